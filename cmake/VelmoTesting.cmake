@@ -1,0 +1,27 @@
+# velmo_add_gtest(<target> SOURCES ... LIBS ... [QT] [SANITIZE address thread])
+#
+# One GoogleTest program, registered test by test with CTest. QT gives it a
+# main that builds a QApplication (offscreen when there is no display); every
+# test main points HOME and the XDG folders at a fresh temporary folder.
+# SANITIZE names the sanitizer trees the program also runs in; in a sanitizer
+# tree, programs not marked for it are left out.
+include_guard(GLOBAL)
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+function(velmo_add_gtest target)
+    cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS;SANITIZE" ${ARGN})
+    if(VELMO_SANITIZE AND NOT VELMO_SANITIZE IN_LIST ARG_SANITIZE)
+        return()
+    endif()
+    add_executable(${target} ${ARG_SOURCES})
+    if(ARG_QT)
+        target_link_libraries(${target} PRIVATE velmo_test_main_qt)
+    else()
+        target_link_libraries(${target} PRIVATE velmo_test_main)
+    endif()
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120
+        PROPERTIES ENVIRONMENT "VELMO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+#include "imaging/PixelOrganization.h"
+#include "imaging/ZkImageBuffer.h"
+
+// A typed image of interleaved samples of T over an absolute bounds rectangle.
+// Constructed over a rectangle it owns its pixels; a copy is a view that
+// shares them (the owner must outlive it); moving hands ownership over.
+template <class T>
+class Image {
+public:
+    using Sample = T;
+
+    PixelOrganization organization;
+    ZkImageBuffer buffer;
+    std::int32_t pixelStep;
+    std::int32_t rowStep;
+    std::int32_t diagonalStep;
+
+    // Owning image; the pixels are not initialised. Throws std::bad_alloc.
+    Image(PixelOrganization const& layout, IntRect const& bounds)
+        : organization(layout), buffer(bounds, sizeof(T), organization.totalChannels) {
+        TakeSteps();
+    }
+    // View over a buffer of samples of T owned elsewhere.
+    Image(PixelOrganization const& layout, ZkImageBuffer const& view)
+        : organization(layout), buffer(view) {
+        TakeSteps();
+    }
+    // View of the part of source inside rect.
+    Image(Image const& source, IntRect const& rect)
+        : organization(source.organization), buffer(source.buffer, rect) {
+        TakeSteps();
+    }
+    Image(Image const& other) : organization(other.organization), buffer(other.buffer) {
+        TakeSteps();
+    }
+    Image(Image&& other) noexcept
+        : organization(other.organization), buffer(std::move(other.buffer)) {
+        TakeSteps();
+    }
+    Image& operator=(Image const&) = delete;
+
+    IntRect const& Bounds() const { return buffer.bounds; }
+    T* Data() const { return reinterpret_cast<T*>(buffer.data); }
+    // Address of sample 0 of pixel (x, y); the caller keeps (x, y) inside the bounds.
+    T* At(int x, int y) const {
+        return Data() + static_cast<std::ptrdiff_t>(x - buffer.bounds.left) * pixelStep +
+               static_cast<std::ptrdiff_t>(y - buffer.bounds.top) * rowStep;
+    }
+
+private:
+    void TakeSteps() {
+        pixelStep = buffer.pixelStep;
+        rowStep = buffer.rowStep;
+        diagonalStep = buffer.diagonalStep;
+    }
+};
+
+// A one-channel image such as a selection mask or a noise field; outsideValue
+// is what readers take for positions outside its bounds.
+template <class T>
+class SingleChannelImage : public Image<T> {
+public:
+    T outsideValue = 0;
+
+    explicit SingleChannelImage(IntRect const& bounds)
+        : Image<T>(PixelOrganization::SingleChannel(), bounds) {}
+    SingleChannelImage(ZkImageBuffer const& view)
+        : Image<T>(PixelOrganization::SingleChannel(), view) {}
+    SingleChannelImage(SingleChannelImage const& source, IntRect const& rect)
+        : Image<T>(source, rect), outsideValue(source.outsideValue) {}
+    SingleChannelImage(SingleChannelImage const&) = default;
+    SingleChannelImage(SingleChannelImage&&) noexcept = default;
+    SingleChannelImage& operator=(SingleChannelImage const&) = delete;
+};
