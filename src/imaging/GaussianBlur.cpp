@@ -38,13 +38,42 @@ int MarginLength(double sigma, bool extendEdges) {
     return k > 2 ? k : 3;
 }
 
+// Up to kLanes lines of `length` samples side by side in an image: sample k of
+// line r lies at base[r × lineStep + k × sampleStep].
+struct LineGroup {
+    float* base;
+    std::ptrdiff_t lineStep;
+    std::ptrdiff_t sampleStep;
+    int lanes;
+    int length;
+
+    float& Sample(int r, int k) const { return base[r * lineStep + k * sampleStep]; }
+
+    // Columns side by side meet a new image row, and page, at every k, which
+    // the hardware does not fetch ahead: ask for sample k of every lane early.
+    void Prefetch(int k) const {
+        std::ptrdiff_t const span = (lanes - 1) * lineStep;
+        if (k >= length || span > kPrefetchSpan) return;
+        float const* first = &Sample(0, k);
+        for (std::ptrdiff_t offset = 0; offset <= span; offset += kCacheLineFloats) {
+            __builtin_prefetch(first + offset);
+        }
+        __builtin_prefetch(first + span);
+    }
+
+    static constexpr std::ptrdiff_t kCacheLineFloats = 16;
+    static constexpr std::ptrdiff_t kPrefetchSpan = 512;
+    static constexpr int kPrefetchDistance = 8;
+};
+
 // Filters kLanes lines side by side: the lines are independent, so running
 // them in lockstep lets the recursion fill the vector units and hide its
 // latency while every line gets exactly the arithmetic of a line filtered
 // alone. Entry i of lane r lives at [i * kLanes + r].
+template <int Lanes>
 class LineFilter {
 public:
-    static constexpr int kLanes = 8;
+    static constexpr int kLanes = Lanes;
 
     LineFilter(int maxLength, int margin, RecursiveCoefficients const& c, bool extendEdges)
         : margin(margin),
@@ -53,20 +82,23 @@ public:
           forward(static_cast<std::size_t>(maxLength + 2 * margin) * kLanes),
           output(forward.size()) {}
 
-    // Filters `lanes` lines of `length` samples; sample(r, k) reads sample k of line r.
-    template <class Sample>
-    void Run(int length, int lanes, Sample sample) {
+    void Run(LineGroup const& lines) {
+        int const length = lines.length;
         int const end = length + 2 * margin;
         std::fill(forward.begin(), forward.begin() + static_cast<std::ptrdiff_t>(end) * kLanes,
                   0.0);
-        for (int r = 0; r < lanes; ++r) {
-            double const before = extendEdges ? sample(r, 0) : 0.0;
-            double const after = extendEdges ? sample(r, length - 1) : 0.0;
+        // Sample k of all lanes at once: neighbouring lines share cache lines and pages.
+        for (int k = 0; k < length; ++k) {
+            lines.Prefetch(k + LineGroup::kPrefetchDistance);
+            double* entry = &forward[At(margin + k, 0)];
+            for (int r = 0; r < lines.lanes; ++r) entry[r] = lines.Sample(r, k);
+        }
+        if (extendEdges) {
             for (int i = 0; i < margin; ++i) {
-                forward[At(i, r)] = before;
-                forward[At(margin + length + i, r)] = after;
+                std::copy_n(&forward[At(margin, 0)], kLanes, &forward[At(i, 0)]);
+                std::copy_n(&forward[At(margin + length - 1, 0)], kLanes,
+                            &forward[At(margin + length + i, 0)]);
             }
-            for (int k = 0; k < length; ++k) forward[At(margin + k, r)] = sample(r, k);
         }
         Recurse(end);
     }
@@ -83,12 +115,14 @@ private:
     void Recurse(int end) {
         double* f = forward.data();
         double* o = output.data();
+        // Local copies: the compiler need not fear that the stores change them.
+        double const gain = c.gain, b0 = c.b0, b1 = c.b1, b2 = c.b2, b3 = c.b3;
         for (int i = margin; i < end; ++i) {
             double* now = f + At(i, 0);
             for (int r = 0; r < kLanes; ++r) {
-                now[r] = c.gain * now[r] + (c.b1 * now[r - kLanes] + c.b2 * now[r - 2 * kLanes] +
-                                            c.b3 * now[r - 3 * kLanes]) /
-                                               c.b0;
+                now[r] = gain * now[r] + (b1 * now[r - kLanes] + b2 * now[r - 2 * kLanes] +
+                                          b3 * now[r - 3 * kLanes]) /
+                                             b0;
             }
         }
         std::copy(f + At(end - 3, 0), f + At(end, 0), o + At(end - 3, 0));
@@ -96,9 +130,9 @@ private:
             double const* in = f + At(j, 0);
             double* now = o + At(j, 0);
             for (int r = 0; r < kLanes; ++r) {
-                now[r] = c.gain * in[r] + (c.b1 * now[r + kLanes] + c.b2 * now[r + 2 * kLanes] +
-                                           c.b3 * now[r + 3 * kLanes]) /
-                                              c.b0;
+                now[r] = gain * in[r] + (b1 * now[r + kLanes] + b2 * now[r + 2 * kLanes] +
+                                         b3 * now[r + 3 * kLanes]) /
+                                            b0;
             }
         }
     }
@@ -112,24 +146,32 @@ private:
 
 // One pass over `count` lines of `length` samples: line n starts at
 // base + n × lineStep, its samples follow at sampleStep. Lines are filtered
-// ahead in groups, then written back in order, each after poll(n) has
-// reported progress and tested for a cancel, so what is written before a
-// cancel is exactly the lines whose turn came.
-template <class Poll>
+// ahead in groups; each line is then written only once poll(n) has reported
+// progress and tested for a cancel, so a cancel leaves exactly the lines whose
+// turn came, as if they had been filtered one by one.
+template <int Lanes, class Poll>
 void FilterLines(float* base, int count, std::ptrdiff_t lineStep, int length,
-                 std::ptrdiff_t sampleStep, LineFilter& filter, Poll poll) {
-    for (int first = 0; first < count; first += LineFilter::kLanes) {
-        int const lanes = std::min(LineFilter::kLanes, count - first);
-        float* group = base + first * lineStep;
-        filter.Run(length, lanes,
-                   [&](int r, int k) { return group[r * lineStep + k * sampleStep]; });
-        for (int r = 0; r < lanes; ++r) {
-            poll(first + r);
-            float* line = group + r * lineStep;
+                 std::ptrdiff_t sampleStep, LineFilter<Lanes>& filter, Poll poll) {
+    for (int first = 0; first < count; first += Lanes) {
+        int const lanes = std::min(Lanes, count - first);
+        LineGroup const lines{base + first * lineStep, lineStep, sampleStep, lanes, length};
+        filter.Run(lines);
+        auto write = [&](int lanesDone) {
             for (int k = 0; k < length; ++k) {
-                line[k * sampleStep] = static_cast<float>(filter.Output(r, k));
+                lines.Prefetch(k + LineGroup::kPrefetchDistance);
+                for (int r = 0; r < lanesDone; ++r) {
+                    lines.Sample(r, k) = static_cast<float>(filter.Output(r, k));
+                }
             }
+        };
+        int polled = 0;
+        try {
+            for (; polled < lanes; ++polled) poll(first + polled);
+        } catch (...) {
+            write(polled);
+            throw;
         }
+        write(lanes);
     }
 }
 
@@ -141,7 +183,11 @@ ZkResult RecursiveBlur(Image<float>& image, double sigma, AbortTester& tester, b
     if (width <= 3 || height <= 3) return kZkSuccess;
 
     int const margin = MarginLength(sigma, extendEdges);
-    LineFilter filter(std::max(width, height), margin, CoefficientsFor(sigma), extendEdges);
+    RecursiveCoefficients const coefficients = CoefficientsFor(sigma);
+    // Rows stream well a few at a time; columns are taken many side by side so
+    // that each visit to an image row reads whole cache lines.
+    LineFilter<8> rowFilter(width, margin, coefficients, extendEdges);
+    LineFilter<64> columnFilter(height, margin, coefficients, extendEdges);
     int const channels = image.organization.totalChannels;
     for (int c = 0; c < channels; ++c) {
         double const start = from + (static_cast<double>(c) / channels) * (to - from);
@@ -151,9 +197,9 @@ ZkResult RecursiveBlur(Image<float>& image, double sigma, AbortTester& tester, b
             if (sink) sink->Update(first + (static_cast<double>(done) / count) * (last - first));
             tester.TestThrow();
         };
-        FilterLines(image.Data() + c, height, image.rowStep, width, image.pixelStep, filter,
+        FilterLines(image.Data() + c, height, image.rowStep, width, image.pixelStep, rowFilter,
                     [&](int row) { poll(start, middle, row, height); });
-        FilterLines(image.Data() + c, width, image.pixelStep, height, image.rowStep, filter,
+        FilterLines(image.Data() + c, width, image.pixelStep, height, image.rowStep, columnFilter,
                     [&](int column) { poll(middle, end, column, width); });
     }
     return kZkSuccess;
