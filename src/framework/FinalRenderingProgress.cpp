@@ -20,7 +20,8 @@ FinalRenderingProgress::FinalRenderingProgress(std::vector<IntRect> const& block
 void FinalRenderingProgress::Update(double fraction) {
     if (currentBlock >= blockCount) return;
     double const weight = blockWeights[static_cast<std::size_t>(currentBlock)];
-    int const reached = static_cast<int>(std::floor(steps * (fraction * weight + doneWeight) + 0.5));
+    int const reached =
+        static_cast<int>(std::floor(steps * (fraction * weight + doneWeight) + 0.5));
     value = std::max(value, reached);
 }
 

@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
+#include "framework/Filter.h"
 #include "framework/FinalRenderingAbort.h"
 #include "framework/FinalRenderingProgress.h"
-#include "framework/Filter.h"
 #include "framework/ProcessTask.h"
 #include "framework/RenderParameters.h"
 #include "framework/RenderPipeline.h"

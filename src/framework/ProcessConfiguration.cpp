@@ -28,7 +28,9 @@ void ProcessConfiguration::UpdateProgress(double fraction) const {
     if (delegate) delegate->UpdateProgress(fraction);
 }
 
-bool ProcessConfiguration::CheckAbort() const { return delegate && delegate->CheckAbort(); }
+bool ProcessConfiguration::CheckAbort() const {
+    return delegate && delegate->CheckAbort();
+}
 
 int ProcessConfiguration::GetBytesPerChannel() const {
     if (host) return host->GetBytesPerChannel();
@@ -56,7 +58,8 @@ ZkResult ProcessConfiguration::WriteOutputPixels(ZkImageBuffer const& buffer) co
 
 ZkResult ProcessConfiguration::ReadInputPixels(ZkImageBuffer& buffer,
                                                Vector2<int> const& size) const {
-    if (host) return host->ReadScaledInputPixels(buffer, size, IHostAdapter::kHostInterpolateDefault);
+    if (host)
+        return host->ReadScaledInputPixels(buffer, size, IHostAdapter::kHostInterpolateDefault);
     if (!input) return kZkFailed;
     if (input->bounds == IntRect(0, 0, size.x, size.y)) {
         buffer.CopyFrom(buffer.bounds, *input);
@@ -71,10 +74,10 @@ ZkResult ProcessConfiguration::ReadInputPixels(ZkImageBuffer& buffer,
 ZkResult ProcessConfiguration::CheckBuffers() const {
     if (host || !input) return kZkSuccess;
     int const bytes = input->channelBytes;
-    bool const fits =
-        Fits(*input, bytes, organization.totalChannels) &&
-        (!output || Fits(*output, bytes, organization.totalChannels)) &&
-        (!mask || Fits(*mask, bytes, 1)) && (!unscaledMask || Fits(*unscaledMask, bytes, 1));
+    bool const fits = Fits(*input, bytes, organization.totalChannels) &&
+                      (!output || Fits(*output, bytes, organization.totalChannels)) &&
+                      (!mask || Fits(*mask, bytes, 1)) &&
+                      (!unscaledMask || Fits(*unscaledMask, bytes, 1));
     return fits ? kZkSuccess : kZkFailed;
 }
 

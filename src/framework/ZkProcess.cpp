@@ -29,10 +29,12 @@ ZkResult ProcessImage(ProcessConfiguration& configuration) {
             return kZkFailed;
         }
         switch (configuration.GetBytesPerChannel()) {
-            case 1: return RenderLayer(configuration, configuration.filter->Get8BitRenderPipeline());
+            case 1:
+                return RenderLayer(configuration, configuration.filter->Get8BitRenderPipeline());
             case 2:
                 return RenderLayer(configuration, configuration.filter->Get16BitRenderPipeline());
-            default: return kZkFailed;
+            default:
+                return kZkFailed;
         }
     });
 }
@@ -40,8 +42,7 @@ ZkResult ProcessImage(ProcessConfiguration& configuration) {
 template <class T>
 ZkResult RenderLayer(ProcessConfiguration& configuration, RenderPipeline<T>& pipeline) {
     if (!pipeline.TryClaim()) return kZkFailed;
-    ZkResult const result =
-        Guarded([&] { return LayerRender<T>(configuration, pipeline).Run(); });
+    ZkResult const result = Guarded([&] { return LayerRender<T>(configuration, pipeline).Run(); });
     pipeline.Release();
     return result;
 }

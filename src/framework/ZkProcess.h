@@ -28,7 +28,7 @@ struct ProcessConfiguration {
     IHostAdapter* host = nullptr;
     // Receives progress and is asked for a cancel; may be null.
     ProgressAbortDelegate* delegate = nullptr;
-    std::shared_ptr<Filter> filter;
+    std::shared_ptr<Filter> filter{};
     // Render resolution / full resolution, greater than 0.
     double scale = 1.0;
     // Each stage runs as QThread::idealThreadCount() tasks, else as one.
@@ -37,20 +37,20 @@ struct ProcessConfiguration {
     bool standalone = false;
     bool autoSelecting = false;
     bool applyingInNewLayer = false;
-    FilterParameters parameters;
-    PixelOrganization organization;
-    IntRect layerRect;
-    IntRect selectionRect;
-    IntRect documentRect;
+    FilterParameters parameters{};
+    PixelOrganization organization{};
+    IntRect layerRect{};
+    IntRect selectionRect{};
+    IntRect documentRect{};
     int seed = 0;
     // 0 final and batch renders, 4 thumbnails; 3 and 4 process no events while waiting.
     int renderMode = 0;
     // Without a host: the source (its sample width chooses the pipeline), the
     // result, and the selection mask at render and at full resolution.
-    std::shared_ptr<ZkImageBuffer> input;
-    std::shared_ptr<ZkImageBuffer> output;
-    std::shared_ptr<ZkImageBuffer> mask;
-    std::shared_ptr<ZkImageBuffer> unscaledMask;
+    std::shared_ptr<ZkImageBuffer> input{};
+    std::shared_ptr<ZkImageBuffer> output{};
+    std::shared_ptr<ZkImageBuffer> mask{};
+    std::shared_ptr<ZkImageBuffer> unscaledMask{};
 
     void UpdateProgress(double fraction) const;
     bool CheckAbort() const;
