@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QFuture>
 #include <QThread>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -13,13 +11,13 @@
 #include "framework/Filter.h"
 #include "framework/FinalRenderingAbort.h"
 #include "framework/FinalRenderingProgress.h"
-#include "framework/ProcessTask.h"
 #include "framework/RenderParameters.h"
 #include "framework/RenderPipeline.h"
 #include "framework/RenderStage.h"
 #include "framework/RenderStageTask.h"
 #include "framework/RenderStageTaskProgress.h"
-#include "framework/StageCompletion.h"
+#include "framework/StageRun.h"
+#include "framework/TaskRunnable.h"
 #include "framework/WaitingLoop.h"
 #include "framework/ZkProcess.h"
 #include "imaging/Image.h"
@@ -144,6 +142,8 @@ private:
         return result;
     }
 
+    // Runs the tasks on the global thread pool while this thread waits in the
+    // waiting loop; the stage's result is the fold of the tasks' results.
     ZkResult RunTasks(std::vector<std::shared_ptr<RenderStageTask<T>>> const& tasks,
                       ProgressRange& range, FinalRenderingProgress const& progress) {
         std::vector<std::shared_ptr<RenderStageTaskProgress>> sinks;
@@ -151,25 +151,27 @@ private:
             sinks.push_back(std::make_shared<RenderStageTaskProgress>());
             task->SetProgress(sinks.back());
         }
-        if (tasks.empty()) return kZkSuccess;
-        StageCompletion completion(tasks.size());
-        auto const run = [&completion](std::shared_ptr<RenderStageTask<T>> const& task) {
-            completion.TaskStarted();
-            ZkResult const result = ProcessTask<T>()(task);
-            completion.TaskEnded();
-            return result;
-        };
-        QFuture<ZkResult> future = QtConcurrent::mappedReduced<ZkResult>(
-            QThreadPool::globalInstance(), tasks, run, ReduceTaskResults, kZkSuccess,
-            QtConcurrent::UnorderedReduce | QtConcurrent::SequentialReduce);
-        TasksJoin const join{abort, completion, future};
-        WaitingLoop loop{configuration, abort, range, progress};
-        for (bool ended = completion.WaitFor(std::chrono::milliseconds(0)); !ended;
-             ended = completion.WaitFor(WaitingLoop::kPause)) {
+        StageRun stageRun;
+        std::vector<std::unique_ptr<TaskRunnable<T>>> runnables;
+        for (auto const& task : tasks) {
+            runnables.push_back(std::make_unique<TaskRunnable<T>>(task, stageRun));
+        }
+        TasksJoin const join{abort, stageRun};
+        for (auto const& runnable : runnables) {
+            stageRun.TaskStarting();
+            try {
+                QThreadPool::globalInstance()->start(runnable.get());
+            } catch (...) {
+                stageRun.TaskEnded(kZkFailed);
+                throw;
+            }
+        }
+        WaitingLoop const loop{configuration, abort, range, progress};
+        for (bool ended = stageRun.WaitFor(std::chrono::milliseconds(0)); !ended;
+             ended = stageRun.WaitFor(WaitingLoop::kPause)) {
             loop.Pass(SlowestTask(sinks));
         }
-        future.waitForFinished();
-        return future.result();
+        return stageRun.Result();
     }
 
     static double SlowestTask(std::vector<std::shared_ptr<RenderStageTaskProgress>> const& sinks) {
@@ -181,14 +183,12 @@ private:
     // Tasks use this render's objects: never leave while one still runs.
     struct TasksJoin {
         FinalRenderingAbort& abort;
-        StageCompletion& completion;
-        QFuture<ZkResult>& future;
+        StageRun& stageRun;
 
         ~TasksJoin() {
-            if (future.isFinished()) return;
+            if (stageRun.WaitFor(std::chrono::milliseconds(0))) return;
             abort.Abort();
-            completion.Wait();
-            future.waitForFinished();
+            stageRun.Wait();
         }
     };
 
