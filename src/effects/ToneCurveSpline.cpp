@@ -2,6 +2,7 @@
 
 #include "effects/LinearSystem.h"
 #include "effects/ToneCurve.h"
+#include "imaging/NumericHelpers.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ std::vector<ToneCurve::Cubic> StraightSegments(std::vector<float> const& x,
 // The natural cubic spline through the points, as one linear system over the
 // four coefficients of every segment.
 std::vector<ToneCurve::Cubic> ToneCurve::CurveFromControlPoints(ControlPoints const& points) {
+    TestEquationSystem();
     if (points.size() < 2) return {};
     std::vector<float> x, y;
     for (auto const& [input, point] : points) {
