@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstddef>
+
+// A parameter key packs four ASCII characters into one int, the first in the
+// most significant byte: "SEna"_key is 0x53456E61. Keys compare as signed ints.
+consteval int operator""_key(char const* text, std::size_t length) {
+    if (length != 4) throw "a parameter key has exactly four characters";
+    unsigned value = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        auto const c = static_cast<unsigned char>(text[i]);
+        if (c > 0x7F) throw "a parameter key is ASCII";
+        value = (value << 8) | c;
+    }
+    return static_cast<int>(value);
+}
