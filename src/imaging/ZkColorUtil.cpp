@@ -61,14 +61,20 @@ T Cube(T t) {
     return t * t * t;
 }
 
+// The linear matrices, clamped; every input is read before any output is written.
+template <class T>
+void MultiplyClamped(T const (&matrix)[3][3], T const* a, T const* b, T const* c, T* x, T* y,
+                     T* z) {
+    T const in[3] = {*a, *b, *c};
+    T* const out[3] = {x, y, z};
+    for (int i = 0; i < 3; ++i) *out[i] = Clamp01(Row(matrix, i, in[0], in[1], in[2]));
+}
+
 }  // namespace
 
 template <class T>
 void RGBtoXYZ(T const* r, T const* g, T const* b, T* x, T* y, T* z) {
-    T const in[3] = {*r, *g, *b};
-    T* const out[3] = {x, y, z};
-    for (int i = 0; i < 3; ++i)
-        *out[i] = Clamp01(Row(Matrices<T>::rgbToXyz, i, in[0], in[1], in[2]));
+    MultiplyClamped(Matrices<T>::rgbToXyz, r, g, b, x, y, z);
 }
 
 template <class T>
@@ -78,10 +84,7 @@ void RGBtoXYZ(T const* rgb, T* xyz) {
 
 template <class T>
 void XYZtoRGB(T const* x, T const* y, T const* z, T* r, T* g, T* b) {
-    T const in[3] = {*x, *y, *z};
-    T* const out[3] = {r, g, b};
-    for (int i = 0; i < 3; ++i)
-        *out[i] = Clamp01(Row(Matrices<T>::xyzToRgb, i, in[0], in[1], in[2]));
+    MultiplyClamped(Matrices<T>::xyzToRgb, x, y, z, r, g, b);
 }
 
 template <class T>

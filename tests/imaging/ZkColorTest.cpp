@@ -3,18 +3,11 @@
 #include <algorithm>
 
 #include "imaging/ZkColor.h"
+#include "imaging/ZkColorTestSupport.h"
 
 namespace {
 
-ZkColor Make(ColorSpace space, short c0, short c1, short c2, short c3) {
-    ZkColor color;
-    color.colorSpace = space;
-    color.components[0] = c0;
-    color.components[1] = c1;
-    color.components[2] = c2;
-    color.components[3] = c3;
-    return color;
-}
+using velmo::test::MakeColor;
 
 // A conversion hook the tests steer: the same space is copied, like the
 // host's; any other pair writes `result` when one is set and nothing otherwise.
@@ -52,7 +45,7 @@ protected:
     }
 
     ZkColor::ConvertColorFunction saved = nullptr;
-    ZkColor const hsb = Make(kColorSpaceHSB, 1, 2, 3, 4);
+    ZkColor const hsb = MakeColor(kColorSpaceHSB, 1, 2, 3, 4);
 };
 
 TEST_F(ZkColorConversion, GetRGBTakesTheLowByteOfEachConvertedComponent) {
@@ -87,7 +80,7 @@ TEST_F(ZkColorConversion, RGBColoursAlsoGoThroughTheHook) {
 }
 
 TEST_F(ZkColorConversion, ConvertToItsOwnSpaceSkipsTheHook) {
-    ZkColor const color = Make(kColorSpaceCMYK, 300, 0, 255, -2);
+    ZkColor const color = MakeColor(kColorSpaceCMYK, 300, 0, 255, -2);
     unsigned char bytes[4];
     color.Convert(kColorSpaceCMYK, bytes);
     double unit[4];
@@ -133,7 +126,7 @@ TEST_F(ZkColorWithoutHook, CopiesItsOwnSpaceAndGivesZerosOtherwise) {
     unsigned char bytes[3];
     rgb.GetRGB(bytes);
     EXPECT_EQ(bytes[0] + 10 * bytes[1] + 100 * bytes[2], 321);
-    Make(kColorSpaceGray, 5, 0, 0, 0).GetRGB(bytes);
+    MakeColor(kColorSpaceGray, 5, 0, 0, 0).GetRGB(bytes);
     EXPECT_EQ(bytes[0] | bytes[1] | bytes[2], 0);
 }
 
@@ -192,7 +185,7 @@ TEST_F(ZkColorConversion, NoticeableContrastInvertsOrLiftsAMidGrey) {
         color.SetRGB(c.in);
         color.components[3] = 5;
         color.Noticeable_Contrast();
-        EXPECT_TRUE(color.Equals(Make(kColorSpaceRGB, c.out[0], c.out[1], c.out[2], 0)))
+        EXPECT_TRUE(color.Equals(MakeColor(kColorSpaceRGB, c.out[0], c.out[1], c.out[2], 0)))
             << color.GetComponentsAsText().toStdString();
         EXPECT_EQ(color.components[3], 0);
     }
@@ -200,10 +193,10 @@ TEST_F(ZkColorConversion, NoticeableContrastInvertsOrLiftsAMidGrey) {
 
 TEST(ZkColorValue, ConstructionAndSetRGB) {
     ZkColor const fromQt(QColor(1, 2, 3, 4));
-    EXPECT_TRUE(fromQt.Equals(Make(kColorSpaceRGB, 1, 2, 3, 0)));
+    EXPECT_TRUE(fromQt.Equals(MakeColor(kColorSpaceRGB, 1, 2, 3, 0)));
     EXPECT_EQ(fromQt.components[3], 0);
 
-    ZkColor wide = Make(kColorSpaceGray, 0, 0, 0, 9);
+    ZkColor wide = MakeColor(kColorSpaceGray, 0, 0, 0, 9);
     unsigned short const values[3] = {32768, 0, 65535};
     wide.SetRGB(values);
     EXPECT_EQ(wide.colorSpace, kColorSpaceRGB);
@@ -213,13 +206,18 @@ TEST(ZkColorValue, ConstructionAndSetRGB) {
 }
 
 TEST(ZkColorValue, EqualsComparesOnlyTheValidComponents) {
-    EXPECT_TRUE(Make(kColorSpaceGray, 5, 1, 2, 3).Equals(Make(kColorSpaceGray, 5, 9, 9, 9)));
-    EXPECT_FALSE(Make(kColorSpaceGray, 5, 1, 2, 3).Equals(Make(kColorSpaceGray, 6, 1, 2, 3)));
-    EXPECT_TRUE(Make(kColorSpaceRGB, 1, 2, 3, 4).Equals(Make(kColorSpaceRGB, 1, 2, 3, 0)));
-    EXPECT_FALSE(Make(kColorSpaceCMYK, 1, 2, 3, 4).Equals(Make(kColorSpaceCMYK, 1, 2, 3, 0)));
-    EXPECT_FALSE(Make(kColorSpaceRGB, 1, 2, 3, 0).Equals(Make(kColorSpaceLab, 1, 2, 3, 0)));
-    EXPECT_EQ(Make(kColorSpaceCMYK, 0, 0, 0, 0).GetValidComponentCount(), 4);
-    EXPECT_EQ(Make(kColorSpaceMono, 0, 0, 0, 0).Channels(), 3);
+    EXPECT_TRUE(
+        MakeColor(kColorSpaceGray, 5, 1, 2, 3).Equals(MakeColor(kColorSpaceGray, 5, 9, 9, 9)));
+    EXPECT_FALSE(
+        MakeColor(kColorSpaceGray, 5, 1, 2, 3).Equals(MakeColor(kColorSpaceGray, 6, 1, 2, 3)));
+    EXPECT_TRUE(
+        MakeColor(kColorSpaceRGB, 1, 2, 3, 4).Equals(MakeColor(kColorSpaceRGB, 1, 2, 3, 0)));
+    EXPECT_FALSE(
+        MakeColor(kColorSpaceCMYK, 1, 2, 3, 4).Equals(MakeColor(kColorSpaceCMYK, 1, 2, 3, 0)));
+    EXPECT_FALSE(
+        MakeColor(kColorSpaceRGB, 1, 2, 3, 0).Equals(MakeColor(kColorSpaceLab, 1, 2, 3, 0)));
+    EXPECT_EQ(MakeColor(kColorSpaceCMYK, 0, 0, 0, 0).GetValidComponentCount(), 4);
+    EXPECT_EQ(MakeColor(kColorSpaceMono, 0, 0, 0, 0).Channels(), 3);
 }
 
 struct SanitizeCase {
@@ -229,13 +227,13 @@ struct SanitizeCase {
 
 TEST(ZkColorValue, SanitizeClampsIntoTheRangesOfTheSpace) {
     SanitizeCase const cases[] = {
-        {Make(static_cast<ColorSpace>(7), 1, 2, 3, 4), ZkColor()},
-        {Make(kColorSpaceMono, 1, 2, 3, 4), ZkColor()},
-        {Make(kColorSpaceHSB, 400, -1, 256, 9), Make(kColorSpaceHSB, 359, 0, 255, 0)},
-        {Make(kColorSpaceRGB, -5, 300, 255, 9), Make(kColorSpaceRGB, 0, 255, 255, 0)},
-        {Make(kColorSpaceLab, 359, 0, -1, 9), Make(kColorSpaceLab, 255, 0, 0, 0)},
-        {Make(kColorSpaceCMYK, -1, 256, 3, 999), Make(kColorSpaceCMYK, 0, 255, 3, 255)},
-        {Make(kColorSpaceGray, 300, 1, 2, 3), Make(kColorSpaceGray, 255, 0, 0, 0)},
+        {MakeColor(static_cast<ColorSpace>(7), 1, 2, 3, 4), ZkColor()},
+        {MakeColor(kColorSpaceMono, 1, 2, 3, 4), ZkColor()},
+        {MakeColor(kColorSpaceHSB, 400, -1, 256, 9), MakeColor(kColorSpaceHSB, 359, 0, 255, 0)},
+        {MakeColor(kColorSpaceRGB, -5, 300, 255, 9), MakeColor(kColorSpaceRGB, 0, 255, 255, 0)},
+        {MakeColor(kColorSpaceLab, 359, 0, -1, 9), MakeColor(kColorSpaceLab, 255, 0, 0, 0)},
+        {MakeColor(kColorSpaceCMYK, -1, 256, 3, 999), MakeColor(kColorSpaceCMYK, 0, 255, 3, 255)},
+        {MakeColor(kColorSpaceGray, 300, 1, 2, 3), MakeColor(kColorSpaceGray, 255, 0, 0, 0)},
     };
     for (SanitizeCase const& c : cases) {
         ZkColor color = c.in;

@@ -7,18 +7,11 @@
 
 #include "imaging/PseudoRandomSequence.h"
 #include "imaging/ZkColor.h"
+#include "imaging/ZkColorTestSupport.h"
 
 namespace {
 
-ZkColor Make(ColorSpace space, short c0, short c1, short c2, short c3) {
-    ZkColor color;
-    color.colorSpace = space;
-    color.components[0] = c0;
-    color.components[1] = c1;
-    color.components[2] = c2;
-    color.components[3] = c3;
-    return color;
-}
+using velmo::test::MakeColor;
 
 // All four components and the space, also those Equals ignores.
 void ExpectSame(ZkColor const& actual, ZkColor const& expected) {
@@ -37,11 +30,11 @@ TEST(ZkColorText, WritesTagThenEachValidComponentWithABlank) {
     WriteCase const cases[] = {
         {ZkColor(), "RGB: 192 192 192 "},
         {white, "RGB: 255 255 255 "},
-        {Make(kColorSpaceHSB, 359, 10, 20, 99), "HSB: 359 10 20 "},
-        {Make(kColorSpaceCMYK, 1, 2, 3, 4), "CMYK: 1 2 3 4 "},
-        {Make(kColorSpaceLab, 50, -3, 300, 0), "Lab: 50 -3 300 "},
-        {Make(kColorSpaceGray, 7, 8, 9, 10), "Gray: 7 "},
-        {Make(static_cast<ColorSpace>(7), 1, 2, 3, 4), "1 2 3 "},
+        {MakeColor(kColorSpaceHSB, 359, 10, 20, 99), "HSB: 359 10 20 "},
+        {MakeColor(kColorSpaceCMYK, 1, 2, 3, 4), "CMYK: 1 2 3 4 "},
+        {MakeColor(kColorSpaceLab, 50, -3, 300, 0), "Lab: 50 -3 300 "},
+        {MakeColor(kColorSpaceGray, 7, 8, 9, 10), "Gray: 7 "},
+        {MakeColor(static_cast<ColorSpace>(7), 1, 2, 3, 4), "1 2 3 "},
     };
     for (WriteCase const& c : cases) {
         EXPECT_EQ(c.color.GetComponentsAsText(), QString::fromLatin1(c.text));
@@ -57,7 +50,7 @@ void PrintTo(ReadCase const& c, std::ostream* os) {
     *os << '"' << c.text << '"';
 }
 
-ZkColor const kStart = Make(kColorSpaceRGB, 10, 20, 30, 40);
+ZkColor const kStart = MakeColor(kColorSpaceRGB, 10, 20, 30, 40);
 
 class ZkColorTextRead : public testing::TestWithParam<ReadCase> {};
 
@@ -69,33 +62,32 @@ TEST_P(ZkColorTextRead, ReadsTagAndNumbers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, ZkColorTextRead,
-    testing::Values(ReadCase{"RGB: 255 255 255  ", Make(kColorSpaceRGB, 255, 255, 255, 40)},
-                    ReadCase{"HSB: 359 1 2 ", Make(kColorSpaceHSB, 359, 1, 2, 40)},
-                    ReadCase{"CMYK: 1 2 3 4 ", Make(kColorSpaceCMYK, 1, 2, 3, 4)},
-                    ReadCase{"Lab: -5 +6 7", Make(kColorSpaceLab, -5, 6, 7, 40)},
-                    // Components beyond the new space's count keep their values.
-                    ReadCase{"Gray: 7", Make(kColorSpaceGray, 7, 20, 30, 40)},
-                    // A missing number is 0.
-                    ReadCase{"RGB: 10 20", Make(kColorSpaceRGB, 10, 20, 0, 40)},
-                    ReadCase{"CMYK:", Make(kColorSpaceCMYK, 0, 0, 0, 0)},
-                    // At a word that is not a number the stream stops for good.
-                    ReadCase{"RGB: 5 x 9", Make(kColorSpaceRGB, 5, 0, 0, 40)},
-                    ReadCase{"RGB: 5 - 9 9", Make(kColorSpaceRGB, 5, 0, 0, 40)},
-                    ReadCase{"RGB: --5 7 8", Make(kColorSpaceRGB, 0, 0, 0, 40)},
-                    ReadCase{"RGB: 0x 5 6", Make(kColorSpaceRGB, 0, 0, 0, 40)},
-                    ReadCase{"RGB: 1 2 3 4 5 junk", Make(kColorSpaceRGB, 1, 2, 3, 40)},
-                    // Bases by prefix; blanks of any kind between words.
-                    ReadCase{"RGB: 0x1F 0b101 010", Make(kColorSpaceRGB, 31, 5, 8, 40)},
-                    ReadCase{"RGB:\t1\n2\r\n 3", Make(kColorSpaceRGB, 1, 2, 3, 40)},
-                    ReadCase{"  RGB: 1 2 3", Make(kColorSpaceRGB, 1, 2, 3, 40)},
-                    // Beyond 16 bits only the low 16 bits are kept.
-                    ReadCase{"RGB: 70000 -70000 65535", Make(kColorSpaceRGB, 4464, -4464, -1, 40)},
-                    ReadCase{"RGB: 99999999999999999999999 1 2",
-                             Make(kColorSpaceRGB, -1, 1, 2, 40)},
-                    // No tag: the whole colour stays as it was.
-                    ReadCase{"", kStart}, ReadCase{"   ", kStart}, ReadCase{"rgb: 1 2 3", kStart},
-                    ReadCase{"RGB:1 2 3", kStart}, ReadCase{"RGB 1 2 3", kStart},
-                    ReadCase{"1 2 3", kStart}));
+    testing::Values(
+        ReadCase{"RGB: 255 255 255  ", MakeColor(kColorSpaceRGB, 255, 255, 255, 40)},
+        ReadCase{"HSB: 359 1 2 ", MakeColor(kColorSpaceHSB, 359, 1, 2, 40)},
+        ReadCase{"CMYK: 1 2 3 4 ", MakeColor(kColorSpaceCMYK, 1, 2, 3, 4)},
+        ReadCase{"Lab: -5 +6 7", MakeColor(kColorSpaceLab, -5, 6, 7, 40)},
+        // Components beyond the new space's count keep their values.
+        ReadCase{"Gray: 7", MakeColor(kColorSpaceGray, 7, 20, 30, 40)},
+        // A missing number is 0.
+        ReadCase{"RGB: 10 20", MakeColor(kColorSpaceRGB, 10, 20, 0, 40)},
+        ReadCase{"CMYK:", MakeColor(kColorSpaceCMYK, 0, 0, 0, 0)},
+        // At a word that is not a number the stream stops for good.
+        ReadCase{"RGB: 5 x 9", MakeColor(kColorSpaceRGB, 5, 0, 0, 40)},
+        ReadCase{"RGB: 5 - 9 9", MakeColor(kColorSpaceRGB, 5, 0, 0, 40)},
+        ReadCase{"RGB: --5 7 8", MakeColor(kColorSpaceRGB, 0, 0, 0, 40)},
+        ReadCase{"RGB: 0x 5 6", MakeColor(kColorSpaceRGB, 0, 0, 0, 40)},
+        ReadCase{"RGB: 1 2 3 4 5 junk", MakeColor(kColorSpaceRGB, 1, 2, 3, 40)},
+        // Bases by prefix; blanks of any kind between words.
+        ReadCase{"RGB: 0x1F 0b101 010", MakeColor(kColorSpaceRGB, 31, 5, 8, 40)},
+        ReadCase{"RGB:\t1\n2\r\n 3", MakeColor(kColorSpaceRGB, 1, 2, 3, 40)},
+        ReadCase{"  RGB: 1 2 3", MakeColor(kColorSpaceRGB, 1, 2, 3, 40)},
+        // Beyond 16 bits only the low 16 bits are kept.
+        ReadCase{"RGB: 70000 -70000 65535", MakeColor(kColorSpaceRGB, 4464, -4464, -1, 40)},
+        ReadCase{"RGB: 99999999999999999999999 1 2", MakeColor(kColorSpaceRGB, -1, 1, 2, 40)},
+        // No tag: the whole colour stays as it was.
+        ReadCase{"", kStart}, ReadCase{"   ", kStart}, ReadCase{"rgb: 1 2 3", kStart},
+        ReadCase{"RGB:1 2 3", kStart}, ReadCase{"RGB 1 2 3", kStart}, ReadCase{"1 2 3", kStart}));
 
 TEST(ZkColorText, WrittenTextReadsBackForEverySpace) {
     PseudoRandomSequence random(2024);
@@ -113,7 +105,7 @@ TEST(ZkColorText, WrittenTextReadsBackForEverySpace) {
 
 // Colour texts arrive in parameter values and setting files as QVariants.
 TEST(ZkColorText, TextHeldInAQVariantReadsTheSame) {
-    ZkColor color = Make(kColorSpaceCMYK, 1, 2, 3, 4);
+    ZkColor color = MakeColor(kColorSpaceCMYK, 1, 2, 3, 4);
     QVariant const stored(color.GetComponentsAsText());
     ZkColor read;
     read.SetComponentsFromText(stored.toString());

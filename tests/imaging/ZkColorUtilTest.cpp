@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "imaging/PseudoRandomSequence.h"
@@ -19,6 +20,24 @@ template <class T>
 void ExpectExactly(T const* actual, Triple<T> const& expected, char const* what) {
     for (int k = 0; k < 3; ++k) EXPECT_EQ(actual[k], expected.v[k]) << what << " channel " << k;
 }
+
+// Checks both argument forms of a conversion against a table.
+template <class T, class Case>
+void CheckBothForms(Case const* begin, Case const* end, void (*array)(T const*, T*),
+                    void (*separate)(T const*, T const*, T const*, T*, T*, T*)) {
+    for (Case const* c = begin; c != end; ++c) {
+        T out[3];
+        array(c->in.v, out);
+        ExpectExactly(out, c->out, "array");
+        separate(&c->in.v[0], &c->in.v[1], &c->in.v[2], &out[0], &out[1], &out[2]);
+        ExpectExactly(out, c->out, "separate");
+    }
+}
+
+template <class T>
+struct ConversionCase {
+    Triple<T> in, out;
+};
 
 template <class T>
 void ExpectNear(T const* actual, T const* expected, double tolerance, char const* what) {
@@ -45,10 +64,7 @@ TYPED_TEST_SUITE(ColorUtilBothPrecisions, Precisions);
 
 TYPED_TEST(ColorUtilBothPrecisions, HSBtoRGBReferenceValues) {
     using T = TypeParam;
-    struct Case {
-        Triple<T> hsb, rgb;
-    };
-    Case const cases[] = {
+    ConversionCase<T> const cases[] = {
         {{{0, 1, 1}}, {{1, 0, 0}}},
         {{{1, 1, 1}}, {{1, 0, 0}}},
         {{{T(1) / T(3), 1, 1}}, {{0, 1, 0}}},
@@ -56,15 +72,7 @@ TYPED_TEST(ColorUtilBothPrecisions, HSBtoRGBReferenceValues) {
         {{{T(2) / T(3), 1, T(0.5)}}, {{0, 0, T(0.5)}}},
         {{{T(0.25), 0, T(0.75)}}, {{T(0.75), T(0.75), T(0.75)}}},
     };
-    for (Case const& c : cases) {
-        T rgb[3];
-        HSBtoRGB(c.hsb.v, rgb);
-        ExpectExactly(rgb, c.rgb, "array");
-        T r, g, b;
-        HSBtoRGB(&c.hsb.v[0], &c.hsb.v[1], &c.hsb.v[2], &r, &g, &b);
-        T const separate[3] = {r, g, b};
-        ExpectExactly(separate, c.rgb, "separate");
-    }
+    CheckBothForms<T>(std::begin(cases), std::end(cases), HSBtoRGB<T>, HSBtoRGB<T>);
 }
 
 TYPED_TEST(ColorUtilBothPrecisions, HSBtoRGBOutsideTheSectorsWritesNothing) {
@@ -86,23 +94,12 @@ TYPED_TEST(ColorUtilBothPrecisions, HSBtoRGBOutsideTheSectorsWritesNothing) {
 
 TYPED_TEST(ColorUtilBothPrecisions, RGBtoHSBReferenceValues) {
     using T = TypeParam;
-    struct Case {
-        Triple<T> rgb, hsb;
-    };
-    Case const cases[] = {
+    ConversionCase<T> const cases[] = {
         {{{1, 0, 1}}, {{T(5) / T(6), 1, 1}}}, {{{T(0.5), T(0.5), T(0.5)}}, {{0, 0, T(0.5)}}},
         {{{0, 0, 0}}, {{0, 0, 0}}},           {{{1, 0, 0}}, {{0, 1, 1}}},
         {{{0, 0, 1}}, {{T(4) / T(6), 1, 1}}}, {{{0, T(0.5), 0}}, {{T(2) / T(6), 1, T(0.5)}}},
     };
-    for (Case const& c : cases) {
-        T hsb[3];
-        RGBtoHSB(c.rgb.v, hsb);
-        ExpectExactly(hsb, c.hsb, "array");
-        T h, s, v;
-        RGBtoHSB(&c.rgb.v[0], &c.rgb.v[1], &c.rgb.v[2], &h, &s, &v);
-        T const separate[3] = {h, s, v};
-        ExpectExactly(separate, c.hsb, "separate");
-    }
+    CheckBothForms<T>(std::begin(cases), std::end(cases), RGBtoHSB<T>, RGBtoHSB<T>);
 }
 
 // The float member compares with 1e-7 in double: the float nearest 1e-7 lies
