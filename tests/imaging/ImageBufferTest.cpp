@@ -25,11 +25,10 @@ TEST_P(BufferGeometry, RowsArePaddedToFourBytesAndStepsFollow) {
     EXPECT_EQ(buffer.diagonalStep, c.diagonalStep);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Examples, BufferGeometry,
-    testing::Values(GeometryCase{{0, 0, 3, 2}, 1, 3, 3, 12, 3, 12, 15},
-                    GeometryCase{{0, 0, 5, 1}, 2, 3, 6, 32, 3, 16, 19},
-                    GeometryCase{{0, 0, 3, 1}, 4, 4, 16, 48, 4, 12, 16}));
+INSTANTIATE_TEST_SUITE_P(Examples, BufferGeometry,
+                         testing::Values(GeometryCase{{0, 0, 3, 2}, 1, 3, 3, 12, 3, 12, 15},
+                                         GeometryCase{{0, 0, 5, 1}, 2, 3, 6, 32, 3, 16, 19},
+                                         GeometryCase{{0, 0, 3, 1}, 4, 4, 16, 48, 4, 12, 16}));
 
 TEST(ImageAddressing, FirstSampleIsTheBoundsTopLeft) {
     Image<unsigned char> image(PixelOrganization(kColorSpaceRGB, 3, false), {100, 50, 110, 60});
