@@ -1,13 +1,11 @@
 #include "imaging/DoubleRect.h"
 
-#include <algorithm>
 #include <cmath>
 
+#include "imaging/RectEdges.h"
+
 void DoubleRect::Expand(double nx, double ny) {
-    left -= nx;
-    right += nx;
-    top -= ny;
-    bottom += ny;
+    rect_edges::Grow(*this, nx, ny);
 }
 
 DoubleRect DoubleRect::Expanded(double nx, double ny) const {
@@ -17,11 +15,7 @@ DoubleRect DoubleRect::Expanded(double nx, double ny) const {
 }
 
 void DoubleRect::Intersect(DoubleRect const& other) {
-    left = std::max(left, other.left);
-    top = std::max(top, other.top);
-    right = std::min(right, other.right);
-    bottom = std::min(bottom, other.bottom);
-    if (IsEmpty()) MakeEmpty();
+    rect_edges::Clip(*this, other);
 }
 
 DoubleRect DoubleRect::Intersection(DoubleRect const& other) const {
@@ -31,10 +25,7 @@ DoubleRect DoubleRect::Intersection(DoubleRect const& other) const {
 }
 
 DoubleRect DoubleRect::Union(DoubleRect const& other) const {
-    if (IsEmpty()) return other;
-    if (other.IsEmpty()) return *this;
-    return {std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
-            std::max(bottom, other.bottom)};
+    return rect_edges::Bounding(*this, other);
 }
 
 bool DoubleRect::Inside(Vector2<double> const& p) const {

@@ -6,6 +6,7 @@
 
 #include "imaging/DoubleRect.h"
 #include "imaging/NumericHelpers.h"
+#include "imaging/RectEdges.h"
 
 IntRect const& IntRect::Empty() {
     static IntRect const empty;
@@ -36,10 +37,7 @@ IntRect IntRect::OffsetEx(Vector2<int> const& d) const {
 }
 
 void IntRect::Expand(int nx, int ny) {
-    left -= nx;
-    right += nx;
-    top -= ny;
-    bottom += ny;
+    rect_edges::Grow(*this, nx, ny);
 }
 
 IntRect IntRect::Expanded(int nx, int ny) const {
@@ -80,11 +78,7 @@ IntRect IntRect::ScaledWithRounding(double s) const {
 }
 
 void IntRect::Intersect(IntRect const& other) {
-    left = std::max(left, other.left);
-    top = std::max(top, other.top);
-    right = std::min(right, other.right);
-    bottom = std::min(bottom, other.bottom);
-    if (IsEmpty()) MakeEmpty();
+    rect_edges::Clip(*this, other);
 }
 
 IntRect IntRect::Intersection(IntRect const& other) const {
@@ -94,10 +88,7 @@ IntRect IntRect::Intersection(IntRect const& other) const {
 }
 
 IntRect IntRect::Union(IntRect const& other) const {
-    if (IsEmpty()) return other;
-    if (other.IsEmpty()) return *this;
-    return {std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
-            std::max(bottom, other.bottom)};
+    return rect_edges::Bounding(*this, other);
 }
 
 std::vector<IntRect> IntRect::NotCovered(IntRect const& area, IntRect const& covered) {

@@ -7,7 +7,7 @@
 #include "imaging/DoubleRect.h"
 #include "imaging/IntRect.h"
 
-std::ostream& operator<<(std::ostream& out, IntRect const& r) {
+static std::ostream& operator<<(std::ostream& out, IntRect const& r) {
     return out << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
 }
 
