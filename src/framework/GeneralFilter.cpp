@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QMap>
 #include <QtDebug>
-
 #include <new>
 #include <stdexcept>
 
@@ -118,8 +117,8 @@ int GeneralFilter::SetParameters(FilterParametersMap const& map) {
         // Without its folder a reference would name a file under the root.
         if (folder.isEmpty() || !xml) return -1;
         QString const path = PathFromCategoryAndName(set.map.value("SEca"_key).toString(),
-                                                     set.map.value("SEna"_key).toString(),
-                                                     folder, filter->GetInternalFilterName());
+                                                     set.map.value("SEna"_key).toString(), folder,
+                                                     filter->GetInternalFilterName());
         if (!xml->ReadSettingsFromFile(path, set)) return -1;
         set.map.insert("SEus"_key, user);
     }
@@ -146,7 +145,8 @@ int GeneralFilter::GetCurrentParameters(FilterParametersMap& out) {
 }
 
 int GeneralFilter::GetCurrentParametersAsString(QString& text) {
-    if (ISettingsXml* const xml = SettingsXml()) xml->WriteSettingsToXMLString(text, currentParameters);
+    if (ISettingsXml* const xml = SettingsXml())
+        xml->WriteSettingsToXMLString(text, currentParameters);
     return 0;
 }
 
@@ -171,8 +171,9 @@ QString GeneralFilter::GetProductSubpath() const {
 QString GeneralFilter::GetUserSettingsFolderPath() {
     QString const base = platform::UserApplicationDataPath();
     if (base.isEmpty()) {
-        qWarning("No user data folder: neither XDG_DATA_HOME nor HOME names an absolute folder,"
-                 " so user settings cannot be kept.");
+        qWarning(
+            "No user data folder: neither XDG_DATA_HOME nor HOME names an absolute folder,"
+            " so user settings cannot be kept.");
         return QString();
     }
     QDir const baseFolder(base);

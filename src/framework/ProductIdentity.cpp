@@ -6,7 +6,9 @@ namespace {
 IProductIdentity* registeredIdentity = nullptr;
 }
 
-void SetProductIdentity(IProductIdentity* identity) { registeredIdentity = identity; }
+void SetProductIdentity(IProductIdentity* identity) {
+    registeredIdentity = identity;
+}
 
 IProductIdentity& ProductIdentity() {
     if (!registeredIdentity) {

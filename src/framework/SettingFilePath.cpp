@@ -13,8 +13,8 @@ QString SettingFileName(QString const& category, QString const& name) {
     return file;
 }
 
-QString PathFromCategoryAndName(QString const& category, QString const& name,
-                                QString const& folder, QString const& internalName) {
+QString PathFromCategoryAndName(QString const& category, QString const& name, QString const& folder,
+                                QString const& internalName) {
     return folder + QLatin1Char('/') + internalName + QLatin1Char('/') +
            SettingFileName(category, name);
 }

@@ -8,5 +8,5 @@
 QString SettingFileName(QString const& category, QString const& name);
 
 // folder "/" internalName "/" SettingFileName(category, name).
-QString PathFromCategoryAndName(QString const& category, QString const& name,
-                                QString const& folder, QString const& internalName);
+QString PathFromCategoryAndName(QString const& category, QString const& name, QString const& folder,
+                                QString const& internalName);

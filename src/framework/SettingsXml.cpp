@@ -4,6 +4,10 @@ namespace {
 ISettingsXml* registeredXml = nullptr;
 }
 
-void SetSettingsXml(ISettingsXml* xml) { registeredXml = xml; }
+void SetSettingsXml(ISettingsXml* xml) {
+    registeredXml = xml;
+}
 
-ISettingsXml* SettingsXml() { return registeredXml; }
+ISettingsXml* SettingsXml() {
+    return registeredXml;
+}

@@ -5,7 +5,6 @@
 #include <QMessageBox>
 #include <QStringList>
 #include <QTimer>
-
 #include <thread>
 
 #include "framework/Assertions.h"
@@ -45,7 +44,8 @@ protected:
 };
 
 TEST_F(AssertionBox, AnswersDecideWhetherLaterBoxesAreShown) {
-    QString const line = QStringLiteral("Assertion failed on line 12 in file render (function f). ");
+    QString const line =
+        QStringLiteral("Assertion failed on line 12 in file render (function f). ");
     int answer = -1;
     AnswerWith(QStringLiteral("Debugger"));
     Zk_AssertFailed("render", 12, "f", &answer);

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QTemporaryDir>
-
 #include <new>
 #include <stdexcept>
 
@@ -53,7 +52,8 @@ TEST(LiveFilterObject, AFailedCreationLeavesNothingBehind) {
     TestProductIdentity identity;
     SetProductIdentity(&identity);
     TestHost host;
-    GeneralFilter::RegisterFilterKind(98, []() -> std::shared_ptr<Filter> { throw std::bad_alloc(); });
+    GeneralFilter::RegisterFilterKind(98,
+                                      []() -> std::shared_ptr<Filter> { throw std::bad_alloc(); });
     for (int const kind : {98, 12345}) {
         EXPECT_EQ(CreateGeneralFilter(&host, kind), nullptr) << kind;
         EXPECT_EQ(pGenFilter, nullptr);

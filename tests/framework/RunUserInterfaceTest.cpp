@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
-
 #include <new>
 
 #include "framework/GeneralFilter.h"

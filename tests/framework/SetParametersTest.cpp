@@ -45,15 +45,20 @@ protected:
         ASSERT_TRUE(QDir(shared.path()).mkpath(QStringLiteral("Tarnwick/Velmo/Minimal")));
         SetSettingsXml(&xml);
         scope.emplace(shared.path());
-        QObject::connect(scope->live, &GeneralFilter::newSettingLoaded, [this] { ++loadedSignals; });
+        QObject::connect(scope->live, &GeneralFilter::newSettingLoaded,
+                         [this] { ++loadedSignals; });
     }
     void TearDown() override {
         scope.reset();
         SetSettingsXml(nullptr);
     }
 
-    QString UserFolder() const { return dataHome.filePath(QStringLiteral("Tarnwick/Velmo/Minimal")); }
-    QString FactoryFolder() const { return shared.filePath(QStringLiteral("Tarnwick/Velmo/Minimal")); }
+    QString UserFolder() const {
+        return dataHome.filePath(QStringLiteral("Tarnwick/Velmo/Minimal"));
+    }
+    QString FactoryFolder() const {
+        return shared.filePath(QStringLiteral("Tarnwick/Velmo/Minimal"));
+    }
 
     static void WriteSetting(QString const& path, QByteArray const& content) {
         QFile file(path);
@@ -101,7 +106,9 @@ struct ReferenceCase {
     char const* file;
 };
 
-void PrintTo(ReferenceCase const& c, std::ostream* os) { *os << c.label; }
+void PrintTo(ReferenceCase const& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class StoredSettingReference : public SetParameters,
                                public testing::WithParamInterface<ReferenceCase> {};
@@ -147,7 +154,8 @@ TEST_F(SetParameters, AFifthEntryMakesAReferenceOrdinaryParameters) {
     set.map.insert(MinimalFilter::kOwnKey, 8);
     EXPECT_EQ(scope->live->UseTheseParameters(set), 0);
     EXPECT_TRUE(xml.paths.isEmpty());
-    EXPECT_EQ(scope->live->currentParameters.GetParameter<QString>("SEca"_key), QStringLiteral("Film"));
+    EXPECT_EQ(scope->live->currentParameters.GetParameter<QString>("SEca"_key),
+              QStringLiteral("Film"));
     EXPECT_EQ(scope->live->currentParameters.GetParameter<int>(MinimalFilter::kOwnKey), 8);
 }
 

@@ -82,8 +82,8 @@ float BrenlowFilter::GrainSize(FilterParameters const& parameters, double downsc
         int const format = parameters.GetParameter<int>("CGff"_key);
         double const relative = parameters.GetParameter<double>("CGsr"_key);
         int const shortSide = std::min(rect.right - rect.left, rect.bottom - rect.top);
-        size = static_cast<float>(shortSide / FilmWidthMillimetres(format) / 125.0 *
-                                  (relative * 2.5));
+        size =
+            static_cast<float>(shortSide / FilmWidthMillimetres(format) / 125.0 * (relative * 2.5));
         if (!(size > 1.5f)) size = 1.5f;
     } else {
         size = static_cast<float>(parameters.GetParameter<double>("CGsa"_key));
@@ -97,7 +97,8 @@ float BrenlowFilter::GrainSize(FilterParameters const& parameters, double downsc
 ToneCurve BrenlowFilter::GetToneCurve(FilterParameters const& parameters) {
     FlattenedToneCurve flat;
     for (int channel = 0; channel < 4; ++channel) {
-        flat.SetCurveDataFromText(channel, parameters.GetParameter<QString>(kToneCurveKeys[channel]));
+        flat.SetCurveDataFromText(channel,
+                                  parameters.GetParameter<QString>(kToneCurveKeys[channel]));
     }
     ToneCurve curve;
     curve.Unflatten(flat, ToneCurve::kAllChannels);

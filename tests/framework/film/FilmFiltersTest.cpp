@@ -86,7 +86,9 @@ struct GrainCase {
     float size, strength;
 };
 
-void PrintTo(GrainCase const& c, std::ostream* os) { *os << c.label; }
+void PrintTo(GrainCase const& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class GrainSize : public testing::TestWithParam<GrainCase> {};
 
@@ -103,24 +105,78 @@ TEST_P(GrainSize, FollowsTheFilmFormatThePushAndTheDownscale) {
     EXPECT_NEAR(strength, c.strength, 1e-4);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, GrainSize,
-    testing::Values(
-        GrainCase{"Automatic35mm", true, FilmCode::fiF1, 1.0, 0, 0, 1, {0, 0, 3000, 2000},
-                  2000.0f / 24 / 125 * 2.5f, 1.0f},
-        GrainCase{"AutomaticSmallPhotoClampsTo1_5", true, FilmCode::fiF1, 1.0, 0, 0, 1,
-                  {0, 0, 600, 400}, 1.5f, 1.0f},
-        GrainCase{"MediumFormat", true, FilmCode::fiF2, 2.0, 0, 0, 1, {10, 20, 10010, 8420},
-                  8400.0f / 56 / 125 * 5.0f, 1.0f},
-        GrainCase{"LargeFormat", true, FilmCode::fiF3, 1.0, 0, 0, 2, {0, 0, 20000, 20000},
-                  20000.0f / 101.6f / 125 * 2.5f / 2, 1.0f},
-        GrainCase{"AbsoluteBelowOnePixel", false, FilmCode::fiF1, 1.0, 1.5, 0, 3, {0, 0, 10, 10},
-                  1.0f, 0.5f},
-        GrainCase{"PushThreeIsOnePointFourTimes", false, FilmCode::fiF1, 1.0, 1.5, 3, 1,
-                  {0, 0, 10, 10}, 2.1f, 1.0f},
-        GrainCase{"UnknownFormatCountsAs35mm", true, 0, 1.0, 0, 0, 1, {0, 0, 3000, 2000},
-                  2000.0f / 24 / 125 * 2.5f, 1.0f}),
-    [](auto const& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Table, GrainSize,
+                         testing::Values(GrainCase{"Automatic35mm",
+                                                   true,
+                                                   FilmCode::fiF1,
+                                                   1.0,
+                                                   0,
+                                                   0,
+                                                   1,
+                                                   {0, 0, 3000, 2000},
+                                                   2000.0f / 24 / 125 * 2.5f,
+                                                   1.0f},
+                                         GrainCase{"AutomaticSmallPhotoClampsTo1_5",
+                                                   true,
+                                                   FilmCode::fiF1,
+                                                   1.0,
+                                                   0,
+                                                   0,
+                                                   1,
+                                                   {0, 0, 600, 400},
+                                                   1.5f,
+                                                   1.0f},
+                                         GrainCase{"MediumFormat",
+                                                   true,
+                                                   FilmCode::fiF2,
+                                                   2.0,
+                                                   0,
+                                                   0,
+                                                   1,
+                                                   {10, 20, 10010, 8420},
+                                                   8400.0f / 56 / 125 * 5.0f,
+                                                   1.0f},
+                                         GrainCase{"LargeFormat",
+                                                   true,
+                                                   FilmCode::fiF3,
+                                                   1.0,
+                                                   0,
+                                                   0,
+                                                   2,
+                                                   {0, 0, 20000, 20000},
+                                                   20000.0f / 101.6f / 125 * 2.5f / 2,
+                                                   1.0f},
+                                         GrainCase{"AbsoluteBelowOnePixel",
+                                                   false,
+                                                   FilmCode::fiF1,
+                                                   1.0,
+                                                   1.5,
+                                                   0,
+                                                   3,
+                                                   {0, 0, 10, 10},
+                                                   1.0f,
+                                                   0.5f},
+                                         GrainCase{"PushThreeIsOnePointFourTimes",
+                                                   false,
+                                                   FilmCode::fiF1,
+                                                   1.0,
+                                                   1.5,
+                                                   3,
+                                                   1,
+                                                   {0, 0, 10, 10},
+                                                   2.1f,
+                                                   1.0f},
+                                         GrainCase{"UnknownFormatCountsAs35mm",
+                                                   true,
+                                                   0,
+                                                   1.0,
+                                                   0,
+                                                   0,
+                                                   1,
+                                                   {0, 0, 3000, 2000},
+                                                   2000.0f / 24 / 125 * 2.5f,
+                                                   1.0f}),
+                         [](auto const& info) { return std::string(info.param.label); });
 
 TEST(ToneCurveOfParameters, TheDefaultsGiveFourIdentityChannels) {
     RegisterFilmFilters();

@@ -2,7 +2,6 @@
 
 #include <QSet>
 #include <QTemporaryDir>
-
 #include <stdexcept>
 
 #include "framework/GeneralFilter.h"
@@ -47,10 +46,14 @@ std::vector<Registration> const kCommonFilmKeys = {
     {"CGff"_key, QMetaType::Int, QVariant(FilmCode::fiF1), "Film Format"},
     {"CGsr"_key, QMetaType::Double, QVariant(1.0), "Relative Grain Size"},
     {"CGsa"_key, QMetaType::Double, QVariant(1.5), "Absolute Grain Size"},
-    {"CErg"_key, QMetaType::QString, QVariant(QStringLiteral("RGBCurve: 2 0 0 0 0 0 0 1 1")), "RGB"},
-    {"CEre"_key, QMetaType::QString, QVariant(QStringLiteral("RedCurve: 2 0 0 0 0 0 0 1 1")), "Red"},
-    {"CEgr"_key, QMetaType::QString, QVariant(QStringLiteral("GreenCurve: 2 0 0 0 0 0 0 1 1")), "Green"},
-    {"CEbl"_key, QMetaType::QString, QVariant(QStringLiteral("BlueCurve: 2 0 0 0 0 0 0 1 1")), "Blue"},
+    {"CErg"_key, QMetaType::QString, QVariant(QStringLiteral("RGBCurve: 2 0 0 0 0 0 0 1 1")),
+     "RGB"},
+    {"CEre"_key, QMetaType::QString, QVariant(QStringLiteral("RedCurve: 2 0 0 0 0 0 0 1 1")),
+     "Red"},
+    {"CEgr"_key, QMetaType::QString, QVariant(QStringLiteral("GreenCurve: 2 0 0 0 0 0 0 1 1")),
+     "Green"},
+    {"CEbl"_key, QMetaType::QString, QVariant(QStringLiteral("BlueCurve: 2 0 0 0 0 0 0 1 1")),
+     "Blue"},
     {"EXva"_key, QMetaType::Int, QVariant(0), "Vignette Amount"},
     {"EXvs"_key, QMetaType::Int, QVariant(-5), "Vignette Size"},
     {"EXrn"_key, QMetaType::Int, QVariant(35), "Vignette Squareness"},
@@ -66,7 +69,8 @@ std::vector<Registration> const kCommonFilmKeys = {
 
 std::vector<Registration> const kBlackAndWhiteKeys = {
     {"IRco"_key, QMetaType::Int, QVariant(0), "Color Contrast"},
-    {"BWcm"_key, QMetaType::QString, QVariant(QStringLiteral("33.33 33.33 33.33 1")), "Channel Mixer"},
+    {"BWcm"_key, QMetaType::QString, QVariant(QStringLiteral("33.33 33.33 33.33 1")),
+     "Channel Mixer"},
     {"BW1c"_key, QMetaType::QString, QVariant(QStringLiteral("RGB: 60 30 0 ")), "Ink 1 Color"},
     {"BW1s"_key, QMetaType::Int, QVariant(0), "Ink 1 Strength"},
     {"BW1p"_key, QMetaType::Int, QVariant(50), "Ink 1 Position"},
@@ -76,8 +80,10 @@ std::vector<Registration> const kBlackAndWhiteKeys = {
 };
 
 std::vector<Registration> const kColorFilmKeys = {
-    {"CFwc"_key, QMetaType::QString, QVariant(QStringLiteral("RGB: 255 228 191 ")), "Warming Color"},
-    {"CFco"_key, QMetaType::QString, QVariant(QStringLiteral("RGB: 191 243 255 ")), "Cooling Color"},
+    {"CFwc"_key, QMetaType::QString, QVariant(QStringLiteral("RGB: 255 228 191 ")),
+     "Warming Color"},
+    {"CFco"_key, QMetaType::QString, QVariant(QStringLiteral("RGB: 191 243 255 ")),
+     "Cooling Color"},
     {"CFfc"_key, QMetaType::QString, QVariant(QStringLiteral("RGB: 255 230 160 ")), "Filter Color"},
     {"CFfd"_key, QMetaType::Int, QVariant(0), "Filter Density"},
     {"CFwa"_key, QMetaType::Int, QVariant(0), "Cooling/Warming"},
@@ -115,9 +121,12 @@ std::vector<Registration> const kColorFilmKeys = {
     {"LLly"_key, QMetaType::QString, QVariant(QStringLiteral("0")), "Light Leaks Layers"},
     {"TFly"_key, QMetaType::QString, QVariant(kOneLayer), "Texture And Frame Layers"},
     {"MEly"_key, QMetaType::QString, QVariant(kOneLayer), "Multiple Exposure Layers"},
-    {"PSfi"_key, QMetaType::QString, QVariant(QStringLiteral("Neutral")), "Film Partial Setting Name"},
-    {"PSln"_key, QMetaType::QString, QVariant(QStringLiteral("Neutral")), "Lens Partial Setting Name"},
-    {"PSfr"_key, QMetaType::QString, QVariant(QStringLiteral("Neutral")), "Frame Partial Setting Name"},
+    {"PSfi"_key, QMetaType::QString, QVariant(QStringLiteral("Neutral")),
+     "Film Partial Setting Name"},
+    {"PSln"_key, QMetaType::QString, QVariant(QStringLiteral("Neutral")),
+     "Lens Partial Setting Name"},
+    {"PSfr"_key, QMetaType::QString, QVariant(QStringLiteral("Neutral")),
+     "Frame Partial Setting Name"},
     {"CBfi"_key, QMetaType::Bool, QVariant(true), "Film Control Enabled"},
     {"CBln"_key, QMetaType::Bool, QVariant(true), "Lens Control Enabled"},
     {"CBfr"_key, QMetaType::Bool, QVariant(true), "Frame Control Enabled"},

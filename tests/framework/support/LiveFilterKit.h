@@ -3,13 +3,12 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
-
 #include <optional>
 
 #include "framework/Filter.h"
-#include "framework/ParameterKey.h"
 #include "framework/GeneralFilter.h"
 #include "framework/IHostAdapter.h"
+#include "framework/ParameterKey.h"
 #include "framework/ProductIdentity.h"
 #include "framework/RenderPipeline.h"
 
