@@ -6,6 +6,7 @@
 #include "effects/BiasCurve.h"
 
 class FlattenedToneCurve;
+class ZkColor;
 struct FlattenedToneCurveControlPoint;
 
 // The output value of one control point of a tone curve.
@@ -67,6 +68,12 @@ public:
     bool DefaultCurve(enChannel channel) const;
     bool CanAffectInput() const;
     bool HasSecondCurve(enChannel channel) const;
+
+    // Eyedroppers: colour components on the 8-bit scale. The black and white
+    // points ask the host for the colour's gray level.
+    void SetGrayPoint(ZkColor const& color);
+    void SetBlackPoint(ZkColor const& color, bool grayOnly);
+    void SetWhitePoint(ZkColor const& color, bool grayOnly);
 
     float ApplyContrastTranform(enChannel channel, float v) const;
     float ApplyShadowTransform(enChannel channel, float v) const;

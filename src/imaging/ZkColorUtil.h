@@ -25,7 +25,8 @@ void XYZtoRGB(T const* xyz, T* rgb);
 template <class T>
 void XYZtoRGB(T const* x, T const* y, T const* z, T* r, T* g, T* b);
 
-// The float forms decode and multiply in double and round the result once.
+// For float samples sRGBtoXYZ decodes and multiplies in double, and XYZtosRGB
+// multiplies in float and encodes in double; both round each result once.
 template <class T>
 void sRGBtoXYZ(T const* srgb, T* xyz);
 template <class T>
