@@ -13,18 +13,17 @@
 
 namespace {
 
-using velmo::test::LiveFilterScope;
-using velmo::test::MinimalFilter;
-using velmo::test::ScopedEnvironment;
-using velmo::test::TestHost;
-using velmo::test::TestProductIdentity;
+using framework_test::LiveFilterScope;
+using framework_test::MinimalFilter;
+using framework_test::ScopedEnvironment;
+using framework_test::TestHostAdapter;
+using framework_test::TestProductIdentity;
 
 TEST(LiveFilterObject, IsPublishedWhileItLivesWithEveryRegisteredDefault) {
     TestProductIdentity identity;
     SetProductIdentity(&identity);
-    GeneralFilter::RegisterFilterKind(MinimalFilter::kKind,
-                                      [] { return std::make_shared<MinimalFilter>(); });
-    TestHost host;
+    framework_test::RegisterMinimalFilterKind();
+    TestHostAdapter host(PixelOrganization(kColorSpaceRGB, 3, false), IntRect(), 1);
     IGeneralFilter* const object = CreateGeneralFilter(&host, MinimalFilter::kKind);
     ASSERT_NE(object, nullptr);
     ASSERT_EQ(static_cast<IGeneralFilter*>(pGenFilter), object);
@@ -51,7 +50,7 @@ TEST(LiveFilterObject, IsPublishedWhileItLivesWithEveryRegisteredDefault) {
 TEST(LiveFilterObject, AFailedCreationLeavesNothingBehind) {
     TestProductIdentity identity;
     SetProductIdentity(&identity);
-    TestHost host;
+    TestHostAdapter host(PixelOrganization(kColorSpaceRGB, 3, false), IntRect(), 1);
     GeneralFilter::RegisterFilterKind(98,
                                       []() -> std::shared_ptr<Filter> { throw std::bad_alloc(); });
     for (int const kind : {98, 12345}) {
@@ -60,8 +59,7 @@ TEST(LiveFilterObject, AFailedCreationLeavesNothingBehind) {
         EXPECT_EQ(identity.resourcesRegistered, 0);
     }
     SetProductIdentity(nullptr);
-    GeneralFilter::RegisterFilterKind(MinimalFilter::kKind,
-                                      [] { return std::make_shared<MinimalFilter>(); });
+    framework_test::RegisterMinimalFilterKind();
     EXPECT_EQ(CreateGeneralFilter(&host, MinimalFilter::kKind), nullptr)
         << "without the product identity";
     EXPECT_EQ(pGenFilter, nullptr);
@@ -83,6 +81,18 @@ TEST(ColorHook, ForwardsToTheLiveHostAndNeverToAGoneOne) {
     short untouched[4] = {-1, -1, -1, -1};
     GeneralFilterConvertColor(kColorSpaceCMYK, in, kColorSpaceRGB, untouched);
     EXPECT_EQ(std::vector<short>(untouched, untouched + 4), std::vector<short>(4, -1));
+}
+
+TEST(LiveFilterRender, ReturnsTheEnginesCodeForTheHostsPhoto) {
+    TestProductIdentity identity;
+    SetProductIdentity(&identity);
+    framework_test::RegisterMinimalFilterKind();
+    TestHostAdapter host(PixelOrganization(kColorSpaceRGB, 3, false), IntRect{0, 0, 4, 4}, 3);
+    IGeneralFilter* const object = CreateGeneralFilter(&host, MinimalFilter::kKind);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->Render(), kZkFailed) << "the engine renders 1 or 2 bytes per channel only";
+    DeleteGeneralFilter(object);
+    SetProductIdentity(nullptr);
 }
 
 TEST(CurrentParameters, GetReplacesTheWholeMapAndLeavesExcludedKeysOut) {

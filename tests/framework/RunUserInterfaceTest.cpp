@@ -12,8 +12,8 @@
 
 namespace {
 
-using velmo::test::LiveFilterScope;
-using velmo::test::MinimalFilter;
+using framework_test::LiveFilterScope;
+using framework_test::MinimalFilter;
 
 // A dialog that ends its own modal run with a given result as soon as it runs,
 // and records what the live filter object did with it.

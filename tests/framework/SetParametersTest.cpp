@@ -13,9 +13,9 @@
 
 namespace {
 
-using velmo::test::LiveFilterScope;
-using velmo::test::MinimalFilter;
-using velmo::test::ScopedEnvironment;
+using framework_test::LiveFilterScope;
+using framework_test::MinimalFilter;
+using framework_test::ScopedEnvironment;
 
 // Reads a stand-in setting file "name|category|value" and records the paths.
 class RecordingSettingsXml : public ISettingsXml {

@@ -8,8 +8,8 @@
 
 namespace {
 
-using velmo::test::LiveFilterScope;
-using velmo::test::ScopedEnvironment;
+using framework_test::LiveFilterScope;
+using framework_test::ScopedEnvironment;
 
 TEST(SettingsFolders, TheFactoryFolderIsReportedOnlyWhenItExistsAndNeverCreated) {
     QTemporaryDir shared;

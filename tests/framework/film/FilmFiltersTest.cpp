@@ -14,8 +14,8 @@
 
 namespace {
 
-using velmo::test::LiveFilterScope;
-using velmo::test::ScopedEnvironment;
+using framework_test::LiveFilterScope;
+using framework_test::ScopedEnvironment;
 
 struct KindCase {
     int kind;
@@ -23,6 +23,10 @@ struct KindCase {
     char const* internalName;
     bool grayscale;
 };
+
+void PrintTo(KindCase const& c, std::ostream* os) {
+    *os << c.internalName << c.kind;
+}
 
 class FilmFilterKinds : public testing::TestWithParam<KindCase> {
 protected:

@@ -13,7 +13,7 @@
 
 namespace {
 
-using velmo::test::LiveFilterScope;
+using framework_test::LiveFilterScope;
 
 struct Registration {
     int key;

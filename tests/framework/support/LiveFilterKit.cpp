@@ -1,13 +1,12 @@
 #include "framework/support/LiveFilterKit.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
 #include "framework/ParameterTypeRegistry.h"
 #include "platform/DataFolders.h"
 
-namespace velmo::test {
+namespace framework_test {
 
 QString TestProductIdentity::GetLocalizedFilterName(int kind) const {
     switch (kind) {
@@ -22,14 +21,14 @@ QString TestProductIdentity::GetLocalizedFilterName(int kind) const {
     }
 }
 
-void TestHost::ConvertColor(ColorSpace, short const* in, ColorSpace, short* out) {
-    ++colorConversions;
-    std::copy(in, in + 4, out);
-}
-
 void MinimalFilter::RegisterParameterTypes() {
     ParameterTypeRegistry::single.AddParameter(kOwnKey, QMetaType::Int, 7, "Minimal Value");
     RegisterFrameworkParameterTypes();
+}
+
+void RegisterMinimalFilterKind() {
+    GeneralFilter::RegisterFilterKind(MinimalFilter::kKind,
+                                      [] { return std::make_shared<MinimalFilter>(); });
 }
 
 ScopedEnvironment::ScopedEnvironment(char const* name, std::optional<QByteArray> const& value)
@@ -54,8 +53,7 @@ LiveFilterScope::LiveFilterScope(QString const& sharedDataFolder, int kind) {
     QString const shared = sharedDataFolder.isEmpty() ? emptyShared.path() : sharedDataFolder;
     sharedFolder.emplace(platform::kSharedDataFolderVariable, shared.toLocal8Bit());
     SetProductIdentity(&identity);
-    GeneralFilter::RegisterFilterKind(MinimalFilter::kKind,
-                                      [] { return std::make_shared<MinimalFilter>(); });
+    RegisterMinimalFilterKind();
     live = static_cast<GeneralFilter*>(CreateGeneralFilter(&host, kind));
     if (!live) {
         SetProductIdentity(nullptr);
@@ -68,4 +66,4 @@ LiveFilterScope::~LiveFilterScope() {
     SetProductIdentity(nullptr);
 }
 
-}  // namespace velmo::test
+}  // namespace framework_test

@@ -11,8 +11,9 @@
 #include "framework/ParameterKey.h"
 #include "framework/ProductIdentity.h"
 #include "framework/RenderPipeline.h"
+#include "framework/support/TestHostAdapter.h"
 
-namespace velmo::test {
+namespace framework_test {
 
 // The product's names, as the application object will give them.
 class TestProductIdentity : public IProductIdentity {
@@ -25,39 +26,6 @@ public:
     void CleanupProductSpecificResources() override { --resourcesRegistered; }
 
     int resourcesRegistered = 0;
-};
-
-// A host without photos that records what the live filter object hands it.
-class TestHost : public IHostAdapter {
-public:
-    bool CheckAbort() override { return false; }
-    void UpdateProgress(double) override {}
-    int GetBytesPerChannel() override { return 1; }
-    IntRect GetDocumentArea() override { return {}; }
-    IntRect GetLayerArea() override { return {}; }
-    IntRect GetSelectionBoundingBox() override { return {}; }
-    bool MaskExists() override { return false; }
-    ZkResult ReadMaskPixels(IntRect const&, ZkImageBuffer&) override { return kZkFailed; }
-    ZkResult ReadScaledInputPixels(ZkImageBuffer&, Vector2<int> const&, Interpolation) override {
-        return kZkFailed;
-    }
-    ZkResult WriteOutputPixels(ZkImageBuffer const&) override { return kZkFailed; }
-    PixelOrganization GetInputOrganization(std::shared_ptr<ZkImageBuffer>) override {
-        return PixelOrganization(kColorSpaceRGB, 3, false);
-    }
-    bool AutoSelecting() override { return false; }
-    bool ApplyingInNewLayer() override { return false; }
-    int GetCurrentFile() override { return -1; }
-    int GetRandomSeed(int) const override { return 0; }
-    bool isStandAlone() override { return true; }
-    QWidget* GetHostWindow() override { return window; }
-    void SetFilterDialog(QObject const* dialog) override { registeredDialog = dialog; }
-    // Copies the components and counts the calls.
-    void ConvertColor(ColorSpace, short const* in, ColorSpace, short* out) override;
-
-    QWidget* window = nullptr;
-    QObject const* registeredDialog = nullptr;
-    int colorConversions = 0;
 };
 
 // A filter with one key of its own that can put its output on a new layer.
@@ -80,6 +48,9 @@ private:
     RenderPipeline<unsigned short> pipeline16{this};
 };
 
+// Lets GeneralFilter make filters of MinimalFilter::kKind.
+void RegisterMinimalFilterKind();
+
 // Sets or clears one environment variable for the life of the object.
 class ScopedEnvironment {
 public:
@@ -94,7 +65,7 @@ private:
 };
 
 // A live filter object for the life of the scope, with the test identity and
-// host. The shared data folder (VELMO_DATA_DIR) is the given one, or a fresh
+// a host without a photo. The shared data folder (VELMO_DATA_DIR) is the given one, or a fresh
 // empty folder; the factory settings folder is <shared>/Tarnwick/Velmo, which
 // pGenFilter reports only when it exists. Kind is any registered filter kind;
 // by default the minimal one, registered here.
@@ -107,7 +78,7 @@ public:
     LiveFilterScope& operator=(LiveFilterScope const&) = delete;
 
     TestProductIdentity identity;
-    TestHost host;
+    TestHostAdapter host{PixelOrganization(kColorSpaceRGB, 3, false), IntRect(), 1};
     GeneralFilter* live = nullptr;
 
 private:
@@ -115,4 +86,4 @@ private:
     std::optional<ScopedEnvironment> sharedFolder;
 };
 
-}  // namespace velmo::test
+}  // namespace framework_test
