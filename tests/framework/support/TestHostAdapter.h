@@ -12,8 +12,9 @@ namespace framework_test {
 
 // A host of the tests' own over in-memory buffers. A scaled read copies the
 // source when the size is the layer's and fills zeros otherwise; every read
-// and write is recorded, and so are the dialog registration and the colour
-// conversions (copies). Called on the rendering thread only.
+// and write is recorded, and the mask read and block writes answer as told;
+// the dialog registration and the colour conversions (copies) are recorded
+// too. Called on the rendering thread only.
 class TestHostAdapter : public IHostAdapter {
 public:
     TestHostAdapter(PixelOrganization organization, IntRect layer, int bytesPerChannel)
@@ -22,6 +23,9 @@ public:
     std::shared_ptr<ZkImageBuffer> source;
     std::shared_ptr<ZkImageBuffer> result;
     bool hasMask = false;
+    // What the mask read and the block writes answer.
+    ZkResult maskResult = kZkSuccess;
+    ZkResult writeResult = kZkSuccess;
     std::function<bool()> checkAbort;
     std::vector<double> progress;
     std::vector<Vector2<int>> readSizes;
@@ -41,7 +45,7 @@ public:
     bool MaskExists() override { return hasMask; }
     ZkResult ReadMaskPixels(IntRect const& rect, ZkImageBuffer&) override {
         maskReads.push_back(rect);
-        return kZkSuccess;
+        return maskResult;
     }
     ZkResult ReadScaledInputPixels(ZkImageBuffer& destination, Vector2<int> const& size,
                                    Interpolation) override {
@@ -58,6 +62,7 @@ public:
     }
     ZkResult WriteOutputPixels(ZkImageBuffer const& block) override {
         writtenBlocks.push_back(block.bounds);
+        if (writeResult != kZkSuccess) return writeResult;
         if (result) result->CopyFrom(block.bounds, block);
         return kZkSuccess;
     }
