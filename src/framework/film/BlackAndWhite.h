@@ -9,7 +9,6 @@ public:
     BlackAndWhite() = default;
 
     bool Requires_Shape() const override { return false; }
-    int GetPreviewStartHint() const override { return 3; }
     int GetOutputLayerSupport() const override { return 4; }
     bool OutputIntensityEnabled() const override { return true; }
     char const* GetFilterUniqueString() const override { return "Corvane Velmo Black and White"; }

@@ -10,7 +10,6 @@ public:
 
     bool Requires_Shape() const override { return false; }
     bool Supports_Grayscale() const override { return false; }
-    int GetPreviewStartHint() const override { return 3; }
     int GetOutputLayerSupport() const override { return 4; }
     bool OutputIntensityEnabled() const override { return true; }
     char const* GetFilterUniqueString() const override { return "Corvane Velmo Color Film"; }
