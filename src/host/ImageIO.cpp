@@ -45,10 +45,11 @@ int JpegQuality(float quality) {
 }
 
 // Written beside the target, flushed to disk and renamed over it only when
-// complete, so a failure never leaves a photo half written.
+// complete, so a failure never leaves a photo half written. Unbuffered: a
+// buffered QSaveFile drops the tail a full disk refuses and still commits.
 void ReplaceFile(QString const& path, QByteArray const& bytes) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         throw ImageIOException(ImageIOException::kUnableToWrite,
                                QStringLiteral("Unable to create image destination."));
     }
