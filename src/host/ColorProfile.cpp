@@ -13,8 +13,8 @@ using ProfileHandle = std::unique_ptr<void, ProfileCloser>;
 
 ProfileHandle Open(QByteArray const& bytes) {
     if (bytes.isEmpty()) return nullptr;
-    return ProfileHandle(cmsOpenProfileFromMem(bytes.constData(),
-                                               static_cast<cmsUInt32Number>(bytes.size())));
+    return ProfileHandle(
+        cmsOpenProfileFromMem(bytes.constData(), static_cast<cmsUInt32Number>(bytes.size())));
 }
 
 QByteArray SRgbProfile() {

@@ -121,9 +121,8 @@ void ImageIO::WriteImage(QString const&, QString const& target,
 
 std::shared_ptr<ZkImageBuffer>& ImageIO::GetoutputZkImageBuffer() {
     if (!outputBuffer && inputBuffer) {
-        outputBuffer = std::make_shared<ZkImageBuffer>(inputBuffer->bounds,
-                                                       inputBuffer->channelBytes,
-                                                       inputBuffer->channels);
+        outputBuffer = std::make_shared<ZkImageBuffer>(
+            inputBuffer->bounds, inputBuffer->channelBytes, inputBuffer->channels);
     }
     return outputBuffer;
 }

@@ -44,11 +44,11 @@ void Fill(Image<unsigned char>& image, QImage const& picture) {
                 out[0] = line[x];
                 continue;
             }
-            QRgb const c = picture.format() == QImage::Format_Indexed8 ? picture.color(line[x])
-                                                                        : rgb[x];
+            QRgb const c =
+                picture.format() == QImage::Format_Indexed8 ? picture.color(line[x]) : rgb[x];
             if (picture.format() == QImage::Format_Indexed8) {
-                out[0] = static_cast<unsigned char>(
-                    (11 * qRed(c) + 16 * qGreen(c) + 5 * qBlue(c)) >> 5);
+                out[0] =
+                    static_cast<unsigned char>((11 * qRed(c) + 16 * qGreen(c) + 5 * qBlue(c)) >> 5);
                 continue;
             }
             out[0] = static_cast<unsigned char>(qRed(c));

@@ -48,8 +48,8 @@ XmpFileHandle OpenForReading(QString const& path) {
     QByteArray const name = QFile::encodeName(path);
     XmpFileHandle file(xmp_files_open_new(name.constData(), XMP_OPEN_READ));
     if (!file) {
-        file.reset(xmp_files_open_new(name.constData(),
-                                      XmpOpenFileOptions(XMP_OPEN_READ | XMP_OPEN_USEPACKETSCANNING)));
+        file.reset(xmp_files_open_new(
+            name.constData(), XmpOpenFileOptions(XMP_OPEN_READ | XMP_OPEN_USEPACKETSCANNING)));
     }
     return file;
 }
@@ -79,9 +79,8 @@ bool ImageIO::ReadMetadata(QString const& path, std::string& record, int& orient
 
 std::string ImageIO::StampedMetadata() const {
     if (!ToolkitReady()) return std::string();
-    XmpHandle xmp(metadataRecord.empty()
-                      ? xmp_new_empty()
-                      : xmp_new(metadataRecord.data(), metadataRecord.size()));
+    XmpHandle xmp(metadataRecord.empty() ? xmp_new_empty()
+                                         : xmp_new(metadataRecord.data(), metadataRecord.size()));
     if (!xmp) xmp.reset(xmp_new_empty());
     if (!xmp) return std::string();
     xmp_set_property(xmp.get(), NS_XAP, "CreatorTool", CreatorTool().toUtf8().constData(), 0);

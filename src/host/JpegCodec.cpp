@@ -37,10 +37,12 @@ struct JpegErrors {
     std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1);
 }
 
-// A file that ends early would decode its missing rows as gray: a damaged
-// photo, not a picture to render and save over the original.
+// A file that ends early, or whose data stops at a marker, would decode its
+// missing rows as gray: a damaged photo, not a picture to render and save over
+// the original. It would also let a few bytes claim the work of a huge photo.
 void OnMessage(j_common_ptr info, int level) {
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) JumpOut(info);
+    int const code = info->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) JumpOut(info);
 }
 
 void OnProgress(j_common_ptr info) {
@@ -246,5 +248,6 @@ QByteArray EncodeJpeg(ZkImageBuffer const& pixels, PhotoProperties const& proper
         throw ImageIOException(ImageIOException::kUnableToWrite,
                                QStringLiteral("Unable to encode the image."));
     }
-    return QByteArray(reinterpret_cast<char const*>(c.output), static_cast<qsizetype>(c.outputSize));
+    return QByteArray(reinterpret_cast<char const*>(c.output),
+                      static_cast<qsizetype>(c.outputSize));
 }

@@ -16,7 +16,9 @@ namespace {
 // No single strip, tile or tag of a photo needs more.
 constexpr tmsize_t kMaxSingleAllocation = tmsize_t{1} << 30;
 
-int Silence(TIFF*, void*, char const*, char const*, va_list) { return 1; }
+int Silence(TIFF*, void*, char const*, char const*, va_list) {
+    return 1;
+}
 
 struct TiffCloser {
     void operator()(TIFF* t) const { TIFFClose(t); }
@@ -74,7 +76,8 @@ TiffLayout ReadLayout(TIFF* t) {
     TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
     TIFFGetFieldDefaulted(t, TIFFTAG_COMPRESSION, &compression);
     TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric);
-    int const components = l.samplesPerPixel >= 3 ? ColorComponents(t, photometric, compression) : 0;
+    int const components =
+        l.samplesPerPixel >= 3 ? ColorComponents(t, photometric, compression) : 0;
     l.channelBytes = ChannelBytesFor(components, 3 * l.bitsPerSample);
     if (sampleFormat != SAMPLEFORMAT_UINT) {
         throw ImageIOException(
@@ -151,7 +154,8 @@ void ReadTiles(TIFF* t, TiffLayout const& l, ZkImageBuffer& pixels) {
     for (int plane = 0; plane < l.Planes(); ++plane) {
         for (std::uint32_t ty = 0; ty < l.height; ty += tileLength) {
             for (std::uint32_t tx = 0; tx < l.width; tx += tileWidth) {
-                if (TIFFReadTile(t, tile.data(), tx, ty, 0, static_cast<std::uint16_t>(plane)) < 0) {
+                if (TIFFReadTile(t, tile.data(), tx, ty, 0, static_cast<std::uint16_t>(plane)) <
+                    0) {
                     throw DecodeFailure();
                 }
                 std::uint32_t const rows = std::min(tileLength, l.height - ty);
@@ -227,8 +231,8 @@ std::uint16_t ResolutionUnit(PhotoResolution::Unit unit) {
 
 bool SetFields(TIFF* t, ZkImageBuffer const& pixels, PhotoProperties const& p,
                std::string const& xmpPacket, int orientation) {
-    int const compression = KeepsCompression(p.tiffCompression) ? p.tiffCompression
-                                                                 : COMPRESSION_NONE;
+    int const compression =
+        KeepsCompression(p.tiffCompression) ? p.tiffCompression : COMPRESSION_NONE;
     bool ok = TIFFSetField(t, TIFFTAG_IMAGEWIDTH, std::uint32_t(pixels.bounds.Width())) &&
               TIFFSetField(t, TIFFTAG_IMAGELENGTH, std::uint32_t(pixels.bounds.Height())) &&
               TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, std::uint16_t(8 * pixels.channelBytes)) &&

@@ -8,7 +8,9 @@
 
 namespace {
 
-TiffMemoryStream& StreamOf(thandle_t handle) { return *static_cast<TiffMemoryStream*>(handle); }
+TiffMemoryStream& StreamOf(thandle_t handle) {
+    return *static_cast<TiffMemoryStream*>(handle);
+}
 
 tmsize_t Read(thandle_t handle, void* data, tmsize_t size) {
     TiffMemoryStream& s = StreamOf(handle);
@@ -40,9 +42,15 @@ toff_t Seek(thandle_t handle, toff_t offset, int whence) {
     return static_cast<toff_t>(target);
 }
 
-toff_t Size(thandle_t handle) { return static_cast<toff_t>(StreamOf(handle).bytes.size()); }
-int CloseNothing(thandle_t) { return 0; }
-int MapNothing(thandle_t, void**, toff_t*) { return 0; }
+toff_t Size(thandle_t handle) {
+    return static_cast<toff_t>(StreamOf(handle).bytes.size());
+}
+int CloseNothing(thandle_t) {
+    return 0;
+}
+int MapNothing(thandle_t, void**, toff_t*) {
+    return 0;
+}
 void UnmapNothing(thandle_t, void*, toff_t) {}
 
 }  // namespace

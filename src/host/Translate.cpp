@@ -18,7 +18,8 @@ void Translate(ZkImageBuffer const& source, ZkImageBuffer& target, int orientati
     int const h = source.bounds.Height();
     int const channels = source.channels;
     for (int y = 0; y < target.bounds.Height(); ++y) {
-        T* out = reinterpret_cast<T*>(target.PixelAddress(target.bounds.left, target.bounds.top + y));
+        T* out =
+            reinterpret_cast<T*>(target.PixelAddress(target.bounds.left, target.bounds.top + y));
         for (int x = 0; x < target.bounds.Width(); ++x, out += channels) {
             int oldX = w - 1 - x;
             int oldY = h - 1 - y;

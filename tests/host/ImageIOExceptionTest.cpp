@@ -15,10 +15,12 @@ TEST(ImageIOExceptionTest, TypesSelectTheirMessages) {
         {3, "The image may be corrupt."},
         {4, "Only 3 channel RGB images are supported."},
         {5, "Unsupported bit depth."},
-        {6, "Image Compression not supported on this version of Windows. Please update WIC "
-            "library"},
-        {7, "Unable to write image. Please make sure it is not open in another application. "
-            "Disk full."},
+        {6,
+         "Image Compression not supported on this version of Windows. Please update WIC "
+         "library"},
+        {7,
+         "Unable to write image. Please make sure it is not open in another application. "
+         "Disk full."},
         {8, "General ImageIO error."},
         {-1, "General ImageIO error."},
     };

@@ -8,7 +8,9 @@ namespace {
 
 using ReadTest = PhotoFileTest;
 
-std::uint8_t ByteAt(ZkImageBuffer const& b, int x, int y, int c) { return b.PixelAddress(x, y)[c]; }
+std::uint8_t ByteAt(ZkImageBuffer const& b, int x, int y, int c) {
+    return b.PixelAddress(x, y)[c];
+}
 
 std::uint16_t ShortAt(ZkImageBuffer const& b, int x, int y, int c) {
     return reinterpret_cast<std::uint16_t const*>(b.PixelAddress(x, y))[c];
@@ -63,14 +65,15 @@ TEST_F(ReadTest, SixteenBitSamplesMapOntoTheInternalScale) {
     spec.height = 2;
     spec.bitsPerSample = 16;
     spec.samples = {0, 1, 2, 32767, 32768, 65534, 65535, 100, 200, 1000, 30000, 50000};
-    std::vector<std::uint16_t> const expected = {0,     1,     1,     16384, 16384, 32768,
-                                                 32768, 50,    100,   500,   15000, 25000};
+    std::vector<std::uint16_t> const expected = {0,     1,  1,   16384, 16384, 32768,
+                                                 32768, 50, 100, 500,   15000, 25000};
     ImageIO io;
     io.ReadImage(Put(QStringLiteral("deep.tiff"), MakeTiff(spec)));
     ZkImageBuffer const& b = *io.InputBuffer();
     ASSERT_EQ(b.channelBytes, 2);
     for (int i = 0; i < 12; ++i) {
-        EXPECT_EQ(ShortAt(b, (i / 3) % 2, i / 6, i % 3), expected[i]) << "sample " << spec.samples[i];
+        EXPECT_EQ(ShortAt(b, (i / 3) % 2, i / 6, i % 3), expected[i])
+            << "sample " << spec.samples[i];
     }
 }
 
@@ -81,13 +84,13 @@ TEST_F(ReadTest, OrientationsTurnThePixelsUpright) {
         int width;
         char const* upright;
     } const cases[] = {
-        {1, 3, "abcdef"}, {2, 3, "abcdef"}, {3, 3, "fedcba"},
-        {6, 2, "daebfc"}, {8, 2, "cfbead"},
+        {1, 3, "abcdef"}, {2, 3, "abcdef"}, {3, 3, "fedcba"}, {6, 2, "daebfc"}, {8, 2, "cfbead"},
     };
     for (Case const& c : cases) {
         TiffSpec spec;
         spec.orientation = c.orientation;
-        for (char letter : std::string("abcdef")) spec.samples.insert(spec.samples.end(), 3, letter);
+        for (char letter : std::string("abcdef"))
+            spec.samples.insert(spec.samples.end(), 3, letter);
         ImageIO io;
         io.ReadImage(Put(QStringLiteral("turned.tif"), MakeTiff(spec)));
         ZkImageBuffer const& b = *io.InputBuffer();
@@ -170,7 +173,8 @@ QByteArray HugeTiff(std::uint32_t width, std::uint32_t height) {
     QByteArray file = MakeTiff(spec);
     // Patch the width and length entries of the first directory.
     auto u32 = [&file](qsizetype at) {
-        return std::uint32_t(std::uint8_t(file[at])) | std::uint32_t(std::uint8_t(file[at + 1])) << 8 |
+        return std::uint32_t(std::uint8_t(file[at])) |
+               std::uint32_t(std::uint8_t(file[at + 1])) << 8 |
                std::uint32_t(std::uint8_t(file[at + 2])) << 16 |
                std::uint32_t(std::uint8_t(file[at + 3])) << 24;
     };

@@ -249,8 +249,8 @@ TEST_F(FailedWriteTest, AReadOnlyFolderLeavesTheOriginal) {
     if (geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind root";
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     QString const message = WriteFailure(source);
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                          QFileDevice::ExeOwner);
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_FALSE(message.isEmpty());
     ExpectUntouched();
 }
@@ -274,15 +274,14 @@ TEST_F(FailedWriteTest, RefusedTargetsGiveTheirMessages) {
 }
 
 TEST_F(FailedWriteTest, AnOverwrittenPhotoKeepsItsPermissions) {
-    QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                      QFileDevice::ReadGroup);
+    QFile::setPermissions(
+        source, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
     EXPECT_EQ(WriteFailure(source), QString());
-    QFileDevice::Permissions const kept = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                          QFileDevice::ReadGroup;
-    QFileDevice::Permissions const unixBits = kept | QFileDevice::ExeOwner |
-                                              QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                                              QFileDevice::ReadOther | QFileDevice::WriteOther |
-                                              QFileDevice::ExeOther;
+    QFileDevice::Permissions const kept =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    QFileDevice::Permissions const unixBits =
+        kept | QFileDevice::ExeOwner | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     EXPECT_EQ(QFile::permissions(source) & unixBits, kept);
 }
 

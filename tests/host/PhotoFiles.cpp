@@ -24,7 +24,9 @@ std::uint16_t PatternSample(int x, int y, int c, bool sixteen) {
 
 namespace {
 
-void Fail(j_common_ptr) { throw std::runtime_error("libjpeg failed while making a test file"); }
+void Fail(j_common_ptr) {
+    throw std::runtime_error("libjpeg failed while making a test file");
+}
 
 std::uint8_t JpegSample(JpegSpec const& spec, int x, int y, int c) {
     if (!spec.quadrants) return static_cast<std::uint8_t>(PatternSample(x, y, c, false));
@@ -60,7 +62,7 @@ QByteArray MakeJpeg(JpegSpec const& spec) {
     info.image_width = spec.width;
     info.image_height = spec.height;
     info.input_components = spec.components;
-    info.in_color_space = spec.components == 1 ? JCS_GRAYSCALE
+    info.in_color_space = spec.components == 1   ? JCS_GRAYSCALE
                           : spec.components == 4 ? JCS_CMYK
                                                  : JCS_RGB;
     jpeg_set_defaults(&info);
@@ -142,7 +144,8 @@ QByteArray MakeTiff(TiffSpec const& spec) {
     };
     auto put = [bytes](std::vector<std::uint8_t>& buf, std::size_t at, std::uint32_t v) {
         if (bytes == 1) buf[at] = static_cast<std::uint8_t>(v);
-        if (bytes == 2) reinterpret_cast<std::uint16_t*>(buf.data())[at] = static_cast<std::uint16_t>(v);
+        if (bytes == 2)
+            reinterpret_cast<std::uint16_t*>(buf.data())[at] = static_cast<std::uint16_t>(v);
         if (bytes == 4) reinterpret_cast<float*>(buf.data())[at] = v / 255.0f;
     };
     int const planes = spec.separatePlanes ? spp : 1;
@@ -279,8 +282,8 @@ std::vector<unsigned> LuminanceTableAtQuality(int quality) {
 
 QByteArray WideGamutProfile(int intent) {
     cmsCIExyY const white = {0.3127, 0.3290, 1.0};
-    cmsCIExyYTRIPLE const primaries = {{0.7347, 0.2653, 1.0}, {0.1152, 0.8264, 1.0},
-                                       {0.1566, 0.0177, 1.0}};
+    cmsCIExyYTRIPLE const primaries = {
+        {0.7347, 0.2653, 1.0}, {0.1152, 0.8264, 1.0}, {0.1566, 0.0177, 1.0}};
     cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
     cmsToneCurve* curves[3] = {gamma, gamma, gamma};
     cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);

@@ -41,9 +41,9 @@ struct TiffSpec {
     int height = 2;
     int samplesPerPixel = 3;
     int bitsPerSample = 8;
-    int photometric = 2;  // RGB
+    int photometric = 2;   // RGB
     int sampleFormat = 1;  // unsigned
-    int compression = 1;  // none
+    int compression = 1;   // none
     bool tiled = false;
     bool separatePlanes = false;
     int orientation = 0;  // 0: no tag
