@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-scxml-dev qt6-tools-dev qt6-l10n-tools
   libjpeg62-turbo-dev libtiff-dev liblcms2-dev libexempi-dev
-  mate-backgrounds
+  mate-backgrounds xdg-utils
 )
 
 missing=()

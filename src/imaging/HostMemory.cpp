@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 
-void* host_malloc(unsigned long size) { return std::malloc(size); }
+void* host_malloc(unsigned long size) {
+    return std::malloc(size);
+}
 
-void host_free(void* p) { std::free(p); }
+void host_free(void* p) {
+    std::free(p);
+}

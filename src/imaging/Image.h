@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "imaging/PixelIterators.h"
 #include "imaging/PixelOrganization.h"
 #include "imaging/ZkImageBuffer.h"
 
@@ -13,6 +14,26 @@ template <class T>
 class Image {
 public:
     using Sample = T;
+
+    // Walks in rows, the current pixel a Pixel<T> view; and, for the passes
+    // that run down columns, in columns.
+    using IteratorInterface = ImageIteratorInterface<Image*>;
+    using ConstIteratorInterface = ImageIteratorInterface<Image const*>;
+    class LeftToRightTopToBottomIterator
+        : public ImageWalk<Image, PixelCursor<T>, WalkOrder::kRows> {
+    public:
+        using ImageWalk<Image, PixelCursor<T>, WalkOrder::kRows>::ImageWalk;
+    };
+    class LeftToRightTopToBottomConstIterator
+        : public ImageWalk<Image const, PixelCursor<T>, WalkOrder::kRows> {
+    public:
+        using ImageWalk<Image const, PixelCursor<T>, WalkOrder::kRows>::ImageWalk;
+    };
+    class TopToBottomLeftToRightIterator
+        : public ImageWalk<Image, PixelCursor<T>, WalkOrder::kColumns> {
+    public:
+        using ImageWalk<Image, PixelCursor<T>, WalkOrder::kColumns>::ImageWalk;
+    };
 
     PixelOrganization organization;
     ZkImageBuffer buffer;
@@ -67,9 +88,24 @@ class SingleChannelImage : public Image<T> {
 public:
     T outsideValue = 0;
 
+    // Walks in rows, the current position a pointer to its one sample.
+    using IteratorInterface = ImageIteratorInterface<SingleChannelImage*>;
+    using ConstIteratorInterface = ImageIteratorInterface<SingleChannelImage const*>;
+    class LeftToRightTopToBottomIterator
+        : public ImageWalk<SingleChannelImage, SampleCursor<T*>, WalkOrder::kRows> {
+    public:
+        using ImageWalk<SingleChannelImage, SampleCursor<T*>, WalkOrder::kRows>::ImageWalk;
+    };
+    class LeftToRightTopToBottomConstIterator
+        : public ImageWalk<SingleChannelImage const, SampleCursor<T const*>, WalkOrder::kRows> {
+    public:
+        using ImageWalk<SingleChannelImage const, SampleCursor<T const*>,
+                        WalkOrder::kRows>::ImageWalk;
+    };
+
     explicit SingleChannelImage(IntRect const& bounds)
         : Image<T>(PixelOrganization::SingleChannel(), bounds) {}
-    SingleChannelImage(ZkImageBuffer const& view)
+    explicit SingleChannelImage(ZkImageBuffer const& view)
         : Image<T>(PixelOrganization::SingleChannel(), view) {}
     SingleChannelImage(SingleChannelImage const& source, IntRect const& rect)
         : Image<T>(source, rect), outsideValue(source.outsideValue) {}

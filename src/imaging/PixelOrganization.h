@@ -24,11 +24,18 @@ struct PixelOrganization {
 
     PixelOrganization() = default;
     PixelOrganization(ColorSpace space, int colors, bool alpha, int kind = 1, int last = 1)
-        : colorSpace(space), colorChannels(colors), hasAlpha(alpha), alphaKind(kind),
-          alphaLast(last), totalChannels(Total(colors, alpha)) {}
+        : colorSpace(space),
+          colorChannels(colors),
+          hasAlpha(alpha),
+          alphaKind(kind),
+          alphaLast(last),
+          totalChannels(Total(colors, alpha)) {}
     PixelOrganization(PixelOrganization const& o)
-        : colorSpace(o.colorSpace), colorChannels(o.colorChannels), hasAlpha(o.hasAlpha),
-          alphaKind(o.alphaKind), alphaLast(o.alphaLast),
+        : colorSpace(o.colorSpace),
+          colorChannels(o.colorChannels),
+          hasAlpha(o.hasAlpha),
+          alphaKind(o.alphaKind),
+          alphaLast(o.alphaLast),
           totalChannels(Total(o.colorChannels, o.hasAlpha)) {}
     PixelOrganization& operator=(PixelOrganization const& o) {
         colorSpace = o.colorSpace;

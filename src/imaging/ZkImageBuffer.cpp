@@ -6,8 +6,11 @@
 #include "imaging/HostMemory.h"
 
 ZkImageBuffer::ZkImageBuffer(IntRect bounds_, int channelBytes_, int channels_)
-    : rowBytes(0), pixelBytes(channelBytes_ * channels_), channelBytes(channelBytes_),
-      channels(channels_), bounds(bounds_) {
+    : rowBytes(0),
+      pixelBytes(channelBytes_ * channels_),
+      channelBytes(channelBytes_),
+      channels(channels_),
+      bounds(bounds_) {
     std::int64_t const row = static_cast<std::int64_t>(bounds.Width()) * pixelBytes;
     std::int64_t padded = row;
     if (padded > 0 && padded % 4 != 0) padded += 4 - padded % 4;
@@ -24,8 +27,11 @@ ZkImageBuffer::ZkImageBuffer(IntRect bounds_, int channelBytes_, int channels_)
 
 ZkImageBuffer::ZkImageBuffer(void* data_, int rowBytes_, IntRect const& bounds_, int channelBytes_,
                              int channels_)
-    : data(static_cast<std::uint8_t*>(data_)), rowBytes(rowBytes_),
-      pixelBytes(channelBytes_ * channels_), channelBytes(channelBytes_), channels(channels_),
+    : data(static_cast<std::uint8_t*>(data_)),
+      rowBytes(rowBytes_),
+      pixelBytes(channelBytes_ * channels_),
+      channelBytes(channelBytes_),
+      channels(channels_),
       bounds(bounds_) {
     ComputeSteps();
 }
@@ -37,8 +43,12 @@ ZkImageBuffer::ZkImageBuffer(ZkImageBuffer const& source, IntRect const& rect)
 }
 
 ZkImageBuffer::ZkImageBuffer(ZkImageBuffer const& other)
-    : data(other.data), rowBytes(other.rowBytes), pixelBytes(other.pixelBytes),
-      channelBytes(other.channelBytes), channels(other.channels), bounds(other.bounds) {
+    : data(other.data),
+      rowBytes(other.rowBytes),
+      pixelBytes(other.pixelBytes),
+      channelBytes(other.channelBytes),
+      channels(other.channels),
+      bounds(other.bounds) {
     ComputeSteps();
 }
 

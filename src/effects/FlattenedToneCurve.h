@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+struct FlattenedToneCurveControlPoint {
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+// The prefix that opens each channel's text: master, red, green, blue.
+extern QString const curve_data_prefix[4];
+
+// The fixed-size stored form of a ToneCurve, and the one-line text of each
+// channel in which curves live in settings. A record to be filled from text
+// starts zero-filled, as a new one is.
+class FlattenedToneCurve {
+public:
+    using FlattenedToneCurveControlPoint = ::FlattenedToneCurveControlPoint;
+    static constexpr int kChannels = 4;
+    static constexpr int kMaxPoints = 25;
+
+    FlattenedToneCurveControlPoint points[kChannels][kMaxPoints]{};
+    std::int32_t counts[kChannels]{};
+    float midtones[kChannels]{};
+    float contrast[kChannels]{};
+    float shadows[kChannels]{};
+    float highlights[kChannels]{};
+
+    void Sanitize();
+    static void SanitizeCurve(FlattenedToneCurveControlPoint* points, int& count);
+
+    QString GetCurveDataAsText(int channel) const;
+    // Malformed text never fails: a wrong prefix, or too few items to hold the
+    // count and the four adjustments, leaves the channel as it was.
+    void SetCurveDataFromText(int channel, QString const& text);
+};

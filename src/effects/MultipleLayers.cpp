@@ -1,0 +1,34 @@
+#include "effects/MultipleLayers.h"
+
+#include "effects/LayerPictureFolder.h"
+
+MultipleLayers::MultipleLayers() {
+    Reset();
+}
+
+void MultipleLayers::Reset() {
+    currentIndex_ = -1;
+    layers_.clear();
+    baseFolder_ = FactoryTexturesFolder();
+}
+
+void MultipleLayers::Sanitize() {
+    bool const valid =
+        layers_.empty() ? currentIndex_ < 0 : currentIndex_ >= 0 && currentIndex_ < Count();
+    if (!valid) Reset();
+    for (auto const& layer : layers_) layer->Sanitize();
+}
+
+int MultipleLayers::AddNewLayer() {
+    layers_.push_back(std::make_shared<SingleLayer>());
+    currentIndex_ = Count() - 1;
+    return currentIndex_;
+}
+
+void MultipleLayers::Composite(IntRect const& area, Image<float>& image) const {
+    // A copy of the list keeps every layer alive while it draws.
+    std::vector<std::shared_ptr<SingleLayer> > const layers = layers_;
+    for (auto const& layer : layers) {
+        if (layer->IsVisible()) layer->Composite(area, image);
+    }
+}

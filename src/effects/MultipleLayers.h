@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "effects/SingleLayer.h"
+#include "imaging/Image.h"
+#include "imaging/IntRect.h"
+
+// Joins the items of the layer-list text.
+extern QString const s_Delimiter;
+
+// An ordered list of picture layers, drawn first to last, and the folder their
+// relative file names live in. Its stored form is the layer-list text.
+// Keeps: either no layers and a negative current index, or a current index
+// that names a layer.
+class MultipleLayers {
+public:
+    // Starts as Reset leaves it.
+    MultipleLayers();
+
+    // No layers, current index -1, base folder the factory textures folder.
+    void Reset();
+    // Restores the invariant by resetting the whole list when it does not hold.
+    void Sanitize();
+    int AddNewLayer();
+
+    int GetCurrentIndex() const { return currentIndex_; }
+    void SetCurrentIndex(int index) { currentIndex_ = index; }
+    int Count() const { return static_cast<int>(layers_.size()); }
+    // The caller passes a valid index.
+    std::shared_ptr<SingleLayer> const& GetLayer(int index) const { return layers_[index]; }
+
+    QString const& GetBaseFolder() const { return baseFolder_; }
+    // For a list whose pictures live elsewhere than the factory textures.
+    void SetBaseFolder(QString const& folder) { baseFolder_ = folder; }
+
+    // Draws every visible layer, stretched over area, into image.
+    void Composite(IntRect const& area, Image<float>& image) const;
+
+    QString GetValueAsText() const;
+    // Refills the list in place, keeping the picture of every layer whose file
+    // name is unchanged; does not load pictures.
+    void SetValueWithText(QString const& text);
+
+private:
+    bool ReadLayers(QStringList& items, int count);
+
+    int currentIndex_ = -1;
+    std::vector<std::shared_ptr<SingleLayer> > layers_;
+    QString baseFolder_;
+};

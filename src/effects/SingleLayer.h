@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "imaging/Image.h"
+#include "imaging/IntRect.h"
+
+// One picture laid over the photo: which file, how it blends, whether it may
+// turn to follow the photo's orientation, and the picture once it is read.
+class SingleLayer {
+public:
+    enum BlendMode : int { kNormal = 0, kMultiply = 1, kScreen = 2, kOverlay = 3 };
+    enum ResizeMode : int { kUnconstrained = 0, kNoRotate = 1 };
+
+    void Reset();
+    void Sanitize() {}
+
+    int GetBlendMode() const { return blendMode_; }
+    void SetBlendMode(int mode) { blendMode_ = mode; }
+    int GetResizeMode() const { return resizeMode_; }
+    void SetResizeMode(int mode) { resizeMode_ = mode; }
+    float GetOpacity() const { return opacity_; }
+    void SetOpacity(float opacity) { opacity_ = opacity; }
+    bool IsVisible() const { return visible_; }
+    void SetVisible(bool visible) { visible_ = visible; }
+    // Carried through the text form; no render reads them.
+    float GetFurtherNumber(int i) const { return further_[i]; }
+    void SetFurtherNumber(int i, float value) { further_[i] = value; }
+
+    QString const& GetFilename() const { return fileName_; }
+    // A different name makes the next read replace the picture.
+    void SetFilename(QString const& name);
+    bool IsLoaded() const { return loaded_; }
+    std::shared_ptr<Image<unsigned char> > const& GetPicture() const { return picture_; }
+    // A picture made in memory stands for the file's until the name changes.
+    void SetPicture(std::shared_ptr<Image<unsigned char> > picture) {
+        picture_ = std::move(picture);
+        loaded_ = picture_ != nullptr;
+    }
+
+    // Stretches the picture over area and blends it into the part of image
+    // inside it. Mode outside Normal..Overlay, or no picture: nothing drawn.
+    void Composite(IntRect const& area, Image<float>& image) const;
+
+    // The layer's seven items of the layer-list text.
+    void AppendValueToStringList(QStringList& items) const;
+    // Reads and removes seven items; with fewer left it changes nothing.
+    void SetValueFromStringList(QStringList& items);
+
+private:
+    int blendMode_ = kNormal;
+    int resizeMode_ = kUnconstrained;
+    float opacity_ = 1.0f;
+    bool visible_ = false;
+    float further_[2] = {0.0f, 0.0f};
+    QString fileName_;
+    bool loaded_ = false;
+    std::shared_ptr<Image<unsigned char> > picture_;
+};

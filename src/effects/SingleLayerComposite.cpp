@@ -1,0 +1,90 @@
+#include "effects/LayerBlend.h"
+#include "effects/SingleLayer.h"
+#include "imaging/ScaleImage.h"
+
+namespace {
+
+// The picture's colour channels as the working image's: the same count is
+// taken as is, gray is spread over every channel, colour becomes luminance
+// on a gray image. Any other pairing has no sound reading and draws nothing.
+enum class ColourMatch { kSame, kSpreadGray, kLuminance, kNone };
+
+ColourMatch MatchColours(PixelOrganization const& picture, PixelOrganization const& image) {
+    if (picture.colorChannels == image.colorChannels) return ColourMatch::kSame;
+    if (picture.colorChannels == 1) return ColourMatch::kSpreadGray;
+    if (picture.colorChannels >= 3 && image.colorChannels == 1) return ColourMatch::kLuminance;
+    return ColourMatch::kNone;
+}
+
+// Blends the scaled picture into every pixel of the image; place gives the
+// picture pixel that lies over image pixel (x, y).
+template <class Place>
+void BlendScaledPicture(Image<unsigned char> const& scaled, Image<float>& image, int mode,
+                        float opacity, ColourMatch match, Place place) {
+    PixelOrganization const& from = scaled.organization;
+    PixelOrganization const& to = image.organization;
+    IntRect const bounds = image.Bounds();
+    for (int y = bounds.top; y < bounds.bottom; ++y) {
+        for (int x = bounds.left; x < bounds.right; ++x) {
+            auto const [px, py] = place(x, y);
+            unsigned char const* s = scaled.At(px, py);
+            float* w = image.At(x, y);
+            float const a = from.hasAlpha ? s[from.AlphaIndex()] / 255.0f : 1.0f;
+            float const strength = a * opacity;
+            for (int i = 0; i < to.colorChannels; ++i) {
+                float c;
+                switch (match) {
+                    case ColourMatch::kSame:
+                        c = s[from.ColorIndex(i)] / 255.0f;
+                        break;
+                    case ColourMatch::kSpreadGray:
+                        c = s[from.ColorIndex(0)] / 255.0f;
+                        break;
+                    default:
+                        c = (0.299f * s[from.ColorIndex(0)] + 0.587f * s[from.ColorIndex(1)] +
+                             0.114f * s[from.ColorIndex(2)]) /
+                            255.0f;
+                        break;
+                }
+                float& value = w[to.ColorIndex(i)];
+                value = value + (BlendLayerValue(mode, c, value) - value) * strength;
+            }
+        }
+    }
+}
+
+bool OrientationsDiffer(IntRect const& area, IntRect const& picture) {
+    float const u = float(area.Width()) / float(area.Height());
+    float const v = float(picture.Width()) / float(picture.Height());
+    return (u > 1.0f && v < 1.0f) || (u < 1.0f && v > 1.0f);
+}
+
+}  // namespace
+
+void SingleLayer::Composite(IntRect const& area, Image<float>& image) const {
+    if (!picture_ || blendMode_ < kNormal || blendMode_ > kOverlay) return;
+    Image<unsigned char> const& picture = *picture_;
+    IntRect const bounds = image.Bounds();
+    if (area.IsEmpty() || bounds.IsEmpty() || picture.Bounds().IsEmpty()) return;
+    ColourMatch const match = MatchColours(picture.organization, image.organization);
+    if (match == ColourMatch::kNone) return;
+
+    using ZkImageUtils::kInterpolateSinc;
+    if (!OrientationsDiffer(area, picture.Bounds()) || resizeMode_ == kNoRotate) {
+        Image<unsigned char> scaled(picture.organization, bounds);
+        ZkImageUtils::ScaleImage(scaled, picture, picture.Bounds(), area, kInterpolateSinc);
+        BlendScaledPicture(scaled, image, blendMode_, opacity_, match,
+                           [](int x, int y) { return std::pair(x, y); });
+        return;
+    }
+    // A quarter turn clockwise: the picture is scaled into the area with x and
+    // y exchanged, and its pixel (x', y') lies over (area.right - 1 - y', x').
+    IntRect const turnedBounds(bounds.top, area.right - bounds.right, bounds.bottom,
+                               area.right - bounds.left);
+    IntRect const turnedArea(area.top, area.left, area.bottom, area.right);
+    Image<unsigned char> scaled(picture.organization, turnedBounds);
+    ZkImageUtils::ScaleImage(scaled, picture, picture.Bounds(), turnedArea, kInterpolateSinc);
+    int const right = area.right;
+    BlendScaledPicture(scaled, image, blendMode_, opacity_, match,
+                       [right](int x, int y) { return std::pair(y, right - 1 - x); });
+}

@@ -1,0 +1,7 @@
+#include "framework/FinalRenderingAbort.h"
+
+#include "imaging/RenderException.h"
+
+void FinalRenderingAbort::TestThrow() const {
+    if (Test()) throw RenderAbortException();
+}

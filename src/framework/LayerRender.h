@@ -1,0 +1,203 @@
+#pragma once
+
+#include <QThread>
+#include <QThreadPool>
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "framework/Filter.h"
+#include "framework/FinalRenderingAbort.h"
+#include "framework/FinalRenderingProgress.h"
+#include "framework/RenderParameters.h"
+#include "framework/RenderPipeline.h"
+#include "framework/RenderStage.h"
+#include "framework/RenderStageTask.h"
+#include "framework/RenderStageTaskProgress.h"
+#include "framework/StageRun.h"
+#include "framework/TaskRunnable.h"
+#include "framework/WaitingLoop.h"
+#include "framework/ZkProcess.h"
+#include "imaging/Image.h"
+#include "imaging/Progress.h"
+
+namespace ZkProcess {
+
+// One whole-image render: everything it makes lives in this object and goes
+// when the render returns, by whatever way it returns.
+template <class T>
+class LayerRender {
+public:
+    LayerRender(ProcessConfiguration const& configuration, RenderPipeline<T>& pipeline)
+        : configuration(configuration), pipeline(pipeline) {}
+
+    ZkResult Run() {
+        ProcessConfiguration const& c = configuration;
+        IntRect const scaledLayer = c.layerRect.ScaledWithRounding(c.scale);
+        IntRect const scaledSelection = c.selectionRect.ScaledWithRounding(c.scale);
+        IntRect area;
+        c.filter->OutputAreaDesired(scaledSelection, c.parameters, area);
+        area.Intersect(scaledLayer);
+        std::vector<IntRect> const blocks = pipeline.DivideIntoBlocks(area);
+        FinalRenderingProgress progress(blocks);
+        if (c.MaskExists()) {
+            if (ZkResult const r = PrepareMasks(scaledSelection)) return r;
+        }
+        FillRecord(scaledLayer, scaledSelection, static_cast<int>(blocks.size()));
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            if (ZkResult const r = RenderBlock(static_cast<int>(i), blocks[i], progress)) return r;
+        }
+        c.filter->parameters = c.parameters;
+        return kZkSuccess;
+    }
+
+private:
+    // Masks start at 0 (unselected), so pixels a reader leaves alone stay defined.
+    ZkResult PrepareMasks(IntRect const& scaledSelection) {
+        unscaledMask = std::make_unique<SingleChannelImage<T>>(configuration.selectionRect);
+        Clear(*unscaledMask);
+        ZkResult const r =
+            configuration.ReadUnscaledMaskPixels(unscaledMask->Bounds(), unscaledMask->buffer);
+        if (r != kZkSuccess) return r;
+        if (configuration.mask) {
+            mask = std::make_unique<SingleChannelImage<T>>(scaledSelection);
+            Clear(*mask);
+            mask->buffer.CopyFrom(mask->Bounds(), *configuration.mask);
+        } else {
+            mask = std::make_unique<SingleChannelImage<T>>(*unscaledMask);
+        }
+        return kZkSuccess;
+    }
+
+    static void Clear(Image<T>& image) {
+        ZkImageBuffer const& buffer = image.buffer;
+        if (buffer.data) {
+            std::memset(buffer.data, 0,
+                        static_cast<std::size_t>(buffer.rowBytes) * buffer.bounds.Height());
+        }
+    }
+
+    void FillRecord(IntRect const& scaledLayer, IntRect const& scaledSelection, int blockCount) {
+        ProcessConfiguration const& c = configuration;
+        record.layerRect = c.layerRect;
+        record.selectionRect = c.selectionRect;
+        record.documentRect = c.documentRect;
+        record.scaledLayerRect = scaledLayer;
+        record.scaledSelectionRect = scaledSelection;
+        record.mask = mask.get();
+        record.unscaledMask = unscaledMask.get();
+        record.parameters = &c.parameters;
+        record.abortTester = &abort;
+        record.downscale = 1.0 / c.scale;
+        record.autoSelecting = c.autoSelecting;
+        record.applyingInNewLayer = c.applyingInNewLayer;
+        record.renderMode = c.renderMode;
+        record.seed = c.seed;
+        record.isPreview = false;
+        record.blockCount = blockCount;
+    }
+
+    ZkResult RenderBlock(int index, IntRect const& block, FinalRenderingProgress& progress) {
+        record.blockIndex = index;
+        auto const output = std::make_shared<Image<T>>(configuration.organization, block);
+        pipeline.FlushPipeline(true);
+        pipeline.SetupPipeline(&record);
+        double total = 0.0;
+        for (auto const& stage : pipeline.stages) total += stage->StageProgress(&record);
+        double start = 0.0;
+        for (auto const& stage : pipeline.stages) {
+            double const weight = stage->StageProgress(&record);
+            double const end = total > 0.0 ? start + weight / total : start;
+            ProgressRange range(&progress, start, end);
+            if (ZkResult const r = RunStage(*stage, block, output, range, progress)) return r;
+            start = end;
+        }
+        if (ZkResult const r = configuration.WriteOutputPixels(output->buffer)) return r;
+        progress.CompleteBlock();
+        return kZkSuccess;
+    }
+
+    ZkResult RunStage(RenderStage<T>& stage, IntRect const& block,
+                      std::shared_ptr<Image<T>> const& output, ProgressRange& range,
+                      FinalRenderingProgress const& progress) {
+        Vector2<int> sourceSize(record.scaledLayerRect.Width(), record.scaledLayerRect.Height());
+        IntRect inputRect(0, 0, 0, 0);
+        stage.InputAreaDesired(block, record.scaledSelectionRect, &record, sourceSize, inputRect);
+        inputRect.Intersect(IntRect(0, 0, sourceSize.x, sourceSize.y));
+        if (!inputRect.IsEmpty()) {
+            auto input = std::make_shared<Image<T>>(configuration.organization, inputRect);
+            if (ZkResult const r = configuration.ReadInputPixels(input->buffer, sourceSize)) {
+                return r;
+            }
+            // The stage starts from the source wherever it reads it.
+            output->buffer.CopyFrom(input->Bounds(), input->buffer);
+            record.input = std::move(input);
+        }
+        record.output = output;
+        int const threads = configuration.multithreaded ? QThread::idealThreadCount() : 1;
+        ZkResult const result = RunTasks(stage.DivideIntoTasks(threads, &record), range, progress);
+        record.input.reset();
+        return result;
+    }
+
+    // Runs the tasks on the global thread pool while this thread waits in the
+    // waiting loop; the stage's result is the fold of the tasks' results.
+    ZkResult RunTasks(std::vector<std::shared_ptr<RenderStageTask<T>>> const& tasks,
+                      ProgressRange& range, FinalRenderingProgress const& progress) {
+        std::vector<std::shared_ptr<RenderStageTaskProgress>> sinks;
+        for (auto const& task : tasks) {
+            sinks.push_back(std::make_shared<RenderStageTaskProgress>());
+            task->SetProgress(sinks.back());
+        }
+        StageRun stageRun;
+        std::vector<std::unique_ptr<TaskRunnable<T>>> runnables;
+        for (auto const& task : tasks) {
+            runnables.push_back(std::make_unique<TaskRunnable<T>>(task, stageRun));
+        }
+        TasksJoin const join{abort, stageRun};
+        for (auto const& runnable : runnables) {
+            stageRun.TaskStarting();
+            try {
+                QThreadPool::globalInstance()->start(runnable.get());
+            } catch (...) {
+                stageRun.TaskEnded(kZkFailed);
+                throw;
+            }
+        }
+        WaitingLoop const loop{configuration, abort, range, progress};
+        for (bool ended = stageRun.WaitFor(std::chrono::milliseconds(0)); !ended;
+             ended = stageRun.WaitFor(WaitingLoop::kPause)) {
+            loop.Pass(SlowestTask(sinks));
+        }
+        return stageRun.Result();
+    }
+
+    static double SlowestTask(std::vector<std::shared_ptr<RenderStageTaskProgress>> const& sinks) {
+        double slowest = 1.0;
+        for (auto const& sink : sinks) slowest = std::min(slowest, sink->Fraction());
+        return slowest;
+    }
+
+    // Tasks use this render's objects: never leave while one still runs.
+    struct TasksJoin {
+        FinalRenderingAbort& abort;
+        StageRun& stageRun;
+
+        ~TasksJoin() {
+            if (stageRun.WaitFor(std::chrono::milliseconds(0))) return;
+            abort.Abort();
+            stageRun.Wait();
+        }
+    };
+
+    ProcessConfiguration const& configuration;
+    RenderPipeline<T>& pipeline;
+    FinalRenderingAbort abort;
+    std::unique_ptr<SingleChannelImage<T>> unscaledMask;
+    std::unique_ptr<SingleChannelImage<T>> mask;
+    RenderParameters<T> record;
+};
+
+}  // namespace ZkProcess

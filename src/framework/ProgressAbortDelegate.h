@@ -1,0 +1,12 @@
+#pragma once
+
+// What a long render reports its progress to and asks whether the user wants
+// it stopped. The render engine calls both on the thread that started the
+// render; neither may throw.
+class ProgressAbortDelegate {
+public:
+    virtual ~ProgressAbortDelegate() = default;
+    virtual bool CheckAbort() = 0;
+    // 0 to 1, never decreasing within one render.
+    virtual void UpdateProgress(double fraction) = 0;
+};

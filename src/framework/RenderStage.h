@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "framework/RenderParameters.h"
+#include "imaging/IntRect.h"
+#include "imaging/Vector2.h"
+
+template <class T>
+class RenderPipeline;
+template <class T>
+class RenderStageTask;
+
+// One step of a pipeline. For every block it names the source pixels it needs
+// and cuts its work into tasks that run in parallel.
+template <class T>
+class RenderStage {
+public:
+    RenderPipeline<T>* pipeline;
+
+    explicit RenderStage(RenderPipeline<T>* owner) : pipeline(owner) {}
+    virtual ~RenderStage() = default;
+
+    // The tasks of the current block, each made with this stage and parameters;
+    // threads is the number of threads the caller means to use.
+    virtual std::vector<std::shared_ptr<RenderStageTask<T>>> DivideIntoTasks(
+        int threads, RenderParameters<T>* parameters) = 0;
+    // Sets inputRect (empty on entry) to the source pixels that outputRect
+    // needs; sourceSize is the source's size at render resolution.
+    virtual void InputAreaDesired(IntRect const& /*outputRect*/, IntRect const& /*selection*/,
+                                  RenderParameters<T> const* /*parameters*/,
+                                  Vector2<int>& /*sourceSize*/, IntRect& /*inputRect*/) {}
+    // The stage's weight in the progress of one block.
+    virtual double StageProgress(RenderParameters<T>*) const { return 1.0; }
+};

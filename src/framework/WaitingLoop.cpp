@@ -1,0 +1,21 @@
+#include "framework/WaitingLoop.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+namespace ZkProcess {
+
+void WaitingLoop::Pass(double slowestTask) const {
+    if (configuration.renderMode != 3 && configuration.renderMode != 4) {
+        if (configuration.standalone) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        } else {
+            QCoreApplication::sendPostedEvents();
+        }
+    }
+    if (configuration.CheckAbort()) abort.Abort();
+    stageRange.Update(slowestTask);
+    configuration.UpdateProgress(progress.value / static_cast<double>(progress.steps));
+}
+
+}  // namespace ZkProcess

@@ -1,0 +1,53 @@
+#include "framework/ZkProcess.h"
+
+#include <cmath>
+
+#include "framework/Filter.h"
+#include "framework/LayerRender.h"
+#include "framework/RenderPipeline.h"
+#include "imaging/TaskResult.h"
+
+namespace ZkProcess {
+
+namespace {
+
+// Nothing thrown on the calling thread may escape into the caller, which is
+// often a Qt slot: exceptions become results as at a task's boundary.
+template <class Work>
+ZkResult Guarded(Work&& work) noexcept {
+    ZkResult result = kZkFailed;
+    ZkResult const ended = RunAsTask([&] { result = work(); });
+    return ended == kZkSuccess ? result : ended;
+}
+
+}  // namespace
+
+ZkResult ProcessImage(ProcessConfiguration& configuration) {
+    return Guarded([&configuration] {
+        if (!configuration.filter || !std::isfinite(configuration.scale) ||
+            configuration.scale <= 0.0 || configuration.CheckBuffers() != kZkSuccess) {
+            return kZkFailed;
+        }
+        switch (configuration.GetBytesPerChannel()) {
+            case 1:
+                return RenderLayer(configuration, configuration.filter->Get8BitRenderPipeline());
+            case 2:
+                return RenderLayer(configuration, configuration.filter->Get16BitRenderPipeline());
+            default:
+                return kZkFailed;
+        }
+    });
+}
+
+template <class T>
+ZkResult RenderLayer(ProcessConfiguration& configuration, RenderPipeline<T>& pipeline) {
+    if (!pipeline.TryClaim()) return kZkFailed;
+    ZkResult const result = Guarded([&] { return LayerRender<T>(configuration, pipeline).Run(); });
+    pipeline.Release();
+    return result;
+}
+
+template ZkResult RenderLayer(ProcessConfiguration&, RenderPipeline<unsigned char>&);
+template ZkResult RenderLayer(ProcessConfiguration&, RenderPipeline<unsigned short>&);
+
+}  // namespace ZkProcess

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <memory>
+
+#include "framework/FilterParameters.h"
+#include "imaging/IntRect.h"
+#include "imaging/PixelOrganization.h"
+#include "imaging/Vector2.h"
+#include "imaging/ZkImageBuffer.h"
+#include "imaging/ZkResult.h"
+
+class Filter;
+class IHostAdapter;
+class ProgressAbortDelegate;
+template <class T>
+class RenderPipeline;
+
+// The whole-image render engine: renders the selected part of a layer through
+// a filter's pipeline, block by block, each stage's tasks in parallel on Qt's
+// global thread pool, while the calling thread keeps the user interface alive,
+// passes on the caller's cancel and reports progress.
+namespace ZkProcess {
+
+// What to render, filled by the caller (by field name: callers list the flags
+// in different orders) and left unchanged by the engine.
+struct ProcessConfiguration {
+    // Pixels come from and go to the host; without one, the buffers below.
+    IHostAdapter* host = nullptr;
+    // Receives progress and is asked for a cancel; may be null.
+    ProgressAbortDelegate* delegate = nullptr;
+    std::shared_ptr<Filter> filter{};
+    // Render resolution / full resolution, greater than 0.
+    double scale = 1.0;
+    // Each stage runs as QThread::idealThreadCount() tasks, else as one.
+    bool multithreaded = true;
+    // The host is this program: the waiting loop runs all events.
+    bool standalone = false;
+    bool autoSelecting = false;
+    bool applyingInNewLayer = false;
+    FilterParameters parameters{};
+    PixelOrganization organization{};
+    IntRect layerRect{};
+    IntRect selectionRect{};
+    IntRect documentRect{};
+    int seed = 0;
+    // 0 final and batch renders, 4 thumbnails; 3 and 4 process no events while waiting.
+    int renderMode = 0;
+    // Without a host: the source (its sample width chooses the pipeline), the
+    // result, and the selection mask at render and at full resolution.
+    std::shared_ptr<ZkImageBuffer> input{};
+    std::shared_ptr<ZkImageBuffer> output{};
+    std::shared_ptr<ZkImageBuffer> mask{};
+    std::shared_ptr<ZkImageBuffer> unscaledMask{};
+
+    void UpdateProgress(double fraction) const;
+    bool CheckAbort() const;
+    // 0 without a host and without input.
+    int GetBytesPerChannel() const;
+    bool MaskExists() const;
+    ZkResult ReadUnscaledMaskPixels(IntRect const& rect, ZkImageBuffer& buffer) const;
+    ZkResult WriteOutputPixels(ZkImageBuffer const& buffer) const;
+    // Fills buffer with the source scaled so that all of it spans (0, 0)-size.
+    ZkResult ReadInputPixels(ZkImageBuffer& buffer, Vector2<int> const& size) const;
+    // Without a host: kZkFailed when a buffer's layout does not fit the
+    // organization, which would make the copies read past its rows.
+    ZkResult CheckBuffers() const;
+};
+
+// Chooses the 8-bit or 16-bit pipeline by the source's sample width; -1 for
+// any other width.
+ZkResult ProcessImage(ProcessConfiguration& configuration);
+
+// 0 success, 1 cancelled, -1 failed, -108 out of memory, or a host's code.
+// The blocks written before a failure or a cancel stay written.
+template <class T>
+ZkResult RenderLayer(ProcessConfiguration& configuration, RenderPipeline<T>& pipeline);
+
+}  // namespace ZkProcess

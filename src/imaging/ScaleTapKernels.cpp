@@ -1,0 +1,216 @@
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <type_traits>
+
+#include "imaging/ScaleImage.h"
+#include "imaging/ScaleMapping.h"
+
+namespace ZkImageUtils {
+
+namespace {
+
+// The stored value of a filtered sum: rounded half up and clamped to the
+// sample range (the float range 0..1 is clamped, not rounded). Clamping before
+// the truncating conversion equals floor-then-clamp and keeps the loop vectorisable.
+template <class T>
+T RoundedSample(float v) {
+    constexpr float kFullScale = std::is_same_v<T, unsigned char> ? 255.0f : 32768.0f;
+    float const u = v + 0.5f;
+    return static_cast<T>(static_cast<int>(u < 0.0f ? 0.0f : (u > kFullScale ? kFullScale : u)));
+}
+
+template <>
+float RoundedSample<float>(float v) {
+    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+}
+
+// Index of a tap counted from the source's low edge, mirrored once about the
+// edge pixel. Sources only a few pixels across, or taps far outside, are not
+// brought inside by one reflection: those are clamped to the edge so that no
+// tap ever reads outside the source.
+int ReflectIntoSource(int k, int n) {
+    if (k < 0) k = -k;
+    if (k > n - 1) k = 2 * (n - 1) - k;
+    return std::clamp(k, 0, n - 1);
+}
+
+// The taps of one destination column (or row) along one axis: the first tap's
+// unmirrored source coordinate, and each tap's normalised weight.
+template <int Taps>
+struct TapWeights {
+    int firstTap = 0;
+    std::array<float, Taps> weight{};
+};
+
+template <int Taps>
+TapWeights<Taps> WeighTaps(float position, std::vector<float> const& table) {
+    constexpr int kBefore = Taps / 2 - 1;  // taps before the one at the position's integer part
+    constexpr float kIndexScale = Taps == 4 ? 0.5f : 0.25f;
+    int const lastIndex = static_cast<int>(table.size()) - 1;
+    float const maxIndex = static_cast<float>(lastIndex);
+
+    int const c = static_cast<int>(position);
+    float const f = position - static_cast<float>(c);
+    TapWeights<Taps> taps;
+    taps.firstTap = c - kBefore;
+    float sum = 0.0f;
+    for (int k = 0; k < Taps; ++k) {
+        float const distance = std::fabs(f - static_cast<float>(k - kBefore));
+        float const index = distance * kIndexScale * maxIndex;
+        taps.weight[k] = table[index < maxIndex ? static_cast<int>(index) : lastIndex];
+        sum += taps.weight[k];
+    }
+    // Never zero: the nearest tap lies within half a pixel and weighs more than 0.
+    float const normaliser = 1.0f / sum;
+    for (float& w : taps.weight) w *= normaliser;
+    return taps;
+}
+
+// Column taps of every destination column, computed once per call: the sample
+// offset of each (mirrored) tap within a source row, and its weight.
+template <int Taps>
+struct ColumnTaps {
+    std::vector<std::ptrdiff_t> offset;
+    std::vector<float> weight;
+};
+
+template <int Taps, class T>
+ColumnTaps<Taps> ComputeColumnTaps(Image<T> const& dst, Image<T> const& src, double ratio,
+                                   std::vector<float> const& table) {
+    IntRect const& d = dst.Bounds();
+    IntRect const& s = src.Bounds();
+    std::size_t const count = static_cast<std::size_t>(d.Width()) * Taps;
+    ColumnTaps<Taps> columns{std::vector<std::ptrdiff_t>(count), std::vector<float>(count)};
+    for (int x = d.left; x < d.right; ++x) {
+        auto const taps =
+            WeighTaps<Taps>(static_cast<float>(static_cast<double>(x) * ratio), table);
+        std::size_t const base = static_cast<std::size_t>(x - d.left) * Taps;
+        for (int k = 0; k < Taps; ++k) {
+            int const column = ReflectIntoSource(taps.firstTap + k - s.left, s.Width());
+            columns.offset[base + k] = static_cast<std::ptrdiff_t>(column) * src.pixelStep;
+            columns.weight[base + k] = taps.weight[k];
+        }
+    }
+    return columns;
+}
+
+// Horizontal pass over one source row into `out` (destination width × channels
+// floats). Channels is a compile-time count for the common layouts so that the
+// samples of a pixel are filtered together; 0 means `channels` at run time.
+template <int Taps, int FixedChannels, class T>
+void FilterRow(T const* row, int channels, ColumnTaps<Taps> const& columns, float* out) {
+    int const n = FixedChannels ? FixedChannels : channels;
+    std::size_t const width = columns.weight.size() / Taps;
+    for (std::size_t j = 0; j < width; ++j) {
+        float const* w = &columns.weight[j * Taps];
+        std::ptrdiff_t const* o = &columns.offset[j * Taps];
+        float* pixel = out + j * n;
+        for (int c = 0; c < n; ++c) {
+            float sum = w[0] * static_cast<float>(row[o[0] + c]);
+            for (int k = 1; k < Taps; ++k) sum += w[k] * static_cast<float>(row[o[k] + c]);
+            pixel[c] = sum;
+        }
+    }
+}
+
+template <int Taps, class T>
+void FilterSourceRow(T const* row, int channels, ColumnTaps<Taps> const& columns, float* out) {
+    switch (channels) {
+        case 1:
+            FilterRow<Taps, 1>(row, channels, columns, out);
+            break;
+        case 3:
+            FilterRow<Taps, 3>(row, channels, columns, out);
+            break;
+        case 4:
+            FilterRow<Taps, 4>(row, channels, columns, out);
+            break;
+        default:
+            FilterRow<Taps, 0>(row, channels, columns, out);
+            break;
+    }
+}
+
+// Vertical pass: the weighted sum of the window's filtered rows, converted to
+// the sample type. `out` holds `count` contiguous samples.
+template <int Taps, class T>
+void CombineRows(std::array<float*, Taps> const& window, std::array<float, Taps> const& weight,
+                 std::size_t count, T* out) {
+    for (std::size_t i = 0; i < count; ++i) {
+        float sum = weight[0] * window[0][i];
+        for (int k = 1; k < Taps; ++k) sum += weight[k] * window[k][i];
+        out[i] = RoundedSample<T>(sum);
+    }
+}
+
+template <int Taps, class T>
+void ScaleImageTaps(Image<T>& dst, Image<T> const& src, IntRect const& srcRect,
+                    IntRect const& dstRect, std::vector<float> const& table) {
+    IntRect const& d = dst.Bounds();
+    IntRect const& s = src.Bounds();
+    auto const ratio = MappingRatios(srcRect, dstRect);
+    // With nothing to read or no scale to map by, the destination is left as it is.
+    if (d.IsEmpty() || s.IsEmpty() || !ratio) return;
+
+    // Every sample of a pixel is filtered alike, alpha included; the layouts are the same.
+    int const channels = src.pixelStep;
+    std::size_t const rowLength = static_cast<std::size_t>(d.Width()) * channels;
+
+    auto const columns = ComputeColumnTaps<Taps>(dst, src, ratio->x, table);
+
+    // The ring of horizontally filtered source rows: window[k] holds source row
+    // windowTop + k, so each source row is filtered once while the window moves down.
+    std::vector<float> ring(rowLength * Taps);
+    std::array<float*, Taps> window;
+    for (int k = 0; k < Taps; ++k) window[k] = ring.data() + k * rowLength;
+    bool filled = false;
+    int windowTop = 0;
+
+    for (int y = d.top; y < d.bottom; ++y) {
+        auto const rows =
+            WeighTaps<Taps>(static_cast<float>(static_cast<double>(y) * ratio->y), table);
+        if (!filled || rows.firstTap != windowTop) {
+            int const moved =
+                filled && rows.firstTap > windowTop ? rows.firstTap - windowTop : Taps;
+            int const fresh = std::min(moved, Taps);
+            std::rotate(window.begin(), window.begin() + fresh, window.end());
+            for (int k = Taps - fresh; k < Taps; ++k) {
+                int const row = ReflectIntoSource(rows.firstTap + k - s.top, s.Height());
+                FilterSourceRow<Taps>(src.Data() + static_cast<std::ptrdiff_t>(row) * src.rowStep,
+                                      channels, columns, window[k]);
+            }
+            windowTop = rows.firstTap;
+            filled = true;
+        }
+
+        CombineRows<Taps>(window, rows.weight, rowLength, dst.At(d.left, y));
+    }
+}
+
+}  // namespace
+
+template <class T>
+void ScaleImage4tap(Image<T>& dst, Image<T> const& src, IntRect const& srcRect,
+                    IntRect const& dstRect, std::vector<float> const& table) {
+    ScaleImageTaps<4>(dst, src, srcRect, dstRect, table);
+}
+
+template <class T>
+void ScaleImage8tap(Image<T>& dst, Image<T> const& src, IntRect const& srcRect,
+                    IntRect const& dstRect, std::vector<float> const& table) {
+    ScaleImageTaps<8>(dst, src, srcRect, dstRect, table);
+}
+
+#define VELMO_INSTANTIATE_TAP_SCALERS(T)                                                     \
+    template void ScaleImage4tap(Image<T>&, Image<T> const&, IntRect const&, IntRect const&, \
+                                 std::vector<float> const&);                                 \
+    template void ScaleImage8tap(Image<T>&, Image<T> const&, IntRect const&, IntRect const&, \
+                                 std::vector<float> const&);
+VELMO_INSTANTIATE_TAP_SCALERS(unsigned char)
+VELMO_INSTANTIATE_TAP_SCALERS(unsigned short)
+VELMO_INSTANTIATE_TAP_SCALERS(float)
+#undef VELMO_INSTANTIATE_TAP_SCALERS
+
+}  // namespace ZkImageUtils

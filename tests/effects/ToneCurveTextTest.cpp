@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include "effects/FlattenedToneCurve.h"
+#include "effects/ToneCurve.h"
+
+namespace {
+
+using Channel = ToneCurve::enChannel;
+
+// The road a stored curve takes: text, record, model, record, text.
+QString RoundTrip(int channel, QString const& text) {
+    FlattenedToneCurve read;
+    read.SetCurveDataFromText(channel, text);
+    ToneCurve curve;
+    curve.Unflatten(read, ToneCurve::kAllChannels);
+    return curve.Flatten().GetCurveDataAsText(channel);
+}
+
+TEST(ToneCurveText, IdentityChannelTexts) {
+    ToneCurve curve;
+    for (int c = 0; c < 4; ++c) {
+        curve.AddControlPoint(Channel(c), 0.0f, {0.0f});
+        curve.AddControlPoint(Channel(c), 1.0f, {1.0f});
+    }
+    FlattenedToneCurve const flat = curve.Flatten();
+    EXPECT_EQ(flat.GetCurveDataAsText(0), "RGBCurve: 2 0 0 0 0 0 0 1 1");
+    EXPECT_EQ(flat.GetCurveDataAsText(1), "RedCurve: 2 0 0 0 0 0 0 1 1");
+    EXPECT_EQ(flat.GetCurveDataAsText(2), "GreenCurve: 2 0 0 0 0 0 0 1 1");
+    EXPECT_EQ(flat.GetCurveDataAsText(3), "BlueCurve: 2 0 0 0 0 0 0 1 1");
+}
+
+TEST(ToneCurveText, NumbersAreWrittenLikePercentG) {
+    FlattenedToneCurve flat;
+    flat.counts[1] = 2;
+    flat.midtones[1] = 0.5f;
+    flat.contrast[1] = 1.0f / 3.0f;
+    flat.shadows[1] = 0.00001f;
+    flat.highlights[1] = -0.25f;
+    flat.points[1][0] = {0.0f, 0.1f};
+    flat.points[1][1] = {1.0f, 1234567.0f};
+    EXPECT_EQ(flat.GetCurveDataAsText(1),
+              "RedCurve: 2 0.5 0.333333 1e-05 -0.25 0 0.1 1 1.23457e+06");
+}
+
+struct RoundTripCase {
+    int channel;
+    char const* text;
+    char const* expected;  // null: the text itself
+};
+
+class ToneCurveTextRoundTrip : public testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(ToneCurveTextRoundTrip, ReadsBackAsWritten) {
+    RoundTripCase const& c = GetParam();
+    EXPECT_EQ(RoundTrip(c.channel, c.text).toStdString(), c.expected ? c.expected : c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ToneCurveTextRoundTrip,
+    testing::Values(
+        RoundTripCase{0, "RGBCurve: 2 0 0 0 0 0 0 1 1", nullptr},
+        RoundTripCase{1, "RedCurve: 3 0.25 -0.5 0.1 0.9 0 0.05 0.4 0.6 1 0.95", nullptr},
+        RoundTripCase{2, "GreenCurve: 4 0 0.333333 0 0 0 1 0.2 0.8 0.7 0.3 1 0", nullptr},
+        RoundTripCase{3, "BlueCurve: 2 0 0 0 0 0.1 0.2 0.9 0.8", nullptr},
+        // Points given out of order come back sorted by input.
+        RoundTripCase{0, "RGBCurve: 3 0 0 0 0 1 1 0 0 0.5 0.7",
+                      "RGBCurve: 3 0 0 0 0 0 0 0.5 0.7 1 1"},
+        // The stored form clamps to [0, 1]; a single point becomes the identity pair.
+        RoundTripCase{0, "RGBCurve: 3 0 0 0 0 0 -0.5 0.5 0.5 1.2 1",
+                      "RGBCurve: 3 0 0 0 0 0 0 0.5 0.5 1 1"},
+        RoundTripCase{0, "RGBCurve: 1 0 0 0 0 0.3 0.4", "RGBCurve: 2 0 0 0 0 0 0 1 1"},
+        // Runs of spaces count as one separator.
+        RoundTripCase{0, "  RGBCurve:  2 0 0  0 0 0 0 1   1", "RGBCurve: 2 0 0 0 0 0 0 1 1"}));
+
+TEST(ToneCurveText, TwentyFivePointsRoundTripAndMoreAreCut) {
+    QString full = "GreenCurve: 25 0 0 0 0";
+    for (int i = 0; i < 25; ++i) full += QString(" %1 %2").arg(i / 24.0).arg(1.0 - i / 24.0);
+    FlattenedToneCurve flat;
+    flat.SetCurveDataFromText(2, full);
+    ToneCurve curve;
+    curve.Unflatten(flat, ToneCurve::kAllChannels);
+    EXPECT_EQ(curve.Flatten().GetCurveDataAsText(2).toStdString(), full.toStdString());
+
+    QString thirty = "RGBCurve: 30 0 0 0 0";
+    for (int i = 0; i < 30; ++i) thirty += QString(" %1 %2").arg(i / 29.0).arg(i / 29.0);
+    FlattenedToneCurve cut;
+    cut.SetCurveDataFromText(0, thirty);
+    EXPECT_EQ(cut.counts[0], 25);
+    EXPECT_FLOAT_EQ(cut.points[0][24].x, 24 / 29.0f);
+}
+
+TEST(ToneCurveText, ModelWithMoreThanTwentyFivePointsKeepsTheLowest) {
+    ToneCurve curve;
+    for (int i = 0; i < 30; ++i) curve.AddControlPoint(ToneCurve::kBlue, i / 29.0f, {0.5f});
+    FlattenedToneCurve const flat = curve.Flatten();
+    EXPECT_EQ(flat.counts[3], 25);
+    EXPECT_FLOAT_EQ(flat.points[3][24].x, 24 / 29.0f);
+}
+
+struct BrokenTextCase {
+    char const* name;
+    int channel;
+    char const* text;
+    int count;
+    FlattenedToneCurveControlPoint second;
+    float midtones;
+};
+
+class ToneCurveBrokenText : public testing::TestWithParam<BrokenTextCase> {};
+
+// The record starts with marker values so that untouched fields show.
+TEST_P(ToneCurveBrokenText, ReadsWhatIsThereAndLeavesTheRest) {
+    BrokenTextCase const& c = GetParam();
+    FlattenedToneCurve flat;
+    flat.counts[0] = 7;
+    flat.midtones[0] = 9.0f;
+    for (auto& point : flat.points[0]) point = {0.5f, 0.5f};
+    flat.SetCurveDataFromText(c.channel, c.text);
+    EXPECT_EQ(flat.counts[0], c.count);
+    EXPECT_EQ(flat.midtones[0], c.midtones);
+    EXPECT_EQ(flat.points[0][1].x, c.second.x);
+    EXPECT_EQ(flat.points[0][1].y, c.second.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ToneCurveBrokenText,
+    testing::Values(
+        BrokenTextCase{
+            "ThreeAnnouncedTwoGiven", 0, "RGBCurve: 3 0 0 0 0 0 0 0.3 0.4", 3, {0.3f, 0.4f}, 0.0f},
+        BrokenTextCase{"LastItemMissing", 0, "RGBCurve: 2 0 0 0 0 0 0 1", 2, {0.5f, 0.5f}, 0.0f},
+        BrokenTextCase{
+            "OtherChannelsPrefix", 0, "RedCurve: 2 0 0 0 0 0 0 1 1", 7, {0.5f, 0.5f}, 9.0f},
+        BrokenTextCase{"Empty", 0, "", 7, {0.5f, 0.5f}, 9.0f},
+        BrokenTextCase{"LowerCasePrefix", 0, "rgbcurve: 2 0 0 0 0 0 0 1 1", 7, {0.5f, 0.5f}, 9.0f},
+        BrokenTextCase{"TooShortForTheHeader", 0, "RGBCurve: 2 0.5", 7, {0.5f, 0.5f}, 9.0f},
+        BrokenTextCase{
+            "TabIsNoSeparator", 0, "RGBCurve:\t2 0 0 0 0 0 0 1 1", 7, {0.5f, 0.5f}, 9.0f},
+        BrokenTextCase{"NotNumbersReadAsZero", 0, "RGBCurve: two x 0 0 0", 0, {0.5f, 0.5f}, 0.0f},
+        BrokenTextCase{
+            "NanAndInfReadAsZero", 0, "RGBCurve: 2 nan 0 0 0 0 0 inf -inf", 2, {0.0f, 0.0f}, 0.0f},
+        BrokenTextCase{"NegativeCountReadsNoPoints",
+                       0,
+                       "RGBCurve: -4 0.5 0 0 0 0.2 0.2",
+                       -4,
+                       {0.5f, 0.5f},
+                       0.5f},
+        BrokenTextCase{"HugeCountIsCut",
+                       0,
+                       "RGBCurve: 99999999999 0 0 0 0 0.1 0.1 0.2 0.3",
+                       0,
+                       {0.5f, 0.5f},
+                       0.0f},
+        BrokenTextCase{
+            "ChannelOutOfRange", 9, "RGBCurve: 2 0 0 0 0 0 0 1 1", 7, {0.5f, 0.5f}, 9.0f}),
+    [](auto const& info) { return std::string(info.param.name); });
+
+// A setting that lacks a channel's text leaves a zero-filled channel; the curve
+// built from it must still sample soundly.
+TEST(ToneCurveText, MissingChannelTextGivesASoundCurve) {
+    FlattenedToneCurve flat;
+    flat.SetCurveDataFromText(0, "RGBCurve: 3 0 0 0 0 0 0 0.5 0.6 1 1");
+    flat.SetCurveDataFromText(1, "garbage");
+    flat.SetCurveDataFromText(2, "GreenCurve: -3 0 0 0 0");
+    ToneCurve curve;
+    curve.Unflatten(flat, ToneCurve::kAllChannels);
+    EXPECT_NEAR(curve.Sample(ToneCurve::kMaster, 0.5f), 0.6f, 1e-6f);
+    for (Channel c : {ToneCurve::kRed, ToneCurve::kGreen, ToneCurve::kBlue}) {
+        EXPECT_EQ(curve.Sample(c, 0.25f), 0.25f);
+        EXPECT_EQ(curve.Sample(c, -1.0f), 0.0f);
+        EXPECT_EQ(curve.Sample(c, 2.0f), 1.0f);
+    }
+    // Written again, each empty channel is stored as the identity.
+    EXPECT_EQ(curve.Flatten().GetCurveDataAsText(1), "RedCurve: 2 0 0 0 0 0 0 1 1");
+}
+
+TEST(ToneCurveText, UnflattenOneChannelKeepsTheOthersAndTheSelection) {
+    ToneCurve curve;
+    curve.Reset(ToneCurve::kAllChannels);
+    curve.AddControlPoint(ToneCurve::kRed, 0.5f, {0.9f});
+    curve.AddControlPoint(ToneCurve::kMaster, 0.5f, {0.9f});
+    ASSERT_EQ(curve.SelectControlPoint(ToneCurve::kMaster, 0.5f), 0);
+    FlattenedToneCurve flat;
+    flat.SetCurveDataFromText(0, "RGBCurve: 3 0.1 0 0 0 0 0 0.4 0.3 0.4 0.8");
+    curve.Unflatten(flat, ToneCurve::kMaster);
+    EXPECT_EQ(curve.GetControlPoints(ToneCurve::kMaster).size(), 2u);  // later duplicate wins
+    EXPECT_EQ(curve.GetControlPoints(ToneCurve::kMaster).at(0.4f).y, 0.8f);
+    EXPECT_EQ(curve.GetMidtones(ToneCurve::kMaster), 0.1f);
+    EXPECT_EQ(curve.GetSelection(ToneCurve::kMaster), 0.5f);
+    EXPECT_EQ(curve.GetControlPoints(ToneCurve::kRed).size(), 3u);
+}
+
+}  // namespace

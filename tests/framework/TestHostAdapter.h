@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "framework/IHostAdapter.h"
+
+namespace framework_test {
+
+// A host of the tests' own over in-memory buffers. A scaled read copies the
+// source when the size is the layer's and fills zeros otherwise; every read
+// and write is recorded. Called on the rendering thread only.
+class TestHostAdapter : public IHostAdapter {
+public:
+    TestHostAdapter(PixelOrganization organization, IntRect layer, int bytesPerChannel)
+        : organization(organization), layer(layer), bytesPerChannel(bytesPerChannel) {}
+
+    std::shared_ptr<ZkImageBuffer> source;
+    std::shared_ptr<ZkImageBuffer> result;
+    bool hasMask = false;
+    std::function<bool()> checkAbort;
+    std::vector<double> progress;
+    std::vector<Vector2<int>> readSizes;
+    std::vector<IntRect> readRects;
+    std::vector<IntRect> maskReads;
+    std::vector<IntRect> writtenBlocks;
+
+    bool CheckAbort() override { return checkAbort && checkAbort(); }
+    void UpdateProgress(double fraction) override { progress.push_back(fraction); }
+    int GetBytesPerChannel() override { return bytesPerChannel; }
+    IntRect GetDocumentArea() override { return layer; }
+    IntRect GetLayerArea() override { return layer; }
+    IntRect GetSelectionBoundingBox() override { return layer; }
+    bool MaskExists() override { return hasMask; }
+    ZkResult ReadMaskPixels(IntRect const& rect, ZkImageBuffer&) override {
+        maskReads.push_back(rect);
+        return kZkSuccess;
+    }
+    ZkResult ReadScaledInputPixels(ZkImageBuffer& destination, Vector2<int> const& size,
+                                   Interpolation) override {
+        readSizes.push_back(size);
+        readRects.push_back(destination.bounds);
+        if (source && size == Vector2<int>(layer.Width(), layer.Height())) {
+            destination.CopyFrom(destination.bounds, *source);
+        } else if (destination.data) {
+            std::memset(
+                destination.data, 0,
+                static_cast<std::size_t>(destination.rowBytes) * destination.bounds.Height());
+        }
+        return kZkSuccess;
+    }
+    ZkResult WriteOutputPixels(ZkImageBuffer const& block) override {
+        writtenBlocks.push_back(block.bounds);
+        if (result) result->CopyFrom(block.bounds, block);
+        return kZkSuccess;
+    }
+    PixelOrganization GetInputOrganization(std::shared_ptr<ZkImageBuffer>) override {
+        return organization;
+    }
+    bool AutoSelecting() override { return false; }
+    bool ApplyingInNewLayer() override { return false; }
+    int GetCurrentFile() override { return 0; }
+    int GetRandomSeed(int) const override { return 0; }
+    bool isStandAlone() override { return true; }
+
+private:
+    PixelOrganization organization;
+    IntRect layer;
+    int bytesPerChannel;
+};
+
+}  // namespace framework_test
