@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "RenderSupport.h"
+#include "TestHostAdapter.h"
 #include "framework/ProgressAbortDelegate.h"
 #include "imaging/RenderException.h"
 
@@ -201,6 +202,65 @@ TEST(RenderControl, RefusedInputs) {
         EXPECT_EQ(filter->probe.mainTasks, refusal.mainTasks);
         ExpectPixels(render.result, render.source, IntRect());
     }
+}
+
+TEST(RenderControl, HostCodesEndTheRender) {
+    struct Case {
+        char const* what;
+        ZkResult maskResult, writeResult;
+        std::size_t blocksWritten;
+        int mainTasks;
+    };
+    Case const cases[] = {{"mask read fails", kZkFailed, kZkSuccess, 0, 0},
+                          {"no result buffer", kZkSuccess, kZkOutOfMemory, 1, 2},
+                          {"all answers succeed", kZkSuccess, kZkSuccess, 3, 6}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestHostAdapter host(imaging_test::Rgb(), kThreeBlocks, 1);
+        host.hasMask = true;
+        host.maskResult = c.maskResult;
+        host.writeResult = c.writeResult;
+        auto const filter = std::make_shared<InvertFilter>(10, 2);
+        ZkProcess::ProcessConfiguration configuration{.host = &host,
+                                                      .filter = filter,
+                                                      .organization = imaging_test::Rgb(),
+                                                      .layerRect = kThreeBlocks,
+                                                      .selectionRect = IntRect(0, 0, 30, 8),
+                                                      .documentRect = kThreeBlocks};
+        ZkResult const expected = c.maskResult != kZkSuccess ? c.maskResult : c.writeResult;
+        EXPECT_EQ(ZkProcess::ProcessImage(configuration), expected);
+        EXPECT_EQ(host.maskReads, std::vector<IntRect>{IntRect(0, 0, 30, 8)});
+        EXPECT_EQ(host.writtenBlocks.size(), c.blocksWritten);
+        EXPECT_EQ(filter->probe.mainTasks, c.mainTasks);
+        for (RecordSnapshot const& seen : filter->probe.snapshots) {
+            EXPECT_TRUE(seen.hasMask && seen.hasUnscaledMask);
+        }
+    }
+}
+
+TEST(RenderControl, ThrowingDelegateStopsTheTasksBeforeTheRenderEnds) {
+    InMemoryRender<unsigned char> render(kThreeBlocks, std::make_shared<InvertFilter>(10, 2));
+    std::atomic<bool> started{false};
+    std::atomic<int> cancelled{0};
+    render.filter->probe.beforeTile = [&](int, int, AbortTester const& tester) {
+        started = true;
+        try {
+            WaitForCancel(tester);
+        } catch (RenderAbortException const&) {
+            ++cancelled;
+            throw;
+        }
+    };
+    TestDelegate delegate;
+    delegate.checkAbort = [&]() -> bool {
+        if (started) throw std::runtime_error("delegate failed");
+        return false;
+    };
+    render.configuration.delegate = &delegate;
+
+    EXPECT_EQ(render.Render(), kZkFailed);
+    EXPECT_EQ(cancelled, 2) << "both tasks of the block were stopped and waited for";
+    ExpectPixels(render.result, render.source, IntRect());
 }
 
 // Starts a render from an event that the waiting loop of another render

@@ -11,7 +11,8 @@ namespace framework_test {
 
 // A host of the tests' own over in-memory buffers. A scaled read copies the
 // source when the size is the layer's and fills zeros otherwise; every read
-// and write is recorded. Called on the rendering thread only.
+// and write is recorded, and the mask read and block writes answer as told. Called on the rendering
+// thread only.
 class TestHostAdapter : public IHostAdapter {
 public:
     TestHostAdapter(PixelOrganization organization, IntRect layer, int bytesPerChannel)
@@ -20,6 +21,9 @@ public:
     std::shared_ptr<ZkImageBuffer> source;
     std::shared_ptr<ZkImageBuffer> result;
     bool hasMask = false;
+    // What the mask read and the block writes answer.
+    ZkResult maskResult = kZkSuccess;
+    ZkResult writeResult = kZkSuccess;
     std::function<bool()> checkAbort;
     std::vector<double> progress;
     std::vector<Vector2<int>> readSizes;
@@ -36,7 +40,7 @@ public:
     bool MaskExists() override { return hasMask; }
     ZkResult ReadMaskPixels(IntRect const& rect, ZkImageBuffer&) override {
         maskReads.push_back(rect);
-        return kZkSuccess;
+        return maskResult;
     }
     ZkResult ReadScaledInputPixels(ZkImageBuffer& destination, Vector2<int> const& size,
                                    Interpolation) override {
@@ -53,6 +57,7 @@ public:
     }
     ZkResult WriteOutputPixels(ZkImageBuffer const& block) override {
         writtenBlocks.push_back(block.bounds);
+        if (writeResult != kZkSuccess) return writeResult;
         if (result) result->CopyFrom(block.bounds, block);
         return kZkSuccess;
     }
