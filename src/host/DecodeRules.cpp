@@ -1,0 +1,38 @@
+#include "host/DecodeRules.h"
+
+namespace {
+
+// Larger than any camera's 16-bit photo; a file claiming more is hostile or broken.
+constexpr std::uint64_t kMaxPhotoBytes = std::uint64_t{1} << 30;
+
+}  // namespace
+
+ImageIOException DecodeFailure() {
+    return ImageIOException(QStringLiteral("Error loading image (CreateCGImageFromFile)."));
+}
+
+ImageIOException PropertiesUnreadable() {
+    return ImageIOException(QStringLiteral("Error reading image properties."));
+}
+
+int ChannelBytesFor(int colorComponents, int bitsPerPixel) {
+    if (colorComponents != 3 || bitsPerPixel <= 0 || bitsPerPixel % 8 != 0) {
+        throw ImageIOException(ImageIOException::kUnsupportedFormat, QString());
+    }
+    int const channelBytes = bitsPerPixel / 8 / 3;
+    if (channelBytes != 1 && channelBytes != 2) {
+        throw ImageIOException(
+            QStringLiteral("Unsupported bit depth: %1 bits per pixel").arg(bitsPerPixel / 3));
+    }
+    return channelBytes;
+}
+
+void CheckPixelBudget(std::uint64_t width, std::uint64_t height, int channelBytes) {
+    std::uint64_t pixels = 0;
+    std::uint64_t bytes = 0;
+    if (width == 0 || height == 0 || __builtin_mul_overflow(width, height, &pixels) ||
+        __builtin_mul_overflow(pixels, std::uint64_t(3 * channelBytes), &bytes) ||
+        bytes > kMaxPhotoBytes) {
+        throw DecodeFailure();
+    }
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+#include "host/ImageIOException.h"
+
+// The rules every photo decoder shares: which files it takes, and what a file
+// may ask of memory before a single pixel is decoded.
+
+// The photo's pixels cannot be decoded.
+ImageIOException DecodeFailure();
+// The file is not a photo the decoders understand, or its header is damaged.
+ImageIOException PropertiesUnreadable();
+
+// Bytes per channel (1 or 2) for a photo of colorComponents colour components
+// stored in bitsPerPixel bits; throws for every other photo.
+int ChannelBytesFor(int colorComponents, int bitsPerPixel);
+
+// Throws unless a three-channel buffer of width x height pixels stays within
+// the memory a photo may take.
+void CheckPixelBudget(std::uint64_t width, std::uint64_t height, int channelBytes);

@@ -1,0 +1,128 @@
+#include "host/ImageIO.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+#include <cmath>
+
+#include "host/ColorProfile.h"
+#include "host/ExifOrientation.h"
+#include "host/JpegCodec.h"
+#include "host/TiffCodec.h"
+#include "host/Translate.h"
+
+namespace {
+
+enum class PhotoFormat { kJpeg, kTiff };
+
+PhotoFormat FormatOfPath(QString const& path) {
+    QString const suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) {
+        return PhotoFormat::kJpeg;
+    }
+    if (suffix == QLatin1String("tif") || suffix == QLatin1String("tiff")) {
+        return PhotoFormat::kTiff;
+    }
+    throw ImageIOException(ImageIOException::kUnsupportedFormat, QString());
+}
+
+QByteArray ReadWholeFile(QString const& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw ImageIOException(QStringLiteral("Please check the filename and permissions."));
+    }
+    return file.readAll();
+}
+
+// The decoder follows the file's content, as the suffix may not tell the truth.
+DecodedPhoto Decode(QByteArray const& file) {
+    return file.startsWith("\xff\xd8") ? DecodeJpeg(file) : DecodeTiff(file);
+}
+
+int JpegQuality(float quality) {
+    return std::clamp(static_cast<int>(std::lround(quality * 0.6f * 100.0f)), 0, 100);
+}
+
+// Written beside the target, flushed to disk and renamed over it only when
+// complete, so a failure never leaves a photo half written. Unbuffered: a
+// buffered QSaveFile drops the tail a full disk refuses and still commits.
+void ReplaceFile(QString const& path, QByteArray const& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        throw ImageIOException(ImageIOException::kUnableToWrite,
+                               QStringLiteral("Unable to create image destination."));
+    }
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        throw ImageIOException(ImageIOException::kUnableToWrite, file.errorString());
+    }
+}
+
+void CheckWritable(std::shared_ptr<ZkImageBuffer> const& buffer) {
+    if (!buffer || !buffer->data) {
+        throw ImageIOException(ImageIOException::kUnableToWrite,
+                               QStringLiteral("Unable to create data provider."));
+    }
+    if (buffer->channels != 3 || (buffer->channelBytes != 1 && buffer->channelBytes != 2)) {
+        throw ImageIOException(ImageIOException::kUnableToWrite,
+                               QStringLiteral("Unable to create imageref."));
+    }
+}
+
+}  // namespace
+
+void ImageIO::ReadImage(QString const& path) {
+    FormatOfPath(path);
+    fileName = QFileInfo(path).fileName();
+    // Nothing of the previous photo may reach this photo's copy, even when
+    // this read fails half way.
+    metadataRecord.clear();
+    sourceProperties = PhotoProperties();
+    colorProfile.clear();
+    orientation = 1;
+
+    DecodedPhoto photo = Decode(ReadWholeFile(path));
+    QByteArray const profile = UsableRgbProfile(photo.properties.iccProfile);
+    int const intent = RenderingIntentOf(profile);
+    int turn = 1;
+    ReadMetadata(path, metadataRecord, turn);
+    if (TurnsUpright(turn)) {
+        photo.pixels = TurnedUpright(*photo.pixels, turn);
+        if (turn != 3) {
+            std::swap(photo.properties.resolution.x, photo.properties.resolution.y);
+        }
+        turn = 1;
+    }
+    inputBuffer = std::move(photo.pixels);
+    sourceProperties = std::move(photo.properties);
+    colorProfile = profile;
+    renderingIntent = intent;
+    orientation = turn;
+}
+
+void ImageIO::WriteImage(QString const&, QString const& target,
+                         std::shared_ptr<ZkImageBuffer> buffer, float quality) {
+    if (!buffer) buffer = outputBuffer;
+    PhotoFormat const format = FormatOfPath(target);
+    if (colorProfile.isEmpty()) {
+        throw ImageIOException(ImageIOException::kUnableToWrite,
+                               QStringLiteral("Unable to get colorspace."));
+    }
+    CheckWritable(buffer);
+    PhotoProperties properties = sourceProperties;
+    properties.iccProfile = colorProfile;
+    SetExifOrientation(properties.exif, orientation);
+    std::string const metadata = StampedMetadata();
+    QByteArray const file = format == PhotoFormat::kJpeg
+                                ? EncodeJpeg(*buffer, properties, metadata, JpegQuality(quality))
+                                : EncodeTiff(*buffer, properties, metadata, orientation);
+    ReplaceFile(target, file);
+}
+
+std::shared_ptr<ZkImageBuffer>& ImageIO::GetoutputZkImageBuffer() {
+    if (!outputBuffer && inputBuffer) {
+        outputBuffer = std::make_shared<ZkImageBuffer>(
+            inputBuffer->bounds, inputBuffer->channelBytes, inputBuffer->channels);
+    }
+    return outputBuffer;
+}

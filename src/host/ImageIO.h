@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <string>
+
+#include "host/ImageIOException.h"
+#include "host/PhotoProperties.h"
+#include "imaging/Image.h"
+#include "imaging/ZkImageBuffer.h"
+
+// Reads and writes the photos the system works on: JPEG and TIFF files with
+// three colour channels of 8 or 16 bits. A read turns the pixels upright and
+// keeps what a write needs to give the copy the photo's colour profile,
+// rendering intent, properties and XMP metadata. One object serves one photo
+// at a time and one thread.
+//
+// Buffers it makes are owning, three-channel, over (0, 0, width, height),
+// with 8-bit samples or 16-bit samples on the 0..32768 scale.
+class ImageIO {
+public:
+    ImageIO() = default;
+    ImageIO(ImageIO const&) = delete;
+    ImageIO& operator=(ImageIO const&) = delete;
+
+    // Throws ImageIOException, or std::bad_alloc when memory is short.
+    void ReadImage(QString const& path);
+
+    // Writes buffer (the output buffer when buffer is empty) to target as
+    // JPEG or TIFF by its suffix, with the kept values of the last read and
+    // JPEG quality 0.6 x quality. source is not used. The target is replaced
+    // only once the whole file is written; on any failure it stays as it was.
+    // Throws ImageIOException, or std::bad_alloc when memory is short.
+    void WriteImage(QString const& source, QString const& target,
+                    std::shared_ptr<ZkImageBuffer> buffer, float quality);
+
+    // The output buffer, made on first request with the input buffer's bounds,
+    // sample size and channels (pixels not initialised); stays empty while
+    // there is no input buffer.
+    std::shared_ptr<ZkImageBuffer>& GetoutputZkImageBuffer();
+
+    // Loads a layer picture in any format Qt reads into a new 8-bit image,
+    // gray or RGB, with alpha when the picture has it, turned upright. 0 on
+    // success, -1 on failure (out is then not to be used). Thread-safe.
+    static int ReadByteImage(std::shared_ptr<Image<unsigned char>>& out, QString const& path);
+
+    // Fills record with the file's XMP packet (camera tags as the XMP
+    // toolkit presents them) and orientation with its tiff:Orientation, 1
+    // when it has none. False when the file's metadata cannot be read; the
+    // record is then left as it was. Thread-safe.
+    static bool ReadMetadata(QString const& path, std::string& record, int& orientation);
+
+    std::shared_ptr<ZkImageBuffer> const& InputBuffer() const { return inputBuffer; }
+    // File name, without folder, of the last photo read.
+    QString const& FileName() const { return fileName; }
+    // tiff:Orientation of the last photo read; 1 once its pixels were turned upright.
+    int Orientation() const { return orientation; }
+    // The serialised XMP packet of the last photo read.
+    std::string const& MetadataRecord() const { return metadataRecord; }
+    PhotoProperties const& SourceProperties() const { return sourceProperties; }
+    // ICC profile of the last photo read (sRGB when it has none usable);
+    // empty before a successful read.
+    QByteArray const& ColorProfile() const { return colorProfile; }
+    // ICC rendering intent of that profile.
+    int RenderingIntent() const { return renderingIntent; }
+
+private:
+    // The kept packet with the creator tool and the orientation set.
+    std::string StampedMetadata() const;
+
+    std::shared_ptr<ZkImageBuffer> inputBuffer;
+    std::shared_ptr<ZkImageBuffer> outputBuffer;
+    QString fileName;
+    int orientation = 1;
+    std::string metadataRecord;
+    PhotoProperties sourceProperties;
+    QByteArray colorProfile;
+    int renderingIntent = 0;
+};

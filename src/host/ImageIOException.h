@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+
+// The error of reading or writing a photo file. Handlers read message
+// directly and turn it into a line of their error log.
+class ImageIOException : public std::exception {
+public:
+    enum ImageIOExceptionType {
+        kUnsupportedFormat = 0,
+        kReadError = 1,
+        kIOError = 2,
+        kCorruptImage = 3,
+        kNotThreeChannelRGB = 4,
+        kUnsupportedBitDepth = 5,
+        kCompressionNotSupported = 6,
+        kUnableToWrite = 7,
+    };
+
+    explicit ImageIOException(QString const& text);
+    // The type selects a fixed message; only kUnableToWrite uses detail.
+    ImageIOException(ImageIOExceptionType type, QString const& detail);
+
+    QString message;
+};

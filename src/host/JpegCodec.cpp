@@ -1,0 +1,253 @@
+#include "host/JpegCodec.h"
+
+// clang-format off
+#include <cstdio>
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+
+#include <cmath>
+#include <csetjmp>
+#include <cstdlib>
+#include <vector>
+
+#include "host/DecodeRules.h"
+#include "host/SampleScale.h"
+
+// libjpeg reports errors by calling back; each stage that may fail runs in a
+// function of its own that sets the jump target and touches no C++ object
+// with a destructor, so a jump never skips one.
+
+namespace {
+
+// Hostile progressive files with endless scans would otherwise decode for minutes.
+constexpr int kMaxScans = 1000;
+constexpr int kMaxMarkerBody = 65533;
+
+QByteArray const kExifSignature("Exif\0\0", 6);
+QByteArray const kXmpSignature("http://ns.adobe.com/xap/1.0/\0", 29);
+QByteArray const kPhotoshopSignature("Photoshop 3.0\0", 14);
+
+struct JpegErrors {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void JumpOut(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1);
+}
+
+// A file that ends early, or whose data stops at a marker, would decode its
+// missing rows as gray: a damaged photo, not a picture to render and save over
+// the original. It would also let a few bytes claim the work of a huge photo.
+void OnMessage(j_common_ptr info, int level) {
+    int const code = info->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) JumpOut(info);
+}
+
+void OnProgress(j_common_ptr info) {
+    if (info->is_decompressor &&
+        reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans) {
+        JumpOut(info);
+    }
+}
+
+template <class Info>
+void RouteErrors(Info& info, JpegErrors& errors) {
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = JumpOut;
+    errors.manager.emit_message = OnMessage;
+}
+
+struct Decompression {
+    jpeg_decompress_struct info{};
+    JpegErrors errors{};
+    jpeg_progress_mgr progress{};
+    JOCTET* iccProfile = nullptr;
+    unsigned int iccProfileSize = 0;
+
+    Decompression() { RouteErrors(info, errors); }
+    ~Decompression() {
+        std::free(iccProfile);
+        jpeg_destroy_decompress(&info);
+    }
+    Decompression(Decompression const&) = delete;
+    Decompression& operator=(Decompression const&) = delete;
+};
+
+bool ReadHeader(Decompression& d, QByteArray const& file) {
+    if (setjmp(d.errors.jump)) return false;
+    jpeg_create_decompress(&d.info);
+    d.progress.progress_monitor = OnProgress;
+    d.info.progress = &d.progress;
+    jpeg_mem_src(&d.info, reinterpret_cast<unsigned char const*>(file.constData()),
+                 static_cast<unsigned long>(file.size()));
+    jpeg_save_markers(&d.info, JPEG_APP0 + 1, 0xffff);
+    jpeg_save_markers(&d.info, JPEG_APP0 + 2, 0xffff);
+    jpeg_save_markers(&d.info, JPEG_APP0 + 13, 0xffff);
+    jpeg_read_header(&d.info, TRUE);
+    if (!jpeg_read_icc_profile(&d.info, &d.iccProfile, &d.iccProfileSize)) {
+        d.iccProfile = nullptr;
+        d.iccProfileSize = 0;
+    }
+    return true;
+}
+
+bool DecodeRows(Decompression& d, ZkImageBuffer& pixels) {
+    if (setjmp(d.errors.jump)) return false;
+    d.info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&d.info);
+    while (d.info.output_scanline < d.info.output_height) {
+        JSAMPROW row = pixels.PixelAddress(0, static_cast<int>(d.info.output_scanline));
+        jpeg_read_scanlines(&d.info, &row, 1);
+    }
+    // The rest of the file is not read: a photo whose pixels all decoded is
+    // not refused for a missing end marker.
+    return true;
+}
+
+int ColorComponents(jpeg_decompress_struct const& info) {
+    bool const rgb = info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_RGB;
+    return rgb ? info.num_components : 0;
+}
+
+QByteArray BodyAfter(jpeg_saved_marker_ptr marker, QByteArray const& signature) {
+    QByteArray const body(reinterpret_cast<char const*>(marker->data),
+                          static_cast<qsizetype>(marker->data_length));
+    return body.startsWith(signature) ? body.mid(signature.size()) : QByteArray();
+}
+
+PhotoProperties PropertiesOf(Decompression const& d) {
+    PhotoProperties properties;
+    if (d.iccProfile) {
+        properties.iccProfile = QByteArray(reinterpret_cast<char const*>(d.iccProfile),
+                                           static_cast<qsizetype>(d.iccProfileSize));
+    }
+    for (jpeg_saved_marker_ptr m = d.info.marker_list; m; m = m->next) {
+        if (m->marker == JPEG_APP0 + 1 && properties.exif.isEmpty()) {
+            properties.exif = BodyAfter(m, kExifSignature);
+        } else if (m->marker == JPEG_APP0 + 13 && properties.photoshopResources.isEmpty()) {
+            properties.photoshopResources = BodyAfter(m, kPhotoshopSignature);
+        }
+    }
+    if (d.info.saw_JFIF_marker && (d.info.density_unit == 1 || d.info.density_unit == 2)) {
+        properties.resolution.unit =
+            d.info.density_unit == 1 ? PhotoResolution::kInch : PhotoResolution::kCentimetre;
+        properties.resolution.x = d.info.X_density;
+        properties.resolution.y = d.info.Y_density;
+    }
+    return properties;
+}
+
+struct Marker {
+    int code;
+    QByteArray body;
+};
+
+struct Compression {
+    jpeg_compress_struct info{};
+    JpegErrors errors{};
+    unsigned char* output = nullptr;
+    unsigned long outputSize = 0;
+
+    Compression() { RouteErrors(info, errors); }
+    ~Compression() {
+        jpeg_destroy_compress(&info);
+        std::free(output);
+    }
+    Compression(Compression const&) = delete;
+    Compression& operator=(Compression const&) = delete;
+};
+
+std::uint16_t Density(float value) {
+    return static_cast<std::uint16_t>(std::clamp(std::lround(value), 1L, 65535L));
+}
+
+void SetDensity(jpeg_compress_struct& info, PhotoResolution const& resolution) {
+    if (!resolution.IsKnown() || resolution.unit == PhotoResolution::kNone) return;
+    info.density_unit = resolution.unit == PhotoResolution::kInch ? 1 : 2;
+    info.X_density = Density(resolution.x);
+    info.Y_density = Density(resolution.y);
+}
+
+// Rows of 8-bit RGB samples; 16-bit rows are reduced into scratch first.
+JSAMPROW ByteRow(ZkImageBuffer const& pixels, int y, std::vector<JSAMPLE>& scratch) {
+    std::uint8_t* row = pixels.PixelAddress(pixels.bounds.left, pixels.bounds.top + y);
+    if (pixels.channelBytes == 1) return row;
+    auto const* samples = reinterpret_cast<std::uint16_t const*>(row);
+    for (std::size_t i = 0; i < scratch.size(); ++i) scratch[i] = InternalSampleToByte(samples[i]);
+    return scratch.data();
+}
+
+bool Compress(Compression& c, ZkImageBuffer const& pixels, PhotoProperties const& properties,
+              std::vector<Marker> const& markers, int quality, std::vector<JSAMPLE>& scratch) {
+    if (setjmp(c.errors.jump)) return false;
+    jpeg_create_compress(&c.info);
+    jpeg_mem_dest(&c.info, &c.output, &c.outputSize);
+    c.info.image_width = static_cast<JDIMENSION>(pixels.bounds.Width());
+    c.info.image_height = static_cast<JDIMENSION>(pixels.bounds.Height());
+    c.info.input_components = 3;
+    c.info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c.info);
+    jpeg_set_quality(&c.info, quality, TRUE);
+    SetDensity(c.info, properties.resolution);
+    jpeg_start_compress(&c.info, TRUE);
+    for (Marker const& m : markers) {
+        jpeg_write_marker(&c.info, m.code, reinterpret_cast<JOCTET const*>(m.body.constData()),
+                          static_cast<unsigned int>(m.body.size()));
+    }
+    if (!properties.iccProfile.isEmpty()) {
+        jpeg_write_icc_profile(&c.info,
+                               reinterpret_cast<JOCTET const*>(properties.iccProfile.constData()),
+                               static_cast<unsigned int>(properties.iccProfile.size()));
+    }
+    while (c.info.next_scanline < c.info.image_height) {
+        JSAMPROW row = ByteRow(pixels, static_cast<int>(c.info.next_scanline), scratch);
+        jpeg_write_scanlines(&c.info, &row, 1);
+    }
+    jpeg_finish_compress(&c.info);
+    return true;
+}
+
+// Markers carried into the copy; a block too long for one marker is left out.
+std::vector<Marker> MarkersFor(PhotoProperties const& properties, std::string const& xmpPacket) {
+    std::vector<Marker> markers;
+    auto add = [&markers](int code, QByteArray const& signature, QByteArray const& body) {
+        if (!body.isEmpty() && signature.size() + body.size() <= kMaxMarkerBody) {
+            markers.push_back({code, signature + body});
+        }
+    };
+    add(JPEG_APP0 + 1, kExifSignature, properties.exif);
+    add(JPEG_APP0 + 1, kXmpSignature, QByteArray::fromStdString(xmpPacket));
+    add(JPEG_APP0 + 13, kPhotoshopSignature, properties.photoshopResources);
+    return markers;
+}
+
+}  // namespace
+
+DecodedPhoto DecodeJpeg(QByteArray const& file) {
+    Decompression d;
+    if (!ReadHeader(d, file)) throw PropertiesUnreadable();
+    int const channelBytes = ChannelBytesFor(ColorComponents(d.info), 8 * d.info.num_components);
+    CheckPixelBudget(d.info.image_width, d.info.image_height, channelBytes);
+    DecodedPhoto photo;
+    photo.pixels = std::make_shared<ZkImageBuffer>(
+        IntRect(0, 0, static_cast<int>(d.info.image_width), static_cast<int>(d.info.image_height)),
+        channelBytes, 3);
+    if (!DecodeRows(d, *photo.pixels)) throw DecodeFailure();
+    photo.properties = PropertiesOf(d);
+    return photo;
+}
+
+QByteArray EncodeJpeg(ZkImageBuffer const& pixels, PhotoProperties const& properties,
+                      std::string const& xmpPacket, int quality) {
+    std::vector<Marker> const markers = MarkersFor(properties, xmpPacket);
+    std::vector<JSAMPLE> scratch(static_cast<std::size_t>(pixels.bounds.Width()) * 3);
+    Compression c;
+    if (!Compress(c, pixels, properties, markers, quality, scratch)) {
+        throw ImageIOException(ImageIOException::kUnableToWrite,
+                               QStringLiteral("Unable to encode the image."));
+    }
+    return QByteArray(reinterpret_cast<char const*>(c.output),
+                      static_cast<qsizetype>(c.outputSize));
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <string>
+
+#include "host/PhotoProperties.h"
+
+// JPEG files in memory. Decoding throws ImageIOException (std::bad_alloc when
+// memory is short) and gives RGB pixels of 8 bits as stored, not turned.
+DecodedPhoto DecodeJpeg(QByteArray const& file);
+
+// Encodes three-channel pixels of 8 or 16 bits (16-bit samples are reduced to
+// 8) at a quality of 0..100, with the properties' profile, Exif, image
+// resources and resolution and with the given XMP packet.
+QByteArray EncodeJpeg(ZkImageBuffer const& pixels, PhotoProperties const& properties,
+                      std::string const& xmpPacket, int quality);

@@ -1,0 +1,315 @@
+#include "host/TiffCodec.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <memory>
+#include <vector>
+
+#include "host/DecodeRules.h"
+#include "host/SampleScale.h"
+#include "host/TiffMemoryStream.h"
+
+namespace {
+
+// No single strip, tile or tag of a photo needs more.
+constexpr tmsize_t kMaxSingleAllocation = tmsize_t{1} << 30;
+
+int Silence(TIFF*, void*, char const*, char const*, va_list) {
+    return 1;
+}
+
+struct TiffCloser {
+    void operator()(TIFF* t) const { TIFFClose(t); }
+};
+using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
+
+struct OptionsFreer {
+    void operator()(TIFFOpenOptions* o) const { TIFFOpenOptionsFree(o); }
+};
+
+// Opened with handlers of its own, so libtiff neither prints nor touches
+// process-wide state, and with a ceiling on what a header can make it allocate.
+TiffHandle Open(TiffMemoryStream& stream, char const* mode) {
+    std::unique_ptr<TIFFOpenOptions, OptionsFreer> const options(TIFFOpenOptionsAlloc());
+    if (!options) throw std::bad_alloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), Silence, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Silence, nullptr);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxSingleAllocation);
+    return TiffHandle(stream.Open(mode, options.get()));
+}
+
+struct TiffLayout {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint16_t samplesPerPixel = 1;
+    std::uint16_t bitsPerSample = 1;
+    std::uint16_t planar = PLANARCONFIG_CONTIG;
+    int channelBytes = 1;
+
+    int Planes() const { return planar == PLANARCONFIG_SEPARATE ? 3 : 1; }
+    // Samples of one pixel within one plane.
+    int Stride() const { return planar == PLANARCONFIG_SEPARATE ? 1 : samplesPerPixel; }
+};
+
+int ColorComponents(TIFF* t, std::uint16_t photometric, std::uint16_t compression) {
+    if (photometric == PHOTOMETRIC_YCBCR && compression == COMPRESSION_JPEG) {
+        TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        return 3;
+    }
+    return photometric == PHOTOMETRIC_RGB ? 3 : 0;
+}
+
+TiffLayout ReadLayout(TIFF* t) {
+    TiffLayout l;
+    std::uint16_t photometric = 0;
+    std::uint16_t compression = COMPRESSION_NONE;
+    std::uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+    if (!TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &l.width) ||
+        !TIFFGetField(t, TIFFTAG_IMAGELENGTH, &l.height)) {
+        throw PropertiesUnreadable();
+    }
+    TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &l.samplesPerPixel);
+    TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &l.bitsPerSample);
+    TIFFGetFieldDefaulted(t, TIFFTAG_PLANARCONFIG, &l.planar);
+    TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
+    TIFFGetFieldDefaulted(t, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric);
+    int const components =
+        l.samplesPerPixel >= 3 ? ColorComponents(t, photometric, compression) : 0;
+    l.channelBytes = ChannelBytesFor(components, 3 * l.bitsPerSample);
+    if (sampleFormat != SAMPLEFORMAT_UINT) {
+        throw ImageIOException(
+            QStringLiteral("Unsupported bit depth: %1 bits per pixel").arg(l.bitsPerSample));
+    }
+    CheckPixelBudget(l.width, l.height, l.channelBytes);
+    return l;
+}
+
+template <class T>
+T FromFile(T v);
+template <>
+std::uint8_t FromFile(std::uint8_t v) {
+    return v;
+}
+template <>
+std::uint16_t FromFile(std::uint16_t v) {
+    return FileSampleToInternal(v);
+}
+
+// Puts count pixels of one plane, read from file samples, at (x, y).
+template <class T>
+void PutSamples(ZkImageBuffer& pixels, TiffLayout const& l, int plane, int x, int y, int count,
+                std::uint8_t const* source) {
+    T* out = reinterpret_cast<T*>(pixels.PixelAddress(x, y));
+    T const* in = reinterpret_cast<T const*>(source);
+    int const stride = l.Stride();
+    int const first = l.Planes() == 3 ? plane : 0;
+    int const channels = l.Planes() == 3 ? 1 : 3;
+    for (int i = 0; i < count; ++i) {
+        for (int c = 0; c < channels; ++c) out[i * 3 + first + c] = FromFile(in[i * stride + c]);
+    }
+}
+
+void Put(ZkImageBuffer& pixels, TiffLayout const& l, int plane, int x, int y, int count,
+         std::uint8_t const* source) {
+    if (l.channelBytes == 1) {
+        PutSamples<std::uint8_t>(pixels, l, plane, x, y, count, source);
+    } else {
+        PutSamples<std::uint16_t>(pixels, l, plane, x, y, count, source);
+    }
+}
+
+// A work buffer libtiff fills, checked to hold what the layout reads from it.
+std::vector<std::uint8_t> WorkBuffer(std::int64_t size, std::uint64_t pixels, TiffLayout const& l) {
+    std::uint64_t const needed = pixels * l.Stride() * l.channelBytes;
+    if (size <= 0 || size > kMaxSingleAllocation || static_cast<std::uint64_t>(size) < needed) {
+        throw DecodeFailure();
+    }
+    return std::vector<std::uint8_t>(static_cast<std::size_t>(size));
+}
+
+void ReadStrips(TIFF* t, TiffLayout const& l, ZkImageBuffer& pixels) {
+    std::vector<std::uint8_t> line = WorkBuffer(TIFFScanlineSize64(t), l.width, l);
+    for (int plane = 0; plane < l.Planes(); ++plane) {
+        for (std::uint32_t y = 0; y < l.height; ++y) {
+            if (TIFFReadScanline(t, line.data(), y, static_cast<std::uint16_t>(plane)) < 0) {
+                throw DecodeFailure();
+            }
+            Put(pixels, l, plane, 0, static_cast<int>(y), static_cast<int>(l.width), line.data());
+        }
+    }
+}
+
+void ReadTiles(TIFF* t, TiffLayout const& l, ZkImageBuffer& pixels) {
+    std::uint32_t tileWidth = 0;
+    std::uint32_t tileLength = 0;
+    TIFFGetField(t, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField(t, TIFFTAG_TILELENGTH, &tileLength);
+    if (tileWidth == 0 || tileLength == 0) throw DecodeFailure();
+    std::vector<std::uint8_t> tile =
+        WorkBuffer(TIFFTileSize64(t), std::uint64_t{tileWidth} * tileLength, l);
+    std::size_t const tileRowBytes = std::size_t{tileWidth} * l.Stride() * l.channelBytes;
+    for (int plane = 0; plane < l.Planes(); ++plane) {
+        for (std::uint32_t ty = 0; ty < l.height; ty += tileLength) {
+            for (std::uint32_t tx = 0; tx < l.width; tx += tileWidth) {
+                if (TIFFReadTile(t, tile.data(), tx, ty, 0, static_cast<std::uint16_t>(plane)) <
+                    0) {
+                    throw DecodeFailure();
+                }
+                std::uint32_t const rows = std::min(tileLength, l.height - ty);
+                std::uint32_t const count = std::min(tileWidth, l.width - tx);
+                for (std::uint32_t r = 0; r < rows; ++r) {
+                    Put(pixels, l, plane, static_cast<int>(tx), static_cast<int>(ty + r),
+                        static_cast<int>(count), tile.data() + r * tileRowBytes);
+                }
+            }
+        }
+    }
+}
+
+QByteArray BlockOf(TIFF* t, ttag_t tag) {
+    std::uint32_t count = 0;
+    void* data = nullptr;
+    TIFFField const* field = TIFFFieldWithTag(t, tag);
+    if (!field || !TIFFGetField(t, tag, &count, &data) || !data) return QByteArray();
+    qsizetype const width = TIFFDataWidth(TIFFFieldDataType(field));
+    return QByteArray(static_cast<char const*>(data), count * std::max<qsizetype>(width, 1));
+}
+
+bool SetBlock(TIFF* t, ttag_t tag, QByteArray const& block) {
+    TIFFField const* field = TIFFFieldWithTag(t, tag);
+    qsizetype const width = field ? std::max(TIFFDataWidth(TIFFFieldDataType(field)), 1) : 1;
+    if (block.isEmpty() || block.size() % width != 0) return true;
+    return TIFFSetField(t, tag, static_cast<std::uint32_t>(block.size() / width),
+                        block.constData()) != 0;
+}
+
+bool KeepsCompression(int compression) {
+    bool const lossless = compression == COMPRESSION_NONE || compression == COMPRESSION_LZW ||
+                          compression == COMPRESSION_ADOBE_DEFLATE ||
+                          compression == COMPRESSION_DEFLATE || compression == COMPRESSION_PACKBITS;
+    return lossless && TIFFIsCODECConfigured(static_cast<std::uint16_t>(compression));
+}
+
+bool TakesPredictor(int compression) {
+    return compression == COMPRESSION_LZW || compression == COMPRESSION_ADOBE_DEFLATE ||
+           compression == COMPRESSION_DEFLATE;
+}
+
+PhotoProperties PropertiesOf(TIFF* t) {
+    PhotoProperties p;
+    p.iccProfile = BlockOf(t, TIFFTAG_ICCPROFILE);
+    p.photoshopResources = BlockOf(t, TIFFTAG_PHOTOSHOP);
+    p.iptc = BlockOf(t, TIFFTAG_RICHTIFFIPTC);
+    std::uint16_t unit = RESUNIT_INCH;
+    if (TIFFGetField(t, TIFFTAG_XRESOLUTION, &p.resolution.x) &&
+        TIFFGetField(t, TIFFTAG_YRESOLUTION, &p.resolution.y)) {
+        TIFFGetFieldDefaulted(t, TIFFTAG_RESOLUTIONUNIT, &unit);
+        p.resolution.unit = unit == RESUNIT_CENTIMETER ? PhotoResolution::kCentimetre
+                            : unit == RESUNIT_INCH     ? PhotoResolution::kInch
+                                                       : PhotoResolution::kNone;
+    }
+    std::uint16_t compression = COMPRESSION_NONE;
+    std::uint16_t predictor = PREDICTOR_NONE;
+    TIFFGetFieldDefaulted(t, TIFFTAG_COMPRESSION, &compression);
+    if (KeepsCompression(compression)) {
+        p.tiffCompression = compression;
+        if (TakesPredictor(compression) && TIFFGetField(t, TIFFTAG_PREDICTOR, &predictor) &&
+            predictor == PREDICTOR_HORIZONTAL) {
+            p.tiffPredictor = predictor;
+        }
+    }
+    return p;
+}
+
+std::uint16_t ResolutionUnit(PhotoResolution::Unit unit) {
+    if (unit == PhotoResolution::kInch) return RESUNIT_INCH;
+    return unit == PhotoResolution::kCentimetre ? RESUNIT_CENTIMETER : RESUNIT_NONE;
+}
+
+bool SetFields(TIFF* t, ZkImageBuffer const& pixels, PhotoProperties const& p,
+               std::string const& xmpPacket, int orientation) {
+    int const compression =
+        KeepsCompression(p.tiffCompression) ? p.tiffCompression : COMPRESSION_NONE;
+    bool ok = TIFFSetField(t, TIFFTAG_IMAGEWIDTH, std::uint32_t(pixels.bounds.Width())) &&
+              TIFFSetField(t, TIFFTAG_IMAGELENGTH, std::uint32_t(pixels.bounds.Height())) &&
+              TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, std::uint16_t(8 * pixels.channelBytes)) &&
+              TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, std::uint16_t(3)) &&
+              TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) &&
+              TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
+              TIFFSetField(t, TIFFTAG_COMPRESSION, std::uint16_t(compression)) &&
+              TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+    if (ok && TakesPredictor(compression) && p.tiffPredictor == PREDICTOR_HORIZONTAL) {
+        ok = TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    }
+    if (ok && orientation >= ORIENTATION_TOPLEFT && orientation <= ORIENTATION_LEFTBOT) {
+        ok = TIFFSetField(t, TIFFTAG_ORIENTATION, std::uint16_t(orientation));
+    }
+    if (ok && p.resolution.IsKnown()) {
+        ok = TIFFSetField(t, TIFFTAG_XRESOLUTION, double(p.resolution.x)) &&
+             TIFFSetField(t, TIFFTAG_YRESOLUTION, double(p.resolution.y)) &&
+             TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, ResolutionUnit(p.resolution.unit));
+    }
+    return ok && SetBlock(t, TIFFTAG_ICCPROFILE, p.iccProfile) &&
+           SetBlock(t, TIFFTAG_XMLPACKET, QByteArray::fromStdString(xmpPacket)) &&
+           SetBlock(t, TIFFTAG_PHOTOSHOP, p.photoshopResources) &&
+           SetBlock(t, TIFFTAG_RICHTIFFIPTC, p.iptc);
+}
+
+// Rows go through a copy: libtiff's predictors change the rows they are given.
+bool WriteRows(TIFF* t, ZkImageBuffer const& pixels) {
+    std::size_t const samples = std::size_t(pixels.bounds.Width()) * 3;
+    std::vector<std::uint8_t> row(samples * pixels.channelBytes);
+    for (int y = 0; y < pixels.bounds.Height(); ++y) {
+        std::uint8_t const* in = pixels.PixelAddress(pixels.bounds.left, pixels.bounds.top + y);
+        if (pixels.channelBytes == 1) {
+            std::copy(in, in + samples, row.begin());
+        } else {
+            auto const* from = reinterpret_cast<std::uint16_t const*>(in);
+            auto* to = reinterpret_cast<std::uint16_t*>(row.data());
+            for (std::size_t i = 0; i < samples; ++i) to[i] = InternalSampleToFile(from[i]);
+        }
+        if (TIFFWriteScanline(t, row.data(), static_cast<std::uint32_t>(y), 0) < 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+DecodedPhoto DecodeTiff(QByteArray const& file) {
+    TiffMemoryStream stream{file};
+    TiffHandle const t = Open(stream, "r");
+    if (!t) throw PropertiesUnreadable();
+    TiffLayout const layout = ReadLayout(t.get());
+    DecodedPhoto photo;
+    photo.pixels = std::make_shared<ZkImageBuffer>(
+        IntRect(0, 0, static_cast<int>(layout.width), static_cast<int>(layout.height)),
+        layout.channelBytes, 3);
+    if (TIFFIsTiled(t.get())) {
+        ReadTiles(t.get(), layout, *photo.pixels);
+    } else {
+        ReadStrips(t.get(), layout, *photo.pixels);
+    }
+    photo.properties = PropertiesOf(t.get());
+    return photo;
+}
+
+QByteArray EncodeTiff(ZkImageBuffer const& pixels, PhotoProperties const& properties,
+                      std::string const& xmpPacket, int orientation) {
+    TiffMemoryStream stream;
+    {
+        TiffHandle const t = Open(stream, "w");
+        if (!t) {
+            throw ImageIOException(ImageIOException::kUnableToWrite,
+                                   QStringLiteral("Unable to create image destination."));
+        }
+        if (!SetFields(t.get(), pixels, properties, xmpPacket, orientation) ||
+            !WriteRows(t.get(), pixels) || !TIFFFlush(t.get())) {
+            throw ImageIOException(ImageIOException::kUnableToWrite,
+                                   QStringLiteral("Unable to encode the image."));
+        }
+    }
+    return stream.bytes;
+}

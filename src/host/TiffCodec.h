@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <string>
+
+#include "host/PhotoProperties.h"
+
+// TIFF files in memory. Decoding throws ImageIOException (std::bad_alloc when
+// memory is short) and gives the first image's RGB pixels, 16-bit samples on
+// the 0..32768 scale, not turned.
+DecodedPhoto DecodeTiff(QByteArray const& file);
+
+// Encodes three-channel pixels of 8 or 16 bits with the properties' profile,
+// resources, resolution and lossless compression, the XMP packet and the
+// orientation tag. The pixels are left as they are.
+QByteArray EncodeTiff(ZkImageBuffer const& pixels, PhotoProperties const& properties,
+                      std::string const& xmpPacket, int orientation);

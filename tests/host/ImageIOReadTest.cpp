@@ -1,0 +1,233 @@
+#include <tiffio.h>
+
+#include "host/ImageIO.h"
+#include "host/PhotoFiles.h"
+
+namespace velmo::test {
+namespace {
+
+using ReadTest = PhotoFileTest;
+
+std::uint8_t ByteAt(ZkImageBuffer const& b, int x, int y, int c) {
+    return b.PixelAddress(x, y)[c];
+}
+
+std::uint16_t ShortAt(ZkImageBuffer const& b, int x, int y, int c) {
+    return reinterpret_cast<std::uint16_t const*>(b.PixelAddress(x, y))[c];
+}
+
+TEST_F(ReadTest, EightBitTiffLayoutsReadTheSamePixels) {
+    struct Case {
+        char const* name;
+        TiffSpec spec;
+    };
+    TiffSpec tiled;
+    tiled.width = 20;
+    tiled.height = 18;
+    tiled.tiled = true;
+    TiffSpec planes = tiled;
+    planes.tiled = false;
+    planes.separatePlanes = true;
+    TiffSpec tiledPlanes = tiled;
+    tiledPlanes.separatePlanes = true;
+    TiffSpec lzw = planes;
+    lzw.separatePlanes = false;
+    lzw.compression = COMPRESSION_LZW;
+    TiffSpec alpha = lzw;
+    alpha.samplesPerPixel = 4;
+    Case const cases[] = {{"tiled", tiled},
+                          {"planes", planes},
+                          {"tiled planes", tiledPlanes},
+                          {"lzw", lzw},
+                          {"alpha", alpha}};
+    for (Case const& c : cases) {
+        ImageIO io;
+        io.ReadImage(Put(QStringLiteral("layout.tif"), MakeTiff(c.spec)));
+        ZkImageBuffer const& b = *io.InputBuffer();
+        ASSERT_EQ(b.bounds, IntRect(0, 0, 20, 18)) << c.name;
+        ASSERT_EQ(b.channels, 3) << c.name;
+        ASSERT_EQ(b.channelBytes, 1) << c.name;
+        EXPECT_EQ(b.rowBytes % 4, 0) << c.name;
+        for (int y = 0; y < 18; ++y) {
+            for (int x = 0; x < 20; ++x) {
+                for (int ch = 0; ch < 3; ++ch) {
+                    ASSERT_EQ(ByteAt(b, x, y, ch), PatternSample(x, y, ch, false))
+                        << c.name << " at " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(ReadTest, SixteenBitSamplesMapOntoTheInternalScale) {
+    TiffSpec spec;
+    spec.width = 2;
+    spec.height = 2;
+    spec.bitsPerSample = 16;
+    spec.samples = {0, 1, 2, 32767, 32768, 65534, 65535, 100, 200, 1000, 30000, 50000};
+    std::vector<std::uint16_t> const expected = {0,     1,  1,   16384, 16384, 32768,
+                                                 32768, 50, 100, 500,   15000, 25000};
+    ImageIO io;
+    io.ReadImage(Put(QStringLiteral("deep.tiff"), MakeTiff(spec)));
+    ZkImageBuffer const& b = *io.InputBuffer();
+    ASSERT_EQ(b.channelBytes, 2);
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(ShortAt(b, (i / 3) % 2, i / 6, i % 3), expected[i])
+            << "sample " << spec.samples[i];
+    }
+}
+
+// The letters of a 3 x 2 picture as its pixels' first sample.
+TEST_F(ReadTest, OrientationsTurnThePixelsUpright) {
+    struct Case {
+        int orientation;
+        int width;
+        char const* upright;
+    } const cases[] = {
+        {1, 3, "abcdef"}, {2, 3, "abcdef"}, {3, 3, "fedcba"}, {6, 2, "daebfc"}, {8, 2, "cfbead"},
+    };
+    for (Case const& c : cases) {
+        TiffSpec spec;
+        spec.orientation = c.orientation;
+        for (char letter : std::string("abcdef"))
+            spec.samples.insert(spec.samples.end(), 3, letter);
+        ImageIO io;
+        io.ReadImage(Put(QStringLiteral("turned.tif"), MakeTiff(spec)));
+        ZkImageBuffer const& b = *io.InputBuffer();
+        ASSERT_EQ(b.bounds.Width(), c.width) << c.orientation;
+        std::string seen;
+        for (int y = 0; y < b.bounds.Height(); ++y) {
+            for (int x = 0; x < b.bounds.Width(); ++x) seen += char(ByteAt(b, x, y, 0));
+        }
+        EXPECT_EQ(seen, c.upright) << c.orientation;
+        EXPECT_EQ(io.Orientation(), c.orientation == 2 ? 2 : 1) << c.orientation;
+    }
+}
+
+TEST_F(ReadTest, CameraOrientationOfAJpegTurnsIt) {
+    JpegSpec spec;
+    spec.quadrants = true;
+    spec.exif = ExifBlock(6);
+    ImageIO io;
+    io.ReadImage(Put(QStringLiteral("camera.JPG"), MakeJpeg(spec)));
+    ZkImageBuffer const& b = *io.InputBuffer();
+    ASSERT_EQ(b.bounds, IntRect(0, 0, 16, 32));
+    // Turned clockwise, the bottom-left quadrant is now at the top left.
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(ByteAt(b, 4, 4, c), kQuadrantColors[2][c], 12);
+        EXPECT_NEAR(ByteAt(b, 12, 4, c), kQuadrantColors[0][c], 12);
+        EXPECT_NEAR(ByteAt(b, 12, 28, c), kQuadrantColors[1][c], 12);
+    }
+    EXPECT_EQ(io.Orientation(), 1);
+    EXPECT_EQ(io.FileName(), QStringLiteral("camera.JPG"));
+}
+
+TEST_F(ReadTest, RefusedPhotosGiveTheirMessages) {
+    JpegSpec gray;
+    gray.components = 1;
+    JpegSpec cmyk;
+    cmyk.components = 4;
+    TiffSpec grayTiff;
+    grayTiff.samplesPerPixel = 1;
+    grayTiff.photometric = PHOTOMETRIC_MINISBLACK;
+    TiffSpec palette = grayTiff;
+    palette.photometric = PHOTOMETRIC_PALETTE;
+    TiffSpec cmykTiff;
+    cmykTiff.samplesPerPixel = 4;
+    cmykTiff.photometric = PHOTOMETRIC_SEPARATED;
+    TiffSpec floats;
+    floats.bitsPerSample = 32;
+    floats.sampleFormat = SAMPLEFORMAT_IEEEFP;
+    QString const unsupported = QStringLiteral("Unsupported image format.");
+    struct Case {
+        char const* name;
+        QByteArray file;
+        QString message;
+    } const cases[] = {
+        {"gray.jpg", MakeJpeg(gray), unsupported},
+        {"cmyk.jpg", MakeJpeg(cmyk), unsupported},
+        {"gray.tif", MakeTiff(grayTiff), unsupported},
+        {"palette.tif", MakeTiff(palette), unsupported},
+        {"cmyk.tif", MakeTiff(cmykTiff), unsupported},
+        {"float.tif", MakeTiff(floats), QStringLiteral("Unsupported bit depth: 32 bits per pixel")},
+        {"photo.png", MakeJpeg(JpegSpec()), unsupported},
+    };
+    for (Case const& c : cases) {
+        EXPECT_EQ(ReadFailure(Put(QString::fromUtf8(c.name), c.file)), c.message) << c.name;
+    }
+}
+
+// A JPEG whose frame header claims width x height.
+QByteArray WithJpegSize(QByteArray file, int width, int height) {
+    qsizetype const frame = file.indexOf("\xff\xc0");
+    file[frame + 5] = char(height >> 8);
+    file[frame + 6] = char(height & 0xff);
+    file[frame + 7] = char(width >> 8);
+    file[frame + 8] = char(width & 0xff);
+    return file;
+}
+
+// An uncompressed RGB TIFF header claiming width x height over one missing strip.
+QByteArray HugeTiff(std::uint32_t width, std::uint32_t height) {
+    TiffSpec spec;
+    QByteArray file = MakeTiff(spec);
+    // Patch the width and length entries of the first directory.
+    auto u32 = [&file](qsizetype at) {
+        return std::uint32_t(std::uint8_t(file[at])) |
+               std::uint32_t(std::uint8_t(file[at + 1])) << 8 |
+               std::uint32_t(std::uint8_t(file[at + 2])) << 16 |
+               std::uint32_t(std::uint8_t(file[at + 3])) << 24;
+    };
+    qsizetype const directory = u32(4);
+    int const entries = std::uint8_t(file[directory]) | std::uint8_t(file[directory + 1]) << 8;
+    for (int i = 0; i < entries; ++i) {
+        qsizetype const e = directory + 2 + i * 12;
+        int const tag = std::uint8_t(file[e]) | std::uint8_t(file[e + 1]) << 8;
+        std::uint32_t const value = tag == TIFFTAG_IMAGEWIDTH ? width : height;
+        if (tag != TIFFTAG_IMAGEWIDTH && tag != TIFFTAG_IMAGELENGTH) continue;
+        file[e + 2] = char(TIFF_LONG);
+        file[e + 3] = 0;
+        for (int k = 0; k < 4; ++k) file[e + 8 + k] = char((value >> (8 * k)) & 0xff);
+    }
+    return file;
+}
+
+TEST_F(ReadTest, DamagedFilesGiveTheirMessages) {
+    QByteArray const jpeg = MakeJpeg(JpegSpec());
+    JpegSpec progressive;
+    progressive.progressive = true;
+    QByteArray const tiff = MakeTiff(TiffSpec());
+    QString const properties = QStringLiteral("Error reading image properties.");
+    QString const loading = QStringLiteral("Error loading image (CreateCGImageFromFile).");
+    struct Case {
+        char const* name;
+        QByteArray file;
+        QString message;
+    } const cases[] = {
+        {"empty.jpg", QByteArray(), properties},
+        {"text.jpg", QByteArray("not a photo at all"), properties},
+        {"header.jpg", jpeg.left(40), properties},
+        {"truncated.jpg", jpeg.left(jpeg.size() * 2 / 3), loading},
+        {"truncated-progressive.jpg", MakeJpeg(progressive).left(jpeg.size() / 2), loading},
+        {"huge.jpg", WithJpegSize(jpeg, 65000, 65000), loading},
+        {"zero.jpg", WithJpegSize(jpeg, 0, 16), properties},
+        {"truncated.tif", tiff.left(tiff.size() - 20), properties},
+        {"huge.tif", HugeTiff(200000, 200000), loading},
+        {"wide.tif", HugeTiff(0xffffffffu, 3), loading},
+        {"missing-strip.tif", HugeTiff(3000, 2000), loading},
+    };
+    for (Case const& c : cases) {
+        EXPECT_EQ(ReadFailure(Put(QString::fromUtf8(c.name), c.file)), c.message) << c.name;
+    }
+    EXPECT_EQ(ReadFailure(Path(QStringLiteral("absent.jpg"))),
+              QStringLiteral("Please check the filename and permissions."));
+}
+
+TEST_F(ReadTest, AJpegNamedTiffIsReadByItsContent) {
+    ImageIO io;
+    io.ReadImage(Put(QStringLiteral("misnamed.tif"), MakeJpeg(JpegSpec())));
+    EXPECT_EQ(io.InputBuffer()->bounds, IntRect(0, 0, 32, 16));
+}
+
+}  // namespace
+}  // namespace velmo::test

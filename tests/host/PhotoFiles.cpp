@@ -1,0 +1,355 @@
+#include "host/PhotoFiles.h"
+
+// clang-format off
+#include <cstdio>
+#include <jpeglib.h>
+// clang-format on
+#include <exempi/xmp.h>
+#include <exempi/xmpconsts.h>
+#include <lcms2.h>
+#include <tiffio.h>
+
+#include <QFile>
+#include <stdexcept>
+
+namespace velmo::test {
+
+std::uint8_t const kQuadrantColors[4][3] = {
+    {220, 30, 30}, {30, 200, 40}, {40, 50, 210}, {230, 220, 40}};
+
+std::uint16_t PatternSample(int x, int y, int c, bool sixteen) {
+    int const v = (x * 37 + y * 101 + c * 71 + 13) % 256;
+    return static_cast<std::uint16_t>(sixteen ? v * 257 : v);
+}
+
+namespace {
+
+void Fail(j_common_ptr) {
+    throw std::runtime_error("libjpeg failed while making a test file");
+}
+
+std::uint8_t JpegSample(JpegSpec const& spec, int x, int y, int c) {
+    if (!spec.quadrants) return static_cast<std::uint8_t>(PatternSample(x, y, c, false));
+    int const q = (y < spec.height / 2 ? 0 : 2) + (x < spec.width / 2 ? 0 : 1);
+    return kQuadrantColors[q][c % 3];
+}
+
+void PutShort(QByteArray& b, int at, int v) {
+    b[at] = char(v & 0xff);
+    b[at + 1] = char((v >> 8) & 0xff);
+}
+void PutLong(QByteArray& b, int at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = char((v >> (8 * i)) & 0xff);
+}
+void PutEntry(QByteArray& b, int at, int tag, int type, std::uint32_t count, std::uint32_t value) {
+    PutShort(b, at, tag);
+    PutShort(b, at + 2, type);
+    PutLong(b, at + 4, count);
+    PutLong(b, at + 8, value);
+}
+
+}  // namespace
+
+QByteArray MakeJpeg(JpegSpec const& spec) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    errors.error_exit = Fail;
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = spec.width;
+    info.image_height = spec.height;
+    info.input_components = spec.components;
+    info.in_color_space = spec.components == 1   ? JCS_GRAYSCALE
+                          : spec.components == 4 ? JCS_CMYK
+                                                 : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    if (spec.progressive) jpeg_simple_progression(&info);
+    if (spec.dotsPerInch > 0) {
+        info.density_unit = 1;
+        info.X_density = info.Y_density = static_cast<UINT16>(spec.dotsPerInch);
+    }
+    jpeg_start_compress(&info, TRUE);
+    auto marker = [&info](int code, QByteArray const& body) {
+        jpeg_write_marker(&info, code, reinterpret_cast<JOCTET const*>(body.constData()),
+                          static_cast<unsigned>(body.size()));
+    };
+    if (!spec.exif.isEmpty()) marker(JPEG_APP0 + 1, QByteArray("Exif\0\0", 6) + spec.exif);
+    if (!spec.xmp.empty()) {
+        marker(JPEG_APP0 + 1, QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) +
+                                  QByteArray::fromStdString(spec.xmp));
+    }
+    if (!spec.photoshopResources.isEmpty()) {
+        marker(JPEG_APP0 + 13, QByteArray("Photoshop 3.0\0", 14) + spec.photoshopResources);
+    }
+    if (!spec.icc.isEmpty()) {
+        jpeg_write_icc_profile(&info, reinterpret_cast<JOCTET const*>(spec.icc.constData()),
+                               static_cast<unsigned>(spec.icc.size()));
+    }
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(spec.width) * spec.components);
+    for (int y = 0; y < spec.height; ++y) {
+        for (int x = 0; x < spec.width; ++x) {
+            for (int c = 0; c < spec.components; ++c) {
+                row[x * spec.components + c] = JpegSample(spec, x, y, c);
+            }
+        }
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&info, &r, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    QByteArray const file(reinterpret_cast<char const*>(out), static_cast<qsizetype>(size));
+    std::free(out);
+    return file;
+}
+
+QByteArray MakeTiff(TiffSpec const& spec) {
+    QString const path = QStringLiteral("%1/velmo-test-%2.tif")
+                             .arg(QString::fromLocal8Bit(qgetenv("HOME")))
+                             .arg(reinterpret_cast<quintptr>(&spec));
+    TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!t) throw std::runtime_error("libtiff cannot make a test file");
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, spec.width);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, spec.height);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, spec.samplesPerPixel);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, spec.bitsPerSample);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, spec.photometric);
+    TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, spec.sampleFormat);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, spec.compression);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG,
+                 spec.separatePlanes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    if (spec.samplesPerPixel == 4) {
+        std::uint16_t const extra = EXTRASAMPLE_UNASSALPHA;
+        if (spec.photometric == PHOTOMETRIC_RGB) TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    }
+    if (spec.photometric == PHOTOMETRIC_PALETTE) {
+        std::vector<std::uint16_t> map(std::size_t{1} << spec.bitsPerSample, 0);
+        TIFFSetField(t, TIFFTAG_COLORMAP, map.data(), map.data(), map.data());
+    }
+    if (spec.orientation) TIFFSetField(t, TIFFTAG_ORIENTATION, spec.orientation);
+    if (!spec.icc.isEmpty()) {
+        TIFFSetField(t, TIFFTAG_ICCPROFILE, std::uint32_t(spec.icc.size()), spec.icc.constData());
+    }
+    if (!spec.xmp.empty()) {
+        TIFFSetField(t, TIFFTAG_XMLPACKET, std::uint32_t(spec.xmp.size()), spec.xmp.data());
+    }
+    int const spp = spec.samplesPerPixel;
+    int const bytes = spec.bitsPerSample / 8;
+    auto sample = [&spec, spp](int x, int y, int c) -> std::uint32_t {
+        if (!spec.samples.empty()) return spec.samples[(y * spec.width + x) * spp + c];
+        return PatternSample(x, y, c, spec.bitsPerSample == 16);
+    };
+    auto put = [bytes](std::vector<std::uint8_t>& buf, std::size_t at, std::uint32_t v) {
+        if (bytes == 1) buf[at] = static_cast<std::uint8_t>(v);
+        if (bytes == 2)
+            reinterpret_cast<std::uint16_t*>(buf.data())[at] = static_cast<std::uint16_t>(v);
+        if (bytes == 4) reinterpret_cast<float*>(buf.data())[at] = v / 255.0f;
+    };
+    int const planes = spec.separatePlanes ? spp : 1;
+    int const perPixel = spec.separatePlanes ? 1 : spp;
+    if (spec.tiled) {
+        int const tile = 16;
+        TIFFSetField(t, TIFFTAG_TILEWIDTH, tile);
+        TIFFSetField(t, TIFFTAG_TILELENGTH, tile);
+        std::vector<std::uint8_t> buf(std::size_t(tile) * tile * perPixel * bytes);
+        for (int p = 0; p < planes; ++p) {
+            for (int ty = 0; ty < spec.height; ty += tile) {
+                for (int tx = 0; tx < spec.width; tx += tile) {
+                    std::fill(buf.begin(), buf.end(), 0);
+                    for (int y = ty; y < std::min(ty + tile, spec.height); ++y) {
+                        for (int x = tx; x < std::min(tx + tile, spec.width); ++x) {
+                            for (int c = 0; c < perPixel; ++c) {
+                                put(buf, ((y - ty) * tile + (x - tx)) * perPixel + c,
+                                    sample(x, y, spec.separatePlanes ? p : c));
+                            }
+                        }
+                    }
+                    TIFFWriteTile(t, buf.data(), tx, ty, 0, static_cast<std::uint16_t>(p));
+                }
+            }
+        }
+    } else {
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 1);
+        std::vector<std::uint8_t> buf(std::size_t(spec.width) * perPixel * bytes);
+        for (int p = 0; p < planes; ++p) {
+            for (int y = 0; y < spec.height; ++y) {
+                for (int x = 0; x < spec.width; ++x) {
+                    for (int c = 0; c < perPixel; ++c) {
+                        put(buf, x * perPixel + c, sample(x, y, spec.separatePlanes ? p : c));
+                    }
+                }
+                TIFFWriteScanline(t, buf.data(), y, static_cast<std::uint16_t>(p));
+            }
+        }
+    }
+    TIFFClose(t);
+    QByteArray const file = ReadFile(path);
+    QFile::remove(path);
+    return file;
+}
+
+QByteArray ExifBlock(int orientation) {
+    // Header, IFD0 at 8 with three entries, the make, then the GPS IFD.
+    QByteArray b(8 + 2 + 3 * 12 + 4 + 12 + 2 + 12 + 4, '\0');
+    b.replace(0, 4, QByteArray("II*\0", 4));
+    PutLong(b, 4, 8);
+    PutShort(b, 8, 3);
+    int const makeAt = 8 + 2 + 3 * 12 + 4;
+    int const gpsAt = makeAt + 12;
+    PutEntry(b, 10, 0x010f, 2, 12, makeAt);
+    PutEntry(b, 22, 0x0112, 3, 1, static_cast<std::uint32_t>(orientation));
+    PutEntry(b, 34, 0x8825, 4, 1, gpsAt);
+    b.replace(makeAt, 12, QByteArray("VelmoCamera\0", 12));
+    PutShort(b, gpsAt, 1);
+    PutEntry(b, gpsAt + 2, 0x0001, 2, 2, 'N');
+    return b;
+}
+
+void WriteFile(QString const& path, QByteArray const& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        throw std::runtime_error("cannot write a test file");
+    }
+}
+
+QByteArray ReadFile(QString const& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::vector<std::uint16_t> TiffSamples(QString const& path) {
+    TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    if (!t) return {};
+    std::uint32_t width = 0, height = 0;
+    std::uint16_t bits = 8, spp = 3;
+    TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(t, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    std::vector<std::uint8_t> line(TIFFScanlineSize(t));
+    std::vector<std::uint16_t> samples;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        TIFFReadScanline(t, line.data(), y, 0);
+        for (std::size_t i = 0; i < std::size_t(width) * spp; ++i) {
+            samples.push_back(bits == 16 ? reinterpret_cast<std::uint16_t*>(line.data())[i]
+                                         : line[i]);
+        }
+    }
+    TIFFClose(t);
+    return samples;
+}
+
+int TiffOrientation(QString const& path) {
+    TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    if (!t) return -1;
+    std::uint16_t orientation = 0;
+    TIFFGetField(t, TIFFTAG_ORIENTATION, &orientation);
+    TIFFClose(t);
+    return orientation;
+}
+
+std::vector<unsigned> LuminanceTable(QByteArray const& jpeg) {
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    errors.error_exit = Fail;
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<unsigned char const*>(jpeg.constData()), jpeg.size());
+    jpeg_read_header(&info, TRUE);
+    std::vector<unsigned> table(info.quant_tbl_ptrs[0]->quantval,
+                                info.quant_tbl_ptrs[0]->quantval + DCTSIZE2);
+    jpeg_destroy_decompress(&info);
+    return table;
+}
+
+std::vector<unsigned> LuminanceTableAtQuality(int quality) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    info.in_color_space = JCS_RGB;
+    info.input_components = 3;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    std::vector<unsigned> table(info.quant_tbl_ptrs[0]->quantval,
+                                info.quant_tbl_ptrs[0]->quantval + DCTSIZE2);
+    jpeg_destroy_compress(&info);
+    return table;
+}
+
+QByteArray WideGamutProfile(int intent) {
+    cmsCIExyY const white = {0.3127, 0.3290, 1.0};
+    cmsCIExyYTRIPLE const primaries = {
+        {0.7347, 0.2653, 1.0}, {0.1152, 0.8264, 1.0}, {0.1566, 0.0177, 1.0}};
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsSetHeaderRenderingIntent(profile, static_cast<cmsUInt32Number>(intent));
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    QByteArray bytes(static_cast<qsizetype>(size), '\0');
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    cmsFreeToneCurve(gamma);
+    return bytes;
+}
+
+std::string EmbeddedXmp(QString const& path) {
+    QByteArray const file = ReadFile(path);
+    if (!file.startsWith("\xff\xd8")) {
+        TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "r");
+        std::uint32_t count = 0;
+        char* data = nullptr;
+        std::string packet;
+        if (t && TIFFGetField(t, TIFFTAG_XMLPACKET, &count, &data)) packet.assign(data, count);
+        if (t) TIFFClose(t);
+        return packet;
+    }
+    QByteArray const signature("http://ns.adobe.com/xap/1.0/\0", 29);
+    qsizetype const at = file.indexOf(signature);
+    if (at < 4) return std::string();
+    int const length = std::uint8_t(file[at - 2]) << 8 | std::uint8_t(file[at - 1]);
+    return file.mid(at + signature.size(), length - 2 - signature.size()).toStdString();
+}
+
+std::string XmpText(std::string const& packet, char const* ns, char const* name) {
+    xmp_init();
+    XmpPtr xmp = xmp_new(packet.data(), packet.size());
+    std::string text;
+    XmpStringPtr value = xmp_string_new();
+    if (xmp && xmp_get_property(xmp, ns, name, value, nullptr)) text = xmp_string_cstr(value);
+    xmp_string_free(value);
+    if (xmp) xmp_free(xmp);
+    return text;
+}
+
+std::string XmpPacket(std::string const& title, int orientation) {
+    std::string packet =
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+        "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+        "rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+        "xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\"><dc:title><rdf:Alt><rdf:li "
+        "xml:lang=\"x-default\">" +
+        title + "</rdf:li></rdf:Alt></dc:title>";
+    if (orientation > 0) {
+        packet += "<tiff:Orientation>" + std::to_string(orientation) + "</tiff:Orientation>";
+    }
+    return packet + "</rdf:Description></rdf:RDF></x:xmpmeta>";
+}
+
+}  // namespace velmo::test
+
+#include "host/ImageIO.h"
+
+QString velmo::test::ReadFailure(QString const& path) {
+    try {
+        ImageIO io;
+        io.ReadImage(path);
+    } catch (ImageIOException const& e) {
+        return e.message;
+    }
+    return QString();
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QString>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Photo files made for the tests straight with the codec libraries, so that
+// the reader meets files it did not write itself.
+namespace velmo::test {
+
+// Sample c of pixel (x, y) of the test pattern, distinct for every pixel of
+// small pictures; scaled to 16 bits by sixteen.
+std::uint16_t PatternSample(int x, int y, int c, bool sixteen);
+
+struct JpegSpec {
+    int width = 32;
+    int height = 16;
+    int components = 3;  // 1 gray, 3 RGB, 4 CMYK
+    bool progressive = false;
+    QByteArray exif;
+    QByteArray icc;
+    QByteArray photoshopResources;
+    std::string xmp;
+    int dotsPerInch = 0;
+    // Solid quadrants instead of the pattern, so colours survive compression.
+    bool quadrants = false;
+};
+QByteArray MakeJpeg(JpegSpec const& spec);
+
+// Quadrant colours of JpegSpec::quadrants: top-left, top-right, bottom-left, bottom-right.
+extern std::uint8_t const kQuadrantColors[4][3];
+
+struct TiffSpec {
+    int width = 3;
+    int height = 2;
+    int samplesPerPixel = 3;
+    int bitsPerSample = 8;
+    int photometric = 2;   // RGB
+    int sampleFormat = 1;  // unsigned
+    int compression = 1;   // none
+    bool tiled = false;
+    bool separatePlanes = false;
+    int orientation = 0;  // 0: no tag
+    // Samples in file order (pixel-interleaved); the pattern when empty.
+    std::vector<std::uint16_t> samples;
+    QByteArray icc;
+    std::string xmp;
+};
+QByteArray MakeTiff(TiffSpec const& spec);
+
+// A little-endian Exif block with an orientation, a camera make and a GPS latitude reference.
+QByteArray ExifBlock(int orientation);
+
+void WriteFile(QString const& path, QByteArray const& bytes);
+QByteArray ReadFile(QString const& path);
+
+// The samples of the first image of a TIFF file as stored (interleaved).
+std::vector<std::uint16_t> TiffSamples(QString const& path);
+// The TIFF file's Orientation tag; 0 when it has none.
+int TiffOrientation(QString const& path);
+
+// Quantisation table 0 of a JPEG file, and the one libjpeg uses at a quality.
+std::vector<unsigned> LuminanceTable(QByteArray const& jpeg);
+std::vector<unsigned> LuminanceTableAtQuality(int quality);
+
+// A small RGB profile other than sRGB, with the given rendering intent.
+QByteArray WideGamutProfile(int intent);
+
+// The XMP packet a JPEG or TIFF file embeds, as it is stored.
+std::string EmbeddedXmp(QString const& path);
+
+// A text property of an XMP packet; empty when it has none.
+std::string XmpText(std::string const& packet, char const* ns, char const* name);
+// An XMP packet with a title and, when orientation > 0, tiff:Orientation.
+std::string XmpPacket(std::string const& title, int orientation);
+
+// A fresh folder per test, and the application identity the creator tool is made of.
+class PhotoFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QCoreApplication::setOrganizationName(QStringLiteral("Tarnwick"));
+        QCoreApplication::setApplicationName(QStringLiteral("Velmo"));
+        ASSERT_TRUE(dir.isValid());
+    }
+    QString Path(QString const& name) const { return dir.filePath(name); }
+    QString Put(QString const& name, QByteArray const& bytes) const {
+        WriteFile(Path(name), bytes);
+        return Path(name);
+    }
+
+    QTemporaryDir dir;
+};
+
+// The message of the ImageIOException a read of path raises; empty when it succeeds.
+QString ReadFailure(QString const& path);
+
+}  // namespace velmo::test

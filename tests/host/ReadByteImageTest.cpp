@@ -1,0 +1,103 @@
+#include <QImage>
+
+#include "host/ImageIO.h"
+#include "host/PhotoFiles.h"
+
+namespace velmo::test {
+namespace {
+
+using ReadByteImageTest = PhotoFileTest;
+
+QImage Picture(QImage::Format format, bool gray, bool alpha) {
+    QImage picture(5, 4, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            int const v = 20 * x + 50 * y;
+            int const a = alpha ? 200 - 10 * x : 255;
+            picture.setPixel(x, y, gray ? qRgba(v, v, v, a) : qRgba(v, 255 - v, x * 9, a));
+        }
+    }
+    return picture.convertToFormat(format);
+}
+
+TEST_F(ReadByteImageTest, PicturesBecomeGrayOrRgbImagesWithTheirAlpha) {
+    struct Case {
+        char const* name;
+        QImage::Format format;
+        bool gray;
+        int channels;
+        bool alpha;
+    } const cases[] = {
+        {"gray.png", QImage::Format_RGB32, true, 1, false},
+        {"gray-alpha.png", QImage::Format_ARGB32, true, 2, true},
+        {"colour.png", QImage::Format_RGB32, false, 3, false},
+        {"colour-alpha.png", QImage::Format_ARGB32, false, 4, true},
+        {"deep.png", QImage::Format_RGBX64, false, 3, false},
+        {"deep-gray.png", QImage::Format_Grayscale16, true, 1, false},
+        {"gray8.png", QImage::Format_Grayscale8, true, 1, false},
+        {"indexed-gray.png", QImage::Format_Indexed8, true, 1, false},
+        {"indexed-colour.png", QImage::Format_Indexed8, false, 3, false},
+    };
+    for (Case const& c : cases) {
+        QImage const picture = Picture(c.format, c.gray, c.alpha);
+        QString const path = Path(QString::fromUtf8(c.name));
+        ASSERT_TRUE(picture.save(path)) << c.name;
+        std::shared_ptr<Image<unsigned char>> image;
+        ASSERT_EQ(ImageIO::ReadByteImage(image, path), 0) << c.name;
+        ASSERT_TRUE(image) << c.name;
+        EXPECT_EQ(image->Bounds(), IntRect(0, 0, 5, 4)) << c.name;
+        EXPECT_EQ(image->organization.totalChannels, c.channels) << c.name;
+        EXPECT_EQ(image->organization.hasAlpha, c.alpha) << c.name;
+        EXPECT_EQ(image->organization.colorSpace, c.gray ? kColorSpaceGray : kColorSpaceRGB)
+            << c.name;
+        QImage const stored(path);
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 5; ++x) {
+                QRgb const expected = stored.pixel(x, y);
+                unsigned char const* px = image->At(x, y);
+                ASSERT_NEAR(px[0], qRed(expected), 1) << c.name << " at " << x << "," << y;
+                if (!c.gray) {
+                    ASSERT_NEAR(px[1], qGreen(expected), 1) << c.name;
+                    ASSERT_NEAR(px[2], qBlue(expected), 1) << c.name;
+                }
+                if (c.alpha) {
+                    ASSERT_EQ(px[c.channels - 1], qAlpha(expected)) << c.name;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(ReadByteImageTest, AGrayJpegTextureIsNotLost) {
+    JpegSpec spec;
+    spec.components = 1;
+    std::shared_ptr<Image<unsigned char>> image;
+    ASSERT_EQ(ImageIO::ReadByteImage(image, Put(QStringLiteral("paper.jpg"), MakeJpeg(spec))), 0);
+    EXPECT_EQ(image->organization.totalChannels, 1);
+    EXPECT_EQ(image->Bounds(), IntRect(0, 0, 32, 16));
+}
+
+TEST_F(ReadByteImageTest, ACameraOrientationTurnsThePicture) {
+    JpegSpec spec;
+    spec.quadrants = true;
+    spec.exif = ExifBlock(8);
+    std::shared_ptr<Image<unsigned char>> image;
+    ASSERT_EQ(ImageIO::ReadByteImage(image, Put(QStringLiteral("leak.jpg"), MakeJpeg(spec))), 0);
+    ASSERT_EQ(image->Bounds(), IntRect(0, 0, 16, 32));
+    // Turned counter-clockwise, the top-right quadrant is now at the top left.
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(image->At(4, 4)[c], kQuadrantColors[1][c], 12);
+}
+
+TEST_F(ReadByteImageTest, UnreadablePicturesFail) {
+    QImage mono(8, 8, QImage::Format_Mono);
+    mono.fill(1);
+    ASSERT_TRUE(mono.save(Path(QStringLiteral("mono.png"))));
+    Put(QStringLiteral("junk.png"), QByteArray("not a picture"));
+    for (char const* name : {"mono.png", "junk.png", "absent.png"}) {
+        std::shared_ptr<Image<unsigned char>> image;
+        EXPECT_EQ(ImageIO::ReadByteImage(image, Path(QString::fromUtf8(name))), -1) << name;
+    }
+}
+
+}  // namespace
+}  // namespace velmo::test
