@@ -28,6 +28,9 @@ TEST(LiveFilterObject, IsPublishedWhileItLivesWithEveryRegisteredDefault) {
     ASSERT_NE(object, nullptr);
     ASSERT_EQ(static_cast<IGeneralFilter*>(pGenFilter), object);
     EXPECT_EQ(identity.resourcesRegistered, 1);
+    QObject* const asObject = pGenFilter;
+    EXPECT_EQ(qobject_cast<IGeneralFilter*>(asObject), object);
+    EXPECT_EQ(qobject_cast<GeneralFilter*>(asObject), pGenFilter);
     EXPECT_EQ(pGenFilter->filter->filterKind, MinimalFilter::kKind);
     FilterParameters const& current = pGenFilter->currentParameters;
     EXPECT_EQ(current.GetParameter<int>(MinimalFilter::kOwnKey), 7);
