@@ -9,9 +9,12 @@
 #include "imaging/ZkImageBuffer.h"
 #include "imaging/ZkResult.h"
 
+class QObject;
+class QWidget;
+
 // The host through which a filter reaches the photo it works on: areas,
 // source pixels, masks, the place results go, and the photo's seed. Called on
-// the GUI thread only, never from render tasks. Rectangles are absolute
+// the GUI thread only, never from render tasks (except ConvertColor). Rectangles are absolute
 // document coordinates; a scaled read maps the whole layer onto the scaled
 // document (0, 0)-(size.x, size.y), in whose coordinates the destination lies.
 class IHostAdapter : public ProgressAbortDelegate {
@@ -47,4 +50,13 @@ public:
     virtual int GetRandomSeed(int id) const = 0;
     // True when the program is its own host.
     virtual bool isStandAlone() = 0;
+    // The parent of the filter dialog.
+    virtual QWidget* GetHostWindow() = 0;
+    // Registers the open filter dialog, which reloads its images whenever
+    // the host has prepared the current photo anew.
+    virtual void SetFilterDialog(QObject const* dialog) = 0;
+    // Converts one colour of four components on the 8-bit scale between
+    // colour spaces; a pair the host does not convert leaves out unchanged.
+    // Keeps no state: render tasks call it while the GUI thread waits.
+    virtual void ConvertColor(ColorSpace from, short const* in, ColorSpace to, short* out) = 0;
 };

@@ -2,7 +2,9 @@
 
 #include <QtGlobal>
 
-void Zk_WriteToConsole(char const* text) { Zk_WriteToConsole(QString::fromLatin1(text)); }
+void Zk_WriteToConsole(char const* text) {
+    Zk_WriteToConsole(QString::fromLatin1(text));
+}
 
 // The text goes to the handler as it is: a round trip through the local 8-bit
 // encoding and back as Latin-1 would garble every letter outside ASCII.

@@ -1,7 +1,6 @@
 #include "platform/Debugger.h"
 
 #include <QFile>
-
 #include <csignal>
 
 namespace platform {

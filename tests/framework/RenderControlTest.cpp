@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "RenderSupport.h"
-#include "TestHostAdapter.h"
 #include "framework/ProgressAbortDelegate.h"
+#include "framework/support/TestHostAdapter.h"
 #include "imaging/RenderException.h"
 
 namespace framework_test {

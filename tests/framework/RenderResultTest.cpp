@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "RenderSupport.h"
-#include "TestHostAdapter.h"
 #include "framework/ParameterKey.h"
+#include "framework/support/TestHostAdapter.h"
 #include "imaging/ScaleImage.h"
 
 namespace framework_test {

@@ -4,7 +4,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "imaging/AbortTester.h"
 #include "imaging/Image.h"
+#include "imaging/Progress.h"
+#include "imaging/RenderException.h"
 
 // Small helpers for building and comparing test images.
 namespace imaging_test {
@@ -78,5 +81,25 @@ std::vector<T> Samples(Image<T> const& image) {
     }
     return all;
 }
+
+// A tester that counts its polls and answers true from poll number abortAt
+// on (counted from 1; 0 never aborts).
+class CountingTester : public AbortTester {
+public:
+    explicit CountingTester(int abortAt = 0) : abortAt(abortAt) {}
+    bool Test() const override { return ++polls >= abortAt && abortAt > 0; }
+    void TestThrow() const override {
+        if (Test()) throw RenderAbortException();
+    }
+    mutable int polls = 0;
+
+private:
+    int abortAt;
+};
+
+struct RecordingSink : ProgressUpdateSink {
+    void Update(double fraction) override { reports.push_back(fraction); }
+    std::vector<double> reports;
+};
 
 }  // namespace imaging_test

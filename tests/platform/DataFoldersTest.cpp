@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-
 #include <cstdlib>
 #include <optional>
 #include <ostream>
@@ -42,7 +41,9 @@ struct UserFolderCase {
     char const* expected;
 };
 
-void PrintTo(UserFolderCase const& c, std::ostream* os) { *os << c.label; }
+void PrintTo(UserFolderCase const& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class UserFolder : public testing::TestWithParam<UserFolderCase> {};
 

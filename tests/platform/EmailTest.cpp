@@ -40,12 +40,12 @@ protected:
 };
 
 TEST_F(FakeMailer, PathAndBodyArriveVerbatimWithoutAShell) {
-    QString const setting = folder.filePath(QStringLiteral("Warm'; touch pwned; $(touch x) \u00e9.f1s"));
+    QString const setting =
+        folder.filePath(QStringLiteral("Warm'; touch pwned; $(touch x) \u00e9.f1s"));
     QString const body = QStringLiteral("The setting file '%1' has been attached.").arg(setting);
     EXPECT_EQ(platform::EmailFileAsAttachment(setting, body, program), QString());
-    EXPECT_EQ(RecordedArguments(),
-              QStringList({QStringLiteral("--utf8"), QStringLiteral("--body"), body,
-                           QStringLiteral("--attach"), setting}));
+    EXPECT_EQ(RecordedArguments(), QStringList({QStringLiteral("--utf8"), QStringLiteral("--body"),
+                                                body, QStringLiteral("--attach"), setting}));
     EXPECT_FALSE(QFile::exists(QDir::current().filePath(QStringLiteral("pwned"))));
     EXPECT_FALSE(QFile::exists(QDir::current().filePath(QStringLiteral("x"))));
 }

@@ -5,7 +5,9 @@
 namespace {
 
 std::uint64_t fakeNow = 0;
-std::uint64_t FakeClock() { return fakeNow; }
+std::uint64_t FakeClock() {
+    return fakeNow;
+}
 
 class ZkTimerTest : public testing::Test {
 protected:

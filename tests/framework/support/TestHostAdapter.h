@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -11,8 +12,9 @@ namespace framework_test {
 
 // A host of the tests' own over in-memory buffers. A scaled read copies the
 // source when the size is the layer's and fills zeros otherwise; every read
-// and write is recorded, and the mask read and block writes answer as told. Called on the rendering
-// thread only.
+// and write is recorded, and the mask read and block writes answer as told;
+// the dialog registration and the colour conversions (copies) are recorded
+// too. Called on the rendering thread only.
 class TestHostAdapter : public IHostAdapter {
 public:
     TestHostAdapter(PixelOrganization organization, IntRect layer, int bytesPerChannel)
@@ -30,6 +32,9 @@ public:
     std::vector<IntRect> readRects;
     std::vector<IntRect> maskReads;
     std::vector<IntRect> writtenBlocks;
+    QWidget* window = nullptr;
+    QObject const* registeredDialog = nullptr;
+    int colorConversions = 0;
 
     bool CheckAbort() override { return checkAbort && checkAbort(); }
     void UpdateProgress(double fraction) override { progress.push_back(fraction); }
@@ -69,6 +74,12 @@ public:
     int GetCurrentFile() override { return 0; }
     int GetRandomSeed(int) const override { return 0; }
     bool isStandAlone() override { return true; }
+    QWidget* GetHostWindow() override { return window; }
+    void SetFilterDialog(QObject const* dialog) override { registeredDialog = dialog; }
+    void ConvertColor(ColorSpace, short const* in, ColorSpace, short* out) override {
+        ++colorConversions;
+        std::copy(in, in + 4, out);
+    }
 
 private:
     PixelOrganization organization;

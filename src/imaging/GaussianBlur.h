@@ -1,0 +1,36 @@
+#pragma once
+
+#include "imaging/AbortTester.h"
+#include "imaging/Image.h"
+#include "imaging/Progress.h"
+#include "imaging/ZkResult.h"
+
+// The direct 5 x 5 Gaussian kernel that serves sigmas from 0.01 to below 0.5.
+// Only the float instance exists.
+template <class T>
+class GaussianBlurSimple {
+public:
+    double sigma = 0.0;
+    int radius = 2;
+    int size = 5;
+    int weightCount = 25;
+    double falloff = 0.0;  // 1 / (2 sigma^2)
+
+    // Blurs the colour samples of every pixel whose alpha is not 0; alpha is
+    // kept. Polls tester.Test() before each column and stops there when it
+    // answers true: the result is then true and only the finished columns are
+    // blurred. Progress goes to sink (may be null) after each column.
+    bool PerformBlur(Image<T>& image, AbortTester& tester, bool extendEdges,
+                     ProgressUpdateSink* sink, double from, double to);
+};
+
+// Blurs the whole image in place with a Gaussian of the given sigma, every
+// channel alike: nothing below 0.01, the direct kernel below 0.5, above that
+// the recursive filter of Young and van Vliet (images of 3 pixels or fewer
+// across are left unchanged). extendEdges continues the image beyond its
+// edges; otherwise everything beyond them counts as 0. The recursive filter
+// calls tester.TestThrow() per row and column, so a cancel leaves as
+// RenderAbortException. Returns kZkSuccess. Only the float instance exists.
+template <class T>
+ZkResult GaussianBlur(Image<T>& image, double sigma, AbortTester& tester, bool extendEdges,
+                      ProgressUpdateSink* sink, double from, double to);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "imaging/AbortTester.h"
+#include "imaging/Image.h"
+#include "imaging/IntRect.h"
+#include "imaging/Progress.h"
+#include "imaging/ZkResult.h"
+
+namespace ZkImageUtils {
+
+// Sharpens by the unsharp mask. `result` must hold the same pixels as `source`
+// on entry (same layout; rect inside both): it is blurred in place over its
+// whole bounds, then every pixel inside rect becomes the source plus `amount`
+// times its difference from the blur, a difference being applied fully well
+// above `threshold`, not at all well below it and blended smoothly in between
+// (half at the threshold). brightnessOnly sharpens the brightness of the
+// colour space and scales the colour channels by it. Pixels outside rect keep
+// the blurred values. The blur takes the first half of the progress range;
+// its cancel leaves as RenderAbortException. Only the float instance exists.
+template <class T>
+ZkResult UnsharpMask(Image<T> const& source, Image<T>& result, IntRect const& rect, double sigma,
+                     double amount, double threshold, bool brightnessOnly, AbortTester& tester,
+                     ProgressUpdateSink* sink, double from, double to);
+
+}  // namespace ZkImageUtils

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "pipelines/ColorFilmRenderPipeline.h"
+
+// The Velmo render pipeline of one pixel depth: a Color Film pipeline whose
+// main stage is the Velmo look's.
+template <class T>
+class VelmoRenderPipeline : public ColorFilmRenderPipeline<T> {
+public:
+    explicit VelmoRenderPipeline(Filter* owner) : ColorFilmRenderPipeline<T>(owner) {}
+};
+
+extern template class VelmoRenderPipeline<unsigned char>;
+extern template class VelmoRenderPipeline<unsigned short>;
+extern template class VelmoRenderPipeline<float>;
