@@ -59,7 +59,9 @@ GeneralFilter::GeneralFilter(IHostAdapter* host, int kind) : host(host) {
 
 GeneralFilter::~GeneralFilter() {
     if (pGenFilter == this) pGenFilter = nullptr;
-    ProductIdentity().CleanupProductSpecificResources();
+    if (IProductIdentity* const identity = RegisteredProductIdentity()) {
+        identity->CleanupProductSpecificResources();
+    }
 }
 
 int GeneralFilter::RunUserInterface() {

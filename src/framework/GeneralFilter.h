@@ -20,6 +20,7 @@ class QWidget;
 // program. Published in pGenFilter while it exists. GUI thread only.
 class GeneralFilter : public QObject, public IGeneralFilter {
     Q_OBJECT
+    Q_INTERFACES(IGeneralFilter)
 
 public:
     using FilterMaker = std::function<std::shared_ptr<Filter>()>;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include "framework/FilterParameters.h"
@@ -34,3 +35,5 @@ public:
 protected:
     ~IGeneralFilter() = default;
 };
+
+Q_DECLARE_INTERFACE(IGeneralFilter, "IGeneralFilter")

@@ -22,3 +22,5 @@ public:
 void SetProductIdentity(IProductIdentity* identity);
 // The registered identity; throws std::logic_error when none is registered.
 IProductIdentity& ProductIdentity();
+// The registered identity, or null.
+IProductIdentity* RegisteredProductIdentity();

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "host/ColorProfile.h"
-#include "host/ExifOrientation.h"
+#include "host/ExifBlock.h"
 #include "host/JpegCodec.h"
 #include "host/TiffCodec.h"
 #include "host/Translate.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/DecodeRules.h"
+#include "host/ExifBlock.h"
 #include "host/SampleScale.h"
 #include "host/TiffMemoryStream.h"
 
@@ -293,6 +294,7 @@ DecodedPhoto DecodeTiff(QByteArray const& file) {
         ReadStrips(t.get(), layout, *photo.pixels);
     }
     photo.properties = PropertiesOf(t.get());
+    photo.properties.exif = ExifOfTiff(file);
     return photo;
 }
 
@@ -300,7 +302,8 @@ QByteArray EncodeTiff(ZkImageBuffer const& pixels, PhotoProperties const& proper
                       std::string const& xmpPacket, int orientation) {
     TiffMemoryStream stream;
     {
-        TiffHandle const t = Open(stream, "w");
+        // In the Exif block's byte order, so that its directories can be copied as they are.
+        TiffHandle const t = Open(stream, IsBigEndianExif(properties.exif) ? "wb" : "wl");
         if (!t) {
             throw ImageIOException(ImageIOException::kUnableToWrite,
                                    QStringLiteral("Unable to create image destination."));
@@ -311,5 +314,6 @@ QByteArray EncodeTiff(ZkImageBuffer const& pixels, PhotoProperties const& proper
                                    QStringLiteral("Unable to encode the image."));
         }
     }
+    AddExifToTiff(stream.bytes, properties.exif);
     return stream.bytes;
 }

@@ -5,9 +5,9 @@
 
 #include "host/PhotoProperties.h"
 
-// TIFF files in memory. Decoding throws ImageIOException (std::bad_alloc when
-// memory is short) and gives the first image's RGB pixels, 16-bit samples on
-// the 0..32768 scale, not turned.
+// TIFF files in memory, with the camera's Exif carried as an Exif block. Decoding throws
+// ImageIOException (std::bad_alloc when memory is short) and gives the first image's RGB pixels,
+// 16-bit samples on the 0..32768 scale, not turned.
 DecodedPhoto DecodeTiff(QByteArray const& file);
 
 // Encodes three-channel pixels of 8 or 16 bits with the properties' profile,

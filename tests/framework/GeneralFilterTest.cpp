@@ -28,6 +28,9 @@ TEST(LiveFilterObject, IsPublishedWhileItLivesWithEveryRegisteredDefault) {
     ASSERT_NE(object, nullptr);
     ASSERT_EQ(static_cast<IGeneralFilter*>(pGenFilter), object);
     EXPECT_EQ(identity.resourcesRegistered, 1);
+    QObject* const asObject = pGenFilter;
+    EXPECT_EQ(qobject_cast<IGeneralFilter*>(asObject), object);
+    EXPECT_EQ(qobject_cast<GeneralFilter*>(asObject), pGenFilter);
     EXPECT_EQ(pGenFilter->filter->filterKind, MinimalFilter::kKind);
     FilterParameters const& current = pGenFilter->currentParameters;
     EXPECT_EQ(current.GetParameter<int>(MinimalFilter::kOwnKey), 7);
@@ -83,7 +86,7 @@ TEST(ColorHook, ForwardsToTheLiveHostAndNeverToAGoneOne) {
     EXPECT_EQ(std::vector<short>(untouched, untouched + 4), std::vector<short>(4, -1));
 }
 
-TEST(LiveFilterRender, ReturnsTheEnginesCodeForTheHostsPhoto) {
+TEST(LiveFilterRender, RendersTheHostsPhotoWithTheCurrentParameters) {
     TestProductIdentity identity;
     SetProductIdentity(&identity);
     framework_test::RegisterMinimalFilterKind();
@@ -91,6 +94,14 @@ TEST(LiveFilterRender, ReturnsTheEnginesCodeForTheHostsPhoto) {
     IGeneralFilter* const object = CreateGeneralFilter(&host, MinimalFilter::kKind);
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->Render(), kZkFailed) << "the engine renders 1 or 2 bytes per channel only";
+    TestHostAdapter photo(PixelOrganization(kColorSpaceRGB, 3, false), IntRect{0, 0, 4, 4}, 1);
+    photo.source = std::make_shared<ZkImageBuffer>(IntRect{0, 0, 4, 4}, 1, 3);
+    photo.result = std::make_shared<ZkImageBuffer>(IntRect{0, 0, 4, 4}, 1, 3);
+    pGenFilter->host = &photo;
+    EXPECT_EQ(object->Render(), kZkSuccess);
+    EXPECT_EQ(photo.writtenBlocks, std::vector<IntRect>{IntRect(0, 0, 4, 4)});
+    EXPECT_EQ(pGenFilter->filter->parameters.map, pGenFilter->currentParameters.map)
+        << "rendered with the current parameters";
     DeleteGeneralFilter(object);
     SetProductIdentity(nullptr);
 }

@@ -140,6 +140,31 @@ TEST_F(WriteTest, ProfileIntentAndPropertiesSurvive) {
     }
 }
 
+// Exif and GPS tags travel between JPEG and TIFF in both byte orders.
+TEST_F(WriteTest, CameraTagsTravelBetweenFormats) {
+    for (bool const bigEndian : {false, true}) {
+        JpegSpec spec;
+        spec.exif = ExifBlock(1, bigEndian);
+        QString const source = Put(QStringLiteral("camera.jpg"), MakeJpeg(spec));
+        QString const tiff = Path(QStringLiteral("copy.tif"));
+        QString const tiffAgain = Path(QStringLiteral("again.tif"));
+        QString const jpeg = Path(QStringLiteral("again.jpg"));
+        ImageIO io;
+        io.ReadImage(source);
+        io.WriteImage(source, tiff, io.InputBuffer(), 0.9f);
+        io.ReadImage(tiff);
+        io.WriteImage(tiff, tiffAgain, io.InputBuffer(), 0.9f);
+        io.WriteImage(tiff, jpeg, io.InputBuffer(), 0.9f);
+        for (QString const& copy : {tiff, tiffAgain}) {
+            EXPECT_EQ(TiffMake(copy), "VelmoCamera") << bigEndian << copy.toStdString();
+            EXPECT_EQ(TiffGpsLatitudeRef(copy), "N") << bigEndian << copy.toStdString();
+            EXPECT_EQ(TiffSamples(copy), TiffSamples(tiff)) << bigEndian;
+        }
+        std::string const packet = PacketOf(jpeg);
+        EXPECT_EQ(XmpText(packet, NS_TIFF, "Make"), "VelmoCamera") << bigEndian;
+    }
+}
+
 TEST_F(WriteTest, APhotoWithoutProfileIsWrittenInSRgb) {
     QString const source = Put(QStringLiteral("plain.jpg"), MakeJpeg(JpegSpec()));
     ImageIO io;

@@ -34,19 +34,28 @@ std::uint8_t JpegSample(JpegSpec const& spec, int x, int y, int c) {
     return kQuadrantColors[q][c % 3];
 }
 
-void PutShort(QByteArray& b, int at, int v) {
-    b[at] = char(v & 0xff);
-    b[at + 1] = char((v >> 8) & 0xff);
-}
-void PutLong(QByteArray& b, int at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = char((v >> (8 * i)) & 0xff);
-}
-void PutEntry(QByteArray& b, int at, int tag, int type, std::uint32_t count, std::uint32_t value) {
-    PutShort(b, at, tag);
-    PutShort(b, at + 2, type);
-    PutLong(b, at + 4, count);
-    PutLong(b, at + 8, value);
-}
+struct ExifWriter {
+    QByteArray& b;
+    bool big;
+
+    void Put(int at, std::uint32_t v, int size) {
+        for (int i = 0; i < size; ++i)
+            b[at + i] = char((v >> (8 * (big ? size - 1 - i : i))) & 0xff);
+    }
+    // A short or an ASCII pair of characters sits at the start of the value field.
+    void Entry(int at, int tag, int type, std::uint32_t count, std::uint32_t value) {
+        Put(at, tag, 2);
+        Put(at + 2, type, 2);
+        Put(at + 4, count, 4);
+        if (type == 3) {
+            Put(at + 8, value, 2);
+        } else if (type == 2 && count <= 4) {
+            b[at + 8] = char(value);
+        } else {
+            Put(at + 8, value, 4);
+        }
+    }
+};
 
 }  // namespace
 
@@ -191,20 +200,21 @@ QByteArray MakeTiff(TiffSpec const& spec) {
     return file;
 }
 
-QByteArray ExifBlock(int orientation) {
+QByteArray ExifBlock(int orientation, bool bigEndian) {
     // Header, IFD0 at 8 with three entries, the make, then the GPS IFD.
     QByteArray b(8 + 2 + 3 * 12 + 4 + 12 + 2 + 12 + 4, '\0');
-    b.replace(0, 4, QByteArray("II*\0", 4));
-    PutLong(b, 4, 8);
-    PutShort(b, 8, 3);
+    b.replace(0, 4, bigEndian ? QByteArray("MM\0*", 4) : QByteArray("II*\0", 4));
+    ExifWriter w{b, bigEndian};
+    w.Put(4, 8, 4);
+    w.Put(8, 3, 2);
     int const makeAt = 8 + 2 + 3 * 12 + 4;
     int const gpsAt = makeAt + 12;
-    PutEntry(b, 10, 0x010f, 2, 12, makeAt);
-    PutEntry(b, 22, 0x0112, 3, 1, static_cast<std::uint32_t>(orientation));
-    PutEntry(b, 34, 0x8825, 4, 1, gpsAt);
+    w.Entry(10, 0x010f, 2, 12, makeAt);
+    w.Entry(22, 0x0112, 3, 1, static_cast<std::uint32_t>(orientation));
+    w.Entry(34, 0x8825, 4, 1, gpsAt);
     b.replace(makeAt, 12, QByteArray("VelmoCamera\0", 12));
-    PutShort(b, gpsAt, 1);
-    PutEntry(b, gpsAt + 2, 0x0001, 2, 2, 'N');
+    w.Put(gpsAt, 1, 2);
+    w.Entry(gpsAt + 2, 0x0001, 2, 2, 'N');
     return b;
 }
 
@@ -249,6 +259,28 @@ int TiffOrientation(QString const& path) {
     TIFFGetField(t, TIFFTAG_ORIENTATION, &orientation);
     TIFFClose(t);
     return orientation;
+}
+
+std::string TiffMake(QString const& path) {
+    TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    char* make = nullptr;
+    std::string text;
+    if (t && TIFFGetField(t, TIFFTAG_MAKE, &make)) text = make;
+    if (t) TIFFClose(t);
+    return text;
+}
+
+std::string TiffGpsLatitudeRef(QString const& path) {
+    TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    toff_t gps = 0;
+    char* ref = nullptr;
+    std::string text;
+    if (t && TIFFGetField(t, TIFFTAG_GPSIFD, &gps) && TIFFReadGPSDirectory(t, gps) &&
+        TIFFGetField(t, GPSTAG_LATITUDEREF, &ref)) {
+        text = ref;
+    }
+    if (t) TIFFClose(t);
+    return text;
 }
 
 std::vector<unsigned> LuminanceTable(QByteArray const& jpeg) {

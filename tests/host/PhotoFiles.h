@@ -54,8 +54,9 @@ struct TiffSpec {
 };
 QByteArray MakeTiff(TiffSpec const& spec);
 
-// A little-endian Exif block with an orientation, a camera make and a GPS latitude reference.
-QByteArray ExifBlock(int orientation);
+// An Exif block with an orientation, the camera make "VelmoCamera" and the GPS
+// latitude reference "N".
+QByteArray ExifBlock(int orientation, bool bigEndian = false);
 
 void WriteFile(QString const& path, QByteArray const& bytes);
 QByteArray ReadFile(QString const& path);
@@ -64,6 +65,9 @@ QByteArray ReadFile(QString const& path);
 std::vector<std::uint16_t> TiffSamples(QString const& path);
 // The TIFF file's Orientation tag; 0 when it has none.
 int TiffOrientation(QString const& path);
+// The TIFF file's camera make and GPS latitude reference; empty when it has none.
+std::string TiffMake(QString const& path);
+std::string TiffGpsLatitudeRef(QString const& path);
 
 // Quantisation table 0 of a JPEG file, and the one libjpeg uses at a quality.
 std::vector<unsigned> LuminanceTable(QByteArray const& jpeg);

@@ -1,4 +1,6 @@
 #include <QImage>
+#include <thread>
+#include <vector>
 
 #include "host/ImageIO.h"
 #include "host/PhotoFiles.h"
@@ -86,6 +88,29 @@ TEST_F(ReadByteImageTest, ACameraOrientationTurnsThePicture) {
     ASSERT_EQ(image->Bounds(), IntRect(0, 0, 16, 32));
     // Turned counter-clockwise, the top-right quadrant is now at the top left.
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(image->At(4, 4)[c], kQuadrantColors[1][c], 12);
+}
+
+// Layer pictures are loaded by render tasks on several threads at once.
+TEST_F(ReadByteImageTest, PicturesLoadOnManyThreadsAtOnce) {
+    JpegSpec spec;
+    spec.exif = ExifBlock(6);
+    spec.xmp = XmpPacket("Leak", 0);
+    QString const path = Put(QStringLiteral("leak.jpg"), MakeJpeg(spec));
+    std::vector<int> results(8, -2);
+    std::vector<IntRect> bounds(8);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i) {
+        threads.emplace_back([&, i] {
+            std::shared_ptr<Image<unsigned char>> image;
+            results[i] = ImageIO::ReadByteImage(image, path);
+            if (image) bounds[i] = image->Bounds();
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(results[i], 0);
+        EXPECT_EQ(bounds[i], IntRect(0, 0, 16, 32));
+    }
 }
 
 TEST_F(ReadByteImageTest, UnreadablePicturesFail) {

@@ -26,7 +26,7 @@ QString ColorText(unsigned char red, unsigned char green, unsigned char blue) {
 
 QString ColorTextFromHSB(double hue, double saturation, double brightness) {
     double const hsb[3] = {hue, saturation, brightness};
-    double rgb[3];
+    double rgb[3] = {};  // a hue outside one turn leaves the outputs as they are
     ZkColorUtil::HSBtoRGB(hsb, rgb);
     unsigned char bytes[3];
     for (int i = 0; i < 3; ++i) {
