@@ -1,20 +1,8 @@
 #include "imaging/ImageArithmetic.h"
 
+#include "imaging/PixelWalk.h"
+
 namespace ZkImageUtils {
-
-namespace {
-
-// Applies f to every sample of a one-channel image.
-template <class T, class F>
-void ForEachSample(SingleChannelImage<T>& image, F f) {
-    IntRect const& b = image.Bounds();
-    for (int y = b.top; y < b.bottom; ++y) {
-        T* sample = image.At(b.left, y);
-        for (int x = b.left; x < b.right; ++x, sample += image.pixelStep) *sample = f(*sample);
-    }
-}
-
-}  // namespace
 
 template <class Real, class T>
 void LerpColors(Real t, Image<T> const& first, Image<T> const& second, Image<T>& result) {
@@ -35,12 +23,14 @@ void LerpColors(Real t, Image<T> const& first, Image<T> const& second, Image<T>&
 
 template <class T>
 void ImageScalarAdd(SingleChannelImage<T>& image, double value) {
-    ForEachSample(image, [value](T v) { return static_cast<T>(v + value); });
+    ForEachPixel<T>(image, image.Bounds(),
+                    [value](T* v, int, int) { *v = static_cast<T>(*v + value); });
 }
 
 template <class T>
 void ImageScalarMultiply(SingleChannelImage<T>& image, double value) {
-    ForEachSample(image, [value](T v) { return static_cast<T>(v * value); });
+    ForEachPixel<T>(image, image.Bounds(),
+                    [value](T* v, int, int) { *v = static_cast<T>(*v * value); });
 }
 
 template void LerpColors(double, Image<unsigned char> const&, Image<unsigned char> const&,

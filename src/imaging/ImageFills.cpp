@@ -2,20 +2,14 @@
 
 #include <algorithm>
 #include <array>
-#include <type_traits>
 
 #include "imaging/NumericHelpers.h"
+#include "imaging/PixelWalk.h"
+#include "imaging/SampleRange.h"
 
 namespace ZkImageUtils {
 
 namespace {
-
-template <class T>
-constexpr T FullScale() {
-    if constexpr (std::is_same_v<T, unsigned char>) return 255;
-    if constexpr (std::is_same_v<T, unsigned short>) return 32768;
-    return 1;
-}
 
 // The three pattern colours A, B and C, each as many samples as the layout
 // has colours.
@@ -34,15 +28,6 @@ std::array<std::array<T, Pixel<T>::kMaxSamples>, 3> PatternColours(
             patterns[1].fill(f);
             return patterns;
         }
-    }
-}
-
-// Applies f to the first sample of every pixel of rect, with its coordinates.
-template <class T, class F>
-void ForEachPixel(Image<T>& image, IntRect const& rect, F f) {
-    for (int y = rect.top; y < rect.bottom; ++y) {
-        T* pixel = image.At(rect.left, y);
-        for (int x = rect.left; x < rect.right; ++x, pixel += image.pixelStep) f(pixel, x, y);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "imaging/PixelWalk.h"
 #include "imaging/RowWalkProgress.h"
 
 namespace ZkImageUtils {
@@ -64,19 +65,6 @@ T MaskValue(SingleChannelImage<T> const& mask, int x, int y) {
     return inside ? *mask.At(x, y) : mask.outsideValue;
 }
 
-// Walks rect over result, setting its alpha to scale(alpha, other alpha) where
-// other is the value other(x, y) gives.
-template <class T, class Other>
-void ScaleResultAlpha(IntRect const& rect, Image<T>& result, Other other) {
-    int const alpha = result.organization.AlphaIndex();
-    for (int y = rect.top; y < rect.bottom; ++y) {
-        T* out = result.At(rect.left, y);
-        for (int x = rect.left; x < rect.right; ++x, out += result.pixelStep) {
-            out[alpha] = other(x, y, out[alpha]);
-        }
-    }
-}
-
 }  // namespace
 
 template <class T>
@@ -112,16 +100,18 @@ template <class T>
 void MaskOpacitySafe(IntRect const& rect, Image<T> const& source, SingleChannelImage<T> const& mask,
                      Image<T>& result) {
     int const sourceAlpha = source.organization.AlphaIndex();
-    ScaleResultAlpha(rect, result, [&](int x, int y, T) {
-        return ScaleAlpha(source.At(x, y)[sourceAlpha], MaskValue(mask, x, y));
+    int const alpha = result.organization.AlphaIndex();
+    ForEachPixel(result, rect, [&](T* pixel, int x, int y) {
+        pixel[alpha] = ScaleAlpha(source.At(x, y)[sourceAlpha], MaskValue(mask, x, y));
     });
 }
 
 template <class T>
 void MaskWithAutoselect(IntRect const& rect, Image<T> const& autoselect, Image<T>& result) {
     int const selectAlpha = autoselect.organization.AlphaIndex();
-    ScaleResultAlpha(rect, result, [&](int x, int y, T alpha) {
-        return ScaleAlpha(alpha, autoselect.At(x, y)[selectAlpha]);
+    int const alpha = result.organization.AlphaIndex();
+    ForEachPixel(result, rect, [&](T* pixel, int x, int y) {
+        pixel[alpha] = ScaleAlpha(pixel[alpha], autoselect.At(x, y)[selectAlpha]);
     });
 }
 

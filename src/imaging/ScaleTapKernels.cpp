@@ -2,8 +2,8 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <type_traits>
 
+#include "imaging/SampleRange.h"
 #include "imaging/ScaleImage.h"
 #include "imaging/ScaleMapping.h"
 
@@ -16,7 +16,7 @@ namespace {
 // the truncating conversion equals floor-then-clamp and keeps the loop vectorisable.
 template <class T>
 T RoundedSample(float v) {
-    constexpr float kFullScale = std::is_same_v<T, unsigned char> ? 255.0f : 32768.0f;
+    constexpr float kFullScale = FullScale<T>();
     float const u = v + 0.5f;
     return static_cast<T>(static_cast<int>(u < 0.0f ? 0.0f : (u > kFullScale ? kFullScale : u)));
 }
