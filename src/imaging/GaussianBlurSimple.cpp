@@ -62,23 +62,30 @@ bool GaussianBlurSimple<T>::PerformBlur(Image<T>& image, AbortTester& tester, bo
     double const normaliser = 1.0 / sum;
     for (double& w : weights) w *= normaliser;
 
-    // Columns are blurred ahead in groups (each window sum in its own
-    // accumulator, so neighbouring pixels run in lockstep), then written back
-    // column by column after the cancel test, so that a cancel leaves exactly
-    // the columns whose turn came.
+    // Columns go in groups: the cancel tests and reports of a group's columns
+    // come first, in the order of a column-by-column walk; then the columns
+    // that passed are blurred together, row by row, each window sum in its own
+    // accumulator so that neighbouring pixels run in lockstep. A cancel thus
+    // leaves exactly the columns whose turn came.
     constexpr int kGroup = 16;
     int const step = image.pixelStep;
     int const height = b.Height();
-    std::size_t const groupSamples = static_cast<std::size_t>(kGroup) * step;
-    std::vector<T> blurred(groupSamples * height);
-    std::vector<double> sums(groupSamples);
+    std::vector<double> sums(static_cast<std::size_t>(kGroup) * step);
     PixelOrganization const& layout = image.organization;
     double const total = static_cast<double>(b.Width()) * height;
     double visited = 0.0;
     for (int x0 = b.left; x0 < b.right; x0 += kGroup) {
-        int const columns = std::min(kGroup, b.right - x0);
+        int const group = std::min(kGroup, b.right - x0);
+        int columns = 0;
+        bool cancelled = false;
+        for (; columns < group; ++columns) {
+            cancelled = tester.Test();
+            if (cancelled) break;
+            visited += height;
+            if (sink) sink->Update(from + (visited / total) * (to - from));
+        }
         std::size_t const samples = static_cast<std::size_t>(columns) * step;
-        for (int y = b.top; y < b.bottom; ++y) {
+        for (int y = b.top; y < b.bottom && columns > 0; ++y) {
             std::fill(sums.begin(), sums.end(), 0.0);
             for (int j = 0; j < size; ++j) {
                 T const* window = scratch.At(x0 - radius, y - radius + j);
@@ -88,25 +95,17 @@ bool GaussianBlurSimple<T>::PerformBlur(Image<T>& image, AbortTester& tester, bo
                     for (std::size_t k = 0; k < samples; ++k) sums[k] += in[k] * w;
                 }
             }
-            T* out = blurred.data() + static_cast<std::size_t>(y - b.top) * groupSamples;
-            for (std::size_t k = 0; k < samples; ++k) out[k] = static_cast<T>(sums[k]);
-        }
-        for (int dx = 0; dx < columns; ++dx) {
-            if (tester.Test()) return true;
-            int const x = x0 + dx;
-            for (int y = b.top; y < b.bottom; ++y) {
-                T const* original = scratch.At(x, y);
+            T* pixel = image.At(x0, y);
+            T const* original = scratch.At(x0, y);
+            double const* sum = sums.data();
+            for (int dx = 0; dx < columns; ++dx, pixel += step, original += step, sum += step) {
                 if (layout.hasAlpha && original[layout.AlphaIndex()] == T(0)) continue;
-                T const* in = blurred.data() + static_cast<std::size_t>(y - b.top) * groupSamples +
-                              static_cast<std::size_t>(dx) * step;
-                T* pixel = image.At(x, y);
                 for (int c = 0; c < layout.colorChannels; ++c) {
-                    pixel[layout.ColorIndex(c)] = in[layout.ColorIndex(c)];
+                    pixel[layout.ColorIndex(c)] = static_cast<T>(sum[layout.ColorIndex(c)]);
                 }
             }
-            visited += height;
-            if (sink) sink->Update(from + (visited / total) * (to - from));
         }
+        if (cancelled) return true;
     }
     return false;
 }
