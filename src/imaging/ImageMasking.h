@@ -26,8 +26,8 @@ void MaskSafe(IntRect const& rect, Image<unsigned char> const& source,
 // Only result's alpha: the source's alpha scaled by m (outsideValue outside
 // the mask). T = unsigned char, unsigned short.
 template <class T>
-void MaskOpacitySafe(IntRect const& rect, Image<T> const& source,
-                     SingleChannelImage<T> const& mask, Image<T>& result);
+void MaskOpacitySafe(IntRect const& rect, Image<T> const& source, SingleChannelImage<T> const& mask,
+                     Image<T>& result);
 
 // Only result's alpha: scaled by autoselect's alpha at the same pixel.
 // T = unsigned char, unsigned short, float.
