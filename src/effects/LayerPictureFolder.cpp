@@ -2,11 +2,13 @@
 
 #include <QDir>
 
+#include "framework/GeneralFilter.h"
+
 namespace {
 
 // The one place that asks the live filter object for its folder.
 QString FactorySettingsFolder() {
-    return QString();
+    return pGenFilter ? pGenFilter->GetFactorySettingsFolderPath() : QString();
 }
 
 }  // namespace

@@ -36,6 +36,9 @@ public:
     // For a list whose pictures live elsewhere than the factory textures.
     void SetBaseFolder(QString const& folder) { baseFolder_ = folder; }
 
+    // Loads the pictures of the visible layers. A name must lie inside the base
+    // folder (relative, never leaving it); any other name reads as unreadable.
+    void ReadImages();
     // Draws every visible layer, stretched over area, into image.
     void Composite(IntRect const& area, Image<float>& image) const;
 

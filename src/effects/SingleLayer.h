@@ -40,6 +40,11 @@ public:
         loaded_ = picture_ != nullptr;
     }
 
+    // Reads the picture unless it is already loaded. An unreadable picture, or
+    // an empty path (a name refused before the read), leaves a transparent
+    // placeholder and makes the layer invisible, so that nothing is drawn.
+    void ReadImage(QString const& path);
+
     // Stretches the picture over area and blends it into the part of image
     // inside it. Mode outside Normal..Overlay, or no picture: nothing drawn.
     void Composite(IntRect const& area, Image<float>& image) const;
@@ -50,6 +55,8 @@ public:
     void SetValueFromStringList(QStringList& items);
 
 private:
+    void UsePlaceholder();
+
     int blendMode_ = kNormal;
     int resizeMode_ = kUnconstrained;
     float opacity_ = 1.0f;

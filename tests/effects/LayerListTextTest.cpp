@@ -175,9 +175,24 @@ TEST(LayerListText, DelimiterInsideAFileNameDoesNotSurvive) {
 TEST(LayerListText, FileNameChangeClearsLoadedOnlyWhenDifferent) {
     SingleLayer layer;
     layer.SetFilename("a.png");
-    EXPECT_EQ(layer.GetFilename(), "a.png");
+    layer.SetPicture(
+        std::make_shared<Image<unsigned char> >(PixelOrganization(), IntRect(0, 0, 1, 1)));
+    layer.SetFilename("a.png");
+    EXPECT_TRUE(layer.IsLoaded());
     layer.SetFilename("A.png");
+    EXPECT_FALSE(layer.IsLoaded());
     EXPECT_EQ(layer.GetFilename(), "A.png");
+    // The old picture stays until a read replaces it.
+    EXPECT_NE(layer.GetPicture(), nullptr);
+
+    MultipleLayers list;
+    list.SetValueWithText("1*^*0*^*0*^*b.png*^*0*^*0*^*1*^*1*^*0*^*0");
+    list.GetLayer(0)->SetPicture(
+        std::make_shared<Image<unsigned char> >(PixelOrganization(), IntRect(0, 0, 1, 1)));
+    list.SetValueWithText("1*^*0*^*0*^*b.png*^*2*^*0*^*1*^*1*^*0*^*0");
+    EXPECT_TRUE(list.GetLayer(0)->IsLoaded());
+    list.SetValueWithText("1*^*0*^*0*^*b2.png*^*2*^*0*^*1*^*1*^*0*^*0");
+    EXPECT_FALSE(list.GetLayer(0)->IsLoaded());
 }
 
 TEST(LayerListSanitize, OutOfRangeIndexEmptiesTheList) {

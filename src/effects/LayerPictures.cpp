@@ -1,0 +1,43 @@
+#include <cstring>
+#include <new>
+
+#include "effects/LayerPictureFolder.h"
+#include "effects/MultipleLayers.h"
+#include "effects/SingleLayer.h"
+#include "host/ImageIO.h"
+
+namespace {
+constexpr int kPlaceholderSide = 100;
+}  // namespace
+
+void SingleLayer::ReadImage(QString const& path) {
+    if (loaded_) return;
+    try {
+        if (!path.isEmpty() && ImageIO::ReadByteImage(picture_, path) == 0) {
+            loaded_ = true;
+            return;
+        }
+    } catch (std::bad_alloc const&) {
+    }
+    UsePlaceholder();
+}
+
+void SingleLayer::UsePlaceholder() {
+    picture_.reset();
+    auto placeholder =
+        std::make_shared<Image<unsigned char> >(PixelOrganization(kColorSpaceRGB, 3, true),
+                                                IntRect(0, 0, kPlaceholderSide, kPlaceholderSide));
+    std::memset(placeholder->Data(), 0,
+                static_cast<std::size_t>(placeholder->buffer.rowBytes) * kPlaceholderSide);
+    picture_ = std::move(placeholder);
+    visible_ = false;
+    loaded_ = false;
+}
+
+void MultipleLayers::ReadImages() {
+    std::vector<std::shared_ptr<SingleLayer> > const layers = layers_;
+    for (auto const& layer : layers) {
+        if (layer->IsVisible())
+            layer->ReadImage(LayerPicturePath(baseFolder_, layer->GetFilename()));
+    }
+}

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "effects/LayerPictureFolder.h"
+#include "effects/MultipleLayers.h"
+#include "framework/support/LiveFilterKit.h"
+#include "imaging/ImageTestSupport.h"
+
+namespace {
+
+struct PathCase {
+    char const* name;
+    char const* expected;  // below the base folder; null: refused
+};
+
+class LayerPicturePathRule : public testing::TestWithParam<PathCase> {};
+
+TEST_P(LayerPicturePathRule, NamesStayInsideTheBaseFolder) {
+    PathCase const& c = GetParam();
+    QString const path = LayerPicturePath("/data/Velmo/Textures/", c.name);
+    if (c.expected) {
+        EXPECT_EQ(path.toStdString(), std::string("/data/Velmo/Textures/") + c.expected);
+    } else {
+        EXPECT_TRUE(path.isEmpty()) << path.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LayerPicturePathRule,
+    testing::Values(PathCase{"leak.png", "leak.png"},
+                    PathCase{"Leaks/warm 1.jpg", "Leaks/warm 1.jpg"}, PathCase{"./a.png", "a.png"},
+                    PathCase{"a/../b.png", "b.png"}, PathCase{"..b.png", "..b.png"},
+                    PathCase{"a//b.png", "a/b.png"}, PathCase{"", nullptr}, PathCase{".", nullptr},
+                    PathCase{"../x.png", nullptr}, PathCase{"a/../../x.png", nullptr},
+                    PathCase{"..", nullptr}, PathCase{"/etc/passwd", nullptr},
+                    PathCase{"/data/Velmo/Textures/a.png", nullptr},
+                    PathCase{"../Textures2/a.png", nullptr}));
+
+TEST(LayerPicturePathRule, NoBaseFolderRefusesEveryName) {
+    EXPECT_TRUE(LayerPicturePath("", "leak.png").isEmpty());
+}
+
+class LayerPictures : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(root_.isValid());
+        ASSERT_TRUE(QDir(root_.path()).mkpath("Textures/Leaks"));
+        base_ = root_.path() + "/Textures/";
+        SavePicture("Leaks/red.png", QColor(255, 0, 0), 8, 4);
+        SavePicture("blue.png", QColor(0, 0, 255), 4, 4);
+        SavePicture("../outside.png", QColor(0, 255, 0), 4, 4);
+    }
+    void SavePicture(QString const& name, QColor colour, int width, int height) {
+        QImage picture(width, height, QImage::Format_RGB32);
+        picture.fill(colour);
+        ASSERT_TRUE(picture.save(base_ + name));
+    }
+    MultipleLayers Read(QString const& text) {
+        MultipleLayers list;
+        list.SetBaseFolder(base_);
+        list.SetValueWithText(text);
+        list.ReadImages();
+        return list;
+    }
+    static QString OneLayer(QString const& name) {
+        return "1*^*0*^*0*^*" + name + "*^*0*^*0*^*1*^*1*^*0*^*0";
+    }
+
+    QTemporaryDir root_;
+    QString base_;
+};
+
+TEST_F(LayerPictures, VisibleLayerReadsItsPictureAndDrawsIt) {
+    MultipleLayers list = Read(OneLayer("Leaks/red.png"));
+    SingleLayer const& layer = *list.GetLayer(0);
+    ASSERT_TRUE(layer.IsLoaded());
+    EXPECT_TRUE(layer.IsVisible());
+    EXPECT_EQ(layer.GetPicture()->Bounds(), IntRect(0, 0, 8, 4));
+
+    IntRect const area(0, 0, 6, 3);
+    Image<float> image = imaging_test::ConstantImage<float>(imaging_test::Rgb(), area, 0.5f);
+    list.Composite(area, image);
+    EXPECT_NEAR(image.At(5, 2)[0], 1.0f, 1e-6f);
+    EXPECT_NEAR(image.At(5, 2)[1], 0.0f, 1e-6f);
+}
+
+TEST_F(LayerPictures, InvisibleLayersAreNotRead) {
+    MultipleLayers list = Read("1*^*0*^*0*^*Leaks/red.png*^*0*^*0*^*1*^*0*^*0*^*0");
+    EXPECT_FALSE(list.GetLayer(0)->IsLoaded());
+    EXPECT_EQ(list.GetLayer(0)->GetPicture(), nullptr);
+}
+
+// Names that do not exist, or that reach outside the textures folder, all end
+// the same way: a transparent placeholder on an invisible layer.
+TEST_F(LayerPictures, UnreadableOrRefusedNamesLeaveAnInvisiblePlaceholder) {
+    for (QString const& name :
+         {QString("missing.png"), QString("../outside.png"), root_.path() + "/outside.png",
+          base_ + "blue.png", QString(""), QString("Leaks")}) {
+        MultipleLayers list = Read(OneLayer(name));
+        SingleLayer const& layer = *list.GetLayer(0);
+        EXPECT_FALSE(layer.IsVisible()) << name.toStdString();
+        EXPECT_FALSE(layer.IsLoaded());
+        Image<unsigned char> const& picture = *layer.GetPicture();
+        ASSERT_EQ(picture.Bounds(), IntRect(0, 0, 100, 100));
+        ASSERT_TRUE(picture.organization.hasAlpha);
+        ASSERT_EQ(picture.buffer.rowBytes, 400);
+        for (int i = 0; i < 400 * 100; ++i) ASSERT_EQ(picture.Data()[i], 0) << i;
+
+        IntRect const area(0, 0, 3, 3);
+        Image<float> image = imaging_test::ConstantImage<float>(imaging_test::Rgb(), area, 0.5f);
+        list.Composite(area, image);
+        EXPECT_EQ(image.At(1, 1)[0], 0.5f);
+    }
+}
+
+TEST_F(LayerPictures, NoTexturesFolderReadsNothing) {
+    MultipleLayers list;
+    list.SetBaseFolder(QString());
+    list.SetValueWithText(OneLayer("blue.png"));
+    list.ReadImages();
+    EXPECT_FALSE(list.GetLayer(0)->IsVisible());
+}
+
+TEST_F(LayerPictures, PictureIsReadOncePerFileName) {
+    MultipleLayers list = Read(OneLayer("blue.png"));
+    auto const first = list.GetLayer(0)->GetPicture();
+    list.SetValueWithText(OneLayer("blue.png"));
+    list.ReadImages();
+    EXPECT_EQ(list.GetLayer(0)->GetPicture(), first);
+
+    list.SetValueWithText(OneLayer("Leaks/red.png"));
+    EXPECT_FALSE(list.GetLayer(0)->IsLoaded());
+    list.SetValueWithText(OneLayer("blue.png"));
+    list.ReadImages();
+    EXPECT_TRUE(list.GetLayer(0)->IsLoaded());
+    EXPECT_NE(list.GetLayer(0)->GetPicture(), first);
+}
+
+// A failed read leaves loaded clear, so the next read of the text tries again.
+TEST_F(LayerPictures, FailedPictureIsTriedAgainOnceItExists) {
+    MultipleLayers list = Read(OneLayer("later.png"));
+    EXPECT_FALSE(list.GetLayer(0)->IsVisible());
+    SavePicture("later.png", QColor(0, 0, 255), 2, 2);
+    list.SetValueWithText(OneLayer("later.png"));
+    list.ReadImages();
+    EXPECT_TRUE(list.GetLayer(0)->IsLoaded());
+    EXPECT_TRUE(list.GetLayer(0)->IsVisible());
+}
+
+// The factory textures folder is the live filter object's factory settings
+// folder followed by "/Textures/"; without either, relative names read nothing.
+TEST_F(LayerPictures, ResetTakesTheFactoryTexturesFolderOfTheLiveFilter) {
+    ASSERT_TRUE(QDir(root_.path()).mkpath("Tarnwick/Velmo/Textures"));
+    ASSERT_TRUE(QFile::copy(base_ + "blue.png", root_.path() + "/Tarnwick/Velmo/Textures/b.png"));
+    {
+        framework_test::LiveFilterScope live(root_.path());
+        MultipleLayers list;
+        list.Reset();
+        EXPECT_EQ(list.GetBaseFolder(),
+                  QDir(root_.path()).absolutePath() + "/Tarnwick/Velmo/Textures/");
+        list.SetValueWithText(OneLayer("b.png"));
+        list.ReadImages();
+        EXPECT_TRUE(list.GetLayer(0)->IsLoaded());
+    }
+    {
+        framework_test::LiveFilterScope live;  // a shared data folder without the product's folders
+        MultipleLayers list;
+        EXPECT_TRUE(list.GetBaseFolder().isEmpty());
+    }
+    MultipleLayers list;  // no live filter object at all
+    EXPECT_TRUE(list.GetBaseFolder().isEmpty());
+    list.SetValueWithText(OneLayer("b.png"));
+    list.ReadImages();
+    EXPECT_FALSE(list.GetLayer(0)->IsVisible());
+}
+
+}  // namespace
