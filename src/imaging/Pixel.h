@@ -29,4 +29,11 @@ public:
 
     T& Color(int k) const { return values[organization.ColorIndex(k)]; }
     T& Alpha() const { return values[organization.AlphaIndex()]; }
+
+    // This pixel becomes top laid over bottom (straight alpha); top carries
+    // alpha. Only Pixel<unsigned char> has it (imaging/ImageCompositing.cpp).
+    void CompositeFramebuffer(Pixel const& top, Pixel const& bottom);
 };
+
+template <>
+void Pixel<unsigned char>::CompositeFramebuffer(Pixel const& top, Pixel const& bottom);
