@@ -27,6 +27,11 @@ int ChannelBytesFor(int colorComponents, int bitsPerPixel) {
     return channelBytes;
 }
 
+void CheckFileBudget(std::int64_t size) {
+    // Even an uncompressed photo of the largest size is not much larger than its pixels.
+    if (size > std::int64_t(2 * kMaxPhotoBytes)) throw DecodeFailure();
+}
+
 void CheckPixelBudget(std::uint64_t width, std::uint64_t height, int channelBytes) {
     std::uint64_t pixels = 0;
     std::uint64_t bytes = 0;

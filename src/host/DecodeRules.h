@@ -16,6 +16,9 @@ ImageIOException PropertiesUnreadable();
 // stored in bitsPerPixel bits; throws for every other photo.
 int ChannelBytesFor(int colorComponents, int bitsPerPixel);
 
+// Throws unless a photo file of size bytes is worth reading into memory.
+void CheckFileBudget(std::int64_t size);
+
 // Throws unless a three-channel buffer of width x height pixels stays within
 // the memory a photo may take.
 void CheckPixelBudget(std::uint64_t width, std::uint64_t height, int channelBytes);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "host/ColorProfile.h"
+#include "host/DecodeRules.h"
 #include "host/ExifBlock.h"
 #include "host/JpegCodec.h"
 #include "host/TiffCodec.h"
@@ -32,6 +33,7 @@ QByteArray ReadWholeFile(QString const& path) {
     if (!file.open(QIODevice::ReadOnly)) {
         throw ImageIOException(QStringLiteral("Please check the filename and permissions."));
     }
+    CheckFileBudget(file.size());
     return file.readAll();
 }
 

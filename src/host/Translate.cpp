@@ -12,27 +12,38 @@ IntRect UprightBounds(IntRect const& bounds, int orientation) {
                     : IntRect(0, 0, bounds.Width(), bounds.Height());
 }
 
+// Each upright row is a walk through the source: along a source column for
+// the quarter turns, backwards along a source row for the half turn. Square
+// tiles keep the columns' cache lines in use while neighbouring rows read them.
 template <class T>
 void Translate(ZkImageBuffer const& source, ZkImageBuffer& target, int orientation) {
+    constexpr int kTile = 64;
     int const w = source.bounds.Width();
     int const h = source.bounds.Height();
     int const channels = source.channels;
-    for (int y = 0; y < target.bounds.Height(); ++y) {
-        T* out =
-            reinterpret_cast<T*>(target.PixelAddress(target.bounds.left, target.bounds.top + y));
-        for (int x = 0; x < target.bounds.Width(); ++x, out += channels) {
-            int oldX = w - 1 - x;
-            int oldY = h - 1 - y;
-            if (orientation == 6) {
-                oldX = y;
-                oldY = h - 1 - x;
-            } else if (orientation == 8) {
-                oldX = w - 1 - y;
-                oldY = x;
+    std::ptrdiff_t const row = source.rowBytes / static_cast<std::ptrdiff_t>(sizeof(T));
+    std::ptrdiff_t step = -channels;
+    if (orientation == 6) step = -row;
+    if (orientation == 8) step = row;
+    auto const rowStart = [&](int y) {
+        int const x = orientation == 6 ? y : w - 1 - (orientation == 8 ? y : 0);
+        int const oldY = orientation == 6 ? h - 1 : orientation == 8 ? 0 : h - 1 - y;
+        return reinterpret_cast<T const*>(
+            source.PixelAddress(source.bounds.left + x, source.bounds.top + oldY));
+    };
+    int const width = target.bounds.Width();
+    int const height = target.bounds.Height();
+    for (int top = 0; top < height; top += kTile) {
+        for (int left = 0; left < width; left += kTile) {
+            int const right = std::min(left + kTile, width);
+            for (int y = top; y < std::min(top + kTile, height); ++y) {
+                T* out = reinterpret_cast<T*>(
+                    target.PixelAddress(target.bounds.left + left, target.bounds.top + y));
+                T const* in = rowStart(y) + left * step;
+                for (int x = left; x < right; ++x, out += channels, in += step) {
+                    for (int c = 0; c < channels; ++c) out[c] = in[c];
+                }
             }
-            T const* in = reinterpret_cast<T const*>(
-                source.PixelAddress(source.bounds.left + oldX, source.bounds.top + oldY));
-            std::copy(in, in + channels, out);
         }
     }
 }

@@ -1,5 +1,7 @@
 #include <tiffio.h>
 
+#include <QFile>
+
 #include "host/ImageIO.h"
 #include "host/PhotoFiles.h"
 
@@ -221,6 +223,17 @@ TEST_F(ReadTest, DamagedFilesGiveTheirMessages) {
     }
     EXPECT_EQ(ReadFailure(Path(QStringLiteral("absent.jpg"))),
               QStringLiteral("Please check the filename and permissions."));
+}
+
+// A sparse file: it claims its size without taking the disk space.
+TEST_F(ReadTest, AFileFarLargerThanAnyPhotoIsNotReadIntoMemory) {
+    QFile file(Path(QStringLiteral("vast.jpg")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\xff\xd8", 2);
+    ASSERT_TRUE(file.resize(qint64{3} << 30));
+    file.close();
+    EXPECT_EQ(ReadFailure(file.fileName()),
+              QStringLiteral("Error loading image (CreateCGImageFromFile)."));
 }
 
 TEST_F(ReadTest, AJpegNamedTiffIsReadByItsContent) {

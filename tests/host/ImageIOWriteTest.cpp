@@ -1,5 +1,6 @@
 #include <exempi/xmpconsts.h>
 #include <sys/resource.h>
+#include <tiffio.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -138,6 +139,28 @@ TEST_F(WriteTest, ProfileIntentAndPropertiesSurvive) {
         EXPECT_EQ(XmpText(packet, NS_DC, "title[1]"), "Harbour") << name.toStdString();
         EXPECT_EQ(XmpText(packet, NS_XAP, "CreatorTool"), "Tarnwick Velmo") << name.toStdString();
     }
+}
+
+TEST_F(WriteTest, TiffPropertiesSurviveATiffCopy) {
+    TiffSpec spec;
+    spec.iptc = QByteArray("\x1c\x02\x05\0\x04Pier", 9) + QByteArray(3, '\0');
+    spec.dotsPerCentimetre = 120;
+    spec.orientation = 6;
+    spec.compression = COMPRESSION_LZW;
+    QString const source = Put(QStringLiteral("props.tif"), MakeTiff(spec));
+    ImageIO io;
+    io.ReadImage(source);
+    QString const copy = Path(QStringLiteral("copy.tif"));
+    io.WriteImage(source, copy, io.InputBuffer(), 0.9f);
+    ImageIO again;
+    again.ReadImage(copy);
+    PhotoProperties const& p = again.SourceProperties();
+    EXPECT_EQ(p.iptc, spec.iptc);
+    EXPECT_EQ(p.tiffCompression, COMPRESSION_LZW);
+    EXPECT_EQ(p.resolution.unit, PhotoResolution::kCentimetre);
+    // Turned sideways, the horizontal density is the old vertical one.
+    EXPECT_EQ(p.resolution.x, 60);
+    EXPECT_EQ(p.resolution.y, 120);
 }
 
 // Exif and GPS tags travel between JPEG and TIFF in both byte orders.

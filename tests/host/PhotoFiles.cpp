@@ -145,6 +145,17 @@ QByteArray MakeTiff(TiffSpec const& spec) {
     if (!spec.xmp.empty()) {
         TIFFSetField(t, TIFFTAG_XMLPACKET, std::uint32_t(spec.xmp.size()), spec.xmp.data());
     }
+    if (!spec.iptc.isEmpty()) {
+        int const width =
+            TIFFDataWidth(TIFFFieldDataType(TIFFFieldWithTag(t, TIFFTAG_RICHTIFFIPTC)));
+        TIFFSetField(t, TIFFTAG_RICHTIFFIPTC, std::uint32_t(spec.iptc.size() / width),
+                     spec.iptc.constData());
+    }
+    if (spec.dotsPerCentimetre > 0) {
+        TIFFSetField(t, TIFFTAG_XRESOLUTION, double(spec.dotsPerCentimetre));
+        TIFFSetField(t, TIFFTAG_YRESOLUTION, double(spec.dotsPerCentimetre) / 2);
+        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_CENTIMETER);
+    }
     int const spp = spec.samplesPerPixel;
     int const bytes = spec.bitsPerSample / 8;
     auto sample = [&spec, spp](int x, int y, int c) -> std::uint32_t {

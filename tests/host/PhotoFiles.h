@@ -51,6 +51,8 @@ struct TiffSpec {
     std::vector<std::uint16_t> samples;
     QByteArray icc;
     std::string xmp;
+    QByteArray iptc;
+    float dotsPerCentimetre = 0;
 };
 QByteArray MakeTiff(TiffSpec const& spec);
 
