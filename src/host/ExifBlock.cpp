@@ -161,7 +161,8 @@ Entry PointerTo(std::uint16_t tag, ByteOrder order, std::uint32_t offset) {
 }
 
 // Copies the entries' sub-directories from source into out and points the
-// entries at the copies; pointers that lead nowhere are dropped.
+// entries at the copies; pointers that lead nowhere are dropped, and so are
+// repeated pointers of one kind, which would multiply the copies with depth.
 std::vector<Entry> WithCopiedDirectories(std::vector<Entry> const& entries,
                                          QByteArray const& source, ByteOrder order, QByteArray& out,
                                          int depth);
@@ -178,11 +179,14 @@ std::vector<Entry> WithCopiedDirectories(std::vector<Entry> const& entries,
                                          QByteArray const& source, ByteOrder order, QByteArray& out,
                                          int depth) {
     std::vector<Entry> copied;
+    std::vector<std::uint16_t> followed;
     for (Entry const& entry : entries) {
         if (!IsDirectoryPointer(entry.tag)) {
             copied.push_back(entry);
             continue;
         }
+        if (std::find(followed.begin(), followed.end(), entry.tag) != followed.end()) continue;
+        followed.push_back(entry.tag);
         std::optional<std::uint32_t> const at = order.Read(entry.value, 0, 4);
         std::optional<std::uint32_t> const copy =
             at ? CopyDirectory(source, order, *at, out, depth + 1) : std::nullopt;

@@ -236,6 +236,50 @@ TEST_F(ReadTest, AFileFarLargerThanAnyPhotoIsNotReadIntoMemory) {
               QStringLiteral("Error loading image (CreateCGImageFromFile)."));
 }
 
+// A one-pixel TIFF whose Exif directory holds 1000 pointers back to itself.
+QByteArray TiffWithLoopingExif() {
+    QByteArray file;
+    auto put = [&file](std::uint32_t value, int size) {
+        for (int k = 0; k < size; ++k) file.append(char((value >> (8 * k)) & 0xff));
+    };
+    auto entry = [&put](int tag, int type, std::uint32_t value) {
+        put(tag, 2);
+        put(type, 2);
+        put(1, 4);
+        put(value, 4);
+    };
+    int const entries = 9;
+    std::uint32_t const pixelAt = 8 + 2 + entries * 12 + 4;
+    std::uint32_t const exifAt = pixelAt + 4;
+    file.append("II*\0", 4);
+    put(8, 4);
+    put(entries, 2);
+    entry(TIFFTAG_IMAGEWIDTH, TIFF_LONG, 1);
+    entry(TIFFTAG_IMAGELENGTH, TIFF_LONG, 1);
+    entry(TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 8);
+    entry(TIFFTAG_PHOTOMETRIC, TIFF_SHORT, PHOTOMETRIC_RGB);
+    entry(TIFFTAG_STRIPOFFSETS, TIFF_LONG, pixelAt);
+    entry(TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, 3);
+    entry(TIFFTAG_ROWSPERSTRIP, TIFF_LONG, 1);
+    entry(TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, 3);
+    entry(TIFFTAG_EXIFIFD, TIFF_LONG, exifAt);
+    put(0, 4);
+    put(0x00a0b0c0, 4);
+    put(1000, 2);
+    for (int i = 0; i < 1000; ++i) entry(TIFFTAG_EXIFIFD, TIFF_LONG, exifAt);
+    put(0, 4);
+    return file;
+}
+
+// Copying its camera tags would otherwise take minutes and many megabytes.
+TEST_F(ReadTest, ALoopingExifDirectoryIsCopiedOnce) {
+    QByteArray const file = TiffWithLoopingExif();
+    ImageIO io;
+    io.ReadImage(Put(QStringLiteral("loop.tif"), file));
+    EXPECT_EQ(io.InputBuffer()->bounds, IntRect(0, 0, 1, 1));
+    EXPECT_LT(io.SourceProperties().exif.size(), file.size());
+}
+
 TEST_F(ReadTest, AJpegNamedTiffIsReadByItsContent) {
     ImageIO io;
     io.ReadImage(Put(QStringLiteral("misnamed.tif"), MakeJpeg(JpegSpec())));
