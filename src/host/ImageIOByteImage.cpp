@@ -44,13 +44,15 @@ void Fill(Image<unsigned char>& image, QImage const& picture) {
                 out[0] = line[x];
                 continue;
             }
-            QRgb const c =
-                picture.format() == QImage::Format_Indexed8 ? picture.color(line[x]) : rgb[x];
             if (picture.format() == QImage::Format_Indexed8) {
+                // Qt keeps indices beyond the colour table as stored and shows them black.
+                QRgb const c =
+                    line[x] < picture.colorCount() ? picture.color(line[x]) : qRgb(0, 0, 0);
                 out[0] =
                     static_cast<unsigned char>((11 * qRed(c) + 16 * qGreen(c) + 5 * qBlue(c)) >> 5);
                 continue;
             }
+            QRgb const c = rgb[x];
             out[0] = static_cast<unsigned char>(qRed(c));
             if (!gray) {
                 out[1] = static_cast<unsigned char>(qGreen(c));

@@ -113,6 +113,39 @@ TEST_F(ReadByteImageTest, PicturesLoadOnManyThreadsAtOnce) {
     }
 }
 
+// An 8-bit BMP of one row with a gray colour table of 16 entries (i, i, i).
+QByteArray ShortTableBmp(QByteArray const& indices) {
+    QByteArray file;
+    auto put = [&file](std::uint32_t value, int size) {
+        for (int k = 0; k < size; ++k) file.append(char((value >> (8 * k)) & 0xff));
+    };
+    int const colours = 16;
+    int const rowBytes = int((indices.size() + 3) / 4 * 4);
+    int const pixelsAt = 14 + 40 + 4 * colours;
+    file.append("BM");
+    put(pixelsAt + rowBytes, 4);
+    put(0, 4);
+    put(pixelsAt, 4);
+    for (std::uint32_t v : {40u, std::uint32_t(indices.size()), 1u}) put(v, 4);
+    put(1, 2);
+    put(8, 2);
+    for (std::uint32_t v : {0u, std::uint32_t(rowBytes), 2835u, 2835u, 16u, 0u}) put(v, 4);
+    for (int i = 0; i < colours; ++i) put(i * 0x010101u, 4);
+    return file + indices + QByteArray(rowBytes - indices.size(), '\0');
+}
+
+// Qt keeps the pixels' indices as stored: those beyond the colour table read as
+// black, as Qt itself shows them, rather than from memory past the table.
+TEST_F(ReadByteImageTest, IndicesBeyondAGrayColourTableReadAsBlack) {
+    QString const path = Put(QStringLiteral("short-table.bmp"), ShortTableBmp("\x03\xfa\x0f"));
+    std::shared_ptr<Image<unsigned char>> image;
+    ASSERT_EQ(ImageIO::ReadByteImage(image, path), 0);
+    ASSERT_EQ(image->organization.totalChannels, 1);
+    EXPECT_EQ(image->At(0, 0)[0], 3);
+    EXPECT_EQ(image->At(1, 0)[0], 0);
+    EXPECT_EQ(image->At(2, 0)[0], 15);
+}
+
 TEST_F(ReadByteImageTest, UnreadablePicturesFail) {
     QImage mono(8, 8, QImage::Format_Mono);
     mono.fill(1);
