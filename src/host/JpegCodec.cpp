@@ -144,17 +144,62 @@ struct Marker {
     QByteArray body;
 };
 
+// The encoder's output. libjpeg's own memory destination frees its first
+// buffer when it grows and reports the new one only at the end, so an error in
+// between would leave the caller a freed pointer and leak the live one.
+struct Destination {
+    jpeg_destination_mgr manager{};
+    std::vector<JOCTET> chunk = std::vector<JOCTET>(std::size_t{1} << 16);
+    QByteArray bytes;
+};
+
+bool Append(QByteArray& bytes, JOCTET const* data, std::size_t size) noexcept {
+    try {
+        bytes.append(reinterpret_cast<char const*>(data), static_cast<qsizetype>(size));
+        return true;
+    } catch (std::bad_alloc const&) {
+        return false;
+    }
+}
+
+Destination& DestinationOf(j_compress_ptr info) {
+    return *static_cast<Destination*>(info->client_data);
+}
+
+void StartChunk(j_compress_ptr info) {
+    Destination& d = DestinationOf(info);
+    d.manager.next_output_byte = d.chunk.data();
+    d.manager.free_in_buffer = d.chunk.size();
+}
+
+boolean EmptyChunk(j_compress_ptr info) {
+    Destination& d = DestinationOf(info);
+    if (!Append(d.bytes, d.chunk.data(), d.chunk.size())) {
+        ERREXIT1(info, JERR_OUT_OF_MEMORY, 0);
+    }
+    StartChunk(info);
+    return TRUE;
+}
+
+void FinishChunk(j_compress_ptr info) {
+    Destination& d = DestinationOf(info);
+    if (!Append(d.bytes, d.chunk.data(), d.chunk.size() - d.manager.free_in_buffer)) {
+        ERREXIT1(info, JERR_OUT_OF_MEMORY, 0);
+    }
+}
+
 struct Compression {
     jpeg_compress_struct info{};
     JpegErrors errors{};
-    unsigned char* output = nullptr;
-    unsigned long outputSize = 0;
+    Destination destination;
 
-    Compression() { RouteErrors(info, errors); }
-    ~Compression() {
-        jpeg_destroy_compress(&info);
-        std::free(output);
+    Compression() {
+        RouteErrors(info, errors);
+        destination.manager.init_destination = StartChunk;
+        destination.manager.empty_output_buffer = EmptyChunk;
+        destination.manager.term_destination = FinishChunk;
     }
+    ~Compression() { jpeg_destroy_compress(&info); }
     Compression(Compression const&) = delete;
     Compression& operator=(Compression const&) = delete;
 };
@@ -183,7 +228,8 @@ bool Compress(Compression& c, ZkImageBuffer const& pixels, PhotoProperties const
               std::vector<Marker> const& markers, int quality, std::vector<JSAMPLE>& scratch) {
     if (setjmp(c.errors.jump)) return false;
     jpeg_create_compress(&c.info);
-    jpeg_mem_dest(&c.info, &c.output, &c.outputSize);
+    c.info.client_data = &c.destination;
+    c.info.dest = &c.destination.manager;
     c.info.image_width = static_cast<JDIMENSION>(pixels.bounds.Width());
     c.info.image_height = static_cast<JDIMENSION>(pixels.bounds.Height());
     c.info.input_components = 3;
@@ -248,6 +294,5 @@ QByteArray EncodeJpeg(ZkImageBuffer const& pixels, PhotoProperties const& proper
         throw ImageIOException(ImageIOException::kUnableToWrite,
                                QStringLiteral("Unable to encode the image."));
     }
-    return QByteArray(reinterpret_cast<char const*>(c.output),
-                      static_cast<qsizetype>(c.outputSize));
+    return c.destination.bytes;
 }
