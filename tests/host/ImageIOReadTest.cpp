@@ -86,7 +86,8 @@ TEST_F(ReadTest, OrientationsTurnThePixelsUpright) {
         int width;
         char const* upright;
     } const cases[] = {
-        {1, 3, "abcdef"}, {2, 3, "abcdef"}, {3, 3, "fedcba"}, {6, 2, "daebfc"}, {8, 2, "cfbead"},
+        {1, 3, "abcdef"}, {2, 3, "abcdef"}, {3, 3, "fedcba"}, {4, 3, "abcdef"},
+        {5, 3, "abcdef"}, {6, 2, "daebfc"}, {7, 3, "abcdef"}, {8, 2, "cfbead"},
     };
     for (Case const& c : cases) {
         TiffSpec spec;
@@ -102,7 +103,9 @@ TEST_F(ReadTest, OrientationsTurnThePixelsUpright) {
             for (int x = 0; x < b.bounds.Width(); ++x) seen += char(ByteAt(b, x, y, 0));
         }
         EXPECT_EQ(seen, c.upright) << c.orientation;
-        EXPECT_EQ(io.Orientation(), c.orientation == 2 ? 2 : 1) << c.orientation;
+        // Mirrored orientations are left as they are, pixels and value.
+        bool const turned = c.orientation == 3 || c.orientation == 6 || c.orientation == 8;
+        EXPECT_EQ(io.Orientation(), turned ? 1 : c.orientation) << c.orientation;
     }
 }
 
