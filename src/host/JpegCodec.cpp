@@ -20,8 +20,9 @@
 
 namespace {
 
-// Hostile progressive files with endless scans would otherwise decode for minutes.
-constexpr int kMaxScans = 1000;
+// Encoders make about ten scans, and every scan passes over the whole photo:
+// a hostile file of a few hundred tiny scans would decode for a minute.
+constexpr int kMaxScans = 100;
 constexpr int kMaxMarkerBody = 65533;
 
 QByteArray const kExifSignature("Exif\0\0", 6);

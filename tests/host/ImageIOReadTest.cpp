@@ -201,6 +201,11 @@ TEST_F(ReadTest, DamagedFilesGiveTheirMessages) {
     QByteArray const jpeg = MakeJpeg(JpegSpec());
     JpegSpec progressive;
     progressive.progressive = true;
+    // Each scan passes over the whole photo: a small file of many scans would
+    // hold the reader for a minute at the largest photo size.
+    JpegSpec scans = progressive;
+    scans.progressive = false;
+    scans.scanPerCoefficient = true;
     QByteArray const tiff = MakeTiff(TiffSpec());
     QString const properties = QStringLiteral("Error reading image properties.");
     QString const loading = QStringLiteral("Error loading image (CreateCGImageFromFile).");
@@ -214,6 +219,8 @@ TEST_F(ReadTest, DamagedFilesGiveTheirMessages) {
         {"header.jpg", jpeg.left(40), properties},
         {"truncated.jpg", jpeg.left(jpeg.size() * 2 / 3), loading},
         {"truncated-progressive.jpg", MakeJpeg(progressive).left(jpeg.size() / 2), loading},
+        {"progressive.jpg", MakeJpeg(progressive), QString()},
+        {"scans.jpg", MakeJpeg(scans), loading},
         {"huge.jpg", WithJpegSize(jpeg, 65000, 65000), loading},
         {"zero.jpg", WithJpegSize(jpeg, 0, 16), properties},
         {"truncated.tif", tiff.left(tiff.size() - 20), properties},

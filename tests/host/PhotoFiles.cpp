@@ -57,6 +57,30 @@ struct ExifWriter {
     }
 };
 
+// The DC of all components first, then every AC coefficient of every
+// component alone, its high bits before its lowest bit.
+std::vector<jpeg_scan_info> ScanPerCoefficient(int components) {
+    std::vector<jpeg_scan_info> scans;
+    jpeg_scan_info dc{};
+    dc.comps_in_scan = components;
+    for (int c = 0; c < components; ++c) dc.component_index[c] = c;
+    scans.push_back(dc);
+    for (int c = 0; c < components; ++c) {
+        for (int k = 1; k < DCTSIZE2; ++k) {
+            for (int high : {0, 1}) {
+                jpeg_scan_info scan{};
+                scan.comps_in_scan = 1;
+                scan.component_index[0] = c;
+                scan.Ss = scan.Se = k;
+                scan.Ah = high;
+                scan.Al = 1 - high;
+                scans.push_back(scan);
+            }
+        }
+    }
+    return scans;
+}
+
 }  // namespace
 
 QByteArray MakeJpeg(JpegSpec const& spec) {
@@ -77,6 +101,13 @@ QByteArray MakeJpeg(JpegSpec const& spec) {
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 95, TRUE);
     if (spec.progressive) jpeg_simple_progression(&info);
+    std::vector<jpeg_scan_info> const scans = spec.scanPerCoefficient
+                                                  ? ScanPerCoefficient(spec.components)
+                                                  : std::vector<jpeg_scan_info>();
+    if (!scans.empty()) {
+        info.scan_info = scans.data();
+        info.num_scans = static_cast<int>(scans.size());
+    }
     if (spec.dotsPerInch > 0) {
         info.density_unit = 1;
         info.X_density = info.Y_density = static_cast<UINT16>(spec.dotsPerInch);

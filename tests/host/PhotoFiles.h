@@ -23,6 +23,9 @@ struct JpegSpec {
     int height = 16;
     int components = 3;  // 1 gray, 3 RGB, 4 CMYK
     bool progressive = false;
+    // Progressive in one scan per coefficient and bit: hundreds of scans, where
+    // encoders make about ten.
+    bool scanPerCoefficient = false;
     QByteArray exif;
     QByteArray icc;
     QByteArray photoshopResources;
