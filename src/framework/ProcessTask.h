@@ -15,7 +15,16 @@ struct ProcessTask {
 };
 
 // Folds one task's result into its stage's: out of memory outweighs failure,
-// which outweighs a cancel, whatever order the tasks finish in.
+// which outweighs a cancel, whatever order the tasks finish in. A code that is
+// none of these leaves the fold as it was.
 inline void ReduceTaskResults(ZkResult& accumulated, ZkResult const& taskResult) {
-    accumulated = MostSevere(accumulated, taskResult);
+    switch (taskResult) {
+        case kZkOutOfMemory:
+        case kZkFailed:
+        case kZkAborted:
+            accumulated = MostSevere(accumulated, taskResult);
+            break;
+        default:
+            break;
+    }
 }

@@ -47,6 +47,8 @@ template <class T>
 bool GaussianBlurSimple<T>::PerformBlur(Image<T>& image, AbortTester& tester, bool extendEdges,
                                         ProgressUpdateSink* sink, double from, double to) {
     IntRect const& b = image.Bounds();
+    // An empty image has no column to walk, and no pixel for its mirrored border.
+    if (b.IsEmpty()) return false;
     Image<T> scratch(image.organization, b.Expanded(radius));
     FillScratch(scratch, image, extendEdges);
 

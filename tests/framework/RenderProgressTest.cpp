@@ -86,7 +86,11 @@ TEST(ReduceTaskResults, FoldsToTheMostSevereInAnyOrder) {
                           {{kZkAborted, kZkFailed}, kZkFailed},
                           {{kZkAborted, kZkSuccess}, kZkAborted},
                           {{kZkSuccess, kZkSuccess}, kZkSuccess},
-                          {{}, kZkSuccess}};
+                          {{}, kZkSuccess},
+                          // A code that is no task outcome changes nothing.
+                          {{kZkSuccess, ZkResult(-43)}, kZkSuccess},
+                          {{kZkAborted, ZkResult(-43)}, kZkAborted},
+                          {{kZkFailed, ZkResult(-43), ZkResult(7)}, kZkFailed}};
     for (Case c : cases) {
         std::sort(c.results.begin(), c.results.end());
         do {

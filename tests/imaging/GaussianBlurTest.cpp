@@ -156,6 +156,21 @@ TEST(GaussianBlur, WithoutExtendedEdgesAConstantDarkensTowardsTheEdges) {
     }
 }
 
+TEST(GaussianBlur, EmptyImagesAreLeftAloneByBothMethods) {
+    for (double sigma : {0.3, 2.0}) {
+        for (bool extendEdges : {true, false}) {
+            for (IntRect bounds : {IntRect{}, IntRect{0, 0, 0, 5}, IntRect{3, 3, 8, 3}}) {
+                Image<float> image(Rgb(), bounds);
+                CountingTester tester;
+                RecordingSink sink;
+                EXPECT_EQ(GaussianBlur(image, sigma, tester, extendEdges, &sink, 0, 1), kZkSuccess);
+                EXPECT_EQ(tester.polls, 0);
+                EXPECT_TRUE(sink.reports.empty());
+            }
+        }
+    }
+}
+
 TEST(GaussianBlur, RecursiveFilterSkipsImagesThreePixelsOrFewerAcross) {
     for (IntRect bounds : {IntRect{0, 0, 3, 10}, IntRect{0, 0, 10, 3}}) {
         auto image = PatternImage<float>(Rgb(), bounds);
