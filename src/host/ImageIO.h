@@ -46,8 +46,8 @@ public:
     static int ReadByteImage(std::shared_ptr<Image<unsigned char>>& out, QString const& path);
 
     // Fills record with the file's XMP packet (camera tags as the XMP
-    // toolkit presents them) and orientation with its tiff:Orientation, 1
-    // when it has none. False when the file's metadata cannot be read; the
+    // toolkit presents them) and orientation with its tiff:Orientation (the
+    // camera's, else the packet's own), 1 when it has none. False when the file's metadata cannot be read; the
     // record is then left as it was. Thread-safe.
     static bool ReadMetadata(QString const& path, std::string& record, int& orientation);
 

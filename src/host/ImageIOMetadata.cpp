@@ -54,6 +54,24 @@ XmpFileHandle OpenForReading(QString const& path) {
     return file;
 }
 
+// The packet as the file stores it. The toolkit's reconciled view drops a
+// tiff:Orientation that no camera tag of the file backs.
+XmpHandle StoredPacket(XmpFilePtr file) {
+    XmpStringHandle const text(xmp_string_new());
+    XmpPacketInfo info{};
+    if (!text || !xmp_files_get_xmp_xmpstring(file, text.get(), &info)) return nullptr;
+    return XmpHandle(xmp_new(xmp_string_cstr(text.get()), xmp_string_len(text.get())));
+}
+
+bool OrientationOf(XmpPtr xmp, int& orientation) {
+    std::int32_t value = 0;
+    if (!xmp || !xmp_get_property_int32(xmp, NS_TIFF, "Orientation", &value, nullptr)) {
+        return false;
+    }
+    orientation = value;
+    return true;
+}
+
 QString CreatorTool() {
     return QCoreApplication::organizationName() + QLatin1Char(' ') +
            QCoreApplication::applicationName();
@@ -70,9 +88,9 @@ bool ImageIO::ReadMetadata(QString const& path, std::string& record, int& orient
     XmpHandle const xmp(xmp_files_get_new_xmp(file.get()));
     if (!xmp) return true;
     record = Serialise(xmp.get(), XMP_SERIAL_OMITPACKETWRAPPER, 0);
-    std::int32_t value = 0;
-    if (xmp_get_property_int32(xmp.get(), NS_TIFF, "Orientation", &value, nullptr)) {
-        orientation = value;
+    // The camera's tag wins over the packet, as the toolkit reconciles them.
+    if (!OrientationOf(xmp.get(), orientation)) {
+        OrientationOf(StoredPacket(file.get()).get(), orientation);
     }
     return true;
 }

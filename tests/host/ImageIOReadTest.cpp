@@ -109,22 +109,28 @@ TEST_F(ReadTest, OrientationsTurnThePixelsUpright) {
     }
 }
 
-TEST_F(ReadTest, CameraOrientationOfAJpegTurnsIt) {
-    JpegSpec spec;
-    spec.quadrants = true;
-    spec.exif = ExifBlock(6);
-    ImageIO io;
-    io.ReadImage(Put(QStringLiteral("camera.JPG"), MakeJpeg(spec)));
-    ZkImageBuffer const& b = *io.InputBuffer();
-    ASSERT_EQ(b.bounds, IntRect(0, 0, 16, 32));
-    // Turned clockwise, the bottom-left quadrant is now at the top left.
-    for (int c = 0; c < 3; ++c) {
-        EXPECT_NEAR(ByteAt(b, 4, 4, c), kQuadrantColors[2][c], 12);
-        EXPECT_NEAR(ByteAt(b, 12, 4, c), kQuadrantColors[0][c], 12);
-        EXPECT_NEAR(ByteAt(b, 12, 28, c), kQuadrantColors[1][c], 12);
+// The orientation comes from the camera's tags or, without them, from the packet.
+TEST_F(ReadTest, CameraOrPacketOrientationOfAJpegTurnsIt) {
+    JpegSpec camera;
+    camera.quadrants = true;
+    camera.exif = ExifBlock(6);
+    JpegSpec packet;
+    packet.quadrants = true;
+    packet.xmp = XmpPacket("Harbour", 6);
+    for (JpegSpec const& spec : {camera, packet}) {
+        ImageIO io;
+        io.ReadImage(Put(QStringLiteral("camera.JPG"), MakeJpeg(spec)));
+        ZkImageBuffer const& b = *io.InputBuffer();
+        ASSERT_EQ(b.bounds, IntRect(0, 0, 16, 32)) << spec.xmp;
+        // Turned clockwise, the bottom-left quadrant is now at the top left.
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(ByteAt(b, 4, 4, c), kQuadrantColors[2][c], 12);
+            EXPECT_NEAR(ByteAt(b, 12, 4, c), kQuadrantColors[0][c], 12);
+            EXPECT_NEAR(ByteAt(b, 12, 28, c), kQuadrantColors[1][c], 12);
+        }
+        EXPECT_EQ(io.Orientation(), 1);
+        EXPECT_EQ(io.FileName(), QStringLiteral("camera.JPG"));
     }
-    EXPECT_EQ(io.Orientation(), 1);
-    EXPECT_EQ(io.FileName(), QStringLiteral("camera.JPG"));
 }
 
 TEST_F(ReadTest, RefusedPhotosGiveTheirMessages) {
