@@ -47,8 +47,8 @@ public:
 
     // Fills record with the file's XMP packet (camera tags as the XMP
     // toolkit presents them) and orientation with its tiff:Orientation (the
-    // camera's, else the packet's own), 1 when it has none. False when the file's metadata cannot be read; the
-    // record is then left as it was. Thread-safe.
+    // camera's, else the packet's own), 1 when it has none. False when the file's metadata cannot
+    // be read; the record is then left as it was. Thread-safe.
     static bool ReadMetadata(QString const& path, std::string& record, int& orientation);
 
     std::shared_ptr<ZkImageBuffer> const& InputBuffer() const { return inputBuffer; }
