@@ -1,9 +1,9 @@
-#include "framework/film/FilmFilters.h"
+#include "film/FilmFilters.h"
 
 #include "framework/GeneralFilter.h"
-#include "framework/film/BlackAndWhite.h"
-#include "framework/film/ColorFilm.h"
-#include "framework/film/VelmoFilter.h"
+#include "film/BlackAndWhite.h"
+#include "film/ColorFilm.h"
+#include "film/VelmoFilter.h"
 
 void RegisterFilmFilters() {
     GeneralFilter::RegisterFilterKind(0, [] { return std::make_shared<BlackAndWhite>(); });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/film/BrenlowFilter.h"
+#include "film/BrenlowFilter.h"
 #include "pipelines/BlackAndWhiteRenderPipeline.h"
 
 // The Black and White film look (filter kind 0).

@@ -1,4 +1,4 @@
-#include "framework/film/ColorFilm.h"
+#include "film/ColorFilm.h"
 
 #include <stdexcept>
 
@@ -6,8 +6,8 @@
 #include "framework/ParameterKey.h"
 #include "framework/ParameterTypeRegistry.h"
 #include "framework/ProductIdentity.h"
-#include "framework/film/FilmCodes.h"
-#include "framework/film/FilmDefaults.h"
+#include "film/FilmCodes.h"
+#include "film/FilmDefaults.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "framework/GeneralFilter.h"
 #include "framework/ParameterKey.h"
 #include "framework/ParameterTypeRegistry.h"
-#include "framework/film/FilmCodes.h"
-#include "framework/film/FilmFilters.h"
+#include "film/FilmCodes.h"
+#include "film/FilmFilters.h"
 #include "framework/support/LiveFilterKit.h"
 
 namespace {

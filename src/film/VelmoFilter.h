@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/film/ColorFilm.h"
+#include "film/ColorFilm.h"
 #include "pipelines/VelmoRenderPipeline.h"
 
 // The Velmo look (filter kind 2): Color Film's vocabulary and settings folder

@@ -1,4 +1,4 @@
-#include "framework/film/FilmDefaults.h"
+#include "film/FilmDefaults.h"
 
 #include <algorithm>
 

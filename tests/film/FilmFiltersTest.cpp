@@ -5,11 +5,11 @@
 #include "effects/ToneCurve.h"
 #include "framework/GeneralFilter.h"
 #include "framework/ParameterKey.h"
-#include "framework/film/BlackAndWhite.h"
-#include "framework/film/ColorFilm.h"
-#include "framework/film/FilmCodes.h"
-#include "framework/film/FilmFilters.h"
-#include "framework/film/VelmoFilter.h"
+#include "film/BlackAndWhite.h"
+#include "film/ColorFilm.h"
+#include "film/FilmCodes.h"
+#include "film/FilmFilters.h"
+#include "film/VelmoFilter.h"
 #include "framework/support/LiveFilterKit.h"
 
 namespace {

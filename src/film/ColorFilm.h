@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/film/BrenlowFilter.h"
+#include "film/BrenlowFilter.h"
 #include "pipelines/ColorFilmRenderPipeline.h"
 
 // The Color Film look (filter kind 1) and base of the Velmo look.

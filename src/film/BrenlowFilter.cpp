@@ -1,4 +1,4 @@
-#include "framework/film/BrenlowFilter.h"
+#include "film/BrenlowFilter.h"
 
 #include <algorithm>
 
@@ -6,8 +6,8 @@
 #include "effects/ToneCurve.h"
 #include "framework/ParameterKey.h"
 #include "framework/ParameterTypeRegistry.h"
-#include "framework/film/FilmCodes.h"
-#include "framework/film/FilmDefaults.h"
+#include "film/FilmCodes.h"
+#include "film/FilmDefaults.h"
 #include "platform/DataFolders.h"
 
 namespace {

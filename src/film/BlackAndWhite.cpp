@@ -1,8 +1,8 @@
-#include "framework/film/BlackAndWhite.h"
+#include "film/BlackAndWhite.h"
 
 #include "framework/ParameterKey.h"
 #include "framework/ParameterTypeRegistry.h"
-#include "framework/film/FilmDefaults.h"
+#include "film/FilmDefaults.h"
 
 void BlackAndWhite::RegisterParameterTypes() {
     ParameterTypeRegistry& r = ParameterTypeRegistry::single;
