@@ -64,10 +64,11 @@ std::vector<Property> TopLevelProperties(XmpPtr xmp) {
     return properties;
 }
 
-// A copy of xmp without the given properties.
-XmpHandle Without(XmpPtr xmp, std::vector<Property>::const_iterator from,
+// The packet parsed without the given properties. Parsed afresh: the
+// toolkit's copies share their properties with the original.
+XmpHandle Without(std::string const& packet, std::vector<Property>::const_iterator from,
                   std::vector<Property>::const_iterator to) {
-    XmpHandle copy(xmp_copy(xmp));
+    XmpHandle copy = ParseXmp(packet);
     if (!copy) return copy;
     for (auto p = from; p != to; ++p) {
         xmp_delete_property(copy.get(), p->schema.c_str(), p->name.c_str());
@@ -130,7 +131,7 @@ std::vector<QByteArray> JpegXmpMarkers(std::string const& packet) {
                      });
     std::string const placeholder(kGuidLength, '0');
     auto fits = [&](std::size_t moved) {
-        XmpHandle const main = Without(full.get(), properties.begin(), properties.begin() + moved);
+        XmpHandle const main = Without(packet, properties.begin(), properties.begin() + moved);
         if (!main) return false;
         xmp_set_property(main.get(), kXmpNoteNamespace, kHasExtendedXmp, placeholder.c_str(), 0);
         std::string const text = SerialiseXmp(main.get(), XMP_SERIAL_USECOMPACTFORMAT, 0);
@@ -148,8 +149,8 @@ std::vector<QByteArray> JpegXmpMarkers(std::string const& packet) {
             low = mid + 1;
         }
     }
-    XmpHandle const main = Without(full.get(), properties.begin(), properties.begin() + high);
-    XmpHandle const rest = Without(full.get(), properties.begin() + high, properties.end());
+    XmpHandle const main = Without(packet, properties.begin(), properties.begin() + high);
+    XmpHandle const rest = Without(packet, properties.begin() + high, properties.end());
     if (!main || !rest) return {};
     xmp_delete_property(rest.get(), NS_XAP, "xmp:CreatorTool");
     xmp_delete_property(rest.get(), NS_TIFF, "tiff:Orientation");
