@@ -124,9 +124,10 @@ QByteArray ExifOfTiff(QByteArray const& file) {
         bool camera = false;
         for (auto it = data.begin(); it != data.end();) {
             std::string const group = it->groupName();
-            bool const image = (group == "Image" && !IsCameraTag(it->tag())) || IsImageGroup(group);
-            camera = camera || (!image && group != "Image");
-            it = image ? data.erase(it) : std::next(it);
+            bool const storage =
+                (group == "Image" && !IsCameraTag(it->tag())) || IsImageGroup(group);
+            camera = camera || (!storage && group != "Image");
+            it = storage ? data.erase(it) : std::next(it);
         }
         if (!camera) return QByteArray();
         return Encode(data, QByteArray(),

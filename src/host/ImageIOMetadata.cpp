@@ -97,6 +97,8 @@ std::string ImageIO::StampedMetadata(ZkImageBuffer const& pixels) const {
     }
     xmp_set_property_int32(xmp.get(), NS_TIFF, "Orientation", orientation, 0);
     for (char const* tag : kStorageTags) xmp_delete_property(xmp.get(), NS_TIFF, tag);
+    // Names the source's extension markers; a copy names its own when it needs them.
+    xmp_delete_property(xmp.get(), "http://ns.adobe.com/xmp/note/", "HasExtendedXMP");
     SetWhenPresent(xmp.get(), NS_EXIF, "PixelXDimension", pixels.bounds.Width());
     SetWhenPresent(xmp.get(), NS_EXIF, "PixelYDimension", pixels.bounds.Height());
     std::string packet = SerialiseXmp(xmp.get(), XMP_SERIAL_USECOMPACTFORMAT, 2048);

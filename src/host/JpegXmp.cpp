@@ -28,12 +28,10 @@ struct Property {
     bool important = false;
 };
 
-// What readers that know no extended XMP should still see, and the first
-// properties to stay in the main packet.
+// What readers that know no extended XMP should still see: the last
+// properties to leave the main packet.
 bool IsImportant(std::string const& schema, std::string const& name) {
-    return (schema == NS_XAP && name == "xmp:CreatorTool") ||
-           (schema == NS_TIFF && name == "tiff:Orientation") ||
-           (schema == NS_DC && (name == "dc:title" || name == "dc:description"));
+    return schema == NS_DC && (name == "dc:title" || name == "dc:description");
 }
 
 // Never leaves the main packet: what this system writes into every copy.
@@ -121,7 +119,6 @@ std::vector<QByteArray> JpegXmpMarkers(std::string const& packet) {
     }
     XmpHandle const full = ParseXmp(packet);
     if (!full) return {};
-    xmp_register_namespace(kXmpNoteNamespace, "xmpNote", nullptr);
     // The largest properties move out first, the important ones last.
     std::vector<Property> properties = TopLevelProperties(full.get());
     std::erase_if(properties, IsPinned);

@@ -326,16 +326,15 @@ void EncodeTiff(QIODevice& device, ZkImageBuffer const& pixels, PhotoProperties 
     // it, maker notes included, still points where it did; the image and its
     // directory follow, and the copy's header takes the block's byte order.
     ExifLinks const links = LinksOf(properties.exif);
-    bool const withExif = links.exifDirectory || links.gpsDirectory;
-    if (withExif && device.write(properties.exif) != properties.exif.size()) throw fail();
+    bool const leadingExif = links.exifDirectory || links.gpsDirectory;
+    if (leadingExif && device.write(properties.exif) != properties.exif.size()) throw fail();
     TiffHandle const t = Open(device, IsBigEndianExif(properties.exif) ? "wb" : "wl");
     if (!t) {
         throw ImageIOException(ImageIOException::kUnableToWrite,
                                QStringLiteral("Unable to create image destination."));
     }
     if (!SetFields(t.get(), pixels, properties, xmpPacket, orientation) ||
-        (withExif && !SetExifLinks(t.get(), links)) || !WriteRows(t.get(), pixels) ||
-        !TIFFFlush(t.get())) {
+        !SetExifLinks(t.get(), links) || !WriteRows(t.get(), pixels) || !TIFFFlush(t.get())) {
         throw fail();
     }
 }
