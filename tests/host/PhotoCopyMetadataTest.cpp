@@ -185,7 +185,8 @@ TEST_F(CopyTest, CameraMakerNotesStayValid) {
 // TIFF copy, so its own offsets still hold; where the block must be laid out
 // anew, it is left out rather than moved.
 TEST_F(CopyTest, AnUnknownMakerNoteStaysInPlaceOrIsLeftOut) {
-    QByteArray const note("VELMONOTE\0\0\0\x20\0\0\0private camera data", 39);
+    char const bytes[] = "VELMONOTE\0\0\0\x20\0\0\0private camera data";
+    QByteArray const note(bytes, sizeof bytes - 1);
     Exiv2::ExifData exif;
     exif["Exif.Image.Make"] = "VelmoCamera";
     exif["Exif.Photo.ExposureTime"] = Exiv2::URational(1, 60);
