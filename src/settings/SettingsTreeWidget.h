@@ -48,7 +48,7 @@ public:
     static QString PathFromCategoryAndName(QString const& category, QString const& name,
                                            QString const& baseFolder, QString const& internalName);
 
-    SettingsType Type() const { return settingsType; }
+    // The folder listed (base folder "/" internal name); empty when there is none.
     QString const& Folder() const { return folder; }
 
 signals:
