@@ -86,8 +86,8 @@ private:
 // stage of the block has written: what it leaves alone is the source.
 TEST(RenderStages, StageThatReadsTheSourceStartsFromItOverEarlierStages) {
     IntRect const bounds(0, 0, 8, 4);
-    Image<unsigned char> const source = imaging_test::PatternImage<unsigned char>(
-        imaging_test::Rgb(), bounds);
+    Image<unsigned char> const source =
+        imaging_test::PatternImage<unsigned char>(imaging_test::Rgb(), bounds);
     Image<unsigned char> const result =
         imaging_test::ConstantImage<unsigned char>(imaging_test::Rgb(), bounds, 0);
     ZkProcess::ProcessConfiguration configuration{
