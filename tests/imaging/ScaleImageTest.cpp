@@ -209,6 +209,10 @@ struct ShrinkCase {
     std::vector<float> expected;
 };
 
+void PrintTo(ShrinkCase const& c, std::ostream* out) {
+    *out << "interpolation " << c.interpolation;
+}
+
 class ReferenceShrink : public testing::TestWithParam<ShrinkCase> {};
 
 TEST_P(ReferenceShrink, MatchesTheWorkedOutValues) {
