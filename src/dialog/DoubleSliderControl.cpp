@@ -30,6 +30,14 @@ int DoubleSliderControl::TruncatedPosition(double x) const {
     return static_cast<int>(std::clamp(p, -1.0, kPositions + 1.0));
 }
 
+DoubleSliderControl::~DoubleSliderControl() {
+    // The slider and number box outlive this part of the object while the
+    // widget tree takes them down; what they report then must not reach it.
+    disconnect(slider, nullptr, this, nullptr);
+    disconnect(spinBox, nullptr, this, nullptr);
+    disconnect(spinBox->TextField(), nullptr, this, nullptr);
+}
+
 void DoubleSliderControl::OnSliderValueChanged(int p) {
     spinBox->setFocus(Qt::TabFocusReason);
     double const x = min + (max - min) * (p / double(kPositions));

@@ -13,6 +13,7 @@ public:
 
     DoubleSliderControl(int key, QString const& label, QString const& tooltip, double min,
                         double max);
+    ~DoubleSliderControl() override;
 
     DoubleSpinBox* SpinBox() const { return spinBox; }
 

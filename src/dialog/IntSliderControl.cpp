@@ -19,6 +19,14 @@ IntSliderControl::IntSliderControl(int key, QString const& label, QString const&
     connect(spinBox, &QSpinBox::editingFinished, this, &SliderControl::EmitUndoStep);
 }
 
+IntSliderControl::~IntSliderControl() {
+    // The slider and number box outlive this part of the object while the
+    // widget tree takes them down; what they report then must not reach it.
+    disconnect(slider, nullptr, this, nullptr);
+    disconnect(spinBox, nullptr, this, nullptr);
+    disconnect(spinBox->TextField(), nullptr, this, nullptr);
+}
+
 void IntSliderControl::OnSliderValueChanged(int v) {
     // The box takes the focus with its whole text selected, so that a number
     // typed right after dragging replaces the value.

@@ -10,6 +10,7 @@ class IntSliderControl : public SliderControl {
 
 public:
     IntSliderControl(int key, QString const& label, QString const& tooltip, int min, int max);
+    ~IntSliderControl() override;
 
     IntSpinBox* SpinBox() const { return spinBox; }
 

@@ -221,7 +221,7 @@ TEST_F(ColorControlTest, ADialogValueIsShownQuietlyAndUnreadableTextShowsGrey) {
     SignalLog log(&control);
     control.SetValueWithKey(kKey, QStringLiteral("RGB: 10 20 30 "));
     EXPECT_EQ(control.GetSelectedColor().GetComponentsAsText(), QStringLiteral("RGB: 10 20 30 "));
-    for (QString const text : {QString(), QStringLiteral("bad")}) {
+    for (QString const& text : {QString(), QStringLiteral("bad")}) {
         control.SetValueWithKey(kKey, text);
         EXPECT_EQ(control.GetSelectedColor().GetComponentsAsText(), kGrey);
     }

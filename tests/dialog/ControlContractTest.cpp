@@ -186,7 +186,9 @@ TEST_P(ControlContract, AUserGestureSendsItsValuesThenOneUndoStep) {
     EXPECT_TRUE(log.reports.back().undo) << "the undo step closes the gesture";
     QVector<Report> const values = log.Values();
     ASSERT_FALSE(values.isEmpty());
-    if (GetParam().continuous) EXPECT_GT(values.size(), 1);
+    if (GetParam().continuous) {
+        EXPECT_GT(values.size(), 1);
+    }
     for (Report const& r : values) {
         EXPECT_EQ(r.key, kKey);
         EXPECT_EQ(r.value.typeId(), GetParam().sentType);
