@@ -1,5 +1,6 @@
 #include "effects/ColorGrainField.h"
 
+#include <cmath>
 #include <utility>
 
 #include "imaging/PseudoRandomSequence.h"

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cmath>
-
 #include "effects/FieldLattice.h"
 #include "effects/OctaveWeights.h"
 #include "imaging/Vector2.h"
@@ -30,8 +28,8 @@ public:
         for (int k = 0; k < octaves.count; ++k) {
             T const ox = x + octaves.offsets[k].x;
             T const oy = y + octaves.offsets[k].y;
-            int const ix = static_cast<int>(std::floor(ox));
-            int const iy = static_cast<int>(std::floor(oy));
+            int const ix = FloorToInt(ox);
+            int const iy = FloorToInt(oy);
             T const fx = ox - static_cast<T>(ix);
             T const fy = oy - static_cast<T>(iy);
             T const gx = ox - static_cast<T>(ix + 1);

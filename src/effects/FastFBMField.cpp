@@ -1,5 +1,6 @@
 #include "effects/FastFBMField.h"
 
+#include <cmath>
 #include <utility>
 
 #include "imaging/PseudoRandomSequence.h"

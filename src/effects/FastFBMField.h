@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cmath>
-
 #include "effects/FieldLattice.h"
 #include "effects/OctaveWeights.h"
 #include "imaging/Vector2.h"
@@ -46,8 +44,8 @@ public:
 private:
     // One octave at (x, y) in lattice units.
     T Octave(T x, T y) const {
-        int const ix = static_cast<int>(std::floor(x));
-        int const iy = static_cast<int>(std::floor(y));
+        int const ix = FloorToInt(x);
+        int const iy = FloorToInt(y);
         T const fx = x - static_cast<T>(ix);
         T const fy = y - static_cast<T>(iy);
         T const sx = CubicFade(fx);

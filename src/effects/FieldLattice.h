@@ -14,6 +14,13 @@ inline int OffsetSeed(int seed, int offset) {
                                      static_cast<std::uint32_t>(offset));
 }
 
+// floor(v) as an int for |v| below 2^31, without the library call that
+// std::floor costs on processors without a rounding instruction.
+inline int FloorToInt(float v) {
+    int const i = static_cast<int>(v);
+    return v < static_cast<float>(i) ? i - 1 : i;
+}
+
 // Cubic and quintic fades of a lattice fraction, in the exact evaluation order
 // the looks are tuned to.
 inline float CubicFade(float t) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cmath>
-
 #include "effects/FieldLattice.h"
 #include "imaging/NumericHelpers.h"
 #include "imaging/Vector2.h"
@@ -63,10 +61,8 @@ public:
     // One lattice value at p in lattice units, unclamped; cells are the wrap
     // moduli used when tiling.
     T UnitSample(Vector2<T> const& p, Vector2<int> const& cells) const {
-        T const flx = std::floor(p.x);
-        T const fly = std::floor(p.y);
-        int const ix = static_cast<int>(flx);
-        int const iy = static_cast<int>(fly);
+        int const ix = FloorToInt(p.x);
+        int const iy = FloorToInt(p.y);
         T const fx = p.x - static_cast<T>(ix);
         T const fy = p.y - static_cast<T>(iy);
         T const gx = p.x - static_cast<T>(ix + 1);
