@@ -152,7 +152,8 @@ BENCHMARK(BM_Vignette)
     ->ArgNames({"allThreads", "squareness"})
     ->ArgsProduct({{0, 1}, {35, -50}})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK(BM_DustAndScratches)
     ->ArgNames({"allThreads", "dust", "scratches"})
     ->Args({0, 50, 0})
@@ -162,28 +163,33 @@ BENCHMARK(BM_DustAndScratches)
     ->Args({1, 0, 50})
     ->Args({1, 50, 50})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK(BM_NoiseField)
     ->ArgName("allThreads")
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK(BM_FBMField)
     ->ArgName("allThreads")
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK(BM_FastFBMField)
     ->ArgName("allThreads")
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK(BM_ColorGrainField)
     ->ArgName("allThreads")
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();

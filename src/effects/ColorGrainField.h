@@ -85,5 +85,3 @@ private:
     T yGradients[kGradientCount];
     T constants[kGradientCount];
 };
-
-extern template class ColorGrainField<float>;

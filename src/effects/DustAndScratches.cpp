@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "effects/FastFBMField.h"
 #include "effects/SpeckPixels.h"
@@ -12,21 +13,24 @@ namespace {
 
 using Field = FastFBMField<float>;
 
-// Rows top to bottom, polling abort and reporting [start, start + share]
-// at the start of each; mark(pixel, x, y) changes one pixel's colour samples.
+// Rows top to bottom, polling abort and reporting [start, start + share] at
+// the start of each; mark(row, y) changes the colour samples of one row.
 template <class T, class Mark>
 void ForEachRow(Image<T>& image, AbortTester const& abortTester, ProgressRange& progress,
                 double start, double share, Mark mark) {
     IntRect const& bounds = image.Bounds();
-    int const channels = image.organization.colorChannels;
     for (int y = bounds.top; y < bounds.bottom; ++y) {
         abortTester.TestThrow();
         progress.Update(start + share * (y - bounds.top) / bounds.Height());
-        T* pixel = image.At(bounds.left, y);
-        for (int x = bounds.left; x < bounds.right; ++x, pixel += image.pixelStep) {
-            mark(pixel, channels, static_cast<float>(x), static_cast<float>(y));
-        }
+        mark(image.At(bounds.left, y), static_cast<float>(y));
     }
+}
+
+// The absolute x of every pixel of a row, as the fields sample it.
+std::vector<float> RowPositions(IntRect const& bounds) {
+    std::vector<float> xs(static_cast<std::size_t>(bounds.Width()));
+    for (int i = 0; i < bounds.Width(); ++i) xs[i] = static_cast<float>(bounds.left + i);
+    return xs;
 }
 
 float Clamp01(float v) {
@@ -60,14 +64,26 @@ void DustPass(Image<T>& image, float longerSide, float downscale, float amount, 
     float const gain = (0.01f * amount * 0.39999998f + 0.5f) * (3.0f * std::min(speck, 1.0f));
     float const offset = 1.0f + (0.1f + 0.01f * amount * -0.2f);
 
-    ForEachRow(image, abortTester, progress, start, share,
-               [&](T* pixel, int channels, float x, float y) {
-                   float const n = offset + threshold.Sample({x, y});
-                   float const a = Clamp01((light.Sample({x, y}) - n) * gain);
-                   float const c = Clamp01((dark.Sample({x, y}) - n) * gain);
-                   Lighten(pixel, channels, a);
-                   Darken(pixel, channels, c);
-               });
+    IntRect const& bounds = image.Bounds();
+    int const width = bounds.Width();
+    int const channels = image.organization.colorChannels;
+    std::vector<float> const xs = RowPositions(bounds);
+    std::vector<float> rows(static_cast<std::size_t>(width) * 4);
+    float* const ys = rows.data();
+    float* const n = ys + width;
+    float* const lights = n + width;
+    float* const darks = lights + width;
+    ForEachRow(image, abortTester, progress, start, share, [&](T* pixel, float y) {
+        std::fill(ys, ys + width, y);
+        threshold.SampleMany(xs.data(), ys, width, n);
+        light.SampleMany(xs.data(), ys, width, lights);
+        dark.SampleMany(xs.data(), ys, width, darks);
+        for (int i = 0; i < width; ++i, pixel += image.pixelStep) {
+            float const level = offset + n[i];
+            Lighten(pixel, channels, Clamp01((lights[i] - level) * gain));
+            Darken(pixel, channels, Clamp01((darks[i] - level) * gain));
+        }
+    });
 }
 
 // Light scratches in three families of directions.
@@ -115,11 +131,11 @@ void ScratchPass(Image<T>& image, float longerSide, float downscale, float amoun
     float const phi2 = kPi * (0.5f * ((b2 + b2) * 0.7f));
     float const phi3 = kPi * (0.5f * (b3 + b3));
 
-    float const fibre = unit + (1000.0f * unit - unit) * 0.59999996f;
-    float const wobble = 0.099999994f * fibre;
-    Field const h1({fibre, fibre}, 0.3f, OffsetSeed(seed, 3), 1.0f, 1.0f, 0);
-    Field const h2({0.9f * fibre, 0.9f * fibre}, 0.4f, OffsetSeed(seed, 4), 1.0f, 1.0f, 0);
-    Field const h3({0.8f * fibre, 0.8f * fibre}, 0.35f, OffsetSeed(seed, 5), 1.0f, 1.0f, 0);
+    float const fibreCell = unit + (1000.0f * unit - unit) * 0.59999996f;
+    float const wobble = 0.099999994f * fibreCell;
+    Field const h1({fibreCell, fibreCell}, 0.3f, OffsetSeed(seed, 3), 1.0f, 1.0f, 0);
+    Field const h2({0.9f * fibreCell, 0.9f * fibreCell}, 0.4f, OffsetSeed(seed, 4), 1.0f, 1.0f, 0);
+    Field const h3({0.8f * fibreCell, 0.8f * fibreCell}, 0.35f, OffsetSeed(seed, 5), 1.0f, 1.0f, 0);
 
     // Each family has long thin cells along its direction, made wavy by a
     // coarse fibre field.
@@ -132,22 +148,36 @@ void ScratchPass(Image<T>& image, float longerSide, float downscale, float amoun
     Field const* const scratches[3] = {&s1, &s2, &s3};
     Field const* const fibres[3] = {&h1, &h2, &h3};
 
-    ForEachRow(image, abortTester, progress, start, share,
-               [&](T* pixel, int channels, float x, float y) {
-                   float s[3];
-                   for (int i = 0; i < 3; ++i) {
-                       // The position turned by minus the family's angle.
-                       float const u = cosines[i] * x - negativeSines[i] * y;
-                       float const v = y * cosines[i] + negativeSines[i] * x;
-                       float const h = fibres[i]->Sample({u, v});
-                       s[i] = scratches[i]->Sample({u, v + h * wobble});
-                   }
-                   float const t1 = Clamp01((s[0] + o1 - 0.3f) * c1);
-                   float const t2 = Clamp01((s[1] + o2 - 0.3f) * c2);
-                   float const t3 = Clamp01((o3 + s[2] - 0.3f) * c3);
-                   float const t12 = t2 * (1.0f - t1) + t1;
-                   Lighten(pixel, channels, Clamp01(t3 * (1.0f - t12) + t12) * edge);
-               });
+    IntRect const& bounds = image.Bounds();
+    int const width = bounds.Width();
+    int const channels = image.organization.colorChannels;
+    std::vector<float> const xs = RowPositions(bounds);
+    std::vector<float> rows(static_cast<std::size_t>(width) * 9);
+    float* const u = rows.data();
+    float* const v = u + width;
+    float* const fibre = v + width;
+    float* const s[3] = {fibre + width, fibre + 2 * width, fibre + 3 * width};
+    float* const t = fibre + 4 * width;
+    ForEachRow(image, abortTester, progress, start, share, [&](T* pixel, float y) {
+        for (int f = 0; f < 3; ++f) {
+            // The positions turned by minus the family's angle.
+            for (int i = 0; i < width; ++i) {
+                u[i] = cosines[f] * xs[i] - negativeSines[f] * y;
+                v[i] = y * cosines[f] + negativeSines[f] * xs[i];
+            }
+            fibres[f]->SampleMany(u, v, width, fibre);
+            for (int i = 0; i < width; ++i) v[i] = v[i] + fibre[i] * wobble;
+            scratches[f]->SampleMany(u, v, width, s[f]);
+        }
+        for (int i = 0; i < width; ++i) {
+            float const t1 = Clamp01((s[0][i] + o1 - 0.3f) * c1);
+            float const t2 = Clamp01((s[1][i] + o2 - 0.3f) * c2);
+            float const t3 = Clamp01((o3 + s[2][i] - 0.3f) * c3);
+            float const t12 = t2 * (1.0f - t1) + t1;
+            t[i] = Clamp01(t3 * (1.0f - t12) + t12) * edge;
+        }
+        for (int i = 0; i < width; ++i, pixel += image.pixelStep) Lighten(pixel, channels, t[i]);
+    });
 }
 
 }  // namespace

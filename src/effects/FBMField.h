@@ -46,5 +46,3 @@ public:
 private:
     OctaveWeights octaves;
 };
-
-extern template class FBMField<float>;

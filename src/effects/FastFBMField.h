@@ -34,6 +34,11 @@ public:
         return ClampToAmplitude(sum, amplitude);
     }
 
+    // out[i] = Sample((xs[i], ys[i])) for i = 0..count-1, bit for bit, a
+    // lattice cell's hashes looked up once while neighbouring positions stay
+    // in it: for rows of pixels, where cells span many of them.
+    void SampleMany(T const* xs, T const* ys, int count, T* out) const;
+
     T Amplitude() const { return amplitude; }
     Vector2<T> const& CellSize() const { return cellSize; }
     OctaveWeights const& Octaves() const { return octaves; }
@@ -42,22 +47,31 @@ public:
     T const* Gradients() const { return gradients; }
 
 private:
-    // One octave at (x, y) in lattice units.
-    T Octave(T x, T y) const {
-        int const ix = FloorToInt(x);
-        int const iy = FloorToInt(y);
-        T const fx = x - static_cast<T>(ix);
-        T const fy = y - static_cast<T>(iy);
-        T const sx = CubicFade(fx);
-        T const sy = CubicFade(fy);
+    // The hashes of the four corners of one lattice cell.
+    struct Cell {
+        int h00, h10, h01, h11;
+    };
+    Cell HashCell(int ix, int iy) const {
         int const a = permutation[ix & kLatticeMask];
         int const b = permutation[(ix + 1) & kLatticeMask];
         int const y0 = iy & kLatticeMask;
         int const y1 = (iy + 1) & kLatticeMask;
-        T const e00 = Corner(folded[y0 ^ a], fx, fy);
-        T const e10 = Corner(folded[y0 ^ b], fx - 1, fy);
-        T const e01 = Corner(folded[y1 ^ a], fx, fy - 1);
-        T const e11 = Corner(folded[y1 ^ b], fx - 1, fy - 1);
+        return {folded[y0 ^ a], folded[y0 ^ b], folded[y1 ^ a], folded[y1 ^ b]};
+    }
+    // One octave at (x, y) in lattice units.
+    T Octave(T x, T y) const {
+        int const ix = FloorToInt(x);
+        int const iy = FloorToInt(y);
+        return Blend(HashCell(ix, iy), x - static_cast<T>(ix), y - static_cast<T>(iy));
+    }
+    // The octave inside a cell at fractions (fx, fy).
+    T Blend(Cell const& cell, T fx, T fy) const {
+        T const sx = CubicFade(fx);
+        T const sy = CubicFade(fy);
+        T const e00 = Corner(cell.h00, fx, fy);
+        T const e10 = Corner(cell.h10, fx - 1, fy);
+        T const e01 = Corner(cell.h01, fx, fy - 1);
+        T const e11 = Corner(cell.h11, fx - 1, fy - 1);
         T const a0 = e00 - (e00 - e10) * sx;
         T const a1 = e01 - (e01 - e11) * sx;
         return a0 - sy * (a0 - a1);
@@ -78,5 +92,3 @@ private:
     // Only entries 0..255 are read.
     T gradients[kGradientCount];
 };
-
-extern template class FastFBMField<float>;

@@ -32,4 +32,20 @@ NoiseField<T>::NoiseField(Vector2<T> cell, T amplitude, int seed, T downscale, b
     inverseCellSize = {1 / cellSize.x, 1 / cellSize.y};
 }
 
+template <class T>
+void NoiseField<T>::SampleRow(int x0, int y, int count, T* out) const {
+    Axis const row = LatticeAxis(static_cast<T>(y) * inverseCellSize.y, cellsPerPeriod.y);
+    Cell cell{};
+    int cellX = 0;
+    for (int i = 0; i < count; ++i) {
+        Axis const column =
+            LatticeAxis(static_cast<T>(x0 + i) * inverseCellSize.x, cellsPerPeriod.x);
+        if (i == 0 || column.lower != cellX) {
+            cell = HashCell(column, row);
+            cellX = column.lower;
+        }
+        out[i] = ClampToAmplitude(Blend(cell, column, row), amplitude);
+    }
+}
+
 template class NoiseField<float>;

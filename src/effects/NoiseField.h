@@ -61,32 +61,18 @@ public:
     // One lattice value at p in lattice units, unclamped; cells are the wrap
     // moduli used when tiling.
     T UnitSample(Vector2<T> const& p, Vector2<int> const& cells) const {
-        int const ix = FloorToInt(p.x);
-        int const iy = FloorToInt(p.y);
-        T const fx = p.x - static_cast<T>(ix);
-        T const fy = p.y - static_cast<T>(iy);
-        T const gx = p.x - static_cast<T>(ix + 1);
-        T const gy = p.y - static_cast<T>(iy + 1);
-        T const sx = quintic ? QuinticFade(fx) : CubicFade(fx);
-        T const sy = quintic ? QuinticFade(fy) : CubicFade(fy);
-        int x0 = ix, x1 = ix + 1, y0 = iy, y1 = iy + 1;
-        if (tiling) {
-            x0 = Positive_iMod(x0, cells.x);
-            x1 = Positive_iMod(x1, cells.x);
-            y0 = Positive_iMod(y0, cells.y);
-            y1 = Positive_iMod(y1, cells.y);
-        }
-        int const a = permutation[x0 & kLatticeMask];
-        int const b = permutation[x1 & kLatticeMask];
-        int const h00 = folded[(y0 & kLatticeMask) ^ a];
-        int const h10 = folded[(y0 & kLatticeMask) ^ b];
-        int const h01 = folded[(y1 & kLatticeMask) ^ a];
-        int const h11 = folded[(y1 & kLatticeMask) ^ b];
-        return Corner(h00, fx, fy) * ((1 - sx) * (1 - sy)) + Corner(h10, gx, fy) * (sx * (1 - sy)) +
-               Corner(h01, fx, gy) * ((1 - sx) * sy) + Corner(h11, gx, gy) * (sx * sy);
+        Axis const x = LatticeAxis(p.x, cells.x);
+        Axis const y = LatticeAxis(p.y, cells.y);
+        return Blend(HashCell(x, y), x, y);
     }
 
+    // out[i] = Sample((x0 + i, y)) for i = 0..count-1, bit for bit, a lattice
+    // cell's hashes looked up once while the row stays in it. Non-virtual:
+    // the single octave of this class.
+    void SampleRow(int x0, int y, int count, T* out) const;
+
     T Amplitude() const { return amplitude; }
+
     // In rendered pixels.
     Vector2<T> const& CellSize() const { return cellSize; }
     Vector2<T> const& InverseCellSize() const { return inverseCellSize; }
@@ -95,6 +81,39 @@ public:
     T const* Values() const { return values; }
 
 private:
+    // Where a coordinate falls on the lattice: its cell (wrapped when tiling),
+    // the offsets from the cell's two edges and the fade.
+    struct Axis {
+        int lower, upper;
+        T fraction, fromUpper, fade;
+    };
+    Axis LatticeAxis(T v, int cells) const {
+        int const i = FloorToInt(v);
+        T const f = v - static_cast<T>(i);
+        Axis axis{i, i + 1, f, v - static_cast<T>(i + 1), quintic ? QuinticFade(f) : CubicFade(f)};
+        if (tiling) {
+            axis.lower = Positive_iMod(axis.lower, cells);
+            axis.upper = Positive_iMod(axis.upper, cells);
+        }
+        return axis;
+    }
+    struct Cell {
+        int h00, h10, h01, h11;
+    };
+    Cell HashCell(Axis const& x, Axis const& y) const {
+        int const a = permutation[x.lower & kLatticeMask];
+        int const b = permutation[x.upper & kLatticeMask];
+        int const y0 = y.lower & kLatticeMask;
+        int const y1 = y.upper & kLatticeMask;
+        return {folded[y0 ^ a], folded[y0 ^ b], folded[y1 ^ a], folded[y1 ^ b]};
+    }
+    T Blend(Cell const& c, Axis const& x, Axis const& y) const {
+        T const sx = x.fade, sy = y.fade;
+        return Corner(c.h00, x.fraction, y.fraction) * ((1 - sx) * (1 - sy)) +
+               Corner(c.h10, x.fromUpper, y.fraction) * (sx * (1 - sy)) +
+               Corner(c.h01, x.fraction, y.fromUpper) * ((1 - sx) * sy) +
+               Corner(c.h11, x.fromUpper, y.fromUpper) * (sx * sy);
+    }
     T Corner(int h, T dx, T dy) const {
         return T(0.5) * values[h] + dx * values[h + 1] + dy * values[h + 2];
     }
@@ -107,5 +126,3 @@ private:
     // Evenly spaced over +-1.2 A, shuffled.
     T values[kValueCount];
 };
-
-extern template class NoiseField<float>;

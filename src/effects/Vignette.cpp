@@ -8,26 +8,20 @@
 
 namespace {
 
-// How a pixel's shape radius turns into a change of its colour samples.
-struct EdgeResponse {
-    float softness;
-    bool lighten;
-    float strength;
-
-    // 1 - W q, W the smooth step across the band [1 - softness, 1 + softness].
-    float Factor(float radius) const {
-        float weight;
-        if (radius < 1.0f - softness) {
-            weight = 0.0f;
-        } else if (radius > 1.0f + softness) {
-            weight = 1.0f;
-        } else {
-            float const t = (radius - (1.0f - softness)) / ((1.0f + softness) - (1.0f - softness));
-            weight = std::min(1.0f, t * t * (3.0f - 2.0f * t));
-        }
-        return 1.0f + ((1.0f - weight) - 1.0f) * strength;
+// Turns shape radii into the factor 1 - W q of each pixel, W the smooth step
+// across the band [1 - softness, 1 + softness]. Written as selects so that
+// the loop vectorises.
+void EdgeFactors(float const* radii, int width, float softness, float strength, float* factors) {
+    float const inner = 1.0f - softness;
+    float const outer = 1.0f + softness;
+    for (int i = 0; i < width; ++i) {
+        float const radius = radii[i];
+        float const t = (radius - inner) / (outer - inner);
+        float const band = std::min(1.0f, t * t * (3.0f - 2.0f * t));
+        float const weight = radius < inner ? 0.0f : (radius > outer ? 1.0f : band);
+        factors[i] = 1.0f + ((1.0f - weight) - 1.0f) * strength;
     }
-};
+}
 
 // Darkening acts on gamma-encoded values; a negative value (after
 // sharpening) counts as black instead of giving no number.
@@ -60,9 +54,10 @@ void VignetteGenerator::ApplyVignette(Image<float>& image, IntRect const& layer,
     IntRect const& bounds = image.Bounds();
     if (bounds.IsEmpty()) return;
 
-    EdgeResponse response{std::max(shape.feather, 1e-7f) * 0.98f + 0.02f, shape.amount < 0.0f,
-                          std::fabs(shape.amount)};
-    if (!response.lighten) response.strength = std::pow(response.strength, 2.2f);
+    float const softness = std::max(shape.feather, 1e-7f) * 0.98f + 0.02f;
+    bool const lighten = shape.amount < 0.0f;
+    float const strength =
+        lighten ? std::fabs(shape.amount) : std::pow(std::fabs(shape.amount), 2.2f);
 
     float const r = shape.squareness;
     float const exponent = r < 0.0f ? 2.0f + 6.0f * std::min(1.0f, std::fabs(r)) : 2.0f;
@@ -86,34 +81,46 @@ void VignetteGenerator::ApplyVignette(Image<float>& image, IntRect const& layer,
 
     int const width = bounds.Width();
     int const channels = image.organization.colorChannels;
-    std::vector<float> factors(static_cast<std::size_t>(width));
+    std::vector<float> rows(static_cast<std::size_t>(width) * 3);
+    float* const nx = rows.data();
+    float* const ny = nx + width;
+    float* const radii = ny + width;
     for (int y = bounds.top; y < bounds.bottom; ++y) {
         abortTester.TestThrow();
         progress.Update(static_cast<double>(y - bounds.top) / bounds.Height());
-        // The distortion fields are single-octave: the qualified calls keep
-        // virtual dispatch out of the pixel loop.
-        for (int i = 0; i < width; ++i) {
-            Vector2<int> const at(bounds.left + i, y);
-            float const ny = yDisplacement.NoiseField<float>::Sample(at);
-            float const nx = xDisplacement.NoiseField<float>::Sample(at);
-            float const dy = static_cast<float>(y) + ny - cy;
-            float const dx = static_cast<float>(at.x) + nx - cx;
-            float const a = (cosine * dx - sine * dy) * sx;
-            float const b = (sine * dx + cosine * dy) * sy;
-            // The round outline is the common one: squares and a root are
-            // exact where the general powers are not.
-            float const radius =
-                exponent == 2.0f
-                    ? std::sqrt(a * a + b * b)
-                    : std::pow(std::pow(std::fabs(a), exponent) + std::pow(std::fabs(b), exponent),
-                               inverseExponent);
-            factors[i] = response.Factor(radius);
-        }
-        float* row = image.At(bounds.left, y);
-        if (response.lighten) {
-            LightenRow(row, factors.data(), width, image.pixelStep, channels);
+        yDisplacement.SampleRow(bounds.left, y, width, ny);
+        xDisplacement.SampleRow(bounds.left, y, width, nx);
+        // Offsets from the centre in shape units, turned by the shape's rotation.
+        auto shapeOffsets = [&](int i, float& a, float& b) {
+            float const dy = static_cast<float>(y) + ny[i] - cy;
+            float const dx = static_cast<float>(bounds.left + i) + nx[i] - cx;
+            a = (cosine * dx - sine * dy) * sx;
+            b = (sine * dx + cosine * dy) * sy;
+        };
+        // The round outline is the common one: squares and a root are exact
+        // where the general powers are not.
+        if (exponent == 2.0f) {
+            for (int i = 0; i < width; ++i) {
+                float a, b;
+                shapeOffsets(i, a, b);
+                radii[i] = std::sqrt(a * a + b * b);
+            }
         } else {
-            DarkenRow(row, factors.data(), width, image.pixelStep, channels);
+            for (int i = 0; i < width; ++i) {
+                float a, b;
+                shapeOffsets(i, a, b);
+                radii[i] =
+                    std::pow(std::pow(std::fabs(a), exponent) + std::pow(std::fabs(b), exponent),
+                             inverseExponent);
+            }
+        }
+        // The radii are done with: the factors take their place.
+        EdgeFactors(radii, width, softness, strength, radii);
+        float* row = image.At(bounds.left, y);
+        if (lighten) {
+            LightenRow(row, radii, width, image.pixelStep, channels);
+        } else {
+            DarkenRow(row, radii, width, image.pixelStep, channels);
         }
     }
 }

@@ -259,3 +259,38 @@ TEST(NoiseFields, HalfScaleShowsTheFullScalePatternAtHalfThePosition) {
 }
 
 }  // namespace
+
+namespace {
+
+// The row samplers reuse a cell's hashes along the row: every value must still
+// be the one Sample gives, across cells, the origin and the tiling period.
+TEST(NoiseField, SampleRowGivesSampleBitForBit) {
+    NoiseField<float> const plain({7.0f, 9.0f}, 2.0f, 13, 1.5f, false, {0, 0}, true);
+    NoiseField<float> const tiled({7.0f, 9.0f}, 2.0f, 13, 1.0f, true, {40, 30}, false);
+    for (NoiseField<float> const* field : {&plain, &tiled}) {
+        for (int y : {-17, 0, 5, 44}) {
+            float row[120];
+            field->SampleRow(-50, y, 120, row);
+            for (int i = 0; i < 120; ++i) {
+                ASSERT_EQ(row[i], field->Sample(Vector2<int>(-50 + i, y))) << i << "," << y;
+            }
+        }
+    }
+}
+
+TEST(FastFBMField, SampleManyGivesSampleBitForBit) {
+    FastFBMField<float> const field({30.0f, 4.0f}, 0.7f, 5, 0.6f, 1.0f, 0);
+    std::vector<float> xs, ys;
+    for (int i = 0; i < 300; ++i) {
+        // A turned row: both coordinates move, cells change now and then.
+        xs.push_back(0.8f * (i - 150) - 0.6f * 37.0f);
+        ys.push_back(37.0f * 0.8f + 0.6f * (i - 150));
+    }
+    std::vector<float> out(xs.size());
+    field.SampleMany(xs.data(), ys.data(), static_cast<int>(xs.size()), out.data());
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        ASSERT_EQ(out[i], field.Sample({xs[i], ys[i]})) << i;
+    }
+}
+
+}  // namespace
