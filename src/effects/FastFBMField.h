@@ -47,6 +47,9 @@ public:
     T const* Gradients() const { return gradients; }
 
 private:
+    static constexpr int kChunk = 256;
+    void SampleChunk(T const* xs, T const* ys, int count, T* out) const;
+
     // The hashes of the four corners of one lattice cell.
     struct Cell {
         int h00, h10, h01, h11;
