@@ -17,6 +17,14 @@ using namespace imaging_test;
 
 constexpr unsigned kThreads = 8;
 
+// A tester that only reads, as the engine's does: every thread polls it.
+class NeverAbort : public AbortTester {
+public:
+    bool Test() const override { return false; }
+    void TestThrow() const override {}
+};
+NeverAbort const kNeverAbort;
+
 template <class Work>
 void OnParallelSquares(IntRect const& area, Work work) {
     std::vector<IntRect> const squares = area.DivideIntoSquares(kThreads);
@@ -37,6 +45,7 @@ TEST(ParallelEffects, VignetteOnEightThreadsMatchesOneCall) {
     r.Set("EXva"_key, 60).Set("EXvs"_key, -5).Set("EXvf"_key, 20).Set("EXrn"_key, 35);
     r.Set("EXda"_key, 70).Set("EXds"_key, 8).Set("RndS"_key, 9);
     RenderParameters<unsigned short> const* render = r.get();
+    r.render.abortTester = &kNeverAbort;
     Image<float> whole = PatternImage<float>(Rgb(), layer);
     RecordingSink sink;
     Vignette(render, Into(sink), whole);
@@ -56,6 +65,7 @@ TEST(ParallelEffects, DustAndScratchesOnEightThreadsMatchOneCall) {
     r.Set("DSst"_key, 80).Set("DSsi"_key, 40).Set("DSss"_key, 80).Set("DSsl"_key, 60);
     r.Set("RndS"_key, 4);
     RenderParameters<unsigned char> const* render = r.get();
+    r.render.abortTester = &kNeverAbort;
     Image<unsigned char> whole = PatternImage<unsigned char>(Rgb(), area);
     RecordingSink sink;
     DustAndScratches(render, Into(sink), whole);
