@@ -29,7 +29,7 @@ TileBatch::TileBatch(std::vector<Job> jobs, Reduce reduce)
     : jobs(std::move(jobs)), reduce(reduce), unfinished(this->jobs.size()) {
     future = promise.future();
     promise.start();
-    if (unfinished == 0) promise.finish();
+    if (unfinished == 0) Finish();
 }
 
 std::shared_ptr<TileBatch> TileBatch::Start(std::vector<Job> jobs, Reduce reduce) {
@@ -49,21 +49,23 @@ bool TileBatch::RunNext() {
         index = next++;
         if (canceled) {
             // Skipped: counts as ended without a result.
-            if (--unfinished == 0) {
-                promise.finish();
-                ended.notify_all();
-            }
+            if (--unfinished == 0) Finish();
             return true;
         }
     }
     ZkResult const jobResult = jobs[index]();
     std::lock_guard lock(mutex);
     reduce(result, jobResult);
-    if (--unfinished == 0) {
-        promise.finish();
-        ended.notify_all();
-    }
+    if (--unfinished == 0) Finish();
     return true;
+}
+
+void TileBatch::Finish() {
+    // No job runs any more: what they hold can go now.
+    std::vector<Job>().swap(jobs);
+    next = 0;
+    promise.finish();
+    ended.notify_all();
 }
 
 void TileBatch::Cancel() {

@@ -42,8 +42,11 @@ public:
 private:
     // Runs one unclaimed job; false when none is left.
     bool RunNext();
+    // Under the lock, once the last job has ended.
+    void Finish();
 
-    std::vector<Job> const jobs;
+    // Released once all have ended, with whatever they hold.
+    std::vector<Job> jobs;
     Reduce const reduce;
     std::mutex mutex;
     std::condition_variable ended;
