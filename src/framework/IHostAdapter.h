@@ -1,9 +1,10 @@
 #pragma once
 
+#include <qwindowdefs.h>
+
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <qwindowdefs.h>
 #include <memory>
 
 #include "framework/FilterParameters.h"

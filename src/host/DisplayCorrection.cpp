@@ -21,7 +21,9 @@ cmsHPROFILE OpenRgbProfile(QByteArray const& bytes) {
 
 }  // namespace
 
-DisplayCorrection::~DisplayCorrection() { Drop(); }
+DisplayCorrection::~DisplayCorrection() {
+    Drop();
+}
 
 void DisplayCorrection::Drop() {
     if (transform) cmsDeleteTransform(static_cast<cmsHTRANSFORM>(transform));

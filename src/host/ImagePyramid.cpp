@@ -19,9 +19,13 @@ void Clear(Image<T>& image) {
     if (b.data) std::memset(b.data, 0, static_cast<std::size_t>(b.rowBytes) * b.bounds.Height());
 }
 
-int ShorterSide(IntRect const& r) { return std::min(r.Width(), r.Height()); }
+int ShorterSide(IntRect const& r) {
+    return std::min(r.Width(), r.Height());
+}
 
-float Log2(float x) { return logf(x) / logf(2.0f); }
+float Log2(float x) {
+    return logf(x) / logf(2.0f);
+}
 
 }  // namespace
 
@@ -75,7 +79,9 @@ int ImagePyramid::initialize(std::shared_ptr<Image<unsigned char>>& image,
     }
 }
 
-bool ImagePyramid::Building() const { return build && !build->Finished(); }
+bool ImagePyramid::Building() const {
+    return build && !build->Finished();
+}
 
 void ImagePyramid::advancePyramid() {
     // A late notification: of a build that was cleared, or of an earlier one.

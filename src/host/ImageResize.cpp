@@ -69,8 +69,8 @@ ZkResult ScaleInTiles(std::shared_ptr<Image<T>> const& destination,
                       std::shared_ptr<Image<T> const> const& source, IntRect const& sourceRect,
                       IntRect const& destinationRect, ZkImageUtils::Interpolation interpolation,
                       int n) {
-    return StartTiles<T>(GetTileDataForScaling<T>(destination, source, sourceRect,
-                                                  destinationRect, interpolation, n))
+    return StartTiles<T>(GetTileDataForScaling<T>(destination, source, sourceRect, destinationRect,
+                                                  interpolation, n))
         ->Wait();
 }
 
@@ -78,22 +78,22 @@ ZkResult ScalePreviewImage(std::shared_ptr<Image<unsigned char>> destination,
                            std::shared_ptr<Image<unsigned char> const> source,
                            IntRect const& sourceRect, IntRect const& destinationRect) {
     double const ratio = double(sourceRect.Width()) / destinationRect.Width();
-    ZkImageUtils::Interpolation const interpolation = (ratio >= 1.0 || std::isnan(ratio))
-                                                          ? ZkImageUtils::kInterpolateLinear
-                                                          : ZkImageUtils::kInterpolateNearestNeighbor;
+    ZkImageUtils::Interpolation const interpolation =
+        (ratio >= 1.0 || std::isnan(ratio)) ? ZkImageUtils::kInterpolateLinear
+                                            : ZkImageUtils::kInterpolateNearestNeighbor;
     return ScaleInTiles<unsigned char>(destination, source, sourceRect, destinationRect,
                                        interpolation, QThread::idealThreadCount());
 }
 
-#define VELMO_IMAGE_RESIZE_INSTANCES(T)                                                        \
-    template struct ScaleTile<T>;                                                              \
-    template std::vector<std::shared_ptr<ScaleTileData<T>>> GetTileDataForScaling(             \
-        std::shared_ptr<Image<T>> const&, std::shared_ptr<Image<T> const> const&,              \
-        IntRect const&, IntRect const&, ZkImageUtils::Interpolation, int);                    \
-    template std::shared_ptr<TileBatch> StartTiles(                                            \
-        std::vector<std::shared_ptr<ScaleTileData<T>>> const&);                                \
-    template ZkResult ScaleInTiles(std::shared_ptr<Image<T>> const&,                           \
-                                   std::shared_ptr<Image<T> const> const&, IntRect const&,     \
+#define VELMO_IMAGE_RESIZE_INSTANCES(T)                                                           \
+    template struct ScaleTile<T>;                                                                 \
+    template std::vector<std::shared_ptr<ScaleTileData<T>>> GetTileDataForScaling(                \
+        std::shared_ptr<Image<T>> const&, std::shared_ptr<Image<T> const> const&, IntRect const&, \
+        IntRect const&, ZkImageUtils::Interpolation, int);                                        \
+    template std::shared_ptr<TileBatch> StartTiles(                                               \
+        std::vector<std::shared_ptr<ScaleTileData<T>>> const&);                                   \
+    template ZkResult ScaleInTiles(std::shared_ptr<Image<T>> const&,                              \
+                                   std::shared_ptr<Image<T> const> const&, IntRect const&,        \
                                    IntRect const&, ZkImageUtils::Interpolation, int);
 
 VELMO_IMAGE_RESIZE_INSTANCES(unsigned char)

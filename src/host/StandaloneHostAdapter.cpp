@@ -111,10 +111,9 @@ void StandaloneHostAdapter::GetSourceByteImageUnscaled(std::shared_ptr<Image<uns
     if (currentBuffer->channelBytes == 1) {
         // The view shares the photo's pixels, so it never outlives them.
         std::shared_ptr<ZkImageBuffer> const pixels = currentBuffer;
-        out = std::shared_ptr<Image<unsigned char>>(new Image<unsigned char>(layout, *pixels),
-                                                    [pixels](Image<unsigned char>* view) {
-                                                        delete view;
-                                                    });
+        out = std::shared_ptr<Image<unsigned char>>(
+            new Image<unsigned char>(layout, *pixels),
+            [pixels](Image<unsigned char>* view) { delete view; });
     } else if (currentBuffer->channelBytes == 2) {
         auto converted = std::make_shared<Image<unsigned char>>(layout, area);
         Image<unsigned short> const wide(layout, *currentBuffer);
@@ -134,7 +133,9 @@ void StandaloneHostAdapter::BuildImagePyramid() {
     pyramid.initialize(sourceByteImage, noMask);
 }
 
-void StandaloneHostAdapter::DestroyImagePyramid() { pyramid.clear(); }
+void StandaloneHostAdapter::DestroyImagePyramid() {
+    pyramid.clear();
+}
 
 void StandaloneHostAdapter::SetFilterDialog(QObject const* dialog) {
     filterDialog = dialog;

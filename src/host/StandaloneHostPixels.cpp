@@ -17,9 +17,13 @@ IntRect StandaloneHostAdapter::GetDocumentArea() {
     return currentBuffer ? currentBuffer->bounds : IntRect();
 }
 
-IntRect StandaloneHostAdapter::GetLayerArea() { return GetDocumentArea(); }
+IntRect StandaloneHostAdapter::GetLayerArea() {
+    return GetDocumentArea();
+}
 
-IntRect StandaloneHostAdapter::GetSelectionBoundingBox() { return GetDocumentArea(); }
+IntRect StandaloneHostAdapter::GetSelectionBoundingBox() {
+    return GetDocumentArea();
+}
 
 int StandaloneHostAdapter::GetBytesPerChannel() {
     return currentBuffer ? currentBuffer->channelBytes : 0;
@@ -42,10 +46,9 @@ ZkResult StandaloneHostAdapter::ScaleCurrentPhoto(ZkImageBuffer& destination,
     PixelOrganization const layout = GetInputOrganization(nullptr);
     auto const target = std::make_shared<Image<T>>(layout, destination);
     auto const source = std::make_shared<Image<T> const>(layout, *currentBuffer);
-    return ImageResize::ScaleInTiles<T>(target, source, GetLayerArea(),
-                                        IntRect(0, 0, size.x, size.y),
-                                        ZkImageUtils::kInterpolateLinear,
-                                        QThread::idealThreadCount());
+    return ImageResize::ScaleInTiles<T>(
+        target, source, GetLayerArea(), IntRect(0, 0, size.x, size.y),
+        ZkImageUtils::kInterpolateLinear, QThread::idealThreadCount());
 }
 
 // A tile that fails makes the whole read fail.
@@ -76,10 +79,9 @@ ZkResult StandaloneHostAdapter::ReadScaledInputPixels(Image<unsigned char>& dest
         case kHostInterpolatePreview:
             return ImageResize::ScalePreviewImage(view, source, source->Bounds(), scaledDocument);
         case kHostInterpolateQuality:
-            return ImageResize::ScaleInTiles<unsigned char>(view, source, source->Bounds(),
-                                                            scaledDocument,
-                                                            ZkImageUtils::kInterpolateSinc,
-                                                            QThread::idealThreadCount());
+            return ImageResize::ScaleInTiles<unsigned char>(
+                view, source, source->Bounds(), scaledDocument, ZkImageUtils::kInterpolateSinc,
+                QThread::idealThreadCount());
         default:
             return kZkSuccess;
     }

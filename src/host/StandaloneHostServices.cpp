@@ -14,7 +14,9 @@
 #include "imaging/ZkColorUtil.h"
 #include "platform/DataFolders.h"
 
-bool StandaloneHostAdapter::CheckAbort() { return hostWindow && hostWindow->CancelRequested(); }
+bool StandaloneHostAdapter::CheckAbort() {
+    return hostWindow && hostWindow->CancelRequested();
+}
 
 void StandaloneHostAdapter::UpdateProgress(double fraction) {
     if (!hostWindow) return;
@@ -23,9 +25,9 @@ void StandaloneHostAdapter::UpdateProgress(double fraction) {
         bar->setValue(minimum + static_cast<int>((bar->maximum() - minimum) * fraction));
     }
     if (QLabel* const label = hostWindow->ImageLabel()) {
-        label->setText(QCoreApplication::translate("MainWindow", "%1% complete processing %2")
-                           .arg(QString::number(fraction * 100.0, 'f', 0),
-                                hostWindow->CurrentFileName()));
+        label->setText(
+            QCoreApplication::translate("MainWindow", "%1% complete processing %2")
+                .arg(QString::number(fraction * 100.0, 'f', 0), hostWindow->CurrentFileName()));
     }
 }
 
@@ -96,8 +98,7 @@ void StandaloneHostAdapter::GetBackgroundColor(ColorSpace& space, short* compone
     std::fill(components, components + 3, short{85});
 }
 
-void StandaloneHostAdapter::ColorCorrect(Image<unsigned char>* image,
-                                         unsigned char* destination) {
+void StandaloneHostAdapter::ColorCorrect(Image<unsigned char>* image, unsigned char* destination) {
     if (!image || !currentImageIO || currentImageIO->ColorProfile().isEmpty()) return;
     displayCorrection.Correct(*image, currentImageIO->ColorProfile(),
                               currentImageIO->RenderingIntent(), destination);

@@ -40,9 +40,8 @@ QByteArray ProfileOfX11Screen() {
     if (!atom || atom->atom == XCB_ATOM_NONE) return QByteArray();
     std::unique_ptr<xcb_get_property_reply_t, void (*)(void*)> property(
         xcb_get_property_reply(connection.get(),
-                               xcb_get_property(connection.get(), 0, screens.data->root,
-                                                atom->atom, XCB_ATOM_CARDINAL, 0,
-                                                kMaxProfileBytes / 4),
+                               xcb_get_property(connection.get(), 0, screens.data->root, atom->atom,
+                                                XCB_ATOM_CARDINAL, 0, kMaxProfileBytes / 4),
                                nullptr),
         std::free);
     if (!property || property->format != 8) return QByteArray();

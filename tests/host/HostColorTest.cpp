@@ -89,7 +89,8 @@ protected:
         widePath = Put("wide.icc", wide);
         srgbPath = Put("srgb.icc", QColorSpace(QColorSpace::SRgb).iccProfile());
         pixels = std::make_shared<Image<unsigned char>>(PixelOrganization(), IntRect(5, 5, 9, 6));
-        unsigned char const colours[4][3] = {{0, 255, 0}, {255, 0, 0}, {30, 60, 200}, {128, 128, 128}};
+        unsigned char const colours[4][3] = {
+            {0, 255, 0}, {255, 0, 0}, {30, 60, 200}, {128, 128, 128}};
         for (int x = 0; x < 4; ++x) {
             std::copy(colours[x], colours[x] + 3, pixels->At(5 + x, 5));
         }

@@ -153,10 +153,9 @@ TEST_F(HostPixelsTest, DisplayReadsComeFromThePyramidLevel) {
         IHostAdapter::Interpolation quality;
         ZkImageUtils::Interpolation kernel;
     };
-    for (Case const c : {Case{IHostAdapter::kHostInterpolatePreview,
-                              ZkImageUtils::kInterpolateLinear},
-                         Case{IHostAdapter::kHostInterpolateQuality,
-                              ZkImageUtils::kInterpolateSinc}}) {
+    for (Case const c :
+         {Case{IHostAdapter::kHostInterpolatePreview, ZkImageUtils::kInterpolateLinear},
+          Case{IHostAdapter::kHostInterpolateQuality, ZkImageUtils::kInterpolateSinc}}) {
         Image<unsigned char> read = Filled(IntRect(2, 1, 16, 12), 0);
         EXPECT_EQ(host.ReadScaledInputPixels(read, Vector2<int>(16, 12), c.quality), kZkSuccess);
         Image<unsigned char> expected = Filled(IntRect(2, 1, 16, 12), 0);

@@ -10,8 +10,8 @@
 namespace {
 
 std::shared_ptr<Image<unsigned char>> Photo(int width, int height) {
-    auto photo = std::make_shared<Image<unsigned char>>(PixelOrganization(),
-                                                        IntRect(0, 0, width, height));
+    auto photo =
+        std::make_shared<Image<unsigned char>>(PixelOrganization(), IntRect(0, 0, width, height));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             unsigned char* p = photo->At(x, y);
@@ -23,7 +23,7 @@ std::shared_ptr<Image<unsigned char>> Photo(int width, int height) {
     return photo;
 }
 
-bool Complete(ImagePyramid& pyramid, QSignalSpy& completed) {
+bool Complete(QSignalSpy& completed) {
     return completed.count() > 0 || completed.wait(60000);
 }
 
@@ -44,7 +44,7 @@ TEST(ImagePyramidLevels, APhotoOf4000By3000HasSevenLevels) {
     auto photo = Photo(4000, 3000);
     std::shared_ptr<SingleChannelImage<unsigned char>> noMask;
     ASSERT_EQ(pyramid.initialize(photo, noMask), kZkSuccess);
-    ASSERT_TRUE(Complete(pyramid, completed));
+    ASSERT_TRUE(Complete(completed));
     EXPECT_EQ(completed.count(), 1);
     ASSERT_EQ(pyramid.level, 7);
     std::vector<IntRect> const sizes = {{0, 0, 4000, 3000}, {0, 0, 2000, 1500}, {0, 0, 1000, 750},
@@ -125,7 +125,7 @@ TEST(ImagePyramidLevels, ClearingDuringTheBuildStopsIt) {
     // The cleared pyramid builds again.
     auto again = Photo(300, 200);
     ASSERT_EQ(pyramid.initialize(again, noMask), kZkSuccess);
-    ASSERT_TRUE(Complete(pyramid, completed));
+    ASSERT_TRUE(Complete(completed));
     EXPECT_EQ(pyramid.level, 3);
     pyramid.clear();
 }
@@ -137,7 +137,7 @@ TEST(ImagePyramidLevels, AMaskIsHalvedAlongside) {
     auto mask = std::make_shared<SingleChannelImage<unsigned char>>(IntRect(0, 0, 128, 128));
     std::memset(mask->buffer.data, 255, static_cast<std::size_t>(mask->buffer.rowBytes) * 128);
     ASSERT_EQ(pyramid.initialize(photo, mask), kZkSuccess);
-    ASSERT_TRUE(Complete(pyramid, completed));
+    ASSERT_TRUE(Complete(completed));
     ASSERT_EQ(pyramid.level, 3);
     std::shared_ptr<SingleChannelImage<unsigned char>> const half =
         pyramid.getMask(IntRect(0, 0, 126, 63));

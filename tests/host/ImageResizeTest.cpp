@@ -71,12 +71,11 @@ TYPED_TEST(TiledScalingTest, TilesEqualOneWholeScaling) {
         for (int threads : {1, 2, 8}) {
             PoolThreads const pool(threads);
             auto const tiled = std::make_shared<Image<T>>(PixelOrganization(), c.destination);
-            EXPECT_EQ(ImageResize::ScaleInTiles<T>(tiled, source, c.source, c.destination,
-                                                   c.kernel, threads),
+            EXPECT_EQ(ImageResize::ScaleInTiles<T>(tiled, source, c.source, c.destination, c.kernel,
+                                                   threads),
                       kZkSuccess);
             EXPECT_TRUE(Same(*tiled, whole))
-                << threads << " threads, " << c.destination.Width() << " wide, kernel "
-                << c.kernel;
+                << threads << " threads, " << c.destination.Width() << " wide, kernel " << c.kernel;
         }
     }
 }
@@ -104,13 +103,13 @@ TEST(TiledScaling, PreviewScalingChoosesItsKernelByWidth) {
         IntRect source, destination;
         ZkImageUtils::Interpolation kernel;
     };
-    for (Case const& c : {Case{{0, 0, 100, 100}, {0, 0, 400, 400},
-                               ZkImageUtils::kInterpolateNearestNeighbor},
-                          Case{{0, 0, 300, 200}, {0, 0, 75, 50}, ZkImageUtils::kInterpolateLinear},
-                          Case{{0, 0, 80, 40}, {0, 0, 80, 90}, ZkImageUtils::kInterpolateLinear}}) {
+    for (Case const& c :
+         {Case{{0, 0, 100, 100}, {0, 0, 400, 400}, ZkImageUtils::kInterpolateNearestNeighbor},
+          Case{{0, 0, 300, 200}, {0, 0, 75, 50}, ZkImageUtils::kInterpolateLinear},
+          Case{{0, 0, 80, 40}, {0, 0, 80, 90}, ZkImageUtils::kInterpolateLinear}}) {
         auto const source = Pattern<unsigned char>(c.source);
-        auto const preview = std::make_shared<Image<unsigned char>>(PixelOrganization(),
-                                                                    c.destination);
+        auto const preview =
+            std::make_shared<Image<unsigned char>>(PixelOrganization(), c.destination);
         EXPECT_EQ(ImageResize::ScalePreviewImage(preview, source, c.source, c.destination),
                   kZkSuccess);
         Image<unsigned char> expected(PixelOrganization(), c.destination);

@@ -75,8 +75,8 @@ TEST_F(PhotoQueueTest, ParametersAndRecordsAreReplacedOnlyForQueuedIds) {
     ImageInQueue record = host.GetSourceImageAttributes(ids[0]);
     record.thumbnailScale = 0.25;
     record.randomSeed = 5;
-    record.thumbnailImage = std::make_shared<Image<unsigned char>>(PixelOrganization(),
-                                                                   IntRect(0, 0, 2, 2));
+    record.thumbnailImage =
+        std::make_shared<Image<unsigned char>>(PixelOrganization(), IntRect(0, 0, 2, 2));
     host.SetSourceImageAttributes(ids[0], record);
     host.SetSourceImageAttributes(42, record);
     ImageInQueue const kept = host.GetSourceImageAttributes(ids[0]);
