@@ -103,11 +103,11 @@ TEST_F(CurrentPhotoTest, AnUnreadablePhotoLeavesTheQueueAndIsLogged) {
 TEST_F(CurrentPhotoTest, AnUnreadablePhotoIsShownToAWaitingPersonOnce) {
     QString const bad = Put("bad.jpg", "not a photo");
     QList<int> const ids = Queue({Jpeg("a.jpg", 200, 130), bad});
-    ASSERT_TRUE(host.SetCurrentImage(ids[0], true));
     QSignalSpy completed(&host.pyramid, &ImagePyramid::PyramidCompleted);
-    ASSERT_TRUE(completed.wait(10000));
+    ASSERT_TRUE(host.SetCurrentImage(ids[0], true));
+    ASSERT_TRUE(completed.count() == 1 || completed.wait(10000));
     auto const pyramidLevel = host.pyramid.getImage(IntRect(0, 0, 50, 33));
-    ModalCloser closer;
+    ModalCloser closer("host-load-failure.png");
     EXPECT_FALSE(host.SetCurrentImage(ids[1], true));
     EXPECT_EQ(closer.closed, 1);
     EXPECT_EQ(closer.text, QString("Unable to load '%1': %2").arg(bad, ReadFailure(bad)));

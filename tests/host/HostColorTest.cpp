@@ -70,7 +70,7 @@ TEST_F(HostColorTest, ColoursOfTheHost) {
     EXPECT_EQ(space, kColorSpaceRGB);
     EXPECT_EQ(std::vector<short>(colour, colour + 4), std::vector<short>({85, 85, 85, 4}));
 
-    ModalCloser closer;
+    ModalCloser closer("host-pick-color.png");
     space = kColorSpaceHSB;
     short picked[4] = {10, 20, 30, 40};
     EXPECT_NE(host.PickColor(space, picked), 0);

@@ -19,10 +19,11 @@ public:
 };
 
 // Closes the next modal window (a message box, a colour dialog) once it is
-// shown, rejecting it, and keeps its text.
+// shown, rejecting it, and keeps its text; with a file name, grabs it to that
+// PNG in the build folder first.
 class ModalCloser : public QObject {
 public:
-    ModalCloser() {
+    explicit ModalCloser(QString png = QString()) : png(std::move(png)) {
         QTimer::singleShot(0, this, [this] { Poll(); });
     }
     QString text;
@@ -32,12 +33,15 @@ private:
     void Poll() {
         if (QWidget* const modal = QApplication::activeModalWidget()) {
             text = modal->property("text").toString();
+            if (!png.isEmpty()) modal->grab().save(png);
             ++closed;
             modal->close();
             return;
         }
         QTimer::singleShot(10, this, [this] { Poll(); });
     }
+
+    QString png;
 };
 
 // A host with photos queued from files made in the test's folder.

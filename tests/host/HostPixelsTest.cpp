@@ -132,8 +132,8 @@ TEST_F(HostPixelsTest, MasksAreFullEverywhere) {
 }
 
 TEST_F(HostPixelsTest, DisplayReadsComeFromThePyramidLevel) {
-    ASSERT_TRUE(host.SetCurrentImage(ids[0], true));
     QSignalSpy completed(&host.pyramid, &ImagePyramid::PyramidCompleted);
+    ASSERT_TRUE(host.SetCurrentImage(ids[0], true));
     ASSERT_TRUE(completed.count() == 1 || completed.wait(10000));
     Image<unsigned char> empty(PixelOrganization{}, IntRect{});
     EXPECT_EQ(host.ReadScaledInputPixels(empty, Vector2<int>(16, 12),

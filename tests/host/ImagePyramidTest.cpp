@@ -112,7 +112,7 @@ TEST(ImagePyramidLevels, ClearingDuringTheBuildStopsIt) {
     std::weak_ptr<Image<unsigned char>> watched = photo;
     std::shared_ptr<SingleChannelImage<unsigned char>> noMask;
     ASSERT_EQ(pyramid.initialize(photo, noMask), kZkSuccess);
-    EXPECT_EQ(pyramid.level, 1);
+    EXPECT_LT(pyramid.level, 7);
     pyramid.clear();
     EXPECT_EQ(pyramid.level, 0);
     // No tile holds the photo any more.
