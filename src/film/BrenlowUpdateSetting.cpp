@@ -31,12 +31,10 @@ bool BrenlowFilter::UpdateSetting(QString const& settingText, FilterParametersMa
     bool const read = Filter::UpdateSetting(settingText, parameters, errors);
     FilterParameters const values(parameters);
     if (values.map.contains("CGff"_key)) {
-        parameters.map.insert("CGff"_key,
-                              FilmFormatCode(values.GetParameter<int>("CGff"_key)));
+        parameters.map.insert("CGff"_key, FilmFormatCode(values.GetParameter<int>("CGff"_key)));
     }
     if (values.map.contains("CGcs"_key)) {
-        parameters.map.insert("CGcs"_key,
-                              ColorSystemCode(values.GetParameter<int>("CGcs"_key)));
+        parameters.map.insert("CGcs"_key, ColorSystemCode(values.GetParameter<int>("CGcs"_key)));
     }
     return read;
 }

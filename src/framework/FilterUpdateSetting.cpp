@@ -56,7 +56,8 @@ bool Filter::UpdateSetting(QString const& settingText, FilterParametersMap& para
             double const version = attributes.value(QLatin1String("zkxml_version")).toDouble(&ok);
             if (ok && version != 0) continue;
             QString const locale = QLocale::system().name();
-            StoreLocaleText(parameters, kNamesKey, locale, attributes.value(QLatin1String("name")).toString());
+            StoreLocaleText(parameters, kNamesKey, locale,
+                            attributes.value(QLatin1String("name")).toString());
             StoreLocaleText(parameters, kCategoriesKey, locale,
                             attributes.value(QLatin1String("category")).toString());
         } else if (name == u"lang") {

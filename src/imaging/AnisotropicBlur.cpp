@@ -77,15 +77,13 @@ void AnisotropicBlur(Image<T>& image, SingleChannelImage<unsigned short>& guide,
         }
         if (strength <= threshold) continue;
         double const o = std::sqrt(gx * gx + gy * gy);
-        EdgePoints const e =
-            o < 1e-10 ? EdgePoints(x, y, 1, 0) : EdgePoints(x, y, gx / o, gy / o);
+        EdgePoints const e = o < 1e-10 ? EdgePoints(x, y, 1, 0) : EdgePoints(x, y, gx / o, gy / o);
         ZkInterpolate::InterpolatePremultiplied(image, e.p1, p1);
         ZkInterpolate::InterpolatePremultiplied(image, e.p2, p2);
         T* const sample = image.At(x, y);
         for (int k = 0; k < channels; ++k) {
-            sample[k] = static_cast<T>((static_cast<unsigned>(p1.values[k]) + sample[k] +
-                                        p2.values[k]) /
-                                       3u);
+            sample[k] = static_cast<T>(
+                (static_cast<unsigned>(p1.values[k]) + sample[k] + p2.values[k]) / 3u);
         }
     }
 }

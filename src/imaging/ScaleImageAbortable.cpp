@@ -176,17 +176,16 @@ ZkResult StretchImage(Image<T> const& src, Image<T>& dst, AbortTester* tester,
     return kZkSuccess;
 }
 
-#define VELMO_SCALE_IMAGE_ABORTABLE(T)                                                            \
-    template ZkResult ScaleImage<T>(Image<T> const&, Image<T>&, AbortTester*,                     \
-                                    ProgressUpdateSink*, double, double);                         \
-    template ZkResult ScaleImageHorizontal<T>(Image<T> const&, Image<T>&, AbortTester*,           \
-                                              ProgressUpdateSink*, double, double);               \
-    template ZkResult ScaleImageVertical<T>(Image<T> const&, Image<T>&, AbortTester*,             \
-                                            ProgressUpdateSink*, double, double);                 \
-    template ZkResult ShrinkImageInOneDimension<T>(Image<T> const&, Image<T>&, bool,              \
-                                                   AbortTester*, ProgressUpdateSink*, double,     \
-                                                   double);                                       \
-    template ZkResult StretchImage<T>(Image<T> const&, Image<T>&, AbortTester*,                   \
+#define VELMO_SCALE_IMAGE_ABORTABLE(T)                                                             \
+    template ZkResult ScaleImage<T>(Image<T> const&, Image<T>&, AbortTester*, ProgressUpdateSink*, \
+                                    double, double);                                               \
+    template ZkResult ScaleImageHorizontal<T>(Image<T> const&, Image<T>&, AbortTester*,            \
+                                              ProgressUpdateSink*, double, double);                \
+    template ZkResult ScaleImageVertical<T>(Image<T> const&, Image<T>&, AbortTester*,              \
+                                            ProgressUpdateSink*, double, double);                  \
+    template ZkResult ShrinkImageInOneDimension<T>(Image<T> const&, Image<T>&, bool, AbortTester*, \
+                                                   ProgressUpdateSink*, double, double);           \
+    template ZkResult StretchImage<T>(Image<T> const&, Image<T>&, AbortTester*,                    \
                                       ProgressUpdateSink*, double, double);
 
 VELMO_SCALE_IMAGE_ABORTABLE(unsigned char)

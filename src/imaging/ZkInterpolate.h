@@ -64,7 +64,8 @@ void InterpolatePremultiplied(Image<ImageT> const& image, Vector2<Coord> const& 
     for (int k = 0; k < 4; ++k) {
         int const px = n.fx + detail::Neighbours::kDx[k];
         int const py = n.fy + detail::Neighbours::kDy[k];
-        samples[k] = image.At(px < b.right - 1 ? px : b.right - 1, py < b.bottom - 1 ? py : b.bottom - 1);
+        samples[k] =
+            image.At(px < b.right - 1 ? px : b.right - 1, py < b.bottom - 1 ? py : b.bottom - 1);
     }
     for (int c = 0; c < image.organization.totalChannels; ++c) {
         double sum = 0;

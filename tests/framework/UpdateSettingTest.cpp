@@ -32,8 +32,9 @@ QString Param(int key, QString const& text) {
 }
 
 QString Setting(QString const& body) {
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<setting zkxml_version=\"1\" "
-                          "set=\"Looks\" filter=\"Test\">") +
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<setting zkxml_version=\"1\" "
+               "set=\"Looks\" filter=\"Test\">") +
            body + QStringLiteral("</setting>");
 }
 
@@ -52,12 +53,12 @@ protected:
 
 TEST_F(UpdateSetting, ReadsTheCurrentFormatOverTheDefaults) {
     parameters.map.insert(42, QStringLiteral("stray"));
-    ASSERT_TRUE(Read(Setting(QStringLiteral(
-                         "<languages><lang locale=\"en_US\" name=\"Warm\" category=\"Looks\" "
-                         "desc=\"A warm look\"/><lang locale=\"de_DE\" name=\"Warm DE\"/></languages>"
-                         "<parameters>") +
-                     Param(kDouble, QStringLiteral("2.25")) + Param(kText, QStringLiteral("hello")) +
-                     QStringLiteral("</parameters>"))))
+    ASSERT_TRUE(Read(Setting(
+        QStringLiteral("<languages><lang locale=\"en_US\" name=\"Warm\" category=\"Looks\" "
+                       "desc=\"A warm look\"/><lang locale=\"de_DE\" name=\"Warm DE\"/></languages>"
+                       "<parameters>") +
+        Param(kDouble, QStringLiteral("2.25")) + Param(kText, QStringLiteral("hello")) +
+        QStringLiteral("</parameters>"))))
         << errors.toStdString();
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_FALSE(parameters.map.contains(42));
@@ -83,9 +84,18 @@ TEST_F(UpdateSetting, TakesTheNamesOfAnOldFormatSettingUnderTheSystemLocale) {
     EXPECT_EQ(Value(kInt), QVariant(9));
 }
 
+// Setting files are stored as UTF-16 and reach the reader already decoded.
+TEST_F(UpdateSetting, ReadsDecodedTextWhateverEncodingItDeclares) {
+    ASSERT_TRUE(Read(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<setting>") +
+                     Param(kText, QStringLiteral("\u00e9t\u00e9")) + QStringLiteral("</setting>")))
+        << errors.toStdString();
+    EXPECT_EQ(Value(kText), QVariant(QStringLiteral("\u00e9t\u00e9")));
+}
+
 TEST_F(UpdateSetting, IgnoresLanguagesWithoutLocaleOrName) {
-    ASSERT_TRUE(Read(Setting(QStringLiteral("<lang locale=\"\" name=\"A\"/>"
-                                            "<lang locale=\"fr_FR\" name=\"\" category=\"C\"/>"))));
+    ASSERT_TRUE(
+        Read(Setting(QStringLiteral("<lang locale=\"\" name=\"A\"/>"
+                                    "<lang locale=\"fr_FR\" name=\"\" category=\"C\"/>"))));
     EXPECT_TRUE(Texts("SEls"_key).isEmpty());
     EXPECT_TRUE(Texts("SElc"_key).isEmpty());
     EXPECT_TRUE(Texts("SEld"_key).isEmpty());
@@ -135,7 +145,8 @@ TEST_F(UpdateSetting, StopsOnTheFirstFailureWithItsMessage) {
                        QStringLiteral("keyid \"\" was not a number\n")},
              ErrorCase{"empty element", QStringLiteral("<param keyid=\"%1\"/>").arg(intKey),
                        QStringLiteral("There were no characters for keyid \"%1\" \n").arg(intKey)},
-             ErrorCase{"element inside", QStringLiteral("<param keyid=\"%1\"><b/>1</param>").arg(intKey),
+             ErrorCase{"element inside",
+                       QStringLiteral("<param keyid=\"%1\"><b/>1</param>").arg(intKey),
                        QStringLiteral("There were no characters for keyid \"%1\" \n").arg(intKey)},
              ErrorCase{"not an int", Param(kInt, QStringLiteral("many")),
                        QStringLiteral("could not convert \"many\" to int for key %1\n").arg(kInt)},

@@ -15,10 +15,10 @@ struct DirectionCase {
 };
 
 TEST(MaskEdgeDirection, DividesByTheLengthKeptInTheSampleType) {
-    for (DirectionCase c : {DirectionCase{3, 4, 0.6, 0.8}, DirectionCase{1, 1, 1, 1},
-                            DirectionCase{0, 0, 1, 0}, DirectionCase{0.3, 0.2, 1, 0},
-                            DirectionCase{200, 200, 200.0 / 26, 200.0 / 26},
-                            DirectionCase{-255, 0, -1, 0}}) {
+    for (DirectionCase c :
+         {DirectionCase{3, 4, 0.6, 0.8}, DirectionCase{1, 1, 1, 1}, DirectionCase{0, 0, 1, 0},
+          DirectionCase{0.3, 0.2, 1, 0}, DirectionCase{200, 200, 200.0 / 26, 200.0 / 26},
+          DirectionCase{-255, 0, -1, 0}}) {
         Vector2<double> const d = ZkImageUtils::MaskEdgeDirection<unsigned char>(c.gx, c.gy);
         EXPECT_DOUBLE_EQ(d.x, c.x) << c.gx << "," << c.gy;
         EXPECT_DOUBLE_EQ(d.y, c.y) << c.gx << "," << c.gy;
@@ -62,8 +62,7 @@ TEST(AnisotropicBlurMask, ACancelLeavesTheRemainingRowsUnchanged) {
     CountingTester tester(2);
     RecordingSink sink;
     ProgressRange progress(&sink, 0, 1);
-    EXPECT_THROW(ZkImageUtils::AnisotropicBlur(mask, 0.0, tester, progress),
-                 RenderAbortException);
+    EXPECT_THROW(ZkImageUtils::AnisotropicBlur(mask, 0.0, tester, progress), RenderAbortException);
     EXPECT_EQ(Samples(mask), (std::vector<unsigned char>{40, 40, 40, 60, 60, 60, 60, 60, 60}));
 }
 
@@ -92,10 +91,10 @@ struct StepFixture {
         for (int y = 1; y < 5; ++y) {
             for (int x : {2, 3}) {
                 for (int c = 0; c < 3; ++c) {
-                    expected.At(x, y)[c] = static_cast<T>(
-                        (static_cast<unsigned>(expected.At(x, y - 1)[c]) + expected.At(x, y)[c] +
-                         expected.At(x, y + 1)[c]) /
-                        3u);
+                    expected.At(x, y)[c] =
+                        static_cast<T>((static_cast<unsigned>(expected.At(x, y - 1)[c]) +
+                                        expected.At(x, y)[c] + expected.At(x, y + 1)[c]) /
+                                       3u);
                 }
             }
         }

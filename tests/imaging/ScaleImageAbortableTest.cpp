@@ -78,8 +78,9 @@ TYPED_TEST(ConstantShrink, StaysConstantEvenAtTheEdges) {
     using T = TypeParam;
     T const value = std::is_same_v<T, float> ? T(0.375) : T(200);
     auto const src = ConstantImage<T>(Rgba(), {0, 0, 11, 9}, value);
-    for (IntRect const& bounds : {IntRect{0, 0, 3, 4}, IntRect{5, 5, 8, 9}, IntRect{0, 0, 11, 2},
-                                  IntRect{0, 0, 2, 9}, IntRect{0, 0, 4, 20}, IntRect{0, 0, 30, 3}}) {
+    for (IntRect const& bounds :
+         {IntRect{0, 0, 3, 4}, IntRect{5, 5, 8, 9}, IntRect{0, 0, 11, 2}, IntRect{0, 0, 2, 9},
+          IntRect{0, 0, 4, 20}, IntRect{0, 0, 30, 3}}) {
         Image<T> dst(Rgba(), bounds);
         ASSERT_EQ(ZkImageUtils::ScaleImage(src, dst, nullptr, nullptr, 0, 1), kZkSuccess);
         // Stretching truncates integer samples, which may cost one step.
@@ -98,7 +99,8 @@ TEST(AbortableStretch, EnlargesCornerAlignedInOnePass) {
     EXPECT_EQ(tester.polls, 2);  // one stretch pass, polled once per row
     ASSERT_EQ(ZkImageUtils::StretchImage(src2, direct, nullptr, nullptr, 0, 1), kZkSuccess);
     EXPECT_EQ(Samples(dst), Samples(direct));
-    EXPECT_EQ(Samples(dst), (std::vector<unsigned char>{0, 50, 100, 150, 200, 0, 50, 100, 150, 200}));
+    EXPECT_EQ(Samples(dst),
+              (std::vector<unsigned char>{0, 50, 100, 150, 200, 0, 50, 100, 150, 200}));
 }
 
 TEST(AbortableScale, AnAbortInTheFirstPassLeavesTheDestinationUntouched) {

@@ -126,7 +126,8 @@ TEST(SeparableScalers, EmptyRectanglesLeaveTheDestinationAlone) {
 TEST(SeparableScalers, FilterEverySampleOfAPixelAlike) {
     // Four channels holding the same row give four equal results.
     Image<unsigned short> src(Rgba(), {0, 0, 5, 3});
-    Fill(src, [](int x, int y, int) { return static_cast<int>(PatternValue<unsigned short>(x, y, 0)); });
+    Fill(src,
+         [](int x, int y, int) { return static_cast<int>(PatternValue<unsigned short>(x, y, 0)); });
     Image<unsigned short> dst(Rgba(), {0, 0, 7, 4});
     ZkImageUtils::ScaleImageBicubic(dst, src, src.Bounds(), dst.Bounds());
     for (int y = 0; y < 4; ++y) {

@@ -9,7 +9,8 @@ using namespace imaging_test;
 
 // A one-row 8-bit gray image of the given samples, starting at (left, top).
 Image<unsigned char> GrayRow(std::vector<int> const& samples, int left = 0, int top = 0) {
-    Image<unsigned char> image(Gray(), {left, top, left + static_cast<int>(samples.size()), top + 1});
+    Image<unsigned char> image(Gray(),
+                               {left, top, left + static_cast<int>(samples.size()), top + 1});
     Fill(image, [&](int x, int, int) { return samples[x - left]; });
     return image;
 }
@@ -21,8 +22,8 @@ TEST(InterpolatePremultiplied, TruncatesBetweenPixelsAndReturnsPixelsExactly) {
         double x;
         int expected;
     };
-    for (Case c : {Case{5, 10}, Case{5.5, 10}, Case{6, 11}, Case{6.5, 105}, Case{7, 200},
-                   Case{-3, 10}}) {
+    for (Case c :
+         {Case{5, 10}, Case{5.5, 10}, Case{6, 11}, Case{6.5, 105}, Case{7, 200}, Case{-3, 10}}) {
         ZkInterpolate::InterpolatePremultiplied(image, Vector2<double>(c.x, 7), out);
         EXPECT_EQ(out.values[0], c.expected) << c.x;
     }

@@ -46,15 +46,16 @@ struct MigrationCase {
 };
 
 TEST_F(OlderSettings, FilmFormatIndicesBecomeCodes) {
-    for (MigrationCase c : {MigrationCase{"0", FilmCode::fiF1}, MigrationCase{"1", FilmCode::fiF2},
-                            MigrationCase{"2", FilmCode::fiF3}, MigrationCase{"7", FilmCode::fiF1},
-                            MigrationCase{"-1", FilmCode::fiF1},
-                            MigrationCase{"1718175281", FilmCode::fiF1},  // fiF1
-                            MigrationCase{"1718175282", FilmCode::fiF2},  // fiF2
-                            MigrationCase{"1718175283", FilmCode::fiF3}}) {
+    for (MigrationCase c :
+         {MigrationCase{"0", FilmCode::fiF1}, MigrationCase{"1", FilmCode::fiF2},
+          MigrationCase{"2", FilmCode::fiF3}, MigrationCase{"7", FilmCode::fiF1},
+          MigrationCase{"-1", FilmCode::fiF1}, MigrationCase{"1718175281", FilmCode::fiF1},  // fiF1
+          MigrationCase{"1718175282", FilmCode::fiF2},                                       // fiF2
+          MigrationCase{"1718175283", FilmCode::fiF3}}) {
         for (int kind : {0, 1, 2}) {
-            EXPECT_EQ(ReadBack(kind, kFilmFormat, Setting(kFilmFormat, QString::fromLatin1(c.stored))),
-                      c.expected)
+            EXPECT_EQ(
+                ReadBack(kind, kFilmFormat, Setting(kFilmFormat, QString::fromLatin1(c.stored))),
+                c.expected)
                 << c.stored << " kind " << kind;
         }
     }
@@ -65,7 +66,8 @@ TEST_F(OlderSettings, ColorSystemIndicesBecomeCodes) {
                             MigrationCase{"3", FilmCode::CGda},
                             MigrationCase{"1128756085", FilmCode::CGsu},  // CGsu kept
                             MigrationCase{"1128752225", FilmCode::CGda}}) {
-        EXPECT_EQ(ReadBack(1, kColorSystem, Setting(kColorSystem, QString::fromLatin1(c.stored))), c.expected)
+        EXPECT_EQ(ReadBack(1, kColorSystem, Setting(kColorSystem, QString::fromLatin1(c.stored))),
+                  c.expected)
             << c.stored;
     }
 }
