@@ -87,7 +87,7 @@ TEST_F(OlderSettings, ValuesAreMigratedEvenWhenReadingFails) {
 TEST_F(OlderSettings, EverySeedOfTheFuzzCorpusReadsOrFailsCleanly) {
     QByteArray const source = qgetenv("VELMO_SOURCE_DIR");
     if (source.isEmpty()) GTEST_SKIP() << "VELMO_SOURCE_DIR names no source tree";
-    QDir const corpus(QString::fromLocal8Bit(source) + QStringLiteral("/fuzz/corpus/settings"));
+    QDir const corpus(QString::fromLocal8Bit(source) + QStringLiteral("/fuzz/corpus/older-settings"));
     int seeds = 0;
     for (QString const& name : corpus.entryList(QDir::Files)) {
         QFile file(corpus.filePath(name));
