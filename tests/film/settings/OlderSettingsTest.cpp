@@ -82,12 +82,13 @@ TEST_F(OlderSettings, ValuesAreMigratedEvenWhenReadingFails) {
     EXPECT_TRUE(complete);
 }
 
-// Every seed of the settings reader's fuzz corpus reads or fails with a
+// Every seed of the older settings reader's fuzz corpus reads or fails with a
 // message, and leaves the enumerated keys holding codes.
 TEST_F(OlderSettings, EverySeedOfTheFuzzCorpusReadsOrFailsCleanly) {
     QByteArray const source = qgetenv("VELMO_SOURCE_DIR");
     if (source.isEmpty()) GTEST_SKIP() << "VELMO_SOURCE_DIR names no source tree";
-    QDir const corpus(QString::fromLocal8Bit(source) + QStringLiteral("/fuzz/corpus/older-settings"));
+    QDir const corpus(QString::fromLocal8Bit(source) +
+                      QStringLiteral("/fuzz/corpus/older-settings"));
     int seeds = 0;
     for (QString const& name : corpus.entryList(QDir::Files)) {
         QFile file(corpus.filePath(name));
