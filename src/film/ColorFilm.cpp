@@ -6,7 +6,7 @@
 #include "framework/ParameterKey.h"
 #include "framework/ParameterTypeRegistry.h"
 #include "framework/ProductIdentity.h"
-#include "film/FilmCodes.h"
+#include "effects/FilmCodes.h"
 #include "film/FilmDefaults.h"
 
 namespace {
