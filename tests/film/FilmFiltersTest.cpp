@@ -7,7 +7,7 @@
 #include "framework/ParameterKey.h"
 #include "film/BlackAndWhite.h"
 #include "film/ColorFilm.h"
-#include "film/FilmCodes.h"
+#include "effects/FilmCodes.h"
 #include "film/FilmFilters.h"
 #include "film/VelmoFilter.h"
 #include "framework/support/LiveFilterKit.h"

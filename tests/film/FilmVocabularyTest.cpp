@@ -7,7 +7,7 @@
 #include "framework/GeneralFilter.h"
 #include "framework/ParameterKey.h"
 #include "framework/ParameterTypeRegistry.h"
-#include "film/FilmCodes.h"
+#include "effects/FilmCodes.h"
 #include "film/FilmFilters.h"
 #include "framework/support/LiveFilterKit.h"
 
