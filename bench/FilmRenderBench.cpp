@@ -107,20 +107,21 @@ void RenderPhoto(benchmark::State& state) {
     auto const& source = channelBytes == 1 ? PhotoBytes() : PhotoWords();
     if (!source) return state.SkipWithError("mate-backgrounds is not installed");
     auto const output = std::make_shared<ZkImageBuffer>(k24Megapixels, channelBytes, 3);
-    ZkProcess::ProcessConfiguration configuration{.filter = std::make_shared<ColorFilmLook>(),
-                                                  .multithreaded = true,
-                                                  .parameters = Look(static_cast<int>(state.range(1))),
-                                                  .organization = kRgb,
-                                                  .layerRect = k24Megapixels,
-                                                  .selectionRect = k24Megapixels,
-                                                  .documentRect = k24Megapixels,
-                                                  .input = source,
-                                                  .output = output};
+    ZkProcess::ProcessConfiguration configuration{
+        .filter = std::make_shared<ColorFilmLook>(),
+        .multithreaded = true,
+        .parameters = Look(static_cast<int>(state.range(1))),
+        .organization = kRgb,
+        .layerRect = k24Megapixels,
+        .selectionRect = k24Megapixels,
+        .documentRect = k24Megapixels,
+        .input = source,
+        .output = output};
     for (auto _ : state) {
         if (ZkProcess::ProcessImage(configuration) != kZkSuccess) state.SkipWithError("failed");
     }
-    state.counters["MP/s"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * 24.0, benchmark::Counter::kIsRate);
+    state.counters["MP/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * 24.0,
+                                                benchmark::Counter::kIsRate);
 }
 BENCHMARK(RenderPhoto)
     ->ArgNames({"bytes", "look"})

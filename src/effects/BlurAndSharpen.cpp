@@ -26,7 +26,8 @@ private:
 void CopyPixels(Image<float> const& from, Image<float>& to) {
     IntRect const& b = from.Bounds();
     std::size_t const rowSamples = static_cast<std::size_t>(b.Width()) * from.pixelStep;
-    for (int y = b.top; y < b.bottom; ++y) std::memcpy(to.At(b.left, y), from.At(b.left, y), rowSamples * sizeof(float));
+    for (int y = b.top; y < b.bottom; ++y)
+        std::memcpy(to.At(b.left, y), from.At(b.left, y), rowSamples * sizeof(float));
 }
 
 float Clamped01(float v) {
@@ -114,7 +115,8 @@ template <class T>
 void Sharpen(RenderParameters<T> const& params, bool color, ProgressRange& range,
              Image<float>& image, Image<float>& scratch, AbortTester& tester) {
     FilterParameters const& parameters = *params.parameters;
-    float const amount = 0.01f * static_cast<float>(parameters.GetParameter<double>("CFsa"_key)) * 5.0f;
+    float const amount =
+        0.01f * static_cast<float>(parameters.GetParameter<double>("CFsa"_key)) * 5.0f;
     float const threshold = 0.01f * static_cast<float>(parameters.GetParameter<double>("CFst"_key));
     bool const brightnessOnly = color && parameters.GetParameter<bool>("CFsl"_key);
     CopyPixels(image, scratch);
@@ -174,7 +176,8 @@ void Halation(RenderParameters<T>* params, ProgressRange& range, Image<float>& i
         }
     }
     SharedAbortTester tester(*params->abortTester);
-    GaussianBlur(glow, FilmFocus::HalationRadius(parameters, params->documentRect) / params->downscale,
+    GaussianBlur(glow,
+                 FilmFocus::HalationRadius(parameters, params->documentRect) / params->downscale,
                  tester, true, &range, 0.0, 1.0);
     float const k = static_cast<float>(0.01 * opacity);
     for (int y = b.top; y < b.bottom; ++y) {
@@ -219,9 +222,13 @@ template void BlurAndSharpen(RenderParameters<unsigned short>*, ProgressRange&, 
                              Image<float>&, bool);
 template void BlurAndSharpen(RenderParameters<float>*, ProgressRange&, ProgressRange&,
                              Image<float>&, bool);
-template void Halation<unsigned char, false>(RenderParameters<unsigned char>*, ProgressRange&, Image<float>&);
-template void Halation<unsigned char, true>(RenderParameters<unsigned char>*, ProgressRange&, Image<float>&);
-template void Halation<unsigned short, false>(RenderParameters<unsigned short>*, ProgressRange&, Image<float>&);
-template void Halation<unsigned short, true>(RenderParameters<unsigned short>*, ProgressRange&, Image<float>&);
+template void Halation<unsigned char, false>(RenderParameters<unsigned char>*, ProgressRange&,
+                                             Image<float>&);
+template void Halation<unsigned char, true>(RenderParameters<unsigned char>*, ProgressRange&,
+                                            Image<float>&);
+template void Halation<unsigned short, false>(RenderParameters<unsigned short>*, ProgressRange&,
+                                              Image<float>&);
+template void Halation<unsigned short, true>(RenderParameters<unsigned short>*, ProgressRange&,
+                                             Image<float>&);
 template void Halation<float, false>(RenderParameters<float>*, ProgressRange&, Image<float>&);
 template void Halation<float, true>(RenderParameters<float>*, ProgressRange&, Image<float>&);

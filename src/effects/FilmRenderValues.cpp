@@ -53,9 +53,8 @@ float FilmRenderValues::BlurSigma(FilterParameters const& parameters, IntRect co
     double const r = 0.01 * parameters.GetParameter<double>("CFbr"_key);
     double const t = 0.44444444444444453 / ((1.0 - r) + 0.33333333333333337) - 0.33333333333333337;
     float const f = t < 0.0 ? 0.0f : static_cast<float>(std::min(t, 1.0)) * 0.05f;
-    float const base =
-        static_cast<float>(static_cast<double>(static_cast<float>(rect.Width() + rect.Height())) *
-                           0.5 * f);
+    float const base = static_cast<float>(
+        static_cast<double>(static_cast<float>(rect.Width() + rect.Height())) * 0.5 * f);
     float grain = PushFactor(parameters) * BaseGrainSize(parameters, rect);
     if (!(grain >= 1.0f)) grain = 1.0f;
     float const grainWidth = 0.4f * grain;

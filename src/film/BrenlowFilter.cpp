@@ -28,8 +28,8 @@ void BrenlowFilter::RegisterParameterTypes() {
     r.AddParameter("CGsa"_key, QMetaType::Double, 1.5, "Absolute Grain Size");
     char const* const curveDescriptions[4] = {"RGB", "Red", "Green", "Blue"};
     for (int channel = 0; channel < 4; ++channel) {
-        r.AddParameter(kToneCurveKeys[channel], QMetaType::QString,
-                       IdentityToneCurveText(channel), curveDescriptions[channel]);
+        r.AddParameter(kToneCurveKeys[channel], QMetaType::QString, IdentityToneCurveText(channel),
+                       curveDescriptions[channel]);
     }
     r.AddParameter("EXva"_key, QMetaType::Int, 0, "Vignette Amount");
     r.AddParameter("EXvs"_key, QMetaType::Int, -5, "Vignette Size");

@@ -14,7 +14,8 @@ constexpr double kLargestFactor = 1000.0;
 
 void CopyRect(Image<float> const& from, Vector2<int> const& offset, Image<float>& to,
               IntRect const& rect) {
-    std::size_t const rowBytes = static_cast<std::size_t>(rect.Width()) * to.pixelStep * sizeof(float);
+    std::size_t const rowBytes =
+        static_cast<std::size_t>(rect.Width()) * to.pixelStep * sizeof(float);
     for (int y = rect.top; y < rect.bottom; ++y) {
         std::memcpy(to.At(rect.left, y), from.At(rect.left - offset.x, y - offset.y), rowBytes);
     }
@@ -47,7 +48,7 @@ void ClampAll(Image<float>& image) {
 
 template <class T>
 void ColorFilmMainRenderStageTask<T>::ImageResize(RenderParameters<T>* params,
-                                                   Image<float>& image) {
+                                                  Image<float>& image) {
     double const factor = params->parameters->template GetParameter<double>("IMrs"_key);
     if (factor == 1.0) return ClampAll(image);
     IntRect const& layer = params->scaledLayerRect;
@@ -78,4 +79,4 @@ template void ColorFilmMainRenderStageTask<unsigned char>::ImageResize(
 template void ColorFilmMainRenderStageTask<unsigned short>::ImageResize(
     RenderParameters<unsigned short>*, Image<float>&);
 template void ColorFilmMainRenderStageTask<float>::ImageResize(RenderParameters<float>*,
-                                                                Image<float>&);
+                                                               Image<float>&);

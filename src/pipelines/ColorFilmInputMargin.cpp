@@ -63,8 +63,8 @@ int ExactEffectsTerm(FilterParameters const& parameters, IntRect const& document
             std::max(0.35, FilmRenderValues::BlurSigma(parameters, document) / downscale));
     }
     if (parameters.GetParameter<double>("CFsa"_key) > 0.001) {
-        reach += BlurReach(
-            std::max(0.4, FilmFocus::SharpenRadius(parameters, document) / downscale));
+        reach +=
+            BlurReach(std::max(0.4, FilmFocus::SharpenRadius(parameters, document) / downscale));
     }
     return CeilingAtMost(reach, 1 << 30);
 }

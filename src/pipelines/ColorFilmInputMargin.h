@@ -25,8 +25,7 @@ int EffectsTerm(FilterParameters const& parameters, IntRect const& document);
 int BlurReach(double sigma);
 
 // The effects' reach at render resolution: the sum of their blurs' reaches.
-int ExactEffectsTerm(FilterParameters const& parameters, IntRect const& document,
-                     double downscale);
+int ExactEffectsTerm(FilterParameters const& parameters, IntRect const& document, double downscale);
 
 // The source distance a resize by factor (IMrs) needs around a square of the
 // layer. Shrinking takes sources up to (1/factor − 1) × the longer side

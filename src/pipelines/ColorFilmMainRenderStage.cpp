@@ -21,9 +21,9 @@ void ColorFilmMainRenderStage<T>::InputAreaDesired(IntRect const& outputRect, In
 template <class T>
 IntRect ColorFilmMainRenderStage<T>::InputArea(IntRect const& outputRect,
                                                RenderParameters<T> const& parameters) {
-    return outputRect.Expanded(ColorFilmInputMargin::Margin(
-        *parameters.parameters, parameters.documentRect, parameters.scaledLayerRect,
-        parameters.downscale));
+    return outputRect.Expanded(
+        ColorFilmInputMargin::Margin(*parameters.parameters, parameters.documentRect,
+                                     parameters.scaledLayerRect, parameters.downscale));
 }
 
 template class ColorFilmMainRenderStage<unsigned char>;

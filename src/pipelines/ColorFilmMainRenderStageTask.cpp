@@ -3,8 +3,8 @@
 #include "effects/BlurAndSharpen.h"
 #include "effects/FilmRenderValues.h"
 #include "effects/ToneCurve.h"
-#include "framework/RenderStage.h"
 #include "framework/ParameterKey.h"
+#include "framework/RenderStage.h"
 #include "imaging/ImageMasking.h"
 #include "imaging/RowWalkProgress.h"
 #include "pipelines/ColorFilmInputMargin.h"
@@ -75,7 +75,7 @@ void ColorFilmMainRenderStageTask<T>::Process() {
 
 template <class T>
 void ColorFilmMainRenderStageTask<T>::GammaAndCurve(RenderParameters<T>* params,
-                                                     ProgressRange& range, Image<float>& image) {
+                                                    ProgressRange& range, Image<float>& image) {
     FilterParameters const& parameters = *params->parameters;
     ToneCurve curve = FilmRenderValues::GetToneCurve(parameters);
     float const push = static_cast<float>(parameters.GetParameter<double>("BWpu"_key) / 3.0);

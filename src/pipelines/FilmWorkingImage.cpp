@@ -12,7 +12,8 @@ namespace {
 template <class T>
 float ToWorking(T v) {
     if constexpr (std::is_same_v<T, unsigned char>) return static_cast<float>(v) / 255.0f;
-    if constexpr (std::is_same_v<T, unsigned short>) return static_cast<float>(v) * (1.0f / 32768.0f);
+    if constexpr (std::is_same_v<T, unsigned short>)
+        return static_cast<float>(v) * (1.0f / 32768.0f);
     return v;
 }
 
@@ -91,10 +92,10 @@ void BlendIntoTile(Image<float> const& working, Image<T>& tile, float k) {
     }
 }
 
-#define VELMO_WORKING_IMAGE(T)                                                          \
-    template IntRect WorkingRect(IntRect const&, int, RenderParameters<T> const&);       \
-    template void Fill(Image<T> const&, Image<float>&);                                  \
-    template float OutputIntensity(RenderParameters<T> const&);                          \
+#define VELMO_WORKING_IMAGE(T)                                                     \
+    template IntRect WorkingRect(IntRect const&, int, RenderParameters<T> const&); \
+    template void Fill(Image<T> const&, Image<float>&);                            \
+    template float OutputIntensity(RenderParameters<T> const&);                    \
     template void BlendIntoTile(Image<float> const&, Image<T>&, float);
 VELMO_WORKING_IMAGE(unsigned char)
 VELMO_WORKING_IMAGE(unsigned short)

@@ -40,8 +40,8 @@ inline std::unique_ptr<Image<unsigned char>> ReadPhoto(QString const& name) {
         return nullptr;
     }
     ZkImageBuffer const& buffer = *io.InputBuffer();
-    auto photo = std::make_unique<Image<unsigned char>>(
-        PixelOrganization(kColorSpaceRGB, 3, false), buffer.bounds);
+    auto photo = std::make_unique<Image<unsigned char>>(PixelOrganization(kColorSpaceRGB, 3, false),
+                                                        buffer.bounds);
     photo->buffer.CopyFrom(buffer.bounds, buffer);
     return photo;
 }

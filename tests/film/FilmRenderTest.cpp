@@ -133,9 +133,11 @@ TEST_F(FilmRender, ThePixelsDoNotDependOnThreadsTasksOrBlocks) {
         Image<unsigned short> words = Converted<unsigned short>(*photo, crop);
         // Coordinates from (0, 0), as the engine's layer.
         Image<unsigned char> b(bytes.organization, {0, 0, 1100, 700});
-        b.buffer.CopyFrom(b.Bounds(), ZkImageBuffer(bytes.buffer.data, bytes.buffer.rowBytes, b.Bounds(), 1, 3));
+        b.buffer.CopyFrom(
+            b.Bounds(), ZkImageBuffer(bytes.buffer.data, bytes.buffer.rowBytes, b.Bounds(), 1, 3));
         Image<unsigned short> w(words.organization, {0, 0, 1100, 700});
-        w.buffer.CopyFrom(w.Bounds(), ZkImageBuffer(words.buffer.data, words.buffer.rowBytes, w.Bounds(), 2, 3));
+        w.buffer.CopyFrom(
+            w.Bounds(), ZkImageBuffer(words.buffer.data, words.buffer.rowBytes, w.Bounds(), 2, 3));
 
         Image<unsigned char> const reference8 = Render(b, p, false);
         Image<unsigned short> const reference16 = Render(w, p, false);
@@ -170,6 +172,28 @@ TEST_F(FilmRender, TheFloatPipelineRendersAlikeForAnyCutting) {
         EXPECT_LE(worst, 1e-6) << tasks;
     }
     EXPECT_GT(DifferingSamples(reference, source), 1100 * 700);
+}
+
+TEST_F(FilmRender, PixelsOutsideTheSelectionKeepTheirValues) {
+    Image<unsigned char> const bytes = Converted<unsigned char>(*photo, IntRect(0, 0, 300, 200));
+    Image<unsigned char> result(bytes.organization, bytes.Bounds());
+    TestHostAdapter host(bytes.organization, bytes.Bounds(), 1);
+    host.source = std::make_shared<ZkImageBuffer>(bytes.buffer);
+    host.result = std::make_shared<ZkImageBuffer>(result.buffer);
+    host.hasMask = true;  // its mask reads as nothing selected
+    ZkProcess::ProcessConfiguration configuration{.host = &host,
+                                                  .delegate = &host,
+                                                  .filter = filter,
+                                                  .standalone = true,
+                                                  .parameters = EveryEffect(),
+                                                  .organization = bytes.organization,
+                                                  .layerRect = bytes.Bounds(),
+                                                  .selectionRect = IntRect(50, 40, 250, 160),
+                                                  .documentRect = bytes.Bounds()};
+    ASSERT_EQ(ZkProcess::ProcessImage(configuration), kZkSuccess);
+    Image<unsigned char> const selected(result, IntRect(50, 40, 250, 160));
+    Image<unsigned char> const original(bytes, IntRect(50, 40, 250, 160));
+    EXPECT_EQ(imaging_test::Samples(selected), imaging_test::Samples(original));
 }
 
 TEST_F(FilmRender, ASecondRenderOfTheSamePipelineWhileOneRunsIsRefused) {

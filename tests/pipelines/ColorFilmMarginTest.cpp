@@ -65,12 +65,15 @@ INSTANTIATE_TEST_SUITE_P(
         MarginCase{"NegativeFactor", {{"IMrs"_key, -0.5}}, k4000x3000, 1.0, 14},
         MarginCase{"WeakSharpeningFourSigma", {{"CFsa"_key, 0.0001}}, k4000x3000, 1.0, 23},
         MarginCase{"SharpeningWidened", {{"CFsa"_key, 50.0}}, k4000x3000, 1.0, 14 + 39},
-        MarginCase{"HalationThinnestWidened", {{"IRho"_key, 1}, {"IRhg"_key, 0.0}}, k4000x3000,
-                   1.0, 14 + 20},
+        MarginCase{"HalationThinnestWidened",
+                   {{"IRho"_key, 1}, {"IRhg"_key, 0.0}},
+                   k4000x3000,
+                   1.0,
+                   14 + 20},
         MarginCase{"HalationWidened", {{"IRho"_key, 50}}, k3000x2000, 1.0, 14 + 164},
         MarginCase{"HalationPreviewFourSigma", {{"IRho"_key, 50}}, k3000x2000, 8.0, 14 + 40},
-        MarginCase{"BlurOnlyWithStrength", {{"CFbr"_key, 100.0}, {"CGsr"_key, 9.0}}, k3000x2000,
-                   1.0, 14},
+        MarginCase{
+            "BlurOnlyWithStrength", {{"CFbr"_key, 100.0}, {"CGsr"_key, 9.0}}, k3000x2000, 1.0, 14},
         MarginCase{"BlurWidened", {{"CFbo"_key, 100}}, k3000x2000, 1.0, 14 + 30}));
 
 TEST(BlurReach, DirectKernelTwoPixelsRecursiveSixteenSigma) {

@@ -11,6 +11,7 @@
 #include "pipelines/ColorFilmProgressShares.h"
 #include "pipelines/DivideIntoSquares.h"
 #include "pipelines/FilmWorkingImage.h"
+#include "pipelines/SetupRenderStage.h"
 
 namespace {
 
@@ -53,7 +54,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ShareCase{"NothingOptional", 0, 0, 0, 0, 0, {0, .2, .4, .6, .8, .8, .8, 1, 1}},
         ShareCase{"Everything", 30, 0, 10, 5, 0, {0, .125, .25, .375, .5, .625, .75, .875, 1}},
-        ShareCase{"PushAloneBlurs", 0, 1.5, 0, 0, 7, {0, 1 / 7., 2 / 7., 3 / 7., 4 / 7., 5 / 7., 5 / 7., 6 / 7., 1}},
+        ShareCase{"PushAloneBlurs",
+                  0,
+                  1.5,
+                  0,
+                  0,
+                  7,
+                  {0, 1 / 7., 2 / 7., 3 / 7., 4 / 7., 5 / 7., 5 / 7., 6 / 7., 1}},
         ShareCase{"NegativePushCancelsBlur", 50, -3, 0, 0, 0, {0, .2, .4, .6, .8, .8, .8, 1, 1}}));
 
 // A bare task: the steps that read nothing but their arguments.
@@ -102,7 +109,8 @@ TEST(ImageResize, HalfSizeCentresThePictureInOpaqueBlack) {
 TEST(ImageResize, OddSizesRoundTheScaledLayerAndTruncateTheOffset) {
     TaskFixture<unsigned char> f(IntRect(0, 0, 1001, 10));
     f.parameters.SetParameter("IMrs"_key, 0.5);
-    Image<float> image = imaging_test::ConstantImage<float>(imaging_test::Rgb(), {0, 0, 1001, 10}, 0.75f);
+    Image<float> image =
+        imaging_test::ConstantImage<float>(imaging_test::Rgb(), {0, 0, 1001, 10}, 0.75f);
     f.task.ImageResize(&f.params, image);
     // 501 pixels of picture from x = 250.
     EXPECT_EQ(image.At(249, 5)[0], 0.0f);
@@ -125,7 +133,8 @@ TEST(ImageResize, FactorsOfZeroOrLessOrTooSmallLeaveOnlyTheBlackFrame) {
 TEST(ImageResize, AHugeFactorShowsOnePixelOfThePicture) {
     TaskFixture<float> f(IntRect(0, 0, 60, 40));
     f.parameters.SetParameter("IMrs"_key, 1e12);
-    Image<float> image = imaging_test::ConstantImage<float>(imaging_test::Rgb(), {0, 0, 60, 40}, 0.3f);
+    Image<float> image =
+        imaging_test::ConstantImage<float>(imaging_test::Rgb(), {0, 0, 60, 40}, 0.3f);
     f.task.ImageResize(&f.params, image);
     EXPECT_NEAR(image.At(0, 0)[0], 0.3f, 1e-5);
     EXPECT_NEAR(image.At(59, 39)[2], 0.3f, 1e-5);
@@ -181,10 +190,14 @@ class WriteBackRule : public testing::TestWithParam<BlendCase> {};
 
 TEST_P(WriteBackRule, ClampsAndTruncatesIntegersButNotFloats) {
     BlendCase const& c = GetParam();
-    Image<float> working = imaging_test::ConstantImage<float>(imaging_test::Rgba(), {0, 0, 1, 1}, c.working);
-    Image<unsigned char> byte = imaging_test::ConstantImage<unsigned char>(imaging_test::Rgba(), {0, 0, 1, 1}, 0);
-    Image<unsigned short> word = imaging_test::ConstantImage<unsigned short>(imaging_test::Rgba(), {0, 0, 1, 1}, 0);
-    Image<float> real = imaging_test::ConstantImage<float>(imaging_test::Rgba(), {0, 0, 1, 1}, 0.0f);
+    Image<float> working =
+        imaging_test::ConstantImage<float>(imaging_test::Rgba(), {0, 0, 1, 1}, c.working);
+    Image<unsigned char> byte =
+        imaging_test::ConstantImage<unsigned char>(imaging_test::Rgba(), {0, 0, 1, 1}, 0);
+    Image<unsigned short> word =
+        imaging_test::ConstantImage<unsigned short>(imaging_test::Rgba(), {0, 0, 1, 1}, 0);
+    Image<float> real =
+        imaging_test::ConstantImage<float>(imaging_test::Rgba(), {0, 0, 1, 1}, 0.0f);
     FilmWorkingImage::BlendIntoTile(working, byte, c.intensity);
     FilmWorkingImage::BlendIntoTile(working, word, c.intensity);
     FilmWorkingImage::BlendIntoTile(working, real, c.intensity);
@@ -223,7 +236,8 @@ TEST(DivideIntoSquares, OneTaskPerSquareAndATilelessOneWithoutOutput) {
     ASSERT_EQ(alone.size(), 1u);
     EXPECT_EQ(static_cast<Task&>(*alone[0]).tileImage, nullptr);
 
-    params.output = std::make_shared<Image<unsigned char>>(imaging_test::Rgb(), IntRect(10, 20, 12, 21));
+    params.output =
+        std::make_shared<Image<unsigned char>>(imaging_test::Rgb(), IntRect(10, 20, 12, 21));
     auto const tasks = DivideIntoSquares<unsigned char, Stage, Task>(4, &params, &stage);
     ASSERT_EQ(tasks.size(), 4u);
     int tiles = 0, pixels = 0;
@@ -235,11 +249,27 @@ TEST(DivideIntoSquares, OneTaskPerSquareAndATilelessOneWithoutOutput) {
         ++tiles;
         pixels += task.tileImage->Bounds().Width() * task.tileImage->Bounds().Height();
         EXPECT_FALSE(task.tileImage->buffer.ownsData);
-        EXPECT_EQ(task.tileImage->Data(), params.output->At(task.tileImage->Bounds().left,
-                                                            task.tileImage->Bounds().top));
+        EXPECT_EQ(task.tileImage->Data(),
+                  params.output->At(task.tileImage->Bounds().left, task.tileImage->Bounds().top));
     }
     EXPECT_EQ(pixels, 2);
     EXPECT_LT(tiles, 4);  // a square that gets no pixel makes a task without a tile
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SetupRenderStage, OneTaskWhateverTheThreadsAndNoShareOfProgress) {
+    SetupRenderStage<unsigned short> stage(nullptr);
+    RenderParameters<unsigned short> params;
+    for (int threads : {1, 16}) {
+        auto const tasks = stage.DivideIntoTasks(threads, &params);
+        ASSERT_EQ(tasks.size(), 1u);
+        EXPECT_EQ(tasks[0]->parameters, &params);
+        EXPECT_EQ(tasks[0]->Progress(), nullptr);
+    }
+    EXPECT_EQ(stage.StageProgress(&params), 0.0);
 }
 
 }  // namespace
