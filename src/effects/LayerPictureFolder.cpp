@@ -19,7 +19,9 @@ QString FactoryTexturesFolder() {
 }
 
 QString LayerPicturePath(QString const& baseFolder, QString const& fileName) {
-    if (baseFolder.isEmpty() || fileName.isEmpty() || !QDir::isRelativePath(fileName)) return {};
+    // An absolute name is a picture the user chose (a double exposure), read where it is.
+    if (!fileName.isEmpty() && !QDir::isRelativePath(fileName)) return fileName;
+    if (baseFolder.isEmpty() || fileName.isEmpty()) return {};
     QString const folder = QDir::cleanPath(baseFolder);
     QString const path = QDir::cleanPath(folder + QLatin1Char('/') + fileName);
     return path.startsWith(folder + QLatin1Char('/')) ? path : QString();

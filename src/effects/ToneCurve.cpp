@@ -48,6 +48,8 @@ void ToneCurve::AddControlPoint(enChannel channel, float x, ToneCurveControlPoin
 }
 
 float ToneCurve::RemoveControlPoint(enChannel channel, float x, bool keepTwo) {
+    // NaN compares false both ways, so the map would take it for its first point.
+    if (std::isnan(x)) return 0.0f;
     ControlPoints& points = points_[channel];
     auto const found = points.find(x);
     if (found == points.end()) return 0.0f;
@@ -60,7 +62,7 @@ float ToneCurve::RemoveControlPoint(enChannel channel, float x, bool keepTwo) {
 }
 
 int ToneCurve::SelectControlPoint(enChannel channel, float x) {
-    if (x != -1.0f && !points_[channel].contains(x)) return -1;
+    if (std::isnan(x) || (x != -1.0f && !points_[channel].contains(x))) return -1;
     selection_[channel] = x;
     return 0;
 }
@@ -123,6 +125,8 @@ float ToneCurve::ApplyContrastTranform(enChannel channel, float v) const {
         float const s = v < 0.5f ? 2.0f * v * v : 1.0f - 2.0f * (1.0f - v) * (1.0f - v);
         v = v + c * (s - v);
     } else if (c < 0.0f) {
+        // An end point's output is not clamped; outside 0..1 the roots would be NaN.
+        v = ClampUnit(v);
         float const r = v < 0.5f ? std::sqrt(0.5f * v) : 1.0f - std::sqrt(0.5f * (1.0f - v));
         v = v - c * (r - v);
     }

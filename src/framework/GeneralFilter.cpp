@@ -214,6 +214,11 @@ void GeneralFilter::RegisterFilterDialogFactory(FilterDialogMaker maker) {
 }
 
 IGeneralFilter* CreateGeneralFilter(IHostAdapter* host, int kind) {
+    // Render and the colour hook read the photo through the host.
+    if (!host) {
+        qWarning("The filter of kind %d could not be created: no host adapter was given.", kind);
+        return nullptr;
+    }
     try {
         return new GeneralFilter(host, kind);
     } catch (std::exception const& error) {

@@ -36,12 +36,20 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"a/../b.png", "b.png"}, PathCase{"..b.png", "..b.png"},
                     PathCase{"a//b.png", "a/b.png"}, PathCase{"", nullptr}, PathCase{".", nullptr},
                     PathCase{"../x.png", nullptr}, PathCase{"a/../../x.png", nullptr},
-                    PathCase{"..", nullptr}, PathCase{"/etc/passwd", nullptr},
-                    PathCase{"/data/Velmo/Textures/a.png", nullptr},
-                    PathCase{"../Textures2/a.png", nullptr}));
+                    PathCase{"..", nullptr}, PathCase{"../Textures2/a.png", nullptr}));
 
-TEST(LayerPicturePathRule, NoBaseFolderRefusesEveryName) {
+TEST(LayerPicturePathRule, NoBaseFolderRefusesEveryRelativeName) {
     EXPECT_TRUE(LayerPicturePath("", "leak.png").isEmpty());
+}
+
+// The double exposure stores the path the user picked; it is read where it is.
+TEST(LayerPicturePathRule, AbsoluteNamesAreTakenUnchanged) {
+    for (QString const base : {QString("/data/Velmo/Textures/"), QString()}) {
+        for (QString const name : {QString("/home/ann/Pictures/sky 2.jpg"), QString("/etc/passwd"),
+                                   QString("/data/Velmo/Textures/../x.png")}) {
+            EXPECT_EQ(LayerPicturePath(base, name), name) << name.toStdString();
+        }
+    }
 }
 
 class LayerPictures : public testing::Test {
@@ -94,12 +102,17 @@ TEST_F(LayerPictures, InvisibleLayersAreNotRead) {
     EXPECT_EQ(list.GetLayer(0)->GetPicture(), nullptr);
 }
 
-// Names that do not exist, or that reach outside the textures folder, all end
-// the same way: a transparent placeholder on an invisible layer.
+// Names that do not exist or are no picture, and relative names that reach
+// outside the textures folder, all end the same way: a transparent
+// placeholder on an invisible layer.
 TEST_F(LayerPictures, UnreadableOrRefusedNamesLeaveAnInvisiblePlaceholder) {
+    QFile text(root_.path() + "/notes.png");
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a picture");
+    text.close();
     for (QString const& name :
-         {QString("missing.png"), QString("../outside.png"), root_.path() + "/outside.png",
-          base_ + "blue.png", QString(""), QString("Leaks")}) {
+         {QString("missing.png"), QString("../outside.png"), QString(""), QString("Leaks"),
+          root_.path() + "/missing.png", root_.path() + "/notes.png", root_.path()}) {
         MultipleLayers list = Read(OneLayer(name));
         SingleLayer const& layer = *list.GetLayer(0);
         EXPECT_FALSE(layer.IsVisible()) << name.toStdString();
@@ -114,6 +127,25 @@ TEST_F(LayerPictures, UnreadableOrRefusedNamesLeaveAnInvisiblePlaceholder) {
         Image<float> image = imaging_test::ConstantImage<float>(imaging_test::Rgb(), area, 0.5f);
         list.Composite(area, image);
         EXPECT_EQ(image.At(1, 1)[0], 0.5f);
+    }
+}
+
+// A double exposure names a picture anywhere on disk, textures folder or not.
+TEST_F(LayerPictures, AbsoluteNameReadsThePictureWhereItIs) {
+    for (QString const base : {base_, QString()}) {
+        MultipleLayers list;
+        list.SetBaseFolder(base);
+        list.SetValueWithText(OneLayer(root_.path() + "/outside.png"));
+        list.ReadImages();
+        SingleLayer const& layer = *list.GetLayer(0);
+        ASSERT_TRUE(layer.IsLoaded()) << base.toStdString();
+        EXPECT_TRUE(layer.IsVisible());
+
+        IntRect const area(0, 0, 3, 3);
+        Image<float> image = imaging_test::ConstantImage<float>(imaging_test::Rgb(), area, 0.5f);
+        list.Composite(area, image);
+        EXPECT_NEAR(image.At(1, 1)[0], 0.0f, 1e-6f);
+        EXPECT_NEAR(image.At(1, 1)[1], 1.0f, 1e-6f);
     }
 }
 

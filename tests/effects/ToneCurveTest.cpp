@@ -145,6 +145,19 @@ TEST(ToneCurveModel, NotANumberAdjustmentCountsAsSetAndNeverLeaksOut) {
     EXPECT_LE(v, 1.0f);
 }
 
+// An end point's output above 1 or below 0 (a stored curve text) under a
+// negative contrast reads as the nearest end, never as black.
+TEST(ToneCurveModel, NegativeContrastTakesOutputsBeyondTheEndsAtTheNearestEnd) {
+    ToneCurve curve;
+    curve.AddControlPoint(ToneCurve::kMaster, 0.2f, {-0.3f});
+    curve.AddControlPoint(ToneCurve::kMaster, 0.8f, {1.4f});
+    curve.SetContrast(ToneCurve::kMaster, -0.5f);
+    EXPECT_EQ(curve.Sample(ToneCurve::kMaster, 0.9f), 1.0f);
+    EXPECT_EQ(curve.Sample(ToneCurve::kMaster, 0.1f), 0.0f);
+    EXPECT_EQ(curve.ApplyContrastTranform(ToneCurve::kMaster, 1.25f), 1.0f);
+    EXPECT_EQ(curve.ApplyContrastTranform(ToneCurve::kMaster, -0.25f), 0.0f);
+}
+
 TEST(ToneCurveModel, RemovingPoints) {
     ToneCurve curve = IdentityCurve();
     EXPECT_EQ(curve.RemoveControlPoint(ToneCurve::kMaster, 1.0f, true), 1.0f);
@@ -179,9 +192,17 @@ TEST(ToneCurveModel, SelectionAndLeftNeighbour) {
 }
 
 TEST(ToneCurveModel, NonFiniteInputIsRefused) {
+    float const nan = std::numeric_limits<float>::quiet_NaN();
     ToneCurve curve = IdentityCurve();
-    curve.AddControlPoint(ToneCurve::kMaster, std::numeric_limits<float>::quiet_NaN(), {0.5f});
+    curve.AddControlPoint(ToneCurve::kMaster, nan, {0.5f});
     curve.AddControlPoint(ToneCurve::kMaster, std::numeric_limits<float>::infinity(), {0.5f});
+    EXPECT_FALSE(curve.CanAffectInput());
+
+    ASSERT_EQ(curve.SelectControlPoint(ToneCurve::kMaster, 0.0f), 0);
+    EXPECT_EQ(curve.SelectControlPoint(ToneCurve::kMaster, nan), -1);
+    EXPECT_EQ(curve.GetSelection(ToneCurve::kMaster), 0.0f);
+    EXPECT_EQ(curve.RemoveControlPoint(ToneCurve::kMaster, nan, false), 0.0f);
+    EXPECT_EQ(curve.GetControlPoints(ToneCurve::kMaster).size(), 2u);
     EXPECT_FALSE(curve.CanAffectInput());
 }
 

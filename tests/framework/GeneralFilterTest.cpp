@@ -1,3 +1,4 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -16,15 +17,18 @@ namespace {
 using framework_test::LiveFilterScope;
 using framework_test::MinimalFilter;
 using framework_test::ScopedEnvironment;
+using framework_test::ScopedGeneralFilter;
+using framework_test::ScopedProductIdentity;
 using framework_test::TestHostAdapter;
 using framework_test::TestProductIdentity;
 
 TEST(LiveFilterObject, IsPublishedWhileItLivesWithEveryRegisteredDefault) {
     TestProductIdentity identity;
-    SetProductIdentity(&identity);
+    ScopedProductIdentity const registered(identity);
     framework_test::RegisterMinimalFilterKind();
     TestHostAdapter host(PixelOrganization(kColorSpaceRGB, 3, false), IntRect(), 1);
-    IGeneralFilter* const object = CreateGeneralFilter(&host, MinimalFilter::kKind);
+    ScopedGeneralFilter owner(CreateGeneralFilter(&host, MinimalFilter::kKind));
+    IGeneralFilter* const object = owner.get();
     ASSERT_NE(object, nullptr);
     ASSERT_EQ(static_cast<IGeneralFilter*>(pGenFilter), object);
     EXPECT_EQ(identity.resourcesRegistered, 1);
@@ -43,28 +47,55 @@ TEST(LiveFilterObject, IsPublishedWhileItLivesWithEveryRegisteredDefault) {
     EXPECT_TRUE(object->RequiresShape());
     EXPECT_TRUE(object->SupportsGrayscale());
 
-    DeleteGeneralFilter(object);
+    owner.reset();
     EXPECT_EQ(pGenFilter, nullptr);
     EXPECT_EQ(identity.resourcesRegistered, 0);
     DeleteGeneralFilter(nullptr);
-    SetProductIdentity(nullptr);
 }
 
 TEST(LiveFilterObject, AFailedCreationLeavesNothingBehind) {
-    TestProductIdentity identity;
-    SetProductIdentity(&identity);
     TestHostAdapter host(PixelOrganization(kColorSpaceRGB, 3, false), IntRect(), 1);
-    GeneralFilter::RegisterFilterKind(98,
-                                      []() -> std::shared_ptr<Filter> { throw std::bad_alloc(); });
-    for (int const kind : {98, 12345}) {
-        EXPECT_EQ(CreateGeneralFilter(&host, kind), nullptr) << kind;
-        EXPECT_EQ(pGenFilter, nullptr);
-        EXPECT_EQ(identity.resourcesRegistered, 0);
+    {
+        TestProductIdentity identity;
+        ScopedProductIdentity const registered(identity);
+        GeneralFilter::RegisterFilterKind(
+            98, []() -> std::shared_ptr<Filter> { throw std::bad_alloc(); });
+        for (int const kind : {98, 12345}) {
+            EXPECT_EQ(ScopedGeneralFilter(CreateGeneralFilter(&host, kind)), nullptr) << kind;
+            EXPECT_EQ(pGenFilter, nullptr);
+            EXPECT_EQ(identity.resourcesRegistered, 0);
+        }
     }
-    SetProductIdentity(nullptr);
     framework_test::RegisterMinimalFilterKind();
-    EXPECT_EQ(CreateGeneralFilter(&host, MinimalFilter::kKind), nullptr)
+    EXPECT_EQ(ScopedGeneralFilter(CreateGeneralFilter(&host, MinimalFilter::kKind)), nullptr)
         << "without the product identity";
+    EXPECT_EQ(pGenFilter, nullptr);
+}
+
+// Without a host there is no photo to render: refused at once, not in Render.
+TEST(LiveFilterObject, NoHostIsRefused) {
+    TestProductIdentity identity;
+    ScopedProductIdentity const registered(identity);
+    framework_test::RegisterMinimalFilterKind();
+    EXPECT_EQ(ScopedGeneralFilter(CreateGeneralFilter(nullptr, MinimalFilter::kKind)), nullptr);
+    EXPECT_EQ(pGenFilter, nullptr);
+    EXPECT_EQ(identity.resourcesRegistered, 0);
+}
+
+// The scopes unregister even when an assertion ends the test early.
+void FailWhileRegistered() {
+    static TestProductIdentity identity;
+    static TestHostAdapter host(PixelOrganization(kColorSpaceRGB, 3, false), IntRect(), 1);
+    ScopedProductIdentity const registered(identity);
+    framework_test::RegisterMinimalFilterKind();
+    ScopedGeneralFilter const owner(CreateGeneralFilter(&host, MinimalFilter::kKind));
+    ASSERT_NE(owner, nullptr);
+    FAIL() << "ends the test here";
+}
+
+TEST(LiveFilterObject, ScopesLeaveNothingRegisteredAfterAFailure) {
+    EXPECT_FATAL_FAILURE(FailWhileRegistered(), "ends the test here");
+    EXPECT_EQ(RegisteredProductIdentity(), nullptr);
     EXPECT_EQ(pGenFilter, nullptr);
 }
 
@@ -88,10 +119,11 @@ TEST(ColorHook, ForwardsToTheLiveHostAndNeverToAGoneOne) {
 
 TEST(LiveFilterRender, RendersTheHostsPhotoWithTheCurrentParameters) {
     TestProductIdentity identity;
-    SetProductIdentity(&identity);
+    ScopedProductIdentity const registered(identity);
     framework_test::RegisterMinimalFilterKind();
     TestHostAdapter host(PixelOrganization(kColorSpaceRGB, 3, false), IntRect{0, 0, 4, 4}, 3);
-    IGeneralFilter* const object = CreateGeneralFilter(&host, MinimalFilter::kKind);
+    ScopedGeneralFilter const owner(CreateGeneralFilter(&host, MinimalFilter::kKind));
+    IGeneralFilter* const object = owner.get();
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->Render(), kZkFailed) << "the engine renders 1 or 2 bytes per channel only";
     TestHostAdapter photo(PixelOrganization(kColorSpaceRGB, 3, false), IntRect{0, 0, 4, 4}, 1);
@@ -102,8 +134,6 @@ TEST(LiveFilterRender, RendersTheHostsPhotoWithTheCurrentParameters) {
     EXPECT_EQ(photo.writtenBlocks, std::vector<IntRect>{IntRect(0, 0, 4, 4)});
     EXPECT_EQ(pGenFilter->filter->parameters.map, pGenFilter->currentParameters.map)
         << "rendered with the current parameters";
-    DeleteGeneralFilter(object);
-    SetProductIdentity(nullptr);
 }
 
 TEST(CurrentParameters, GetReplacesTheWholeMapAndLeavesExcludedKeysOut) {

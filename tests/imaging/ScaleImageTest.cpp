@@ -200,6 +200,58 @@ TEST(ScaleImage, ShiftOverEqualBoundsBetweenIncompatibleLayoutsKeepsTheAlpha) {
     EXPECT_EQ(Samples(dst), (std::vector<unsigned char>{0, 1, 2, 99, 10, 11, 12, 99}));
 }
 
+// Shrinks worked out from the kernel formulas by hand, not by this code, in
+// single precision: the table, its truncated index, the normalised taps and
+// the mirrored edges. Source sample (x, y) is ((7x + 13y) mod 17) / 16.
+struct ShrinkCase {
+    Interpolation interpolation;
+    IntRect source, destination;
+    std::vector<float> expected;
+};
+
+void PrintTo(ShrinkCase const& c, std::ostream* out) {
+    *out << "interpolation " << c.interpolation;
+}
+
+class ReferenceShrink : public testing::TestWithParam<ShrinkCase> {};
+
+TEST_P(ReferenceShrink, MatchesTheWorkedOutValues) {
+    ShrinkCase const& c = GetParam();
+    Image<float> src(Gray(), c.source);
+    Fill(src, [](int x, int y, int) { return float((7 * x + 13 * y) % 17) / 16.0f; });
+    Image<float> dst(Gray(), c.destination);
+    ScaleImage(dst, src, src.Bounds(), dst.Bounds(), c.interpolation);
+    std::vector<float> const actual = Samples(dst);
+    ASSERT_EQ(actual.size(), c.expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        EXPECT_NEAR(actual[i], c.expected[i], 2e-6f) << "sample " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kernels, ReferenceShrink,
+    testing::Values(
+        // Four taps from Keys' cubic; its negative lobe pulls some samples down.
+        ShrinkCase{ZkImageUtils::kInterpolateCubic,
+                   {0, 0, 10, 6},
+                   {0, 0, 3, 4},
+                   {0.0001250f, 0.3564450f, 0.8702640f, 0.7538702f, 0.3307373f, 0.3920031f,
+                    0.3125437f, 0.7476481f, 0.3566066f, 0.5038797f, 0.2356739f, 0.8060384f}},
+        // Eight taps from the windowed sinc widened to F = 1.4142857.
+        ShrinkCase{
+            ZkImageUtils::kInterpolateSinc,
+            {0, 0, 12, 7},
+            {0, 0, 8, 5},
+            {0.3154087f, 0.5646244f, 0.3530788f, 0.4780788f, 0.4797340f, 0.5333744f, 0.5350297f,
+             0.4468288f, 0.6432968f, 0.5318400f, 0.3830813f, 0.5443564f, 0.3342819f, 0.5005901f,
+             0.4757647f, 0.5131063f, 0.5296391f, 0.5368667f, 0.5750619f, 0.5810340f, 0.4833427f,
+             0.5056167f, 0.3054377f, 0.5497839f, 0.3729005f, 0.6193832f, 0.4348071f, 0.5439661f,
+             0.5499381f, 0.5881332f, 0.5668975f, 0.5127161f, 0.5076931f, 0.3305070f, 0.4911620f,
+             0.5805070f, 0.3689614f, 0.5930234f, 0.5319231f, 0.5492570f}}),
+    [](auto const& info) {
+        return info.param.interpolation == ZkImageUtils::kInterpolateCubic ? "Cubic" : "Sinc";
+    });
+
 TEST(ScaleKernelTables, WideningStartsPastAShrinkOfAboutOneNinth) {
     using ZkImageUtils::ScaleWideningFactor;
     EXPECT_EQ(ScaleWideningFactor({0, 0, 1000, 10}, {0, 0, 901, 10}), 1.0f);

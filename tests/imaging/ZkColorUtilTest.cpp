@@ -316,6 +316,35 @@ TEST(ColorUtil, LuvRoundTripAndBlack) {
     ExpectExactly(xyz, Triple<double>{{0, 0, 0}}, "L = 0 to XYZ");
 }
 
+// Worked out from the conversion constants by hand, not by this code: the
+// clamped linear RGB matrix, the white point 4/19, 9/19 and both lightness
+// segments (the last colour and the second Luv value are below the threshold).
+// White's Z clamps to 1, so it keeps a little chroma.
+TEST(ColorUtil, LuvReferenceValues) {
+    struct Case {
+        double rgb[3];
+        double luv[3];
+    };
+    Case const toLuv[] = {{{1, 1, 1}, {100.0000000000, -12.8793412398, 1.6099176550}},
+                          {{0.5, 0.2, 0.1}, {57.7114133796, 37.9959477444, 27.0620968991}},
+                          {{0.1, 0.6, 0.3}, {74.3183970528, -61.9200937470, 27.1690637889}},
+                          {{0.05, 0.05, 0.9}, {39.8058602537, -15.6582387111, -128.7843607589}},
+                          {{0.005, 0.004, 0.003}, {3.7401154566, 0.0307393596, 0.6798974996}}};
+    for (Case const& c : toLuv) {
+        double luv[3];
+        RGBtoLuv(c.rgb, luv);
+        ExpectNear(luv, c.luv, 1e-8, "RGB to Luv");
+    }
+    Case const toRgb[] = {{{0.3284690163, 0.1310258500, 0.2858046230}, {50, 20, -30}},
+                          {{0.0098713049, 0.0039376503, 0.0085891345}, {5, 2, -3}},
+                          {{0.2241076932, 0.4956919004, 0.0739101595}, {70, -40, 60}}};
+    for (Case const& c : toRgb) {
+        double rgb[3];
+        LuvtoRGB(c.luv, rgb);
+        ExpectNear(rgb, c.rgb, 1e-9, "Luv to RGB");
+    }
+}
+
 template <class T>
 class PixelOperations : public testing::Test {};
 using PixelSamples = testing::Types<unsigned char, unsigned short>;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <memory>
 #include <optional>
 
 #include "framework/Filter.h"
@@ -50,6 +51,22 @@ private:
 
 // Lets GeneralFilter make filters of MinimalFilter::kKind.
 void RegisterMinimalFilterKind();
+
+// Registers the identity for the life of the scope, so that a failed
+// assertion cannot leave a dangling one registered for the next test.
+class ScopedProductIdentity {
+public:
+    explicit ScopedProductIdentity(IProductIdentity& identity) { SetProductIdentity(&identity); }
+    ~ScopedProductIdentity() { SetProductIdentity(nullptr); }
+    ScopedProductIdentity(ScopedProductIdentity const&) = delete;
+    ScopedProductIdentity& operator=(ScopedProductIdentity const&) = delete;
+};
+
+struct GeneralFilterDeleter {
+    void operator()(IGeneralFilter* object) const { DeleteGeneralFilter(object); }
+};
+// A live filter object from CreateGeneralFilter, deleted with its scope.
+using ScopedGeneralFilter = std::unique_ptr<IGeneralFilter, GeneralFilterDeleter>;
 
 // Sets or clears one environment variable for the life of the object.
 class ScopedEnvironment {

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "InvertFilter.h"
+#include "RenderSupport.h"
+#include "framework/ProgressAbortDelegate.h"
+
+// How the engine hands one stage's work to the next and weighs stages and
+// blocks in its progress, seen through whole renders.
+namespace framework_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr unsigned char kFirstStageValue = 3;
+constexpr unsigned char kSecondStageValue = 250;
+
+// Writes one value over its whole tile, or over the left half of its block only.
+class FillTask : public RenderStageTask<unsigned char> {
+public:
+    FillTask(RenderStage<unsigned char>* stage, RenderParameters<unsigned char>* record,
+             unsigned char value, bool leftHalfOnly)
+        : RenderStageTask(stage, record), value(value), leftHalfOnly(leftHalfOnly) {}
+    void Process() override {
+        Image<unsigned char> const& output = *parameters->output;
+        IntRect area = output.Bounds();
+        if (leftHalfOnly) area.right = area.left + area.Width() / 2;
+        for (int y = area.top; y < area.bottom; ++y) {
+            for (int x = area.left; x < area.right; ++x) {
+                for (int c = 0; c < output.pixelStep; ++c) output.At(x, y)[c] = value;
+            }
+        }
+    }
+
+private:
+    unsigned char value;
+    bool leftHalfOnly;
+};
+
+class FillStage : public RenderStage<unsigned char> {
+public:
+    FillStage(RenderPipeline<unsigned char>* pipeline, unsigned char value, bool readsInput,
+              bool leftHalfOnly)
+        : RenderStage(pipeline), value(value), readsInput(readsInput), leftHalfOnly(leftHalfOnly) {}
+    std::vector<std::shared_ptr<RenderStageTask<unsigned char>>> DivideIntoTasks(
+        int, RenderParameters<unsigned char>* record) override {
+        return {std::make_shared<FillTask>(this, record, value, leftHalfOnly)};
+    }
+    void InputAreaDesired(IntRect const& block, IntRect const&,
+                          RenderParameters<unsigned char> const*, Vector2<int>&,
+                          IntRect& inputRect) override {
+        if (readsInput) inputRect = block;
+    }
+
+private:
+    unsigned char value;
+    bool readsInput, leftHalfOnly;
+};
+
+// A first stage that covers the block without reading the source, then a
+// second that reads it and writes only the block's left half.
+class PartialSecondStageFilter : public Filter {
+public:
+    PartialSecondStageFilter() {
+        pipeline8.stages.push_back(
+            std::make_shared<FillStage>(&pipeline8, kFirstStageValue, false, false));
+        pipeline8.stages.push_back(
+            std::make_shared<FillStage>(&pipeline8, kSecondStageValue, true, true));
+    }
+    char const* GetFilterUniqueString() const override { return "Partial test"; }
+    void RegisterParameterTypes() override { RegisterFrameworkParameterTypes(); }
+    QString GetInternalFilterName() const override { return "Partial"; }
+    QString GetPreviousUserSettingPath() override { return {}; }
+    RenderPipeline<unsigned char>& Get8BitRenderPipeline() override { return pipeline8; }
+    RenderPipeline<unsigned short>& Get16BitRenderPipeline() override { return pipeline16; }
+
+private:
+    RenderPipeline<unsigned char> pipeline8{this};
+    RenderPipeline<unsigned short> pipeline16{this};
+};
+
+// A stage starts from the source wherever it reads it, also where an earlier
+// stage of the block has written: what it leaves alone is the source.
+TEST(RenderStages, StageThatReadsTheSourceStartsFromItOverEarlierStages) {
+    IntRect const bounds(0, 0, 8, 4);
+    Image<unsigned char> const source =
+        imaging_test::PatternImage<unsigned char>(imaging_test::Rgb(), bounds);
+    Image<unsigned char> const result =
+        imaging_test::ConstantImage<unsigned char>(imaging_test::Rgb(), bounds, 0);
+    ZkProcess::ProcessConfiguration configuration{
+        .filter = std::make_shared<PartialSecondStageFilter>(),
+        .multithreaded = true,
+        .organization = imaging_test::Rgb(),
+        .layerRect = bounds,
+        .selectionRect = bounds,
+        .documentRect = bounds,
+        .input = std::make_shared<ZkImageBuffer>(source.buffer),
+        .output = std::make_shared<ZkImageBuffer>(result.buffer)};
+    ASSERT_EQ(ZkProcess::ProcessImage(configuration), kZkSuccess);
+
+    int mismatches = 0;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                int const want = x < 4 ? kSecondStageValue : source.At(x, y)[c];
+                if (result.At(x, y)[c] != want && ++mismatches <= 3) {
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") channel " << c << ": "
+                                  << int(result.At(x, y)[c]) << " instead of " << want;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// Counts the engine's progress reports, which arrive on the rendering thread,
+// so that a task can wait until the engine has seen its own report.
+class CountingDelegate : public ProgressAbortDelegate {
+public:
+    std::atomic<int> calls{0};
+    std::atomic<double> last{-1.0};
+    std::vector<double> progress;  // rendering thread only
+    bool CheckAbort() override { return false; }
+    void UpdateProgress(double fraction) override {
+        progress.push_back(fraction);
+        last = fraction;
+        ++calls;
+    }
+};
+
+// Two equal blocks; a setup stage of weight 0 and a main stage of weight 1 of
+// one task. Halfway through each main stage the delegate shows 0.25, then 0.75.
+TEST(RenderStages, ProgressWeighsStagesAndCountsFinishedBlocks) {
+    InMemoryRender<unsigned char> render(IntRect(0, 0, 20, 10),
+                                         std::make_shared<InvertFilter>(10, 1));
+    CountingDelegate delegate;
+    render.configuration.delegate = &delegate;
+    std::atomic<int> block{-1}, rows{0};
+    double halfway[2] = {-1.0, -1.0};
+    RenderProbe& probe = render.filter->probe;
+    probe.beforeTile = [&](int blockIndex, int, AbortTester const&) {
+        block = blockIndex;
+        rows = 0;
+    };
+    // The tile is the 10-row block: after row 5 the task has reported 0.5.
+    probe.afterRow = [&] {
+        if (++rows != 5) return;
+        // The first report after this one may come from a pass that read
+        // the task's progress before it; the second cannot.
+        int const seen = delegate.calls;
+        for (auto waited = 0ms; waited < 20s && delegate.calls < seen + 2; waited += 1ms) {
+            std::this_thread::sleep_for(1ms);
+        }
+        halfway[block] = delegate.last;
+    };
+    ASSERT_EQ(render.Render(), kZkSuccess);
+    EXPECT_DOUBLE_EQ(halfway[0], 0.25);
+    EXPECT_DOUBLE_EQ(halfway[1], 0.75);
+    EXPECT_TRUE(std::is_sorted(delegate.progress.begin(), delegate.progress.end()));
+}
+
+}  // namespace
+}  // namespace framework_test
