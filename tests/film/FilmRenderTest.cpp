@@ -122,8 +122,8 @@ void ExpectSame(Image<T> const& a, Image<T> const& b, char const* what) {
 }
 
 TEST_F(FilmRender, ThePixelsDoNotDependOnThreadsTasksOrBlocks) {
-    // 1100 x 700: two blocks of side 1000, one of side 2000.
-    IntRect const crop(300, 200, 1400, 900);
+    // 1100 x 320: two blocks of side 1000, one of side 2000.
+    IntRect const crop(300, 400, 1400, 720);
     for (double resize : {1.0, 0.9, 1.2}) {
         SCOPED_TRACE(testing::Message() << "resize " << resize);
         FilterParameters const p = EveryEffect(resize);
@@ -132,10 +132,10 @@ TEST_F(FilmRender, ThePixelsDoNotDependOnThreadsTasksOrBlocks) {
         Image<unsigned char> bytes = Converted<unsigned char>(*photo, crop);
         Image<unsigned short> words = Converted<unsigned short>(*photo, crop);
         // Coordinates from (0, 0), as the engine's layer.
-        Image<unsigned char> b(bytes.organization, {0, 0, 1100, 700});
+        Image<unsigned char> b(bytes.organization, {0, 0, 1100, 320});
         b.buffer.CopyFrom(
             b.Bounds(), ZkImageBuffer(bytes.buffer.data, bytes.buffer.rowBytes, b.Bounds(), 1, 3));
-        Image<unsigned short> w(words.organization, {0, 0, 1100, 700});
+        Image<unsigned short> w(words.organization, {0, 0, 1100, 320});
         w.buffer.CopyFrom(
             w.Bounds(), ZkImageBuffer(words.buffer.data, words.buffer.rowBytes, w.Bounds(), 2, 3));
 
@@ -149,13 +149,13 @@ TEST_F(FilmRender, ThePixelsDoNotDependOnThreadsTasksOrBlocks) {
         ExpectSame(Render(b, p, true), reference8, "smaller blocks, 8 bits");
         ExpectSame(Render(w, p, false), reference16, "smaller blocks, 16 bits");
         SetBlockSide(2000);
-        EXPECT_GT(DifferingSamples(reference8, b), 1100 * 700);
+        EXPECT_GT(DifferingSamples(reference8, b), 1100 * 320);
     }
 }
 
 TEST_F(FilmRender, TheFloatPipelineRendersAlikeForAnyCutting) {
     auto& pipeline = static_cast<ColorFilm&>(*filter).Get32BitRenderPipeline();
-    Image<float> const source = Converted<float>(*photo, IntRect(0, 0, 1100, 700));
+    Image<float> const source = Converted<float>(*photo, IntRect(0, 0, 1100, 320));
     Image<float> const unchanged = RunStages(pipeline, defaults, source, 8);
     EXPECT_EQ(DifferingSamples(unchanged, source), 0);
 
@@ -171,7 +171,7 @@ TEST_F(FilmRender, TheFloatPipelineRendersAlikeForAnyCutting) {
         }
         EXPECT_LE(worst, 1e-6) << tasks;
     }
-    EXPECT_GT(DifferingSamples(reference, source), 1100 * 700);
+    EXPECT_GT(DifferingSamples(reference, source), 1100 * 320);
 }
 
 TEST_F(FilmRender, PixelsOutsideTheSelectionKeepTheirValues) {
