@@ -90,12 +90,22 @@ FilterParameters Look(int look) {
     p.SetParameter("CGff"_key, FilmCode::fiF1);
     p.SetParameter("CGsr"_key, 1.0);
     p.SetParameter("CGsa"_key, 1.5);
+    p.SetParameter("EXvs"_key, -5);
+    p.SetParameter("EXrn"_key, 35);
+    p.SetParameter("EXvf"_key, 20);
+    p.SetParameter("EXds"_key, 8);
+    p.SetParameter("DSsi"_key, 33);
+    p.SetParameter("DSsl"_key, 59);
     if (look > 0) {
         p.SetParameter("CFbo"_key, 60);
         p.SetParameter("CFlb"_key, 30);
         p.SetParameter("BWpu"_key, 1.0);
         p.SetParameter("CFsa"_key, 80.0);
         p.SetParameter("IRho"_key, 40);
+        p.SetParameter("EXva"_key, 60);
+        p.SetParameter("EXda"_key, 40);
+        p.SetParameter("DSst"_key, 40);
+        p.SetParameter("DSss"_key, 40);
         p.SetParameter("IMrs"_key, look == 2 ? 0.9 : 1.0);
     }
     return p;

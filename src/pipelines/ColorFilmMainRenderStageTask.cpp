@@ -1,8 +1,10 @@
 #include "pipelines/ColorFilmMainRenderStageTask.h"
 
 #include "effects/BlurAndSharpen.h"
+#include "effects/DustAndScratches.h"
 #include "effects/FilmRenderValues.h"
 #include "effects/ToneCurve.h"
+#include "effects/Vignette.h"
 #include "framework/ParameterKey.h"
 #include "framework/RenderStage.h"
 #include "imaging/ImageMasking.h"
@@ -52,7 +54,7 @@ void ColorFilmMainRenderStageTask<T>::Process() {
         SharedParameters<T> const& layers = Layers();
         layers.multipleExposureLayers.Composite(params->scaledLayerRect, working);
         layers.lightLeakLayers.Composite(params->scaledLayerRect, working);
-        // The vignette comes here, in its share.
+        Vignette<T>(params, range(ColorFilmProgressShares::kVignette), working);
         ProgressRange filmStrip = range(ColorFilmProgressShares::kFilmStrip);
         FilmStrip(params, filmStrip, working);
         ProgressRange tone = range(ColorFilmProgressShares::kTone);
@@ -69,7 +71,7 @@ void ColorFilmMainRenderStageTask<T>::Process() {
         layers.textureAndFrameLayers.Composite(params->scaledLayerRect, working);
         FilmWorkingImage::BlendIntoTile(working, tile, FilmWorkingImage::OutputIntensity(*params));
     }
-    // Dust and scratches come here, on the tile itself, in their share.
+    DustAndScratches<T>(params, range(ColorFilmProgressShares::kDustAndScratches), tile);
     if (params->mask) ZkImageUtils::Mask<T>(tile.Bounds(), input, *params->mask, tile);
 }
 

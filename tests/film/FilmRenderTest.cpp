@@ -55,6 +55,10 @@ protected:
         p.SetParameter("IRho"_key, 40);
         p.SetParameter("IMrs"_key, resize);
         p.SetParameter("Intn"_key, 80);
+        p.SetParameter("EXva"_key, 60);
+        p.SetParameter("EXda"_key, 40);
+        p.SetParameter("DSst"_key, 40);
+        p.SetParameter("DSss"_key, 40);
         return p;
     }
 
@@ -107,7 +111,10 @@ TEST_F(FilmRender, EveryFilmKindWithStagesRendersRealPixels) {
     Image<unsigned char> const bytes = Converted<unsigned char>(*photo, IntRect(0, 0, 640, 400));
     for (int kind : {1, 2}) {
         std::shared_ptr<Filter> const film = GeneralFilter::CreateFilter(kind);
-        Image<unsigned char> const result = Render(bytes, EveryEffect(), true, film);
+        FilterParameters p = EveryEffect();
+        p.SetParameter("DSst"_key, 0);  // specks could land on the corner
+        p.SetParameter("DSss"_key, 0);
+        Image<unsigned char> const result = Render(bytes, p, true, film);
         int const changed = DifferingSamples(result, bytes);
         EXPECT_GT(changed, 640 * 400 * 3 / 2) << kind;
         // The shrunk picture sits in a black frame, blended at 80 %.
