@@ -162,6 +162,25 @@ TEST(GammaAndCurve, IdentityCurvesWithoutPushLeaveTheImageAndItsShareAlone) {
     EXPECT_EQ(f.tester.polls, 10);  // once per row
 }
 
+// A gray picture has one colour channel: the step must not reach into the
+// next pixels (or past the image) for a green and a blue.
+TEST(GammaAndCurve, TouchesOnlyTheColourChannelsAPixelHas) {
+    TaskFixture<unsigned char> f(IntRect(0, 0, 6, 4));
+    for (int c = 0; c < 4; ++c) {
+        f.parameters.SetParameter(FilmRenderValues::kToneCurveKeys[c],
+                                  FilmRenderValues::IdentityToneCurveText(c));
+    }
+    f.parameters.SetParameter("BWpu"_key, 1.5);
+    Image<float> image =
+        imaging_test::ConstantImage<float>(imaging_test::Gray(), {0, 0, 6, 4}, 0.3f);
+    RecordingSink sink;
+    ProgressRange range(&sink, 0.0, 1.0);
+    f.task.GammaAndCurve(&f.params, range, image);
+    auto const samples = imaging_test::Samples(image);
+    EXPECT_NE(samples[0], 0.3f);
+    EXPECT_EQ(samples, std::vector<float>(samples.size(), samples[0]));
+}
+
 TEST(WriteBack, EightAndSixteenBitValuesSurviveTheWorkingImage) {
     Image<unsigned char> bytes(imaging_test::Rgb(), IntRect(0, 0, 256, 1));
     imaging_test::Fill(bytes, [](int x, int, int) { return x; });
