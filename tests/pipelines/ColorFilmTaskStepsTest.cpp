@@ -91,6 +91,20 @@ TEST(ImageResize, AtOneKeepsEveryValueClampedToTheUnitRange) {
     EXPECT_EQ(imaging_test::Samples(image), expected);
 }
 
+// A factor a hair off 1 (a stored setting) scales the layer to itself: the
+// picture is sampled at whole pixels and must come back as at exactly 1.
+TEST(ImageResize, AFactorThatKeepsTheLayerSizeKeepsEveryValue) {
+    for (double factor : {1.0 - 1e-9, 1.0 + 1e-9}) {
+        TaskFixture<unsigned char> f(IntRect(0, 0, 60, 40));
+        f.parameters.SetParameter("IMrs"_key, factor);
+        Image<float> image =
+            imaging_test::PatternImage<float>(imaging_test::Rgb(), {10, 5, 50, 35});
+        auto const expected = imaging_test::Samples(image);
+        f.task.ImageResize(&f.params, image);
+        EXPECT_EQ(imaging_test::Samples(image), expected) << factor;
+    }
+}
+
 TEST(ImageResize, HalfSizeCentresThePictureInOpaqueBlack) {
     TaskFixture<unsigned short> f(IntRect(0, 0, 300, 200));
     f.parameters.SetParameter("IMrs"_key, 0.5);
