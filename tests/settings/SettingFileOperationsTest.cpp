@@ -449,7 +449,7 @@ TEST_F(FactoryList, ListsTheFactoryCategoriesAndTheirSettingsInUtf16) {
     QString const text = QString::fromUtf16(
         reinterpret_cast<char16_t const*>(bytes.constData()) + 1, bytes.size() / 2 - 1);
     EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-16\"?>"));
-    QString compact = text;
+    QString compact = text.trimmed();
     compact.replace(QRegularExpression(">\\s+<"), "><");
     EXPECT_TRUE(
         compact.endsWith("<list><category name=\"Warm\" "
