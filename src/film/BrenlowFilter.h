@@ -15,6 +15,10 @@ public:
     // The common film keys, then the framework keys.
     void RegisterParameterTypes() override;
     QString GetPreviousUserSettingPath() override;
+    // Reads a stored setting as Filter does, then turns the plain indices that
+    // earlier versions stored for Film Format and Color System into the codes.
+    bool UpdateSetting(QString const& settingText, FilterParametersMap& parameters,
+                       QString& errors) override;
 
     // Film grain size in rendered pixels; strength receives a factor below 1
     // for grain finer than one pixel, which is then drawn at size 1.
