@@ -1,5 +1,5 @@
 #include "film/BrenlowFilter.h"
-#include "film/FilmCodes.h"
+#include "effects/FilmCodes.h"
 #include "framework/ParameterKey.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "film/FilmCodes.h"
+#include "effects/FilmCodes.h"
 #include "film/FilmFilters.h"
 #include "framework/GeneralFilter.h"
 #include "framework/ParameterKey.h"
