@@ -11,7 +11,7 @@
 #include "platform/SystemLocale.h"
 #include "settings/EditSettingsDlg.h"
 #include "settings/SettingFileChecks.h"
-#include "settings/SettingsKeys.h"
+#include "framework/SettingsKeys.h"
 #include "settings/SettingsPrompts.h"
 #include "settings/SettingsTreeWidget.h"
 #include "settings/XMLSettingReader.h"
