@@ -15,6 +15,7 @@ QString SettingFileName(QString const& category, QString const& name) {
 
 QString PathFromCategoryAndName(QString const& category, QString const& name, QString const& folder,
                                 QString const& internalName) {
+    if (folder.isEmpty()) return QString();
     return folder + QLatin1Char('/') + internalName + QLatin1Char('/') +
            SettingFileName(category, name);
 }

@@ -7,6 +7,7 @@
 // becomes "-1-" to "-10-", so a setting file always lies directly in its folder.
 QString SettingFileName(QString const& category, QString const& name);
 
-// folder "/" internalName "/" SettingFileName(category, name).
+// folder "/" internalName "/" SettingFileName(category, name); empty when the
+// folder is empty, which means there is no settings folder (never the root).
 QString PathFromCategoryAndName(QString const& category, QString const& name, QString const& folder,
                                 QString const& internalName);

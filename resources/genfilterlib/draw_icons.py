@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""Draws the filter dialog's small control icons as PNG files beside this script.
+
+The icons are plain pixel drawings made for Velmo; run the script again after
+changing a drawing and commit the PNG files it writes.
+"""
+import os
+import struct
+import zlib
+
+HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "icons")
+
+
+def write_png(name, pixels):
+    height = len(pixels)
+    width = len(pixels[0])
+    raw = b"".join(b"\x00" + bytes(v for px in row for v in px) for row in pixels)
+
+    def chunk(tag, data):
+        body = tag + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    png = b"\x89PNG\r\n\x1a\n"
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(raw, 9))
+    png += chunk(b"IEND", b"")
+    with open(os.path.join(HERE, name), "wb") as f:
+        f.write(png)
+
+
+def canvas(size):
+    return [[(0, 0, 0, 0) for _ in range(size)] for _ in range(size)]
+
+
+def menu_arrow():
+    # Three colour dots above a small down-pointing triangle: "choose a colour".
+    img = canvas(16)
+    dots = [((2, 3), (200, 40, 40)), ((7, 3), (40, 160, 60)), ((12, 3), (40, 80, 200))]
+    for (cx, cy), rgb in dots:
+        for y in range(cy - 1, cy + 2):
+            for x in range(cx - 1, cx + 2):
+                img[y][x] = rgb + (255,)
+    for row in range(5):
+        for x in range(4 + row, 12 - row):
+            img[8 + row][x] = (50, 50, 50, 255)
+    return img
+
+
+def eyedropper():
+    # A pipette lying from the upper right to the lower left, its tip at (0, 15).
+    img = canvas(16)
+    outline = (30, 30, 30, 255)
+    glass = (170, 200, 230, 255)
+    bulb = (60, 60, 60, 255)
+    for i in range(16):
+        x, y = i, 15 - i
+        if i < 2:
+            img[y][x] = outline
+        elif i < 10:
+            img[y][x] = glass
+            for dx, dy in ((1, 0), (0, -1), (-1, 0), (0, 1)):
+                nx, ny = x + dx, y + dy
+                if 0 <= nx < 16 and 0 <= ny < 16 and img[ny][nx][3] == 0:
+                    img[ny][nx] = outline
+        else:
+            for dy in range(-1, 2):
+                for dx in range(-1, 2):
+                    nx, ny = x + dx, y + dy
+                    if 0 <= nx < 16 and 0 <= ny < 16:
+                        img[ny][nx] = bulb
+    return img
+
+
+if __name__ == "__main__":
+    os.makedirs(HERE, exist_ok=True)
+    write_png("color_picker_menu_16_normal.png", menu_arrow())
+    write_png("eyedropper_16_normal.png", eyedropper())

@@ -1,0 +1,7 @@
+#include "dialog/ComboNoWheel.h"
+
+#include <QWheelEvent>
+
+void ComboNoWheel::wheelEvent(QWheelEvent* event) {
+    event->ignore();
+}

@@ -1,0 +1,47 @@
+#include "dialog/HostColors.h"
+
+#include <QApplication>
+#include <QColorDialog>
+
+namespace {
+
+constexpr short kForegroundGrey = 170;
+constexpr short kBackgroundGrey = 85;
+
+IHostColors* installed = nullptr;
+
+void SetGrey(ColorSpace& space, short* components, short grey) {
+    space = kColorSpaceRGB;
+    components[0] = components[1] = components[2] = grey;
+}
+
+}  // namespace
+
+void StandaloneHostColors::GetForegroundColor(ColorSpace& space, short* components) {
+    SetGrey(space, components, kForegroundGrey);
+}
+
+void StandaloneHostColors::GetBackgroundColor(ColorSpace& space, short* components) {
+    SetGrey(space, components, kBackgroundGrey);
+}
+
+int StandaloneHostColors::PickColor(ColorSpace& space, short* components) {
+    QColor const start(qBound(0, int(components[0]), 255), qBound(0, int(components[1]), 255),
+                       qBound(0, int(components[2]), 255));
+    QColor const chosen = QColorDialog::getColor(start, QApplication::activeWindow());
+    if (!chosen.isValid()) return 1;
+    space = kColorSpaceRGB;
+    components[0] = static_cast<short>(chosen.red());
+    components[1] = static_cast<short>(chosen.green());
+    components[2] = static_cast<short>(chosen.blue());
+    return 0;
+}
+
+IHostColors& HostColors() {
+    static StandaloneHostColors standalone;
+    return installed ? *installed : standalone;
+}
+
+void SetHostColors(IHostColors* colors) {
+    installed = colors;
+}

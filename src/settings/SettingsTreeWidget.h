@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QString>
+#include <QTreeWidget>
+
+// Which settings folder a tree lists.
+enum SettingsType { kFactorySettings = 0, kUserSettings = 1 };
+
+// The stored settings of one settings folder of the live filter, settings with
+// a category grouped under its heading: first the settings without category,
+// then the categories. Settings are ordered by the user's locale, categories
+// by plain comparison. An item is a setting exactly when it has no children;
+// a setting item holds its file's path as user data. Choosing a setting loads
+// it into the live filter object. GUI thread only.
+class SettingsTreeWidget : public QTreeWidget {
+    Q_OBJECT
+
+public:
+    explicit SettingsTreeWidget(SettingsType type);
+    ~SettingsTreeWidget() override;
+
+    // The trees that last loaded as user and factory tree; null when that
+    // tree is gone.
+    static SettingsTreeWidget* theUserTree;
+    static SettingsTreeWidget* theFactoryTree;
+
+    // Takes the live filter's internal name and folder (the user tree creates
+    // its folder) and lists it; the result of PopulateList.
+    bool LoadTree();
+    // The tool tip of a description: lines of about 40 characters.
+    static QString WrapDescription(QString const& description);
+    void InsertTopLevelItemInOrder(QTreeWidgetItem* item);
+    // Adds a setting item, and its category item when there is none yet.
+    QTreeWidgetItem* AddNewItem(QString const& name, QString const& category, QString const& path,
+                                QString const& description);
+    // The setting's item, or null; null when both texts are empty.
+    static QTreeWidgetItem* FindSettingItem(QTreeWidget const* tree, QString const& name,
+                                            QString const& category);
+    bool DoesSettingExist(QString const& category, QString const& name) const;
+    // Selects the setting 100 ms later, loading it or not, and then clears
+    // the current item when deselect is set. The latest request wins.
+    void SelectSetting(QString const& category, QString const& name, bool load, bool deselect);
+    // Reads the setting file into the live filter object; false, changing
+    // nothing, when the file cannot be read as a setting.
+    bool UseSettingsFromFile(QString const& path);
+    // The setting file of a category and name in the internal filter name's
+    // folder under the base folder; empty without a base folder.
+    static QString PathFromCategoryAndName(QString const& category, QString const& name,
+                                           QString const& baseFolder, QString const& internalName);
+
+    // The folder listed (base folder "/" internal name); empty when there is none.
+    QString const& Folder() const { return folder; }
+
+signals:
+    // A setting was chosen and loaded from the tree.
+    void AddUndoStep();
+    // An item became the selected one, before a setting's file is read.
+    void SettingSelected();
+
+public slots:
+    // Rebuilds the list from the folder; false when there is no folder.
+    bool PopulateList();
+    void NewItemSelected();
+    void movetoNextSetting();
+    void movetoPreviousSetting();
+
+private slots:
+    void SelectASetting();
+
+private:
+    // The tree the comma and full-stop keys move in: this one, or the user
+    // tree when this is the factory tree and the user tree has the focus.
+    SettingsTreeWidget* NavigatedTree();
+    // The current item, else the last one the selection handler handled.
+    QTreeWidgetItem* NavigationStart() const;
+    void ShowUnreadableSetting(QTreeWidgetItem const* item);
+
+    SettingsType settingsType;
+    QString folder;
+    QString internalFilterName;
+    QTreeWidgetItem* lastSelectedItem = nullptr;
+    bool suppressLoad = false;
+    QString pendingCategory;
+    QString pendingName;
+    bool pendingLoad = false;
+    bool pendingDeselect = false;
+};
