@@ -59,6 +59,18 @@ void BM_WritePhoto(benchmark::State& state) {
 }
 BENCHMARK(BM_WritePhoto)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// A 24-megapixel 16-bit copy, as a render of a deep photo is saved. Peak memory:
+// run alone with --benchmark_filter=BM_WriteSixteenBitTiff under /usr/bin/time -v.
+void BM_WriteSixteenBitTiff(benchmark::State& state) {
+    if (!Photo()) return state.SkipWithError("mate-backgrounds is not installed");
+    std::shared_ptr<ZkImageBuffer> const buffer = CameraBuffer(2);
+    QTemporaryDir const dir;
+    QString const target = dir.filePath("copy.tif");
+    for (auto _ : state) Photo()->WriteImage(kPhoto, target, buffer, 0.9f);
+    ReportMegapixels(state, buffer->bounds);
+}
+BENCHMARK(BM_WriteSixteenBitTiff)->Unit(benchmark::kMillisecond);
+
 // Argument: bytes per channel.
 void BM_TurnUpright(benchmark::State& state) {
     std::shared_ptr<ZkImageBuffer> const buffer = CameraBuffer(static_cast<int>(state.range(0)));

@@ -9,6 +9,8 @@ class IProductIdentity {
 public:
     virtual ~IProductIdentity() = default;
     virtual QString GetCompanyName() const = 0;
+    // The product's name, never translated.
+    virtual QString GetProductName() const = 0;
     virtual QString GetProductFolderName() const = 0;
     // Kind 0 "Black and White Film", 1 "Color Film", 2 the product, else "Unknown".
     virtual QString GetLocalizedFilterName(int kind) const = 0;

@@ -1,266 +1,193 @@
 #include "host/ExifBlock.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <exiv2/exiv2.hpp>
 #include <optional>
-#include <vector>
 
 namespace {
 
-constexpr std::uint16_t kOrientationTag = 0x0112;
 constexpr std::uint16_t kExifDirectoryTag = 0x8769;
 constexpr std::uint16_t kGpsDirectoryTag = 0x8825;
-constexpr std::uint16_t kInteropDirectoryTag = 0xa005;
-constexpr std::uint16_t kShortType = 3;
-constexpr std::uint16_t kLongType = 4;
-// No camera writes more; a directory claiming more is damaged or hostile.
+constexpr std::uint16_t kAsciiType = 2;
 constexpr std::uint32_t kMaxEntries = 1000;
-constexpr std::uint64_t kMaxDirectoryBytes = 1 << 20;
-constexpr int kMaxDepth = 3;
 
 // The first directory's tags that belong to the camera rather than to the
 // pixels' storage.
-constexpr std::uint16_t kCameraTags[] = {0x010e,          0x010f, 0x0110, kOrientationTag,
-                                         0x0132,          0x013b, 0x8298, kExifDirectoryTag,
-                                         kGpsDirectoryTag};
-
-bool IsDirectoryPointer(std::uint16_t tag) {
-    return tag == kExifDirectoryTag || tag == kGpsDirectoryTag || tag == kInteropDirectoryTag;
-}
+constexpr std::uint16_t kCameraTags[] = {
+    0x010e, 0x010f, 0x0110, 0x0112, 0x0132, 0x013b, 0x8298, kExifDirectoryTag, kGpsDirectoryTag};
+// The groups of a TIFF's directories that describe its images, not the camera.
+char const* const kImageGroups[] = {"Image2", "Image3", "Thumbnail", "SubImage", "SubThumb"};
 
 bool IsCameraTag(std::uint16_t tag) {
     return std::find(std::begin(kCameraTags), std::end(kCameraTags), tag) != std::end(kCameraTags);
 }
 
-std::uint32_t TypeSize(std::uint16_t type) {
-    switch (type) {
-        case 1:
-        case 2:
-        case 6:
-        case 7:
-            return 1;
-        case 3:
-        case 8:
-            return 2;
-        case 4:
-        case 9:
-        case 11:
-        case 13:
-            return 4;
-        case 5:
-        case 10:
-        case 12:
-            return 8;
-        default:
-            return 0;
+bool IsImageGroup(std::string const& group) {
+    return std::any_of(std::begin(kImageGroups), std::end(kImageGroups),
+                       [&group](char const* g) { return group.rfind(g, 0) == 0; });
+}
+
+void Silence() {
+    static bool const silenced = [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        return true;
+    }();
+    (void)silenced;
+}
+
+Exiv2::ByteOrder OrderOf(QByteArray const& exif) {
+    return exif.startsWith("MM") ? Exiv2::bigEndian : Exiv2::littleEndian;
+}
+
+bool HasUnknownMakerNote(Exiv2::ExifData const& data) {
+    return data.findKey(Exiv2::ExifKey("Exif.Photo.MakerNote")) != data.end() &&
+           data.findKey(Exiv2::ExifKey("Exif.MakerNote.Offset")) == data.end();
+}
+
+// Encodes data, in place of original when its layout allows. A maker note
+// libexiv2 does not know cannot follow a new layout and is left out.
+QByteArray Encode(Exiv2::ExifData& data, QByteArray const& original, Exiv2::ByteOrder order) {
+    auto encode = [&](Exiv2::Blob& blob) {
+        return Exiv2::ExifParser::encode(blob,
+                                         reinterpret_cast<Exiv2::byte const*>(original.constData()),
+                                         static_cast<std::uint32_t>(original.size()), order, data);
+    };
+    Exiv2::Blob blob;
+    if (encode(blob) == Exiv2::wmIntrusive && HasUnknownMakerNote(data)) {
+        data.erase(data.findKey(Exiv2::ExifKey("Exif.Photo.MakerNote")));
+        blob.clear();
+        encode(blob);
+    }
+    return QByteArray(reinterpret_cast<char const*>(blob.data()), qsizetype(blob.size()));
+}
+
+// Decodes exif, lets change edit it and encodes it again; the block as it was
+// when libexiv2 cannot read it.
+template <class Change>
+QByteArray Edited(QByteArray const& exif, Change change) {
+    if (exif.isEmpty()) return exif;
+    Silence();
+    try {
+        Exiv2::ExifData data;
+        Exiv2::ExifParser::decode(data, reinterpret_cast<Exiv2::byte const*>(exif.constData()),
+                                  static_cast<std::uint32_t>(exif.size()));
+        if (data.empty()) return exif;
+        change(data);
+        QByteArray const edited = Encode(data, exif, OrderOf(exif));
+        return edited.isEmpty() ? exif : edited;
+    } catch (std::exception const&) {
+        return exif;
     }
 }
 
-class ByteOrder {
-public:
-    explicit ByteOrder(bool bigEndian) : big(bigEndian) {}
-
-    // Reads an unsigned value of size bytes at at, or nothing when out of bounds.
-    std::optional<std::uint32_t> Read(QByteArray const& bytes, qsizetype at, int size) const {
-        if (at < 0 || at > bytes.size() - size) return std::nullopt;
-        std::uint32_t value = 0;
-        for (int i = 0; i < size; ++i) {
-            std::uint32_t const byte = static_cast<std::uint8_t>(bytes[at + i]);
-            value |= byte << (8 * (big ? size - 1 - i : i));
-        }
-        return value;
+void SetWhenPresent(Exiv2::ExifData& data, char const* key, std::uint32_t value) {
+    auto const it = data.findKey(Exiv2::ExifKey(key));
+    if (it == data.end()) return;
+    if (it->typeId() == Exiv2::unsignedShort && value <= 0xffff) {
+        it->setValue(std::to_string(value));
+    } else {
+        data.erase(it);
+        data[key] = value;
     }
-    void Write(QByteArray& bytes, qsizetype at, std::uint32_t value, int size) const {
-        for (int i = 0; i < size; ++i) {
-            bytes[at + i] = static_cast<char>((value >> (8 * (big ? size - 1 - i : i))) & 0xff);
-        }
-    }
-    void Append(QByteArray& bytes, std::uint32_t value, int size) const {
-        qsizetype const at = bytes.size();
-        bytes.resize(at + size);
-        Write(bytes, at, value, size);
-    }
-
-private:
-    bool big;
-};
-
-std::optional<ByteOrder> OrderOf(QByteArray const& tiff) {
-    if (tiff.startsWith(QByteArray("MM\0*", 4))) return ByteOrder(true);
-    if (tiff.startsWith(QByteArray("II*\0", 4))) return ByteOrder(false);
-    return std::nullopt;
 }
 
-// One directory entry with its value as stored (inline values padded to 4 bytes).
-struct Entry {
-    std::uint16_t tag;
-    std::uint16_t type;
-    std::uint32_t count;
-    QByteArray value;
-};
+void SwapValues(Exiv2::ExifData& data, char const* a, char const* b) {
+    auto const first = data.findKey(Exiv2::ExifKey(a));
+    auto const second = data.findKey(Exiv2::ExifKey(b));
+    if (first == data.end() || second == data.end()) return;
+    Exiv2::Value::AutoPtr const value = first->getValue();
+    first->setValue(second->getValue().get());
+    second->setValue(value.get());
+}
 
-// The entries of the directory at at, each with its value fetched; entries
-// whose value lies outside the bytes or beyond the budget are left out.
-std::vector<Entry> ReadDirectory(QByteArray const& bytes, ByteOrder order, qsizetype at,
-                                 std::uint64_t budget = kMaxDirectoryBytes) {
-    std::vector<Entry> entries;
-    std::optional<std::uint32_t> const count = order.Read(bytes, at, 2);
-    if (!count || *count > kMaxEntries) return entries;
-    for (std::uint32_t i = 0; i < *count; ++i) {
-        qsizetype const e = at + 2 + qsizetype(i) * 12;
-        auto const tag = order.Read(bytes, e, 2);
-        auto const type = order.Read(bytes, e + 2, 2);
-        auto const n = order.Read(bytes, e + 4, 4);
-        auto const offset = order.Read(bytes, e + 8, 4);
-        if (!tag || !type || !n || !offset) break;
-        std::uint64_t const size = std::uint64_t{TypeSize(std::uint16_t(*type))} * *n;
-        if (size == 0) continue;
-        qsizetype const from = size <= 4 ? e + 8 : qsizetype(*offset);
-        qsizetype const length = size <= 4 ? 4 : qsizetype(size);
-        if (size > budget || from > bytes.size() - length) continue;
-        budget -= size;
-        entries.push_back({std::uint16_t(*tag), std::uint16_t(*type), *n, bytes.mid(from, length)});
+// Reads an unsigned value of size bytes at at in the block's byte order.
+std::optional<std::uint32_t> Read(QByteArray const& bytes, qsizetype at, int size) {
+    if (at < 0 || at > bytes.size() - size) return std::nullopt;
+    bool const big = bytes.startsWith("MM");
+    std::uint32_t value = 0;
+    for (int i = 0; i < size; ++i) {
+        std::uint32_t const byte = static_cast<std::uint8_t>(bytes[at + i]);
+        value |= byte << (8 * (big ? size - 1 - i : i));
     }
-    return entries;
-}
-
-// Appends the entries' out-of-line values and then the directory (sorted by
-// tag, no next directory) to out, at even offsets; gives the directory's offset.
-std::uint32_t AppendDirectory(QByteArray& out, ByteOrder order, std::vector<Entry> entries) {
-    std::sort(entries.begin(), entries.end(),
-              [](Entry const& a, Entry const& b) { return a.tag < b.tag; });
-    std::vector<std::uint32_t> offsets;
-    for (Entry const& entry : entries) {
-        if (out.size() % 2) out.append('\0');
-        offsets.push_back(std::uint32_t(out.size()));
-        if (entry.value.size() > 4) out.append(entry.value);
-    }
-    if (out.size() % 2) out.append('\0');
-    std::uint32_t const directory = std::uint32_t(out.size());
-    order.Append(out, std::uint32_t(entries.size()), 2);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        Entry const& entry = entries[i];
-        order.Append(out, entry.tag, 2);
-        order.Append(out, entry.type, 2);
-        order.Append(out, entry.count, 4);
-        if (entry.value.size() > 4) {
-            order.Append(out, offsets[i], 4);
-        } else {
-            out.append(entry.value);
-        }
-    }
-    order.Append(out, 0, 4);
-    return directory;
-}
-
-// A pointer entry to a directory already in place.
-Entry PointerTo(std::uint16_t tag, ByteOrder order, std::uint32_t offset) {
-    QByteArray value(4, '\0');
-    order.Write(value, 0, offset, 4);
-    return {tag, kLongType, 1, value};
-}
-
-// Copies the entries' sub-directories from source into out and points the
-// entries at the copies; pointers that lead nowhere are dropped, and so are
-// repeated pointers of one kind, which would multiply the copies with depth.
-std::vector<Entry> WithCopiedDirectories(std::vector<Entry> const& entries,
-                                         QByteArray const& source, ByteOrder order, QByteArray& out,
-                                         int depth);
-
-std::optional<std::uint32_t> CopyDirectory(QByteArray const& source, ByteOrder order, qsizetype at,
-                                           QByteArray& out, int depth) {
-    if (depth > kMaxDepth) return std::nullopt;
-    std::vector<Entry> const entries = ReadDirectory(source, order, at);
-    if (entries.empty()) return std::nullopt;
-    return AppendDirectory(out, order, WithCopiedDirectories(entries, source, order, out, depth));
-}
-
-std::vector<Entry> WithCopiedDirectories(std::vector<Entry> const& entries,
-                                         QByteArray const& source, ByteOrder order, QByteArray& out,
-                                         int depth) {
-    std::vector<Entry> copied;
-    std::vector<std::uint16_t> followed;
-    for (Entry const& entry : entries) {
-        if (!IsDirectoryPointer(entry.tag)) {
-            copied.push_back(entry);
-            continue;
-        }
-        if (std::find(followed.begin(), followed.end(), entry.tag) != followed.end()) continue;
-        followed.push_back(entry.tag);
-        std::optional<std::uint32_t> const at = order.Read(entry.value, 0, 4);
-        std::optional<std::uint32_t> const copy =
-            at ? CopyDirectory(source, order, *at, out, depth + 1) : std::nullopt;
-        if (copy) copied.push_back(PointerTo(entry.tag, order, *copy));
-    }
-    return copied;
-}
-
-std::vector<Entry> CameraEntries(QByteArray const& tiff, ByteOrder order) {
-    std::vector<Entry> entries;
-    std::optional<std::uint32_t> const first = order.Read(tiff, 4, 4);
-    if (!first) return entries;
-    for (Entry const& entry : ReadDirectory(tiff, order, *first)) {
-        if (IsCameraTag(entry.tag)) entries.push_back(entry);
-    }
-    return entries;
-}
-
-bool HasDirectoryPointer(std::vector<Entry> const& entries) {
-    return std::any_of(entries.begin(), entries.end(),
-                       [](Entry const& e) { return IsDirectoryPointer(e.tag); });
+    return value;
 }
 
 }  // namespace
 
-void SetExifOrientation(QByteArray& exif, int orientation) {
-    std::optional<ByteOrder> const order = OrderOf(exif);
-    if (orientation < 1 || orientation > 8 || !order) return;
-    std::optional<std::uint32_t> const first = order->Read(exif, 4, 4);
-    std::optional<std::uint32_t> const count = first ? order->Read(exif, *first, 2) : std::nullopt;
-    if (!count) return;
-    for (std::uint32_t i = 0; i < std::min(*count, kMaxEntries); ++i) {
-        qsizetype const entry = *first + 2 + qsizetype(i) * 12;
-        if (!order->Read(exif, entry + 8, 4)) return;
-        if (order->Read(exif, entry, 2) == kOrientationTag &&
-            order->Read(exif, entry + 2, 2) == kShortType && order->Read(exif, entry + 4, 4) == 1) {
-            order->Write(exif, entry + 8, std::uint32_t(orientation), 2);
-            return;
+QByteArray ExifOfTiff(QByteArray const& file) {
+    Silence();
+    try {
+        Exiv2::Image::AutoPtr const image = Exiv2::ImageFactory::open(
+            reinterpret_cast<Exiv2::byte const*>(file.constData()), long(file.size()));
+        image->readMetadata();
+        Exiv2::ExifData data = image->exifData();
+        bool camera = false;
+        for (auto it = data.begin(); it != data.end();) {
+            std::string const group = it->groupName();
+            bool const storage =
+                (group == "Image" && !IsCameraTag(it->tag())) || IsImageGroup(group);
+            camera = camera || (!storage && group != "Image");
+            it = storage ? data.erase(it) : std::next(it);
         }
+        if (!camera) return QByteArray();
+        return Encode(data, QByteArray(),
+                      file.startsWith("MM") ? Exiv2::bigEndian : Exiv2::littleEndian);
+    } catch (std::exception const&) {
+        return QByteArray();
     }
 }
 
-QByteArray ExifOfTiff(QByteArray const& file) {
-    std::optional<ByteOrder> const order = OrderOf(file);
-    if (!order) return QByteArray();
-    std::vector<Entry> const camera = CameraEntries(file, *order);
-    if (!HasDirectoryPointer(camera)) return QByteArray();
-    QByteArray exif = file.left(4);
-    order->Append(exif, 0, 4);
-    std::vector<Entry> const entries = WithCopiedDirectories(camera, file, *order, exif, 0);
-    if (!HasDirectoryPointer(entries)) return QByteArray();
-    order->Write(exif, 4, AppendDirectory(exif, *order, entries), 4);
-    return exif;
+QByteArray TurnedExif(QByteArray const& exif, int orientation) {
+    return Edited(exif, [orientation](Exiv2::ExifData& data) {
+        Exiv2::ExifThumb(data).erase();
+        if (orientation == 6 || orientation == 8) {
+            SwapValues(data, "Exif.Image.XResolution", "Exif.Image.YResolution");
+            SwapValues(data, "Exif.Photo.FocalPlaneXResolution",
+                       "Exif.Photo.FocalPlaneYResolution");
+        }
+    });
+}
+
+QByteArray ExifForPixels(QByteArray const& exif, int orientation, int width, int height) {
+    return Edited(exif, [=](Exiv2::ExifData& data) {
+        if (orientation >= 1 && orientation <= 8) {
+            SetWhenPresent(data, "Exif.Image.Orientation", std::uint32_t(orientation));
+        }
+        SetWhenPresent(data, "Exif.Photo.PixelXDimension", std::uint32_t(width));
+        SetWhenPresent(data, "Exif.Photo.PixelYDimension", std::uint32_t(height));
+    });
 }
 
 bool IsBigEndianExif(QByteArray const& exif) {
     return exif.startsWith(QByteArray("MM\0*", 4));
 }
 
-void AddExifToTiff(QByteArray& file, QByteArray const& exif) {
-    std::optional<ByteOrder> const order = OrderOf(file);
-    std::optional<std::uint32_t> const first = order ? order->Read(file, 4, 4) : std::nullopt;
-    if (!first || !OrderOf(exif) || IsBigEndianExif(exif) != IsBigEndianExif(file)) return;
-    std::vector<Entry> entries = ReadDirectory(file, *order, *first, std::uint64_t(file.size()));
-    if (entries.empty()) return;
-    QByteArray grown = file;
-    for (Entry const& entry :
-         WithCopiedDirectories(CameraEntries(exif, *order), exif, *order, grown, 0)) {
-        bool const present = std::any_of(entries.begin(), entries.end(),
-                                         [&entry](Entry const& e) { return e.tag == entry.tag; });
-        if (!present) entries.push_back(entry);
+ExifLinks LinksOf(QByteArray const& exif) {
+    ExifLinks links;
+    if (!exif.startsWith(QByteArray("MM\0*", 4)) && !exif.startsWith(QByteArray("II*\0", 4))) {
+        return links;
     }
-    std::uint32_t const directory = AppendDirectory(grown, *order, entries);
-    if (grown.size() > qsizetype{0xffffffff}) return;
-    order->Write(grown, 4, directory, 4);
-    file = grown;
+    std::optional<std::uint32_t> const first = Read(exif, 4, 4);
+    std::optional<std::uint32_t> const count = first ? Read(exif, *first, 2) : std::nullopt;
+    if (!count) return links;
+    for (std::uint32_t i = 0; i < std::min(*count, kMaxEntries); ++i) {
+        qsizetype const e = qsizetype(*first) + 2 + qsizetype(i) * 12;
+        auto const tag = Read(exif, e, 2);
+        auto const type = Read(exif, e + 2, 2);
+        auto const n = Read(exif, e + 4, 4);
+        auto const value = Read(exif, e + 8, 4);
+        if (!tag || !type || !n || !value) break;
+        // A directory outside the block would be some other part of the copy.
+        bool const inside = *value >= 8 && *value < std::uint32_t(exif.size());
+        if (*tag == kExifDirectoryTag && inside) links.exifDirectory = *value;
+        if (*tag == kGpsDirectoryTag && inside) links.gpsDirectory = *value;
+        if (*type == kAsciiType && IsCameraTag(std::uint16_t(*tag)) && *n > 0) {
+            qsizetype const from = *n <= 4 ? e + 8 : qsizetype(*value);
+            if (from < 0 || from > exif.size() - qsizetype(*n)) continue;
+            QByteArray text = exif.mid(from, qsizetype(*n));
+            text.truncate(text.indexOf('\0') < 0 ? text.size() : text.indexOf('\0'));
+            if (!text.isEmpty()) links.cameraTexts.emplace_back(std::uint16_t(*tag), text);
+        }
+    }
+    return links;
 }

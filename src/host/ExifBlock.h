@@ -1,22 +1,37 @@
 #pragma once
 
 #include <QByteArray>
+#include <cstdint>
+#include <vector>
 
 // Exif travels between files as a TIFF-structured block, the body of a JPEG's
 // APP1 marker: a first directory with the camera's tags, pointing to the Exif
-// and GPS directories. Damaged blocks and files are left as they are.
-
-// Sets the first directory's Orientation tag, when it has one, so that a
-// turned photo does not carry its camera's orientation.
-void SetExifOrientation(QByteArray& exif, int orientation);
+// and GPS directories. Camera maker notes hold offsets into the block, so the
+// block is changed through libexiv2, which keeps the maker notes it knows
+// valid; one it does not know is left out of a block whose layout changes.
+// Damaged blocks are left as they are.
 
 // The camera's tags of a TIFF file as an Exif block in the file's byte order;
 // empty when the file has no Exif or GPS directory.
 QByteArray ExifOfTiff(QByteArray const& file);
 
+// The block for pixels turned upright by a turn of the given orientation:
+// without the thumbnail of the pixels as they were, with the densities
+// swapped for a quarter turn.
+QByteArray TurnedExif(QByteArray const& exif, int orientation);
+
+// The block for a copy whose pixels are width x height in the given
+// orientation: the tags that describe them (when the block has them) say so.
+QByteArray ExifForPixels(QByteArray const& exif, int orientation, int width, int height);
+
 // True when the block is big-endian, the byte order a TIFF carrying it takes.
 bool IsBigEndianExif(QByteArray const& exif);
 
-// Adds the block's camera tags and its Exif and GPS directories to a classic
-// TIFF file of the same byte order; the file's own tags win.
-void AddExifToTiff(QByteArray& file, QByteArray const& exif);
+// Where a TIFF copy that starts with the block finds its directories, and the
+// camera's text tags of its first directory, for the copy's own first directory.
+struct ExifLinks {
+    std::uint32_t exifDirectory = 0;
+    std::uint32_t gpsDirectory = 0;
+    std::vector<std::pair<std::uint16_t, QByteArray>> cameraTexts;
+};
+ExifLinks LinksOf(QByteArray const& exif);

@@ -10,6 +10,7 @@
 #include "host/DecodeRules.h"
 #include "host/ExifBlock.h"
 #include "host/JpegCodec.h"
+#include "host/JpegXmp.h"
 #include "host/TiffCodec.h"
 #include "host/Translate.h"
 
@@ -49,13 +50,23 @@ int JpegQuality(float quality) {
 // Written beside the target, flushed to disk and renamed over it only when
 // complete, so a failure never leaves a photo half written. Unbuffered: a
 // buffered QSaveFile drops the tail a full disk refuses and still commits.
-void ReplaceFile(QString const& path, QByteArray const& bytes) {
+template <class Write>
+void ReplaceFile(QString const& path, Write write) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         throw ImageIOException(ImageIOException::kUnableToWrite,
                                QStringLiteral("Unable to create image destination."));
     }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    try {
+        write(file);
+    } catch (ImageIOException const&) {
+        // The device's own reason says more than the encoder's.
+        if (file.error() != QFileDevice::NoError) {
+            throw ImageIOException(ImageIOException::kUnableToWrite, file.errorString());
+        }
+        throw;
+    }
+    if (!file.commit()) {
         throw ImageIOException(ImageIOException::kUnableToWrite, file.errorString());
     }
 }
@@ -92,7 +103,9 @@ void ImageIO::ReadImage(QString const& path) {
         photo.pixels = TurnedUpright(*photo.pixels, turn);
         if (turn != 3) {
             std::swap(photo.properties.resolution.x, photo.properties.resolution.y);
+            SwapXmpResolution(metadataRecord);
         }
+        photo.properties.exif = TurnedExif(photo.properties.exif, turn);
         turn = 1;
     }
     inputBuffer = std::move(photo.pixels);
@@ -111,14 +124,23 @@ void ImageIO::WriteImage(QString const&, QString const& target,
                                QStringLiteral("Unable to get colorspace."));
     }
     CheckWritable(buffer);
+    ZkImageBuffer const& pixels = *buffer;
     PhotoProperties properties = sourceProperties;
     properties.iccProfile = colorProfile;
-    SetExifOrientation(properties.exif, orientation);
-    std::string const metadata = StampedMetadata();
-    QByteArray const file = format == PhotoFormat::kJpeg
-                                ? EncodeJpeg(*buffer, properties, metadata, JpegQuality(quality))
-                                : EncodeTiff(*buffer, properties, metadata, orientation);
-    ReplaceFile(target, file);
+    properties.exif =
+        ExifForPixels(properties.exif, orientation, pixels.bounds.Width(), pixels.bounds.Height());
+    std::string const metadata = StampedMetadata(pixels);
+    ReplaceFile(target, [&](QIODevice& file) {
+        if (format == PhotoFormat::kTiff) {
+            EncodeTiff(file, pixels, properties, metadata, orientation);
+            return;
+        }
+        QByteArray const bytes =
+            EncodeJpeg(pixels, properties, JpegXmpMarkers(metadata), JpegQuality(quality));
+        if (file.write(bytes) != bytes.size()) {
+            throw ImageIOException(ImageIOException::kUnableToWrite, file.errorString());
+        }
+    });
 }
 
 std::shared_ptr<ZkImageBuffer>& ImageIO::GetoutputZkImageBuffer() {

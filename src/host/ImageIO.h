@@ -66,8 +66,11 @@ public:
     int RenderingIntent() const { return renderingIntent; }
 
 private:
-    // The kept packet with the creator tool and the orientation set.
-    std::string StampedMetadata() const;
+    // The kept packet for a copy of the given pixels: the creator tool, the
+    // orientation and the pixel size set, the source's storage tags left out.
+    std::string StampedMetadata(ZkImageBuffer const& pixels) const;
+    // Swaps the packet's horizontal and vertical density, after a quarter turn.
+    static void SwapXmpResolution(std::string& record);
 
     std::shared_ptr<ZkImageBuffer> inputBuffer;
     std::shared_ptr<ZkImageBuffer> outputBuffer;

@@ -2,22 +2,23 @@
 #include <exempi/xmp.h>
 #include <exempi/xmpconsts.h>
 
-#include <QCoreApplication>
 #include <QFile>
 
+#include "framework/ProductIdentity.h"
 #include "host/ImageIO.h"
+#include "host/XmpHandles.h"
 
 namespace {
 
 // JPEG carries at most this much XMP in its one standard marker.
 constexpr std::size_t kMaxCompactPacket = 65000;
 
-// Once per process: layer pictures are read on pool threads, and the toolkit
-// is never shut down while one of them may still use it.
-bool ToolkitReady() {
-    static bool const ready = xmp_init();
-    return ready;
-}
+// How the source stored its pixels: the copy stores them its own way, and
+// its own tags say so.
+char const* const kStorageTags[] = {
+    "ImageWidth",       "ImageLength",      "BitsPerSample",
+    "Compression",      "SamplesPerPixel",  "PlanarConfiguration",
+    "YCbCrSubSampling", "YCbCrPositioning", "PhotometricInterpretation"};
 
 struct XmpFileCloser {
     void operator()(XmpFilePtr file) const {
@@ -26,22 +27,6 @@ struct XmpFileCloser {
     }
 };
 using XmpFileHandle = std::unique_ptr<std::remove_pointer_t<XmpFilePtr>, XmpFileCloser>;
-
-struct XmpFreer {
-    void operator()(XmpPtr xmp) const { xmp_free(xmp); }
-};
-using XmpHandle = std::unique_ptr<std::remove_pointer_t<XmpPtr>, XmpFreer>;
-
-struct XmpStringFreer {
-    void operator()(XmpStringPtr s) const { xmp_string_free(s); }
-};
-using XmpStringHandle = std::unique_ptr<std::remove_pointer_t<XmpStringPtr>, XmpStringFreer>;
-
-std::string Serialise(XmpPtr xmp, std::uint32_t options, std::uint32_t padding) {
-    XmpStringHandle const text(xmp_string_new());
-    if (!text || !xmp_serialize(xmp, text.get(), options, padding)) return std::string();
-    return std::string(xmp_string_cstr(text.get()), xmp_string_len(text.get()));
-}
 
 // Opened for reading only: reading a photo must never write to it.
 XmpFileHandle OpenForReading(QString const& path) {
@@ -72,22 +57,28 @@ bool OrientationOf(XmpPtr xmp, int& orientation) {
     return true;
 }
 
+// The product's company and name; empty while no application has registered them.
 QString CreatorTool() {
-    return QCoreApplication::organizationName() + QLatin1Char(' ') +
-           QCoreApplication::applicationName();
+    IProductIdentity const* const identity = RegisteredProductIdentity();
+    if (!identity) return QString();
+    return identity->GetCompanyName() + QLatin1Char(' ') + identity->GetProductName();
+}
+
+void SetWhenPresent(XmpPtr xmp, char const* ns, char const* name, int value) {
+    if (xmp_has_property(xmp, ns, name)) xmp_set_property_int32(xmp, ns, name, value, 0);
 }
 
 }  // namespace
 
 bool ImageIO::ReadMetadata(QString const& path, std::string& record, int& orientation) {
     orientation = 1;
-    if (!ToolkitReady()) return false;
+    if (!XmpToolkitReady()) return false;
     XmpFileHandle const file = OpenForReading(path);
     if (!file) return false;
     record.clear();
     XmpHandle const xmp(xmp_files_get_new_xmp(file.get()));
     if (!xmp) return true;
-    record = Serialise(xmp.get(), XMP_SERIAL_OMITPACKETWRAPPER, 0);
+    record = SerialiseXmp(xmp.get(), XMP_SERIAL_OMITPACKETWRAPPER, 0);
     // The camera's tag wins over the packet, as the toolkit reconciles them.
     if (!OrientationOf(xmp.get(), orientation)) {
         OrientationOf(StoredPacket(file.get()).get(), orientation);
@@ -95,17 +86,38 @@ bool ImageIO::ReadMetadata(QString const& path, std::string& record, int& orient
     return true;
 }
 
-std::string ImageIO::StampedMetadata() const {
-    if (!ToolkitReady()) return std::string();
-    XmpHandle xmp(metadataRecord.empty() ? xmp_new_empty()
-                                         : xmp_new(metadataRecord.data(), metadataRecord.size()));
+std::string ImageIO::StampedMetadata(ZkImageBuffer const& pixels) const {
+    if (!XmpToolkitReady()) return std::string();
+    XmpHandle xmp = ParseXmp(metadataRecord);
     if (!xmp) xmp.reset(xmp_new_empty());
     if (!xmp) return std::string();
-    xmp_set_property(xmp.get(), NS_XAP, "CreatorTool", CreatorTool().toUtf8().constData(), 0);
+    QString const creatorTool = CreatorTool();
+    if (!creatorTool.isEmpty()) {
+        xmp_set_property(xmp.get(), NS_XAP, "CreatorTool", creatorTool.toUtf8().constData(), 0);
+    }
     xmp_set_property_int32(xmp.get(), NS_TIFF, "Orientation", orientation, 0);
-    std::string packet = Serialise(xmp.get(), XMP_SERIAL_USECOMPACTFORMAT, 2048);
+    for (char const* tag : kStorageTags) xmp_delete_property(xmp.get(), NS_TIFF, tag);
+    // Names the source's extension markers; a copy names its own when it needs them.
+    xmp_delete_property(xmp.get(), "http://ns.adobe.com/xmp/note/", "HasExtendedXMP");
+    SetWhenPresent(xmp.get(), NS_EXIF, "PixelXDimension", pixels.bounds.Width());
+    SetWhenPresent(xmp.get(), NS_EXIF, "PixelYDimension", pixels.bounds.Height());
+    std::string packet = SerialiseXmp(xmp.get(), XMP_SERIAL_USECOMPACTFORMAT, 2048);
     if (packet.size() > kMaxCompactPacket) {
-        packet = Serialise(xmp.get(), XMP_SERIAL_USECOMPACTFORMAT, 0);
+        packet = SerialiseXmp(xmp.get(), XMP_SERIAL_USECOMPACTFORMAT, 0);
     }
     return packet;
+}
+
+void ImageIO::SwapXmpResolution(std::string& record) {
+    XmpHandle const xmp = ParseXmp(record);
+    if (!xmp) return;
+    XmpStringHandle const x(xmp_string_new());
+    XmpStringHandle const y(xmp_string_new());
+    if (!xmp_get_property(xmp.get(), NS_TIFF, "XResolution", x.get(), nullptr) ||
+        !xmp_get_property(xmp.get(), NS_TIFF, "YResolution", y.get(), nullptr)) {
+        return;
+    }
+    xmp_set_property(xmp.get(), NS_TIFF, "XResolution", xmp_string_cstr(y.get()), 0);
+    xmp_set_property(xmp.get(), NS_TIFF, "YResolution", xmp_string_cstr(x.get()), 0);
+    record = SerialiseXmp(xmp.get(), XMP_SERIAL_OMITPACKETWRAPPER, 0);
 }

@@ -26,7 +26,6 @@ constexpr int kMaxScans = 100;
 constexpr int kMaxMarkerBody = 65533;
 
 QByteArray const kExifSignature("Exif\0\0", 6);
-QByteArray const kXmpSignature("http://ns.adobe.com/xap/1.0/\0", 29);
 QByteArray const kPhotoshopSignature("Photoshop 3.0\0", 14);
 
 struct JpegErrors {
@@ -257,7 +256,8 @@ bool Compress(Compression& c, ZkImageBuffer const& pixels, PhotoProperties const
 }
 
 // Markers carried into the copy; a block too long for one marker is left out.
-std::vector<Marker> MarkersFor(PhotoProperties const& properties, std::string const& xmpPacket) {
+std::vector<Marker> MarkersFor(PhotoProperties const& properties,
+                               std::vector<QByteArray> const& xmpMarkers) {
     std::vector<Marker> markers;
     auto add = [&markers](int code, QByteArray const& signature, QByteArray const& body) {
         if (!body.isEmpty() && signature.size() + body.size() <= kMaxMarkerBody) {
@@ -265,7 +265,7 @@ std::vector<Marker> MarkersFor(PhotoProperties const& properties, std::string co
         }
     };
     add(JPEG_APP0 + 1, kExifSignature, properties.exif);
-    add(JPEG_APP0 + 1, kXmpSignature, QByteArray::fromStdString(xmpPacket));
+    for (QByteArray const& body : xmpMarkers) add(JPEG_APP0 + 1, QByteArray(), body);
     add(JPEG_APP0 + 13, kPhotoshopSignature, properties.photoshopResources);
     return markers;
 }
@@ -287,8 +287,8 @@ DecodedPhoto DecodeJpeg(QByteArray const& file) {
 }
 
 QByteArray EncodeJpeg(ZkImageBuffer const& pixels, PhotoProperties const& properties,
-                      std::string const& xmpPacket, int quality) {
-    std::vector<Marker> const markers = MarkersFor(properties, xmpPacket);
+                      std::vector<QByteArray> const& xmpMarkers, int quality) {
+    std::vector<Marker> const markers = MarkersFor(properties, xmpMarkers);
     std::vector<JSAMPLE> scratch(static_cast<std::size_t>(pixels.bounds.Width()) * 3);
     Compression c;
     if (!Compress(c, pixels, properties, markers, quality, scratch)) {

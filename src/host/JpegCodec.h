@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QByteArray>
-#include <string>
+#include <vector>
 
 #include "host/PhotoProperties.h"
 
@@ -11,6 +11,6 @@ DecodedPhoto DecodeJpeg(QByteArray const& file);
 
 // Encodes three-channel pixels of 8 or 16 bits (16-bit samples are reduced to
 // 8) at a quality of 0..100, with the properties' profile, Exif, image
-// resources and resolution and with the given XMP packet.
+// resources and resolution and with the given XMP markers (APP1 bodies).
 QByteArray EncodeJpeg(ZkImageBuffer const& pixels, PhotoProperties const& properties,
-                      std::string const& xmpPacket, int quality);
+                      std::vector<QByteArray> const& xmpMarkers, int quality);

@@ -2,6 +2,7 @@
 
 #include <tiffio.h>
 
+#include <QBuffer>
 #include <algorithm>
 #include <cstdarg>
 #include <memory>
@@ -10,7 +11,7 @@
 #include "host/DecodeRules.h"
 #include "host/ExifBlock.h"
 #include "host/SampleScale.h"
-#include "host/TiffMemoryStream.h"
+#include "host/TiffDeviceStream.h"
 
 namespace {
 
@@ -32,13 +33,13 @@ struct OptionsFreer {
 
 // Opened with handlers of its own, so libtiff neither prints nor touches
 // process-wide state, and with a ceiling on what a header can make it allocate.
-TiffHandle Open(TiffMemoryStream& stream, char const* mode) {
+TiffHandle Open(QIODevice& device, char const* mode) {
     std::unique_ptr<TIFFOpenOptions, OptionsFreer> const options(TIFFOpenOptionsAlloc());
     if (!options) throw std::bad_alloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), Silence, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Silence, nullptr);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxSingleAllocation);
-    return TiffHandle(stream.Open(mode, options.get()));
+    return TiffHandle(OpenTiffDevice(device, mode, options.get()));
 }
 
 struct TiffLayout {
@@ -230,6 +231,21 @@ std::uint16_t ResolutionUnit(PhotoResolution::Unit unit) {
     return unit == PhotoResolution::kCentimetre ? RESUNIT_CENTIMETER : RESUNIT_NONE;
 }
 
+// The camera's text tags and the links to its Exif and GPS directories.
+bool SetExifLinks(TIFF* t, ExifLinks const& links) {
+    bool ok = true;
+    for (auto const& [tag, text] : links.cameraTexts) {
+        ok = ok && TIFFSetField(t, tag, text.constData());
+    }
+    if (ok && links.exifDirectory) {
+        ok = TIFFSetField(t, TIFFTAG_EXIFIFD, std::uint64_t{links.exifDirectory});
+    }
+    if (ok && links.gpsDirectory) {
+        ok = TIFFSetField(t, TIFFTAG_GPSIFD, std::uint64_t{links.gpsDirectory});
+    }
+    return ok;
+}
+
 bool SetFields(TIFF* t, ZkImageBuffer const& pixels, PhotoProperties const& p,
                std::string const& xmpPacket, int orientation) {
     int const compression =
@@ -280,8 +296,10 @@ bool WriteRows(TIFF* t, ZkImageBuffer const& pixels) {
 }  // namespace
 
 DecodedPhoto DecodeTiff(QByteArray const& file) {
-    TiffMemoryStream stream{file};
-    TiffHandle const t = Open(stream, "r");
+    QBuffer device;
+    device.setData(file);
+    device.open(QIODevice::ReadOnly);
+    TiffHandle const t = Open(device, "r");
     if (!t) throw PropertiesUnreadable();
     TiffLayout const layout = ReadLayout(t.get());
     DecodedPhoto photo;
@@ -298,22 +316,25 @@ DecodedPhoto DecodeTiff(QByteArray const& file) {
     return photo;
 }
 
-QByteArray EncodeTiff(ZkImageBuffer const& pixels, PhotoProperties const& properties,
-                      std::string const& xmpPacket, int orientation) {
-    TiffMemoryStream stream;
-    {
-        // In the Exif block's byte order, so that its directories can be copied as they are.
-        TiffHandle const t = Open(stream, IsBigEndianExif(properties.exif) ? "wb" : "wl");
-        if (!t) {
-            throw ImageIOException(ImageIOException::kUnableToWrite,
-                                   QStringLiteral("Unable to create image destination."));
-        }
-        if (!SetFields(t.get(), pixels, properties, xmpPacket, orientation) ||
-            !WriteRows(t.get(), pixels) || !TIFFFlush(t.get())) {
-            throw ImageIOException(ImageIOException::kUnableToWrite,
-                                   QStringLiteral("Unable to encode the image."));
-        }
+void EncodeTiff(QIODevice& device, ZkImageBuffer const& pixels, PhotoProperties const& properties,
+                std::string const& xmpPacket, int orientation) {
+    auto const fail = [] {
+        return ImageIOException(ImageIOException::kUnableToWrite,
+                                QStringLiteral("Unable to encode the image."));
+    };
+    // The copy starts with the Exif block as it is, so that every offset in
+    // it, maker notes included, still points where it did; the image and its
+    // directory follow, and the copy's header takes the block's byte order.
+    ExifLinks const links = LinksOf(properties.exif);
+    bool const leadingExif = links.exifDirectory || links.gpsDirectory;
+    if (leadingExif && device.write(properties.exif) != properties.exif.size()) throw fail();
+    TiffHandle const t = Open(device, IsBigEndianExif(properties.exif) ? "wb" : "wl");
+    if (!t) {
+        throw ImageIOException(ImageIOException::kUnableToWrite,
+                               QStringLiteral("Unable to create image destination."));
     }
-    AddExifToTiff(stream.bytes, properties.exif);
-    return stream.bytes;
+    if (!SetFields(t.get(), pixels, properties, xmpPacket, orientation) ||
+        !SetExifLinks(t.get(), links) || !WriteRows(t.get(), pixels) || !TIFFFlush(t.get())) {
+        throw fail();
+    }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+
+class QIODevice;
 #include <string>
 
 #include "host/PhotoProperties.h"
@@ -10,8 +12,9 @@
 // 16-bit samples on the 0..32768 scale, not turned.
 DecodedPhoto DecodeTiff(QByteArray const& file);
 
-// Encodes three-channel pixels of 8 or 16 bits with the properties' profile,
+// Writes three-channel pixels of 8 or 16 bits into device, an empty file
+// open for writing, row by row, with the properties' profile, Exif,
 // resources, resolution and lossless compression, the XMP packet and the
 // orientation tag. The pixels are left as they are.
-QByteArray EncodeTiff(ZkImageBuffer const& pixels, PhotoProperties const& properties,
-                      std::string const& xmpPacket, int orientation);
+void EncodeTiff(QIODevice& device, ZkImageBuffer const& pixels, PhotoProperties const& properties,
+                std::string const& xmpPacket, int orientation);

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QString>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "framework/support/LiveFilterKit.h"
 
 // Photo files made for the tests straight with the codec libraries, so that
 // the reader meets files it did not write itself.
@@ -89,20 +90,22 @@ std::string XmpText(std::string const& packet, char const* ns, char const* name)
 // An XMP packet with a title and, when orientation > 0, tiff:Orientation.
 std::string XmpPacket(std::string const& title, int orientation);
 
-// A fresh folder per test, and the application identity the creator tool is made of.
+// A fresh folder per test, and the product identity the creator tool is made
+// of, registered for the test only.
 class PhotoFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QCoreApplication::setOrganizationName(QStringLiteral("Tarnwick"));
-        QCoreApplication::setApplicationName(QStringLiteral("Velmo"));
+        SetProductIdentity(&identity);
         ASSERT_TRUE(dir.isValid());
     }
+    void TearDown() override { SetProductIdentity(nullptr); }
     QString Path(QString const& name) const { return dir.filePath(name); }
     QString Put(QString const& name, QByteArray const& bytes) const {
         WriteFile(Path(name), bytes);
         return Path(name);
     }
 
+    framework_test::TestProductIdentity identity;
     QTemporaryDir dir;
 };
 

@@ -20,6 +20,7 @@ namespace framework_test {
 class TestProductIdentity : public IProductIdentity {
 public:
     QString GetCompanyName() const override { return QStringLiteral("Tarnwick"); }
+    QString GetProductName() const override { return QStringLiteral("Velmo"); }
     QString GetProductFolderName() const override { return QStringLiteral("Velmo"); }
     QString GetLocalizedFilterName(int kind) const override;
     QString GetFactoryDefaultSettingName() const override { return QStringLiteral("Neutral"); }

@@ -81,6 +81,50 @@ public:
         std::copy(in, in + 4, out);
     }
 
+    // What the render engine and the live filter object never ask here.
+    QString GetGeneralFilterDir() override { return QString(); }
+    QString GetSupportFilesDir() override { return QString(); }
+    QString GetDocumentName() override { return QString(); }
+    ZkResult ReadInputPixels(ZkImageBuffer&) override { return kZkFailed; }
+    ZkResult ReadScaledInputPixels(Image<unsigned char>&, Vector2<int> const&,
+                                   Interpolation) override {
+        return kZkFailed;
+    }
+    ZkResult ReadScaledMaskPixels(SingleChannelImage<unsigned char>&,
+                                  Vector2<int> const&) override {
+        return kZkFailed;
+    }
+    WId GetHostWindowID() override { return 0; }
+    int PickColor(ColorSpace&, short*) override { return 1; }
+    void GetForegroundColor(ColorSpace&, short*) override {}
+    void GetBackgroundColor(ColorSpace&, short*) override {}
+    bool OutputOnNewLayerAvailable() override { return false; }
+    void* AllocateMemoryBlock(unsigned) override { return nullptr; }
+    void FreeMemoryBlock(void*) override {}
+    void ColorCorrect(Image<unsigned char>*, unsigned char*) override {}
+    bool Scripted() override { return false; }
+    bool MultipleFiles() override { return false; }
+    int NumberOfFiles() const override { return 1; }
+    bool MoveToNextFile(bool) override { return false; }
+    bool MoveToPreviousFile() override { return false; }
+    bool SetCurrentImage(int, bool) override { return false; }
+    void SetParametersMap(int, FilterParametersMap const&) override {}
+    FilterParametersMap GetParametersMap(int) const override { return {}; }
+    bool SelectionExists() override { return false; }
+    void SetSourceImageAttributes(int, ImageInQueue const&) override {}
+    ImageInQueue GetSourceImageAttributes(int) const override { return {}; }
+    std::shared_ptr<ZkImageBuffer> ReadImageOnDisk(QString const&, PixelOrganization&,
+                                                   int) override {
+        return nullptr;
+    }
+    QList<int> GetAllIDs() override { return {0}; }
+    void removeFiles(QList<int>&) override {}
+    void addFiles(QStringList) override {}
+    QObject* GetAsQObject() override { return nullptr; }
+    QString GetHostBundleIdentifier() override { return QString(); }
+    void BuildImagePyramid() override {}
+    void DestroyImagePyramid() override {}
+
 private:
     PixelOrganization organization;
     IntRect layer;

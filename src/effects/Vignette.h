@@ -1,0 +1,56 @@
+#pragma once
+
+#include "effects/NoiseField.h"
+#include "framework/RenderParameters.h"
+#include "imaging/AbortTester.h"
+#include "imaging/Image.h"
+#include "imaging/IntRect.h"
+#include "imaging/Progress.h"
+
+// The outline of a vignette: a superellipse around a centre, in rendered pixels.
+struct VignetteShapeParameters {
+    int centerX = 0;
+    int centerY = 0;
+    // Map a pixel offset from the centre to shape units (1 at the nominal edge).
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    float rotationSin = 0.0f;
+    float rotationCos = 1.0f;
+    // Width of the soft band, 0..0.4.
+    float feather = 0.0f;
+    // Darkens when positive, lightens when negative; -1..1.
+    float amount = 0.0f;
+    // Positive rounds the outline towards a circle, negative squares its corners; -1..1.
+    float squareness = 0.0f;
+};
+
+// Darkens or lightens a float image towards the edges of a layer rectangle,
+// the outline displaced pixel by pixel by two noise fields.
+class VignetteGenerator {
+public:
+    explicit VignetteGenerator(IntRect const& layerRect) : layerRect(layerRect) {}
+
+    // Changes every pixel of the image's bounds in place; positions are
+    // absolute, so images cut from one layer join without seams. Polls abort
+    // and reports progress once per row (0 for the first of n rows, never 1).
+    void ApplyVignette(Image<float>& image, IntRect const& layerRect,
+                       NoiseField<float>& xDisplacement, NoiseField<float>& yDisplacement,
+                       VignetteShapeParameters& shape, ProgressRange progress,
+                       AbortTester const& abortTester) const;
+
+    IntRect const& LayerRect() const { return layerRect; }
+
+private:
+    IntRect layerRect;
+};
+
+// The film vignette of a render (keys EXva, EXvs, EXvf, EXrn, EXda, EXds,
+// RndS) on a task's float working image. An amount of 0 leaves the image
+// untouched and builds nothing.
+template <class T>
+void Vignette(RenderParameters<T> const* parameters, ProgressRange progress, Image<float>& image);
+
+extern template void Vignette(RenderParameters<unsigned char> const*, ProgressRange, Image<float>&);
+extern template void Vignette(RenderParameters<unsigned short> const*, ProgressRange,
+                              Image<float>&);
+extern template void Vignette(RenderParameters<float> const*, ProgressRange, Image<float>&);

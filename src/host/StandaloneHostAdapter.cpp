@@ -1,0 +1,143 @@
+#include "host/StandaloneHostAdapter.h"
+
+#include <QMessageBox>
+#include <new>
+
+#include "imaging/ImageConversion.h"
+#include "imaging/PseudoRandomSequence.h"
+
+StandaloneHostAdapter::StandaloneHostAdapter() = default;
+
+// The owner stops the pyramid first; a build still running only holds its own images.
+StandaloneHostAdapter::~StandaloneHostAdapter() = default;
+
+void StandaloneHostAdapter::addFiles(QStringList paths) {
+    // One sequence per call: photos added together get successive seeds.
+    PseudoRandomSequence seeds;
+    QList<int> added;
+    for (QString const& path : paths) {
+        ImageInQueue record;
+        record.path = path;
+        record.randomSeed = seeds.Random(2147483647);
+        queue.insert(nextId, record);
+        added << nextId;
+        ++nextId;
+    }
+    emit FilesAdded(added);
+}
+
+void StandaloneHostAdapter::removeFiles(QList<int>& ids) {
+    QList<int> removed;
+    for (int const id : ids) {
+        if (queue.remove(id) > 0) removed << id;
+    }
+    if (!removed.isEmpty()) emit FilesRemoved(removed);
+}
+
+void StandaloneHostAdapter::SetParametersMap(int id, FilterParametersMap const& parameters) {
+    auto const entry = queue.find(id);
+    if (entry != queue.end()) entry->parameters = parameters;
+}
+
+FilterParametersMap StandaloneHostAdapter::GetParametersMap(int id) const {
+    auto const entry = queue.constFind(id);
+    return entry != queue.cend() ? entry->parameters : FilterParametersMap();
+}
+
+int StandaloneHostAdapter::GetRandomSeed(int id) const {
+    auto const entry = queue.constFind(id);
+    return entry != queue.cend() ? entry->randomSeed : 0;
+}
+
+void StandaloneHostAdapter::SetSourceImageAttributes(int id, ImageInQueue const& entry) {
+    auto const record = queue.find(id);
+    if (record != queue.end()) *record = entry;
+}
+
+ImageInQueue StandaloneHostAdapter::GetSourceImageAttributes(int id) const {
+    return queue.value(id, ImageInQueue());
+}
+
+// Asks for the photo after the current one by its position; the current id
+// changes only once that photo has been read.
+bool StandaloneHostAdapter::MoveToNextFile(bool interactive) {
+    if (currentId + 1 >= NumberOfFiles()) return false;
+    return SetCurrentImage(currentId + 1, interactive);
+}
+
+bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive) {
+    auto const entry = queue.constFind(id);
+    if (entry == queue.cend()) return false;
+    QString const path = entry->path;
+    QString failure;
+    auto reader = std::make_shared<ImageIO>();
+    try {
+        reader->ReadImage(path);
+    } catch (ImageIOException const& error) {
+        failure = tr("Unable to load '%1': %2").arg(path, error.message);
+    } catch (std::bad_alloc const&) {
+        failure = tr("Unable to load '%1': Ran out of memory.").arg(path);
+    } catch (...) {
+        failure = tr("Unable to load '%1'. Please verify that it is a valid TIFF image.").arg(path);
+    }
+    if (!failure.isEmpty()) {
+        QList<int> gone{id};
+        removeFiles(gone);
+        ReportLoadFailure(failure, interactive);
+        return false;
+    }
+    currentId = id;
+    // Level 0 of the pyramid may view the current pixels.
+    DestroyImagePyramid();
+    currentImageIO = std::move(reader);
+    currentBuffer = currentImageIO->InputBuffer();
+    if (interactive) LaunchImagePyramidBuilding();
+    return true;
+}
+
+void StandaloneHostAdapter::ReportLoadFailure(QString const& message, bool interactive) {
+    if (interactive) {
+        QMessageBox box(QMessageBox::Warning, QString(), message, QMessageBox::Ok);
+        box.exec();
+    } else {
+        errorLog += message + QLatin1Char('\n');
+    }
+}
+
+void StandaloneHostAdapter::GetSourceByteImageUnscaled(std::shared_ptr<Image<unsigned char>>& out) {
+    if (!currentBuffer) return;
+    PixelOrganization const layout = GetInputOrganization(nullptr);
+    IntRect const area = GetLayerArea();
+    if (currentBuffer->channelBytes == 1) {
+        // The view shares the photo's pixels, so it never outlives them.
+        std::shared_ptr<ZkImageBuffer> const pixels = currentBuffer;
+        out = std::shared_ptr<Image<unsigned char>>(
+            new Image<unsigned char>(layout, *pixels),
+            [pixels](Image<unsigned char>* view) { delete view; });
+    } else if (currentBuffer->channelBytes == 2) {
+        auto converted = std::make_shared<Image<unsigned char>>(layout, area);
+        Image<unsigned short> const wide(layout, *currentBuffer);
+        ZkImageUtils::CopyRegionToByte<unsigned short>(wide, *converted, area);
+        out = std::move(converted);
+    }
+}
+
+void StandaloneHostAdapter::LaunchImagePyramidBuilding() {
+    GetSourceByteImageUnscaled(sourceByteImage);
+    BuildImagePyramid();
+}
+
+void StandaloneHostAdapter::BuildImagePyramid() {
+    if (!sourceByteImage) return;
+    std::shared_ptr<SingleChannelImage<unsigned char>> noMask;
+    pyramid.initialize(sourceByteImage, noMask);
+}
+
+void StandaloneHostAdapter::DestroyImagePyramid() {
+    pyramid.clear();
+}
+
+void StandaloneHostAdapter::SetFilterDialog(QObject const* dialog) {
+    filterDialog = dialog;
+    connect(&pyramid, SIGNAL(PyramidCompleted()), dialog, SLOT(ForceReloadOfImages()));
+}

@@ -1,0 +1,81 @@
+// The film effects as render tasks call them: one call per square, on eight
+// threads at once, all reading one parameter set; the squares must join into
+// the pixels of one call over the whole area.
+#include <gtest/gtest.h>
+
+#include <latch>
+#include <thread>
+#include <vector>
+
+#include "effects/DustAndScratches.h"
+#include "effects/EffectRender.h"
+#include "effects/Vignette.h"
+
+namespace {
+
+using namespace imaging_test;
+
+constexpr unsigned kThreads = 8;
+
+// A tester that only reads, as the engine's does: every thread polls it.
+class NeverAbort : public AbortTester {
+public:
+    bool Test() const override { return false; }
+    void TestThrow() const override {}
+};
+NeverAbort const kNeverAbort;
+
+template <class Work>
+void OnParallelSquares(IntRect const& area, Work work) {
+    std::vector<IntRect> const squares = area.DivideIntoSquares(kThreads);
+    std::latch start(static_cast<std::ptrdiff_t>(squares.size()));
+    std::vector<std::thread> threads;
+    for (IntRect const& square : squares) {
+        threads.emplace_back([&, square] {
+            start.arrive_and_wait();
+            work(square);
+        });
+    }
+    for (std::thread& t : threads) t.join();
+}
+
+TEST(ParallelEffects, VignetteOnEightThreadsMatchesOneCall) {
+    IntRect const layer(0, 0, 240, 160);
+    EffectRender<unsigned short> r(layer);
+    r.Set("EXva"_key, 60).Set("EXvs"_key, -5).Set("EXvf"_key, 20).Set("EXrn"_key, 35);
+    r.Set("EXda"_key, 70).Set("EXds"_key, 8).Set("RndS"_key, 9);
+    RenderParameters<unsigned short> const* render = r.get();
+    r.render.abortTester = &kNeverAbort;
+    Image<float> whole = PatternImage<float>(Rgb(), layer);
+    RecordingSink sink;
+    Vignette(render, Into(sink), whole);
+    Image<float> tiled = PatternImage<float>(Rgb(), layer);
+    OnParallelSquares(layer, [&](IntRect const& square) {
+        Image<float> part(tiled, square);
+        RecordingSink own;
+        Vignette(render, Into(own), part);
+    });
+    EXPECT_EQ(Samples(tiled), Samples(whole));
+}
+
+TEST(ParallelEffects, DustAndScratchesOnEightThreadsMatchOneCall) {
+    IntRect const layer(0, 0, 3000, 2000);
+    IntRect const area(1200, 800, 1440, 960);
+    EffectRender<unsigned char> r(layer);
+    r.Set("DSst"_key, 80).Set("DSsi"_key, 40).Set("DSss"_key, 80).Set("DSsl"_key, 60);
+    r.Set("RndS"_key, 4);
+    RenderParameters<unsigned char> const* render = r.get();
+    r.render.abortTester = &kNeverAbort;
+    Image<unsigned char> whole = PatternImage<unsigned char>(Rgb(), area);
+    RecordingSink sink;
+    DustAndScratches(render, Into(sink), whole);
+    Image<unsigned char> tiled = PatternImage<unsigned char>(Rgb(), area);
+    OnParallelSquares(area, [&](IntRect const& square) {
+        Image<unsigned char> part(tiled, square);
+        RecordingSink own;
+        DustAndScratches(render, Into(own), part);
+    });
+    EXPECT_EQ(Samples(tiled), Samples(whole));
+}
+
+}  // namespace

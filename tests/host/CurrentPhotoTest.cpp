@@ -1,0 +1,143 @@
+#include <QFileInfo>
+#include <QSignalSpy>
+
+#include "host/HostFixture.h"
+
+namespace velmo::test {
+namespace {
+
+using CurrentPhotoTest = HostTest;
+
+TEST_F(CurrentPhotoTest, AReadPhotoIsTheWholeDocument) {
+    QList<int> const ids = Queue({Jpeg("a.jpg", 40, 30)});
+    EXPECT_EQ(host.GetDocumentName(), QString());
+    EXPECT_EQ(host.GetDocumentArea(), IntRect());
+    EXPECT_EQ(host.GetBytesPerChannel(), 0);
+    ASSERT_TRUE(host.SetCurrentImage(ids[0], false));
+    EXPECT_EQ(host.GetCurrentFile(), ids[0]);
+    EXPECT_EQ(host.GetDocumentName(), "a.jpg");
+    EXPECT_EQ(host.GetBytesPerChannel(), 1);
+    IntRect const photo(0, 0, 40, 30);
+    EXPECT_EQ(host.GetDocumentArea(), photo);
+    EXPECT_EQ(host.GetLayerArea(), photo);
+    EXPECT_EQ(host.GetSelectionBoundingBox(), photo);
+    PixelOrganization const layout = host.GetInputOrganization(nullptr);
+    EXPECT_EQ(layout.colorSpace, kColorSpaceRGB);
+    EXPECT_EQ(layout.totalChannels, 3);
+    EXPECT_FALSE(layout.hasAlpha);
+    auto const withAlpha = std::make_shared<ZkImageBuffer>(IntRect(0, 0, 1, 1), 1, 4);
+    EXPECT_TRUE(host.GetInputOrganization(withAlpha).hasAlpha);
+    EXPECT_EQ(host.GetInputOrganization(withAlpha).totalChannels, 4);
+    // Without a person waiting, no preview is prepared.
+    EXPECT_EQ(host.pyramid.level, 0);
+    EXPECT_FALSE(host.sourceByteImage);
+    EXPECT_FALSE(host.SetCurrentImage(99, false));
+    EXPECT_EQ(host.GetCurrentFile(), ids[0]);
+}
+
+TEST_F(CurrentPhotoTest, AnInteractiveReadBuildsThePyramidFromThe8BitForm) {
+    QList<int> const ids = Queue({Jpeg("a.jpg", 200, 130)});
+    QSignalSpy completed(&host.pyramid, &ImagePyramid::PyramidCompleted);
+    ASSERT_TRUE(host.SetCurrentImage(ids[0], true));
+    ASSERT_TRUE(host.sourceByteImage);
+    EXPECT_EQ(host.sourceByteImage->Bounds(), IntRect(0, 0, 200, 130));
+    // The 8-bit form of an 8-bit photo views its pixels.
+    EXPECT_EQ(host.sourceByteImage->buffer.data, host.currentBuffer->data);
+    EXPECT_TRUE(completed.count() == 1 || completed.wait(10000));
+    EXPECT_EQ(host.pyramid.level, 3);
+    EXPECT_EQ(host.pyramid.getImage(IntRect(0, 0, 50, 33))->Bounds(), IntRect(0, 0, 100, 65));
+}
+
+TEST_F(CurrentPhotoTest, A16BitPhotoGetsAConverted8BitForm) {
+    TiffSpec spec;
+    spec.width = 5;
+    spec.height = 3;
+    spec.bitsPerSample = 16;
+    QList<int> const ids = Queue({Put("wide.tif", MakeTiff(spec))});
+    ASSERT_TRUE(host.SetCurrentImage(ids[0], true));
+    EXPECT_EQ(host.GetBytesPerChannel(), 2);
+    ASSERT_TRUE(host.sourceByteImage);
+    ZkImageBuffer const& wide = *host.currentBuffer;
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            auto const* in = reinterpret_cast<std::uint16_t const*>(wide.PixelAddress(x, y));
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_EQ(host.sourceByteImage->At(x, y)[c], (in[c] * 255 + 16384) >> 15);
+            }
+        }
+    }
+}
+
+// The 8-bit view of a photo keeps its pixels while it exists, also once a
+// batch read has replaced the current photo.
+TEST_F(CurrentPhotoTest, The8BitViewOutlivesTheCurrentPhoto) {
+    QList<int> const ids = Queue({Jpeg("a.jpg", 30, 20), Jpeg("b.jpg", 60, 40)});
+    ASSERT_TRUE(host.SetCurrentImage(ids[0], true));
+    std::vector<unsigned char> const before(host.sourceByteImage->Data(),
+                                            host.sourceByteImage->Data() + 30 * 3);
+    ASSERT_TRUE(host.SetCurrentImage(ids[1], false));
+    ASSERT_TRUE(host.sourceByteImage);
+    EXPECT_EQ(host.sourceByteImage->Bounds(), IntRect(0, 0, 30, 20));
+    EXPECT_EQ(std::vector<unsigned char>(host.sourceByteImage->Data(),
+                                         host.sourceByteImage->Data() + 30 * 3),
+              before);
+}
+
+TEST_F(CurrentPhotoTest, AnUnreadablePhotoLeavesTheQueueAndIsLogged) {
+    QString const bad = Put("bad.jpg", "not a photo");
+    QList<int> const ids = Queue({Jpeg("a.jpg", 8, 8), bad, Jpeg("c.jpg", 8, 8)});
+    ASSERT_TRUE(host.SetCurrentImage(ids[0], false));
+    QSignalSpy removed(&host, &StandaloneHostAdapter::FilesRemoved);
+    EXPECT_FALSE(host.SetCurrentImage(ids[1], false));
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.at(0).at(0).value<QList<int>>(), QList<int>({ids[1]}));
+    EXPECT_EQ(host.errorLog, QString("Unable to load '%1': %2\n").arg(bad, ReadFailure(bad)));
+    EXPECT_EQ(host.GetCurrentFile(), ids[0]);
+    EXPECT_EQ(host.GetDocumentName(), "a.jpg");
+    // The rest of the queue keeps working.
+    EXPECT_EQ(host.GetAllIDs(), QList<int>({ids[0], ids[2]}));
+    EXPECT_TRUE(host.SetCurrentImage(ids[2], false));
+    EXPECT_EQ(host.GetDocumentName(), "c.jpg");
+}
+
+TEST_F(CurrentPhotoTest, AnUnreadablePhotoIsShownToAWaitingPersonOnce) {
+    QString const bad = Put("bad.jpg", "not a photo");
+    QList<int> const ids = Queue({Jpeg("a.jpg", 200, 130), bad});
+    QSignalSpy completed(&host.pyramid, &ImagePyramid::PyramidCompleted);
+    ASSERT_TRUE(host.SetCurrentImage(ids[0], true));
+    ASSERT_TRUE(completed.count() == 1 || completed.wait(10000));
+    auto const pyramidLevel = host.pyramid.getImage(IntRect(0, 0, 50, 33));
+    ModalCloser closer("host-load-failure.png");
+    EXPECT_FALSE(host.SetCurrentImage(ids[1], true));
+    EXPECT_EQ(closer.closed, 1);
+    EXPECT_EQ(closer.text, QString("Unable to load '%1': %2").arg(bad, ReadFailure(bad)));
+    EXPECT_TRUE(host.errorLog.isEmpty());
+    EXPECT_EQ(host.GetAllIDs(), QList<int>({ids[0]}));
+    // The previous photo stays current with its pyramid.
+    EXPECT_EQ(host.GetCurrentFile(), ids[0]);
+    EXPECT_EQ(host.pyramid.level, 3);
+    EXPECT_EQ(host.pyramid.getImage(IntRect(0, 0, 50, 33)), pyramidLevel);
+}
+
+TEST_F(CurrentPhotoTest, ReadingAFileOnDiskLeavesTheCurrentPhotoAlone) {
+    QString const b = Jpeg("b.jpg", 12, 7);
+    QString const bad = Put("bad.jpg", "not a photo");
+    QList<int> const ids = Queue({Jpeg("a.jpg", 8, 8), b, bad});
+    ASSERT_TRUE(host.SetCurrentImage(ids[0], false));
+    PixelOrganization layout(kColorSpaceAny, 0, false);
+    std::shared_ptr<ZkImageBuffer> const pixels = host.ReadImageOnDisk(b, layout, ids[1]);
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(pixels->bounds, IntRect(0, 0, 12, 7));
+    EXPECT_EQ(layout.colorSpace, kColorSpaceRGB);
+    EXPECT_EQ(layout.totalChannels, 3);
+    EXPECT_EQ(host.GetDocumentName(), "a.jpg");
+    EXPECT_FALSE(host.ReadImageOnDisk(b, layout, 42));
+
+    ModalCloser closer;
+    EXPECT_FALSE(host.ReadImageOnDisk(bad, layout, ids[2]));
+    EXPECT_EQ(closer.text, QString("Unable to load '%1': %2").arg(bad, ReadFailure(bad)));
+    EXPECT_EQ(host.GetAllIDs(), QList<int>({ids[0], ids[1]}));
+}
+
+}  // namespace
+}  // namespace velmo::test

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include "host/PhotoFiles.h"
+#include "host/StandaloneHostAdapter.h"
+
+namespace velmo::test {
+
+// The host with the state the tests look into.
+class InspectableHost : public StandaloneHostAdapter {
+public:
+    using StandaloneHostAdapter::currentBuffer;
+    using StandaloneHostAdapter::currentImageIO;
+    using StandaloneHostAdapter::pyramid;
+    using StandaloneHostAdapter::sourceByteImage;
+};
+
+// Closes the next modal window (a message box, a colour dialog) once it is
+// shown, rejecting it, and keeps its text; with a file name, grabs it to that
+// PNG in the build folder first.
+class ModalCloser : public QObject {
+public:
+    explicit ModalCloser(QString png = QString()) : png(std::move(png)) {
+        QTimer::singleShot(0, this, [this] { Poll(); });
+    }
+    QString text;
+    int closed = 0;
+
+private:
+    void Poll() {
+        if (QWidget* const modal = QApplication::activeModalWidget()) {
+            text = modal->property("text").toString();
+            if (!png.isEmpty()) modal->grab().save(png);
+            ++closed;
+            modal->close();
+            return;
+        }
+        QTimer::singleShot(10, this, [this] { Poll(); });
+    }
+
+    QString png;
+};
+
+// A host with photos queued from files made in the test's folder.
+class HostTest : public PhotoFileTest {
+protected:
+    // An RGB JPEG of the test pattern.
+    QString Jpeg(QString const& name, int width, int height, QByteArray const& icc = {}) {
+        JpegSpec spec;
+        spec.width = width;
+        spec.height = height;
+        spec.icc = icc;
+        return Put(name, MakeJpeg(spec));
+    }
+    // Queues the paths and answers their ids.
+    QList<int> Queue(QStringList const& paths) {
+        QList<int> ids;
+        QObject::connect(&host, &StandaloneHostAdapter::FilesAdded, &host,
+                         [&ids](QList<int> added) { ids = added; });
+        host.addFiles(paths);
+        QObject::disconnect(&host, &StandaloneHostAdapter::FilesAdded, &host, nullptr);
+        return ids;
+    }
+    void TearDown() override { host.DestroyImagePyramid(); }
+
+    InspectableHost host;
+};
+
+}  // namespace velmo::test
