@@ -4,7 +4,15 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "framework/ProductIdentity.h"
+
 namespace {
+
+// The title of every message box.
+QString ProductName() {
+    IProductIdentity const* const identity = RegisteredProductIdentity();
+    return identity ? identity->GetProductName() : QCoreApplication::applicationName();
+}
 
 QString Translated(char const* text) {
     return QCoreApplication::translate("ToneCurveControl", text);
@@ -39,8 +47,8 @@ std::unique_ptr<QFileDialog> MakeToneCurveOpenDialog() {
 }
 
 std::unique_ptr<QMessageBox> MakeToneCurveErrorBox(QWidget* parent, QString const& message) {
-    return std::make_unique<QMessageBox>(QMessageBox::Critical, QCoreApplication::applicationName(),
-                                         message, QMessageBox::Ok, parent);
+    return std::make_unique<QMessageBox>(QMessageBox::Critical, ProductName(), message,
+                                         QMessageBox::Ok, parent);
 }
 
 QString DialogToneCurveFilePrompts::AskSaveFileName() {

@@ -351,8 +351,11 @@ TEST_F(ToneCurveControlTest, PicturesOfTheEditorAndItsFileDialogs) {
     open->resize(640, 400);
     EXPECT_EQ(open->windowTitle(), "Open");
     open->grab().save(OutputPath("tone_curve_open_dialog.png"));
+    framework_test::TestProductIdentity identity;
+    framework_test::ScopedProductIdentity const registered(identity);
     auto const error = MakeToneCurveErrorBox(&editor, "Error while parsing XML");
     EXPECT_EQ(error->icon(), QMessageBox::Critical);
+    EXPECT_EQ(error->windowTitle(), "Velmo");
     error->grab().save(OutputPath("tone_curve_error_box.png"));
 
     QAbstractItemView* const list = editor.ChannelCombo()->view();
