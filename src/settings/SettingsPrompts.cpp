@@ -5,9 +5,17 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "framework/ProductIdentity.h"
+
 namespace {
 
 SettingsPrompts* installed = nullptr;
+
+// Every box is titled with the product's name.
+QString BoxTitle() {
+    IProductIdentity const* const identity = RegisteredProductIdentity();
+    return identity ? identity->GetProductName() : QApplication::applicationDisplayName();
+}
 
 QMessageBox::Icon BoxIcon(SettingsPrompts::Icon icon) {
     switch (icon) {
@@ -24,15 +32,14 @@ QMessageBox::Icon BoxIcon(SettingsPrompts::Icon icon) {
 }  // namespace
 
 bool SettingsPrompts::AskYesNo(QWidget* parent, QString const& text) {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
-                    QMessageBox::Yes | QMessageBox::No, parent);
+    QMessageBox box(QMessageBox::NoIcon, BoxTitle(), text, QMessageBox::Yes | QMessageBox::No,
+                    parent);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() != QMessageBox::No;
 }
 
 void SettingsPrompts::Tell(QWidget* parent, Icon icon, QString const& text) {
-    QMessageBox box(BoxIcon(icon), QApplication::applicationDisplayName(), text, QMessageBox::Ok,
-                    parent);
+    QMessageBox box(BoxIcon(icon), BoxTitle(), text, QMessageBox::Ok, parent);
     box.exec();
 }
 
