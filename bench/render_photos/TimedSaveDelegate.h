@@ -40,9 +40,10 @@ public:
         double const encodeMs = clock.nsecsElapsed() / 1e6;
         int const outWidth = output ? output->bounds.Width() : 0;
         int const outHeight = output ? output->bounds.Height() : 0;
-        std::printf("%s  %dx%d -> %dx%d  result %d  decode %.1f ms  render %.1f ms  encode %.1f ms\n",
-                    qPrintable(QFileInfo(sourcePath).fileName()), width, height, outWidth,
-                    outHeight, static_cast<int>(result), decodeMs, renderMs, encodeMs);
+        std::printf(
+            "%s  %dx%d -> %dx%d  result %d  decode %.1f ms  render %.1f ms  encode %.1f ms\n",
+            qPrintable(QFileInfo(sourcePath).fileName()), width, height, outWidth, outHeight,
+            static_cast<int>(result), decodeMs, renderMs, encodeMs);
         std::fflush(stdout);
     }
     void FinishedRenderingAllImages(QString const& messages) override { collected = messages; }

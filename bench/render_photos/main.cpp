@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThreadPool>
+#include <algorithm>
 #include <cstdio>
 
 #include "PassThroughFilter.h"
@@ -18,7 +19,9 @@
 #include "framework/GeneralFilter.h"
 #include "framework/ParameterTypeRegistry.h"
 #include "framework/ProductIdentity.h"
+#include "host/ImageIO.h"
 #include "host/StandaloneHostAdapter.h"
+#include "imaging/ScaleImage.h"
 #include "settings/SettingValueText.h"
 #include "settings/XMLSettingReader.h"
 
@@ -59,6 +62,33 @@ int KeyOf(QString const& text) {
     return static_cast<int>(value);
 }
 
+// The benchmark's set-up for sizes no sample photo has: the photo enlarged
+// so that its longer side is the given length, written into the folder.
+QString UpscaledCopy(QString const& path, int longer, QString const& folder) {
+    ImageIO io;
+    io.ReadImage(path);
+    ZkImageBuffer const& source = *io.InputBuffer();
+    IntRect const bounds = source.bounds;
+    double const s = double(longer) / std::max(bounds.Width(), bounds.Height());
+    auto enlarged = std::make_shared<ZkImageBuffer>(bounds.ScaledWithRounding(s),
+                                                    source.channelBytes, source.channels);
+    PixelOrganization const rgb(kColorSpaceRGB, source.channels, false);
+    if (source.channelBytes == 1) {
+        Image<unsigned char> to(rgb, *enlarged);
+        ZkImageUtils::ScaleImage<unsigned char>(to, Image<unsigned char>(rgb, source), bounds,
+                                                enlarged->bounds, ZkImageUtils::kInterpolateSinc);
+    } else {
+        Image<unsigned short> to(rgb, *enlarged);
+        ZkImageUtils::ScaleImage<unsigned short>(to, Image<unsigned short>(rgb, source), bounds,
+                                                 enlarged->bounds, ZkImageUtils::kInterpolateSinc);
+    }
+    QFileInfo const info(path);
+    QString const target = folder + QLatin1Char('/') + info.baseName() +
+                           QStringLiteral("_%1.").arg(longer) + info.completeSuffix();
+    io.WriteImage(path, target, enlarged, 0.9f);
+    return target;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,10 +118,15 @@ int main(int argc, char** argv) {
                                            QStringLiteral("Threads of the pool (0: all cores)."),
                                            QStringLiteral("n"), QStringLiteral("0"));
     QCommandLineOption const formatOption(
-        QStringLiteral("format"), QStringLiteral("Output format: jpg or tif (default: the source's)."),
+        QStringLiteral("format"),
+        QStringLiteral("Output format: jpg or tif (default: the source's)."),
         QStringLiteral("suffix"));
-    parser.addOptions({outOption, filterOption, settingOption, setOption, lengthOption,
-                       threadsOption, formatOption});
+    QCommandLineOption const upscaleOption(
+        QStringLiteral("upscale-to"),
+        QStringLiteral("Set-up: render copies of the photos enlarged to this longer side."),
+        QStringLiteral("pixels"));
+    parser.addOptions({upscaleOption, outOption, filterOption, settingOption, setOption,
+                       lengthOption, threadsOption, formatOption});
     parser.process(application);
 
     QStringList const photos = parser.positionalArguments();
@@ -144,7 +179,17 @@ int main(int argc, char** argv) {
     }
 
     QStringList paths;
-    for (QString const& photo : photos) paths.append(QFileInfo(photo).absoluteFilePath());
+    int const upscale = parser.value(upscaleOption).toInt();
+    for (QString const& photo : photos) {
+        QString const path = QFileInfo(photo).absoluteFilePath();
+        try {
+            paths.append(upscale > 0 ? UpscaledCopy(path, upscale, out) : path);
+        } catch (ImageIOException const& error) {
+            std::fprintf(stderr, "render_photos: %s: %s\n", qPrintable(path),
+                         qPrintable(error.message));
+            return 2;
+        }
+    }
     QList<int> ids;
     QObject::connect(&host, &StandaloneHostAdapter::FilesAdded,
                      [&ids](QList<int> added) { ids = added; });

@@ -65,7 +65,8 @@ void RenderAndSaveToDiskDelegate::FinishedRenderingImage(
         case kZkSuccess:
             break;
         case kZkFailed:
-            messages += QStringLiteral("Failed rendering '%1' due to unknown error.").arg(sourcePath);
+            messages +=
+                QStringLiteral("Failed rendering '%1' due to unknown error.").arg(sourcePath);
             return;
         case kZkOutOfMemory:
             messages += QStringLiteral("Ran out of memory while rendering '%1'.").arg(sourcePath);

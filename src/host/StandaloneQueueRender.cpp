@@ -82,7 +82,8 @@ void StandaloneHostAdapter::SaveCurrentImage() {
     } catch (std::bad_alloc const&) {
         errorLog += tr("Unable to save '%1': Ran out of memory.\n").arg(path);
     } catch (...) {
-        errorLog += tr("Unable to save '%1'. Please verify that it is a valid TIFF image.").arg(path);
+        errorLog +=
+            tr("Unable to save '%1'. Please verify that it is a valid TIFF image.").arg(path);
     }
 }
 

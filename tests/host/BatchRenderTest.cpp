@@ -127,9 +127,8 @@ TEST_F(BatchRenderTest, BadPhotosGiveTheirLinesAndTheBatchGoesOn) {
     EXPECT_EQ(delegate.finalMessages,
               QStringLiteral("Unable to load '%1': %2\n").arg(corrupt, corruptReason) +
                   QStringLiteral("Unable to load '%1': %2\n").arg(vanished, vanishedReason));
-    EXPECT_EQ(delegate.calls,
-              QStringList({"begin 4", "will 0", "finished 0 0", "will 1", "will 2", "will 3",
-                           "finished 3 0", "all"}));
+    EXPECT_EQ(delegate.calls, QStringList({"begin 4", "will 0", "finished 0 0", "will 1", "will 2",
+                                           "will 3", "finished 3 0", "all"}));
     for (QString const& source : photos) {
         QString const copy = QString(source).replace(".jpg", "_film.jpg");
         QSize const size = FileSize(copy);
@@ -159,8 +158,8 @@ TEST_F(BatchRenderTest, CancelInTheMiddleKeepsFinishedPhotos) {
         if (delegate.calls.contains(QStringLiteral("will 1"))) hold(abort);
     };
     EXPECT_EQ(host.RenderAllImagesWithDelegate(&delegate, ids), kZkAborted);
-    EXPECT_EQ(delegate.calls, QStringList({"begin 3", "will 0", "finished 0 0", "will 1",
-                                           "finished 1 1", "all"}));
+    EXPECT_EQ(delegate.calls,
+              QStringList({"begin 3", "will 0", "finished 0 0", "will 1", "finished 1 1", "all"}));
     EXPECT_EQ(delegate.finalMessages, QString());
     EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("photo0_film.jpg"))));
     EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("photo1_film.jpg"))));
@@ -179,7 +178,8 @@ TEST_F(BatchRenderTest, FailedRendersGiveTheirLinesAndTheMostSevereResult) {
     };
     class Counting : public RecordingDelegate {
     public:
-        Counting(std::atomic<int>& photo) : RecordingDelegate(nullptr, QString(), "_f"), photo(photo) {}
+        Counting(std::atomic<int>& photo)
+            : RecordingDelegate(nullptr, QString(), "_f"), photo(photo) {}
         void WillRenderImage(int index, QString const& path,
                              FilterParametersMap const& parameters) override {
             photo = index;
@@ -203,8 +203,8 @@ TEST_F(BatchRenderTest, ADelegateThatThrowsFailsOnlyItsPhoto) {
     RecordingDelegate delegate(nullptr, QString(), QStringLiteral("_f"));
     delegate.throwOnRead = 0;
     EXPECT_EQ(host.RenderAllImagesWithDelegate(&delegate, Queue({a, b})), kZkFailed);
-    EXPECT_EQ(delegate.calls, QStringList({"begin 2", "will 0", "finished 0 -1", "will 1",
-                                           "finished 1 0", "all"}));
+    EXPECT_EQ(delegate.calls,
+              QStringList({"begin 2", "will 0", "finished 0 -1", "will 1", "finished 1 0", "all"}));
     EXPECT_EQ(delegate.finalMessages,
               QStringLiteral("Failed rendering '%1' due to unknown error.").arg(a));
     EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("b_f.jpg"))));
@@ -237,7 +237,8 @@ TEST_F(BatchRenderTest, AFailedWriteGivesItsLine) {
     EXPECT_EQ(host.RenderAllImagesWithDelegate(&delegate, Queue({a, a})), kZkSuccess);
     QStringList const lines = delegate.finalMessages.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Unable to save '%1': ").arg(a))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Unable to save '%1': ").arg(a)))
+        << lines[0].toStdString();
 }
 
 // One filter serves the batch, and every photo renders with its own seed,

@@ -2,9 +2,11 @@
 #include <sys/resource.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+#include <algorithm>
 #include <iostream>
 #include <stdexcept>
 
@@ -122,7 +124,8 @@ TEST_F(QueueRenderTest, AFailedRenderIsReported) {
     };
     ModalCloser closer;
     EXPECT_EQ(host.Render(live), kZkFailed);
-    EXPECT_EQ(host.errorLog, QStringLiteral("Failed rendering '%1' due to unknown error.\n").arg(a));
+    EXPECT_EQ(host.errorLog,
+              QStringLiteral("Failed rendering '%1' due to unknown error.\n").arg(a));
     EXPECT_EQ(ReadFile(a), originalA);
     EXPECT_NE(ReadFile(b), originalB);
 }
@@ -161,7 +164,8 @@ TEST_F(QueueRenderTest, AFullDiskLeavesEverySourceAsItWas) {
         EXPECT_EQ(host.Render(live), kZkSuccess);
     }
     for (int i = 0; i < photos.size(); ++i) EXPECT_EQ(ReadFile(photos[i]), originals[i]) << i;
-    EXPECT_EQ(host.errorLog.count(QStringLiteral("Unable to save '")), photos.size()) << host.errorLog.toStdString();
+    EXPECT_EQ(host.errorLog.count(QStringLiteral("Unable to save '")), photos.size())
+        << host.errorLog.toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), photos.size());
 }
 
@@ -171,7 +175,8 @@ TEST_F(QueueRenderTest, ChildRendersTheFolderItIsGiven) {
     if (folder.isEmpty()) GTEST_SKIP() << "run by KilledRenderLeavesEachPhotoWholeOrRendered";
     QDir const photos(QString::fromLocal8Bit(folder));
     QStringList paths;
-    for (QString const& name : photos.entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name)) {
+    for (QString const& name :
+         photos.entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name)) {
         paths.append(photos.filePath(name));
     }
     Queue(paths);
@@ -209,21 +214,28 @@ TEST_F(QueueRenderTest, KilledRenderLeavesEachPhotoWholeOrRendered) {
     // differ), so a rendered photo is known by its pixels.
     QList<QByteArray> originals, rendered;
     for (QString const& name : names) originals.append(ReadFile(reference + '/' + name));
+    QElapsedTimer clock;
+    clock.start();
     RunChild(reference, 0);
+    // The kills spread over the time a whole run takes.
+    int const runMs = static_cast<int>(clock.elapsed());
     for (QString const& name : names) rendered.append(Pixels(reference + '/' + name));
-    for (int i = 0; i < 3; ++i) ASSERT_NE(rendered[i], Pixels(real[i])) << "the child did not render";
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(rendered[i], Pixels(real[i])) << "the child did not render";
 
     int untouched = 0, done = 0;
-    for (int round = 0; round < 12; ++round) {
+    int const rounds = 12;
+    for (int round = 0; round < rounds; ++round) {
         QString const name = QStringLiteral("round%1").arg(round);
         ASSERT_TRUE(root.mkdir(name));
         QString const folder = root.filePath(name);
         for (int i = 0; i < 3; ++i) QFile::copy(real[i], folder + '/' + names[i]);
-        RunChild(folder, 100 + 120 * round);
+        RunChild(folder, std::max(1, runMs * (round + 1) / (rounds + 1)));
         for (int i = 0; i < 3; ++i) {
             QByteArray const now = ReadFile(folder + '/' + names[i]);
             bool const whole = now == originals[i];
-            EXPECT_TRUE(whole || Pixels(folder + '/' + names[i]) == rendered[i]) << round << " " << i;
+            EXPECT_TRUE(whole || Pixels(folder + '/' + names[i]) == rendered[i])
+                << round << " " << i;
             (whole ? untouched : done) += 1;
         }
     }
