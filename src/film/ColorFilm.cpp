@@ -2,12 +2,12 @@
 
 #include <stdexcept>
 
+#include "effects/FilmCodes.h"
+#include "film/FilmDefaults.h"
 #include "framework/GeneralFilter.h"
 #include "framework/ParameterKey.h"
 #include "framework/ParameterTypeRegistry.h"
 #include "framework/ProductIdentity.h"
-#include "film/FilmCodes.h"
-#include "film/FilmDefaults.h"
 
 namespace {
 

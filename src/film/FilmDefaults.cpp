@@ -2,21 +2,11 @@
 
 #include <algorithm>
 
-#include "effects/FlattenedToneCurve.h"
 #include "effects/MultipleLayers.h"
-#include "effects/ToneCurve.h"
 #include "imaging/ZkColor.h"
 #include "imaging/ZkColorUtil.h"
 
 namespace FilmDefaults {
-
-QString IdentityToneCurveText(int channel) {
-    ToneCurve curve;
-    auto const c = static_cast<ToneCurve::enChannel>(channel);
-    curve.AddControlPoint(c, 0.0f, ToneCurveControlPoint{0.0f});
-    curve.AddControlPoint(c, 1.0f, ToneCurveControlPoint{1.0f});
-    return curve.Flatten().GetCurveDataAsText(channel);
-}
 
 QString ColorText(unsigned char red, unsigned char green, unsigned char blue) {
     ZkColor color;

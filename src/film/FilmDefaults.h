@@ -6,8 +6,6 @@
 // out, rebuilt on every registration.
 namespace FilmDefaults {
 
-// The identity curve text of one tone-curve channel (0 master to 3 blue).
-QString IdentityToneCurveText(int channel);
 // The colour text of an RGB colour.
 QString ColorText(unsigned char red, unsigned char green, unsigned char blue);
 // The colour text of a colour given in HSB, hue as a fraction of a turn.

@@ -61,6 +61,12 @@ public:
     // Folder of the user settings of the maker's earlier product.
     virtual QString GetPreviousUserSettingPath() = 0;
     virtual bool HasInPreviewControls() { return false; }
+    // Reads one stored setting, of the current format or the older one
+    // without a format version, into parameters: the registered defaults
+    // updated from the document. Each problem appends one line to errors.
+    // False when reading stopped on an error; what was read before it stays.
+    virtual bool UpdateSetting(QString const& settingText, FilterParametersMap& parameters,
+                               QString& errors);
 
     // Registers the keys every filter shares: output layer and intensity (as
     // far as the filter supports them) and the stored-setting description.

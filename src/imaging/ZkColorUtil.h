@@ -82,6 +82,14 @@ void ForceOpaque(Pixel<T>& pixel);
 // channels, Lab its lightness only, Gray its one channel; alpha stays.
 template <class T>
 void DarkenFramebuffer(Pixel<T>& pixel, double factor);
+// Members of the pixel-operation set that leave their pixels as they are:
+// greying and converting between pixels are done by the image operations.
+// GrayFramebuffer exists for 8-bit and 16-bit pixels, ConvertColor for
+// double and 8-bit pixels.
+template <class T>
+void GrayFramebuffer(Pixel<T>& pixel, T gray);
+template <class T>
+void ConvertColor(Pixel<T> const& in, Pixel<T>& out);
 
 // On the 0..255 scale; each pixel uses its own layout and alpha is not written.
 void InvertPixel(Pixel<double> const& in, Pixel<double>& out);

@@ -45,10 +45,20 @@ void DarkenFramebuffer(Pixel<T>& pixel, double factor) {
     }
 }
 
+template <class T>
+void GrayFramebuffer(Pixel<T>&, T) {}
+
+template <class T>
+void ConvertColor(Pixel<T> const&, Pixel<T>&) {}
+
 template void ForceOpaque<unsigned char>(Pixel<unsigned char>&);
 template void ForceOpaque<unsigned short>(Pixel<unsigned short>&);
 template void DarkenFramebuffer<unsigned char>(Pixel<unsigned char>&, double);
 template void DarkenFramebuffer<unsigned short>(Pixel<unsigned short>&, double);
+template void GrayFramebuffer<unsigned char>(Pixel<unsigned char>&, unsigned char);
+template void GrayFramebuffer<unsigned short>(Pixel<unsigned short>&, unsigned short);
+template void ConvertColor<double>(Pixel<double> const&, Pixel<double>&);
+template void ConvertColor<unsigned char>(Pixel<unsigned char> const&, Pixel<unsigned char>&);
 
 void InvertPixel(Pixel<double> const& in, Pixel<double>& out) {
     double const colour[3] = {in.Color(0), in.Color(1), in.Color(2)};

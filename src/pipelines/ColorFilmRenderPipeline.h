@@ -3,13 +3,20 @@
 #include "framework/RenderPipeline.h"
 #include "pipelines/SharedParameters.h"
 
-// The Color Film render pipeline of one pixel depth, owned by its filter.
-// Its layer lists go before the stages of the base when it is destroyed.
+// The Color Film render pipeline of one pixel depth, owned by its filter: a
+// setup stage that loads the picture-layer lists for every block, then the
+// main stage that renders the block's squares in parallel. Its layer lists go
+// before the stages of the base when it is destroyed.
 template <class T>
 class ColorFilmRenderPipeline : public RenderPipeline<T> {
 public:
-    explicit ColorFilmRenderPipeline(Filter* owner) : RenderPipeline<T>(owner) {}
+    explicit ColorFilmRenderPipeline(Filter* owner);
 
+    SharedParameters<T>* GetSharedParameters() { return &shared; }
+    // Blocks of 1000 pixels and up to 2000 more as the user favours speed.
+    std::vector<IntRect> DivideIntoBlocks(IntRect const& area) const override;
+
+private:
     SharedParameters<T> shared;
 };
 

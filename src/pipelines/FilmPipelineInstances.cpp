@@ -1,5 +1,4 @@
 #include "pipelines/BlackAndWhiteRenderPipeline.h"
-#include "pipelines/ColorFilmRenderPipeline.h"
 #include "pipelines/SharedParameters.h"
 #include "pipelines/VelmoRenderPipeline.h"
 
@@ -9,9 +8,6 @@ template class BlackAndWhiteRenderPipeline<float>;
 template struct SharedParameters<unsigned char>;
 template struct SharedParameters<unsigned short>;
 template struct SharedParameters<float>;
-template class ColorFilmRenderPipeline<unsigned char>;
-template class ColorFilmRenderPipeline<unsigned short>;
-template class ColorFilmRenderPipeline<float>;
 template class VelmoRenderPipeline<unsigned char>;
 template class VelmoRenderPipeline<unsigned short>;
 template class VelmoRenderPipeline<float>;

@@ -2,8 +2,8 @@
 
 #include "pipelines/ColorFilmRenderPipeline.h"
 
-// The Velmo render pipeline of one pixel depth: a Color Film pipeline whose
-// main stage is the Velmo look's.
+// The Velmo render pipeline of one pixel depth: a Color Film pipeline. Until
+// the Velmo look's own main stage exists it renders the Color Film look.
 template <class T>
 class VelmoRenderPipeline : public ColorFilmRenderPipeline<T> {
 public:

@@ -2,14 +2,14 @@
 
 #include <QTemporaryDir>
 
+#include "effects/FilmCodes.h"
 #include "effects/ToneCurve.h"
-#include "framework/GeneralFilter.h"
-#include "framework/ParameterKey.h"
 #include "film/BlackAndWhite.h"
 #include "film/ColorFilm.h"
-#include "film/FilmCodes.h"
 #include "film/FilmFilters.h"
 #include "film/VelmoFilter.h"
+#include "framework/GeneralFilter.h"
+#include "framework/ParameterKey.h"
 #include "framework/support/LiveFilterKit.h"
 
 namespace {

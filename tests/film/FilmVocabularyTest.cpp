@@ -4,11 +4,11 @@
 #include <QTemporaryDir>
 #include <stdexcept>
 
+#include "effects/FilmCodes.h"
+#include "film/FilmFilters.h"
 #include "framework/GeneralFilter.h"
 #include "framework/ParameterKey.h"
 #include "framework/ParameterTypeRegistry.h"
-#include "film/FilmCodes.h"
-#include "film/FilmFilters.h"
 #include "framework/support/LiveFilterKit.h"
 
 namespace {

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "framework/RenderParameters.h"
+#include "imaging/Image.h"
+#include "imaging/Progress.h"
+
+// The focus stage of the film looks on a task's float working image: halation
+// (a glow from the brightest parts), the film blur (optionally confined to the
+// frame's edges by a lens falloff) and unsharp sharpening, in that order.
+// Every width comes from the whole render's rectangles, so every task of a
+// render uses the same values. color false is the gray form: halation treats
+// the first channel only and sharpening never works on brightness alone.
+// T is the render's sample type; the image is always float.
+template <class T>
+void BlurAndSharpen(RenderParameters<T>* params, ProgressRange& blurRange,
+                    ProgressRange& sharpenRange, Image<float>& image, bool color);
+
+// The glow alone; does nothing unless IRho is above 0.
+template <class T, bool color>
+void Halation(RenderParameters<T>* params, ProgressRange& range, Image<float>& image);
+
+// Widths in full-resolution pixels of the document rect, 0 when the effect is off.
+namespace FilmFocus {
+// The unsharp mask's blur width (CFsr); the effect floors it after scaling.
+float SharpenRadius(FilterParameters const& parameters, IntRect const& document);
+// The glow's blur width (IRhg), at least 1.
+float HalationRadius(FilterParameters const& parameters, IntRect const& document);
+}  // namespace FilmFocus

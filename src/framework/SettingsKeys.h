@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// Keys of the application's settings store shared by several modules; kept
+// in the lowest layer that reads one.
+
+// Int 0..100 in the root group, default 50: larger render blocks, faster
+// renders, more memory.
+inline QString const SPEED_FAVOR_FACTOR_STR = QStringLiteral("Favor Speed Factor");

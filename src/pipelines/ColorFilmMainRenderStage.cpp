@@ -1,0 +1,31 @@
+#include "pipelines/ColorFilmMainRenderStage.h"
+
+#include "pipelines/ColorFilmInputMargin.h"
+#include "pipelines/ColorFilmMainRenderStageTask.h"
+#include "pipelines/DivideIntoSquares.h"
+
+template <class T>
+std::vector<std::shared_ptr<RenderStageTask<T>>> ColorFilmMainRenderStage<T>::DivideIntoTasks(
+    int threads, RenderParameters<T>* parameters) {
+    return DivideIntoSquares<T, ColorFilmMainRenderStage<T>, ColorFilmMainRenderStageTask<T>>(
+        threads, parameters, this);
+}
+
+template <class T>
+void ColorFilmMainRenderStage<T>::InputAreaDesired(IntRect const& outputRect, IntRect const&,
+                                                   RenderParameters<T> const* parameters,
+                                                   Vector2<int>&, IntRect& inputRect) {
+    inputRect = InputArea(outputRect, *parameters);
+}
+
+template <class T>
+IntRect ColorFilmMainRenderStage<T>::InputArea(IntRect const& outputRect,
+                                               RenderParameters<T> const& parameters) {
+    return outputRect.Expanded(
+        ColorFilmInputMargin::Margin(*parameters.parameters, parameters.documentRect,
+                                     parameters.scaledLayerRect, parameters.downscale));
+}
+
+template class ColorFilmMainRenderStage<unsigned char>;
+template class ColorFilmMainRenderStage<unsigned short>;
+template class ColorFilmMainRenderStage<float>;

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "framework/RenderStage.h"
+
+// The main stage of the Color Film pipeline: asks for every source pixel its
+// effects reach around a block and cuts the block into one task per
+// near-square piece.
+template <class T>
+class ColorFilmMainRenderStage : public RenderStage<T> {
+public:
+    using RenderStage<T>::RenderStage;
+
+    std::vector<std::shared_ptr<RenderStageTask<T>>> DivideIntoTasks(
+        int threads, RenderParameters<T>* parameters) override;
+    void InputAreaDesired(IntRect const& outputRect, IntRect const& selection,
+                          RenderParameters<T> const* parameters, Vector2<int>& sourceSize,
+                          IntRect& inputRect) override;
+
+    // outputRect grown on every side by the input margin, not clipped.
+    static IntRect InputArea(IntRect const& outputRect, RenderParameters<T> const& parameters);
+};
+
+extern template class ColorFilmMainRenderStage<unsigned char>;
+extern template class ColorFilmMainRenderStage<unsigned short>;
+extern template class ColorFilmMainRenderStage<float>;

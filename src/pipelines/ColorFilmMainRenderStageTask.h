@@ -1,0 +1,37 @@
+#pragma once
+
+#include "framework/RenderStageTask.h"
+#include "imaging/Image.h"
+#include "imaging/Progress.h"
+
+template <class T>
+struct SharedParameters;
+
+// Renders one square of a block for the Color Film look: a float working
+// image over the square plus the stage's margin runs the look's effects in a
+// fixed order, and is blended into the square at the output intensity.
+template <class T>
+class ColorFilmMainRenderStageTask : public TileRenderStageTask<T> {
+public:
+    using TileRenderStageTask<T>::TileRenderStageTask;
+
+    void Process() override;
+
+    // The tone curve of the parameters, push processing added to its master
+    // contrast, on every pixel.
+    void GammaAndCurve(RenderParameters<T>* params, ProgressRange& range, Image<float>& image);
+    // The picture scaled by IMrs about the layer's centre, opaque black around it.
+    void ImageResize(RenderParameters<T>* params, Image<float>& image);
+    // The colour steps of the look; they leave the image as it is for now.
+    void FilmStrip(RenderParameters<T>*, ProgressRange&, Image<float>&) {}
+    void ColorFilter(RenderParameters<T>*, ProgressRange&, Image<float>&) {}
+    void Grain(RenderParameters<T>*, ProgressRange&, Image<float>&) {}
+
+protected:
+    // The picture-layer lists the setup stage filled for this block.
+    SharedParameters<T> const& Layers() const;
+};
+
+extern template class ColorFilmMainRenderStageTask<unsigned char>;
+extern template class ColorFilmMainRenderStageTask<unsigned short>;
+extern template class ColorFilmMainRenderStageTask<float>;

@@ -1,0 +1,105 @@
+#include "pipelines/FilmWorkingImage.h"
+
+#include <type_traits>
+
+#include "framework/ParameterKey.h"
+#include "imaging/SampleRange.h"
+
+namespace FilmWorkingImage {
+
+namespace {
+
+template <class T>
+float ToWorking(T v) {
+    if constexpr (std::is_same_v<T, unsigned char>) return static_cast<float>(v) / 255.0f;
+    if constexpr (std::is_same_v<T, unsigned short>)
+        return static_cast<float>(v) * (1.0f / 32768.0f);
+    return v;
+}
+
+// Truncated, not rounded: a value written back unchanged reads as it was.
+template <class T>
+T FromWorking(float v) {
+    if constexpr (std::is_same_v<T, float>) {
+        return v;
+    } else {
+        if (!(v > 0.0f)) return 0;
+        return static_cast<T>((v < 1.0f ? v : 1.0f) * static_cast<float>(FullScale<T>()));
+    }
+}
+
+}  // namespace
+
+template <class T>
+IntRect WorkingRect(IntRect const& tile, int margin, RenderParameters<T> const& parameters) {
+    IntRect rect = tile.Expanded(margin);
+    if (parameters.mask) rect.Intersect(parameters.mask->Bounds());
+    rect.Intersect(parameters.input->Bounds());
+    return rect;
+}
+
+template <class T>
+void Fill(Image<T> const& input, Image<float>& working) {
+    IntRect const& b = working.Bounds();
+    int const samples = b.Width() * working.pixelStep;
+    for (int y = b.top; y < b.bottom; ++y) {
+        T const* in = input.At(b.left, y);
+        float* out = working.At(b.left, y);
+        for (int i = 0; i < samples; ++i) out[i] = ToWorking(in[i]);
+    }
+}
+
+void ClampColors(Image<float>& working) {
+    PixelOrganization const& layout = working.organization;
+    IntRect const& b = working.Bounds();
+    for (int y = b.top; y < b.bottom; ++y) {
+        float* p = working.At(b.left, y);
+        for (int x = b.left; x < b.right; ++x, p += working.pixelStep) {
+            for (int i = 0; i < layout.colorChannels; ++i) {
+                float& v = p[layout.ColorIndex(i)];
+                if (v < 0.0f) {
+                    v = 0.0f;
+                } else if (v > 1.0f) {
+                    v = 1.0f;
+                }
+            }
+        }
+    }
+}
+
+template <class T>
+float OutputIntensity(RenderParameters<T> const& parameters) {
+    if (parameters.applyingInNewLayer) return 1.0f;
+    return static_cast<float>(parameters.parameters->template GetParameter<double>("Intn"_key) *
+                              0.009999999776482582);
+}
+
+template <class T>
+void BlendIntoTile(Image<float> const& working, Image<T>& tile, float k) {
+    PixelOrganization const& layout = tile.organization;
+    IntRect const overlap = working.Bounds().Intersection(tile.Bounds());
+    for (int y = overlap.top; y < overlap.bottom; ++y) {
+        float const* w = working.At(overlap.left, y);
+        T* d = tile.At(overlap.left, y);
+        for (int x = overlap.left; x < overlap.right;
+             ++x, w += working.pixelStep, d += tile.pixelStep) {
+            for (int i = 0; i < layout.colorChannels; ++i) {
+                int const c = layout.ColorIndex(i);
+                float const before = ToWorking(d[c]);
+                d[c] = FromWorking<T>(before + (w[c] - before) * k);
+            }
+        }
+    }
+}
+
+#define VELMO_WORKING_IMAGE(T)                                                     \
+    template IntRect WorkingRect(IntRect const&, int, RenderParameters<T> const&); \
+    template void Fill(Image<T> const&, Image<float>&);                            \
+    template float OutputIntensity(RenderParameters<T> const&);                    \
+    template void BlendIntoTile(Image<float> const&, Image<T>&, float);
+VELMO_WORKING_IMAGE(unsigned char)
+VELMO_WORKING_IMAGE(unsigned short)
+VELMO_WORKING_IMAGE(float)
+#undef VELMO_WORKING_IMAGE
+
+}  // namespace FilmWorkingImage

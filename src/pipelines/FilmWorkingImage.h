@@ -1,0 +1,35 @@
+#pragma once
+
+#include "framework/RenderParameters.h"
+#include "imaging/Image.h"
+
+// The float working image of a film main task: filled from the block's input
+// on the 0..1 scale, worked on by the look's effects, and blended back into
+// the task's tile at the output intensity.
+namespace FilmWorkingImage {
+
+// The tile grown by the stage's margin, then kept within the selection mask
+// (when there is one) and the input.
+template <class T>
+IntRect WorkingRect(IntRect const& tile, int margin, RenderParameters<T> const& parameters);
+
+// Every sample of working's pixels from input: 8-bit / 255, 16-bit / 32768,
+// float as it is.
+template <class T>
+void Fill(Image<T> const& input, Image<float>& working);
+
+// Colour channels below 0 become 0, above 1 become 1; alpha and values that
+// are not numbers are left alone.
+void ClampColors(Image<float>& working);
+
+// 1 when the result goes to a new layer, else the Intn percentage.
+template <class T>
+float OutputIntensity(RenderParameters<T> const& parameters);
+
+// Over the overlap, each colour channel of tile moves by k towards the
+// working value: d + (w − d) × k. 8 and 16-bit results are clamped to 0..1
+// and truncated; float results are not clamped. The tile's alpha stays.
+template <class T>
+void BlendIntoTile(Image<float> const& working, Image<T>& tile, float k);
+
+}  // namespace FilmWorkingImage

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "framework/RenderStage.h"
+#include "framework/RenderStageTask.h"
+
+// The first stage of the Color Film and Velmo pipelines: once per block, before
+// the main stage's parallel tasks start, one task loads the pipeline's three
+// picture-layer lists from the block's parameters. The main tasks only read
+// them. It produces no pixels and takes no share of the progress.
+template <class T>
+class SetupRenderStage : public RenderStage<T> {
+public:
+    using RenderStage<T>::RenderStage;
+
+    std::vector<std::shared_ptr<RenderStageTask<T>>> DivideIntoTasks(
+        int threads, RenderParameters<T>* parameters) override;
+    // The main stage's input rectangle.
+    void InputAreaDesired(IntRect const& outputRect, IntRect const& selection,
+                          RenderParameters<T> const* parameters, Vector2<int>& sourceSize,
+                          IntRect& inputRect) override;
+    double StageProgress(RenderParameters<T>*) const override { return 0.0; }
+};
+
+template <class T>
+class SetupRenderStageTask : public TileRenderStageTask<T> {
+public:
+    using TileRenderStageTask<T>::TileRenderStageTask;
+
+    // Refills TFly, MEly and LLly and loads the pictures they name (a picture
+    // already loaded under the same name is kept).
+    void Process() override;
+};
+
+extern template class SetupRenderStage<unsigned char>;
+extern template class SetupRenderStage<unsigned short>;
+extern template class SetupRenderStage<float>;
+extern template class SetupRenderStageTask<unsigned char>;
+extern template class SetupRenderStageTask<unsigned short>;
+extern template class SetupRenderStageTask<float>;

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "framework/FilterParameters.h"
+#include "framework/ParameterTypeRegistry.h"
+#include "framework/RenderPipeline.h"
+#include "framework/RenderStage.h"
+#include "framework/RenderStageTask.h"
+#include "framework/RenderStageTaskProgress.h"
+#include "host/ImageIO.h"
+#include "imaging/AbortTester.h"
+#include "imaging/Image.h"
+
+// Real photos and the stages of a film pipeline run outside the engine.
+namespace film_test {
+
+inline QString const kPhotoFolder = QStringLiteral("/usr/share/backgrounds/mate/nature/");
+
+// Every registered key at its default: a filter's parameters before any setting.
+inline FilterParameters RegisteredDefaults() {
+    FilterParameters parameters;
+    for (auto it = ParameterTypeRegistry::single.map.cbegin();
+         it != ParameterTypeRegistry::single.map.cend(); ++it) {
+        parameters.SetParameter(it.key(), it.value().defaultValue);
+    }
+    return parameters;
+}
+
+// The photo's pixels (8-bit RGB over (0, 0, w, h)), or null when the photo
+// is not installed.
+inline std::unique_ptr<Image<unsigned char>> ReadPhoto(QString const& name) {
+    ImageIO io;
+    try {
+        io.ReadImage(kPhotoFolder + name);
+    } catch (...) {
+        return nullptr;
+    }
+    ZkImageBuffer const& buffer = *io.InputBuffer();
+    auto photo = std::make_unique<Image<unsigned char>>(PixelOrganization(kColorSpaceRGB, 3, false),
+                                                        buffer.bounds);
+    photo->buffer.CopyFrom(buffer.bounds, buffer);
+    return photo;
+}
+
+// The photo's part inside rect, in the sample type T (16 bits: v × 32768 / 255
+// rounded; float: v / 255).
+template <class T>
+Image<T> Converted(Image<unsigned char> const& photo, IntRect const& rect) {
+    Image<T> result(photo.organization, rect);
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        unsigned char const* in = photo.At(rect.left, y);
+        T* out = result.At(rect.left, y);
+        for (int i = 0; i < rect.Width() * photo.pixelStep; ++i) {
+            if constexpr (sizeof(T) == 1) {
+                out[i] = in[i];
+            } else if constexpr (sizeof(T) == 2) {
+                out[i] = static_cast<T>((in[i] * 32768 + 128) / 255);
+            } else {
+                out[i] = in[i] / 255.0f;
+            }
+        }
+    }
+    return result;
+}
+
+class NeverAbort : public AbortTester {
+public:
+    bool Test() const override { return false; }
+    void TestThrow() const override {}
+};
+
+// Renders source (its bounds the layer, the document and the selection, at
+// full resolution) through the pipeline's stages as the engine does: block
+// by block, each stage asked for its input, cut into `tasks` tasks that run
+// on their own threads. Serves every sample type, float included.
+template <class T>
+Image<T> RunStages(RenderPipeline<T>& pipeline, FilterParameters const& parameters,
+                   Image<T> const& source, int tasks) {
+    IntRect const bounds = source.Bounds();
+    NeverAbort never;
+    RenderParameters<T> record;
+    record.layerRect = record.selectionRect = record.documentRect = bounds;
+    record.scaledLayerRect = record.scaledSelectionRect = bounds;
+    record.parameters = &parameters;
+    record.abortTester = &never;
+    Image<T> result(source.organization, bounds);
+    for (IntRect const& block : pipeline.DivideIntoBlocks(bounds)) {
+        auto const output = std::make_shared<Image<T>>(source.organization, block);
+        pipeline.FlushPipeline(true);
+        pipeline.SetupPipeline(&record);
+        for (auto const& stage : pipeline.stages) {
+            Vector2<int> size(bounds.Width(), bounds.Height());
+            IntRect inputRect(0, 0, 0, 0);
+            stage->InputAreaDesired(block, bounds, &record, size, inputRect);
+            inputRect.Intersect(bounds);
+            if (!inputRect.IsEmpty()) {
+                record.input = std::make_shared<Image<T>>(source.organization, inputRect);
+                record.input->buffer.CopyFrom(inputRect, source.buffer);
+                output->buffer.CopyFrom(inputRect, record.input->buffer);
+            }
+            record.output = output;
+            std::vector<std::thread> threads;
+            for (auto const& task : stage->DivideIntoTasks(tasks, &record)) {
+                task->SetProgress(std::make_shared<RenderStageTaskProgress>());
+                threads.emplace_back([task] { task->Process(); });
+            }
+            for (std::thread& thread : threads) thread.join();
+            record.input.reset();
+        }
+        result.buffer.CopyFrom(block, output->buffer);
+    }
+    return result;
+}
+
+}  // namespace film_test

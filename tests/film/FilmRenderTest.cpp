@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <cmath>
+
+#include "FilmRenderSupport.h"
+#include "film/ColorFilm.h"
+#include "film/FilmFilters.h"
+#include "framework/GeneralFilter.h"
+#include "framework/ParameterKey.h"
+#include "framework/SettingsKeys.h"
+#include "framework/ZkProcess.h"
+#include "framework/support/LiveFilterKit.h"
+#include "imaging/ImageTestSupport.h"
+
+namespace {
+
+using film_test::Converted;
+using film_test::ReadPhoto;
+using film_test::RunStages;
+using framework_test::LiveFilterScope;
+using framework_test::TestHostAdapter;
+
+// A live Color Film or Velmo filter with its registered defaults, and the
+// preference that sets the block side.
+class FilmRender : public testing::Test {
+protected:
+    void SetUp() override {
+        QCoreApplication::setOrganizationName(QStringLiteral("Tarnwick"));
+        QCoreApplication::setApplicationName(QStringLiteral("Velmo"));
+        SetBlockSide(2000);
+        RegisterFilmFilters();
+        live.emplace();
+        filter = GeneralFilter::CreateFilter(1);
+        ASSERT_NE(filter, nullptr);
+        defaults = film_test::RegisteredDefaults();
+        photo = ReadPhoto(QStringLiteral("RainDrops.jpg"));
+        if (!photo) GTEST_SKIP() << "mate-backgrounds is not installed";
+    }
+    void TearDown() override { QSettings().remove(SPEED_FAVOR_FACTOR_STR); }
+
+    static void SetBlockSide(int side) {
+        QSettings().setValue(SPEED_FAVOR_FACTOR_STR, (side - 1000) / 20);
+    }
+
+    // Every effect of the Color Film look that exists so far, the resize shrinking.
+    FilterParameters EveryEffect(double resize = 0.9) const {
+        FilterParameters p = defaults;
+        p.SetParameter("CFbo"_key, 60);
+        p.SetParameter("CFlb"_key, 30);
+        p.SetParameter("BWpu"_key, 1.0);
+        p.SetParameter("CFsa"_key, 80.0);
+        p.SetParameter("CFsl"_key, false);
+        p.SetParameter("IRho"_key, 40);
+        p.SetParameter("IMrs"_key, resize);
+        p.SetParameter("Intn"_key, 80);
+        p.SetParameter("EXva"_key, 60);
+        p.SetParameter("EXda"_key, 40);
+        p.SetParameter("DSst"_key, 40);
+        p.SetParameter("DSss"_key, 40);
+        return p;
+    }
+
+    // A whole-image render of image through the engine and a host of the tests' own.
+    template <class T>
+    Image<T> Render(Image<T> const& image, FilterParameters const& parameters,
+                    bool multithreaded = true, std::shared_ptr<Filter> const& with = nullptr) {
+        IntRect const bounds = image.Bounds();
+        Image<T> result = imaging_test::ConstantImage<T>(image.organization, bounds, T(7));
+        TestHostAdapter host(image.organization, bounds, sizeof(T));
+        host.source = std::make_shared<ZkImageBuffer>(image.buffer);
+        host.result = std::make_shared<ZkImageBuffer>(result.buffer);
+        ZkProcess::ProcessConfiguration configuration{.host = &host,
+                                                      .delegate = &host,
+                                                      .filter = with ? with : filter,
+                                                      .multithreaded = multithreaded,
+                                                      .standalone = true,
+                                                      .parameters = parameters,
+                                                      .organization = image.organization,
+                                                      .layerRect = bounds,
+                                                      .selectionRect = bounds,
+                                                      .documentRect = bounds,
+                                                      .seed = 1234};
+        EXPECT_EQ(ZkProcess::ProcessImage(configuration), kZkSuccess);
+        return result;
+    }
+
+    std::optional<LiveFilterScope> live;
+    std::shared_ptr<Filter> filter;
+    FilterParameters defaults;
+    std::unique_ptr<Image<unsigned char>> photo;
+};
+
+template <class T>
+int DifferingSamples(Image<T> const& a, Image<T> const& b) {
+    auto const x = imaging_test::Samples(a), y = imaging_test::Samples(b);
+    int differing = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) differing += x[i] != y[i];
+    return differing;
+}
+
+TEST_F(FilmRender, TheDefaultLookKeepsEveryPixelOfAPhotoAtBothDepths) {
+    Image<unsigned char> const bytes = Converted<unsigned char>(*photo, photo->Bounds());
+    EXPECT_EQ(DifferingSamples(Render(bytes, defaults), bytes), 0);
+    Image<unsigned short> const words = Converted<unsigned short>(*photo, photo->Bounds());
+    EXPECT_EQ(DifferingSamples(Render(words, defaults), words), 0);
+}
+
+TEST_F(FilmRender, EveryFilmKindWithStagesRendersRealPixels) {
+    Image<unsigned char> const bytes = Converted<unsigned char>(*photo, IntRect(0, 0, 640, 400));
+    for (int kind : {1, 2}) {
+        std::shared_ptr<Filter> const film = GeneralFilter::CreateFilter(kind);
+        FilterParameters p = EveryEffect();
+        p.SetParameter("DSst"_key, 0);  // specks could land on the corner
+        p.SetParameter("DSss"_key, 0);
+        Image<unsigned char> const result = Render(bytes, p, true, film);
+        int const changed = DifferingSamples(result, bytes);
+        EXPECT_GT(changed, 640 * 400 * 3 / 2) << kind;
+        // The shrunk picture sits in a black frame, blended at 80 %.
+        EXPECT_EQ(result.At(0, 0)[0], static_cast<unsigned char>(bytes.At(0, 0)[0] * 0.2f + 1e-4f))
+            << kind;
+    }
+}
+
+template <class T>
+void ExpectSame(Image<T> const& a, Image<T> const& b, char const* what) {
+    EXPECT_EQ(DifferingSamples(a, b), 0) << what;
+}
+
+TEST_F(FilmRender, ThePixelsDoNotDependOnThreadsTasksOrBlocks) {
+    // 1100 x 320: two blocks of side 1000, one of side 2000.
+    IntRect const crop(300, 400, 1400, 720);
+    for (double resize : {1.0, 0.9, 1.2}) {
+        SCOPED_TRACE(testing::Message() << "resize " << resize);
+        FilterParameters const p = EveryEffect(resize);
+        auto& pipeline8 = filter->Get8BitRenderPipeline();
+        auto& pipeline16 = filter->Get16BitRenderPipeline();
+        Image<unsigned char> bytes = Converted<unsigned char>(*photo, crop);
+        Image<unsigned short> words = Converted<unsigned short>(*photo, crop);
+        // Coordinates from (0, 0), as the engine's layer.
+        Image<unsigned char> b(bytes.organization, {0, 0, 1100, 320});
+        b.buffer.CopyFrom(
+            b.Bounds(), ZkImageBuffer(bytes.buffer.data, bytes.buffer.rowBytes, b.Bounds(), 1, 3));
+        Image<unsigned short> w(words.organization, {0, 0, 1100, 320});
+        w.buffer.CopyFrom(
+            w.Bounds(), ZkImageBuffer(words.buffer.data, words.buffer.rowBytes, w.Bounds(), 2, 3));
+
+        Image<unsigned char> const reference8 = Render(b, p, false);
+        Image<unsigned short> const reference16 = Render(w, p, false);
+        ExpectSame(Render(b, p, true), reference8, "8 tasks, 8 bits");
+        ExpectSame(Render(w, p, true), reference16, "8 tasks, 16 bits");
+        ExpectSame(RunStages(pipeline8, p, b, 2), reference8, "2 tasks, 8 bits");
+        ExpectSame(RunStages(pipeline16, p, w, 2), reference16, "2 tasks, 16 bits");
+        SetBlockSide(1000);
+        ExpectSame(Render(b, p, true), reference8, "smaller blocks, 8 bits");
+        ExpectSame(Render(w, p, false), reference16, "smaller blocks, 16 bits");
+        SetBlockSide(2000);
+        EXPECT_GT(DifferingSamples(reference8, b), 1100 * 320);
+    }
+}
+
+TEST_F(FilmRender, TheFloatPipelineRendersAlikeForAnyCutting) {
+    auto& pipeline = static_cast<ColorFilm&>(*filter).Get32BitRenderPipeline();
+    Image<float> const source = Converted<float>(*photo, IntRect(0, 0, 1100, 320));
+    Image<float> const unchanged = RunStages(pipeline, defaults, source, 8);
+    EXPECT_EQ(DifferingSamples(unchanged, source), 0);
+
+    FilterParameters const p = EveryEffect();
+    Image<float> const reference = RunStages(pipeline, p, source, 1);
+    auto const expected = imaging_test::Samples(reference);
+    for (int tasks : {2, 8}) {
+        SetBlockSide(tasks == 2 ? 1000 : 2000);
+        auto const actual = imaging_test::Samples(RunStages(pipeline, p, source, tasks));
+        double worst = 0.0;
+        for (std::size_t i = 0; i < actual.size(); ++i) {
+            worst = std::max(worst, std::fabs(static_cast<double>(actual[i]) - expected[i]));
+        }
+        EXPECT_LE(worst, 1e-6) << tasks;
+    }
+    EXPECT_GT(DifferingSamples(reference, source), 1100 * 320);
+}
+
+TEST_F(FilmRender, PixelsOutsideTheSelectionKeepTheirValues) {
+    Image<unsigned char> const bytes = Converted<unsigned char>(*photo, IntRect(0, 0, 300, 200));
+    Image<unsigned char> result(bytes.organization, bytes.Bounds());
+    TestHostAdapter host(bytes.organization, bytes.Bounds(), 1);
+    host.source = std::make_shared<ZkImageBuffer>(bytes.buffer);
+    host.result = std::make_shared<ZkImageBuffer>(result.buffer);
+    host.hasMask = true;  // its mask reads as nothing selected
+    ZkProcess::ProcessConfiguration configuration{.host = &host,
+                                                  .delegate = &host,
+                                                  .filter = filter,
+                                                  .standalone = true,
+                                                  .parameters = EveryEffect(),
+                                                  .organization = bytes.organization,
+                                                  .layerRect = bytes.Bounds(),
+                                                  .selectionRect = IntRect(50, 40, 250, 160),
+                                                  .documentRect = bytes.Bounds()};
+    ASSERT_EQ(ZkProcess::ProcessImage(configuration), kZkSuccess);
+    Image<unsigned char> const selected(result, IntRect(50, 40, 250, 160));
+    Image<unsigned char> const original(bytes, IntRect(50, 40, 250, 160));
+    EXPECT_EQ(imaging_test::Samples(selected), imaging_test::Samples(original));
+}
+
+TEST_F(FilmRender, ASecondRenderOfTheSamePipelineWhileOneRunsIsRefused) {
+    Image<unsigned char> const bytes = Converted<unsigned char>(*photo, IntRect(0, 0, 400, 300));
+    Image<unsigned char> result(bytes.organization, bytes.Bounds());
+    Image<unsigned char> nestedResult(bytes.organization, bytes.Bounds());
+    TestHostAdapter host(bytes.organization, bytes.Bounds(), 1);
+    host.source = std::make_shared<ZkImageBuffer>(bytes.buffer);
+    host.result = std::make_shared<ZkImageBuffer>(result.buffer);
+    ZkProcess::ProcessConfiguration configuration{.host = &host,
+                                                  .delegate = &host,
+                                                  .filter = filter,
+                                                  .standalone = true,
+                                                  .parameters = EveryEffect(),
+                                                  .organization = bytes.organization,
+                                                  .layerRect = bytes.Bounds(),
+                                                  .selectionRect = bytes.Bounds(),
+                                                  .documentRect = bytes.Bounds()};
+    // An event handled while the render waits starts another one on the same filter.
+    std::optional<ZkResult> nested;
+    host.checkAbort = [&] {
+        if (!nested) {
+            TestHostAdapter second(bytes.organization, bytes.Bounds(), 1);
+            second.source = host.source;
+            second.result = std::make_shared<ZkImageBuffer>(nestedResult.buffer);
+            ZkProcess::ProcessConfiguration again = configuration;
+            again.host = &second;
+            again.delegate = &second;
+            nested = ZkProcess::ProcessImage(again);
+        }
+        return false;
+    };
+    EXPECT_EQ(ZkProcess::ProcessImage(configuration), kZkSuccess);
+    ASSERT_TRUE(nested.has_value());
+    EXPECT_EQ(*nested, kZkFailed);
+    host.checkAbort = nullptr;
+    Image<unsigned char> const alone = Render(bytes, EveryEffect());
+    ExpectSame(result, alone, "the first render");
+}
+
+}  // namespace
