@@ -32,7 +32,18 @@ public:
     QString GetCompanyName() const override { return QStringLiteral("Tarnwick"); }
     QString GetProductName() const override { return QStringLiteral("Velmo"); }
     QString GetProductFolderName() const override { return QStringLiteral("Velmo"); }
-    QString GetLocalizedFilterName(int) const override { return QStringLiteral("Velmo"); }
+    QString GetLocalizedFilterName(int kind) const override {
+        switch (kind) {
+            case 0:
+                return QStringLiteral("Black and White Film");
+            case 1:
+                return QStringLiteral("Color Film");
+            case 2:
+                return QStringLiteral("Velmo");
+            default:
+                return QStringLiteral("Pass Through");
+        }
+    }
     QString GetFactoryDefaultSettingName() const override { return QStringLiteral("Neutral"); }
     void InitProductSpecificResources() override {}
     void CleanupProductSpecificResources() override {}
@@ -101,10 +112,8 @@ int main(int argc, char** argv) {
     QCommandLineOption const outOption(QStringLiteral("out"), QStringLiteral("Output folder."),
                                        QStringLiteral("folder"));
     QCommandLineOption const filterOption(
-        QStringLiteral("filter"),
-        QStringLiteral("pass, bw, color, velmo or a kind number (default: color once its "
-                       "pipeline renders, else pass)."),
-        QStringLiteral("kind"));
+        QStringLiteral("filter"), QStringLiteral("pass, bw, color, velmo or a kind number."),
+        QStringLiteral("kind"), QStringLiteral("color"));
     QCommandLineOption const settingOption(QStringLiteral("setting"),
                                            QStringLiteral("A stored setting file (.f1s)."),
                                            QStringLiteral("file"));
@@ -142,15 +151,7 @@ int main(int argc, char** argv) {
     GeneralFilter::RegisterFilterKind(render_photos::PassThroughFilter::kKind, [] {
         return std::make_shared<render_photos::PassThroughFilter>();
     });
-    int kind = 1;
-    if (parser.isSet(filterOption)) {
-        kind = FilterKind(parser.value(filterOption));
-    } else {
-        std::shared_ptr<Filter> const color = GeneralFilter::CreateFilter(1);
-        if (!color || color->Get8BitRenderPipeline().stages.empty()) {
-            kind = render_photos::PassThroughFilter::kKind;
-        }
-    }
+    int const kind = FilterKind(parser.value(filterOption));
     StandaloneHostAdapter host;
     IGeneralFilter* const live = CreateGeneralFilter(&host, kind);
     if (!live) return Fail("unknown filter kind");
