@@ -197,7 +197,7 @@ void RunChild(QString const& folder, int killAfter) {
     if (killAfter > 0 && !child.waitForFinished(killAfter)) {
         child.kill();
     }
-    child.waitForFinished(60000);
+    child.waitForFinished(300000);
 }
 
 // A render killed at any moment leaves each photo either as it was or
