@@ -3,12 +3,19 @@
 #include <QApplication>
 #include <QColorDialog>
 
+#include "framework/GeneralFilter.h"
+#include "framework/IHostAdapter.h"
+
 namespace {
 
 constexpr short kForegroundGrey = 170;
 constexpr short kBackgroundGrey = 85;
 
 IHostColors* installed = nullptr;
+
+IHostAdapter* LiveHost() {
+    return pGenFilter ? pGenFilter->host : nullptr;
+}
 
 void SetGrey(ColorSpace& space, short* components, short grey) {
     space = kColorSpaceRGB;
@@ -37,9 +44,30 @@ int StandaloneHostColors::PickColor(ColorSpace& space, short* components) {
     return 0;
 }
 
+void LiveHostColors::GetForegroundColor(ColorSpace& space, short* components) {
+    if (IHostAdapter* const host = LiveHost()) {
+        host->GetForegroundColor(space, components);
+    } else {
+        standalone.GetForegroundColor(space, components);
+    }
+}
+
+void LiveHostColors::GetBackgroundColor(ColorSpace& space, short* components) {
+    if (IHostAdapter* const host = LiveHost()) {
+        host->GetBackgroundColor(space, components);
+    } else {
+        standalone.GetBackgroundColor(space, components);
+    }
+}
+
+int LiveHostColors::PickColor(ColorSpace& space, short* components) {
+    IHostAdapter* const host = LiveHost();
+    return host ? host->PickColor(space, components) : standalone.PickColor(space, components);
+}
+
 IHostColors& HostColors() {
-    static StandaloneHostColors standalone;
-    return installed ? *installed : standalone;
+    static LiveHostColors live;
+    return installed ? *installed : live;
 }
 
 void SetHostColors(IHostColors* colors) {

@@ -17,8 +17,8 @@ public:
     virtual int PickColor(ColorSpace& space, short* components) = 0;
 };
 
-// The program's own answers when it is its own host: mid greys and the
-// toolkit's modal colour dialog.
+// The program's own answers while no live filter has a host (a colour chooser
+// outside a filter run): mid greys and the toolkit's modal colour dialog.
 class StandaloneHostColors : public IHostColors {
 public:
     void GetForegroundColor(ColorSpace& space, short* components) override;
@@ -26,7 +26,19 @@ public:
     int PickColor(ColorSpace& space, short* components) override;
 };
 
-// The services in use; the standalone ones unless others were installed.
+// The live filter object's host adapter, asked at each call; the standalone
+// answers while there is none.
+class LiveHostColors : public IHostColors {
+public:
+    void GetForegroundColor(ColorSpace& space, short* components) override;
+    void GetBackgroundColor(ColorSpace& space, short* components) override;
+    int PickColor(ColorSpace& space, short* components) override;
+
+private:
+    StandaloneHostColors standalone;
+};
+
+// The services in use; the live host's unless others were installed.
 IHostColors& HostColors();
 // Installs other services (tests); null restores the standalone ones. The
 // caller keeps ownership.

@@ -1,3 +1,4 @@
+#include <QFileInfo>
 #include <cstring>
 #include <new>
 
@@ -13,7 +14,9 @@ constexpr int kPlaceholderSide = 100;
 void SingleLayer::ReadImage(QString const& path) {
     if (loaded_) return;
     try {
-        if (!path.isEmpty() && ImageIO::ReadByteImage(picture_, path) == 0) {
+        // Only a regular file can be a picture; opening a named pipe or a
+        // terminal that a stored setting names would wait for ever.
+        if (QFileInfo(path).isFile() && ImageIO::ReadByteImage(picture_, path) == 0) {
             loaded_ = true;
             return;
         }

@@ -23,12 +23,17 @@ void EdgeFactors(float const* radii, int width, float softness, float strength, 
     }
 }
 
-// Darkening acts on gamma-encoded values; a negative value (after
-// sharpening) counts as black instead of giving no number.
+// Darkening acts on gamma-encoded values and gives values in [0, 1]; a
+// negative value (after sharpening) counts as black instead of giving no
+// number. Where nothing is darkened the value is only brought into range,
+// without the rounding of the power and its inverse.
 void DarkenRow(float* p, float const* factors, int width, int step, int channels) {
     for (int i = 0; i < width; ++i, p += step) {
         float const m = factors[i];
-        if (m == 1.0f) continue;
+        if (m == 1.0f) {
+            for (int c = 0; c < channels; ++c) p[c] = std::clamp(p[c], 0.0f, 1.0f);
+            continue;
+        }
         for (int c = 0; c < channels; ++c) {
             float const encoded = std::pow(std::max(p[c], 0.0f), 0.45454544f);
             p[c] = std::pow(std::clamp(encoded + m - 1.0f, 0.0f, 1.0f), 2.2f);

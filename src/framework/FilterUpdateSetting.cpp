@@ -106,8 +106,10 @@ bool Filter::UpdateSetting(QString const& settingText, FilterParametersMap& para
                     break;
                 }
                 case QMetaType::Double: {
+                    // Infinities and NaN are refused like text that is no
+                    // number: no render can use them.
                     double const value = text.toDouble(&ok);
-                    if (!ok) {
+                    if (!ok || !std::isfinite(value)) {
                         errors += QStringLiteral("could not convert \"%1\" to double for key %2\n")
                                       .arg(text, KeyText(key));
                         return false;

@@ -73,8 +73,12 @@ QByteArray Edited(QByteArray const& exif, Change change) {
                                   static_cast<std::uint32_t>(exif.size()));
         if (data.empty()) return exif;
         change(data);
-        QByteArray const edited = Encode(data, exif, OrderOf(exif));
-        return edited.isEmpty() ? exif : edited;
+        // libexiv2 writes new values into the block it is given where they
+        // fit: a copy of our own, so the caller's block, which the photo's
+        // kept properties share, stays as it was.
+        QByteArray block(exif.constData(), exif.size());
+        QByteArray const edited = Encode(data, block, OrderOf(exif));
+        return edited.isEmpty() ? block : edited;
     } catch (std::exception const&) {
         return exif;
     }

@@ -32,7 +32,8 @@ T StoredShrinkValue(double v) {
 }
 
 // Same size: dst pixel (x, y) takes src pixel (x, y) shifted by the offset
-// between the two images.
+// between the two images. When the one-axis members are handed images whose
+// other dimension differs, pixels with no source pixel are left as they are.
 template <class T>
 void TranslatingCopy(Image<T> const& src, Image<T>& dst, ProgressUpdateSink* sink, double from,
                      double to) {
@@ -41,7 +42,9 @@ void TranslatingCopy(Image<T> const& src, Image<T>& dst, ProgressUpdateSink* sin
     int const channels = dst.organization.totalChannels;
     typename Image<T>::LeftToRightTopToBottomIterator it(dst);
     for (it.Start(sink, from, to); it.Iterating(); it++) {
-        T const* in = src.At(sb.left + it.x - db.left, sb.top + it.y - db.top);
+        int const x = sb.left + it.x - db.left, y = sb.top + it.y - db.top;
+        if (x >= sb.right || y >= sb.bottom) continue;
+        T const* in = src.At(x, y);
         std::copy(in, in + channels, it.pixel.values);
     }
 }

@@ -109,7 +109,8 @@ void ScaleSeparable(Image<T>& dst, Image<T> const& src, IntRect const& srcRect,
                     IntRect const& dstRect, IntRect const& tapBounds, Kernel const& kernel) {
     std::optional<ScaleRatios> const ratios = MappingRatios(srcRect, dstRect);
     IntRect const& db = dst.Bounds();
-    if (!ratios || srcRect.IsEmpty() || db.IsEmpty()) return;
+    IntRect const& sb = src.Bounds();
+    if (!ratios || srcRect.IsEmpty() || db.IsEmpty() || sb.IsEmpty()) return;
     constexpr int kTaps = Kernel::kTaps;
     int const channels = dst.organization.totalChannels;
     Image<T> mid(dst.organization, IntRect{db.left, srcRect.top, db.right, srcRect.bottom});
@@ -118,8 +119,8 @@ void ScaleSeparable(Image<T>& dst, Image<T> const& src, IntRect const& srcRect,
     columns.reserve(db.Width());
     for (int x = db.left; x < db.right; ++x) {
         float const p = static_cast<float>(x * ratios->x);
-        columns.push_back(TapsAt(kernel, p, tapBounds.left, tapBounds.right - 1, tapBounds.left,
-                                 tapBounds.right - 1));
+        columns.push_back(
+            TapsAt(kernel, p, tapBounds.left, tapBounds.right - 1, sb.left, sb.right - 1));
     }
     std::vector<AxisTaps<kTaps>> rows;
     rows.reserve(db.Height());
@@ -129,13 +130,16 @@ void ScaleSeparable(Image<T>& dst, Image<T> const& src, IntRect const& srcRect,
                               srcRect.bottom - 1));
     }
 
+    // Rows of a srcRect reaching past the image repeat its edge rows, as the
+    // taps do, rather than being read from beyond it.
     float s[kTaps];
     for (int y = srcRect.top; y < srcRect.bottom; ++y) {
+        int const row = std::clamp(y, sb.top, sb.bottom - 1);
         for (int x = db.left; x < db.right; ++x) {
             AxisTaps<kTaps> const& taps = columns[x - db.left];
             T* out = mid.At(x, y);
             for (int ch = 0; ch < channels; ++ch) {
-                for (int k = 0; k < kTaps; ++k) s[k] = src.At(taps.tap[k], y)[ch];
+                for (int k = 0; k < kTaps; ++k) s[k] = src.At(taps.tap[k], row)[ch];
                 out[ch] = RoundedSample<T>(kernel.Combine(s, taps.weight));
             }
         }

@@ -17,9 +17,9 @@
 // Instances exist for T = unsigned char and unsigned short.
 namespace ZkImageUtils {
 
-// Taps c and c + 1 clamped into srcRect (which must lie inside src); the value
-// is a + trunc((b - a) f), so it always lies between the two samples and leans
-// towards the first.
+// Taps c and c + 1 clamped into srcRect (and into src where srcRect reaches
+// past it); the value is a + trunc((b - a) f), so it always lies between the
+// two samples and leans towards the first.
 template <class T>
 void ScaleImageBilinear(Image<T>& dst, Image<T> const& src, IntRect const& srcRect,
                         IntRect const& dstRect);

@@ -50,18 +50,20 @@ template <class T>
 void ColorFilmMainRenderStageTask<T>::ImageResize(RenderParameters<T>* params,
                                                   Image<float>& image) {
     double const factor = params->parameters->template GetParameter<double>("IMrs"_key);
-    if (factor == 1.0) return ClampAll(image);
+    if (!(factor > 0.0)) return FillOpaqueBlack(image);
     IntRect const& layer = params->scaledLayerRect;
+    IntRect const scaledLayer = layer.ScaledWithRounding(std::min(factor, kLargestFactor));
+    // A factor that keeps the layer's size samples at whole pixels.
+    if (scaledLayer == layer) return ClampAll(image);
     IntRect const& bounds = image.Bounds();
     // The source is what the working image holds: taps beyond it are
     // reflected at its edges, which only reaches pixels of the margin.
     IntRect const sourceRect = bounds.Intersection(layer);
-    if (!(factor > 0.0) || sourceRect.IsEmpty()) return FillOpaqueBlack(image);
+    if (sourceRect.IsEmpty()) return FillOpaqueBlack(image);
     double const k = std::min(factor, kLargestFactor);
     Image<float> source(image.organization, sourceRect);
     CopyRect(image, Vector2<int>(0, 0), source, sourceRect);
     FillOpaqueBlack(image);
-    IntRect const scaledLayer = layer.ScaledWithRounding(k);
     if (scaledLayer.IsEmpty()) return;
     Vector2<int> const offset((layer.Width() - scaledLayer.Width()) / 2,
                               (layer.Height() - scaledLayer.Height()) / 2);

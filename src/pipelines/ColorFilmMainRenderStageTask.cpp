@@ -1,5 +1,7 @@
 #include "pipelines/ColorFilmMainRenderStageTask.h"
 
+#include <algorithm>
+
 #include "effects/BlurAndSharpen.h"
 #include "effects/DustAndScratches.h"
 #include "effects/FilmRenderValues.h"
@@ -89,16 +91,18 @@ void ColorFilmMainRenderStageTask<T>::GammaAndCurve(RenderParameters<T>* params,
 
     PixelOrganization const& layout = image.organization;
     int const red = layout.ColorIndex(0);
+    // A gray picture has no green or blue to sample.
+    int const colors = std::min(3, layout.colorChannels);
     IntRect const& b = image.Bounds();
     RowWalkProgress progress(&range, b, 0.0, 1.0);
     for (int y = b.top; y < b.bottom; ++y) {
         params->abortTester->TestThrow();
         float* p = image.At(b.left, y) + red;
         for (int x = b.left; x < b.right; ++x, p += image.pixelStep) {
-            for (int c = 0; c < 3; ++c) {
+            for (int c = 0; c < colors; ++c) {
                 p[c] = curve.Sample(static_cast<ToneCurve::enChannel>(ToneCurve::kRed + c), p[c]);
             }
-            for (int c = 0; c < 3; ++c) p[c] = curve.Sample(ToneCurve::kMaster, p[c]);
+            for (int c = 0; c < colors; ++c) p[c] = curve.Sample(ToneCurve::kMaster, p[c]);
         }
         progress.RowDone();
     }

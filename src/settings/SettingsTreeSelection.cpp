@@ -1,9 +1,8 @@
-#include <QApplication>
-#include <QMessageBox>
 #include <QTimer>
 
 #include "framework/GeneralFilter.h"
 #include "framework/ParameterKey.h"
+#include "settings/SettingsPrompts.h"
 #include "settings/SettingsTreeWidget.h"
 #include "settings/XMLSettingReader.h"
 
@@ -68,8 +67,8 @@ bool SettingsTreeWidget::UseSettingsFromFile(QString const& path) {
 }
 
 void SettingsTreeWidget::ShowUnreadableSetting(QTreeWidgetItem const* item) {
-    QMessageBox::critical(
-        this, QApplication::applicationDisplayName(),
+    Prompts().Tell(
+        this, SettingsPrompts::Icon::kCritical,
         tr("The setting \"%1\" cannot be read: its file is missing, damaged or not a setting.\n"
            "The current parameters are unchanged.\n\n%2")
             .arg(item->text(0), item->data(0, Qt::UserRole).toString()));

@@ -36,6 +36,8 @@ bool SettingsTreeWidget::LoadTree() {
         if (!folder.isEmpty()) QDir().mkpath(folder);
         setHeaderLabel(tr("User Settings"));
         theUserTree = this;
+        // Only setting drags are taken, by the drop handler of this tree.
+        setAcceptDrops(true);
     } else {
         setHeaderLabel(tr("Factory Settings"));
         theFactoryTree = this;

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QPoint>
 #include <QString>
 #include <QTreeWidget>
+#include <memory>
+#include <vector>
+
+#include "framework/FilterParameters.h"
 
 // Which settings folder a tree lists.
 enum SettingsType { kFactorySettings = 0, kUserSettings = 1 };
@@ -11,7 +16,9 @@ enum SettingsType { kFactorySettings = 0, kUserSettings = 1 };
 // then the categories. Settings are ordered by the user's locale, categories
 // by plain comparison. An item is a setting exactly when it has no children;
 // a setting item holds its file's path as user data. Choosing a setting loads
-// it into the live filter object. GUI thread only.
+// it into the live filter object. The user tree also saves, edits, deletes,
+// exports and mails settings (its context menu) and takes settings dropped
+// from either tree. GUI thread only.
 class SettingsTreeWidget : public QTreeWidget {
     Q_OBJECT
 
@@ -51,6 +58,25 @@ public:
     // The folder listed (base folder "/" internal name); empty when there is none.
     QString const& Folder() const { return folder; }
 
+    // Asks for a setting's name, category and description in the properties
+    // dialog, each given as the starting value; false, leaving them, when the
+    // user cancels.
+    bool GetSettingNameAndCategory(QString& name, QString& category, QString& description);
+    // Names the set in the user's locale. A new name or category replaces the
+    // texts of every locale; otherwise only this locale's description changes.
+    static void UpdateSettingName(FilterParametersMap& set, QString const& name,
+                                  QString const& category, QString const& description);
+    // Take items out of the tree, with a category left empty; they are
+    // destroyed once the operation that took them has ended.
+    void RemoveItem(QTreeWidgetItem* item);
+    // The setting of this category (matched ignoring case, and only when one
+    // category matches) and name (exact); without category, the first
+    // top-level setting of the name.
+    void RemoveItem(QString const& category, QString const& name);
+    // Writes the factory tree's categories and settings as a list to
+    // "FactorySettingsList.xml" in the current folder.
+    void ExportSettingsToXML();
+
 signals:
     // A setting was chosen and loaded from the tree.
     void AddUndoStep();
@@ -63,9 +89,27 @@ public slots:
     void NewItemSelected();
     void movetoNextSetting();
     void movetoPreviousSetting();
+    // Saves the live parameters as a user setting under the name, category
+    // and description the user gives.
+    void onSaveCurrentSetting();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    // Where a drag comes from; null when from another program.
+    virtual QObject* DragSource(QDropEvent const* event) const;
 
 private slots:
     void SelectASetting();
+    void onDeleteSetting();
+    void onEmailSetting();
+    void onExportSetting();
+    void onEditSetting();
 
 private:
     // The tree the comma and full-stop keys move in: this one, or the user
@@ -74,11 +118,27 @@ private:
     // The current item, else the last one the selection handler handled.
     QTreeWidgetItem* NavigationStart() const;
     void ShowUnreadableSetting(QTreeWidgetItem const* item);
+    void StartDragIfPosible();
+    // The category a drop at the position aims at.
+    QString DropCategory(QPoint const& position, QString const& origin,
+                         QString const& draggedCategory) const;
+    // Whether the drag names a setting file of the tree it came from.
+    bool IsOwnSettingDrag(QDropEvent const* event, QStringList const& fields) const;
+    // After a new file was written, removes the old one at another path;
+    // when that fails the tree shows both again and the answer is false.
+    bool RemoveReplacedFile(QString const& oldPath, QString const& newPath);
+    void ShowUnwritable(bool oldSettingKept);
+    void ReleaseRemovedItems();
 
     SettingsType settingsType;
     QString folder;
     QString internalFilterName;
+    QTreeWidgetItem* contextItem = nullptr;
     QTreeWidgetItem* lastSelectedItem = nullptr;
+    QPoint pressPosition;
+    bool leftButtonDown = false;
+    bool dragInProgress = false;
+    std::vector<std::unique_ptr<QTreeWidgetItem>> removedItems;
     bool suppressLoad = false;
     QString pendingCategory;
     QString pendingName;

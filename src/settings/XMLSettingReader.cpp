@@ -39,9 +39,13 @@ std::optional<int> KeyId(QXmlStreamReader const& reader) {
 }
 
 void SetLocaleEntry(FilterParametersMap& map, int key, QString const& locale, QString const& text) {
-    QVariantMap entries = map.map.value(key).toMap();
+    QVariant& slot = map.map[key];
+    QVariantMap entries = slot.toMap();
+    // The set lets go of its share first, so the insert does not copy the
+    // whole map: a file naming many languages would take quadratic time.
+    slot.clear();
     entries.insert(locale, text);
-    map.map.insert(key, entries);
+    slot = QVariant(std::move(entries));
 }
 
 // A lang element with both a locale and a name sets that locale's name,

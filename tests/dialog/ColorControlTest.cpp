@@ -16,6 +16,7 @@
 #include "dialog/HostColors.h"
 #include "dialog/ScreenPixelReader.h"
 #include "framework/ParameterKey.h"
+#include "framework/support/LiveFilterKit.h"
 
 namespace {
 
@@ -47,6 +48,27 @@ public:
 
     std::deque<ZkColor> queued;
     int picks = 0;
+
+private:
+    static void Write(ColorSpace& space, short* c, short r, short g, short b) {
+        space = kColorSpaceRGB;
+        c[0] = r;
+        c[1] = g;
+        c[2] = b;
+    }
+};
+
+// The live filter's host, answering colours of its own and picking one.
+class ColourHost : public framework_test::TestHostAdapter {
+public:
+    ColourHost() : TestHostAdapter(PixelOrganization(kColorSpaceRGB, 3, false), IntRect(), 1) {}
+
+    void GetForegroundColor(ColorSpace& space, short* c) override { Write(space, c, 1, 2, 3); }
+    void GetBackgroundColor(ColorSpace& space, short* c) override { Write(space, c, 4, 5, 6); }
+    int PickColor(ColorSpace& space, short* c) override {
+        Write(space, c, 7, 8, 9);
+        return 0;
+    }
 
 private:
     static void Write(ColorSpace& space, short* c, short r, short g, short b) {
@@ -138,6 +160,31 @@ TEST_F(ColorControlTest, TheMenuListsItsChoicesInOrder) {
     EXPECT_EQ(icon.pixelColor(0, 0), QColor(Qt::black));
     EXPECT_EQ(icon.pixelColor(1, 1), QColor(Qt::white));
     EXPECT_EQ(icon.pixelColor(8, 8), QColor(11, 22, 33));
+}
+
+TEST_F(ColorControlTest, HostColoursAndThePickerComeFromTheLiveFiltersHost) {
+    SetHostColors(nullptr);
+    framework_test::LiveFilterScope live;
+    ColourHost colourHost;
+    IHostAdapter* const ownHost = live.live->host;
+    live.live->host = &colourHost;
+    {
+        ColorControl control(kKey, "Tint", "tip", true);
+        SignalLog log(&control);
+        Entry(control, "Foreground Color")->trigger();
+        Entry(control, "Background Color")->trigger();
+        // Some other picker's dialog would wait for the user: close it.
+        QTimer::singleShot(0, &control, [] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+        });
+        ClickSwatch(control);
+        QVector<Report> const values = log.Values();
+        ASSERT_EQ(values.size(), 3);
+        EXPECT_EQ(values[0].value, QVariant(QStringLiteral("RGB: 1 2 3 ")));
+        EXPECT_EQ(values[1].value, QVariant(QStringLiteral("RGB: 4 5 6 ")));
+        EXPECT_EQ(values[2].value, QVariant(QStringLiteral("RGB: 7 8 9 ")));
+    }
+    live.live->host = ownHost;
 }
 
 TEST_F(ColorControlTest, FixedChoicesSendTheirTextAndLeaveTheHistoryAlone) {

@@ -244,8 +244,10 @@ TEST(NumberBoxKeys, CommandZAndYGoToTheControlInsteadOfTheField) {
     KeyRecorder recorder;
     control.installEventFilter(&recorder);
     IntLineEdit* const field = control.SpinBox()->TextField();
-    field->setText(QStringLiteral("12"));
-    field->setText(QStringLiteral("34"));
+    // Typed, so that the field has an edit of its own to undo.
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("34"));
+    ASSERT_EQ(field->text(), QStringLiteral("34"));
     QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(field, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(field->text(), QStringLiteral("34")) << "the field's own undo does not run";

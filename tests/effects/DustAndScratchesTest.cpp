@@ -144,6 +144,26 @@ TEST(DustAndScratches, PreviewShowsTheFullRenderScaled) {
     EXPECT_LT(sum / changed, 0.01) << largest;
 }
 
+// Values worked out from the seeds, sizes and formulas of the marks by a
+// separate calculation: a wrong seed offset, constant or angle moves them.
+TEST(DustAndScratches, MarksAtGivenPixelsOfAGrayTile) {
+    struct Mark {
+        int dust, scratches, x, y;
+        float value;
+    };
+    for (Mark const m :
+         {Mark{100, 0, 2400, 1771, 0.66056007f}, Mark{100, 0, 2482, 1777, 0.56074035f},
+          Mark{100, 0, 2440, 1828, 0.65277779f}, Mark{0, 90, 2446, 1612, 0.50961733f},
+          Mark{0, 90, 2426, 1624, 0.52405560f}, Mark{0, 90, 2416, 1630, 0.52655709f}}) {
+        Image<float> image = Gray<float>(kTile);
+        RecordingSink sink;
+        DustAndScratches(Marks<float>(m.dust, m.scratches).get(), Into(sink), image);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(image.At(m.x, m.y)[c], m.value, 2e-6f) << m.x << "," << m.y;
+        }
+    }
+}
+
 struct ProgressCase {
     char const* name;
     int dust, scratches;

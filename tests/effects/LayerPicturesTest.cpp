@@ -1,9 +1,15 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "effects/LayerPictureFolder.h"
 #include "effects/MultipleLayers.h"
@@ -147,6 +153,32 @@ TEST_F(LayerPictures, AbsoluteNameReadsThePictureWhereItIs) {
         EXPECT_NEAR(image.At(1, 1)[0], 0.0f, 1e-6f);
         EXPECT_NEAR(image.At(1, 1)[1], 1.0f, 1e-6f);
     }
+}
+
+// A stored setting may name any absolute path: a named pipe (or a terminal)
+// is no picture, and reading it must not wait for a writer that never comes.
+TEST_F(LayerPictures, AnAbsoluteNameOfAPipeIsNoPicture) {
+    QByteArray const pipe = QFile::encodeName(root_.path() + "/pipe.png");
+    ASSERT_EQ(mkfifo(pipe.constData(), 0600), 0);
+    std::atomic<bool> done{false}, visible{true};
+    std::thread reader([&] {
+        MultipleLayers const list = Read(OneLayer(QFile::decodeName(pipe)));
+        visible = list.GetLayer(0)->IsVisible();
+        done = true;
+    });
+    bool waited = false;
+    for (int i = 0; i < 500 && !done; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // A reader stuck in the pipe gets a writer that closes at once, so the test ends either way.
+    while (!done) {
+        waited = true;
+        int const fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    reader.join();
+    EXPECT_FALSE(waited) << "the read waited on the pipe";
+    EXPECT_FALSE(visible);
 }
 
 TEST_F(LayerPictures, NoTexturesFolderReadsNothing) {

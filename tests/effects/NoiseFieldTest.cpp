@@ -236,6 +236,37 @@ TEST(ColorGrainField, ChannelsShareTheLatticeButDifferAndStayWithinTheAmplitude)
     EXPECT_NE(a[0], b[0]);
 }
 
+// Values worked out from the seeds and the lattice, table and octave rules by
+// a separate calculation in single precision: a wrong draw, swap, table size
+// or evaluation order changes them.
+TEST(NoiseFields, GiveTheWorkedOutValuesAtGivenPositionsAndSeeds) {
+    NoiseField<float> const noise = PlainField(7);
+    FastFBMField<float> const fast({12.0f, 9.0f}, 0.8f, 21, 0.5f, 1.0f, 0);
+    ColorGrainField<float> const grain({2.5f, 2.5f}, 0.2f, 41, 0.5f, 1.0f, 0);
+    struct Expected {
+        int x, y;
+        float noise, fast, grain[3];
+    };
+    for (Expected const e :
+         {Expected{0, 0, 0.11439686f, -0.17225078f, {0.0022627125f, -0.031727139f, -0.097691581f}},
+          Expected{5, 3, 0.18676116f, -0.35904723f, {-0.020409107f, -0.062815189f, 0.014437977f}},
+          Expected{-7, 11, 0.20349188f, 0.092140958f, {0.0086693056f, 0.046374068f, -0.041642793f}},
+          Expected{
+              33, -20, 0.13911124f, -0.046224948f, {-0.012405821f, 0.052070606f, -0.035221454f}},
+          Expected{100,
+                   250,
+                   0.32178217f,
+                   0.075106189f,
+                   {0.051129151f, -0.0038579707f, -0.012026419f}}}) {
+        EXPECT_FLOAT_EQ(noise.Sample(Vector2<int>(e.x, e.y)), e.noise) << e.x << "," << e.y;
+        EXPECT_FLOAT_EQ(fast.Sample({static_cast<float>(e.x), static_cast<float>(e.y)}), e.fast)
+            << e.x << "," << e.y;
+        float g[3];
+        grain.Sample({e.x, e.y}, g);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(g[c], e.grain[c], 1e-7f) << e.x << "," << e.y;
+    }
+}
+
 // A render at downscale 2 samples at half the position what the full render
 // samples at the whole.
 TEST(NoiseFields, HalfScaleShowsTheFullScalePatternAtHalfThePosition) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "effects/EffectRender.h"
@@ -100,7 +101,29 @@ TEST(Vignette, DarkeningANegativeValueGivesBlackNotNaN) {
     RecordingSink sink;
     Vignette(SharpVignette(30).get(), Into(sink), image);
     EXPECT_EQ(At(image, 0, 0), 0.0f);
-    EXPECT_EQ(At(image, 150, 100), -0.25f);
+    EXPECT_EQ(At(image, 150, 100), 0.0f);
+}
+
+// Layers composited before the vignette can leave values above 1 or below 0.
+// Darkening gives values in [0, 1] everywhere, so the clear middle joins the
+// soft band without a step: no ring where the band begins.
+TEST(Vignette, DarkeningBringsEveryValueIntoRangeWithoutAStepAtTheBand) {
+    for (float const level : {1.5f, -0.25f}) {
+        EffectRender<float> r = SharpVignette(100);
+        r.Set("EXvf"_key, 100);
+        Image<float> image = ConstantImage<float>(Rgb(), kLayer, level);
+        RecordingSink sink;
+        Vignette(r.get(), Into(sink), image);
+        float previous = At(image, 150, 100);
+        EXPECT_EQ(previous, std::clamp(level, 0.0f, 1.0f)) << level;
+        for (int x = 151; x < 300; ++x) {
+            float const v = At(image, x, 100);
+            EXPECT_GE(v, 0.0f);
+            EXPECT_LE(v, 1.0f);
+            EXPECT_LT(std::fabs(v - previous), 0.05f) << level << " at " << x;
+            previous = v;
+        }
+    }
 }
 
 struct ShapeCase {

@@ -129,4 +129,24 @@ TEST(AbortableScale, AnEmptySourceCannotFillADestination) {
     EXPECT_EQ(ZkImageUtils::ScaleImage(empty, dst, nullptr, nullptr, 0, 1), kZkFailed);
 }
 
+// With its own axis unchanged a one-axis member copies; where the other axis
+// of the destination reaches past the source, those pixels keep their values
+// instead of being read from beyond it (here the source is a view whose
+// parent holds 200 there).
+TEST(AbortableScale, OneAxisCopyLeavesPixelsBeyondTheSourceUntouched) {
+    auto const tall = ConstantImage<unsigned char>(Gray(), {0, 0, 3, 4}, 200);
+    Image<unsigned char> top(tall, IntRect{0, 0, 3, 2});
+    Fill(top, [](int, int, int) { return 9; });
+    auto higher = ConstantImage<unsigned char>(Gray(), {5, 5, 8, 9}, 42);
+    EXPECT_EQ(ZkImageUtils::ScaleImageHorizontal(top, higher, nullptr, nullptr, 0, 1), kZkSuccess);
+    EXPECT_EQ(Samples(higher), (std::vector<unsigned char>{9, 9, 9, 9, 9, 9, 42, 42, 42, 42, 42, 42}));
+
+    auto const wide = ConstantImage<unsigned char>(Gray(), {0, 0, 4, 2}, 200);
+    Image<unsigned char> leftPart(wide, IntRect{0, 0, 2, 2});
+    Fill(leftPart, [](int, int, int) { return 9; });
+    auto wider = ConstantImage<unsigned char>(Gray(), {0, 0, 4, 2}, 42);
+    EXPECT_EQ(ZkImageUtils::ScaleImageVertical(leftPart, wider, nullptr, nullptr, 0, 1), kZkSuccess);
+    EXPECT_EQ(Samples(wider), (std::vector<unsigned char>{9, 9, 42, 42, 9, 9, 42, 42}));
+}
+
 }  // namespace

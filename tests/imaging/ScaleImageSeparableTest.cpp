@@ -59,6 +59,17 @@ TEST(ScaleImageBilinear, ReadsOnlyInsideTheSourceRectangle) {
     EXPECT_EQ(RowOf(dst), (std::vector<int>{20, 30, 40, 40}));
 }
 
+// A srcRect reaching above the image repeats its top row instead of reading
+// rows from beyond it (here the source is a view whose parent holds 200 above).
+TEST(SeparableScalers, RowsOfSrcRectPastTheImageRepeatItsEdge) {
+    auto const parent = ConstantImage<unsigned char>(Gray(), {0, 0, 2, 4}, 200);
+    Image<unsigned char> src(parent, IntRect{0, 2, 2, 4});
+    Fill(src, [](int, int, int) { return 10; });
+    Image<unsigned char> dst(Gray(), {0, 0, 2, 4});
+    ZkImageUtils::ScaleImageBilinear(dst, src, IntRect{0, 0, 2, 4}, dst.Bounds());
+    EXPECT_EQ(Samples(dst), std::vector<unsigned char>(8, 10));
+}
+
 TEST(ScaleImageBicubic, ClampsUndershootAndOvershootAtAHardEdge) {
     auto const src8 = Row<unsigned char>({0, 0, 0, 0, 255, 255, 255, 255});
     Image<unsigned char> dst8(Gray(), {0, 0, 16, 1});

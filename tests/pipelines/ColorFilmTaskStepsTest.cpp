@@ -91,6 +91,20 @@ TEST(ImageResize, AtOneKeepsEveryValueClampedToTheUnitRange) {
     EXPECT_EQ(imaging_test::Samples(image), expected);
 }
 
+// A factor a hair off 1 (a stored setting) scales the layer to itself: the
+// picture is sampled at whole pixels and must come back as at exactly 1.
+TEST(ImageResize, AFactorThatKeepsTheLayerSizeKeepsEveryValue) {
+    for (double factor : {1.0 - 1e-9, 1.0 + 1e-9}) {
+        TaskFixture<unsigned char> f(IntRect(0, 0, 60, 40));
+        f.parameters.SetParameter("IMrs"_key, factor);
+        Image<float> image =
+            imaging_test::PatternImage<float>(imaging_test::Rgb(), {10, 5, 50, 35});
+        auto const expected = imaging_test::Samples(image);
+        f.task.ImageResize(&f.params, image);
+        EXPECT_EQ(imaging_test::Samples(image), expected) << factor;
+    }
+}
+
 TEST(ImageResize, HalfSizeCentresThePictureInOpaqueBlack) {
     TaskFixture<unsigned short> f(IntRect(0, 0, 300, 200));
     f.parameters.SetParameter("IMrs"_key, 0.5);
@@ -160,6 +174,25 @@ TEST(GammaAndCurve, IdentityCurvesWithoutPushLeaveTheImageAndItsShareAlone) {
     EXPECT_DOUBLE_EQ(sink.reports.back(), 0.6);
     EXPECT_EQ(static_cast<int>(sink.reports.size()), 10);
     EXPECT_EQ(f.tester.polls, 10);  // once per row
+}
+
+// A gray picture has one colour channel: the step must not reach into the
+// next pixels (or past the image) for a green and a blue.
+TEST(GammaAndCurve, TouchesOnlyTheColourChannelsAPixelHas) {
+    TaskFixture<unsigned char> f(IntRect(0, 0, 6, 4));
+    for (int c = 0; c < 4; ++c) {
+        f.parameters.SetParameter(FilmRenderValues::kToneCurveKeys[c],
+                                  FilmRenderValues::IdentityToneCurveText(c));
+    }
+    f.parameters.SetParameter("BWpu"_key, 1.5);
+    Image<float> image =
+        imaging_test::ConstantImage<float>(imaging_test::Gray(), {0, 0, 6, 4}, 0.3f);
+    RecordingSink sink;
+    ProgressRange range(&sink, 0.0, 1.0);
+    f.task.GammaAndCurve(&f.params, range, image);
+    auto const samples = imaging_test::Samples(image);
+    EXPECT_NE(samples[0], 0.3f);
+    EXPECT_EQ(samples, std::vector<float>(samples.size(), samples[0]));
 }
 
 TEST(WriteBack, EightAndSixteenBitValuesSurviveTheWorkingImage) {

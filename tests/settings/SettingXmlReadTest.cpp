@@ -165,6 +165,30 @@ TEST_F(SettingXmlRead, BrokenAndHostileFilesAreRefused) {
     EXPECT_EQ(untouched.map.size(), 4);
 }
 
+// A file that names thousands of languages is read,
+// and listed, as promptly as any other.
+TEST_F(SettingXmlRead, AFileOfManyLanguagesIsReadPromptly) {
+    int const count = 30000;
+    QString languages;
+    for (int i = 0; i < count; ++i) {
+        languages += QStringLiteral("<lang locale=\"l%1\" name=\"n\"/>").arg(i);
+    }
+    QByteArray const bytes = Document(Param(kDensity, "4"), languages).toUtf8();
+    ASSERT_LT(bytes.size(), kMaxSettingFileBytes);
+    QString const path = dataHome.filePath(QStringLiteral("languages.f1s"));
+    WriteBytes(path, bytes);
+    QElapsedTimer clock;
+    clock.start();
+    FilterParametersMap read;
+    EXPECT_TRUE(XMLSettingReader().ReadSettingsFromFile(path, read));
+    EXPECT_EQ(read.map.value("SEls"_key).toMap().size(), count);
+    EXPECT_EQ(read.map.value(kDensity), QVariant(4));
+    QString name, category, description;
+    EXPECT_TRUE(
+        XMLSettingReader().ValidateSettingInFile(path, "Minimal", name, category, description));
+    EXPECT_LT(clock.elapsed(), 5000);
+}
+
 TEST_F(SettingXmlRead, TheNameFollowsTheSystemLocaleThenEnglishThenTheFirstLocale) {
     struct Case {
         QLocale system;

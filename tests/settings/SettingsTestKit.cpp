@@ -1,7 +1,10 @@
 #include "settings/SettingsTestKit.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QVariantMap>
 
 #include "framework/ParameterTypeRegistry.h"
@@ -25,6 +28,37 @@ FilterParametersMap NamedSet(QString const& name, QString const& category,
     set.map.insert("SElc"_key, QVariantMap{{locale, category}});
     set.map.insert("SEld"_key, QVariantMap{{locale, description}});
     return set;
+}
+
+FilterParametersMap Setting(QString const& name, QString const& category, int density,
+                            QString const& description) {
+    FilterParametersMap set = NamedSet(name, category, description);
+    set.map.insert(kDensity, density);
+    return set;
+}
+
+void Wait(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QStringList Listing(QTreeWidget const& tree) {
+    QStringList lines;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
+        QTreeWidgetItem const* const top = tree.topLevelItem(i);
+        if (top->childCount() == 0) lines << top->text(0);
+        for (int j = 0; j < top->childCount(); ++j) {
+            lines << top->text(0) + QLatin1Char('/') + top->child(j)->text(0);
+        }
+    }
+    return lines;
+}
+
+QString Shown(QTreeWidgetItem const* item) {
+    if (!item) return QStringLiteral("(none)");
+    return item->parent() ? item->parent()->text(0) + QLatin1Char('/') + item->text(0)
+                          : item->text(0);
 }
 
 SettingsTest::SettingsTest() {

@@ -4,12 +4,16 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <optional>
 
 #include "framework/FilterParameters.h"
 #include "framework/ParameterKey.h"
 #include "framework/support/LiveFilterKit.h"
+
+class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace settings_test {
 
@@ -24,6 +28,17 @@ void RegisterExampleKeys();
 FilterParametersMap NamedSet(QString const& name, QString const& category = QString(),
                              QString const& description = QString(),
                              QString const& locale = QStringLiteral("en_US"));
+
+// A set named in one locale with the density key set.
+FilterParametersMap Setting(QString const& name, QString const& category, int density,
+                            QString const& description = QString());
+
+// Runs the event loop for the time given.
+void Wait(int milliseconds);
+// The tree as text: top-level settings, and "category/name" inside a category.
+QStringList Listing(QTreeWidget const& tree);
+// An item as "category/name" or "name"; "(none)" for null.
+QString Shown(QTreeWidgetItem const* item);
 
 // A live filter object (internal name "Minimal") whose factory folder lies
 // under a temporary shared data folder and whose user folder lies under a

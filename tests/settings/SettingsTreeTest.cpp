@@ -16,38 +16,6 @@
 namespace settings_test {
 namespace {
 
-void Wait(int milliseconds) {
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-FilterParametersMap Setting(QString const& name, QString const& category, int density,
-                            QString const& description = QString()) {
-    FilterParametersMap set = NamedSet(name, category, description);
-    set.map.insert(kDensity, density);
-    return set;
-}
-
-// The tree as text: top-level settings, and "category/name" inside a category.
-QStringList Listing(QTreeWidget const& tree) {
-    QStringList lines;
-    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
-        QTreeWidgetItem const* const top = tree.topLevelItem(i);
-        if (top->childCount() == 0) lines << top->text(0);
-        for (int j = 0; j < top->childCount(); ++j) {
-            lines << top->text(0) + QLatin1Char('/') + top->child(j)->text(0);
-        }
-    }
-    return lines;
-}
-
-QString Shown(QTreeWidgetItem const* item) {
-    if (!item) return QStringLiteral("(none)");
-    return item->parent() ? item->parent()->text(0) + QLatin1Char('/') + item->text(0)
-                          : item->text(0);
-}
-
 class OtherProduct : public framework_test::TestProductIdentity {
 public:
     QString GetProductFolderName() const override { return QStringLiteral("Other"); }
