@@ -71,7 +71,17 @@ def eyedropper():
     return img
 
 
+def eyedropper_level(liquid):
+    # The tone curve editor's black, grey and white point pipettes: the same
+    # pipette, its glass filled with the tone it picks.
+    glass = (170, 200, 230, 255)
+    return [[liquid + (255,) if px == glass else px for px in row] for row in eyedropper()]
+
+
 if __name__ == "__main__":
     os.makedirs(HERE, exist_ok=True)
     write_png("color_picker_menu_16_normal.png", menu_arrow())
     write_png("eyedropper_16_normal.png", eyedropper())
+    write_png("eyedropper_black_16_normal.png", eyedropper_level((0, 0, 0)))
+    write_png("eyedropper_gray_16_normal.png", eyedropper_level((128, 128, 128)))
+    write_png("eyedropper_white_16_normal.png", eyedropper_level((255, 255, 255)))

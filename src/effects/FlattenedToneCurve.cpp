@@ -58,10 +58,10 @@ QString FlattenedToneCurve::GetCurveDataAsText(int channel) const {
     return text;
 }
 
-void FlattenedToneCurve::SetCurveDataFromText(int channel, QString const& text) {
-    if (!IsChannel(channel)) return;
+bool FlattenedToneCurve::SetCurveDataFromText(int channel, QString const& text) {
+    if (!IsChannel(channel)) return false;
     QStringList const items = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (items.size() < kHeaderItems || items[0] != curve_data_prefix[channel]) return;
+    if (items.size() < kHeaderItems || items[0] != curve_data_prefix[channel]) return false;
     counts[channel] = std::min(ReadInt(items[1]), kMaxPoints);
     midtones[channel] = ReadFloat(items[2]);
     contrast[channel] = ReadFloat(items[3]);
@@ -71,4 +71,5 @@ void FlattenedToneCurve::SetCurveDataFromText(int channel, QString const& text) 
         if (items.size() < 2 * i + 8) break;
         points[channel][i] = {ReadFloat(items[6 + 2 * i]), ReadFloat(items[7 + 2 * i])};
     }
+    return true;
 }

@@ -32,6 +32,7 @@ public:
 
     QString GetCurveDataAsText(int channel) const;
     // Malformed text never fails: a wrong prefix, or too few items to hold the
-    // count and the four adjustments, leaves the channel as it was.
-    void SetCurveDataFromText(int channel, QString const& text);
+    // count and the four adjustments, leaves the channel as it was. False
+    // then, for readers that refuse such text.
+    bool SetCurveDataFromText(int channel, QString const& text);
 };

@@ -158,9 +158,9 @@ INSTANTIATE_TEST_SUITE_P(
 // built from it must still sample soundly.
 TEST(ToneCurveText, MissingChannelTextGivesASoundCurve) {
     FlattenedToneCurve flat;
-    flat.SetCurveDataFromText(0, "RGBCurve: 3 0 0 0 0 0 0 0.5 0.6 1 1");
-    flat.SetCurveDataFromText(1, "garbage");
-    flat.SetCurveDataFromText(2, "GreenCurve: -3 0 0 0 0");
+    EXPECT_TRUE(flat.SetCurveDataFromText(0, "RGBCurve: 3 0 0 0 0 0 0 0.5 0.6 1 1"));
+    EXPECT_FALSE(flat.SetCurveDataFromText(1, "garbage"));
+    EXPECT_TRUE(flat.SetCurveDataFromText(2, "GreenCurve: -3 0 0 0 0"));
     ToneCurve curve;
     curve.Unflatten(flat, ToneCurve::kAllChannels);
     EXPECT_NEAR(curve.Sample(ToneCurve::kMaster, 0.5f), 0.6f, 1e-6f);
