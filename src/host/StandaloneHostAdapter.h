@@ -14,6 +14,8 @@
 #include "host/ImageIO.h"
 #include "host/ImagePyramid.h"
 
+class IGeneralFilter;
+
 // The host when the program is its own host: the queue of photos the user
 // works on with their parameter sets and seeds, the current photo read from
 // its file (its pixels served to renders, its result kept for saving), the
@@ -91,6 +93,15 @@ public:
     // Exchanges the first and third byte of every 4-byte pixel.
     static void SwapBytes0and2(QImage& image);
 
+    // Renders every queued photo with its own parameters through the filter
+    // and writes each result over its source file; progress and cancel go
+    // through the host window, and the collected errorLog is shown at the end.
+    // The most severe result of all photos rendered, 0 when none was.
+    ZkResult Render(IGeneralFilter* filter);
+    // Writes the current photo's rendered pixels over its file; a failure
+    // goes to errorLog and leaves the file as it was.
+    void SaveCurrentImage();
+
     // Reads the current photo into a new 8-bit form, then builds its pyramid.
     void LaunchImagePyramidBuilding();
 
@@ -126,6 +137,9 @@ protected:
 private:
     // Tells the user (interactive) or the log about a photo that could not be read.
     void ReportLoadFailure(QString const& message, bool interactive);
+    void ShowFileCount(int done);
+    // Shows errorLog in a modal dialog over the active window.
+    void ShowErrorLog();
     template <class T>
     ZkResult ScaleCurrentPhoto(ZkImageBuffer& destination, Vector2<int> const& size);
 

@@ -1,0 +1,217 @@
+// Renders the photos named on the command line through the batch engine and
+// the save delegate into an output folder, and prints per photo the decode,
+// render and encode times and at the end the process's peak memory. Every
+// performance figure of the project is measured with it.
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThreadPool>
+#include <algorithm>
+#include <cstdio>
+
+#include "PassThroughFilter.h"
+#include "TimedSaveDelegate.h"
+#include "film/FilmFilters.h"
+#include "framework/GeneralFilter.h"
+#include "framework/ParameterTypeRegistry.h"
+#include "framework/ProductIdentity.h"
+#include "host/ImageIO.h"
+#include "host/StandaloneHostAdapter.h"
+#include "imaging/ScaleImage.h"
+#include "settings/SettingValueText.h"
+#include "settings/XMLSettingReader.h"
+
+namespace {
+
+class BenchIdentity : public IProductIdentity {
+public:
+    QString GetCompanyName() const override { return QStringLiteral("Tarnwick"); }
+    QString GetProductName() const override { return QStringLiteral("Velmo"); }
+    QString GetProductFolderName() const override { return QStringLiteral("Velmo"); }
+    QString GetLocalizedFilterName(int kind) const override {
+        switch (kind) {
+            case 0:
+                return QStringLiteral("Black and White Film");
+            case 1:
+                return QStringLiteral("Color Film");
+            case 2:
+                return QStringLiteral("Velmo");
+            default:
+                return QStringLiteral("Pass Through");
+        }
+    }
+    QString GetFactoryDefaultSettingName() const override { return QStringLiteral("Neutral"); }
+    void InitProductSpecificResources() override {}
+    void CleanupProductSpecificResources() override {}
+};
+
+int Fail(char const* message) {
+    std::fprintf(stderr, "render_photos: %s\n", message);
+    return 2;
+}
+
+// "pass", "bw", "color", "velmo" or a kind number; -1 when unknown.
+int FilterKind(QString const& name) {
+    if (name == QLatin1String("pass")) return render_photos::PassThroughFilter::kKind;
+    if (name == QLatin1String("bw")) return 0;
+    if (name == QLatin1String("color")) return 1;
+    if (name == QLatin1String("velmo")) return 2;
+    bool number = false;
+    int const kind = name.toInt(&number);
+    return number ? kind : -1;
+}
+
+// A four-character key as its int.
+int KeyOf(QString const& text) {
+    QByteArray const bytes = text.toLatin1();
+    unsigned value = 0;
+    for (char const c : bytes) value = (value << 8) | static_cast<unsigned char>(c);
+    return static_cast<int>(value);
+}
+
+// The benchmark's set-up for sizes no sample photo has: the photo enlarged
+// so that its longer side is the given length, written into the folder.
+QString UpscaledCopy(QString const& path, int longer, QString const& folder) {
+    ImageIO io;
+    io.ReadImage(path);
+    ZkImageBuffer const& source = *io.InputBuffer();
+    IntRect const bounds = source.bounds;
+    double const s = double(longer) / std::max(bounds.Width(), bounds.Height());
+    auto enlarged = std::make_shared<ZkImageBuffer>(bounds.ScaledWithRounding(s),
+                                                    source.channelBytes, source.channels);
+    PixelOrganization const rgb(kColorSpaceRGB, source.channels, false);
+    if (source.channelBytes == 1) {
+        Image<unsigned char> to(rgb, *enlarged);
+        ZkImageUtils::ScaleImage<unsigned char>(to, Image<unsigned char>(rgb, source), bounds,
+                                                enlarged->bounds, ZkImageUtils::kInterpolateSinc);
+    } else {
+        Image<unsigned short> to(rgb, *enlarged);
+        ZkImageUtils::ScaleImage<unsigned short>(to, Image<unsigned short>(rgb, source), bounds,
+                                                 enlarged->bounds, ZkImageUtils::kInterpolateSinc);
+    }
+    QFileInfo const info(path);
+    QString const target = folder + QLatin1Char('/') + info.baseName() +
+                           QStringLiteral("_%1.").arg(longer) + info.completeSuffix();
+    io.WriteImage(path, target, enlarged, 0.9f);
+    return target;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Renders photos through the batch engine."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("photos"), QStringLiteral("JPEG or TIFF photos."));
+    QCommandLineOption const outOption(QStringLiteral("out"), QStringLiteral("Output folder."),
+                                       QStringLiteral("folder"));
+    QCommandLineOption const filterOption(
+        QStringLiteral("filter"), QStringLiteral("pass, bw, color, velmo or a kind number."),
+        QStringLiteral("kind"), QStringLiteral("color"));
+    QCommandLineOption const settingOption(QStringLiteral("setting"),
+                                           QStringLiteral("A stored setting file (.f1s)."),
+                                           QStringLiteral("file"));
+    QCommandLineOption const setOption(QStringLiteral("set"),
+                                       QStringLiteral("A parameter override, KEY=value."),
+                                       QStringLiteral("KEY=value"));
+    QCommandLineOption const lengthOption(QStringLiteral("length"),
+                                          QStringLiteral("Longest output side (0: full size)."),
+                                          QStringLiteral("pixels"), QStringLiteral("0"));
+    QCommandLineOption const threadsOption(QStringLiteral("threads"),
+                                           QStringLiteral("Threads of the pool (0: all cores)."),
+                                           QStringLiteral("n"), QStringLiteral("0"));
+    QCommandLineOption const formatOption(
+        QStringLiteral("format"),
+        QStringLiteral("Output format: jpg or tif (default: the source's)."),
+        QStringLiteral("suffix"));
+    QCommandLineOption const upscaleOption(
+        QStringLiteral("upscale-to"),
+        QStringLiteral("Set-up: render copies of the photos enlarged to this longer side."),
+        QStringLiteral("pixels"));
+    parser.addOptions({upscaleOption, outOption, filterOption, settingOption, setOption,
+                       lengthOption, threadsOption, formatOption});
+    parser.process(application);
+
+    QStringList const photos = parser.positionalArguments();
+    if (photos.isEmpty()) return Fail("no photos named");
+    QString const out = parser.value(outOption);
+    if (out.isEmpty() || !QDir().mkpath(out)) return Fail("an output folder is needed (--out)");
+    int const threads = parser.value(threadsOption).toInt();
+    if (threads > 0) QThreadPool::globalInstance()->setMaxThreadCount(threads);
+
+    BenchIdentity identity;
+    SetProductIdentity(&identity);
+    RegisterFilmFilters();
+    GeneralFilter::RegisterFilterKind(render_photos::PassThroughFilter::kKind, [] {
+        return std::make_shared<render_photos::PassThroughFilter>();
+    });
+    int const kind = FilterKind(parser.value(filterOption));
+    StandaloneHostAdapter host;
+    IGeneralFilter* const live = CreateGeneralFilter(&host, kind);
+    if (!live) return Fail("unknown filter kind");
+
+    // The live filter's defaults, the stored setting over them, the overrides last.
+    FilterParametersMap parameters;
+    live->GetCurrentParameters(parameters);
+    if (parser.isSet(settingOption)) {
+        FilterParametersMap stored;
+        if (!XMLSettingReader().ReadSettingsFromFile(parser.value(settingOption), stored)) {
+            return Fail("the setting file cannot be read");
+        }
+        for (auto entry = stored.map.cbegin(); entry != stored.map.cend(); ++entry) {
+            parameters.map.insert(entry.key(), *entry);
+        }
+    }
+    for (QString const& assignment : parser.values(setOption)) {
+        int const equals = assignment.indexOf(QLatin1Char('='));
+        if (equals != 4) return Fail("an override is KEY=value with a four-character key");
+        int const key = KeyOf(assignment.left(4));
+        auto const type =
+            static_cast<QMetaType::Type>(ParameterTypeRegistry::single.GetTypeForKey(key));
+        QVariant const value = SettingValueFromText(type, assignment.mid(5));
+        if (!value.isValid()) return Fail("an override names an unknown key or a bad value");
+        parameters.map.insert(key, value);
+    }
+
+    QStringList paths;
+    int const upscale = parser.value(upscaleOption).toInt();
+    for (QString const& photo : photos) {
+        QString const path = QFileInfo(photo).absoluteFilePath();
+        try {
+            paths.append(upscale > 0 ? UpscaledCopy(path, upscale, out) : path);
+        } catch (ImageIOException const& error) {
+            std::fprintf(stderr, "render_photos: %s: %s\n", qPrintable(path),
+                         qPrintable(error.message));
+            return 2;
+        }
+    }
+    QList<int> ids;
+    QObject::connect(&host, &StandaloneHostAdapter::FilesAdded,
+                     [&ids](QList<int> added) { ids = added; });
+    host.addFiles(paths);
+    for (int const id : ids) host.SetParametersMap(id, parameters);
+
+    std::printf("filter %s, %d threads, output length %d\n", qPrintable(live->GetFilterName()),
+                QThreadPool::globalInstance()->maxThreadCount(),
+                parser.value(lengthOption).toInt());
+    render_photos::TimedSaveDelegate delegate(out, parser.value(lengthOption).toInt(),
+                                              parser.value(formatOption));
+    QElapsedTimer total;
+    total.start();
+    int const result = host.RenderAllImagesWithDelegate(&delegate, ids);
+    double const seconds = total.nsecsElapsed() / 1e9;
+    if (!delegate.collected.isEmpty()) std::printf("%s\n", qPrintable(delegate.collected));
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("result %d, %d photos in %.2f s, peak memory %.1f MB\n", result,
+                static_cast<int>(ids.size()), seconds, usage.ru_maxrss / 1024.0);
+    DeleteGeneralFilter(live);
+    SetProductIdentity(nullptr);
+    return result == 0 ? 0 : 1;
+}

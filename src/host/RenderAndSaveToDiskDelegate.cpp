@@ -1,0 +1,107 @@
+#include "host/RenderAndSaveToDiskDelegate.h"
+
+#include <QFileInfo>
+#include <new>
+
+#include "framework/GeneralFilter.h"
+#include "framework/IHostAdapter.h"
+
+RenderAndSaveToDiskDelegate::RenderAndSaveToDiskDelegate(ProgressAbortDelegate* progress,
+                                                         QString const& folder,
+                                                         QString const& suffix)
+    : progressDelegate(progress),
+      folder(folder),
+      suffix(suffix),
+      imageFile(std::make_shared<ImageIO>()) {}
+
+bool RenderAndSaveToDiskDelegate::CheckAbort() {
+    return progressDelegate && progressDelegate->CheckAbort();
+}
+
+void RenderAndSaveToDiskDelegate::UpdateProgress(double fraction) {
+    if (progressDelegate) progressDelegate->UpdateProgress(fraction);
+}
+
+bool RenderAndSaveToDiskDelegate::BeginRenderingAllImages(QStringList const& paths) {
+    imageCount = static_cast<int>(paths.size());
+    return true;
+}
+
+void RenderAndSaveToDiskDelegate::WillRenderImage(int index, QString const& path,
+                                                  FilterParametersMap const&) {
+    imageIndex = index;
+    sourcePath = path;
+}
+
+std::shared_ptr<ZkImageBuffer> RenderAndSaveToDiskDelegate::ReadImage(
+    QString& messages, PixelOrganization& organization, IntRect& layer, IntRect& document,
+    IntRect& selection) {
+    organization = PixelOrganization(kColorSpaceAny, 0, false, 1, 1);
+    layer = document = selection = IntRect();
+    try {
+        imageFile->ReadImage(sourcePath);
+        std::shared_ptr<ZkImageBuffer> buffer = imageFile->InputBuffer();
+        // Photos read from files are RGB; the live host may know better.
+        organization = pGenFilter && pGenFilter->host
+                           ? pGenFilter->host->GetInputOrganization(buffer)
+                           : PixelOrganization(kColorSpaceRGB, buffer->channels, false);
+        layer = document = selection = buffer->bounds;
+        return buffer;
+    } catch (ImageIOException const& error) {
+        messages += QStringLiteral("Unable to load '%1': %2\n").arg(sourcePath, error.message);
+    } catch (std::bad_alloc const&) {
+        messages += QStringLiteral("Unable to load '%1': Ran out of memory.\n").arg(sourcePath);
+    } catch (...) {
+        messages +=
+            QStringLiteral("Unable to load '%1'. Please verify that it is a valid TIFF image.\n")
+                .arg(sourcePath);
+    }
+    return nullptr;
+}
+
+void RenderAndSaveToDiskDelegate::FinishedRenderingImage(
+    std::shared_ptr<ZkImageBuffer> const& output, ZkResult result, QString& messages) {
+    switch (result) {
+        case kZkSuccess:
+            break;
+        case kZkFailed:
+            messages +=
+                QStringLiteral("Failed rendering '%1' due to unknown error.").arg(sourcePath);
+            return;
+        case kZkOutOfMemory:
+            messages += QStringLiteral("Ran out of memory while rendering '%1'.").arg(sourcePath);
+            return;
+        default:
+            return;
+    }
+    try {
+        QString const target = GenerateSaveFileFullPath(sourcePath);
+        lastTargetPath = target;
+        imageFile->WriteImage(sourcePath, target, output, 0.9f);
+    } catch (ImageIOException const& error) {
+        messages += QStringLiteral("Unable to save '%1': %2\n").arg(sourcePath, error.message);
+    } catch (std::bad_alloc const&) {
+        messages += QStringLiteral("Unable to save '%1': Ran out of memory.\n").arg(sourcePath);
+    } catch (...) {
+        messages +=
+            QStringLiteral("Unable to save '%1'. Please verify that it is a valid TIFF image.")
+                .arg(sourcePath);
+    }
+}
+
+QString RenderAndSaveToDiskDelegate::GenerateSaveFileFullPath(QString const& source) const {
+    QFileInfo const info(source);
+    QString const target = folder.isEmpty() ? info.absolutePath() : folder;
+    return target + QLatin1Char('/') + info.baseName() + suffix + QLatin1Char('.') +
+           info.completeSuffix();
+}
+
+QStringList RenderAndSaveToDiskDelegate::GetInvalidTargetFilenameListFromSourceFilenameList(
+    QStringList const& sources) const {
+    QStringList existing;
+    for (QString const& source : sources) {
+        QString const target = GenerateSaveFileFullPath(source);
+        if (QFileInfo::exists(target)) existing.append(target);
+    }
+    return existing;
+}

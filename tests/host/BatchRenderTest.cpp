@@ -1,0 +1,267 @@
+#include <QFileInfo>
+#include <QThread>
+#include <stdexcept>
+
+#include "host/BatchFixture.h"
+
+namespace velmo::test {
+namespace {
+
+// The save delegate with a record of the engine's calls and a few ways to misbehave.
+class RecordingDelegate : public RenderAndSaveToDiskDelegate {
+public:
+    using RenderAndSaveToDiskDelegate::RenderAndSaveToDiskDelegate;
+
+    bool CheckAbort() override { return imageIndex == cancelAt; }
+    bool BeginRenderingAllImages(QStringList const& paths) override {
+        calls << QStringLiteral("begin %1").arg(paths.size());
+        RenderAndSaveToDiskDelegate::BeginRenderingAllImages(paths);
+        return accept;
+    }
+    void WillRenderImage(int index, QString const& path,
+                         FilterParametersMap const& parameters) override {
+        calls << QStringLiteral("will %1").arg(index);
+        RenderAndSaveToDiskDelegate::WillRenderImage(index, path, parameters);
+    }
+    std::shared_ptr<ZkImageBuffer> ReadImage(QString& messages, PixelOrganization& organization,
+                                             IntRect& layer, IntRect& document,
+                                             IntRect& selection) override {
+        if (imageIndex == throwOnRead) throw std::runtime_error("delegate fault");
+        return RenderAndSaveToDiskDelegate::ReadImage(messages, organization, layer, document,
+                                                      selection);
+    }
+    int GetOutputLength() const override { return outputLength; }
+    void FinishedRenderingImage(std::shared_ptr<ZkImageBuffer> const& output, ZkResult result,
+                                QString& messages) override {
+        calls << QStringLiteral("finished %1 %2").arg(imageIndex).arg(result);
+        if (output && result == kZkSuccess) {
+            sizes << QSize(output->bounds.Width(), output->bounds.Height());
+        }
+        RenderAndSaveToDiskDelegate::FinishedRenderingImage(output, result, messages);
+    }
+    void FinishedRenderingAllImages(QString const& messages) override {
+        calls << QStringLiteral("all");
+        finalMessages = messages;
+    }
+    QString LastTarget() const { return lastTargetPath; }
+
+    bool accept = true;
+    int cancelAt = -1;
+    int throwOnRead = -1;
+    int outputLength = 0;
+    QStringList calls;
+    QList<QSize> sizes;
+    QString finalMessages;
+};
+
+using BatchRenderTest = BatchTest;
+
+QSize FileSize(QString const& path) {
+    ImageIO io;
+    io.ReadImage(path);
+    IntRect const b = io.InputBuffer()->bounds;
+    return {b.Width(), b.Height()};
+}
+
+// The longer side is brought down to the output length, never up, and each
+// copy is named after its source in the chosen folder.
+TEST_F(BatchRenderTest, ReducesToTheOutputLengthAndNamesTheCopies) {
+    QString const wide = Jpeg(QStringLiteral("wide.final.jpg"), 400, 300);
+    QString const tall = Jpeg(QStringLiteral("tall.JPG"), 300, 400);
+    QString const square = Jpeg(QStringLiteral("square.jpg"), 120, 120);
+    QString const small = Jpeg(QStringLiteral("small.jpg"), 60, 40);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("out")));
+    QString const out = Path(QStringLiteral("out"));
+    struct Case {
+        int length;
+        QList<QSize> sizes;
+    };
+    for (Case const& c : {Case{100, {{100, 75}, {75, 100}, {100, 100}, {60, 40}}},
+                          Case{0, {{400, 300}, {300, 400}, {120, 120}, {60, 40}}},
+                          Case{-5, {{400, 300}, {300, 400}, {120, 120}, {60, 40}}},
+                          Case{400, {{400, 300}, {300, 400}, {120, 120}, {60, 40}}}}) {
+        RecordingDelegate delegate(nullptr, out, QStringLiteral("_film"));
+        delegate.outputLength = c.length;
+        ASSERT_EQ(host.RenderAllImagesWithDelegate(&delegate, Queue({wide, tall, square, small})),
+                  kZkSuccess);
+        EXPECT_EQ(delegate.sizes, c.sizes) << c.length;
+        EXPECT_EQ(delegate.finalMessages, QString());
+        EXPECT_EQ(FileSize(out + QStringLiteral("/wide_film.final.jpg")), c.sizes[0]);
+        EXPECT_EQ(FileSize(out + QStringLiteral("/tall_film.JPG")), c.sizes[1]);
+        EXPECT_EQ(delegate.LastTarget(), out + QStringLiteral("/small_film.jpg"));
+    }
+}
+
+TEST_F(BatchRenderTest, TargetPaths) {
+    RenderAndSaveToDiskDelegate inFolder(nullptr, QStringLiteral("/out"), QStringLiteral("_film"));
+    RenderAndSaveToDiskDelegate beside(nullptr, QString(), QStringLiteral("_film"));
+    RenderAndSaveToDiskDelegate over(nullptr, QString(), QString());
+    EXPECT_EQ(inFolder.GenerateSaveFileFullPath(QStringLiteral("/photos/IMG_1.final.jpg")),
+              QStringLiteral("/out/IMG_1_film.final.jpg"));
+    EXPECT_EQ(beside.GenerateSaveFileFullPath(QStringLiteral("/photos/IMG_1.final.jpg")),
+              QStringLiteral("/photos/IMG_1_film.final.jpg"));
+    EXPECT_EQ(beside.GenerateSaveFileFullPath(QStringLiteral("/photos/scan")),
+              QStringLiteral("/photos/scan_film."));
+    QString const a = Jpeg(QStringLiteral("a.jpg"), 8, 8);
+    QString const b = Path(QStringLiteral("b.jpg"));
+    EXPECT_EQ(over.GetInvalidTargetFilenameListFromSourceFilenameList({a, b}), QStringList{a});
+    EXPECT_EQ(beside.GetInvalidTargetFilenameListFromSourceFilenameList({a, b}), QStringList());
+}
+
+// Real photos beside bad ones: each bad photo gives its line and the others
+// are rendered and saved.
+TEST_F(BatchRenderTest, BadPhotosGiveTheirLinesAndTheBatchGoesOn) {
+    QStringList photos = CopiedPhotos(2);
+    if (photos.size() < 2) GTEST_SKIP() << "mate-backgrounds is not installed";
+    QString const corrupt = Put(QStringLiteral("corrupt.jpg"), QByteArray("not a photo at all"));
+    QString const vanished = Jpeg(QStringLiteral("vanished.jpg"), 16, 16);
+    QList<int> const ids = Queue({photos[0], corrupt, vanished, photos[1]});
+    QString const corruptReason = ReadFailure(corrupt);
+    ASSERT_FALSE(corruptReason.isEmpty());
+    ASSERT_TRUE(QFile::remove(vanished));
+    QString const vanishedReason = ReadFailure(vanished);
+
+    RecordingDelegate delegate(nullptr, QString(), QStringLiteral("_film"));
+    delegate.outputLength = 500;
+    EXPECT_EQ(host.RenderAllImagesWithDelegate(&delegate, ids), kZkSuccess);
+    EXPECT_EQ(delegate.finalMessages,
+              QStringLiteral("Unable to load '%1': %2\n").arg(corrupt, corruptReason) +
+                  QStringLiteral("Unable to load '%1': %2\n").arg(vanished, vanishedReason));
+    EXPECT_EQ(delegate.calls, QStringList({"begin 4", "will 0", "finished 0 0", "will 1", "will 2",
+                                           "will 3", "finished 3 0", "all"}));
+    for (QString const& source : photos) {
+        QString const copy = QString(source).replace(".jpg", "_film.jpg");
+        QSize const size = FileSize(copy);
+        EXPECT_EQ(std::max(size.width(), size.height()), 500) << copy.toStdString();
+    }
+}
+
+// A cancel during the second photo keeps the first one's copy, reads no
+// further photo and still closes the batch.
+TEST_F(BatchRenderTest, CancelInTheMiddleKeepsFinishedPhotos) {
+    QStringList const photos = CopiedPhotos(3);
+    if (photos.size() < 3) GTEST_SKIP() << "mate-backgrounds is not installed";
+    // Holds each tile of the second photo until the cancel has reached it.
+    TileHook() = [](AbortTester const& abort) {
+        while (true) {
+            abort.TestThrow();
+            QThread::msleep(1);
+        }
+    };
+    RecordingDelegate delegate(nullptr, QString(), QStringLiteral("_film"));
+    delegate.outputLength = 300;
+    delegate.cancelAt = 1;
+    QList<int> const ids = Queue(photos);
+    // The hook would hold the first photo too; it is let through by its index.
+    auto const hold = TileHook();
+    TileHook() = [&delegate, hold](AbortTester const& abort) {
+        if (delegate.calls.contains(QStringLiteral("will 1"))) hold(abort);
+    };
+    EXPECT_EQ(host.RenderAllImagesWithDelegate(&delegate, ids), kZkAborted);
+    EXPECT_EQ(delegate.calls,
+              QStringList({"begin 3", "will 0", "finished 0 0", "will 1", "finished 1 1", "all"}));
+    EXPECT_EQ(delegate.finalMessages, QString());
+    EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("photo0_film.jpg"))));
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("photo1_film.jpg"))));
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("photo2_film.jpg"))));
+}
+
+// A failed render gives its line, no file, and outweighs later successes.
+TEST_F(BatchRenderTest, FailedRendersGiveTheirLinesAndTheMostSevereResult) {
+    QString const a = Jpeg(QStringLiteral("a.jpg"), 64, 48);
+    QString const b = Jpeg(QStringLiteral("b.jpg"), 64, 48);
+    QString const c = Jpeg(QStringLiteral("c.jpg"), 64, 48);
+    std::atomic<int> photo{0};
+    TileHook() = [&photo](AbortTester const&) {
+        if (photo == 0) throw std::bad_alloc();
+        if (photo == 1) throw std::runtime_error("render fault");
+    };
+    class Counting : public RecordingDelegate {
+    public:
+        Counting(std::atomic<int>& photo)
+            : RecordingDelegate(nullptr, QString(), "_f"), photo(photo) {}
+        void WillRenderImage(int index, QString const& path,
+                             FilterParametersMap const& parameters) override {
+            photo = index;
+            RecordingDelegate::WillRenderImage(index, path, parameters);
+        }
+        std::atomic<int>& photo;
+    } delegate(photo);
+    EXPECT_EQ(host.RenderAllImagesWithDelegate(&delegate, Queue({a, b, c})), kZkOutOfMemory);
+    EXPECT_EQ(delegate.finalMessages,
+              QStringLiteral("Ran out of memory while rendering '%1'.").arg(a) +
+                  QStringLiteral("Failed rendering '%1' due to unknown error.").arg(b));
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("a_f.jpg"))));
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("b_f.jpg"))));
+    EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("c_f.jpg"))));
+}
+
+// Nothing a delegate throws leaves the engine: the photo counts as failed.
+TEST_F(BatchRenderTest, ADelegateThatThrowsFailsOnlyItsPhoto) {
+    QString const a = Jpeg(QStringLiteral("a.jpg"), 32, 32);
+    QString const b = Jpeg(QStringLiteral("b.jpg"), 32, 32);
+    RecordingDelegate delegate(nullptr, QString(), QStringLiteral("_f"));
+    delegate.throwOnRead = 0;
+    EXPECT_EQ(host.RenderAllImagesWithDelegate(&delegate, Queue({a, b})), kZkFailed);
+    EXPECT_EQ(delegate.calls,
+              QStringList({"begin 2", "will 0", "finished 0 -1", "will 1", "finished 1 0", "all"}));
+    EXPECT_EQ(delegate.finalMessages,
+              QStringLiteral("Failed rendering '%1' due to unknown error.").arg(a));
+    EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("b_f.jpg"))));
+}
+
+TEST_F(BatchRenderTest, RefusedEmptyAndUnreadableBatches) {
+    QString const a = Jpeg(QStringLiteral("a.jpg"), 16, 16);
+    RecordingDelegate refusing(nullptr, QString(), QStringLiteral("_f"));
+    refusing.accept = false;
+    EXPECT_EQ(host.RenderAllImagesWithDelegate(&refusing, Queue({a})), kZkFailed);
+    EXPECT_EQ(refusing.calls, QStringList{"begin 1"});
+
+    RecordingDelegate empty(nullptr, QString(), QStringLiteral("_f"));
+    EXPECT_EQ(host.RenderAllImagesWithDelegate(&empty, {}), kZkFailed);
+    EXPECT_EQ(empty.calls, QStringList({"begin 0", "all"}));
+    EXPECT_EQ(empty.finalMessages, QString());
+
+    QString const bad = Put(QStringLiteral("bad.jpg"), QByteArray("x"));
+    RecordingDelegate unreadable(nullptr, QString(), QStringLiteral("_f"));
+    EXPECT_EQ(host.RenderAllImagesWithDelegate(&unreadable, Queue({bad, bad})), kZkFailed);
+    EXPECT_EQ(unreadable.calls, QStringList({"begin 2", "will 0", "will 1", "all"}));
+    EXPECT_EQ(unreadable.finalMessages.count(QStringLiteral("Unable to load")), 2);
+}
+
+// A copy that cannot be written gives its line and the batch goes on.
+TEST_F(BatchRenderTest, AFailedWriteGivesItsLine) {
+    QString const a = Jpeg(QStringLiteral("a.jpg"), 16, 16);
+    QString const missing = Path(QStringLiteral("no/such/folder"));
+    RecordingDelegate delegate(nullptr, missing, QStringLiteral("_f"));
+    EXPECT_EQ(host.RenderAllImagesWithDelegate(&delegate, Queue({a, a})), kZkSuccess);
+    QStringList const lines = delegate.finalMessages.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Unable to save '%1': ").arg(a)))
+        << lines[0].toStdString();
+}
+
+// One filter serves the batch, and every photo renders with its own seed,
+// whatever photo is current.
+TEST_F(BatchRenderTest, OneFilterRendersEachPhotoWithItsOwnSeed) {
+    QString const a = Jpeg(QStringLiteral("a.jpg"), 16, 16);
+    QList<int> const ids = Queue({a, a});
+    for (int k = 0; k < 2; ++k) {
+        ImageInQueue photo = host.GetSourceImageAttributes(ids[k]);
+        photo.randomSeed = 1000 + k;
+        host.SetSourceImageAttributes(ids[k], photo);
+    }
+    ASSERT_TRUE(host.SetCurrentImage(ids[1], false));
+    TestFiltersMade() = 0;
+    RecordingDelegate delegate(nullptr, QString(), QStringLiteral("_f"));
+    ASSERT_EQ(host.RenderAllImagesWithDelegate(&delegate, ids), kZkSuccess);
+    EXPECT_EQ(TestFiltersMade(), 1);
+    auto const& snapshots = LastTestFilter()->probe.snapshots;
+    ASSERT_EQ(snapshots.size(), 2u);
+    EXPECT_EQ(snapshots[0].seed, 1000);
+    EXPECT_EQ(snapshots[1].seed, 1001);
+    EXPECT_TRUE(snapshots[0].hasParameters);
+}
+
+}  // namespace
+}  // namespace velmo::test
