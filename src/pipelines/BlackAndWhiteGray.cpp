@@ -20,6 +20,9 @@ class ColorContrast {
 public:
     explicit ColorContrast(float c) : c(c), bend(c * 0.1f + 0.5f) {}
 
+    // Without contrast both factors are exactly 1: no hue is needed.
+    bool Off() const { return c == 0.0f; }
+
     // The gray of a pixel whose channels mix to `mixed`: the blue factor,
     // then the yellow-green factor, applied in that order.
     float Apply(float mixed, float hue, float saturation) const {
@@ -78,6 +81,9 @@ void BlackAndWhiteMainRenderStageTask<T>::ConvertToGray(RenderParameters<T>* par
         for (int x = walk.left; x < walk.right; ++x, in += input.pixelStep, out += work.pixelStep) {
             if (noColors) {
                 out[gray] = ToWorking(in[red]);
+            } else if (contrast.Off()) {
+                out[gray] = Clamp01(r * ToWorking(in[red]) + g * ToWorking(in[red + 1]) +
+                                    b * ToWorking(in[red + 2]));
             } else {
                 double const rgb[3] = {ToWorking(in[red]), ToWorking(in[red + 1]),
                                        ToWorking(in[red + 2])};

@@ -50,6 +50,9 @@ struct Ink {
 struct Toning {
     Ink first, second;
 
+    // Without strength neither ink weighs anything at any gray.
+    bool None() const { return first.strength == 0.0f && second.strength == 0.0f; }
+
     void Tone(float gray, float* rgb) const {
         float const w1 = first.Weight(gray), w2 = second.Weight(gray);
         float const total = w2 + w1;
@@ -81,6 +84,7 @@ void BlackAndWhiteMainRenderStageTask<T>::ApplyInkColor(RenderParameters<T>* par
     bool const toned = layout.colorSpace != kColorSpaceGray && layout.colorChannels >= 3;
     Toning const toning{Ink(keys, "BW1c"_key, "BW1s"_key, "BW1p"_key, layout),
                         Ink(keys, "BW2c"_key, "BW2s"_key, "BW2p"_key, layout)};
+    bool const inked = toned && !toning.None();
     int const first = layout.ColorIndex(0);
     int const gray = work.organization.ColorIndex(0);
 
@@ -93,7 +97,7 @@ void BlackAndWhiteMainRenderStageTask<T>::ApplyInkColor(RenderParameters<T>* par
         T* out = tile.At(walk.left, y) + first;
         for (int x = walk.left; x < walk.right; ++x, w += work.pixelStep, out += tile.pixelStep) {
             float rgb[3] = {*w, *w, *w};
-            if (toned) toning.Tone(*w, rgb);
+            if (inked) toning.Tone(*w, rgb);
             for (int c = 0; c < (toned ? 3 : 1); ++c) {
                 float const o = ToWorking(out[c]);
                 out[c] = FromWorking<T>(o + (rgb[c] - o) * k);
