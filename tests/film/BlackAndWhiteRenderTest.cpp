@@ -24,7 +24,7 @@ using framework_test::TestHostAdapter;
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // Still wider than the smaller block side, so that a render has two blocks.
-constexpr IntRect kCrop(200, 300, 1800, 360);
+constexpr IntRect kCrop(200, 300, 1800, 330);
 #else
 constexpr IntRect kCrop(200, 300, 1900, 700);
 #endif
