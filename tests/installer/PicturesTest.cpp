@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFile>
+#include <QImage>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
+#include <QTextDocument>
 
 #include "InstallerHarness.h"
 #include "installer/StringTables.h"
@@ -54,6 +58,24 @@ TEST(Pictures, EveryStepAndBox) {
     controller.backwardButton()->click();
     ASSERT_FALSE(controller.successfulInstall());
     ASSERT_TRUE(window->grab().save(OutputPath("installer_step2_failed.png")));
+}
+
+// The manual's first page as the PDF lays it out (A4, 20 mm margins, 96 dpi).
+TEST(Pictures, TheManualsFirstPage) {
+    QFile html(qEnvironmentVariable("VELMO_SOURCE_DIR") + "/installer/manual/Manual.html");
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    QTextDocument document;
+    document.setHtml(QString::fromUtf8(html.readAll()));
+    EXPECT_TRUE(document.toPlainText().contains("share/Tarnwick/Velmo"));
+    QSizeF const page(794 - 2 * 76, 1123 - 2 * 76);
+    document.setPageSize(page);
+    QImage image(794, 1123, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.translate(76, 76);
+    document.drawContents(&painter, QRectF(QPointF(0, 0), page));
+    painter.end();
+    ASSERT_TRUE(image.save(OutputPath("installer_manual_page1.png")));
 }
 
 }  // namespace
