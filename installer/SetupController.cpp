@@ -329,6 +329,7 @@ void SetupController::RefreshWindow() {
     mainWindow->setWindowTitle(windowTitle());
     mainLabelView->setText(mainLabelText());
     informativeView->setText(informativeText());
+    informativeView->setVisible(!informativeView->text().isEmpty());
     forward->setText(forwardText);
     backward->setText(backwardText);
     forward->setEnabled(enableForward());
