@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QPixmap>
-#include <array>
 #include <string>
 
 #include "PreviewTestKit.h"
@@ -134,6 +133,11 @@ struct SourceAreaCase {
 
 class TileSourceArea : public testing::TestWithParam<SourceAreaCase> {};
 
+std::string SourceAreaName(testing::TestParamInfo<SourceAreaCase> const& info) {
+    char const* const names[] = {"LowResolutionFit", "EnlargedVisiblePart", "PartlyOutside"};
+    return names[info.index];
+}
+
 // What the tile reads (tile pixels, one more at the right and bottom, cut to
 // the target area) and the pixmap it shows (the render rect ∩ preview area).
 TEST_P(TileSourceArea, ReadAndShown) {
@@ -174,10 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {200, 0, 200, 198},
                        {200, 0, 300, 198},
                        {100, 198}}),
-    [](testing::TestParamInfo<SourceAreaCase> const& info) {
-        return std::array<std::string, 3>{"LowResolutionFit", "EnlargedVisiblePart",
-                                          "PartlyOutside"}[info.index];
-    });
+    SourceAreaName);
 
 TEST_F(TilePixmaps, ColoursAreCorrectedAtTileResolutionBeforeTheEnlargement) {
     auto photo = std::make_shared<Image<unsigned char>>(Rgb(), IntRect(0, 0, 300, 201));
