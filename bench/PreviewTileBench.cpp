@@ -3,12 +3,15 @@
 // Velmo look: how long after a parameter change the low-resolution and the
 // full-resolution tiles are ready, and how soon a new change stops a render.
 // Each iteration's time is measured from the change on the GUI thread.
+#include <sys/resource.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <cmath>
 
 #include "BenchImages.h"
 #include "film/FilmFilters.h"
@@ -31,8 +34,17 @@ public:
     void CleanupProductSpecificResources() override {}
 };
 
+// Processor time of all the program's threads, in milliseconds: on a shared
+// machine it shows the work a render takes apart from the wait for cores.
+double ProcessCpuMilliseconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
 void RunEventsUntil(std::function<bool()> const& done) {
-    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 // The application, the host with the enlarged photo current and its preview
@@ -99,34 +111,42 @@ PreviewSetup& Setup() {
 
 void BM_LowResolutionTileAfterChange(benchmark::State& state) {
     PreviewSetup& s = Setup();
+    double cpu = 0;
     for (auto _ : state) {
         s.ChangeParameter();
         QElapsedTimer clock;
         clock.start();
+        double const cpuBefore = ProcessCpuMilliseconds();
         s.renderer->Step1();
         RunEventsUntil([&] { return !s.renderer->LowResTile().isRunning(); });
         state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        cpu += ProcessCpuMilliseconds() - cpuBefore;
         s.renderer->CancelAndWait();
     }
+    state.counters["cpuMs"] = cpu / state.iterations();
 }
 
 void BM_FullResolutionTileAfterChange(benchmark::State& state) {
     PreviewSetup& s = Setup();
     double fullAlone = 0;
+    double cpu = 0;
     for (auto _ : state) {
         s.ChangeParameter();
         QElapsedTimer clock;
         clock.start();
+        double const cpuBefore = ProcessCpuMilliseconds();
         s.renderer->Step1();
         RunEventsUntil([&] {
             return !s.renderer->FullResTile().resultStale && !s.renderer->ShouldDisplayProgress();
         });
         state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        cpu += ProcessCpuMilliseconds() - cpuBefore;
         int low = 0, full = 0;
         s.renderer->GetProcessingTimings(low, full);
         fullAlone += full;
     }
     state.counters["fullTileAloneMs"] = fullAlone / state.iterations();
+    state.counters["cpuMs"] = cpu / state.iterations();
 }
 
 // A change halfway through the full-resolution render: the time until the
