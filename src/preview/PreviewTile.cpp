@@ -227,7 +227,9 @@ void PreviewTile::AdvanceStageUnguarded() {
 }
 
 bool PreviewTile::StartStageOrSkip() {
-    if (!sourceImage || generation != startGeneration) {
+    // A source that was never read for this geometry (its read was skipped)
+    // would render the old picture into the new place.
+    if (!sourceImage || sourceStale || generation != startGeneration) {
         stageWatcher.cancel();
         running = false;
         currentStage = stages.end();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QPixmap>
+#include <QSignalSpy>
 #include <string>
 
 #include "PreviewTestKit.h"
@@ -107,6 +108,28 @@ TEST_F(TilePixmaps, ABusyGuardGivesNoPixmapAndLeavesTheSourceStale) {
     EXPECT_NE(tile.GetUnprocessedPixmap(), nullptr);
     EXPECT_FALSE(tile.sourceStale);
     EXPECT_EQ(OnlyOnce::count, 0);
+}
+
+// A render started while the new geometry's source could not be read (the
+// guard was busy) would paint the old source in the new place: it is dropped.
+TEST_F(TilePixmaps, ARenderWithoutTheCurrentSourceIsDropped) {
+    live.emplace(GradientPhoto(300, 201), RecordingLook::kKind);
+    PreviewTile tile(1.0);
+    Show(tile, 0.5);
+    ASSERT_NE(tile.GetUnprocessedPixmap(), nullptr);
+    Show(tile, 1.0);
+    QSignalSpy done(&tile, &PreviewTile::processDone);
+    QSignalSpy rerun(&tile, &PreviewTile::forcePipelineRerun);
+    {
+        OnlyOnce navigatorPainting;
+        EXPECT_EQ(tile.GetUnprocessedPixmap(), nullptr);
+        ASSERT_TRUE(tile.StartProcessing());
+    }
+    ASSERT_TRUE(RunEventsUntil([&] { return !tile.isRunning(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rerun.count(), 1);
+    EXPECT_EQ(done.count(), 0);
+    EXPECT_EQ(tile.GetProcessedPixmap(), nullptr);
 }
 
 TEST_F(TilePixmaps, AFailingReadThrowsAndKeepsTheSourceStale) {
