@@ -60,8 +60,8 @@ void Saturate(float* rgb, float factor) {
 }  // namespace
 
 template <class T>
-void ColorFilmMainRenderStageTask<T>::ColorFilter(RenderParameters<T>* params,
-                                                  ProgressRange& range, Image<float>& image) {
+void ColorFilmMainRenderStageTask<T>::ColorFilter(RenderParameters<T>* params, ProgressRange& range,
+                                                  Image<float>& image) {
     FilterParameters const& parameters = *params->parameters;
     auto const percent = [&](int key) { return parameters.GetParameter<double>(key); };
     double const density = percent("CFfd"_key), warming = percent("CFwa"_key);

@@ -46,8 +46,8 @@ void HueComponents(float R, float G, float B, float V, float C, float* hue) {
     std::fill_n(hue, kHues, 0.0f);
     float h = 0.0f;
     if (static_cast<double>(C) > 1e-7) {
-        float const turn = R != V ? (G != V ? (R - G) / C + 4.0f : (B - R) / C + 2.0f)
-                                  : (G - B) / C;
+        float const turn =
+            R != V ? (G != V ? (R - G) / C + 4.0f : (B - R) / C + 2.0f) : (G - B) / C;
         h = turn / 6.0f;
         if (h < 0.0f) h += 1.0f;
     }

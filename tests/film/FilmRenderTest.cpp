@@ -5,14 +5,14 @@
 #include <cmath>
 
 #include "FilmRenderSupport.h"
+#include "effects/FlattenedToneCurve.h"
+#include "effects/ToneCurve.h"
 #include "film/ColorFilm.h"
 #include "film/FilmFilters.h"
 #include "framework/GeneralFilter.h"
 #include "framework/ParameterKey.h"
 #include "framework/SettingsKeys.h"
 #include "framework/ZkProcess.h"
-#include "effects/FlattenedToneCurve.h"
-#include "effects/ToneCurve.h"
 #include "framework/support/LiveFilterKit.h"
 #include "imaging/ImageTestSupport.h"
 

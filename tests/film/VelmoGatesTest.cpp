@@ -52,7 +52,8 @@ protected:
         photo = photo.scaled(360, 240, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                     .convertToFormat(QImage::Format_RGB888);
         source.emplace(imaging_test::Rgb(), IntRect(0, 0, 360, 240));
-        for (int y = 0; y < 240; ++y) std::copy_n(photo.constScanLine(y), 360 * 3, source->At(0, y));
+        for (int y = 0; y < 240; ++y)
+            std::copy_n(photo.constScanLine(y), 360 * 3, source->At(0, y));
     }
 
     // Every effect a gate switches, each set to change the picture.
@@ -163,10 +164,10 @@ TEST_F(VelmoGates, PictureOfEveryGateState) {
         painter.drawImage(at, tile);
         painter.fillRect(QRect(at, QSize(w, 18)), QColor(0, 0, 0, 160));
         painter.setPen(Qt::white);
-        painter.drawText(QRect(at + QPoint(6, 0), QSize(w, 18)), Qt::AlignVCenter,
-                         QStringLiteral("film %1  lens %2  frame %3")
-                             .arg(g.film ? "on" : "off", g.lens ? "on" : "off",
-                                  g.frame ? "on" : "off"));
+        painter.drawText(
+            QRect(at + QPoint(6, 0), QSize(w, 18)), Qt::AlignVCenter,
+            QStringLiteral("film %1  lens %2  frame %3")
+                .arg(g.film ? "on" : "off", g.lens ? "on" : "off", g.frame ? "on" : "off"));
     }
     painter.end();
     QString const path = QDir(QCoreApplication::applicationDirPath()).filePath("velmo_gates.png");

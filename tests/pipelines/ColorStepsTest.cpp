@@ -66,8 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {.5f, .5f, .5f},
                      true,
                      {kGain * .5f, kGain * .45f, kGain * .4f}},
-        PreserveCase{
-            "WhiteStaysWhite", {1, 230 / 255.f, 160 / 255.f}, {1, 1, 1}, true, {1, 1, 1}},
+        PreserveCase{"WhiteStaysWhite", {1, 230 / 255.f, 160 / 255.f}, {1, 1, 1}, true, {1, 1, 1}},
         PreserveCase{"BlackStaysBlack", {1, .5f, .25f}, {0, 0, 0}, true, {0, 0, 0}}));
 
 // A bare task over a one-row image of the given pixels, with alpha 0.6.
@@ -121,8 +120,10 @@ TEST_P(ColorFilterStep, FiltersThenSaturates) {
     StepFixture f(c.keys, c.in);
     f.task.ColorFilter(&f.params, f.range, f.image);
     f.ExpectPixels(c.out, c.tolerance);
-    if (c.tolerance == 0) EXPECT_TRUE(f.sink.reports.empty());
-    else EXPECT_EQ(f.sink.reports.back(), 1.0);
+    if (c.tolerance == 0)
+        EXPECT_TRUE(f.sink.reports.empty());
+    else
+        EXPECT_EQ(f.sink.reports.back(), 1.0);
 }
 
 Rgb const kWarm{1.0f, 204 / 255.f, 153 / 255.f}, kCool{153 / 255.f, 204 / 255.f, 1.0f};
@@ -143,52 +144,51 @@ Rgb Tinted(Rgb const& c, float s) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ColorFilterStep,
-    testing::Values(
-        StepCase{"NothingWhenTheSixControlsAreZero",
-                 {{"CFfc"_key, kFilterColor}, {"CFpb"_key, true}, {"CFsb"_key, 0}},
-                 {{.8f, .4f, .2f}},
-                 {{.8f, .4f, .2f}},
-                 0},
-        StepCase{"FullDensityMultipliesByTheFilterColour",
-                 {{"CFfc"_key, kFilterColor}, {"CFfd"_key, 100}, {"CFpb"_key, false}},
-                 {{.8f, .4f, .2f}},
-                 {{.8f, .4f * 230 / 255.f, .2f * 160 / 255.f}},
-                 1e-6},
-        StepCase{"CoolingUsesTheCoolingColour",
-                 With(kTemperatures, {{"CFwa"_key, -40}}),
-                 {{.5f, .5f, .5f}},
-                 {Tinted(kCool, .4f)},
-                 1e-6},
-        StepCase{"WarmingUsesTheWarmingColour",
-                 With(kTemperatures, {{"CFwa"_key, 40}}),
-                 {{.5f, .5f, .5f}},
-                 {Tinted(kWarm, .4f)},
-                 1e-6},
-        StepCase{"StrengthBeyondAHundredIsFull",
-                 With(kTemperatures, {{"CFwa"_key, 150}}),
-                 {{.5f, .5f, .5f}},
-                 {Tinted(kWarm, 1)},
-                 1e-6},
-        StepCase{"DoubleSaturationStopsAtTheFirstChannelToReachOne",
-                 {{"CFsb"_key, 100}},
-                 {{.8f, .4f, .2f}},
-                 {{1, .36f, .04f}},
-                 1e-6},
-        StepCase{"NoSaturationLeavesTheGrey",
-                 {{"CFsb"_key, -100}},
-                 {{.8f, .4f, .2f}},
-                 {{1.4f / 3, 1.4f / 3, 1.4f / 3}},
-                 1e-6},
-        StepCase{"RedSaturationActsByHue",
-                 {{"CSbr"_key, -50}},
-                 {{.8f, .4f, .2f}, {0, 1, 0}, {0, 0, 1}},
-                 {{.6457f, .4309f, .3235f}, {0, 1, 0}, {0, 0, 1}},
-                 1e-4},
-        StepCase{"GreyStaysGrey",
-                 {{"CFsb"_key, 100}, {"CSbr"_key, 50}, {"CSbb"_key, -70}},
-                 {{.3f, .3f, .3f}},
-                 {{.3f, .3f, .3f}},
-                 1e-7}));
+    testing::Values(StepCase{"NothingWhenTheSixControlsAreZero",
+                             {{"CFfc"_key, kFilterColor}, {"CFpb"_key, true}, {"CFsb"_key, 0}},
+                             {{.8f, .4f, .2f}},
+                             {{.8f, .4f, .2f}},
+                             0},
+                    StepCase{"FullDensityMultipliesByTheFilterColour",
+                             {{"CFfc"_key, kFilterColor}, {"CFfd"_key, 100}, {"CFpb"_key, false}},
+                             {{.8f, .4f, .2f}},
+                             {{.8f, .4f * 230 / 255.f, .2f * 160 / 255.f}},
+                             1e-6},
+                    StepCase{"CoolingUsesTheCoolingColour",
+                             With(kTemperatures, {{"CFwa"_key, -40}}),
+                             {{.5f, .5f, .5f}},
+                             {Tinted(kCool, .4f)},
+                             1e-6},
+                    StepCase{"WarmingUsesTheWarmingColour",
+                             With(kTemperatures, {{"CFwa"_key, 40}}),
+                             {{.5f, .5f, .5f}},
+                             {Tinted(kWarm, .4f)},
+                             1e-6},
+                    StepCase{"StrengthBeyondAHundredIsFull",
+                             With(kTemperatures, {{"CFwa"_key, 150}}),
+                             {{.5f, .5f, .5f}},
+                             {Tinted(kWarm, 1)},
+                             1e-6},
+                    StepCase{"DoubleSaturationStopsAtTheFirstChannelToReachOne",
+                             {{"CFsb"_key, 100}},
+                             {{.8f, .4f, .2f}},
+                             {{1, .36f, .04f}},
+                             1e-6},
+                    StepCase{"NoSaturationLeavesTheGrey",
+                             {{"CFsb"_key, -100}},
+                             {{.8f, .4f, .2f}},
+                             {{1.4f / 3, 1.4f / 3, 1.4f / 3}},
+                             1e-6},
+                    StepCase{"RedSaturationActsByHue",
+                             {{"CSbr"_key, -50}},
+                             {{.8f, .4f, .2f}, {0, 1, 0}, {0, 0, 1}},
+                             {{.6457f, .4309f, .3235f}, {0, 1, 0}, {0, 0, 1}},
+                             1e-4},
+                    StepCase{"GreyStaysGrey",
+                             {{"CFsb"_key, 100}, {"CSbr"_key, 50}, {"CSbb"_key, -70}},
+                             {{.3f, .3f, .3f}},
+                             {{.3f, .3f, .3f}},
+                             1e-7}));
 
 class FilmStripStep : public testing::TestWithParam<StepCase> {};
 
@@ -197,8 +197,10 @@ TEST_P(FilmStripStep, RecordsAndCombinesTheStrips) {
     StepFixture f(c.keys, c.in);
     f.task.FilmStrip(&f.params, f.range, f.image);
     f.ExpectPixels(c.out, c.tolerance);
-    if (c.tolerance == 0) EXPECT_TRUE(f.sink.reports.empty());
-    else EXPECT_EQ(f.sink.reports.back(), 1.0);
+    if (c.tolerance == 0)
+        EXPECT_TRUE(f.sink.reports.empty());
+    else
+        EXPECT_EQ(f.sink.reports.back(), 1.0);
 }
 
 // Key prefix followed by the digit of strip n (0 to 2).
@@ -210,8 +212,8 @@ int StripKey(char const* prefix, int n) {
 Keys DefaultStrips(bool s1, bool s2, bool s3) {
     Keys keys{{"CFs1"_key, s1}, {"CFs2"_key, s2}, {"CFs3"_key, s3}, {"CGcs"_key, FilmCode::CGda}};
     char const* dyes[3] = {"RGB: 255 0 0 ", "RGB: 0 255 0 ", "RGB: 0 0 255 "};
-    int const weights[3][6] = {{100, 100, 0, 0, 0, 100}, {0, 100, 100, 100, 0, 0},
-                               {0, 0, 0, 100, 100, 100}};
+    int const weights[3][6] = {
+        {100, 100, 0, 0, 0, 100}, {0, 100, 100, 100, 0, 0}, {0, 0, 0, 100, 100, 100}};
     char const hues[] = "rygcbm";
     for (int n = 0; n < 3; ++n) {
         keys.push_back({StripKey("CFd", n), QString::fromLatin1(dyes[n])});
@@ -232,44 +234,55 @@ Keys const kCmyDyes{{"CFd1"_key, QStringLiteral("RGB: 0 255 255 ")},
 
 // Strip 1 alone, every hue weighted w.
 Keys FirstStripWeights(int w, int cs = FilmCode::CGda) {
-    return With(DefaultStrips(true, false, false),
-                {{"CFr1"_key, w}, {"CFy1"_key, w}, {"CFg1"_key, w}, {"CFc1"_key, w},
-                 {"CFb1"_key, w}, {"CFm1"_key, w}, {"CGcs"_key, cs}});
+    return With(DefaultStrips(true, false, false), {{"CFr1"_key, w},
+                                                    {"CFy1"_key, w},
+                                                    {"CFg1"_key, w},
+                                                    {"CFc1"_key, w},
+                                                    {"CFb1"_key, w},
+                                                    {"CFm1"_key, w},
+                                                    {"CGcs"_key, cs}});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FilmStripStep,
     testing::Values(
         StepCase{"NothingWithoutAStrip",
-                 With(DefaultStrips(false, false, false), {{"CGcs"_key, FilmCode::CGsu}}),
-                 kColours,
-                 kColours,
-                 0},
+                 With(DefaultStrips(false, false, false), {{"CGcs"_key, FilmCode::CGsu}}), kColours,
+                 kColours, 0},
         StepCase{"DefaultAdditiveStripsGiveTheInput", DefaultStrips(true, true, true), kColours,
                  kColours, 1e-7},
-        StepCase{"SubtractiveCyanMagentaYellowGiveTheInput",
-                 With(With(DefaultStrips(true, true, true), kCmyDyes),
-                      {{"CGcs"_key, FilmCode::CGsu}}),
-                 kColours, kColours, 1e-6},
+        StepCase{
+            "SubtractiveCyanMagentaYellowGiveTheInput",
+            With(With(DefaultStrips(true, true, true), kCmyDyes), {{"CGcs"_key, FilmCode::CGsu}}),
+            kColours, kColours, 1e-6},
         StepCase{"AMissingColourSystemIsSubtractive",
-                 With(With(DefaultStrips(true, true, true), kCmyDyes), {{"CGcs"_key, 0}}),
-                 kColours, kColours, 1e-6},
+                 With(With(DefaultStrips(true, true, true), kCmyDyes), {{"CGcs"_key, 0}}), kColours,
+                 kColours, 1e-6},
         StepCase{"RedWeightRecordsLargestLessMiddlePlusSmallest",
                  With(FirstStripWeights(0), {{"CFr1"_key, 100}}),
                  {{.8f, .4f, .2f}},
                  {{.6f, 0, 0}},
                  1e-6},
-        StepCase{"HalfWeightsRecordHalfway", FirstStripWeights(50), {{.8f, .4f, .2f}},
-                 {{.5f, 0, 0}}, 1e-6},
-        StepCase{"ZeroWeightsRecordTheSmallest", FirstStripWeights(0), {{.8f, .4f, .2f}},
-                 {{.2f, 0, 0}}, 1e-6},
+        StepCase{"HalfWeightsRecordHalfway",
+                 FirstStripWeights(50),
+                 {{.8f, .4f, .2f}},
+                 {{.5f, 0, 0}},
+                 1e-6},
+        StepCase{"ZeroWeightsRecordTheSmallest",
+                 FirstStripWeights(0),
+                 {{.8f, .4f, .2f}},
+                 {{.2f, 0, 0}},
+                 1e-6},
         StepCase{"WeightsBeyondTheRangeClampTheRecord",
                  With(FirstStripWeights(0), {{"CFr1"_key, 300}}),
                  {{.8f, .4f, .2f}, {.2f, .8f, .4f}},
                  {{1, 0, 0}, {.2f, 0, 0}},
                  1e-6},
-        StepCase{"NegativeWeightsClampTheRecordAtZero", FirstStripWeights(-100),
-                 {{.8f, .4f, .2f}}, {{0, 0, 0}}, 1e-6},
+        StepCase{"NegativeWeightsClampTheRecordAtZero",
+                 FirstStripWeights(-100),
+                 {{.8f, .4f, .2f}},
+                 {{0, 0, 0}},
+                 1e-6},
         StepCase{"OneSubtractiveStripLeavesTheOthersBlocking",
                  FirstStripWeights(50, FilmCode::CGsu),
                  {{.8f, .4f, .2f}},
