@@ -110,8 +110,9 @@ int DifferingSamples(Image<T> const& a, Image<T> const& b) {
 }
 
 TEST_F(FilmRender, TheDefaultLookKeepsEveryPixelOfAPhotoAtBothDepths) {
-    Image<unsigned char> const bytes = Converted<unsigned char>(*photo, photo->Bounds());
-    Image<unsigned short> const words = Converted<unsigned short>(*photo, photo->Bounds());
+    IntRect const whole = film_test::kSanitized ? IntRect(0, 0, 1200, 800) : photo->Bounds();
+    Image<unsigned char> const bytes = Converted<unsigned char>(*photo, whole);
+    Image<unsigned short> const words = Converted<unsigned short>(*photo, whole);
     for (int kind : {1, 2}) {
         std::shared_ptr<Filter> const film = GeneralFilter::CreateFilter(kind);
         EXPECT_EQ(DifferingSamples(Render(bytes, defaults, true, film), bytes), 0) << kind;
@@ -143,8 +144,11 @@ void ExpectSame(Image<T> const& a, Image<T> const& b, char const* what) {
 TEST_F(FilmRender, ThePixelsDoNotDependOnThreadsTasksOrBlocks) {
     // 1100 x 320: two blocks of side 1000, one of side 2000.
     IntRect const crop(300, 400, 1400, 720);
-    // Color Film at three resize factors; Velmo, which shares its steps, shrinking.
-    for (auto [kind, resize] : {std::pair{1, 1.0}, {1, 0.9}, {1, 1.2}, {2, 0.9}}) {
+    // Color Film at three resize factors, Velmo enlarging and shrinking. A
+    // shrink widens every task's margin to most of the picture: too slow for
+    // the sanitizer trees.
+    for (auto [kind, resize] : {std::pair{1, 1.0}, {1, 0.9}, {1, 1.2}, {2, 1.2}, {2, 0.9}}) {
+        if (film_test::kSanitized && resize < 1.0) continue;
         SCOPED_TRACE(testing::Message() << "kind " << kind << " resize " << resize);
         FilterParameters const p = EveryEffect(resize);
         if (kind != 1) filter = GeneralFilter::CreateFilter(kind);
