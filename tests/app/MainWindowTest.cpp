@@ -157,8 +157,24 @@ TEST(MainWindowDropTest, OnlyExistingLocalFilesAreQueuedAndTheDropIsAccepted) {
     window.dropEvent(&drop);
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_EQ(window.GetFileNames(), QStringList{photo});
-    QCoreApplication::processEvents();
-    window.grab().save("app_main_window_idle.png");
+}
+
+TEST(MainWindowIdleTest, IdleStateShowsAddFilesAndRunButtonsButNoProgress) {
+    StandaloneHostAdapter host;
+    std::unique_ptr<MainWindow> window(CreateMainWindow(&host));
+    window->fileAdded("/photos/a.jpg");
+    // Only the machine's start, not the automatic run queued behind it.
+    QCoreApplication::sendPostedEvents(const_cast<QStateMachine*>(&window->StateMachine()),
+                                       QEvent::MetaCall);
+    ASSERT_TRUE(window->StateMachine().isRunning());
+    window->grab().save("app_product_main_window_idle.png");
+    QStringList visibleButtons;
+    for (QPushButton* const button : window->findChildren<QPushButton*>()) {
+        if (!button->isHidden()) visibleButtons << button->text();
+    }
+    EXPECT_EQ(visibleButtons, QStringList({"Add Files...", "Run Velmo", "Run Color Film"}));
+    EXPECT_TRUE(window->FileCountBar()->isHidden());
+    EXPECT_TRUE(window->ImageBar()->isHidden());
 }
 
 }  // namespace
