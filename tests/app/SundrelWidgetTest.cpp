@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
@@ -118,6 +119,7 @@ TEST_F(SundrelWidgetTest, AnswerSetsTheCountAndShowsTheBar) {
         {"server error", 500, "<MessageCount>3</MessageCount>", 0, false},
     };
     for (Row const& row : rows) {
+        QSettings().remove(SUNDREL_GROUP + "/Last Message Check Time");
         responder.SetReply({row.status, row.body});
         int const sent = int(responder.Requests().size());
         SundrelWidget widget;
@@ -163,7 +165,7 @@ TEST_F(SundrelWidgetTest, AskingFirstSendsOnlyOnYes) {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 texts << box->text();
                 if (answer == QMessageBox::No) box->grab().save(QStringLiteral("SundrelPrompt.png"));
-                box->done(answer);
+                box->button(answer)->click();
             }
         });
         poll.start(10);
