@@ -25,7 +25,7 @@ public:
     // The colour steps of the look; they leave the image as it is for now.
     void FilmStrip(RenderParameters<T>*, ProgressRange&, Image<float>&) {}
     void ColorFilter(RenderParameters<T>*, ProgressRange&, Image<float>&) {}
-    void Grain(RenderParameters<T>*, ProgressRange&, Image<float>&) {}
+    void Grain(RenderParameters<T>* params, ProgressRange& range, Image<float>& image);
 
 protected:
     // The picture-layer lists the setup stage filled for this block.
