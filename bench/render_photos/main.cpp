@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QThreadPool>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "PassThroughFilter.h"
@@ -73,12 +74,30 @@ int KeyOf(QString const& text) {
     return static_cast<int>(value);
 }
 
+// An 8-bit RGB buffer at 16 bits (v x 32768 / 255 rounded).
+std::shared_ptr<ZkImageBuffer> SixteenBits(ZkImageBuffer const& source) {
+    auto words = std::make_shared<ZkImageBuffer>(source.bounds, 2, source.channels);
+    int const samples = source.bounds.Width() * source.channels;
+    for (int y = 0; y < source.bounds.Height(); ++y) {
+        std::uint8_t const* from = source.data + static_cast<std::ptrdiff_t>(y) * source.rowBytes;
+        auto* to = reinterpret_cast<std::uint16_t*>(words->data + static_cast<std::ptrdiff_t>(y) *
+                                                                      words->rowBytes);
+        for (int i = 0; i < samples; ++i)
+            to[i] = static_cast<std::uint16_t>((from[i] * 32768 + 127) / 255);
+    }
+    return words;
+}
+
 // The benchmark's set-up for sizes no sample photo has: the photo enlarged
-// so that its longer side is the given length, written into the folder.
-QString UpscaledCopy(QString const& path, int longer, QString const& folder) {
+// so that its longer side is the given length, written into the folder; at
+// 16 bits (from an 8-bit photo too) as a TIFF.
+QString UpscaledCopy(QString const& path, int longer, bool sixteen, QString const& folder) {
     ImageIO io;
     io.ReadImage(path);
-    ZkImageBuffer const& source = *io.InputBuffer();
+    std::shared_ptr<ZkImageBuffer> const read = io.InputBuffer();
+    std::shared_ptr<ZkImageBuffer> const words =
+        sixteen && read->channelBytes == 1 ? SixteenBits(*read) : nullptr;
+    ZkImageBuffer const& source = words ? *words : *read;
     IntRect const bounds = source.bounds;
     double const s = double(longer) / std::max(bounds.Width(), bounds.Height());
     auto enlarged = std::make_shared<ZkImageBuffer>(bounds.ScaledWithRounding(s),
@@ -94,8 +113,9 @@ QString UpscaledCopy(QString const& path, int longer, QString const& folder) {
                                                  enlarged->bounds, ZkImageUtils::kInterpolateSinc);
     }
     QFileInfo const info(path);
+    QString const suffix = words ? QStringLiteral("tif") : info.completeSuffix();
     QString const target = folder + QLatin1Char('/') + info.baseName() +
-                           QStringLiteral("_%1.").arg(longer) + info.completeSuffix();
+                           QStringLiteral("_%1%2.").arg(longer).arg(words ? "_16" : "") + suffix;
     io.WriteImage(path, target, enlarged, 0.9f);
     return target;
 }
@@ -134,8 +154,12 @@ int main(int argc, char** argv) {
         QStringLiteral("upscale-to"),
         QStringLiteral("Set-up: render copies of the photos enlarged to this longer side."),
         QStringLiteral("pixels"));
-    parser.addOptions({upscaleOption, outOption, filterOption, settingOption, setOption,
-                       lengthOption, threadsOption, formatOption});
+    QCommandLineOption const upscaleDepthOption(
+        QStringLiteral("upscale-depth"),
+        QStringLiteral("Set-up: 16 makes the enlarged copies 16-bit TIFFs."),
+        QStringLiteral("bits"), QStringLiteral("8"));
+    parser.addOptions({upscaleOption, upscaleDepthOption, outOption, filterOption, settingOption,
+                       setOption, lengthOption, threadsOption, formatOption});
     parser.process(application);
 
     QStringList const photos = parser.positionalArguments();
@@ -184,7 +208,8 @@ int main(int argc, char** argv) {
     for (QString const& photo : photos) {
         QString const path = QFileInfo(photo).absoluteFilePath();
         try {
-            paths.append(upscale > 0 ? UpscaledCopy(path, upscale, out) : path);
+            bool const sixteen = parser.value(upscaleDepthOption).toInt() == 16;
+            paths.append(upscale > 0 ? UpscaledCopy(path, upscale, sixteen, out) : path);
         } catch (ImageIOException const& error) {
             std::fprintf(stderr, "render_photos: %s: %s\n", qPrintable(path),
                          qPrintable(error.message));
