@@ -11,6 +11,7 @@
 #include "framework/Filter.h"
 #include "framework/FinalRenderingAbort.h"
 #include "framework/FinalRenderingProgress.h"
+#include "framework/FreedMemory.h"
 #include "framework/RenderParameters.h"
 #include "framework/RenderPipeline.h"
 #include "framework/RenderStage.h"
@@ -117,6 +118,7 @@ private:
         }
         blockInput.reset();
         if (ZkResult const r = configuration.WriteOutputPixels(output->buffer)) return r;
+        ReleaseFreedMemory();
         progress.CompleteBlock();
         return kZkSuccess;
     }
