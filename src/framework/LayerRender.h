@@ -11,7 +11,6 @@
 #include "framework/Filter.h"
 #include "framework/FinalRenderingAbort.h"
 #include "framework/FinalRenderingProgress.h"
-#include "framework/FreedMemory.h"
 #include "framework/RenderParameters.h"
 #include "framework/RenderPipeline.h"
 #include "framework/RenderStage.h"
@@ -118,7 +117,6 @@ private:
         }
         blockInput.reset();
         if (ZkResult const r = configuration.WriteOutputPixels(output->buffer)) return r;
-        ReleaseFreedMemory();
         progress.CompleteBlock();
         return kZkSuccess;
     }
