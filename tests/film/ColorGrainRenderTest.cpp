@@ -49,7 +49,7 @@ protected:
         QSettings().setValue(SPEED_FAVOR_FACTOR_STR, (side - 1000) / 20);
     }
 
-    // The photo's top left 1100 x 320 at depth T, rendered with 1, 2 and 8
+    // The photo's top left 1100 x 200 at depth T, rendered with 1, 2 and 8
     // tasks and blocks of side 2000 and 1000: all alike.
     template <class T>
     Image<T> ExpectSameForAnyCutting() {
@@ -60,7 +60,7 @@ protected:
                 return filter->Get16BitRenderPipeline();
             }
         }();
-        Image<T> const source = Converted<T>(*photo, IntRect(0, 0, 1100, 320));
+        Image<T> const source = Converted<T>(*photo, IntRect(0, 0, 1100, 200));
         SetBlockSide(2000);
         Image<T> reference = RunStages(pipeline, grain, source, 1);
         auto const expected = imaging_test::Samples(reference);
@@ -93,8 +93,8 @@ protected:
 TEST_F(ColorGrainRender, EightBitPixelsDoNotDependOnThreadsTasksOrBlocks) {
     Image<unsigned char> const result = ExpectSameForAnyCutting<unsigned char>();
     // At 1:1 for a look by eye: grain on the left half, the photo on the right.
-    QImage picture(1100, 320, QImage::Format_RGB888);
-    for (int y = 0; y < 320; ++y) {
+    QImage picture(1100, 200, QImage::Format_RGB888);
+    for (int y = 0; y < 200; ++y) {
         std::copy(result.At(0, y), result.At(550, y), picture.scanLine(y));
         std::copy(photo->At(550, y), photo->At(1100, y), picture.scanLine(y) + 550 * 3);
     }

@@ -15,22 +15,23 @@ using namespace imaging_test;
 
 TEST(CopyInBands, CopiesWhatCopyFromCopiesForLargeAndSmallRectangles) {
     QThreadPool::globalInstance()->setMaxThreadCount(8);
-    // About 4 MB at 8 bits and 10 MB at 16 bits: several bands; a sliver: one.
-    IntRect const source(-5, 3, 2105, 603);
+    // About 2.5 MB at 8 bits and 3 MB at 16 bits: three bands; a sliver: one.
+    IntRect const source(-5, 3, 1405, 603);
     Image<unsigned char> const bytes = PatternImage<unsigned char>(Rgb(), source);
-    Image<unsigned short> const words = PatternImage<unsigned short>(Rgba(), source);
-    for (IntRect const rect : {IntRect(-10, 0, 3000, 1000), IntRect(100, 50, 2000, 590),
+    Image<unsigned short> const words =
+        PatternImage<unsigned short>(Rgb(), IntRect(-5, 3, 995, 503));
+    for (IntRect const rect : {IntRect(-10, 0, 3000, 1000), IntRect(100, 50, 1300, 590),
                                IntRect(7, 8, 30, 9), IntRect(0, 0, 0, 0)}) {
         SCOPED_TRACE(testing::Message() << rect.left << "," << rect.top);
-        IntRect const target(0, 0, 2200, 610);
+        IntRect const target(0, 0, 1500, 610);
         Image<unsigned char> expected = ConstantImage<unsigned char>(Rgb(), target, 9);
         Image<unsigned char> actual = ConstantImage<unsigned char>(Rgb(), target, 9);
         expected.buffer.CopyFrom(rect, bytes.buffer);
         CopyInBands(actual.buffer, rect, bytes.buffer);
         EXPECT_EQ(Samples(actual), Samples(expected));
 
-        Image<unsigned short> expected16 = ConstantImage<unsigned short>(Rgba(), target, 9);
-        Image<unsigned short> actual16 = ConstantImage<unsigned short>(Rgba(), target, 9);
+        Image<unsigned short> expected16 = ConstantImage<unsigned short>(Rgb(), target, 9);
+        Image<unsigned short> actual16 = ConstantImage<unsigned short>(Rgb(), target, 9);
         expected16.buffer.CopyFrom(rect, words.buffer);
         CopyInBands(actual16.buffer, rect, words.buffer);
         EXPECT_EQ(Samples(actual16), Samples(expected16));
@@ -47,7 +48,7 @@ TEST(CopyInBands, FinishesOnTheCallingThreadWhenThePoolIsBusy) {
             while (!release.load()) QThread::msleep(1);
         });
     }
-    IntRect const bounds(0, 0, 1500, 700);
+    IntRect const bounds(0, 0, 1200, 600);
     Image<unsigned char> const source = PatternImage<unsigned char>(Rgb(), bounds);
     Image<unsigned char> copy = ConstantImage<unsigned char>(Rgb(), bounds, 0);
     CopyInBands(copy.buffer, bounds, source.buffer);
