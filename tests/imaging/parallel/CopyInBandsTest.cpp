@@ -2,6 +2,7 @@
 // thread pool.
 #include <gtest/gtest.h>
 
+#include <QRunnable>
 #include <QThread>
 #include <QThreadPool>
 #include <atomic>
@@ -38,21 +39,29 @@ TEST(CopyInBands, CopiesWhatCopyFromCopiesForLargeAndSmallRectangles) {
     }
 }
 
+// Holds a pool thread until released; reads nothing but atomics, so the
+// pool's hand-over needs no synchronisation the thread sanitizer must see.
+std::atomic<bool> released{false};
+
+class Blocker : public QRunnable {
+public:
+    Blocker() { setAutoDelete(false); }
+    void run() override {
+        while (!released.load()) QThread::msleep(1);
+    }
+};
+
 TEST(CopyInBands, FinishesOnTheCallingThreadWhenThePoolIsBusy) {
     QThreadPool* const global = QThreadPool::globalInstance();
     global->setMaxThreadCount(2);
-    // Both pool threads are held until the copy has returned.
-    std::atomic<bool> release{false};
-    for (int i = 0; i < 2; ++i) {
-        global->start([&release] {
-            while (!release.load()) QThread::msleep(1);
-        });
-    }
+    Blocker first, second;
+    global->start(&first);
+    global->start(&second);
     IntRect const bounds(0, 0, 1200, 600);
     Image<unsigned char> const source = PatternImage<unsigned char>(Rgb(), bounds);
     Image<unsigned char> copy = ConstantImage<unsigned char>(Rgb(), bounds, 0);
     CopyInBands(copy.buffer, bounds, source.buffer);
-    release = true;
+    released = true;
     global->waitForDone();
     global->setMaxThreadCount(8);
     EXPECT_EQ(Samples(copy), Samples(source));
