@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QThreadPool>
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 
 #include "PassThroughFilter.h"
@@ -22,6 +21,7 @@
 #include "framework/ProductIdentity.h"
 #include "host/ImageIO.h"
 #include "host/StandaloneHostAdapter.h"
+#include "imaging/ImageConversion.h"
 #include "imaging/ScaleImage.h"
 #include "settings/SettingValueText.h"
 #include "settings/XMLSettingReader.h"
@@ -74,32 +74,15 @@ int KeyOf(QString const& text) {
     return static_cast<int>(value);
 }
 
-// An 8-bit RGB buffer at 16 bits (v x 32768 / 255 rounded).
-std::shared_ptr<ZkImageBuffer> SixteenBits(ZkImageBuffer const& source) {
-    auto words = std::make_shared<ZkImageBuffer>(source.bounds, 2, source.channels);
-    int const samples = source.bounds.Width() * source.channels;
-    for (int y = 0; y < source.bounds.Height(); ++y) {
-        std::uint8_t const* from = source.data + static_cast<std::ptrdiff_t>(y) * source.rowBytes;
-        auto* to = reinterpret_cast<std::uint16_t*>(words->data + static_cast<std::ptrdiff_t>(y) *
-                                                                      words->rowBytes);
-        for (int i = 0; i < samples; ++i)
-            to[i] = static_cast<std::uint16_t>((from[i] * 32768 + 127) / 255);
-    }
-    return words;
-}
-
-// The benchmark's set-up for sizes no sample photo has: the photo enlarged
-// so that its longer side is the given length, written into the folder; at
-// 16 bits (from an 8-bit photo too) as a TIFF.
-QString UpscaledCopy(QString const& path, int longer, bool sixteen, QString const& folder) {
+// The benchmark's set-up for sizes and depths no sample photo has: the photo
+// enlarged so that its longer side is the given length (0: as it is), written
+// into the folder; with sixteen, as a 16-bit TIFF.
+QString PreparedCopy(QString const& path, int longer, bool sixteen, QString const& folder) {
     ImageIO io;
     io.ReadImage(path);
-    std::shared_ptr<ZkImageBuffer> const read = io.InputBuffer();
-    std::shared_ptr<ZkImageBuffer> const words =
-        sixteen && read->channelBytes == 1 ? SixteenBits(*read) : nullptr;
-    ZkImageBuffer const& source = words ? *words : *read;
+    ZkImageBuffer const& source = *io.InputBuffer();
     IntRect const bounds = source.bounds;
-    double const s = double(longer) / std::max(bounds.Width(), bounds.Height());
+    double const s = longer > 0 ? double(longer) / std::max(bounds.Width(), bounds.Height()) : 1.0;
     auto enlarged = std::make_shared<ZkImageBuffer>(bounds.ScaledWithRounding(s),
                                                     source.channelBytes, source.channels);
     PixelOrganization const rgb(kColorSpaceRGB, source.channels, false);
@@ -113,9 +96,19 @@ QString UpscaledCopy(QString const& path, int longer, bool sixteen, QString cons
                                                  enlarged->bounds, ZkImageUtils::kInterpolateSinc);
     }
     QFileInfo const info(path);
-    QString const suffix = words ? QStringLiteral("tif") : info.completeSuffix();
+    QString suffix = info.completeSuffix();
+    if (sixteen && enlarged->channelBytes == 1) {
+        auto words = std::make_shared<ZkImageBuffer>(enlarged->bounds, 2, enlarged->channels);
+        Image<unsigned short> to(rgb, *words);
+        ZkImageUtils::CopyFromByteImage<unsigned short>(Image<unsigned char>(rgb, *enlarged), to);
+        enlarged = std::move(words);
+        suffix = QStringLiteral("tif");
+    }
     QString const target = folder + QLatin1Char('/') + info.baseName() +
-                           QStringLiteral("_%1%2.").arg(longer).arg(words ? "_16" : "") + suffix;
+                           QStringLiteral("_%1%2.")
+                               .arg(enlarged->bounds.Width())
+                               .arg(sixteen ? QStringLiteral("_16") : QString()) +
+                           suffix;
     io.WriteImage(path, target, enlarged, 0.9f);
     return target;
 }
@@ -154,11 +147,11 @@ int main(int argc, char** argv) {
         QStringLiteral("upscale-to"),
         QStringLiteral("Set-up: render copies of the photos enlarged to this longer side."),
         QStringLiteral("pixels"));
-    QCommandLineOption const upscaleDepthOption(
-        QStringLiteral("upscale-depth"),
-        QStringLiteral("Set-up: 16 makes the enlarged copies 16-bit TIFFs."),
-        QStringLiteral("bits"), QStringLiteral("8"));
-    parser.addOptions({upscaleOption, upscaleDepthOption, outOption, filterOption, settingOption,
+    QCommandLineOption const sixteenOption(
+        QStringLiteral("sixteen-bit"),
+        QStringLiteral(
+            "Set-up: render 16-bit TIFF copies of the photos (enlarged with --upscale-to)."));
+    parser.addOptions({upscaleOption, sixteenOption, outOption, filterOption, settingOption,
                        setOption, lengthOption, threadsOption, formatOption});
     parser.process(application);
 
@@ -205,11 +198,11 @@ int main(int argc, char** argv) {
 
     QStringList paths;
     int const upscale = parser.value(upscaleOption).toInt();
+    bool const sixteen = parser.isSet(sixteenOption);
     for (QString const& photo : photos) {
         QString const path = QFileInfo(photo).absoluteFilePath();
         try {
-            bool const sixteen = parser.value(upscaleDepthOption).toInt() == 16;
-            paths.append(upscale > 0 ? UpscaledCopy(path, upscale, sixteen, out) : path);
+            paths.append(upscale > 0 || sixteen ? PreparedCopy(path, upscale, sixteen, out) : path);
         } catch (ImageIOException const& error) {
             std::fprintf(stderr, "render_photos: %s: %s\n", qPrintable(path),
                          qPrintable(error.message));
