@@ -6,7 +6,8 @@
 #include "sharing/FlickrReplyReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
-    static QtfRequest const request{{"user", "username,fullname"}, {"photoset", "id"},
+    static QtfRequest const request{{"user", "username,fullname"},
+                                    {"photoset", "id"},
                                     {"token", ""},
                                     {"perms", ""},
                                     {"photoid", ""}};

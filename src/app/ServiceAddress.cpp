@@ -12,7 +12,8 @@ bool IsAllowedServiceAddress(QUrl const& address) {
     return host == u"localhost" || QHostAddress(host).isLoopback();
 }
 
-QUrl ServiceAddressSetting(QString const& group, QString const& key, QString const& defaultAddress) {
+QUrl ServiceAddressSetting(QString const& group, QString const& key,
+                           QString const& defaultAddress) {
     QSettings settings;
     settings.beginGroup(group);
     return QUrl(settings.value(key, defaultAddress).toString());

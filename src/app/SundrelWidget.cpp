@@ -31,7 +31,9 @@ quint32 ServerSeconds(QDateTime const& time) {
     return quint32(seconds);
 }
 
-BaseGraphicsApplication const* Application() { return BaseGraphicsApplication::Instance(); }
+BaseGraphicsApplication const* Application() {
+    return BaseGraphicsApplication::Instance();
+}
 
 }  // namespace
 
@@ -40,8 +42,7 @@ QString const SundrelWidget::MESSAGE_SERVER_STR = QStringLiteral("Message Server
 
 SundrelWidget::SundrelWidget() : QFrame(nullptr), manager(this) {
     LoadSundrelSettings();
-    connect(&manager, &QNetworkAccessManager::finished, this,
-            &SundrelWidget::MessageCheckFinished);
+    connect(&manager, &QNetworkAccessManager::finished, this, &SundrelWidget::MessageCheckFinished);
     hide();
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
@@ -64,7 +65,9 @@ SundrelWidget::SundrelWidget() : QFrame(nullptr), manager(this) {
     layout->addWidget(link);
 }
 
-SundrelWidget::~SundrelWidget() { SaveSundrelSettings(); }
+SundrelWidget::~SundrelWidget() {
+    SaveSundrelSettings();
+}
 
 void SundrelWidget::LoadSundrelSettings() {
     QSettings settings;
@@ -124,9 +127,8 @@ QString SundrelWidget::MessagesUrl(QString const& page) const {
     int const id = Application() ? Application()->GetSundrelMessageID() : 0;
     QUrl address = server;
     address.setPath(QStringLiteral("/corvanemessaging/") + page);
-    address.setQuery(QStringLiteral("version=1.0&date=%1&%2=0.0.0")
-                         .arg(ServerSeconds(lastViewTime))
-                         .arg(id));
+    address.setQuery(
+        QStringLiteral("version=1.0&date=%1&%2=0.0.0").arg(ServerSeconds(lastViewTime)).arg(id));
     return address.toString();
 }
 

@@ -37,8 +37,8 @@ QByteArray HeaderText(QString const& text) {
 
 QByteArray MultipartField(QString const& name, QString const& value, QByteArray const& boundary,
                           QString const& fileName) {
-    QByteArray part = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" +
-                      HeaderText(name) + '"';
+    QByteArray part =
+        "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + HeaderText(name) + '"';
     if (fileName.isEmpty()) return part + "\r\n\r\n" + value.toLatin1() + "\r\n";
     return part + "; filename=\"" + HeaderText(fileName) + "\"\r\nContent-Type: image/jpeg\r\n\r\n";
 }

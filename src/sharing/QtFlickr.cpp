@@ -28,7 +28,9 @@ QtFlickr::QtFlickr(QString const& apiKey, QString const& apiSecret, QObject* par
     qRegisterMetaType<QtfError>();
 }
 
-QtFlickr::~QtFlickr() { delete d; }
+QtFlickr::~QtFlickr() {
+    delete d;
+}
 
 int QtFlickr::get(QtfMethod const& method, QtfRequest const& request, void* userData) {
     return d->request(method, request, true, userData);
@@ -46,7 +48,9 @@ QUrl QtFlickr::authorizationUrl(QString const& frob, QString const& perms) {
     return d->authorizationUrl(frob, perms);
 }
 
-void QtFlickr::setToken(QString const& token) { d->token = token; }
+void QtFlickr::setToken(QString const& token) {
+    d->token = token;
+}
 
 QString QtFlickr::configurationProblem() const {
     return d->configurationProblem(d->endpoints.rest);
@@ -168,9 +172,8 @@ int QtFlickrPrivate::upload(QtfPhoto const& photo, QtfRequest const& request, vo
 
 QUrl QtFlickrPrivate::authorizationUrl(QString const& frob, QString const& perms) const {
     if (!configurationProblem(endpoints.authorization).isEmpty()) return QUrl();
-    QString const signature =
-        md5(apiSecret + QStringLiteral("api_key") + apiKey + QStringLiteral("frob") + frob +
-            QStringLiteral("perms") + perms);
+    QString const signature = md5(apiSecret + QStringLiteral("api_key") + apiKey +
+                                  QStringLiteral("frob") + frob + QStringLiteral("perms") + perms);
     QUrl address = endpoints.authorization;
     address.setQuery(QString::fromLatin1(QueryItem(QStringLiteral("api_key"), apiKey) + '&' +
                                          QueryItem(QStringLiteral("perms"), perms) + '&' +

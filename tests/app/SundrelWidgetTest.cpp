@@ -164,7 +164,8 @@ TEST_F(SundrelWidgetTest, AskingFirstSendsOnlyOnYes) {
         QObject::connect(&poll, &QTimer::timeout, [&] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 texts << box->text();
-                if (answer == QMessageBox::No) box->grab().save(QStringLiteral("SundrelPrompt.png"));
+                if (answer == QMessageBox::No)
+                    box->grab().save(QStringLiteral("SundrelPrompt.png"));
                 box->button(answer)->click();
             }
         });

@@ -72,7 +72,8 @@ protected:
 
     static QStringList QueryNames(LoopbackResponder::Request const& request) {
         QStringList names;
-        for (auto const& [name, value] : request.query.queryItems(QUrl::FullyDecoded)) names << name;
+        for (auto const& [name, value] : request.query.queryItems(QUrl::FullyDecoded))
+            names << name;
         return names;
     }
     static QString Value(LoopbackResponder::Request const& request, QString const& name) {
@@ -96,8 +97,7 @@ TEST_F(FlickrClientTest, GetSignsTheSecretKeyAndMethodInNameOrder) {
     auto const& request = responder.Requests()[0];
     EXPECT_EQ(request.method, "GET");
     EXPECT_EQ(request.path, QStringLiteral("/services/rest/"));
-    EXPECT_EQ(QueryNames(request),
-              (QStringList{"api_key", "method", "api_sig"}));
+    EXPECT_EQ(QueryNames(request), (QStringList{"api_key", "method", "api_sig"}));
     EXPECT_EQ(Value(request, "api_sig"),
               Md5((kSecret + "api_key" + kKey + "method" + "flickr.auth.getFrob").toLatin1()));
 }
@@ -105,8 +105,10 @@ TEST_F(FlickrClientTest, GetSignsTheSecretKeyAndMethodInNameOrder) {
 TEST_F(FlickrClientTest, ClientValuesOverrideArgumentsAndUpperCaseSortsFirst) {
     QtFlickr client(kKey, kSecret);
     client.setToken(QStringLiteral("tok-1"));
-    QMap<QString, QString> const args{{"method", "evil"},     {"api_key", "stolen"},
-                                      {"alpha", "a+b&c=d e"}, {"Zeta", "1"},
+    QMap<QString, QString> const args{{"method", "evil"},
+                                      {"api_key", "stolen"},
+                                      {"alpha", "a+b&c=d e"},
+                                      {"Zeta", "1"},
                                       {"auth_token", "other"}};
     Call(client, {QStringLiteral("flickr.photos.search"), args});
     auto const& request = responder.Requests().last();
@@ -116,10 +118,9 @@ TEST_F(FlickrClientTest, ClientValuesOverrideArgumentsAndUpperCaseSortsFirst) {
     EXPECT_EQ(Value(request, "api_key"), kKey);
     EXPECT_EQ(Value(request, "auth_token"), QStringLiteral("tok-1"));
     EXPECT_EQ(Value(request, "alpha"), QStringLiteral("a+b&c=d e"));
-    EXPECT_EQ(Value(request, "api_sig"),
-              Md5((kSecret + "Zeta1alphaa+b&c=d eapi_key" + kKey +
-                   "auth_tokentok-1methodflickr.photos.search")
-                      .toLatin1()));
+    EXPECT_EQ(Value(request, "api_sig"), Md5((kSecret + "Zeta1alphaa+b&c=d eapi_key" + kKey +
+                                              "auth_tokentok-1methodflickr.photos.search")
+                                                 .toLatin1()));
 
     client.setToken(QString());
     Call(client, {QStringLiteral("flickr.photos.search")});
@@ -161,8 +162,7 @@ TEST_F(FlickrClientTest, AuthorizationAddressSignsInNameOrderButListsKeyPermsFro
     QUrl const address = client.authorizationUrl(QStringLiteral("frob-9"), QStringLiteral("write"));
     EXPECT_EQ(address.path(), QStringLiteral("/services/auth/"));
     QString const signature = Md5((kSecret + "api_key" + kKey + "frobfrob-9permswrite").toLatin1());
-    EXPECT_EQ(address.query(),
-              "api_key=" + kKey + "&perms=write&frob=frob-9&api_sig=" + signature);
+    EXPECT_EQ(address.query(), "api_key=" + kKey + "&perms=write&frob=frob-9&api_sig=" + signature);
 }
 
 class FlickrUploadTest : public FlickrClientTest {
@@ -218,7 +218,8 @@ TEST_F(FlickrUploadTest, UploadSignsSortedFieldsAndSendsTheBaseNameAndBytes) {
     QByteArray const type = request.headers.value("content-type");
     ASSERT_TRUE(type.startsWith("multipart/form-data; boundary="));
     QByteArray const boundary = type.mid(type.indexOf('=') + 1);
-    EXPECT_TRUE(QRegularExpression("^[1-9b-x]{15}$").match(QString::fromLatin1(boundary)).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression("^[1-9b-x]{15}$").match(QString::fromLatin1(boundary)).hasMatch());
 
     auto const parts = Parts(request.body, boundary);
     ASSERT_EQ(parts.size(), 6);
@@ -351,9 +352,8 @@ TEST_F(FlickrClientTest, RepeatedElementsComeLastReadFirstWithRequestedAttribute
          "<rsp stat=\"ok\">\n<photosets>\n<photoset id=\"1\" x=\"a\"/>\n<photoset id=\"2\"/>\n"
          "<photoset id=\"3\"/>\n</photosets>\n<user username=\"ann\" />\n</rsp>"});
     QtFlickr client(kKey, kSecret);
-    Finished const finished =
-        Call(client, {QStringLiteral("m")}, true,
-             {{"photoset", "id"}, {"user", "username,fullname"}});
+    Finished const finished = Call(client, {QStringLiteral("m")}, true,
+                                   {{"photoset", "id"}, {"user", "username,fullname"}});
     QStringList ids;
     for (QtfTag const& tag : finished.response.values(QStringLiteral("photoset"))) {
         ids << tag.attrs.value(QStringLiteral("id"));
@@ -372,15 +372,17 @@ TEST_F(FlickrClientTest, RepeatedElementsComeLastReadFirstWithRequestedAttribute
 TEST_F(FlickrClientTest, CompactReplyHidesAnElementRightAfterARequestedStartTag) {
     QtFlickr client(kKey, kSecret);
     QtfRequest const request{{"auth", ""}, {"token", ""}, {"perms", ""}};
-    responder.SetReply({200, "<rsp stat=\"ok\"><auth><token>T-1</token><perms>write</perms>"
-                             "</auth></rsp>"});
+    responder.SetReply({200,
+                        "<rsp stat=\"ok\"><auth><token>T-1</token><perms>write</perms>"
+                        "</auth></rsp>"});
     Finished compact = Call(client, {QStringLiteral("m")}, true, request);
     EXPECT_FALSE(compact.response.contains(QStringLiteral("token")));
     EXPECT_EQ(compact.response.value(QStringLiteral("perms")).value, QStringLiteral("write"));
     EXPECT_TRUE(compact.response.value(QStringLiteral("auth")).value.isEmpty());
 
-    responder.SetReply({200, "<rsp stat=\"ok\">\n<auth>\n<token>T-1</token>\n<perms>write</perms>\n"
-                             "</auth>\n</rsp>"});
+    responder.SetReply({200,
+                        "<rsp stat=\"ok\">\n<auth>\n<token>T-1</token>\n<perms>write</perms>\n"
+                        "</auth>\n</rsp>"});
     Finished const laidOut = Call(client, {QStringLiteral("m")}, true, request);
     EXPECT_EQ(laidOut.response.value(QStringLiteral("token")).value, QStringLiteral("T-1"));
     EXPECT_EQ(laidOut.response.value(QStringLiteral("auth")).value, QStringLiteral("\n"));

@@ -21,9 +21,13 @@ QVariantMap Map(std::initializer_list<std::pair<QString, QVariant>> members) {
     return map;
 }
 
-QString Repeated(QString const& piece, int n) { return piece.repeated(n); }
+QString Repeated(QString const& piece, int n) {
+    return piece.repeated(n);
+}
 
-QString Nested(int depth) { return Repeated("[", depth) + "1," + Repeated("]", depth); }
+QString Nested(int depth) {
+    return Repeated("[", depth) + "1," + Repeated("]", depth);
+}
 
 QVariant NestedValue(int depth) {
     QVariant value = QVariantList{1.0};
@@ -58,7 +62,8 @@ TEST(JsonReaderTest, ReadsTheRepliesAndFlagsWhatItCannotRead) {
         {"text after the value", R"({"a":1} garbage)", false, Map({{"a", 1.0}})},
         {"long number", "[" + longDigits + "]", true, QVariantList{QVariant()}},
         {"long zero-padded number", "[" + Repeated("0", 200000) + "5]", false, QVariantList{5.0}},
-        {"deep but allowed nesting", Nested(json::kMaxNesting), false, NestedValue(json::kMaxNesting)},
+        {"deep but allowed nesting", Nested(json::kMaxNesting), false,
+         NestedValue(json::kMaxNesting)},
     };
     for (JsonCase const& c : cases) {
         bool error = true;

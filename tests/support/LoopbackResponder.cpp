@@ -53,7 +53,8 @@ void LoopbackResponder::Serve(QTcpSocket* socket) {
     for (QByteArray const& line : lines) {
         qsizetype const colon = line.indexOf(':');
         if (colon > 0) {
-            request.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+            request.headers.insert(line.left(colon).trimmed().toLower(),
+                                   line.mid(colon + 1).trimmed());
         }
     }
     qsizetype const length = request.headers.value("content-length", "0").toLongLong();
@@ -69,9 +70,9 @@ void LoopbackResponder::Serve(QTcpSocket* socket) {
 
     Reply const reply = handler ? handler(request) : canned;
     socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + StatusText(reply.status) +
-                  "\r\nContent-Type: " + reply.contentType + "\r\nContent-Length: " +
-                  QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n" +
-                  reply.body);
+                  "\r\nContent-Type: " + reply.contentType +
+                  "\r\nContent-Length: " + QByteArray::number(reply.body.size()) +
+                  "\r\nConnection: close\r\n\r\n" + reply.body);
     socket->disconnectFromHost();
     emit RequestReceived();
 }

@@ -41,7 +41,9 @@ public:
 
     // The reply to every later request, unless a handler is set.
     void SetReply(Reply reply) { canned = std::move(reply); }
-    void SetHandler(std::function<Reply(Request const&)> handler) { this->handler = std::move(handler); }
+    void SetHandler(std::function<Reply(Request const&)> handler) {
+        this->handler = std::move(handler);
+    }
 
     QList<Request> const& Requests() const { return requests; }
     // Runs the event loop until n requests have arrived or the time is up.
