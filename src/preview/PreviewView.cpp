@@ -26,8 +26,10 @@ PreviewView::PreviewView(IHostAdapter* host, QGraphicsScene* scene, QWidget* par
     setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
     setLineWidth(1);
     setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
-    // Drops reach the view only where its dialog asks for them.
+    // Drags always reach the handlers, which take them only where the dialog
+    // turned drops on for the view itself.
     setAcceptDrops(false);
+    viewport()->setAcceptDrops(true);
     NewImage();
     setFocusPolicy(Qt::NoFocus);
     if (scene) connect(&bandTimer, &QTimer::timeout, scene, [scene] { scene->update(); });
@@ -118,15 +120,15 @@ void PreviewView::contextMenuEvent(QContextMenuEvent* e) {
 }
 
 void PreviewView::dragEnterEvent(QDragEnterEvent* e) {
-    if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+    if (acceptDrops() && e->mimeData()->hasUrls()) e->acceptProposedAction();
 }
 
 void PreviewView::dragMoveEvent(QDragMoveEvent* e) {
-    if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+    if (acceptDrops() && e->mimeData()->hasUrls()) e->acceptProposedAction();
 }
 
 void PreviewView::dropEvent(QDropEvent* e) {
-    if (!e->mimeData()->hasUrls()) return;
+    if (!acceptDrops() || !e->mimeData()->hasUrls()) return;
     e->acceptProposedAction();
     emit droppedData(e->mimeData()->urls());
 }

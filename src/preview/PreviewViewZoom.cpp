@@ -137,8 +137,8 @@ void PreviewView::wheelEvent(QWheelEvent* e) {
         wheelAnchor = mapToScene(cursor);
     }
     wheelClock.restart();
-    QPointF const centre =
-        mapToScene(QPoint((viewport()->width() - 1) / 2, (viewport()->height() - 1) / 2));
+    // Where centerOn puts its point: the viewport's middle, scroll bars excluded.
+    QPointF const centre = mapToScene(QPoint(viewport()->width() / 2, viewport()->height() / 2));
     QPoint const delta = e->angleDelta();
     int const turn = delta.y() != 0 ? delta.y() : delta.x();
     double const zoom = preview->ZoomFactor() * (turn < 0 ? 0.9 : 1.1111111111111112);
