@@ -33,6 +33,16 @@ int Rounded(double v) {
     return static_cast<int>(std::floor(v + 0.5));
 }
 
+// The tile pixel at the selection's top-left corner, or the whole target when
+// that lies outside it.
+IntRect OnePixelOf(IntRect const& selection, double ratioX, double ratioY, IntRect const& target) {
+    int const left = selection.left / std::max(1, static_cast<int>(ratioX));
+    int const top = selection.top / std::max(1, static_cast<int>(ratioY));
+    IntRect pixel(left, top, left + 1, top + 1);
+    pixel.Intersect(target);
+    return pixel.IsEmpty() ? target : pixel;
+}
+
 }  // namespace
 
 PreviewTile::PreviewTile(double divisor) : divisor(divisor) {
@@ -133,6 +143,11 @@ bool PreviewTile::StartProcessing() {
         scaledSelection = IntRect(q.left * m, q.top * m, q.right * m, q.bottom * m);
     }
     scaledSelection.Intersect(targetArea);
+    // A selection narrower than a low-resolution pixel would vanish and the
+    // stages would get no output at all: it keeps one pixel instead.
+    if (scaledSelection.IsEmpty() && !selection.IsEmpty()) {
+        scaledSelection = OnePixelOf(selection, ratioX, ratioY, targetArea);
+    }
 
     if (host.MaskExists()) {
         if (!maskImage) {
@@ -142,11 +157,7 @@ bool PreviewTile::StartProcessing() {
         }
         if (!scaledMaskImage || !(scaledMaskImage->Bounds() == scaledSelection)) {
             if (scaledSelection.IsEmpty()) {
-                int const left = selection.left / std::max(1, static_cast<int>(ratioX));
-                int const top = selection.top / std::max(1, static_cast<int>(ratioY));
-                scaledSelection = IntRect(left, top, left + 1, top + 1);
-                scaledSelection.Intersect(targetArea);
-                if (scaledSelection.IsEmpty()) scaledSelection = targetArea;
+                scaledSelection = OnePixelOf(selection, ratioX, ratioY, targetArea);
             }
             scaledMaskImage = std::make_shared<SingleChannelImage<unsigned char>>(scaledSelection);
             ThrowIfFailed(host.ReadScaledMaskPixels(
@@ -206,16 +217,24 @@ void PreviewTile::advanceStage() {
 }
 
 void PreviewTile::AdvanceStageUnguarded() {
-    if (currentStage == stages.end()) {
-        FinishRender();
-        return;
+    for (;;) {
+        if (currentStage == stages.end()) {
+            FinishRender();
+            return;
+        }
+        if (StartStageOrSkip()) return;
     }
-    if (!sourceImage || generation != startGeneration) {
+}
+
+bool PreviewTile::StartStageOrSkip() {
+    // A source that was never read for this geometry (its read was skipped)
+    // would render the old picture into the new place.
+    if (!sourceImage || sourceStale || generation != startGeneration) {
         stageWatcher.cancel();
         running = false;
         currentStage = stages.end();
         emit forcePipelineRerun();
-        return;
+        return true;
     }
     RenderStage<unsigned char>& stage = **currentStage;
     RenderParameters<unsigned char>& rp = renderParameters;
@@ -242,6 +261,15 @@ void PreviewTile::AdvanceStageUnguarded() {
     outRect.Intersect(sourceImage->Bounds());
     AllocateImageIfNecessary(rp.output, sourceImage->organization, outRect);
 
+    // Nothing to write: the stage has no work (its tasks would find no output).
+    if (!rp.output) {
+        stageTasks.clear();
+        completedWeight += currentStageWeight;
+        currentStageWeight = stage.StageProgress(&rp);
+        stageFuture = QtFuture::makeReadyFuture(kZkSuccess);
+        ++currentStage;
+        return false;
+    }
     stageTasks = stage.DivideIntoTasks(QThread::idealThreadCount(), &rp);
     for (auto const& task : stageTasks)
         task->SetProgress(std::make_shared<RenderStageTaskProgress>());
@@ -254,6 +282,7 @@ void PreviewTile::AdvanceStageUnguarded() {
                                     QtConcurrent::UnorderedReduce | QtConcurrent::SequentialReduce);
     stageWatcher.setFuture(stageFuture);
     ++currentStage;
+    return true;
 }
 
 void PreviewTile::FinishRender() {

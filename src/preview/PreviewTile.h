@@ -100,7 +100,8 @@ private slots:
 
 private:
     void AdvanceStageUnguarded();
-    void StartStage(RenderStage<unsigned char>& stage);
+    // Starts the current stage; false when it had nothing to do and was skipped.
+    bool StartStageOrSkip();
     void FinishRender();
     void ReportError(ZkResult result);
     void CancelStage();

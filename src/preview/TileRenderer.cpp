@@ -159,8 +159,13 @@ void TileRenderer::CancelAndWait() {
     CancelNoWait();
     // Only the tiles' own notifications and timers may run meanwhile: user
     // input would reach a preview that is being torn down or rebuilt.
+    // The wait sleeps until the next event instead of taking a core from the
+    // tasks it waits for; the timer bounds each sleep.
+    QTimer wake;
+    wake.start(10);
     while (fullResTile.isRunning() || lowResTile.isRunning()) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::WaitForMoreEvents);
     }
 }
 
