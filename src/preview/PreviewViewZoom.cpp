@@ -22,6 +22,9 @@ constexpr qint64 kWheelGestureMs = 200;
 void PreviewView::ApplyZoom(double z) {
     Preview* const preview = scene();
     if (!preview) return;
+    // The new transform may resize the viewport at once (scroll bars come or
+    // go); a refit then would undo this zoom. ZoomFit sets the mode again.
+    fitMode = false;
     preview->setZoomFactor(z);
     double const zoom = preview->ZoomFactor();
     setTransform(QTransform::fromScale(zoom, zoom));
@@ -111,7 +114,10 @@ void PreviewView::NewImage() {
     if (Preview* const preview = scene()) preview->NewImage();
     if (pGenFilter && pGenFilter->filter && pGenFilter->filter->GetPreviewStartHint() == 3) {
         fitMode = true;
-        QTimer::singleShot(1, this, &PreviewView::ZoomFit);
+        // A zoom chosen before the timer fires is kept.
+        QTimer::singleShot(1, this, [this] {
+            if (fitMode) ZoomFit();
+        });
     }
 }
 

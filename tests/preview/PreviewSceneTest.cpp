@@ -192,6 +192,8 @@ TEST_F(PreviewSceneTest, SurroundShadowAndNameFrameThePhoto) {
 }
 
 TEST_F(PreviewSceneTest, MatteShowsUnderTransparentParts) {
+    // The unprocessed picture, so that the look leaves the colours alone.
+    redrawOnChange = false;
     Show(HalfTransparent(600, 400));
     struct Row {
         int matte;
@@ -262,8 +264,12 @@ TEST(ProgressBarGeometryTest, BarSizesFollowTheView) {
 }
 
 TEST_F(PreviewSceneTest, ProgressBarShowsWhileTheLookRenders) {
+    // Only the render started here runs: the low-resolution one, which shows
+    // no progress of its own, so the bar shows its least.
+    redrawOnChange = false;
     ShowPhoto();
     RunEventsFor(600);
+    Grab();
     int const before = done;
     scene->RunFilterStep1();
     QImage const during = Grab();
@@ -283,8 +289,9 @@ TEST_F(PreviewSceneTest, ProgressBarShowsWhileTheLookRenders) {
 }
 
 TEST_F(PreviewSceneTest, FailedReadsAreReportedOnceAndPaintingWaitsForAChange) {
-    ShowPhoto();
+    // No render may read through the failing host but the paint's.
     redrawOnChange = false;
+    ShowPhoto();
     struct Row {
         ZkResult code;
         ZkResult message;

@@ -248,12 +248,14 @@ TEST_F(PreviewViewTest, ZoomToolClicksStepInAndBandsZoomToTheirArea) {
 
 TEST_F(PreviewViewTest, OptionClickZoomsOutAboutThePoint) {
     Zoom(2);
+    ASSERT_DOUBLE_EQ(scene->ZoomFactor(), 2);
     view->useHandDrag();
     Key(view.get(), QEvent::KeyPress, Qt::Key_Alt);
     ASSERT_EQ(view->CurrentTool(), PreviewView::kZoomOut);
     QPoint const click(320, 240);
     QPointF const clicked = view->mapToScene(click);
     Mouse(Viewport(), QEvent::MouseButtonPress, click, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_DOUBLE_EQ(scene->ZoomFactor(), 2);
     Mouse(Viewport(), QEvent::MouseButtonRelease, click, Qt::LeftButton, Qt::NoButton);
     EXPECT_DOUBLE_EQ(scene->ZoomFactor(), 1);
     EXPECT_NEAR(Centre().x(), clicked.x(), 1.5);
