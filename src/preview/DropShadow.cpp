@@ -8,8 +8,7 @@
 namespace {
 
 // Gray of the shadow 1 .. 14 pixels away from the photo.
-constexpr int kLevels[14] = {144, 151, 157, 163, 168, 173, 177, 180,
-                             183, 185, 187, 188, 189, 190};
+constexpr int kLevels[14] = {144, 151, 157, 163, 168, 173, 177, 180, 183, 185, 187, 188, 189, 190};
 
 // Inclusive pixel bounds, as the corner regions are given.
 QRect Span(int left, int right, int top, int bottom) {

@@ -23,7 +23,9 @@ Preview::Preview(QObject* parent, IHostAdapter* host) : QGraphicsScene(parent), 
     lastProgressPaint.start();
 }
 
-Preview::~Preview() { renderer.CancelAndWait(); }
+Preview::~Preview() {
+    renderer.CancelAndWait();
+}
 
 void Preview::NewImage() {
     // Before any photo is current the host's layer area means nothing; a
@@ -63,7 +65,9 @@ bool Preview::CancelAllProcessing() {
     return true;
 }
 
-void Preview::GetTimings(int& lowRes, int& fullRes) { renderer.GetProcessingTimings(lowRes, fullRes); }
+void Preview::GetTimings(int& lowRes, int& fullRes) {
+    renderer.GetProcessingTimings(lowRes, fullRes);
+}
 
 void Preview::RunFilterStep1() {
     IHostAdapter* const live = LiveHost();
@@ -97,7 +101,9 @@ void Preview::RunFilterStep2() {
     });
 }
 
-void Preview::abortRendering() { renderer.CancelNoWait(); }
+void Preview::abortRendering() {
+    renderer.CancelNoWait();
+}
 
 void Preview::setSplitMode(SPLITMODE newMode) {
     splitMode = newMode;
@@ -125,7 +131,9 @@ void Preview::allDone() {
     emit PreviewProcessingDone();
 }
 
-void Preview::forwardRerunRequest() { emit forcePipelineRerun(); }
+void Preview::forwardRerunRequest() {
+    emit forcePipelineRerun();
+}
 
 void Preview::updateProgress() {
     if (lastProgressPaint.hasExpired(0)) update();

@@ -36,12 +36,11 @@ QBrush PreviewMatteBrush() {
         case 0: {
             // A broken size must not make an empty tile, which paints nothing.
             int const size = std::max(1, settings.value(PREVIEW_CHECKBOARD_SIZE_STR, 8).toInt());
-            return QBrush(CheckerboardTile(
-                size,
-                StoredColor(settings, PREVIEW_CHECKERBOARD_COLOR_1_STR,
-                            QStringLiteral("RGB: 204 204 204 ")),
-                StoredColor(settings, PREVIEW_CHECKERBOARD_COLOR_2_STR,
-                            QStringLiteral("RGB: 255 255 255  "))));
+            return QBrush(CheckerboardTile(size,
+                                           StoredColor(settings, PREVIEW_CHECKERBOARD_COLOR_1_STR,
+                                                       QStringLiteral("RGB: 204 204 204 ")),
+                                           StoredColor(settings, PREVIEW_CHECKERBOARD_COLOR_2_STR,
+                                                       QStringLiteral("RGB: 255 255 255  "))));
         }
         case 1:
             return QBrush(Qt::black);

@@ -35,7 +35,9 @@ PreviewView::PreviewView(IHostAdapter* host, QGraphicsScene* scene, QWidget* par
     if (scene) connect(&bandTimer, &QTimer::timeout, scene, [scene] { scene->update(); });
 }
 
-Preview* PreviewView::scene() const { return qobject_cast<Preview*>(QGraphicsView::scene()); }
+Preview* PreviewView::scene() const {
+    return qobject_cast<Preview*>(QGraphicsView::scene());
+}
 
 void PreviewView::SetTools(DragMode mode, int tool) {
     setDragMode(mode);
@@ -76,8 +78,8 @@ void PreviewView::LoadProperCursor() {
             break;
         case kZoomIn:
             setDragMode(NoDrag);
-            viewport()->setCursor(
-                ToolCursor(QStringLiteral(":/cursors/magnifying_glass_zoom_in_16_cursor.png"), 6, 5));
+            viewport()->setCursor(ToolCursor(
+                QStringLiteral(":/cursors/magnifying_glass_zoom_in_16_cursor.png"), 6, 5));
             break;
         case kZoomOut:
             setDragMode(NoDrag);

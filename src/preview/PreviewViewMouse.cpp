@@ -18,7 +18,9 @@ bool SpaceHeld() {
     return app && app->property("spaceHeld").toBool();
 }
 
-bool LeftHeld(QMouseEvent const* e) { return e->buttons() & Qt::LeftButton; }
+bool LeftHeld(QMouseEvent const* e) {
+    return e->buttons() & Qt::LeftButton;
+}
 
 }  // namespace
 

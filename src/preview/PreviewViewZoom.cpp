@@ -9,8 +9,8 @@
 #include "preview/PreviewView.h"
 
 double const PreviewView::ZoomFactorList[25] = {
-    32, 16, 12, 8, 7, 6, 5, 4, 3, 2, 1, 0.6667, 0.5, 0.3333,
-    0.25, 0.167, 0.125, 0.0833, 0.0625, 0.05, 0.04, 0.03, 0.02, 0.015, 0.01};
+    32,     16,   12,    8,     7,      6,      5,    4,    3,    2,    1,     0.6667, 0.5,
+    0.3333, 0.25, 0.167, 0.125, 0.0833, 0.0625, 0.05, 0.04, 0.03, 0.02, 0.015, 0.01};
 
 namespace {
 
@@ -70,7 +70,9 @@ void PreviewView::ZoomOut() {
     emit geometryChanged(kRedrawGeometry);
 }
 
-void PreviewView::ZoomOneToOne() { setZoomLevel(1); }
+void PreviewView::ZoomOneToOne() {
+    setZoomLevel(1);
+}
 
 void PreviewView::setZoomLevel(double zoom) {
     ApplyZoom(zoom);

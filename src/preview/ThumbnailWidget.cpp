@@ -33,14 +33,15 @@ void ThrowIfFailed(ZkResult result) {
 void FillBytes(Image<unsigned char>& image, unsigned char value) {
     IntRect const& b = image.Bounds();
     for (int y = b.top; y < b.bottom; ++y) {
-        std::memset(image.At(b.left, y), value, static_cast<std::size_t>(b.Width()) * image.pixelStep);
+        std::memset(image.At(b.left, y), value,
+                    static_cast<std::size_t>(b.Width()) * image.pixelStep);
     }
 }
 
 // The photo laid over opaque white, without alpha.
 std::shared_ptr<Image<unsigned char>> OverWhite(Image<unsigned char> const& photo) {
-    PixelOrganization const opaque(photo.organization.colorSpace,
-                                   photo.organization.colorChannels, false);
+    PixelOrganization const opaque(photo.organization.colorSpace, photo.organization.colorChannels,
+                                   false);
     Image<unsigned char> white(opaque, photo.Bounds());
     FillBytes(white, 255);
     auto result = std::make_shared<Image<unsigned char>>(opaque, photo.Bounds());
@@ -66,10 +67,9 @@ void CopyIntoCanvas(Image<unsigned char> const& photo, Image<unsigned char>& can
 
 void ShowFailure(QString const& message) {
     IProductIdentity const* const identity = RegisteredProductIdentity();
-    QMessageBox::critical(QApplication::focusWidget(),
-                          identity ? identity->GetProductName()
-                                   : QApplication::applicationDisplayName(),
-                          message);
+    QMessageBox::critical(
+        QApplication::focusWidget(),
+        identity ? identity->GetProductName() : QApplication::applicationDisplayName(), message);
 }
 
 }  // namespace
@@ -115,8 +115,8 @@ void ThumbnailWidget::BuildPicture() {
     int const lw = layerArea.Width();
     int const lh = layerArea.Height();
 
-    auto fresh = std::make_shared<Image<unsigned char>>(PixelOrganization(kColorSpaceRGB, 3, false),
-                                                        target);
+    auto fresh =
+        std::make_shared<Image<unsigned char>>(PixelOrganization(kColorSpaceRGB, 3, false), target);
     PixelOrganization const layout = host->GetInputOrganization(nullptr);
     FillBytes(*fresh, kCanvasGray);
 
@@ -136,7 +136,8 @@ void ThumbnailWidget::BuildPicture() {
         scaled->buffer.bounds.Offset(
             Vector2<int>((tw - photoArea.Width()) / 2, (th - photoArea.Height()) / 2));
         IntRect const& placed = scaled->Bounds();
-        photoRectangle = QRect(QPoint(placed.left, placed.top), QPoint(placed.right, placed.bottom));
+        photoRectangle =
+            QRect(QPoint(placed.left, placed.top), QPoint(placed.right, placed.bottom));
         currentRectangle = QRectF(placed.left, placed.top, placed.right + 1 - placed.left,
                                   placed.bottom + 1 - placed.top);
         CopyIntoCanvas(layout.hasAlpha ? *OverWhite(*scaled) : *scaled, *fresh);
@@ -212,6 +213,10 @@ void ThumbnailWidget::Recentre(QMouseEvent* e) {
     emit viewRecentered(std::clamp(rx, 0.0, 1.0), std::clamp(ry, 0.0, 1.0));
 }
 
-void ThumbnailWidget::mousePressEvent(QMouseEvent* e) { Recentre(e); }
+void ThumbnailWidget::mousePressEvent(QMouseEvent* e) {
+    Recentre(e);
+}
 
-void ThumbnailWidget::mouseMoveEvent(QMouseEvent* e) { Recentre(e); }
+void ThumbnailWidget::mouseMoveEvent(QMouseEvent* e) {
+    Recentre(e);
+}

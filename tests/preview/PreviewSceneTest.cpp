@@ -98,8 +98,11 @@ TEST_F(PreviewSceneTest, ZoomIsClampedAndAnnounced) {
         int width, height;
         double asked, kept;
     };
-    Row const rows[] = {{900, 600, 100, 32},    {900, 600, 0.001, 0.01}, {900, 600, 0.5, 0.5},
-                        {100, 200, 0.01, 0.03}, {200, 100, 0.01, 0.03}};
+    Row const rows[] = {{900, 600, 100, 32},
+                        {900, 600, 0.001, 0.01},
+                        {900, 600, 0.5, 0.5},
+                        {100, 200, 0.01, 0.03},
+                        {200, 100, 0.01, 0.03}};
     for (Row const& row : rows) {
         host->layer = IntRect(0, 0, row.width, row.height);
         scene->NewImage();
@@ -129,7 +132,8 @@ TEST_F(PreviewSceneTest, SplitModesShowTheUnprocessedHalfBesideTheLook) {
             QColor const a = original.pixelColor(x, y);
             QColor const b = processed.pixelColor(x, y);
             if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
-                    std::abs(a.blue() - b.blue()) > 12) {
+                    std::abs(a.blue() - b.blue()) >
+                12) {
                 ++changed;
             }
         }

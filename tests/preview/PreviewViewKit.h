@@ -18,7 +18,8 @@
 #include "imaging/Image.h"
 #include "imaging/ScaleImage.h"
 
-// A host over a picture that claims any layer size, and a live look over it, for the tests of the scene, the view and the navigator.
+// A host over a picture that claims any layer size, and a live look over it, for the tests of the
+// scene, the view and the navigator.
 namespace preview_view_test {
 
 inline QString const kPhotoFolder = QStringLiteral("/usr/share/backgrounds/mate/nature/");
@@ -72,8 +73,8 @@ inline std::shared_ptr<Image<unsigned char>> Photo(QString const& name, int widt
     if (loaded.isNull()) return nullptr;
     QImage const rgb = loaded.scaledToWidth(width, Qt::SmoothTransformation)
                            .convertToFormat(QImage::Format_RGB888);
-    auto photo = std::make_shared<Image<unsigned char>>(
-        PixelOrganization(kColorSpaceRGB, 3, false), IntRect(0, 0, rgb.width(), rgb.height()));
+    auto photo = std::make_shared<Image<unsigned char>>(PixelOrganization(kColorSpaceRGB, 3, false),
+                                                        IntRect(0, 0, rgb.width(), rgb.height()));
     for (int y = 0; y < rgb.height(); ++y) {
         std::copy(rgb.constScanLine(y), rgb.constScanLine(y) + 3 * rgb.width(), photo->At(0, y));
     }
@@ -128,7 +129,9 @@ inline void RunEventsFor(int milliseconds) {
 // Closes the next modal box once it is shown and keeps its text.
 class BoxCloser : public QObject {
 public:
-    BoxCloser() { QTimer::singleShot(0, this, [this] { Poll(); }); }
+    BoxCloser() {
+        QTimer::singleShot(0, this, [this] { Poll(); });
+    }
     QString text;
     int closed = 0;
 

@@ -74,7 +74,7 @@ TEST_F(PreviewViewTest, ZoomStepsGoToTheNeighbouringListedFactor) {
         double from, in, out;
     };
     Row const rows[] = {{0.5, 0.6667, 0.3333}, {0.7, 1, 0.6667}, {1, 2, 0.6667},
-                        {32, 32, 16},         {16, 32, 12},     {0.01, 0.015, 0.01},
+                        {32, 32, 16},          {16, 32, 12},     {0.01, 0.015, 0.01},
                         {0.015, 0.02, 0.01}};
     for (Row const& row : rows) {
         view->setZoomLevel(row.from);
@@ -94,16 +94,17 @@ TEST_F(PreviewViewTest, FitShowsTheWholePhotoNeverEnlargedAndFollowsResizes) {
     struct Row {
         int layerWidth, layerHeight, viewWidth, viewHeight;
     };
-    Row const rows[] = {{4000, 3000, 820, 645}, {400, 300, 820, 645}, {3000, 4000, 640, 480},
-                        {900, 600, 640, 480}};
+    Row const rows[] = {
+        {4000, 3000, 820, 645}, {400, 300, 820, 645}, {3000, 4000, 640, 480}, {900, 600, 640, 480}};
     for (Row const& row : rows) {
         host->layer = IntRect(0, 0, row.layerWidth, row.layerHeight);
         view->NewImage();
         view->setFixedSize(row.viewWidth, row.viewHeight);
         view->ZoomFit();
         int const nameHeight = scene->NameSize().height();
-        double const expected = std::min({(row.viewWidth - 20.0) / row.layerWidth,
-                                          (row.viewHeight - 25.0 - nameHeight) / row.layerHeight, 1.0});
+        double const expected =
+            std::min({(row.viewWidth - 20.0) / row.layerWidth,
+                      (row.viewHeight - 25.0 - nameHeight) / row.layerHeight, 1.0});
         EXPECT_DOUBLE_EQ(scene->ZoomFactor(), expected) << row.layerWidth << "x" << row.layerHeight;
         EXPECT_TRUE(view->InFitMode());
     }
@@ -164,7 +165,8 @@ TEST_F(PreviewViewTest, WheelZoomsAboutTheCursor) {
         int delta;
         double factor;
     };
-    for (Row const row : {Row{120, 1.1111111111111112}, Row{-120, 0.9}, Row{0, 1.1111111111111112}}) {
+    for (Row const row :
+         {Row{120, 1.1111111111111112}, Row{-120, 0.9}, Row{0, 1.1111111111111112}}) {
         double const before = scene->ZoomFactor();
         reasons.clear();
         QWheelEvent wheel(QPointF(cursor), QPointF(Viewport()->mapToGlobal(cursor)), QPoint(),
@@ -292,7 +294,8 @@ TEST_F(PreviewViewTest, DroppedUrlsAreForwardedOnlyWhereDropsAreAccepted) {
         QMimeData* data;
         bool taken;
     };
-    for (Row const row : {Row{true, &urls, true}, Row{true, &text, false}, Row{false, &urls, false}}) {
+    for (Row const row :
+         {Row{true, &urls, true}, Row{true, &text, false}, Row{false, &urls, false}}) {
         view->setAcceptDrops(row.accepting);
         dropped.clear();
         QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, row.data, Qt::LeftButton,

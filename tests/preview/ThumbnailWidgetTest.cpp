@@ -31,7 +31,9 @@ protected:
         look.emplace(*host, 1);
         navigator = std::make_unique<ThumbnailWidget>(host.get());
         QObject::connect(navigator.get(), &ThumbnailWidget::viewRecentered,
-                         [this](double x, double y) { centres.push_back({x, y}); });
+                         [this](double x, double y) {
+                             centres.push_back({x, y});
+                         });
         navigator->show();
     }
     QImage Grab() { return navigator->grab().toImage().convertToFormat(QImage::Format_RGB32); }
