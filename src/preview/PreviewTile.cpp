@@ -1,7 +1,6 @@
 #include "preview/PreviewTile.h"
 
 #include <QThread>
-#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -15,7 +14,7 @@
 #include "imaging/RenderException.h"
 #include "imaging/TaskResult.h"
 #include "preview/OnlyOnce.h"
-#include "preview/PreviewTaskResults.h"
+#include "preview/PreviewStageRun.h"
 
 namespace {
 
@@ -123,6 +122,8 @@ bool PreviewTile::StartProcessing() {
         CancelStage();
         return false;
     }
+    // The tasks of earlier renders, of this tile or the other, have ended.
+    PreviewStageRun::Synchronize();
     IntRect const selection = host.GetSelectionBoundingBox();
     parameterCopy = pGenFilter->currentParameters;
     abortTester.Set(0);
@@ -227,6 +228,7 @@ void PreviewTile::AdvanceStageUnguarded() {
 }
 
 bool PreviewTile::StartStageOrSkip() {
+    PreviewStageRun::Synchronize();
     // A source that was never read for this geometry (its read was skipped)
     // would render the old picture into the new place.
     if (!sourceImage || sourceStale || generation != startGeneration) {
@@ -276,16 +278,14 @@ bool PreviewTile::StartStageOrSkip() {
     completedWeight += currentStageWeight;
     currentStageWeight = stage.StageProgress(&rp);
 
-    stageFuture =
-        QtConcurrent::mappedReduced(QThreadPool::globalInstance(), stageTasks,
-                                    PreviewTasks::ProcessTask(), PreviewTasks::ReduceTaskResults,
-                                    QtConcurrent::UnorderedReduce | QtConcurrent::SequentialReduce);
+    stageFuture = PreviewStageRun::Start(stageTasks);
     stageWatcher.setFuture(stageFuture);
     ++currentStage;
     return true;
 }
 
 void PreviewTile::FinishRender() {
+    PreviewStageRun::Synchronize();
     running = false;
     if (stageFuture.isCanceled()) return;
     if (stageFuture.isFinished() && stageFuture.resultCount() > 0) {
