@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QSettings>
 #include <algorithm>
 #include <memory>
 
 #include "framework/ParameterKey.h"
 #include "framework/SettingsKeys.h"
+#include "preview/DropShadow.h"
 #include "preview/Preview.h"
 #include "preview/PreviewMatte.h"
 #include "preview/PreviewTile.h"
@@ -337,6 +339,33 @@ TEST_F(PreviewSceneTest, WithoutACurrentPhotoTheAreaIsWhiteAndNothingRenders) {
     RunEventsFor(50);
     EXPECT_EQ(host->scaledReads, reads);
     EXPECT_EQ(done, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DropShadowTest, SmallPhotosGetAFainterShadow) {
+    struct Row {
+        int w, h;
+        int beside;  // gray just left of the photo, on the surround's 191
+    };
+    // Opacity (min - 28) / 172 below 200 pixels: 0.709 for 150, 0 for 20.
+    Row const rows[] = {{300, 200, 144}, {150, 400, 158}, {20, 20, 191}};
+    DropShadow const shadow;
+    for (Row const& row : rows) {
+        QImage canvas(600, 600, QImage::Format_RGB32);
+        canvas.fill(qRgb(191, 191, 191));
+        QPainter painter(&canvas);
+        shadow.Draw(&painter, 100, 100, row.w, row.h);
+        EXPECT_EQ(painter.opacity(), 1.0);
+        EXPECT_FALSE(painter.hasClipping());
+        painter.end();
+        int const y = 100 + row.h / 2;
+        EXPECT_NEAR(qRed(canvas.pixel(99, y)), row.beside, 1) << row.w << "x" << row.h;
+        EXPECT_EQ(canvas.pixel(100 + row.w / 2, 100 + row.h / 2), qRgb(191, 191, 191))
+            << "nothing is drawn over the photo";
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QDropEvent>
+#include <QGraphicsRectItem>
+#include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -246,6 +248,37 @@ TEST_F(PreviewViewTest, ZoomToolClicksStepInAndBandsZoomToTheirArea) {
     EXPECT_EQ(p0, photo.topLeft());
     EXPECT_EQ(p1, photo.bottomRight());
     Mouse(Viewport(), QEvent::MouseButtonRelease, {700, 600}, Qt::LeftButton, Qt::NoButton);
+}
+
+// A control placed over the photo, which takes the clicks on it.
+class ClickTaker : public QGraphicsRectItem {
+public:
+    using QGraphicsRectItem::QGraphicsRectItem;
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* e) override {
+        ++presses;
+        e->accept();
+    }
+};
+
+TEST_F(PreviewViewTest, InPreviewToolLeavesClicksOnControlsToThem) {
+    Zoom(1);
+    view->useInPreviewTool();
+    auto* control = new ClickTaker(Centre().x() - 20, Centre().y() - 20, 40, 40);
+    scene->addItem(control);
+    QPoint const middle(Viewport()->width() / 2, Viewport()->height() / 2);
+    Mouse(Viewport(), QEvent::MouseButtonPress, middle, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(control->presses, 1);
+    EXPECT_FALSE(scene->ShowsOriginal());
+    Mouse(Viewport(), QEvent::MouseButtonRelease, middle, Qt::LeftButton, Qt::NoButton);
+
+    Mouse(Viewport(), QEvent::MouseButtonPress, {20, 20}, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(control->presses, 1);
+    EXPECT_TRUE(scene->ShowsOriginal());
+    Mouse(Viewport(), QEvent::MouseButtonRelease, {20, 20}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(scene->ShowsOriginal());
 }
 
 TEST_F(PreviewViewTest, OptionClickZoomsOutAboutThePoint) {
