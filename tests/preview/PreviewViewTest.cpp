@@ -338,7 +338,9 @@ TEST_F(PreviewViewTest, DroppedUrlsAreForwardedOnlyWhereDropsAreAccepted) {
         QDropEvent drop(QPointF(50, 50), Qt::CopyAction, row.data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(Viewport(), &drop);
         ASSERT_EQ(dropped.size(), row.taken ? 1 : 0);
-        if (row.taken) EXPECT_EQ(dropped.front().toLocalFile(), QStringLiteral("/photos/a.jpg"));
+        if (row.taken) {
+            EXPECT_EQ(dropped.front().toLocalFile(), QStringLiteral("/photos/a.jpg"));
+        }
     }
 }
 
