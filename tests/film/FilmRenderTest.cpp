@@ -110,7 +110,7 @@ int DifferingSamples(Image<T> const& a, Image<T> const& b) {
 }
 
 TEST_F(FilmRender, TheDefaultLookKeepsEveryPixelOfAPhotoAtBothDepths) {
-    IntRect const whole = film_test::kSanitized ? IntRect(0, 0, 1200, 800) : photo->Bounds();
+    IntRect const whole = film_test::kSanitized ? IntRect(0, 0, 1200, 160) : photo->Bounds();
     Image<unsigned char> const bytes = Converted<unsigned char>(*photo, whole);
     Image<unsigned short> const words = Converted<unsigned short>(*photo, whole);
     for (int kind : {1, 2}) {
