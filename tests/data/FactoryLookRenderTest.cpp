@@ -70,7 +70,7 @@ protected:
     void SetUp() override {
         FactoryData::SetUp();
         photo =
-            ReadPreviewPhoto(QStringLiteral("/usr/share/backgrounds/mate/nature/Garden.jpg"), 240);
+            ReadPreviewPhoto(QStringLiteral("/usr/share/backgrounds/mate/nature/LadyBird.jpg"), 240);
         if (!photo) GTEST_SKIP() << "mate-backgrounds is not installed";
     }
 

@@ -33,7 +33,7 @@ QImage CoffeeStains() {
     Ring const rings[] = {{0.78f, 0.3f, 100.0f, -3.2f, 3.2f},
                           {0.2f, 0.76f, 80.0f, -1.2f, 2.6f},
                           {0.62f, 0.84f, 52.0f, 0.4f, 5.2f}};
-    float const stain[3] = {0.42f, 0.62f, 0.78f};  // what the coffee leaves of red, green, blue
+    float const stain[3] = {0.74f, 0.55f, 0.36f};  // what the coffee lets through of red, green, blue
     for (int y = 0; y < kHeight; ++y) {
         auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
         for (int x = 0; x < kWidth; ++x) {
@@ -45,9 +45,9 @@ QImage CoffeeStains() {
                 if (angle < ring.from) angle += 6.2832f;
                 float const arc = angle <= ring.to ? 1.0f : 0.25f;
                 float const wobble = 6.0f * (Fractal(angle * 3.0f, 0.5f, 2, 61) - 0.5f);
-                float const rim = std::exp(-std::pow((r - ring.radius - wobble) / 3.5f, 2.0f));
-                float const inside = r < ring.radius + wobble ? 0.12f : 0.0f;
-                depth += (rim * 0.8f + inside) * arc;
+                float const rim = std::exp(-std::pow((r - ring.radius - wobble) / 5.0f, 2.0f));
+                float const inside = r < ring.radius + wobble ? 0.22f : 0.0f;
+                depth += (rim * 0.9f + inside) * arc;
             }
             float const drip = SmoothStep(0.78f, 0.86f, Fractal(x / 40.0f, y / 40.0f, 3, 67));
             depth = std::min(1.0f, depth + drip * 0.35f);
@@ -74,7 +74,10 @@ QImage GrungeEdges() {
                 1.0f - SmoothStep(0.0f, reach, EdgeDistance(x, y, kWidth, kHeight));
             float const blotch = Fractal(x / 35.0f, y / 35.0f, 5, 71);
             float const grit = Fractal(x / 2.0f, y / 2.0f, 2, 73);
-            float dark = SmoothStep(0.35f, 0.75f, blotch + toEdge * 0.55f) * (0.55f + 0.45f * grit);
+            // Blotches only where the edge reaches; the middle keeps a faint mottle.
+            float dark = SmoothStep(0.45f, 0.8f, blotch * 0.5f + toEdge * 0.75f) *
+                             (0.55f + 0.45f * grit) +
+                         0.08f * blotch;
             // Scuffs across the print.
             float const scuff = std::abs(std::sin((x * 0.8f + y * 0.35f) / 9.0f +
                                                   6.0f * Fractal(x / 120.0f, y / 120.0f, 2, 79)));
@@ -87,16 +90,22 @@ QImage GrungeEdges() {
 
 QImage CrumpledPaper() {
     QImage picture(kWidth, kHeight, QImage::Format_Grayscale8);
-    // Each fold is a line through the sheet; its crease is lit on one side.
+    // Each crease is a short stretch of fold, lit on one side and fading out
+    // towards its ends.
     struct Fold {
-        float px, py, nx, ny, strength, width;
+        float px, py, nx, ny, strength, width, length;
     };
-    Fold folds[16];
-    for (int i = 0; i < 16; ++i) {
+    constexpr int kFolds = 60;
+    Fold folds[kFolds];
+    for (int i = 0; i < kFolds; ++i) {
         float const angle = Hash(i, 0, 89) * 3.1416f;
-        folds[i] = {
-            Hash(i, 1, 89) * kWidth, Hash(i, 2, 89) * kHeight,       std::cos(angle),
-            std::sin(angle),         0.25f + 0.35f * Hash(i, 3, 89), 6.0f + 30.0f * Hash(i, 4, 89)};
+        folds[i].px = Hash(i, 1, 89) * kWidth;
+        folds[i].py = Hash(i, 2, 89) * kHeight;
+        folds[i].nx = std::cos(angle);
+        folds[i].ny = std::sin(angle);
+        folds[i].strength = 0.2f + 0.3f * Hash(i, 3, 89);
+        folds[i].width = 3.0f + 14.0f * Hash(i, 4, 89);
+        folds[i].length = 80.0f + 260.0f * Hash(i, 5, 89);
     }
     for (int y = 0; y < kHeight; ++y) {
         uchar* line = picture.scanLine(y);
@@ -104,8 +113,11 @@ QImage CrumpledPaper() {
             float shade = 0.0f;
             for (Fold const& fold : folds) {
                 float const s = (x - fold.px) * fold.nx + (y - fold.py) * fold.ny;
+                float const along = (x - fold.px) * -fold.ny + (y - fold.py) * fold.nx;
+                float const reach = 1.0f - SmoothStep(0.5f * fold.length, fold.length, std::abs(along));
+                if (reach <= 0.0f) continue;
                 float const side = s < 0.0f ? -1.0f : 1.0f;
-                shade += fold.strength * side * std::exp(-std::abs(s) / fold.width);
+                shade += fold.strength * reach * side * std::exp(-std::abs(s) / fold.width);
             }
             shade += 0.25f * (Fractal(x / 18.0f, y / 18.0f, 4, 97) - 0.5f);
             line[x] = static_cast<uchar>(std::clamp(0.5f + 0.5f * shade, 0.0f, 1.0f) * 255.0f);
