@@ -41,13 +41,19 @@ QImage CoffeeStains() {
             for (Ring const& ring : rings) {
                 float const dx = x - ring.cx * kWidth, dy = y - ring.cy * kHeight;
                 float const r = std::sqrt(dx * dx + dy * dy);
-                float angle = std::atan2(dy, dx);
-                if (angle < ring.from) angle += 6.2832f;
-                float const arc = angle <= ring.to ? 1.0f : 0.25f;
-                float const wobble = 6.0f * (Fractal(angle * 3.0f, 0.5f, 2, 61) - 0.5f);
+                float const angle = std::atan2(dy, dx);
+                // Around the rim without a seam where the angle wraps.
+                float const cx = std::cos(angle), cy = std::sin(angle);
+                float const wobble = 7.0f * (Fractal(cx * 1.5f + 5.0f, cy * 1.5f + 5.0f, 2, 61) - 0.5f);
+                float turn = angle - ring.from;
+                while (turn < 0.0f) turn += 6.2832f;
+                float const beyond = std::max(0.0f, turn - (ring.to - ring.from));
+                float const toStart = 6.2832f - turn;
+                float const gap = std::min(beyond, toStart < beyond ? toStart : beyond);
+                float const arc = 1.0f - 0.8f * SmoothStep(0.0f, 0.7f, gap);
                 float const rim = std::exp(-std::pow((r - ring.radius - wobble) / 5.0f, 2.0f));
-                float const inside = r < ring.radius + wobble ? 0.22f : 0.0f;
-                depth += (rim * 0.9f + inside) * arc;
+                float const inside = 0.16f * (1.0f - SmoothStep(ring.radius - 4.0f, ring.radius + 4.0f, r - wobble));
+                depth += rim * 0.9f * arc + inside;
             }
             float const drip = SmoothStep(0.78f, 0.86f, Fractal(x / 40.0f, y / 40.0f, 3, 67));
             depth = std::min(1.0f, depth + drip * 0.35f);
