@@ -69,8 +69,8 @@ class FactoryLookRender : public data_test::FactoryData {
 protected:
     void SetUp() override {
         FactoryData::SetUp();
-        photo =
-            ReadPreviewPhoto(QStringLiteral("/usr/share/backgrounds/mate/nature/LadyBird.jpg"), 240);
+        photo = ReadPreviewPhoto(QStringLiteral("/usr/share/backgrounds/mate/nature/LadyBird.jpg"),
+                                 240);
         if (!photo) GTEST_SKIP() << "mate-backgrounds is not installed";
     }
 

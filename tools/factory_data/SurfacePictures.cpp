@@ -33,7 +33,8 @@ QImage CoffeeStains() {
     Ring const rings[] = {{0.78f, 0.3f, 100.0f, -3.2f, 3.2f},
                           {0.2f, 0.76f, 80.0f, -1.2f, 2.6f},
                           {0.62f, 0.84f, 52.0f, 0.4f, 5.2f}};
-    float const stain[3] = {0.74f, 0.55f, 0.36f};  // what the coffee lets through of red, green, blue
+    float const stain[3] = {0.74f, 0.55f,
+                            0.36f};  // what the coffee lets through of red, green, blue
     for (int y = 0; y < kHeight; ++y) {
         auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
         for (int x = 0; x < kWidth; ++x) {
@@ -44,7 +45,8 @@ QImage CoffeeStains() {
                 float const angle = std::atan2(dy, dx);
                 // Around the rim without a seam where the angle wraps.
                 float const cx = std::cos(angle), cy = std::sin(angle);
-                float const wobble = 7.0f * (Fractal(cx * 1.5f + 5.0f, cy * 1.5f + 5.0f, 2, 61) - 0.5f);
+                float const wobble =
+                    7.0f * (Fractal(cx * 1.5f + 5.0f, cy * 1.5f + 5.0f, 2, 61) - 0.5f);
                 float turn = angle - ring.from;
                 while (turn < 0.0f) turn += 6.2832f;
                 float const beyond = std::max(0.0f, turn - (ring.to - ring.from));
@@ -52,7 +54,8 @@ QImage CoffeeStains() {
                 float const gap = std::min(beyond, toStart < beyond ? toStart : beyond);
                 float const arc = 1.0f - 0.8f * SmoothStep(0.0f, 0.7f, gap);
                 float const rim = std::exp(-std::pow((r - ring.radius - wobble) / 5.0f, 2.0f));
-                float const inside = 0.16f * (1.0f - SmoothStep(ring.radius - 4.0f, ring.radius + 4.0f, r - wobble));
+                float const inside =
+                    0.16f * (1.0f - SmoothStep(ring.radius - 4.0f, ring.radius + 4.0f, r - wobble));
                 depth += rim * 0.9f * arc + inside;
             }
             float const drip = SmoothStep(0.78f, 0.86f, Fractal(x / 40.0f, y / 40.0f, 3, 67));
@@ -81,9 +84,9 @@ QImage GrungeEdges() {
             float const blotch = Fractal(x / 35.0f, y / 35.0f, 5, 71);
             float const grit = Fractal(x / 2.0f, y / 2.0f, 2, 73);
             // Blotches only where the edge reaches; the middle keeps a faint mottle.
-            float dark = SmoothStep(0.45f, 0.8f, blotch * 0.5f + toEdge * 0.75f) *
-                             (0.55f + 0.45f * grit) +
-                         0.08f * blotch;
+            float dark =
+                SmoothStep(0.45f, 0.8f, blotch * 0.5f + toEdge * 0.75f) * (0.55f + 0.45f * grit) +
+                0.08f * blotch;
             // Scuffs across the print.
             float const scuff = std::abs(std::sin((x * 0.8f + y * 0.35f) / 9.0f +
                                                   6.0f * Fractal(x / 120.0f, y / 120.0f, 2, 79)));
@@ -120,7 +123,8 @@ QImage CrumpledPaper() {
             for (Fold const& fold : folds) {
                 float const s = (x - fold.px) * fold.nx + (y - fold.py) * fold.ny;
                 float const along = (x - fold.px) * -fold.ny + (y - fold.py) * fold.nx;
-                float const reach = 1.0f - SmoothStep(0.5f * fold.length, fold.length, std::abs(along));
+                float const reach =
+                    1.0f - SmoothStep(0.5f * fold.length, fold.length, std::abs(along));
                 if (reach <= 0.0f) continue;
                 float const side = s < 0.0f ? -1.0f : 1.0f;
                 shade += fold.strength * reach * side * std::exp(-std::abs(s) / fold.width);
