@@ -9,6 +9,7 @@
 #include "framework/ParameterKey.h"
 #include "framework/ParameterTypeRegistry.h"
 #include "host/ImageIO.h"
+#include "settings/SettingsTreeWidget.h"
 #include "settings/XMLSettingReader.h"
 
 namespace {
@@ -44,6 +45,27 @@ TEST_F(FactoryFolders, TheColorFilmFolderHoldsNeutralAndEveryStripLookInStripOrd
         names.value("Frame"),
         QStringList({"Vignette", "Coffee", "Peeled", "Viewfinder", "Dirty", "Film Code", "Grunge",
                      "Telescope", "Portrait", "Negative", "Crumpled", "Scallop", "Burn"}));
+}
+
+// The live Velmo filter's factory settings tree, which the look strips take
+// their categories from, holds "Neutral" at the top and each strip's looks.
+TEST_F(FactoryFolders, TheVelmoFactoryTreeHoldsNeutralAndTheThreeStripCategories) {
+    SettingsTreeWidget const tree(kFactorySettings);
+    QStringList top;
+    QMap<QString, QSet<QString>> children;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
+        QTreeWidgetItem const* const item = tree.topLevelItem(i);
+        top.append(item->text(0));
+        for (int c = 0; c < item->childCount(); ++c) {
+            children[item->text(0)].insert(item->child(c)->text(0));
+        }
+    }
+    EXPECT_EQ(top, QStringList({"Neutral", "Film", "Frame", "Mood"}));
+    for (QString const category : {"Film", "Mood", "Frame"}) {
+        QStringList const order = LookStripOrder(category);
+        EXPECT_EQ(children.value(category), QSet<QString>(order.cbegin(), order.cend()))
+            << qPrintable(category);
+    }
 }
 
 TEST_F(FactoryFolders, TheBlackAndWhiteFolderHoldsNeutralAndClassicLooks) {
