@@ -1,0 +1,292 @@
+#include "InstallFilesController.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+
+#include "FileOperations.h"
+#include "HostModels.h"
+#include "InstallFilesModel.h"
+#include "InstallRules.h"
+#include "InstallerPrompts.h"
+#include "PlugInFilesModel.h"
+#include "SetupController.h"
+#include "StringTables.h"
+
+namespace installer {
+
+namespace {
+
+// Installed files belong to root; folders and programs are readable and
+// runnable by everyone, and nothing is writable by anyone but root.
+QString const kOwner = QStringLiteral("root:root");
+QString const kMode = QStringLiteral("u=rwX,go=rX");
+
+bool Exists(QString const& path) {
+    QFileInfo const info(path);
+    return info.exists() || info.isSymLink();
+}
+
+QString LastComponent(QString const& path) {
+    return QFileInfo(path).fileName();
+}
+
+}  // namespace
+
+InstallFilesController::InstallFilesController(InstallerSettings settings,
+                                               StringTables const& strings,
+                                               PrivilegedToolRunner& runner, FileOperations& files,
+                                               InstallerPrompts& prompts)
+    : settings(std::move(settings)),
+      strings(strings),
+      runner(runner),
+      files(files),
+      prompts(prompts),
+      targets({this->settings.dataRoot, this->settings.applicationsFolder}) {}
+
+void InstallFilesController::didEnter(StepModel* enteredModel, QWidget* enteredView,
+                                      SetupController* main, int direction) {
+    model = dynamic_cast<InstallFilesModel*>(enteredModel);
+    view = enteredView;
+    mainController = main;
+    if (direction <= 0) return;
+    if (main) main->BeginChanges();
+    installFiles();
+    if (main) {
+        main->nextView();
+        main->EndChanges();
+    }
+}
+
+void InstallFilesController::didProceed(int direction) {
+    model = nullptr;
+    view = nullptr;
+    if (direction < 0) installComplete = false;
+}
+
+void InstallFilesController::setInProgress(bool value) {
+    if (mainController) mainController->BeginChanges();
+    copyInProgress = value;
+    if (mainController) mainController->EndChanges();
+}
+
+void InstallFilesController::setUIText(QString const& text) {
+    if (mainController) mainController->BeginChanges();
+    if (model) model->setInformativeText(text);
+    if (mainController) mainController->EndChanges();
+    // The run is synchronous: let the window show the text now.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 0);
+}
+
+void InstallFilesController::installFiles() {
+    authDenied = false;
+    installComplete = false;
+    fileOpErrorOccurred = false;
+    if (!runner.IsAvailable()) {
+        qWarning("Administrator rights cannot be asked for: no tool to ask with");
+        setUIText(strings.Text(QStringLiteral("auth_error")));
+        return;
+    }
+    setInProgress(true);
+    PlugInFilesModel const payload(settings, strings);
+    installPlugin(payload);
+    if (!authDenied) {
+        installHelp(payload);
+        installPdfManual(payload);
+        installSettings(payload);
+        installSettingsRouter(payload);
+        installStandAloneApps(payload);
+        installComplete = !fileOpErrorOccurred;
+    }
+    setUIText(strings.Text(QStringLiteral("done")));
+    setInProgress(false);
+}
+
+QString InstallFilesController::HostPlugInFolder(PlugInFilesModel const& payload) const {
+    std::shared_ptr<InstallHost> const host = model ? model->chosenHost() : nullptr;
+    if (!host || host->plugInPath().isEmpty()) return QString();
+    return payload.installationPathFromHostPlugInPath(host->plugInPath());
+}
+
+void InstallFilesController::installPlugin(PlugInFilesModel const& payload) {
+    std::shared_ptr<InstallHost> const host = model ? model->chosenHost() : nullptr;
+    if (host && !host->shouldInstallPlugIns()) return;
+    QString const target = HostPlugInFolder(payload);
+    if (target.isEmpty()) return;
+    installSourceFiles(payload.getFullPathsOfPlugInsInBundle(), target, Rule::BundleVersion);
+}
+
+void InstallFilesController::installHelp(PlugInFilesModel const& payload) {
+    QString const help = payload.getHelpDirInBundle();
+    QString const target = HostPlugInFolder(payload);
+    if (target.isEmpty() || !QFileInfo(QDir(help).filePath(QStringLiteral("errors.html"))).isFile())
+        return;
+    installSourceFiles({help}, target, Rule::ModificationTime);
+}
+
+void InstallFilesController::installPdfManual(PlugInFilesModel const& payload) {
+    installSourceFiles(payload.getFullPathsOfManualInBundle(), payload.pdfManualInstallPath(),
+                       Rule::ModificationTime);
+}
+
+void InstallFilesController::installSettings(PlugInFilesModel const& payload) {
+    installSourceFiles(payload.getFullPathsOfSettingsFilterDirsInBundle(),
+                       payload.settingsInstallPath(), Rule::ModificationTime);
+}
+
+void InstallFilesController::installSettingsRouter(PlugInFilesModel const& payload) {
+    installSourceFiles(payload.getFullPathOfSettingsRouterInBundle(),
+                       payload.settingsRouterInstallPath(), Rule::BundleVersion);
+}
+
+void InstallFilesController::installStandAloneApps(PlugInFilesModel const& payload) {
+    installSourceFiles(payload.getFullPathsOfStandAloneAppsInBundle(),
+                       payload.standAloneAppsInstallPath(), Rule::BundleVersion);
+}
+
+void InstallFilesController::installSourceFiles(QStringList const& items, QString const& target,
+                                                Rule rule) {
+    if (items.isEmpty()) return;
+    setUIText(strings.Text(QStringLiteral("make_folder")) + LastComponent(target));
+    ensureDirExists(target);
+    if (authDenied) return;
+    for (QString const& item : items) {
+        InstallItem(item, target, rule);
+        if (authDenied) return;
+    }
+}
+
+void InstallFilesController::InstallItem(QString const& item, QString const& target, Rule rule) {
+    QString const name = LastComponent(item);
+    QString const status = strings.Text(QStringLiteral("installing_file")) + name;
+    qInfo("%s", qPrintable(status));
+    setUIText(status);
+    QString const destination = QDir(target).filePath(name);
+
+    if (QFileInfo(item).isSymLink()) {
+        ReportItemError(strings.Text(QStringLiteral("item_is_link")), destination);
+        return;
+    }
+    if (Exists(destination)) {
+        bool const ok = rule == Rule::BundleVersion
+                            ? InstallRules::IsFileOkToInstallByBundleVersion(item, destination)
+                            : InstallRules::IsFileOkToInstallByModificationTime(item, destination);
+        if (!ok) return;
+        qInfo("removing existing file...");
+        if (!files.Remove(destination)) {
+            ToolRun const removal = RunPrivileged(
+                QString::fromLatin1(kRm),
+                {QStringLiteral("-R"), QStringLiteral("-f"), QStringLiteral("--"), destination},
+                destination);
+            if (removal.Denied()) {
+                authDenied = true;
+                return;
+            }
+            if (!removal.Succeeded()) {
+                ReportItemError(removal.error, destination);
+                return;
+            }
+        }
+    }
+    if (!files.Copy(item, destination) && !Exists(destination)) {
+        ToolRun const copy = RunPrivileged(
+            QString::fromLatin1(kCp),
+            {QStringLiteral("-R"), QStringLiteral("-P"), QStringLiteral("-T"),
+             QStringLiteral("--preserve=mode,timestamps"), QStringLiteral("--"), item, destination},
+            destination);
+        if (copy.Denied()) {
+            authDenied = true;
+            return;
+        }
+        if (!copy.Succeeded()) {
+            ReportItemError(copy.error, destination);
+            return;
+        }
+        if (!Exists(destination) && !VerifyCopy(item, destination)) return;
+    }
+    if (Exists(destination)) GiveToRoot(destination, true);
+}
+
+bool InstallFilesController::VerifyCopy(QString const& item, QString const& destination) {
+    for (int check = 0; check < 32; ++check) {
+        if (Exists(destination)) {
+            qInfo("Took a delay to verify file %s", qPrintable(LastComponent(item)));
+            return true;
+        }
+        QThread::usleep(125);
+    }
+    ReportItemError(QString(), destination);
+    return false;
+}
+
+void InstallFilesController::ensureDirExists(QString const& folder) {
+    if (QFileInfo(folder).exists()) return;
+    MakeOneFolder(QFileInfo(folder).path());
+    if (authDenied) return;
+    MakeOneFolder(folder);
+}
+
+void InstallFilesController::MakeOneFolder(QString const& folder) {
+    if (QFileInfo(folder).exists()) return;
+    if (files.MakeFolder(folder)) {
+        GiveToRoot(folder, false);
+        return;
+    }
+    ToolRun const made = RunPrivileged(QString::fromLatin1(kMkdir),
+                                       {QStringLiteral("-m"), QStringLiteral("0755"),
+                                        QStringLiteral("-p"), QStringLiteral("--"), folder},
+                                       folder);
+    if (made.Denied()) {
+        authDenied = true;
+        return;
+    }
+    if (!made.Succeeded()) ReportItemError(made.error, folder);
+}
+
+// A dismissed prompt here is not an error: what was copied is in place, as
+// the user's own. A failing tool is reported. Outside the target roots (a
+// plug-in folder the user chose) the files stay the user's.
+void InstallFilesController::GiveToRoot(QString const& path, bool recursive) {
+    if (!targets.Contains(path)) return;
+    QStringList owner{QStringLiteral("-P"), QStringLiteral("-h")};
+    QStringList mode;
+    if (recursive) {
+        owner.prepend(QStringLiteral("-R"));
+        mode.append(QStringLiteral("-R"));
+    }
+    owner << QStringLiteral("--") << kOwner << path;
+    mode << QStringLiteral("--") << kMode << path;
+    for (auto const& [tool, arguments] : {std::pair{QString::fromLatin1(kChown), owner},
+                                          std::pair{QString::fromLatin1(kChmod), mode}}) {
+        ToolRun const run = RunPrivileged(tool, arguments, path);
+        if (run.Denied()) return;
+        if (!run.Succeeded()) {
+            ReportItemError(run.error, path);
+            return;
+        }
+    }
+}
+
+ToolRun InstallFilesController::RunPrivileged(QString const& tool, QStringList const& arguments,
+                                              QString const& target) {
+    if (!targets.Allows(target)) {
+        qWarning("Refused to change %s with administrator rights", qPrintable(target));
+        ToolRun refused;
+        refused.status = ToolRun::Status::Failed;
+        refused.error = strings.Text(QStringLiteral("target_refused"));
+        return refused;
+    }
+    return runner.Run(tool, arguments);
+}
+
+void InstallFilesController::ReportItemError(QString const& error, QString const& path) {
+    fileOpErrorOccurred = true;
+    qWarning("Could not install file: %s", qPrintable(path));
+    prompts.ShowInstallError(
+        strings.Text(QStringLiteral("install_error_title")),
+        strings.Text(QStringLiteral("install_error_format_string")).arg(error, path),
+        strings.Text(QStringLiteral("install_error_proceed")));
+}
+
+}  // namespace installer

@@ -1,0 +1,175 @@
+#include "InstallerHarness.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+
+namespace installer::test {
+
+ToolRun RecordingToolRunner::Run(QString const& tool, QStringList const& arguments) {
+    Call const call{tool, arguments};
+    calls.append(call);
+    if (onRun) onRun();
+    ToolRun run;
+    run.status = answer ? answer(call) : ToolRun::Status::Succeeded;
+    if (run.status != ToolRun::Status::Succeeded) {
+        run.error = QStringLiteral("stand-in refused %1").arg(tool);
+        return run;
+    }
+    // Ownership is the one thing a test cannot give away.
+    if (perform && !tool.endsWith(QStringLiteral("/chown"))) {
+        QProcess process;
+        process.start(tool, arguments);
+        process.waitForFinished(-1);
+        if (process.exitCode() != 0) {
+            run.status = ToolRun::Status::Failed;
+            run.error = QString::fromUtf8(process.readAllStandardError());
+        }
+    }
+    return run;
+}
+
+QStringList RecordingToolRunner::Tools() const {
+    QStringList tools;
+    for (Call const& call : calls) tools.append(QFileInfo(call.tool).fileName());
+    return tools;
+}
+
+QList<RecordingToolRunner::Call> RecordingToolRunner::CallsFor(QString const& tool) const {
+    QList<Call> found;
+    for (Call const& call : calls) {
+        if (QFileInfo(call.tool).fileName() == tool) found.append(call);
+    }
+    return found;
+}
+
+bool LockedFileOperations::Locked(QString const& path) const {
+    for (QString const& folder : lockedFolders) {
+        if (path == folder || path.startsWith(folder + QLatin1Char('/'))) return true;
+    }
+    return false;
+}
+
+bool LockedFileOperations::MakeFolder(QString const& path) {
+    return !Locked(path) && FileOperations::MakeFolder(path);
+}
+
+bool LockedFileOperations::Remove(QString const& path) {
+    return !Locked(path) && FileOperations::Remove(path);
+}
+
+bool LockedFileOperations::Copy(QString const& source, QString const& destination) {
+    return !Locked(destination) && FileOperations::Copy(source, destination);
+}
+
+bool ScriptedPrompts::AskAgreement(StringTables const&) {
+    ++agreementQuestions;
+    return agreementAnswers.isEmpty() ? true : agreementAnswers.takeFirst();
+}
+
+void ScriptedPrompts::ShowInstallError(QString const&, QString const& message, QString const&) {
+    errorMessages.append(message);
+}
+
+void ScriptedPrompts::Launch(QString const& program) {
+    launches.append(program);
+}
+
+InstallerFixture::InstallerFixture() {
+    for (QString const& name : {QStringLiteral("payload"), QStringLiteral("data"),
+                                QStringLiteral("apps"), QStringLiteral("outside")}) {
+        QDir(folder.path()).mkpath(name);
+    }
+    settings.payloadFolder = Payload();
+    settings.dataRoot = Data();
+    settings.applicationsFolder = Apps();
+    settings.programFileName = QStringLiteral("velmo");
+    settings.preferredLanguages = {QStringLiteral("en")};
+    // No remembered plug-in folder from an earlier test.
+    QSettings(QSettings::NativeFormat, QSettings::UserScope,
+              QStringLiteral("com.tarnwick.velmo-installer"))
+        .clear();
+}
+
+namespace {
+QString Under(QString const& base, QString const& relative) {
+    return relative.isEmpty() ? base : base + QLatin1Char('/') + relative;
+}
+}  // namespace
+
+QString InstallerFixture::Payload(QString const& r) const {
+    return Under(folder.path() + "/payload", r);
+}
+QString InstallerFixture::Data(QString const& r) const {
+    return Under(folder.path() + "/data", r);
+}
+QString InstallerFixture::Apps(QString const& r) const {
+    return Under(folder.path() + "/apps", r);
+}
+QString InstallerFixture::Outside(QString const& r) const {
+    return Under(folder.path() + "/outside", r);
+}
+QString InstallerFixture::Installed(QString const& r) const {
+    return Under(Data("Tarnwick/Velmo"), r);
+}
+
+void InstallerFixture::WriteFile(QString const& path, QByteArray const& content,
+                                 QDateTime const& modified) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+    file.close();
+    if (modified.isValid()) SetModified(path, modified);
+}
+
+void InstallerFixture::SetModified(QString const& path, QDateTime const& modified) {
+    timespec const when{static_cast<time_t>(modified.toSecsSinceEpoch()), 0};
+    timespec const times[2] = {when, when};
+    ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+void InstallerFixture::MakeBundle(QString const& path, QString const& version) {
+    WriteFile(path + "/Info.ini", "[General]\nBundleVersion=" + version.toUtf8() + "\n");
+    WriteFile(path + "/velmo", "#!/bin/sh\nexit 0\n");
+    QFile::setPermissions(path + "/velmo", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                               QFile::ReadOther | QFile::ExeOther);
+}
+
+QString InstallerFixture::BundleVersion(QString const& path) {
+    return QSettings(path + "/Info.ini", QSettings::IniFormat)
+        .value(QStringLiteral("BundleVersion"))
+        .toString();
+}
+
+void InstallerFixture::MakeStandardPayload() {
+    MakeBundle(Payload("Standalone/Velmo"), QStringLiteral("1.0.0"));
+    WriteFile(Payload("Settings/ColorFilm/Film/Slide.f1s"), "slide");
+    WriteFile(Payload("Settings/BlackAndWhite/Neutral.f1s"), "neutral");
+    WriteFile(Payload("Settings/Styles.txt"), "QWidget {}");
+    WriteFile(Payload("Manual/Product Manual.pdf"), "%PDF-1.4 manual");
+}
+
+SetupController& InstallerFixture::Controller() {
+    if (!controller) {
+        controller = std::make_unique<SetupController>(settings, runner, files, prompts);
+    }
+    return *controller;
+}
+
+void InstallerFixture::AgreeAndInstall() {
+    Controller().forwardButton()->click();
+}
+
+QString OutputPath(QString const& name) {
+    return QDir(QStringLiteral(VELMO_TEST_OUTPUT_DIR)).filePath(name);
+}
+
+}  // namespace installer::test

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+#include "installer/FileOperations.h"
+#include "installer/InstallerPrompts.h"
+#include "installer/InstallerSettings.h"
+#include "installer/SetupController.h"
+#include "installer/ToolRunner.h"
+
+namespace installer::test {
+
+// Stands in for pkexec: records every argument list, answers what a test
+// asks for, and by default carries the tool out itself (ownership changes
+// excepted) so that files copied "with administrator rights" do land.
+class RecordingToolRunner : public PrivilegedToolRunner {
+public:
+    struct Call {
+        QString tool;
+        QStringList arguments;
+    };
+
+    bool IsAvailable() const override { return available; }
+    ToolRun Run(QString const& tool, QStringList const& arguments) override;
+
+    QList<Call> calls;
+    bool available = true;
+    bool perform = true;
+    // Answers a call; an unset answer means success.
+    std::function<ToolRun::Status(Call const&)> answer;
+    // Called on every run, before the answer, for pictures taken mid-run.
+    std::function<void()> onRun;
+
+    QStringList Tools() const;
+    QList<Call> CallsFor(QString const& tool) const;
+};
+
+// Plain file operations that fail below the given folders, as they would in
+// folders belonging to root.
+class LockedFileOperations : public FileOperations {
+public:
+    bool MakeFolder(QString const& path) override;
+    bool Remove(QString const& path) override;
+    bool Copy(QString const& source, QString const& destination) override;
+
+    QStringList lockedFolders;
+
+private:
+    bool Locked(QString const& path) const;
+};
+
+// Answers the agreement question from a list and records panels and launches.
+class ScriptedPrompts : public InstallerPrompts {
+public:
+    bool AskAgreement(StringTables const& strings) override;
+    void ShowInstallError(QString const& title, QString const& message,
+                          QString const& button) override;
+    void Launch(QString const& program) override;
+
+    QList<bool> agreementAnswers;  // taken from the front; empty answers "agree"
+    int agreementQuestions = 0;
+    QStringList errorMessages;
+    QStringList launches;
+};
+
+// Temporary payload and target roots and a controller over them.
+class InstallerFixture {
+public:
+    InstallerFixture();
+
+    QString Payload(QString const& relative = QString()) const;
+    QString Data(QString const& relative = QString()) const;
+    QString Apps(QString const& relative = QString()) const;
+    QString Outside(QString const& relative = QString()) const;
+    // The installed shared data folder, <data root>/Tarnwick/Velmo.
+    QString Installed(QString const& relative = QString()) const;
+
+    static void WriteFile(QString const& path, QByteArray const& content,
+                          QDateTime const& modified = QDateTime());
+    // Sets the modification date of a file or folder (links are followed).
+    static void SetModified(QString const& path, QDateTime const& modified);
+    static void MakeBundle(QString const& path, QString const& version);
+    static QString BundleVersion(QString const& path);
+    // A payload with the program, two settings folders, a style sheet and the manual.
+    void MakeStandardPayload();
+
+    SetupController& Controller();
+    // Presses forward on step 0, agreeing, which installs and shows step 2.
+    void AgreeAndInstall();
+
+    QTemporaryDir folder;
+    InstallerSettings settings;
+    RecordingToolRunner runner;
+    LockedFileOperations files;
+    ScriptedPrompts prompts;
+
+private:
+    std::unique_ptr<SetupController> controller;
+};
+
+QString OutputPath(QString const& name);
+
+}  // namespace installer::test
