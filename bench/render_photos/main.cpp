@@ -21,6 +21,7 @@
 #include "framework/ProductIdentity.h"
 #include "host/ImageIO.h"
 #include "host/StandaloneHostAdapter.h"
+#include "imaging/ImageConversion.h"
 #include "imaging/ScaleImage.h"
 #include "settings/SettingValueText.h"
 #include "settings/XMLSettingReader.h"
@@ -73,14 +74,15 @@ int KeyOf(QString const& text) {
     return static_cast<int>(value);
 }
 
-// The benchmark's set-up for sizes no sample photo has: the photo enlarged
-// so that its longer side is the given length, written into the folder.
-QString UpscaledCopy(QString const& path, int longer, QString const& folder) {
+// The benchmark's set-up for sizes and depths no sample photo has: the photo
+// enlarged so that its longer side is the given length (0: as it is), written
+// into the folder; with sixteen, as a 16-bit TIFF.
+QString PreparedCopy(QString const& path, int longer, bool sixteen, QString const& folder) {
     ImageIO io;
     io.ReadImage(path);
     ZkImageBuffer const& source = *io.InputBuffer();
     IntRect const bounds = source.bounds;
-    double const s = double(longer) / std::max(bounds.Width(), bounds.Height());
+    double const s = longer > 0 ? double(longer) / std::max(bounds.Width(), bounds.Height()) : 1.0;
     auto enlarged = std::make_shared<ZkImageBuffer>(bounds.ScaledWithRounding(s),
                                                     source.channelBytes, source.channels);
     PixelOrganization const rgb(kColorSpaceRGB, source.channels, false);
@@ -94,8 +96,19 @@ QString UpscaledCopy(QString const& path, int longer, QString const& folder) {
                                                  enlarged->bounds, ZkImageUtils::kInterpolateSinc);
     }
     QFileInfo const info(path);
+    QString suffix = info.completeSuffix();
+    if (sixteen && enlarged->channelBytes == 1) {
+        auto words = std::make_shared<ZkImageBuffer>(enlarged->bounds, 2, enlarged->channels);
+        Image<unsigned short> to(rgb, *words);
+        ZkImageUtils::CopyFromByteImage<unsigned short>(Image<unsigned char>(rgb, *enlarged), to);
+        enlarged = std::move(words);
+        suffix = QStringLiteral("tif");
+    }
     QString const target = folder + QLatin1Char('/') + info.baseName() +
-                           QStringLiteral("_%1.").arg(longer) + info.completeSuffix();
+                           QStringLiteral("_%1%2.")
+                               .arg(enlarged->bounds.Width())
+                               .arg(sixteen ? QStringLiteral("_16") : QString()) +
+                           suffix;
     io.WriteImage(path, target, enlarged, 0.9f);
     return target;
 }
@@ -134,8 +147,12 @@ int main(int argc, char** argv) {
         QStringLiteral("upscale-to"),
         QStringLiteral("Set-up: render copies of the photos enlarged to this longer side."),
         QStringLiteral("pixels"));
-    parser.addOptions({upscaleOption, outOption, filterOption, settingOption, setOption,
-                       lengthOption, threadsOption, formatOption});
+    QCommandLineOption const sixteenOption(
+        QStringLiteral("sixteen-bit"),
+        QStringLiteral(
+            "Set-up: render 16-bit TIFF copies of the photos (enlarged with --upscale-to)."));
+    parser.addOptions({upscaleOption, sixteenOption, outOption, filterOption, settingOption,
+                       setOption, lengthOption, threadsOption, formatOption});
     parser.process(application);
 
     QStringList const photos = parser.positionalArguments();
@@ -181,10 +198,11 @@ int main(int argc, char** argv) {
 
     QStringList paths;
     int const upscale = parser.value(upscaleOption).toInt();
+    bool const sixteen = parser.isSet(sixteenOption);
     for (QString const& photo : photos) {
         QString const path = QFileInfo(photo).absoluteFilePath();
         try {
-            paths.append(upscale > 0 ? UpscaledCopy(path, upscale, out) : path);
+            paths.append(upscale > 0 || sixteen ? PreparedCopy(path, upscale, sixteen, out) : path);
         } catch (ImageIOException const& error) {
             std::fprintf(stderr, "render_photos: %s: %s\n", qPrintable(path),
                          qPrintable(error.message));

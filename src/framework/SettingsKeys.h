@@ -13,3 +13,6 @@ inline QString const SPEED_FAVOR_FACTOR_STR = QStringLiteral("Favor Speed Factor
 inline QString const FILTER_DIALOG_GROUP = QStringLiteral("FilterDialog");
 // In the subgroup of the internal filter name: the folder of the last export.
 inline QString const FOLDER_FOR_EXPORT_STR = QStringLiteral("Export Folder");
+// In the subgroup of the internal filter name: render a low-resolution
+// preview before the full-resolution one (bool, default true).
+inline QString const USE_PROGRESSIVE_PREVIEW_STR = QStringLiteral("Use Progressive Preview");

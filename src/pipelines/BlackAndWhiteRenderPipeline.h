@@ -2,11 +2,16 @@
 
 #include "framework/RenderPipeline.h"
 
-// The Black and White render pipeline of one pixel depth, owned by its filter.
+// The Black and White render pipeline of one pixel depth, owned by its filter:
+// a single main stage that renders each block's squares in parallel. It has
+// no picture layers and nothing to set up.
 template <class T>
 class BlackAndWhiteRenderPipeline : public RenderPipeline<T> {
 public:
-    explicit BlackAndWhiteRenderPipeline(Filter* owner) : RenderPipeline<T>(owner) {}
+    explicit BlackAndWhiteRenderPipeline(Filter* owner);
+
+    // Blocks of 1500 pixels and up to 2000 more as the user favours speed.
+    std::vector<IntRect> DivideIntoBlocks(IntRect const& area) const override;
 };
 
 extern template class BlackAndWhiteRenderPipeline<unsigned char>;

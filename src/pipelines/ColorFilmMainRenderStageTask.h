@@ -22,9 +22,11 @@ public:
     void GammaAndCurve(RenderParameters<T>* params, ProgressRange& range, Image<float>& image);
     // The picture scaled by IMrs about the layer's centre, opaque black around it.
     void ImageResize(RenderParameters<T>* params, Image<float>& image);
+    // The colours recorded by up to three film strips and combined through their dyes.
+    void FilmStrip(RenderParameters<T>* params, ProgressRange& range, Image<float>& image);
+    // A lens filter colour, then saturation by hue.
+    void ColorFilter(RenderParameters<T>* params, ProgressRange& range, Image<float>& image);
     // The colour steps of the look; they leave the image as it is for now.
-    void FilmStrip(RenderParameters<T>*, ProgressRange&, Image<float>&) {}
-    void ColorFilter(RenderParameters<T>*, ProgressRange&, Image<float>&) {}
     void Grain(RenderParameters<T>*, ProgressRange&, Image<float>&) {}
 
 protected:

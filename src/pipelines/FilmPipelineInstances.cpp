@@ -1,13 +1,5 @@
-#include "pipelines/BlackAndWhiteRenderPipeline.h"
 #include "pipelines/SharedParameters.h"
-#include "pipelines/VelmoRenderPipeline.h"
 
-template class BlackAndWhiteRenderPipeline<unsigned char>;
-template class BlackAndWhiteRenderPipeline<unsigned short>;
-template class BlackAndWhiteRenderPipeline<float>;
 template struct SharedParameters<unsigned char>;
 template struct SharedParameters<unsigned short>;
 template struct SharedParameters<float>;
-template class VelmoRenderPipeline<unsigned char>;
-template class VelmoRenderPipeline<unsigned short>;
-template class VelmoRenderPipeline<float>;

@@ -1,34 +1,8 @@
 #include "pipelines/FilmWorkingImage.h"
 
-#include <type_traits>
-
 #include "framework/ParameterKey.h"
-#include "imaging/SampleRange.h"
 
 namespace FilmWorkingImage {
-
-namespace {
-
-template <class T>
-float ToWorking(T v) {
-    if constexpr (std::is_same_v<T, unsigned char>) return static_cast<float>(v) / 255.0f;
-    if constexpr (std::is_same_v<T, unsigned short>)
-        return static_cast<float>(v) * (1.0f / 32768.0f);
-    return v;
-}
-
-// Truncated, not rounded: a value written back unchanged reads as it was.
-template <class T>
-T FromWorking(float v) {
-    if constexpr (std::is_same_v<T, float>) {
-        return v;
-    } else {
-        if (!(v > 0.0f)) return 0;
-        return static_cast<T>((v < 1.0f ? v : 1.0f) * static_cast<float>(FullScale<T>()));
-    }
-}
-
-}  // namespace
 
 template <class T>
 IntRect WorkingRect(IntRect const& tile, int margin, RenderParameters<T> const& parameters) {

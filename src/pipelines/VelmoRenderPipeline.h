@@ -2,12 +2,13 @@
 
 #include "pipelines/ColorFilmRenderPipeline.h"
 
-// The Velmo render pipeline of one pixel depth: a Color Film pipeline. Until
-// the Velmo look's own main stage exists it renders the Color Film look.
+// The Velmo render pipeline of one pixel depth: the Color Film pipeline with
+// its main stage replaced by one whose tasks switch the effects by the Film,
+// Lens and Frame gates.
 template <class T>
 class VelmoRenderPipeline : public ColorFilmRenderPipeline<T> {
 public:
-    explicit VelmoRenderPipeline(Filter* owner) : ColorFilmRenderPipeline<T>(owner) {}
+    explicit VelmoRenderPipeline(Filter* owner);
 };
 
 extern template class VelmoRenderPipeline<unsigned char>;

@@ -20,6 +20,14 @@ namespace film_test {
 
 inline QString const kPhotoFolder = QStringLiteral("/usr/share/backgrounds/mate/nature/");
 
+// The sanitizer trees run a few of the photo renders only: they are ten to
+// fifty times slower there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
 // Every registered key at its default: a filter's parameters before any setting.
 inline FilterParameters RegisteredDefaults() {
     FilterParameters parameters;

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "FilmRenderSupport.h"
+#include "effects/FlattenedToneCurve.h"
+#include "effects/ToneCurve.h"
 #include "film/ColorFilm.h"
 #include "film/FilmFilters.h"
 #include "framework/GeneralFilter.h"
@@ -44,9 +46,16 @@ protected:
         QSettings().setValue(SPEED_FAVOR_FACTOR_STR, (side - 1000) / 20);
     }
 
-    // Every effect of the Color Film look that exists so far, the resize shrinking.
+    // Every effect of the Color Film look, the resize shrinking.
     FilterParameters EveryEffect(double resize = 0.9) const {
         FilterParameters p = defaults;
+        p.SetParameter("CFs1"_key, true);
+        p.SetParameter("CFs3"_key, true);
+        p.SetParameter("CFy3"_key, 40);
+        p.SetParameter("CFfd"_key, 50);
+        p.SetParameter("CFwa"_key, -30);
+        p.SetParameter("CSbg"_key, 40);
+        p.SetParameter("CGst"_key, 40.0);
         p.SetParameter("CFbo"_key, 60);
         p.SetParameter("CFlb"_key, 30);
         p.SetParameter("BWpu"_key, 1.0);
@@ -101,10 +110,14 @@ int DifferingSamples(Image<T> const& a, Image<T> const& b) {
 }
 
 TEST_F(FilmRender, TheDefaultLookKeepsEveryPixelOfAPhotoAtBothDepths) {
-    Image<unsigned char> const bytes = Converted<unsigned char>(*photo, photo->Bounds());
-    EXPECT_EQ(DifferingSamples(Render(bytes, defaults), bytes), 0);
-    Image<unsigned short> const words = Converted<unsigned short>(*photo, photo->Bounds());
-    EXPECT_EQ(DifferingSamples(Render(words, defaults), words), 0);
+    IntRect const whole = film_test::kSanitized ? IntRect(0, 0, 1200, 800) : photo->Bounds();
+    Image<unsigned char> const bytes = Converted<unsigned char>(*photo, whole);
+    Image<unsigned short> const words = Converted<unsigned short>(*photo, whole);
+    for (int kind : {1, 2}) {
+        std::shared_ptr<Filter> const film = GeneralFilter::CreateFilter(kind);
+        EXPECT_EQ(DifferingSamples(Render(bytes, defaults, true, film), bytes), 0) << kind;
+        EXPECT_EQ(DifferingSamples(Render(words, defaults, true, film), words), 0) << kind;
+    }
 }
 
 TEST_F(FilmRender, EveryFilmKindWithStagesRendersRealPixels) {
@@ -131,9 +144,14 @@ void ExpectSame(Image<T> const& a, Image<T> const& b, char const* what) {
 TEST_F(FilmRender, ThePixelsDoNotDependOnThreadsTasksOrBlocks) {
     // 1100 x 320: two blocks of side 1000, one of side 2000.
     IntRect const crop(300, 400, 1400, 720);
-    for (double resize : {1.0, 0.9, 1.2}) {
-        SCOPED_TRACE(testing::Message() << "resize " << resize);
+    // Color Film at three resize factors, Velmo enlarging and shrinking. A
+    // shrink widens every task's margin to most of the picture: too slow for
+    // the sanitizer trees.
+    for (auto [kind, resize] : {std::pair{1, 1.0}, {1, 0.9}, {1, 1.2}, {2, 1.2}, {2, 0.9}}) {
+        if (film_test::kSanitized && resize < 1.0) continue;
+        SCOPED_TRACE(testing::Message() << "kind " << kind << " resize " << resize);
         FilterParameters const p = EveryEffect(resize);
+        if (kind != 1) filter = GeneralFilter::CreateFilter(kind);
         auto& pipeline8 = filter->Get8BitRenderPipeline();
         auto& pipeline16 = filter->Get16BitRenderPipeline();
         Image<unsigned char> bytes = Converted<unsigned char>(*photo, crop);
@@ -239,6 +257,34 @@ TEST_F(FilmRender, ASecondRenderOfTheSamePipelineWhileOneRunsIsRefused) {
     host.checkAbort = nullptr;
     Image<unsigned char> const alone = Render(bytes, EveryEffect());
     ExpectSame(result, alone, "the first render");
+}
+
+// The tone step of a Velmo task with the Film gate closed works on a copy of
+// the set with identity curves: the live filter's set is the same after the
+// render, and a render with the gate open uses the stored curve again.
+TEST_F(FilmRender, AVelmoRenderLeavesTheLiveSetAsItWas) {
+    LiveFilterScope velmo(QString(), 2);
+    FilterParameters p = defaults;
+    ToneCurve curve;
+    curve.AddControlPoint(ToneCurve::kMaster, 0.0f, ToneCurveControlPoint{0.2f});
+    curve.AddControlPoint(ToneCurve::kMaster, 1.0f, ToneCurveControlPoint{0.9f});
+    p.SetParameter("CErg"_key, curve.Flatten().GetCurveDataAsText(ToneCurve::kMaster));
+    p.SetParameter("BWpu"_key, 1.0);
+    p.SetParameter("CBfi"_key, false);
+    ASSERT_EQ(velmo.live->UseTheseParameters(p), 0);
+    FilterParametersMap before;
+    ASSERT_EQ(velmo.live->GetCurrentParameters(before), 0);
+
+    Image<unsigned char> const bytes = Converted<unsigned char>(*photo, IntRect(0, 0, 200, 120));
+    std::shared_ptr<Filter> const kind2 = GeneralFilter::CreateFilter(2);
+    Image<unsigned char> const filmClosed = Render(bytes, before, false, kind2);
+    FilterParametersMap after;
+    ASSERT_EQ(velmo.live->GetCurrentParameters(after), 0);
+    EXPECT_EQ(after.map, before.map);
+
+    FilterParameters open = after;
+    open.SetParameter("CBfi"_key, true);
+    EXPECT_GT(DifferingSamples(Render(bytes, open, false, kind2), filmClosed), 200 * 120);
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ TEST(ColorHook, ForwardsToTheLiveHostAndNeverToAGoneOne) {
     {
         LiveFilterScope scope;
         GeneralFilterConvertColor(kColorSpaceCMYK, in, kColorSpaceRGB, out);
-        EXPECT_EQ(scope.host.colorConversions, 1);
+        EXPECT_EQ(scope.host.colorConversions.load(), 1);
     }
     // The host went with the live object; a call into it would be a use
     // after free, which the address sanitizer reports.

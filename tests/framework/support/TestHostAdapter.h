@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -34,7 +35,8 @@ public:
     std::vector<IntRect> writtenBlocks;
     QWidget* window = nullptr;
     QObject const* registeredDialog = nullptr;
-    int colorConversions = 0;
+    // Render tasks convert their colours at the same time.
+    std::atomic<int> colorConversions{0};
 
     bool CheckAbort() override { return checkAbort && checkAbort(); }
     void UpdateProgress(double fraction) override { progress.push_back(fraction); }

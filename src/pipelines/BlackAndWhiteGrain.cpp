@@ -1,0 +1,85 @@
+#include "effects/FBMField.h"
+#include "effects/FilmRenderValues.h"
+#include "framework/ParameterKey.h"
+#include "imaging/RowWalkProgress.h"
+#include "pipelines/BlackAndWhiteMainRenderStageTask.h"
+#include "pipelines/BlackAndWhiteShapes.h"
+
+using BlackAndWhiteShapes::Clamp01;
+using BlackAndWhiteShapes::Ramp;
+
+namespace {
+
+// The grain's strengths in the shadows, midtones and highlights and how its
+// roughness (with push processing) shapes the noise.
+struct GrainTone {
+    float shadows, midtones, highlights;
+    float gain;
+    BlackAndWhiteShapes::Midpoint shape;
+
+    static GrainTone From(FilterParameters const& keys, float fineness) {
+        float const push = static_cast<float>(keys.GetParameter<double>("BWpu"_key) / 3.0);
+        float const lift = push * 0.2f + 0.0f;
+        float const strength = static_cast<float>(0.01 * keys.GetParameter<double>("CGst"_key));
+        auto band = [&](int key) {
+            float const share = static_cast<float>(0.01 * keys.GetParameter<double>(key));
+            return fineness * (strength * Clamp01(share + lift));
+        };
+        float const roughness =
+            static_cast<float>(0.01 * keys.GetParameter<double>("CGgo"_key)) + (push * 0.3f + 0.0f);
+        // Treated as no roughness when it is not a number.
+        bool const rough = roughness >= 0.0f;
+        float const capped = rough ? (roughness < 1.0f ? roughness : 1.0f) : 0.0f;
+        float const gain = rough ? 0.3f / ((capped * 0.29999998f + 0.35f) * 2.0f) : 0.42857146f;
+        float const midpoint = !rough ? 0.2f : (roughness > 1.0f ? 0.8f : roughness * 0.6f + 0.2f);
+        return {band("CGsh"_key), band("CGmi"_key), band("CGhi"_key), gain,
+                BlackAndWhiteShapes::Midpoint(midpoint)};
+    }
+
+    bool None() const { return shadows == 0.0f && midtones == 0.0f && highlights == 0.0f; }
+
+    // v moved by the noise n, as much as its tone band asks.
+    float Apply(float v, float n) const {
+        float const a = Ramp(v, -0.5f, 0.0f), b = Ramp(v, 0.0f, 0.5f);
+        float const c = Ramp(v, 0.5f, 1.0f), d = Ramp(v, 1.0f, 1.5f);
+        float const shaped = n >= 0.0f ? shape(n) : -shape(-n);
+        float const weight = highlights * (c - d) + (shadows * (a - b) + midtones * (b - c));
+        return Clamp01(v + (weight * gain) * shaped);
+    }
+};
+
+}  // namespace
+
+template <class T>
+void BlackAndWhiteMainRenderStageTask<T>::ApplyGrain(RenderParameters<T>* params,
+                                                     ProgressRange& range, Image<float>& work) {
+    FilterParameters const& keys = *params->parameters;
+    float fineness = 1.0f;
+    float const cell =
+        FilmRenderValues::GrainSize(keys, params->downscale, fineness, params->documentRect);
+    GrainTone const tone = GrainTone::From(keys, fineness);
+    if (tone.None()) return;
+    // The cell is already in render pixels.
+    FBMField<float> const field(Vector2<float>(cell, cell), 1.0f, params->seed, 1.0f, false,
+                                Vector2<int>(0, 0), true, 0.5f, 5);
+
+    IntRect const& b = work.Bounds();
+    RowWalkProgress progress(&range, b, 0.0, 1.0);
+    for (int y = b.top; y < b.bottom; ++y) {
+        params->abortTester->TestThrow();
+        float* p = work.At(b.left, y) + work.organization.ColorIndex(0);
+        for (int x = b.left; x < b.right; ++x, p += work.pixelStep) {
+            float const n =
+                field.OctaveSum(Vector2<float>(static_cast<float>(x), static_cast<float>(y)));
+            *p = tone.Apply(*p, n);
+        }
+        progress.RowDone();
+    }
+}
+
+template void BlackAndWhiteMainRenderStageTask<unsigned char>::ApplyGrain(
+    RenderParameters<unsigned char>*, ProgressRange&, Image<float>&);
+template void BlackAndWhiteMainRenderStageTask<unsigned short>::ApplyGrain(
+    RenderParameters<unsigned short>*, ProgressRange&, Image<float>&);
+template void BlackAndWhiteMainRenderStageTask<float>::ApplyGrain(RenderParameters<float>*,
+                                                                  ProgressRange&, Image<float>&);

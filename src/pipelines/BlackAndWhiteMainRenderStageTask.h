@@ -1,0 +1,35 @@
+#pragma once
+
+#include "framework/RenderStageTask.h"
+#include "imaging/Image.h"
+#include "imaging/Progress.h"
+
+// Renders one square of a block for the Black and White look: a one-channel
+// float gray image over the square plus the stage's margin runs the look's
+// effects, is toned with two inks into the square, and the square then gets
+// dust and scratches and the selection.
+template <class T>
+class BlackAndWhiteMainRenderStageTask : public TileRenderStageTask<T> {
+public:
+    using TileRenderStageTask<T>::TileRenderStageTask;
+
+    void Process() override;
+
+    // The gray of every pixel of work from the block's input: the channel
+    // mix (BWcm) with the colour contrast (IRco) darkening saturated blues
+    // and lightening yellows and greens, clamped to 0..1. A gray source
+    // passes as it is.
+    void ConvertToGray(RenderParameters<T>* params, ProgressRange& range, Image<float>& work);
+    // The master tone curve, push processing (BWpu) added to its contrast.
+    void ApplyCurve(RenderParameters<T>* params, ProgressRange& range, Image<float>& work);
+    // Seeded fractal grain, strongest in the tone band its strengths favour.
+    void ApplyGrain(RenderParameters<T>* params, ProgressRange& range, Image<float>& work);
+    // The gray toned by the two inks (BW1*, BW2*), blended into the tile at
+    // the output intensity. Tile pixels outside work keep their values.
+    void ApplyInkColor(RenderParameters<T>* params, ProgressRange& range, Image<float> const& work,
+                       Image<T>& tile);
+};
+
+extern template class BlackAndWhiteMainRenderStageTask<unsigned char>;
+extern template class BlackAndWhiteMainRenderStageTask<unsigned short>;
+extern template class BlackAndWhiteMainRenderStageTask<float>;

@@ -1,0 +1,19 @@
+#include "pipelines/BlackAndWhiteRenderPipeline.h"
+
+#include "pipelines/BlackAndWhiteMainRenderStage.h"
+#include "pipelines/FilmBlocks.h"
+
+template <class T>
+BlackAndWhiteRenderPipeline<T>::BlackAndWhiteRenderPipeline(Filter* owner)
+    : RenderPipeline<T>(owner) {
+    this->stages.push_back(std::make_shared<BlackAndWhiteMainRenderStage<T>>(this));
+}
+
+template <class T>
+std::vector<IntRect> BlackAndWhiteRenderPipeline<T>::DivideIntoBlocks(IntRect const& area) const {
+    return DivideIntoFilmBlocks(area, 1500);
+}
+
+template class BlackAndWhiteRenderPipeline<unsigned char>;
+template class BlackAndWhiteRenderPipeline<unsigned short>;
+template class BlackAndWhiteRenderPipeline<float>;

@@ -1,0 +1,124 @@
+#include <QString>
+#include <algorithm>
+
+#include "effects/FilmCodes.h"
+#include "framework/ParameterKey.h"
+#include "imaging/RowWalkProgress.h"
+#include "imaging/ZkColor.h"
+#include "pipelines/ColorFilmMainRenderStageTask.h"
+
+namespace {
+
+// The six hues a strip is sensitive to, in the order of its weight keys.
+enum Hue { kRed, kYellow, kGreen, kCyan, kBlue, kMagenta, kHues };
+
+struct Strip {
+    bool enabled = false;
+    float factor[kHues]{};  // 1 − weight / 100
+    float dye[3]{};
+};
+
+Strip ReadStrip(FilterParameters const& parameters, int n, bool additive) {
+    static constexpr int kEnable[3] = {"CFs1"_key, "CFs2"_key, "CFs3"_key};
+    static constexpr int kDye[3] = {"CFd1"_key, "CFd2"_key, "CFd3"_key};
+    static constexpr int kWeights[3][kHues] = {
+        {"CFr1"_key, "CFy1"_key, "CFg1"_key, "CFc1"_key, "CFb1"_key, "CFm1"_key},
+        {"CFr2"_key, "CFy2"_key, "CFg2"_key, "CFc2"_key, "CFb2"_key, "CFm2"_key},
+        {"CFr3"_key, "CFy3"_key, "CFg3"_key, "CFc3"_key, "CFb3"_key, "CFm3"_key}};
+    Strip strip;
+    strip.enabled = parameters.GetParameter<bool>(kEnable[n]);
+    for (int h = 0; h < kHues; ++h) {
+        strip.factor[h] =
+            1.0f + -0.01f * static_cast<float>(parameters.GetParameter<int>(kWeights[n][h]));
+    }
+    ZkColor dye;
+    dye.SetComponentsFromText(parameters.GetParameter<QString>(kDye[n]));
+    unsigned char rgb[3];
+    dye.GetRGB(rgb);
+    // A subtractive dye absorbs what its colour lacks.
+    for (int k = 0; k < 3; ++k) strip.dye[k] = additive ? rgb[k] / 255.0f : 1.0f - rgb[k] / 255.0f;
+    return strip;
+}
+
+// The pixel split into the primary hue of its largest channel and the
+// secondary hue between its largest and middle channels.
+void HueComponents(float R, float G, float B, float V, float C, float* hue) {
+    std::fill_n(hue, kHues, 0.0f);
+    float h = 0.0f;
+    if (static_cast<double>(C) > 1e-7) {
+        float const turn =
+            R != V ? (G != V ? (R - G) / C + 4.0f : (B - R) / C + 2.0f) : (G - B) / C;
+        h = turn / 6.0f;
+        if (h < 0.0f) h += 1.0f;
+    }
+    if (h < 1.0f / 6.0f) {
+        hue[kRed] = R - G, hue[kYellow] = G - B;
+    } else if (h < 1.0f / 3.0f) {
+        hue[kGreen] = G - R, hue[kYellow] = R - B;
+    } else if (h < 0.5f) {
+        hue[kGreen] = G - B, hue[kCyan] = B - R;
+    } else if (h < 2.0f / 3.0f) {
+        hue[kBlue] = B - G, hue[kCyan] = G - R;
+    } else if (h < 5.0f / 6.0f) {
+        hue[kBlue] = B - R, hue[kMagenta] = R - G;
+    } else {
+        hue[kRed] = R - B, hue[kMagenta] = B - G;
+    }
+}
+
+// What a strip records of the pixel: its largest channel less what the
+// strip is blind to.
+float Record(Strip const& strip, float V, float const* hue) {
+    if (!strip.enabled) return 0.0f;
+    float f = V;
+    for (int h = 0; h < kHues; ++h) f -= strip.factor[h] * hue[h];
+    return std::clamp(f, 0.0f, 1.0f);
+}
+
+}  // namespace
+
+template <class T>
+void ColorFilmMainRenderStageTask<T>::FilmStrip(RenderParameters<T>* params, ProgressRange& range,
+                                                Image<float>& image) {
+    FilterParameters const& parameters = *params->parameters;
+    if (!parameters.GetParameter<bool>("CFs1"_key) && !parameters.GetParameter<bool>("CFs2"_key) &&
+        !parameters.GetParameter<bool>("CFs3"_key)) {
+        return;
+    }
+    // A gray picture has no hues to record.
+    PixelOrganization const& layout = image.organization;
+    if (layout.colorChannels < 3) return;
+    bool const additive = parameters.GetParameter<int>("CGcs"_key) == FilmCode::CGda;
+    Strip const strips[3] = {ReadStrip(parameters, 0, additive), ReadStrip(parameters, 1, additive),
+                             ReadStrip(parameters, 2, additive)};
+
+    int const first = layout.ColorIndex(0);
+    IntRect const& b = image.Bounds();
+    RowWalkProgress progress(&range, b, 0.0, 1.0);
+    for (int y = b.top; y < b.bottom; ++y) {
+        params->abortTester->TestThrow();
+        float* p = image.At(b.left, y) + first;
+        for (int x = b.left; x < b.right; ++x, p += image.pixelStep) {
+            float const R = p[0], G = p[1], B = p[2];
+            float const V = std::max({R, G, B});
+            float hue[kHues];
+            HueComponents(R, G, B, V, V - std::min({R, G, B}), hue);
+            float const f[3] = {Record(strips[0], V, hue), Record(strips[1], V, hue),
+                                Record(strips[2], V, hue)};
+            for (int k = 0; k < 3; ++k) {
+                float const d1 = strips[0].dye[k], d2 = strips[1].dye[k], d3 = strips[2].dye[k];
+                p[k] = additive ? std::clamp(d1 * f[0] + d2 * f[1] + d3 * f[2], 0.0f, 1.0f)
+                                : (1.0f - d1 * (1.0f - f[0])) * (1.0f - d2 * (1.0f - f[1])) *
+                                      (1.0f - d3 * (1.0f - f[2]));
+            }
+        }
+        progress.RowDone();
+    }
+}
+
+template void ColorFilmMainRenderStageTask<unsigned char>::FilmStrip(
+    RenderParameters<unsigned char>*, ProgressRange&, Image<float>&);
+template void ColorFilmMainRenderStageTask<unsigned short>::FilmStrip(
+    RenderParameters<unsigned short>*, ProgressRange&, Image<float>&);
+template void ColorFilmMainRenderStageTask<float>::FilmStrip(RenderParameters<float>*,
+                                                             ProgressRange&, Image<float>&);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "pipelines/ColorFilmMainRenderStage.h"
+
+// The Color Film main stage, its squares rendered by Velmo tasks.
+template <class T>
+class VelmoMainRenderStage : public ColorFilmMainRenderStage<T> {
+public:
+    using ColorFilmMainRenderStage<T>::ColorFilmMainRenderStage;
+
+    std::vector<std::shared_ptr<RenderStageTask<T>>> DivideIntoTasks(
+        int threads, RenderParameters<T>* parameters) override;
+};
+
+extern template class VelmoMainRenderStage<unsigned char>;
+extern template class VelmoMainRenderStage<unsigned short>;
+extern template class VelmoMainRenderStage<float>;

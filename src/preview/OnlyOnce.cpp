@@ -1,0 +1,3 @@
+#include "preview/OnlyOnce.h"
+
+int OnlyOnce::count = 0;

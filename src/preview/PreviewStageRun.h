@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QFuture>
+#include <QPromise>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "framework/RenderStageTask.h"
+#include "imaging/ZkResult.h"
+
+// One stage of a preview render: its tasks run on the global thread pool and
+// their results fold into the stage's; the future finishes, carrying the
+// folded result, once the last task has ended, and cancels like any future.
+//
+// Every task ends under one process-wide lock that the GUI thread also takes
+// (Synchronize) before it touches what tasks wrote or read: the pool's and the
+// future's own locks live in Qt's libraries, where race detectors do not see
+// them.
+class PreviewStageRun {
+public:
+    static QFuture<ZkResult> Start(
+        std::vector<std::shared_ptr<RenderStageTask<unsigned char>>> const& tasks);
+
+    // After this, everything the tasks of every ended stage did is visible.
+    static void Synchronize();
+
+private:
+    class Runnable;
+
+    explicit PreviewStageRun(std::size_t taskCount) : remaining(taskCount) {}
+    void TaskEnded(ZkResult result);
+
+    static std::mutex& Lock();
+
+    QPromise<ZkResult> promise;
+    ZkResult folded = kZkSuccess;
+    std::size_t remaining;
+};

@@ -1,0 +1,332 @@
+#include "preview/PreviewTile.h"
+
+#include <QThread>
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "framework/Filter.h"
+#include "framework/GeneralFilter.h"
+#include "framework/IHostAdapter.h"
+#include "framework/RenderPipeline.h"
+#include "framework/RenderStageTaskProgress.h"
+#include "imaging/ImageCopying.h"
+#include "imaging/RenderException.h"
+#include "imaging/TaskResult.h"
+#include "preview/OnlyOnce.h"
+#include "preview/PreviewStageRun.h"
+
+namespace {
+
+IHostAdapter& Host() {
+    if (!pGenFilter || !pGenFilter->host) throw RenderException();
+    return *pGenFilter->host;
+}
+
+Filter& LiveFilter() {
+    if (!pGenFilter || !pGenFilter->filter) throw RenderException();
+    return *pGenFilter->filter;
+}
+
+int Rounded(double v) {
+    return static_cast<int>(std::floor(v + 0.5));
+}
+
+// The tile pixel at the selection's top-left corner, or the whole target when
+// that lies outside it.
+IntRect OnePixelOf(IntRect const& selection, double ratioX, double ratioY, IntRect const& target) {
+    int const left = selection.left / std::max(1, static_cast<int>(ratioX));
+    int const top = selection.top / std::max(1, static_cast<int>(ratioY));
+    IntRect pixel(left, top, left + 1, top + 1);
+    pixel.Intersect(target);
+    return pixel.IsEmpty() ? target : pixel;
+}
+
+}  // namespace
+
+PreviewTile::PreviewTile(double divisor) : divisor(divisor) {
+    connect(&stageWatcher, &QFutureWatcher<ZkResult>::finished, this, &PreviewTile::advanceStage);
+    connect(&stageWatcher, &QFutureWatcher<ZkResult>::canceled, this,
+            &PreviewTile::OnFutureCanceled);
+    currentStage = stages.end();
+    renderParameters.parameters = &parameterCopy;
+    renderParameters.abortTester = &abortTester;
+}
+
+PreviewTile::~PreviewTile() = default;
+
+Vector2<int> PreviewTile::CalculatePreviewSize(double zoom, double divisor) {
+    IntRect const layer = Host().GetLayerArea();
+    int const d = zoom >= 2.0 ? 1 : static_cast<int>(divisor);
+    int w = static_cast<int>(std::floor(layer.Width() * zoom + 0.5));
+    int h = static_cast<int>(std::floor(layer.Height() * zoom + 0.5));
+    w = std::max(1, (w / d) * d);
+    h = std::max(1, (h / d) * d);
+    return {w, h};
+}
+
+void PreviewTile::SetGeometryParameters(QRectF visible, QRectF render, Vector2<int> size,
+                                        double newZoom) {
+    ++generation;
+    visibleRect = visible;
+    renderRect = render;
+    previewSize = size;
+    zoom = newZoom;
+    SetTargetPreviewSize(previewSize, zoom);
+    sourceStale = true;
+    resultStale = true;
+    CancelStage();
+}
+
+void PreviewTile::SetTargetPreviewSize(Vector2<int> const& size, double newZoom) {
+    IntRect const layer = Host().GetLayerArea();
+    int const d = static_cast<int>(divisor);
+    if (newZoom < 2.0 && d != 1) {
+        targetArea = IntRect(0, 0, std::max(1, size.x / d), std::max(1, size.y / d));
+    } else if (newZoom > 1.0) {
+        targetArea = IntRect(0, 0, layer.Width(), layer.Height());
+    } else {
+        targetArea = IntRect(0, 0, std::max(1, size.x), std::max(1, size.y));
+    }
+    previewArea = IntRect(0, 0, std::max(1, size.x), std::max(1, size.y));
+}
+
+void PreviewTile::CancelStage() {
+    if (stageWatcher.isRunning()) {
+        abortTester.Set(1);
+        stageWatcher.cancel();
+    }
+}
+
+bool PreviewTile::Cancel() {
+    if (!stageWatcher.isRunning()) return true;
+    CancelStage();
+    return false;
+}
+
+bool PreviewTile::isRunning() const {
+    return running || stageWatcher.isRunning();
+}
+
+void PreviewTile::CancelFromError() {
+    stageWatcher.cancel();
+    if (!stageWatcher.isRunning()) running = false;
+}
+
+bool PreviewTile::StartProcessing() {
+    IHostAdapter& host = Host();
+    IntRect layer = host.GetLayerArea();
+    double const ratioY = std::max(1.0, double(layer.Height()) / targetArea.Height());
+    double const ratioX = std::max(1.0, double(layer.Width()) / targetArea.Width());
+    if (stageWatcher.isRunning()) {
+        CancelStage();
+        return false;
+    }
+    // The tasks of earlier renders, of this tile or the other, have ended.
+    PreviewStageRun::Synchronize();
+    IntRect const selection = host.GetSelectionBoundingBox();
+    parameterCopy = pGenFilter->currentParameters;
+    abortTester.Set(0);
+
+    layer = host.GetLayerArea();
+    double const sx = double(previewArea.Width()) / layer.Width();
+    double const sy = double(previewArea.Height()) / layer.Height();
+    int const m = (sx >= 2.0 || sy >= 2.0) ? 1 : 3;
+    bool const enlarged = sx > 1.0 && sy > 1.0;
+    int const d = static_cast<int>(divisor);
+    IntRect const q(Rounded(selection.left * sx) / m, Rounded(selection.top * sy) / m,
+                    Rounded(selection.right * sx) / m, Rounded(selection.bottom * sy) / m);
+    IntRect scaledSelection = q;
+    if (d == 1 && enlarged) {
+        scaledSelection = IntRect(Rounded(q.left * m / sx), Rounded(q.top * m / sy),
+                                  Rounded(q.right * m / sx), Rounded(q.bottom * m / sy));
+    } else if (d == 1) {
+        scaledSelection = IntRect(q.left * m, q.top * m, q.right * m, q.bottom * m);
+    }
+    scaledSelection.Intersect(targetArea);
+    // A selection narrower than a low-resolution pixel would vanish and the
+    // stages would get no output at all: it keeps one pixel instead.
+    if (scaledSelection.IsEmpty() && !selection.IsEmpty()) {
+        scaledSelection = OnePixelOf(selection, ratioX, ratioY, targetArea);
+    }
+
+    if (host.MaskExists()) {
+        if (!maskImage) {
+            maskImage =
+                std::make_shared<SingleChannelImage<unsigned char>>(host.GetSelectionBoundingBox());
+            ThrowIfFailed(host.ReadMaskPixels(maskImage->Bounds(), maskImage->buffer));
+        }
+        if (!scaledMaskImage || !(scaledMaskImage->Bounds() == scaledSelection)) {
+            if (scaledSelection.IsEmpty()) {
+                scaledSelection = OnePixelOf(selection, ratioX, ratioY, targetArea);
+            }
+            scaledMaskImage = std::make_shared<SingleChannelImage<unsigned char>>(scaledSelection);
+            ThrowIfFailed(host.ReadScaledMaskPixels(
+                *scaledMaskImage, Vector2<int>(targetArea.Width(), targetArea.Height())));
+        }
+    }
+
+    RenderParameters<unsigned char>& rp = renderParameters;
+    rp.autoSelecting = host.AutoSelecting();
+    rp.layerRect = host.GetLayerArea();
+    rp.selectionRect = host.GetSelectionBoundingBox();
+    rp.documentRect = host.GetDocumentArea();
+    rp.seed = host.GetRandomSeed(host.GetCurrentFile());
+    rp.applyingInNewLayer = host.ApplyingInNewLayer();
+    rp.scaledLayerRect = targetArea;
+    rp.scaledSelectionRect = scaledSelection;
+    rp.mask = scaledMaskImage.get();
+    rp.unscaledMask = maskImage.get();
+    rp.parameters = &parameterCopy;
+    rp.abortTester = &abortTester;
+    rp.downscale = std::max(1.0, std::max(ratioX, ratioY));
+    rp.renderMode = d < 2 ? 2 : 1;
+    rp.isPreview = true;
+    rp.blockIndex = 0;
+    rp.blockCount = 1;
+
+    RenderPipeline<unsigned char>& pipeline = LiveFilter().Get8BitRenderPipeline();
+    pipeline.SetupPipeline(&rp);
+    stages = pipeline.stages;
+
+    totalWeight = completedWeight = currentStageWeight = 0.0;
+    for (auto const& stage : stages) totalWeight += stage->StageProgress(&rp);
+    currentStage = stages.begin();
+    running = true;
+    errorReported = false;
+    startGeneration = generation;
+    advanceStage();
+    return true;
+}
+
+void PreviewTile::advanceStage() {
+    // This runs as a slot of the stage watcher: nothing may leave it.
+    try {
+        AdvanceStageUnguarded();
+    } catch (RenderAbortException const&) {
+        running = false;
+        currentStage = stages.end();
+    } catch (std::bad_alloc const&) {
+        running = false;
+        currentStage = stages.end();
+        ReportError(kZkOutOfMemory);
+    } catch (...) {
+        running = false;
+        currentStage = stages.end();
+        ReportError(kZkFailed);
+    }
+}
+
+void PreviewTile::AdvanceStageUnguarded() {
+    for (;;) {
+        if (currentStage == stages.end()) {
+            FinishRender();
+            return;
+        }
+        if (StartStageOrSkip()) return;
+    }
+}
+
+bool PreviewTile::StartStageOrSkip() {
+    PreviewStageRun::Synchronize();
+    // A source that was never read for this geometry (its read was skipped)
+    // would render the old picture into the new place.
+    if (!sourceImage || sourceStale || generation != startGeneration) {
+        stageWatcher.cancel();
+        running = false;
+        currentStage = stages.end();
+        emit forcePipelineRerun();
+        return true;
+    }
+    RenderStage<unsigned char>& stage = **currentStage;
+    RenderParameters<unsigned char>& rp = renderParameters;
+    Vector2<int> size(targetArea.Width(), targetArea.Height());
+    IntRect inputRect(0, 0, 0, 0);
+    stage.InputAreaDesired(sourceImage->Bounds(), rp.scaledSelectionRect, &rp, size, inputRect);
+    inputRect.Intersect(IntRect(0, 0, size.x, size.y));
+    if (!inputRect.IsEmpty()) {
+        AllocateImageIfNecessary(stageInputImage, sourceImage->organization, inputRect);
+        if (inputRect == sourceImage->Bounds()) {
+            ZkImageUtils::CopyRegion<unsigned char>(*sourceImage, *stageInputImage, inputRect);
+        } else {
+            OnlyOnce guard;
+            // A busy guard leaves the previous pixels: the read cannot nest.
+            if (guard.IsFirst()) {
+                ThrowIfFailed(Host().ReadScaledInputPixels(*stageInputImage, size,
+                                                           IHostAdapter::kHostInterpolatePreview));
+            }
+        }
+        rp.input = stageInputImage;
+    }
+    IntRect outRect;
+    LiveFilter().OutputAreaDesired(rp.scaledSelectionRect, parameterCopy, outRect);
+    outRect.Intersect(sourceImage->Bounds());
+    AllocateImageIfNecessary(rp.output, sourceImage->organization, outRect);
+
+    // Nothing to write: the stage has no work (its tasks would find no output).
+    if (!rp.output) {
+        stageTasks.clear();
+        completedWeight += currentStageWeight;
+        currentStageWeight = stage.StageProgress(&rp);
+        stageFuture = QtFuture::makeReadyFuture(kZkSuccess);
+        ++currentStage;
+        return false;
+    }
+    stageTasks = stage.DivideIntoTasks(QThread::idealThreadCount(), &rp);
+    for (auto const& task : stageTasks)
+        task->SetProgress(std::make_shared<RenderStageTaskProgress>());
+    completedWeight += currentStageWeight;
+    currentStageWeight = stage.StageProgress(&rp);
+
+    stageFuture = PreviewStageRun::Start(stageTasks);
+    stageWatcher.setFuture(stageFuture);
+    ++currentStage;
+    return true;
+}
+
+void PreviewTile::FinishRender() {
+    PreviewStageRun::Synchronize();
+    running = false;
+    if (stageFuture.isCanceled()) return;
+    if (stageFuture.isFinished() && stageFuture.resultCount() > 0) {
+        ZkResult const result = stageFuture.result();
+        if (result == kZkOutOfMemory || result == kZkFailed) {
+            ReportError(result);
+            return;
+        }
+    }
+    if (generation != startGeneration || !sourceImage) return;
+
+    RenderParameters<unsigned char>& rp = renderParameters;
+    AllocateImageIfNecessary(resultImage, sourceImage->organization, sourceImage->Bounds());
+    if (!rp.output || !(rp.output->Bounds() == sourceImage->Bounds())) {
+        ZkImageUtils::CopyRegion<unsigned char>(*sourceImage, *resultImage, resultImage->Bounds());
+    }
+    if (rp.output) {
+        ZkImageUtils::CopyRegion<unsigned char>(*rp.output, *resultImage, resultImage->Bounds());
+    }
+    GetPixmapForDisplay(resultImage, resultPixmap, pixmapRect);
+    resultStale = false;
+    emit processDone();
+}
+
+void PreviewTile::ReportError(ZkResult result) {
+    if (errorReported) return;
+    errorReported = true;
+    emit renderingError(PreviewErrorException(result));
+}
+
+void PreviewTile::OnFutureCanceled() {
+    running = false;
+    currentStage = stages.end();
+}
+
+double PreviewTile::Progress() const {
+    double slowest = 1.0;
+    for (auto const& task : stageTasks) {
+        auto const progress = std::dynamic_pointer_cast<RenderStageTaskProgress>(task->Progress());
+        if (progress) slowest = std::min(slowest, progress->Fraction());
+    }
+    if (totalWeight <= 0.0) return 0.0;
+    return (completedWeight + currentStageWeight * slowest) / totalWeight;
+}

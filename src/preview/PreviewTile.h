@@ -1,0 +1,142 @@
+#pragma once
+
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QObject>
+#include <QPixmap>
+#include <QRectF>
+#include <memory>
+#include <vector>
+
+#include "framework/FilterParameters.h"
+#include "framework/RenderParameters.h"
+#include "framework/RenderStage.h"
+#include "framework/RenderStageTask.h"
+#include "imaging/Image.h"
+#include "imaging/IntRect.h"
+#include "imaging/PixelOrganization.h"
+#include "imaging/Vector2.h"
+#include "imaging/ZkResult.h"
+#include "preview/PreviewErrorException.h"
+#include "preview/PreviewRenderAbortTester.h"
+
+// The part of the current photo the preview shows, rendered at one resolution
+// through the live filter's 8-bit pipeline, one stage at a time, each stage's
+// tasks in parallel on the global thread pool while the GUI thread stays free.
+// Keeps the unprocessed source and the rendered result as pixmaps at preview
+// resolution. Reaches the host, the filter and the live parameters through
+// pGenFilter. Everything but the stage tasks runs on the GUI thread.
+//
+// Three spaces: photo pixels (the host's layer area), preview pixels (the
+// zoomed photo, origin at its top-left corner) and tile pixels (preview
+// pixels / divisor, or photo pixels when the tile renders at photo size).
+class PreviewTile : public QObject {
+    Q_OBJECT
+
+public:
+    // 3 for the low-resolution tile, 1 for the full-resolution one.
+    explicit PreviewTile(double divisor);
+    // Neither cancels nor waits: the owner does, first.
+    ~PreviewTile() override;
+
+    // The zoomed photo's size in preview pixels; below zoom 2 a multiple of
+    // the divisor (at least 1), so low-resolution pixels map onto whole blocks.
+    static Vector2<int> CalculatePreviewSize(double zoom, double divisor);
+
+    // A new geometry: visible rect (photo pixels), render rect (preview
+    // pixels), preview size and zoom (view pixels per photo pixel). Marks both
+    // pixmaps stale and cancels a running stage.
+    void SetGeometryParameters(QRectF visible, QRectF render, Vector2<int> size, double zoom);
+    void SetTargetPreviewSize(Vector2<int> const& size, double zoom);
+
+    // The source pixmap, read from the host first when stale; null while
+    // another guarded host read is active. Throws what the read throws.
+    QPixmap* GetUnprocessedPixmap();
+    // The result pixmap, or null while stale.
+    QPixmap* GetProcessedPixmap();
+
+    // Starts a render; false (and a cancel) when a stage was still running.
+    // Throws what the mask reads throw; failures of the stages themselves
+    // become renderingError.
+    bool StartProcessing();
+    // False after cancelling a running stage; true when none ran.
+    bool Cancel();
+    bool isRunning() const;
+    // Fraction of the render done, paced by the slowest task of the stage.
+    double Progress() const;
+    void CancelFromError();
+
+    // The image (tile pixels) as a colour-corrected pixmap at preview
+    // resolution covering rect ∩ preview area.
+    void GetPixmapForDisplay(std::shared_ptr<Image<unsigned char>>& image, QPixmap& pixmap,
+                             QRectF& rect);
+    // Keeps the image when its size is the rect's (moving its bounds there),
+    // empties it for an empty rect, else makes a new one. Throws std::bad_alloc.
+    static void AllocateImageIfNecessary(std::shared_ptr<Image<unsigned char>>& image,
+                                         PixelOrganization const& organization,
+                                         IntRect const& rect);
+    // 32-bit ARGB words in little-endian memory order.
+    void FromRGBAToARGB(Image<unsigned char> const& image, unsigned char* output);
+
+    double Divisor() const { return divisor; }
+    IntRect const& TargetArea() const { return targetArea; }
+    IntRect const& PreviewArea() const { return previewArea; }
+    QRectF const& PixmapRect() const { return pixmapRect; }
+    int Generation() const { return generation; }
+
+    // The source pixmap must be read again.
+    bool sourceStale = true;
+    // The result pixmap does not belong to the current geometry or look.
+    bool resultStale = true;
+
+signals:
+    void processDone();
+    void renderingError(PreviewErrorException e);
+    void forcePipelineRerun();
+
+private slots:
+    void advanceStage();
+    void OnFutureCanceled();
+
+private:
+    void AdvanceStageUnguarded();
+    // Starts the current stage; false when it had nothing to do and was skipped.
+    bool StartStageOrSkip();
+    void FinishRender();
+    void ReportError(ZkResult result);
+    void CancelStage();
+    void ReadSource();
+
+    std::shared_ptr<Image<unsigned char>> resultImage;
+    QPixmap resultPixmap;
+    QPixmap sourcePixmap;
+    double divisor;
+    IntRect targetArea;
+    IntRect previewArea;
+    std::shared_ptr<Image<unsigned char>> displayImage;
+    PreviewRenderAbortTester abortTester;
+    QFuture<ZkResult> stageFuture;
+    QFutureWatcher<ZkResult> stageWatcher;
+    std::vector<std::shared_ptr<RenderStageTask<unsigned char>>> stageTasks;
+    std::vector<std::shared_ptr<RenderStage<unsigned char>>>::iterator currentStage;
+    std::vector<std::shared_ptr<RenderStage<unsigned char>>> stages;
+    RenderParameters<unsigned char> renderParameters;
+    FilterParameters parameterCopy;
+    std::shared_ptr<Image<unsigned char>> stageInputImage;
+    std::shared_ptr<SingleChannelImage<unsigned char>> maskImage;
+    std::shared_ptr<SingleChannelImage<unsigned char>> scaledMaskImage;
+    double totalWeight = 0.0;
+    double completedWeight = 0.0;
+    double currentStageWeight = 0.0;
+    QRectF pixmapRect;
+    QRectF visibleRect;
+    QRectF renderRect;
+    Vector2<int> previewSize;
+    double zoom = 1.0;
+    bool running = false;
+    bool errorReported = false;
+    std::shared_ptr<Image<unsigned char>> sourceImage;
+    std::shared_ptr<Image<unsigned char>> correctedImage;
+    int generation = 1;
+    int startGeneration = 0;
+};

@@ -1,0 +1,351 @@
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "effects/FBMField.h"
+#include "effects/FilmRenderValues.h"
+#include "framework/ParameterKey.h"
+#include "imaging/ImageTestSupport.h"
+#include "imaging/ZkColor.h"
+#include "pipelines/BlackAndWhiteMainRenderStage.h"
+#include "pipelines/BlackAndWhiteMainRenderStageTask.h"
+#include "pipelines/BlackAndWhiteRenderPipeline.h"
+#include "pipelines/ColorFilmInputMargin.h"
+
+namespace {
+
+using imaging_test::CountingTester;
+using imaging_test::RecordingSink;
+
+QString ColorText(unsigned char r, unsigned char g, unsigned char b) {
+    ZkColor color;
+    color.SetRGB(r, g, b);
+    return color.GetComponentsAsText();
+}
+
+// A bare task over a tile of the given layout; the source (the block's input)
+// covers the tile.
+template <class T>
+struct BlackAndWhiteTask {
+    FilterParameters keys;
+    CountingTester tester;
+    RenderParameters<T> params;
+    BlackAndWhiteMainRenderStageTask<T> task{nullptr, &params};
+    RecordingSink sink;
+    ProgressRange range{&sink, 0.0, 1.0};
+
+    BlackAndWhiteTask(PixelOrganization const& layout, IntRect const& rect) {
+        params.parameters = &keys;
+        params.abortTester = &tester;
+        params.documentRect = params.scaledLayerRect = rect;
+        params.input = std::make_shared<Image<T>>(layout, rect);
+        task.tileImage = std::make_shared<Image<T>>(layout, rect);
+        keys.SetParameter("BWcm"_key, QStringLiteral("33.33 33.33 33.33 1"));
+        keys.SetParameter("Intn"_key, 100);
+        keys.SetParameter("BW1c"_key, ColorText(60, 30, 0));
+        keys.SetParameter("BW2c"_key, ColorText(0, 0, 60));
+        keys.SetParameter("BW1p"_key, 50);
+        keys.SetParameter("BW2p"_key, 50);
+        for (int c = 0; c < 4; ++c) {
+            keys.SetParameter(FilmRenderValues::kToneCurveKeys[c],
+                              FilmRenderValues::IdentityToneCurveText(c));
+        }
+    }
+};
+
+Image<float> GrayWork(IntRect const& rect, float value) {
+    return imaging_test::ConstantImage<float>(imaging_test::Gray(), rect, value);
+}
+
+struct GrayCase {
+    char const* label;
+    float red, green, blue;
+    int contrast;
+    char const* mixer;
+    float gray;
+};
+
+void PrintTo(GrayCase const& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class ConvertToGray : public testing::TestWithParam<GrayCase> {};
+
+TEST_P(ConvertToGray, MixesTheChannelsAndAppliesTheColourContrast) {
+    GrayCase const& c = GetParam();
+    BlackAndWhiteTask<float> f(imaging_test::Rgb(), IntRect(3, 4, 5, 5));
+    imaging_test::Fill(*f.params.input, [&](int, int, int k) {
+        return k == 0 ? c.red : (k == 1 ? c.green : c.blue);
+    });
+    f.keys.SetParameter("IRco"_key, c.contrast);
+    f.keys.SetParameter("BWcm"_key, QString::fromLatin1(c.mixer));
+    Image<float> work = GrayWork(IntRect(3, 4, 5, 5), -1.0f);
+    f.task.ConvertToGray(&f.params, f.range, work);
+    EXPECT_NEAR(work.At(3, 4)[0], c.gray, 2e-4);
+    EXPECT_EQ(work.At(4, 4)[0], work.At(3, 4)[0]);
+}
+
+// A text the mixer cannot take leaves the registered default's weights.
+constexpr float kFallbackMix = 0.3333f * 1.2f;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConvertToGray,
+    testing::Values(
+        GrayCase{"DefaultMix", 0.2f, 0.4f, 0.6f, 0, "33.33 33.33 33.33 1", 0.39996f},
+        GrayCase{"PureBlueDarkens", 0, 0, 1, 50, "33.33 33.33 33.33 1", 0.19257f},
+        GrayCase{"PureYellowLightens", 1, 1, 0, 50, "33.33 33.33 33.33 1", 0.80867f},
+        GrayCase{"NeutralGrayIgnoresContrast", 0.5f, 0.5f, 0.5f, 100, "33.33 33.33 33.33 1",
+                 0.49995f},
+        GrayCase{"SumAboveOneClamps", 1, 1, 1, 0, "100 100 100 1", 1.0f},
+        GrayCase{"NegativeWeightOnGreen", 0, 1, 0, 0, "-50 150 0 1", 1.0f},
+        GrayCase{"NegativeWeightOnRed", 1, 0, 0, 0, "-50 150 0 0", 0.0f},
+        GrayCase{"ThreeFieldsFallBack", 0.2f, 0.4f, 0.6f, 0, "50 50 50", kFallbackMix},
+        GrayCase{"FiveFieldsFallBack", 0.2f, 0.4f, 0.6f, 0, "50 50 50 1 2", kFallbackMix},
+        GrayCase{"DoubleSpaceFallsBack", 0.2f, 0.4f, 0.6f, 0, "50  50 50 1", kFallbackMix},
+        GrayCase{"EmptyTextFallsBack", 0.2f, 0.4f, 0.6f, 0, "", kFallbackMix},
+        GrayCase{"WordsReadAsZero", 0.2f, 0.4f, 0.6f, 0, "x 50 y 1", 0.2f},
+        GrayCase{"NonFiniteReadAsZero", 0.2f, 0.4f, 0.6f, 0, "nan inf 1e39 1", 0.0f},
+        GrayCase{"HugeWeightReadAsZero", 0.2f, 0.4f, 0.6f, 0, "1e300 100 -1e300 1", 0.4f}));
+
+TEST(ConvertToGray, AGraySourcePassesAsItIsWithItsAlpha) {
+    PixelOrganization const grayAlpha(kColorSpaceGray, 1, true);
+    BlackAndWhiteTask<unsigned char> f(grayAlpha, IntRect(0, 0, 4, 2));
+    imaging_test::Fill(*f.params.input, [](int x, int, int c) { return c == 0 ? 60 * x : 200; });
+    f.keys.SetParameter("BWcm"_key, QStringLiteral("100 0 0 1"));
+    f.keys.SetParameter("IRco"_key, 100);
+    Image<float> work(grayAlpha, IntRect(0, 0, 4, 2));
+    f.task.ConvertToGray(&f.params, f.range, work);
+    for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(work.At(x, 1)[0], 60 * x / 255.0f);
+        EXPECT_EQ(work.At(x, 1)[1], 200 / 255.0f);
+    }
+    EXPECT_EQ(f.sink.reports.back(), 1.0);
+    EXPECT_EQ(f.tester.polls, 2);
+}
+
+TEST(ApplyCurve, PushProcessingBendsTheMasterCurve) {
+    BlackAndWhiteTask<unsigned short> f(imaging_test::Rgb(), IntRect(0, 0, 2, 1));
+    Image<float> work = GrayWork(IntRect(0, 0, 2, 1), 0.0f);
+    work.At(0, 0)[0] = 0.25f;
+    work.At(1, 0)[0] = 0.75f;
+    f.task.ApplyCurve(&f.params, f.range, work);  // identity curves, no push
+    EXPECT_EQ(work.At(0, 0)[0], 0.25f);
+    EXPECT_TRUE(f.sink.reports.empty());
+
+    f.keys.SetParameter("BWpu"_key, 3.0);  // master contrast 1
+    f.task.ApplyCurve(&f.params, f.range, work);
+    EXPECT_NEAR(work.At(0, 0)[0], 0.125f, 1e-5);
+    EXPECT_NEAR(work.At(1, 0)[0], 0.875f, 1e-5);
+    EXPECT_EQ(f.sink.reports, std::vector<double>{1.0});
+}
+
+struct GrainCase {
+    char const* label;
+    float gray;
+    double shadow, midtone, highlight;
+    int roughness;
+    float weight;  // the band weight of the gray at strength 100
+    float gain;
+    float midpoint;  // of the curve that shapes the noise
+};
+
+void PrintTo(GrainCase const& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class ApplyGrain : public testing::TestWithParam<GrainCase> {};
+
+// The noise of the field every task builds alike, shaped by the bias curve
+// through (0.5, t) worked out by hand.
+float Shaped(float n, float t) {
+    if (t == 0.5f) return n;
+    float const beta = 0.5f * t / (t - 0.5f), gamma = beta * (beta - 1.0f);
+    float const m = std::fabs(n);
+    float const f = std::clamp(gamma / ((1.0f - m) - beta) + beta, 0.0f, 1.0f);
+    return n < 0 ? -f : f;
+}
+
+TEST_P(ApplyGrain, MovesEachGrayByItsToneBandsStrength) {
+    GrainCase const& c = GetParam();
+    IntRect const rect(100, 200, 164, 232);
+    BlackAndWhiteTask<unsigned char> f(imaging_test::Rgb(), rect);
+    f.params.seed = 77;
+    f.keys.SetParameter("CGau"_key, false);
+    f.keys.SetParameter("CGsa"_key, 3.0);
+    f.keys.SetParameter("CGst"_key, 100.0);
+    f.keys.SetParameter("CGsh"_key, c.shadow);
+    f.keys.SetParameter("CGmi"_key, c.midtone);
+    f.keys.SetParameter("CGhi"_key, c.highlight);
+    f.keys.SetParameter("CGgo"_key, c.roughness);
+    Image<float> work = GrayWork(rect, c.gray);
+    f.task.ApplyGrain(&f.params, f.range, work);
+
+    FBMField<float> const field({3.0f, 3.0f}, 1.0f, 77, 1.0f, false, {0, 0}, true, 0.5f, 5);
+    int moved = 0;
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        for (int x = rect.left; x < rect.right; ++x) {
+            float const n = field.OctaveSum({static_cast<float>(x), static_cast<float>(y)});
+            float const expected =
+                std::clamp(c.gray + c.weight * c.gain * Shaped(n, c.midpoint), 0.0f, 1.0f);
+            ASSERT_NEAR(work.At(x, y)[0], expected, 1e-5) << x << "," << y;
+            moved += work.At(x, y)[0] != c.gray;
+        }
+    }
+    EXPECT_GT(moved, rect.Width() * rect.Height() / 4);  // black and white move one way
+    EXPECT_EQ(f.tester.polls, rect.Height());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ApplyGrain,
+    testing::Values(
+        GrainCase{"MiddleGrayTakesTheMidtoneStrength", 0.5f, 90, 40, 70, 50, 0.4f, 0.3f, 0.5f},
+        GrainCase{"QuarterGrayTakesHalfOfShadowsAndMidtones", 0.25f, 20, 60, 90, 50, 0.4f, 0.3f,
+                  0.5f},
+        GrainCase{"BlackTakesTheShadowStrength", 0.0f, 30, 80, 80, 50, 0.3f, 0.3f, 0.5f},
+        GrainCase{"WhiteTakesTheHighlightStrength", 1.0f, 80, 80, 30, 50, 0.3f, 0.3f, 0.5f},
+        GrainCase{"NoRoughnessRaisesTheGainAndFlattensTheNoise", 0.5f, 0, 50, 0, 0, 0.5f,
+                  0.42857146f, 0.2f},
+        GrainCase{"FullRoughness", 0.5f, 0, 50, 0, 100, 0.5f, 0.23076923f, 0.8f}));
+
+TEST(ApplyGrain, WithoutStrengthNothingChanges) {
+    BlackAndWhiteTask<float> f(imaging_test::Rgb(), IntRect(0, 0, 8, 8));
+    f.keys.SetParameter("CGsh"_key, 25.0);
+    f.keys.SetParameter("CGmi"_key, 35.0);
+    Image<float> work = GrayWork(IntRect(0, 0, 8, 8), 0.5f);
+    f.task.ApplyGrain(&f.params, f.range, work);
+    EXPECT_EQ(imaging_test::Samples(work), std::vector<float>(64, 0.5f));
+    EXPECT_TRUE(f.sink.reports.empty());
+}
+
+struct InkCase {
+    char const* label;
+    int strength1, position1, strength2, position2;
+    float gray;
+    float rgb[3];
+};
+
+void PrintTo(InkCase const& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class ApplyInkColor : public testing::TestWithParam<InkCase> {};
+
+TEST_P(ApplyInkColor, TonesTheGrayWithTheInks) {
+    InkCase const& c = GetParam();
+    BlackAndWhiteTask<float> f(imaging_test::Rgba(), IntRect(0, 0, 1, 1));
+    f.keys.SetParameter("BW1s"_key, c.strength1);
+    f.keys.SetParameter("BW1p"_key, c.position1);
+    f.keys.SetParameter("BW2s"_key, c.strength2);
+    f.keys.SetParameter("BW2p"_key, c.position2);
+    Image<float>& tile = *f.task.tileImage;
+    imaging_test::Fill(tile, [](int, int, int) { return 0.9f; });
+    f.task.ApplyInkColor(&f.params, f.range, GrayWork(IntRect(0, 0, 1, 1), c.gray), tile);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(tile.At(0, 0)[k], c.rgb[k], 6e-4) << k;
+    EXPECT_EQ(tile.At(0, 0)[3], 0.9f);  // alpha keeps the source copy
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ApplyInkColor,
+    testing::Values(InkCase{"NoInkGivesTheGray", 0, 50, 0, 50, 0.3f, {0.3f, 0.3f, 0.3f}},
+                    InkCase{"OneInkAtItsPosition", 100, 50, 0, 50, 0.5f, {0.541f, 0.471f, 0.4f}},
+                    InkCase{"OneInkInTheShadows", 100, 50, 0, 50, 0.25f, {0.319f, 0.272f, 0.225f}},
+                    InkCase{"OneInkInTheLights", 100, 50, 0, 50, 0.75f, {0.722f, 0.699f, 0.675f}},
+                    InkCase{"OneInkLeavesBlack", 100, 50, 0, 50, 0.0f, {0, 0, 0}},
+                    InkCase{"OneInkLeavesWhite", 100, 50, 0, 50, 1.0f, {1, 1, 1}},
+                    InkCase{"TwoInksMixByWeight", 100, 25, 100, 75, 0.5f, {0.484f, 0.442f, 0.457f}},
+                    InkCase{"TwoInksInTheBlack", 100, 25, 100, 75, 0.0f, {0.118f, 0.059f, 0.0f}}));
+
+TEST(ApplyInkColor, AtZeroIntensityTheTileKeepsItsSourceCopyUnlessOnANewLayer) {
+    BlackAndWhiteTask<unsigned short> f(imaging_test::Rgb(), IntRect(0, 0, 3, 2));
+    f.keys.SetParameter("Intn"_key, 0);
+    f.keys.SetParameter("BW1s"_key, 100);
+    Image<unsigned short>& tile = *f.task.tileImage;
+    imaging_test::Fill(tile, imaging_test::PatternValue<unsigned short>);
+    auto const before = imaging_test::Samples(tile);
+    Image<float> const work = GrayWork(IntRect(0, 0, 3, 2), 0.5f);
+    f.task.ApplyInkColor(&f.params, f.range, work, tile);
+    EXPECT_EQ(imaging_test::Samples(tile), before);
+
+    f.params.applyingInNewLayer = true;
+    f.task.ApplyInkColor(&f.params, f.range, work, tile);
+    EXPECT_EQ(imaging_test::PixelAt(tile, 2, 1),
+              (std::vector<unsigned short>{17733, 15420, 13107}));
+}
+
+TEST(ApplyInkColor, AGrayTileIgnoresTheInks) {
+    BlackAndWhiteTask<unsigned char> f(imaging_test::Gray(), IntRect(0, 0, 2, 2));
+    f.keys.SetParameter("BW1s"_key, 100);
+    f.keys.SetParameter("BW2s"_key, 100);
+    f.task.ApplyInkColor(&f.params, f.range, GrayWork(IntRect(0, 0, 2, 2), 0.3f),
+                         *f.task.tileImage);
+    EXPECT_EQ(imaging_test::Samples(*f.task.tileImage), std::vector<unsigned char>(4, 76));
+}
+
+// A selection that cuts through a tile leaves a working image smaller than
+// the tile: the pixels it does not cover keep their source copy, and nothing
+// is read beyond it.
+TEST(ApplyInkColor, TilePixelsOutsideTheWorkingImageKeepTheirValues) {
+    for (PixelOrganization const& layout : {imaging_test::Gray(), imaging_test::Rgb()}) {
+        BlackAndWhiteTask<unsigned char> f(layout, IntRect(0, 0, 6, 4));
+        Image<unsigned char>& tile = *f.task.tileImage;
+        imaging_test::Fill(tile, [](int, int, int) { return 9; });
+        f.task.ApplyInkColor(&f.params, f.range, GrayWork(IntRect(2, 1, 5, 3), 1.0f), tile);
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 6; ++x) {
+                bool const inside = x >= 2 && x < 5 && y >= 1 && y < 3;
+                EXPECT_EQ(tile.At(x, y)[0], inside ? 255 : 9) << x << "," << y;
+            }
+        }
+        EXPECT_EQ(f.tester.polls, 2);
+    }
+}
+
+TEST(BlackAndWhiteStage, AsksForTheColorFilmMarginWithTwoInPlaceOfFourteen) {
+    FilterParameters keys;
+    RenderParameters<unsigned char> params;
+    params.parameters = &keys;
+    params.documentRect = params.scaledLayerRect = IntRect(0, 0, 4000, 3000);
+    keys.SetParameter("IMrs"_key, 1.0);
+    keys.SetParameter("CFsr"_key, 25.0);
+    keys.SetParameter("IRhg"_key, 20.0);
+    keys.SetParameter("CFbr"_key, 5.0);
+    BlackAndWhiteMainRenderStage<unsigned char> stage(nullptr);
+    IntRect const block(100, 200, 600, 900);
+    auto margin = [&] {
+        Vector2<int> size(4000, 3000);
+        IntRect input(0, 0, 0, 0);
+        stage.InputAreaDesired(block, block, &params, size, input);
+        EXPECT_EQ(input.left, block.left - (block.top - input.top));
+        EXPECT_EQ(input.bottom - block.bottom, block.top - input.top);
+        return block.left - input.left;
+    };
+    EXPECT_EQ(margin(), 2);  // no blur, sharpening or halation
+    for (auto [key, value] :
+         {std::pair{"CFsa"_key, 50.0}, {"IRho"_key, 40.0}, {"CFbo"_key, 60.0}}) {
+        keys.SetParameter(key, value);
+        for (double downscale : {1.0, 4.0}) {
+            params.downscale = downscale;
+            EXPECT_EQ(margin(), ColorFilmInputMargin::Margin(keys, params.documentRect,
+                                                             params.scaledLayerRect, downscale) -
+                                    12);
+        }
+    }
+    params.scaledLayerRect = IntRect(0, 0, 40, 30);  // all of a small layer is in reach
+    EXPECT_EQ(margin(), 42);
+}
+
+TEST(BlackAndWhitePipeline, OneStageAndBlocksFrom1500Pixels) {
+    BlackAndWhiteRenderPipeline<float> pipeline(nullptr);
+    ASSERT_EQ(pipeline.stages.size(), 1u);
+    EXPECT_NE(dynamic_cast<BlackAndWhiteMainRenderStage<float>*>(pipeline.stages[0].get()),
+              nullptr);
+    // The preference is absent: blocks of 2500.
+    std::vector<IntRect> const blocks = pipeline.DivideIntoBlocks(IntRect(0, 0, 6000, 100));
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_EQ(blocks[1], IntRect(2500, 0, 5000, 100));
+}
+
+}  // namespace

@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <QPixmap>
+#include <QSignalSpy>
+#include <string>
+
+#include "PreviewTestKit.h"
+#include "preview/OnlyOnce.h"
+#include "preview/PreviewErrorException.h"
+#include "preview/PreviewTaskResults.h"
+#include "preview/PreviewTile.h"
+
+namespace {
+
+using namespace preview_test;
+
+struct GeometryCase {
+    int width, height;
+    double zoom, divisor;
+    Vector2<int> previewSize;
+    IntRect target;
+    double downscale;
+};
+
+class TileGeometry : public testing::TestWithParam<GeometryCase> {};
+
+// The preview size, the tile's target and preview areas and the downscale its
+// render is given, for the tile rendering the whole zoomed photo.
+TEST_P(TileGeometry, SizesAreasAndDownscale) {
+    GeometryCase const& c = GetParam();
+    LivePreview live(GradientPhoto(c.width, c.height), RecordingLook::kKind);
+    live.host.nearest = true;
+    Vector2<int> const size = PreviewTile::CalculatePreviewSize(c.zoom, 3.0);
+    EXPECT_EQ(size, c.previewSize);
+
+    PreviewTile tile(c.divisor);
+    tile.SetGeometryParameters(QRectF(0, 0, c.width, c.height), QRectF(0, 0, size.x, size.y), size,
+                               c.zoom);
+    EXPECT_EQ(tile.TargetArea(), c.target);
+    EXPECT_EQ(tile.PreviewArea(), IntRect(0, 0, size.x, size.y));
+
+    ASSERT_NE(tile.GetUnprocessedPixmap(), nullptr);
+    ASSERT_TRUE(tile.StartProcessing());
+    ASSERT_TRUE(RunEventsUntil([&] { return !tile.isRunning(); }));
+    EXPECT_NEAR(TheRecorder().downscale, c.downscale, 1e-3);
+    EXPECT_EQ(TheRecorder().scaledLayer, c.target);
+    EXPECT_EQ(TheRecorder().seed, 1234);
+    ASSERT_NE(tile.GetProcessedPixmap(), nullptr);
+    EXPECT_EQ(tile.GetProcessedPixmap()->size(), QSize(size.x, size.y));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TileGeometry,
+    testing::Values(GeometryCase{3000, 2100, 0.5, 3, {1500, 1050}, {0, 0, 500, 350}, 6.0},
+                    GeometryCase{3000, 2100, 0.5, 1, {1500, 1050}, {0, 0, 1500, 1050}, 2.0},
+                    // The height is cut to a multiple of 3.
+                    GeometryCase{3000, 2000, 0.5, 1, {1500, 999}, {0, 0, 1500, 999}, 2000.0 / 999},
+                    GeometryCase{300, 200, 1.5, 1, {450, 300}, {0, 0, 300, 200}, 1.0},
+                    GeometryCase{300, 200, 1.5, 3, {450, 300}, {0, 0, 150, 100}, 2.0},
+                    GeometryCase{300, 200, 2.0, 3, {600, 400}, {0, 0, 300, 200}, 1.0},
+                    GeometryCase{300, 200, 2.0, 1, {600, 400}, {0, 0, 300, 200}, 1.0},
+                    // Below 3 pixels the tile still renders one pixel.
+                    GeometryCase{4, 4, 0.1, 3, {1, 1}, {0, 0, 1, 1}, 4.0},
+                    GeometryCase{4, 4, 0.1, 1, {1, 1}, {0, 0, 1, 1}, 4.0}),
+    [](testing::TestParamInfo<GeometryCase> const& info) {
+        GeometryCase const& c = info.param;
+        return std::to_string(c.width) + "x" + std::to_string(c.height) + "Zoom" +
+               std::to_string(int(c.zoom * 10)) + "Divisor" + std::to_string(int(c.divisor));
+    });
+
+class TilePixmaps : public testing::Test {
+protected:
+    // The whole photo at the zoom, as the tile renderer would hand it over.
+    void Show(PreviewTile& tile, double zoom) {
+        IntRect const layer = live->host.photo->Bounds();
+        Vector2<int> const size = PreviewTile::CalculatePreviewSize(zoom, 3.0);
+        tile.SetGeometryParameters(QRectF(0, 0, layer.Width(), layer.Height()),
+                                   QRectF(0, 0, size.x, size.y), size, zoom);
+    }
+
+    std::optional<LivePreview> live;
+};
+
+TEST_F(TilePixmaps, TheSourceIsReadOncePerGeometry) {
+    live.emplace(GradientPhoto(300, 201), RecordingLook::kKind);
+    PreviewTile tile(3.0);
+    Show(tile, 0.5);
+    QPixmap* const first = tile.GetUnprocessedPixmap();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(live->host.scaledReads, 1);
+    EXPECT_EQ(tile.GetUnprocessedPixmap(), first);
+    EXPECT_EQ(live->host.scaledReads, 1);
+    Show(tile, 0.5);
+    tile.GetUnprocessedPixmap();
+    EXPECT_EQ(live->host.scaledReads, 2);
+}
+
+TEST_F(TilePixmaps, ABusyGuardGivesNoPixmapAndLeavesTheSourceStale) {
+    live.emplace(GradientPhoto(300, 201), RecordingLook::kKind);
+    PreviewTile tile(1.0);
+    Show(tile, 0.5);
+    {
+        OnlyOnce navigatorPainting;
+        EXPECT_EQ(tile.GetUnprocessedPixmap(), nullptr);
+        EXPECT_TRUE(tile.sourceStale);
+        EXPECT_EQ(live->host.scaledReads, 0);
+    }
+    EXPECT_NE(tile.GetUnprocessedPixmap(), nullptr);
+    EXPECT_FALSE(tile.sourceStale);
+    EXPECT_EQ(OnlyOnce::count, 0);
+}
+
+// A render started while the new geometry's source could not be read (the
+// guard was busy) would paint the old source in the new place: it is dropped.
+TEST_F(TilePixmaps, ARenderWithoutTheCurrentSourceIsDropped) {
+    live.emplace(GradientPhoto(300, 201), RecordingLook::kKind);
+    PreviewTile tile(1.0);
+    Show(tile, 0.5);
+    ASSERT_NE(tile.GetUnprocessedPixmap(), nullptr);
+    Show(tile, 1.0);
+    QSignalSpy done(&tile, &PreviewTile::processDone);
+    QSignalSpy rerun(&tile, &PreviewTile::forcePipelineRerun);
+    {
+        OnlyOnce navigatorPainting;
+        EXPECT_EQ(tile.GetUnprocessedPixmap(), nullptr);
+        ASSERT_TRUE(tile.StartProcessing());
+    }
+    ASSERT_TRUE(RunEventsUntil([&] { return !tile.isRunning(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rerun.count(), 1);
+    EXPECT_EQ(done.count(), 0);
+    EXPECT_EQ(tile.GetProcessedPixmap(), nullptr);
+}
+
+TEST_F(TilePixmaps, AFailingReadThrowsAndKeepsTheSourceStale) {
+    live.emplace(GradientPhoto(300, 201), RecordingLook::kKind);
+    PreviewTile tile(1.0);
+    Show(tile, 0.5);
+    live->host.failReadsWith = kZkOutOfMemory;
+    EXPECT_THROW(tile.GetUnprocessedPixmap(), std::bad_alloc);
+    EXPECT_TRUE(tile.sourceStale);
+    EXPECT_EQ(OnlyOnce::count, 0);
+    live->host.failReadsWith = kZkFailed;
+    EXPECT_THROW(tile.GetUnprocessedPixmap(), RenderException);
+    live->host.failReadsWith = kZkSuccess;
+    EXPECT_NE(tile.GetUnprocessedPixmap(), nullptr);
+}
+
+struct SourceAreaCase {
+    int width, height;
+    double zoom, divisor;
+    QRectF visible, render;
+    IntRect sourceArea;
+    QSize pixmapSize;
+};
+
+class TileSourceArea : public testing::TestWithParam<SourceAreaCase> {};
+
+std::string SourceAreaName(testing::TestParamInfo<SourceAreaCase> const& info) {
+    char const* const names[] = {"LowResolutionFit", "EnlargedVisiblePart", "PartlyOutside"};
+    return names[info.index];
+}
+
+// What the tile reads (tile pixels, one more at the right and bottom, cut to
+// the target area) and the pixmap it shows (the render rect ∩ preview area).
+TEST_P(TileSourceArea, ReadAndShown) {
+    SourceAreaCase const& c = GetParam();
+    LivePreview live(GradientPhoto(c.width, c.height), RecordingLook::kKind);
+    live.host.nearest = true;
+    PreviewTile tile(c.divisor);
+    tile.SetGeometryParameters(c.visible, c.render, PreviewTile::CalculatePreviewSize(c.zoom, 3.0),
+                               c.zoom);
+    QPixmap* const pixmap = tile.GetUnprocessedPixmap();
+    ASSERT_NE(pixmap, nullptr);
+    ASSERT_EQ(live.host.scaledReadRects.size(), 1u);
+    EXPECT_EQ(live.host.scaledReadRects[0], c.sourceArea);
+    EXPECT_EQ(tile.PixmapRect(), c.render);
+    EXPECT_EQ(pixmap->size(), c.pixmapSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TileSourceArea,
+    testing::Values(
+        SourceAreaCase{3000,
+                       2100,
+                       0.5,
+                       3,
+                       {0, 0, 3000, 2100},
+                       {0, 0, 1500, 1050},
+                       {0, 0, 500, 350},
+                       {1500, 1050}},
+        // Above zoom 1 the full-resolution tile reads the visible photo pixels.
+        SourceAreaCase{
+            300, 200, 1.5, 1, {10, 20, 100, 50}, {15, 30, 150, 75}, {10, 20, 111, 71}, {150, 75}},
+        // A render rect partly outside the preview area shows the overlap only.
+        SourceAreaCase{300,
+                       200,
+                       1.0,
+                       1,
+                       {200, 0, 100, 200},
+                       {200, 0, 200, 198},
+                       {200, 0, 300, 198},
+                       {100, 198}}),
+    SourceAreaName);
+
+TEST_F(TilePixmaps, ColoursAreCorrectedAtTileResolutionBeforeTheEnlargement) {
+    auto photo = std::make_shared<Image<unsigned char>>(Rgb(), IntRect(0, 0, 300, 201));
+    for (int y = 0; y < 201; ++y) {
+        for (int x = 0; x < 300; ++x) {
+            unsigned char* p = photo->At(x, y);
+            p[0] = 10, p[1] = 20, p[2] = 200;
+        }
+    }
+    live.emplace(photo, RecordingLook::kKind);
+    live->host.nearest = true;
+    PreviewTile tile(3.0);
+    Show(tile, 1.0);  // preview 300 x 201, tile 100 x 67
+    QPixmap* const pixmap = tile.GetUnprocessedPixmap();
+    ASSERT_NE(pixmap, nullptr);
+    EXPECT_EQ(live->host.correctedPixels, 100 * 67);
+    QImage const shown = pixmap->toImage();
+    EXPECT_EQ(shown.size(), QSize(300, 201));
+    EXPECT_EQ(shown.pixel(299, 200), qRgb(200, 20, 10));
+    EXPECT_EQ(shown.pixel(0, 0), qRgb(200, 20, 10));
+}
+
+TEST(TileImages, AllocationKeepsMemoryOfTheSameSize) {
+    std::shared_ptr<Image<unsigned char>> image;
+    PreviewTile::AllocateImageIfNecessary(image, Rgb(), IntRect(0, 0, 10, 8));
+    ASSERT_NE(image, nullptr);
+    unsigned char* const pixels = image->Data();
+    PreviewTile::AllocateImageIfNecessary(image, Rgb(), IntRect(5, 7, 15, 15));
+    EXPECT_EQ(image->Data(), pixels);
+    EXPECT_EQ(image->Bounds(), IntRect(5, 7, 15, 15));
+    PreviewTile::AllocateImageIfNecessary(image, Rgb(), IntRect(0, 0, 11, 8));
+    EXPECT_EQ(image->Bounds(), IntRect(0, 0, 11, 8));
+    EXPECT_GE(image->buffer.rowBytes, 33);
+    EXPECT_EQ(image->buffer.rowBytes % 4, 0);
+    PreviewTile::AllocateImageIfNecessary(image, Rgb(), IntRect(3, 3, 3, 9));
+    EXPECT_EQ(image, nullptr);
+}
+
+TEST(TileImages, ARGBWordsInLittleEndianOrderForEitherAlphaPlace) {
+    for (int alphaLast : {1, 0}) {
+        Image<unsigned char> image(PixelOrganization(kColorSpaceRGB, 3, true, 1, alphaLast),
+                                   IntRect(0, 0, 1, 1));
+        unsigned char* p = image.At(0, 0);
+        unsigned char const rgba[] = {1, 2, 3, 4};
+        if (alphaLast) {
+            std::copy(rgba, rgba + 4, p);
+        } else {
+            p[0] = 4, p[1] = 1, p[2] = 2, p[3] = 3;
+        }
+        unsigned char out[4] = {};
+        PreviewTile(1.0).FromRGBAToARGB(image, out);
+        EXPECT_EQ(std::vector<int>(out, out + 4), (std::vector<int>{3, 2, 1, 4})) << alphaLast;
+    }
+}
+
+TEST(PreviewErrors, MessagesByResult) {
+    EXPECT_EQ(PreviewErrorException(kZkOutOfMemory).message,
+              "The filter ran out of available memory while rendering the preview image.");
+    EXPECT_EQ(PreviewErrorException(kZkFailed).message,
+              "A general error occurred during previewing.  Restarting the application may fix "
+              "the problem.");
+    EXPECT_TRUE(PreviewErrorException(kZkAborted).message.isEmpty());
+    EXPECT_TRUE(PreviewErrorException(kZkSuccess).message.isEmpty());
+}
+
+TEST(PreviewTasks, TaskBoundaryAndFold) {
+    struct Throwing : RenderStageTask<unsigned char> {
+        std::function<void()> work;
+        Throwing(std::function<void()> w) : RenderStageTask(nullptr, nullptr), work(w) {}
+        void Process() override { work(); }
+    };
+    auto result = [](std::function<void()> w) {
+        return PreviewTasks::ProcessTask()(std::make_shared<Throwing>(w));
+    };
+    EXPECT_EQ(result([] {}), kZkSuccess);
+    EXPECT_EQ(result([] { throw RenderAbortException(); }), kZkAborted);
+    EXPECT_EQ(result([] { throw std::bad_alloc(); }), kZkOutOfMemory);
+    EXPECT_EQ(result([] { throw std::runtime_error("x"); }), kZkFailed);
+    EXPECT_EQ(result([] { throw 3; }), kZkFailed);
+
+    // Every order of the task results folds to the most severe.
+    std::vector<ZkResult> const all{kZkSuccess, kZkAborted, kZkFailed, kZkOutOfMemory};
+    for (ZkResult a : all) {
+        for (ZkResult b : all) {
+            ZkResult folded = kZkSuccess;
+            PreviewTasks::ReduceTaskResults(folded, a);
+            PreviewTasks::ReduceTaskResults(folded, b);
+            EXPECT_EQ(folded, MostSevere(a, b)) << a << " " << b;
+        }
+    }
+}
+
+}  // namespace
