@@ -1,8 +1,10 @@
-# velmo_add_gtest(<target> SOURCES ... LIBS ... [QT] [SANITIZE address thread])
+# velmo_add_gtest(<target> SOURCES ... LIBS ... [QT | MAIN <library>] [SANITIZE address thread])
 #
 # One GoogleTest program, registered test by test with CTest. QT gives it a
-# main that builds a QApplication (offscreen when there is no display); every
-# test main points HOME and the XDG folders at a fresh temporary folder.
+# main that builds a QApplication (offscreen when there is no display); MAIN
+# names a library with a main of the tests' own (one that builds another
+# application object); every test main points HOME and the XDG folders at a
+# fresh temporary folder.
 # SANITIZE names the sanitizer trees the program also runs in; in a sanitizer
 # tree, programs not marked for it are left out.
 include_guard(GLOBAL)
@@ -10,12 +12,14 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 
 function(velmo_add_gtest target)
-    cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS;SANITIZE" ${ARGN})
+    cmake_parse_arguments(ARG "QT" "MAIN" "SOURCES;LIBS;SANITIZE" ${ARGN})
     if(VELMO_SANITIZE AND NOT VELMO_SANITIZE IN_LIST ARG_SANITIZE)
         return()
     endif()
     add_executable(${target} ${ARG_SOURCES})
-    if(ARG_QT)
+    if(ARG_MAIN)
+        target_link_libraries(${target} PRIVATE ${ARG_MAIN})
+    elseif(ARG_QT)
         target_link_libraries(${target} PRIVATE velmo_test_main_qt)
     else()
         target_link_libraries(${target} PRIVATE velmo_test_main)

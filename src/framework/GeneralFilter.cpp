@@ -167,7 +167,7 @@ QString GeneralFilter::GetFilterUniqueIdentifier() {
 
 QString GeneralFilter::GetProductSubpath() const {
     IProductIdentity const& identity = ProductIdentity();
-    return identity.GetCompanyName() + QLatin1Char('/') + identity.GetProductFolderName();
+    return identity.GetCompanyFolderName() + QLatin1Char('/') + identity.GetProductFolderName();
 }
 
 QString GeneralFilter::GetUserSettingsFolderPath() {

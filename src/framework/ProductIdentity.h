@@ -8,7 +8,11 @@
 class IProductIdentity {
 public:
     virtual ~IProductIdentity() = default;
+    // The company's name as people read it; may be translated.
     virtual QString GetCompanyName() const = 0;
+    // The company's name where it names folders and the settings store:
+    // never translated, so that a translation cannot move the user's data.
+    virtual QString GetCompanyFolderName() const { return GetCompanyName(); }
     // The product's name, never translated.
     virtual QString GetProductName() const = 0;
     virtual QString GetProductFolderName() const = 0;

@@ -41,7 +41,7 @@ QString StandaloneHostAdapter::GetSupportFilesDir() {
     IProductIdentity const* const identity = RegisteredProductIdentity();
     if (!identity) return QString();
     QDir const folder(platform::SharedApplicationDataPath() + QLatin1Char('/') +
-                      identity->GetCompanyName() + QLatin1Char('/') +
+                      identity->GetCompanyFolderName() + QLatin1Char('/') +
                       identity->GetProductFolderName());
     return folder.exists() ? folder.absolutePath() : QString();
 }

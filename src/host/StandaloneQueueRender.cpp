@@ -1,16 +1,11 @@
-#include <QApplication>
 #include <QCoreApplication>
-#include <QDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
-#include <QPushButton>
-#include <QTextEdit>
-#include <QVBoxLayout>
 #include <new>
 
 #include "framework/IGeneralFilter.h"
-#include "framework/ProductIdentity.h"
+#include "host/ErrorLogDialog.h"
 #include "host/StandaloneHostAdapter.h"
 
 ZkResult StandaloneHostAdapter::Render(IGeneralFilter* filter) {
@@ -87,18 +82,4 @@ void StandaloneHostAdapter::SaveCurrentImage() {
     }
 }
 
-void StandaloneHostAdapter::ShowErrorLog() {
-    QDialog dialog(QApplication::activeWindow(), Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
-    IProductIdentity const* const identity = RegisteredProductIdentity();
-    dialog.setWindowTitle(identity ? identity->GetProductName() : QString());
-    auto* const layout = new QVBoxLayout(&dialog);
-    auto* const ok = new QPushButton(tr("OK"), &dialog);
-    connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-    layout->addWidget(ok, 0, Qt::AlignRight);
-    auto* const text = new QTextEdit(&dialog);
-    text->setReadOnly(true);
-    text->setPlainText(errorLog);
-    text->setMinimumWidth(450);
-    layout->addWidget(text);
-    dialog.exec();
-}
+void StandaloneHostAdapter::ShowErrorLog() { ShowErrorLogDialog(errorLog); }

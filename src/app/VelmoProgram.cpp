@@ -1,0 +1,73 @@
+#include "app/VelmoProgram.h"
+
+#include <QFile>
+#include <QMessageBox>
+#include <memory>
+
+#include "app/MainWindow.h"
+#include "app/PhotoArguments.h"
+#include "app/ProductMainWindow.h"
+#include "app/StandaloneHostApplication.h"
+#include "film/FilmFilters.h"
+#include "settings/SettingsStore.h"
+
+namespace {
+
+// The box needs an application object: the program's while it exists, a
+// plain one when the program's could not be built.
+void ShowStartupFailure(int& argc, char** argv, QString const& message) {
+    std::unique_ptr<QApplication> fallback;
+    if (!QCoreApplication::instance()) fallback = std::make_unique<QApplication>(argc, argv);
+    QMessageBox::critical(nullptr, BaseGraphicsApplication::TranslatedCompanyName(), message);
+}
+
+void QueueArguments(MainWindow& window, int argc, char** argv) {
+    if (argc <= 1) return;
+    for (int i = 1; i < argc; ++i) {
+        // The file system's own encoding, so that any name the shell passed opens.
+        for (QString const& photo : PhotosNamedBy(QFile::decodeName(argv[i]))) {
+            window.fileAdded(photo);
+        }
+    }
+    window.AddedFilesFromCommandLine();
+}
+
+}  // namespace
+
+int RunVelmo(int& argc, char** argv) {
+    RegisterFilmFilters();
+    RegisterSettingsStore();
+    std::unique_ptr<StandaloneHostApplication> app;
+    try {
+        app = std::make_unique<StandaloneHostApplication>(argc, argv);
+        int result = 0;
+        {
+            std::unique_ptr<MainWindow> const window(CreateMainWindow(&app->hostAdapter));
+            app->mainWindow = window.get();
+            app->hostAdapter.hostWindow = window.get();
+            try {
+                QueueArguments(*window, argc, argv);
+                if (!MainWindow::SendToServerIfPresent()) {
+                    window->setVisible(true);
+                    result = app->exec();
+                }
+            } catch (...) {
+                app->mainWindow = nullptr;
+                app->hostAdapter.hostWindow = nullptr;
+                throw;
+            }
+            app->mainWindow = nullptr;
+            app->hostAdapter.hostWindow = nullptr;
+        }
+        app->hostAdapter.DestroyImagePyramid();
+        app.reset();
+        return result;
+    } catch (StandaloneHostApplicationInitException const& error) {
+        ShowStartupFailure(argc, argv, error.message);
+    } catch (...) {
+        ShowStartupFailure(argc, argv,
+                           QObject::tr("A general error occurred while starting the application.  "
+                                       "Reinstalling may fix the problem."));
+    }
+    return -1;
+}

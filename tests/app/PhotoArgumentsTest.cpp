@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileOpenEvent>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "app/MainWindow.h"
+#include "app/PhotoArguments.h"
+#include "app/StandaloneHostApplication.h"
+
+namespace {
+
+class PhotoArgumentsTest : public testing::Test {
+protected:
+    QString Touch(QString const& relative) {
+        QString const path = dir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return QFileInfo(path).absoluteFilePath();
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(PhotoArgumentsTest, ArgumentsNameJpegFilesAsTypedAndFoldersByTheirPhotos) {
+    QStringList queued;
+    for (char const* argument : {"a.JPG", "b.Jpeg", "c.png", "d"}) queued += PhotosNamedBy(argument);
+    EXPECT_EQ(queued, QStringList({"a.JPG", "b.Jpeg"}));
+
+    QString const x = Touch("album/x.jpg");
+    QString const y = Touch("album/sub/y.JPEG");
+    Touch("album/z.tif");
+    EXPECT_EQ(PhotosNamedBy(dir.filePath("album")), QStringList({x, y}));
+    EXPECT_TRUE(PhotosNamedBy(dir.filePath("missing")).isEmpty());
+}
+
+TEST_F(PhotoArgumentsTest, FolderPhotosComeByNameBeforeThoseOfSubfolders) {
+    QString const deep = Touch("top/a/deep.jpg");
+    QString const b = Touch("top/B.jpg");
+    QString const a = Touch("top/a.jpeg");
+    QString const c = Touch("top/c.JPG");
+    QStringList list{"kept"};
+    AddImagesInFolder(list, dir.filePath("top"));
+    EXPECT_EQ(list, QStringList({"kept", a, b, c, deep}));
+}
+
+TEST_F(PhotoArgumentsTest, LinksBackToAnAncestorAreScannedOnce) {
+    QString const top = Touch("top/one.jpg");
+    QString const inner = Touch("top/sub/two.jpg");
+    ASSERT_TRUE(QFile::link(dir.filePath("top"), dir.filePath("top/sub/loop")));
+    ASSERT_TRUE(QFile::link(dir.filePath("top/sub"), dir.filePath("top/again")));
+    QStringList list;
+    AddImagesInFolder(list, dir.filePath("top"));
+    EXPECT_EQ(list.size(), 2);
+    EXPECT_TRUE(list.contains(top));
+    EXPECT_EQ(list.filter("two.jpg").size(), 1);
+}
+
+TEST_F(PhotoArgumentsTest, FileOpenEventQueuesPhotosAndHandsThemOver) {
+    auto& app = *static_cast<StandaloneHostApplication*>(QCoreApplication::instance());
+    StandaloneHostAdapter host;
+    MainWindow window(&host);
+    QString const photo = Touch("drop/p.jpg");
+    Touch("drop/notes.txt");
+    app.mainWindow = &window;
+    QObject dialog;
+    host.filterDialog = &dialog;
+    QFileOpenEvent event(dir.filePath("drop"));
+    EXPECT_TRUE(QCoreApplication::sendEvent(&app, &event));
+    QFileOpenEvent empty(dir.filePath("nothing.png"));
+    EXPECT_TRUE(QCoreApplication::sendEvent(&app, &empty));
+    app.mainWindow = nullptr;
+    EXPECT_EQ(window.GetFileNames(), QStringList{photo});
+    EXPECT_TRUE(window.findChild<QPushButton*>()->isHidden());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.GetFileNames().isEmpty());
+    ASSERT_EQ(host.NumberOfFiles(), 1);
+    EXPECT_EQ(host.GetSourceImageAttributes(host.GetAllIDs().first()).path, photo);
+    host.filterDialog = nullptr;
+}
+
+}  // namespace
