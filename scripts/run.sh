@@ -3,8 +3,6 @@
 # folders, on the data folder of the source tree.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-# Shared data (factory looks, layer pictures) from the source tree, not an installation.
-export VELMO_DATA_DIR="$root/data"
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -- velmo
 export VELMO_DATA_DIR=${VELMO_DATA_DIR:-$root/data}
