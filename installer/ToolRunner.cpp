@@ -64,6 +64,14 @@ ToolRun ProcessToolRunner::Run(QString const& tool, QStringList const& arguments
         run.error = Tr("Administrator rights were not given.");
         return run;
     }
+    // pkexec ends with the same code when the tool is missing and when the
+    // password was refused; only its own refusal message tells them apart.
+    if (!launcher.isEmpty() && code == kPkexecCouldNotRun &&
+        errorText.contains(QLatin1String(kPkexecRefusal))) {
+        run.status = ToolRun::Status::Denied;
+        run.error = Tr("Administrator rights were not given.");
+        return run;
+    }
     if (!launcher.isEmpty() && code == kPkexecCouldNotRun) {
         return Failure(Tr("%1 could not run %2 (not found or not authorised). %3")
                            .arg(launcher, tool, errorText)

@@ -50,6 +50,8 @@ public:
     // not be run (not found, not authorised, or pkexec's own error).
     static constexpr int kPkexecDismissed = 126;
     static constexpr int kPkexecCouldNotRun = 127;
+    // What pkexec writes when the administrator's password was refused.
+    static constexpr char kPkexecRefusal[] = "Not authorized";
 
 private:
     QString launcher;

@@ -170,21 +170,25 @@ TEST(PrivilegedTargets, AllowOnlyPlacesStrictlyInsideTheRootsWithoutLinks) {
     }
 }
 
-// A stand-in for pkexec: records its arguments one per line and exits with
-// the code given in the environment.
+// A stand-in for pkexec: records its arguments one per line, writes the
+// message given in the environment to standard error and exits with the code
+// given there.
 class PkexecStandIn : public ::testing::Test {
 protected:
     PkexecStandIn() {
         launcher = folder.path() + "/pkexec";
         record = folder.path() + "/arguments";
         InstallerFixture::WriteFile(
-            launcher, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
-                          record.toUtf8() + "\"\necho out\nexit \"$STAND_IN_EXIT\"\n");
+            launcher,
+            "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + record.toUtf8() +
+                "\"\necho out\nprintf '%s' \"$STAND_IN_ERROR\" >&2\nexit \"$STAND_IN_EXIT\"\n");
         QFile::setPermissions(launcher, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
-    ToolRun RunWithExit(int code, QStringList const& arguments = {}) {
+    ToolRun RunWithExit(int code, QStringList const& arguments = {},
+                        QByteArray const& error = QByteArray()) {
         qputenv("STAND_IN_EXIT", QByteArray::number(code));
+        qputenv("STAND_IN_ERROR", error);
         return ProcessToolRunner(launcher).Run(QStringLiteral("/bin/rm"), arguments);
     }
 
@@ -205,6 +209,16 @@ TEST_F(PkexecStandIn, ExitCodesMapToSuccessDenialAndFailure) {
         EXPECT_EQ(run.error.isEmpty(), c.status == Status::Succeeded) << c.code;
     }
     EXPECT_TRUE(RunWithExit(127).error.contains(QStringLiteral("not found")));
+    // A refused password ends with the code of a missing tool; pkexec's own
+    // message makes it a denial, and a missing tool stays a failure.
+    EXPECT_EQ(RunWithExit(127, {},
+                          "Error executing command as another user: Not authorized\n\n"
+                          "This incident has been reported.\n")
+                  .status,
+              Status::Denied);
+    EXPECT_EQ(
+        RunWithExit(127, {}, "Cannot run program /bin/rm: No such file or directory\n").status,
+        Status::Failed);
     EXPECT_EQ(RunWithExit(0).output, QStringLiteral("out\n"));
 }
 

@@ -1,7 +1,9 @@
 // The installer's string tables in English and Japanese.
 #include <gtest/gtest.h>
 
+#include "installer/InstallerSettings.h"
 #include "installer/StringTables.h"
+#include "platform/DataFolders.h"
 
 namespace installer {
 namespace {
@@ -50,7 +52,6 @@ TEST(StringTables, BothLanguagesHoldEveryKeyTheWindowUses) {
                            "browse_path_msg",
                            "browse_path_prompt",
                            "browse_path_title",
-                           "tool_failed",
                            "target_refused",
                            "item_is_link",
                            "about_text"};
@@ -71,6 +72,11 @@ TEST(StringTables, TheNamesMatchTheProgramsDataFolders) {
         EXPECT_EQ(strings.Text("company_name", StringTables::kInstallerTable), "Tarnwick");
         EXPECT_EQ(strings.Text("product_name", StringTables::kInstallerTable), "Velmo");
     }
+    // The data root is the folder the program takes when nothing overrides it.
+    QByteArray const override = qgetenv(platform::kSharedDataFolderVariable);
+    qunsetenv(platform::kSharedDataFolderVariable);
+    EXPECT_EQ(InstallerSettings::Defaults().dataRoot, platform::SharedApplicationDataPath());
+    if (!override.isNull()) qputenv(platform::kSharedDataFolderVariable, override);
 }
 
 TEST(StringTables, TheFirstPreferredLanguageChoosesTheTables) {
