@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BenchImages.h"
+#include "effects/ColorGrain.h"
 #include "effects/ColorGrainField.h"
 #include "effects/DustAndScratches.h"
 #include "effects/FBMField.h"
@@ -146,8 +147,34 @@ void BM_ColorGrainField(benchmark::State& state) {
     });
 }
 
+// The look's colour grain (strength 60, colour variation 40), every pixel.
+void BM_ColorGrain(benchmark::State& state) {
+    Image<float>& image = Working();
+    EffectSetup setup(image.Bounds());
+    for (auto [key, value] : {std::pair{"CGau"_key, 1}, {"CGsr"_key, 1}, {"CGst"_key, 60},
+                              {"CGsh"_key, 25}, {"CGmi"_key, 35}, {"CGhi"_key, 10},
+                              {"CGgc"_key, 40}, {"CGgo"_key, 60}}) {
+        setup.parameters.SetParameter(key, value);
+    }
+    for (auto _ : state) {
+        InSquares(image.Bounds(), Threads(state), [&](IntRect const& square) {
+            Image<float> tile(image, square);
+            ProgressRange range(&setup.sink, 0, 1);
+            ColorGrain(&setup.render, range, tile);
+        });
+    }
+    ReportMegapixelsPerSecond(state, image.Bounds());
+}
+
 }  // namespace
 
+BENCHMARK(BM_ColorGrain)
+    ->ArgName("allThreads")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK(BM_Vignette)
     ->ArgNames({"allThreads", "squareness"})
     ->ArgsProduct({{0, 1}, {35, -50}})

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/resource.h>
+
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <cstdio>
@@ -8,8 +10,19 @@
 
 namespace render_photos {
 
+// Processor time used so far by the whole process or by the calling thread.
+inline double CpuMs(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
 // The save delegate that times each photo's decode, render and encode and
 // prints them, and can write the copies in another format than the source's.
+// Beside the wall times it prints processor times, which a machine shared with
+// other work does not inflate: the render's over all threads and on the
+// calling thread (the engine's serial part), decode and encode (one thread).
 class TimedSaveDelegate : public RenderAndSaveToDiskDelegate {
 public:
     TimedSaveDelegate(QString const& folder, int outputLength, QString const& format)
@@ -21,29 +34,41 @@ public:
                                              IntRect& layer, IntRect& document,
                                              IntRect& selection) override {
         clock.start();
+        double const decodeCpuStart = CpuMs(RUSAGE_THREAD);
         auto buffer = RenderAndSaveToDiskDelegate::ReadImage(messages, organization, layer,
                                                              document, selection);
         decodeMs = clock.nsecsElapsed() / 1e6;
+        decodeCpuMs = CpuMs(RUSAGE_THREAD) - decodeCpuStart;
         if (buffer) {
             width = buffer->bounds.Width();
             height = buffer->bounds.Height();
         }
         clock.start();
+        renderCpuStart = CpuMs(RUSAGE_SELF);
+        callingCpuStart = CpuMs(RUSAGE_THREAD);
         return buffer;
     }
     int GetOutputLength() const override { return outputLength; }
     void FinishedRenderingImage(std::shared_ptr<ZkImageBuffer> const& output, ZkResult result,
                                 QString& messages) override {
         double const renderMs = clock.nsecsElapsed() / 1e6;
+        double const renderCpuMs = CpuMs(RUSAGE_SELF) - renderCpuStart;
+        double const callingCpuMs = CpuMs(RUSAGE_THREAD) - callingCpuStart;
         clock.start();
+        double const encodeCpuStart = CpuMs(RUSAGE_THREAD);
         RenderAndSaveToDiskDelegate::FinishedRenderingImage(output, result, messages);
         double const encodeMs = clock.nsecsElapsed() / 1e6;
+        double const encodeCpuMs = CpuMs(RUSAGE_THREAD) - encodeCpuStart;
         int const outWidth = output ? output->bounds.Width() : 0;
         int const outHeight = output ? output->bounds.Height() : 0;
         std::printf(
             "%s  %dx%d -> %dx%d  result %d  decode %.1f ms  render %.1f ms  encode %.1f ms\n",
             qPrintable(QFileInfo(sourcePath).fileName()), width, height, outWidth, outHeight,
             static_cast<int>(result), decodeMs, renderMs, encodeMs);
+        std::printf(
+            "  processor time: decode %.1f ms  render %.1f ms (calling thread %.1f ms)  encode "
+            "%.1f ms\n",
+            decodeCpuMs, renderCpuMs, callingCpuMs, encodeCpuMs);
         std::fflush(stdout);
     }
     void FinishedRenderingAllImages(QString const& messages) override { collected = messages; }
@@ -62,6 +87,9 @@ private:
     QString format;
     QElapsedTimer clock;
     double decodeMs = 0;
+    double decodeCpuMs = 0;
+    double renderCpuStart = 0;
+    double callingCpuStart = 0;
     int width = 0;
     int height = 0;
 };

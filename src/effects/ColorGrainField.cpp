@@ -26,21 +26,21 @@ ColorGrainField<T>::ColorGrainField(Vector2<T> cell, T amplitude, int seed, T pe
     PseudoRandomSequence random(seed);
     for (int k = 0; k < kGradientCount / 2; ++k) {
         float const t1 = RandomAngle(random);
-        xGradients[2 * k] = std::cos(t1) * amplitude;
-        xGradients[2 * k + 1] = std::sin(t1) * amplitude;
+        gradients[2 * k].x = std::cos(t1) * amplitude;
+        gradients[2 * k + 1].x = std::sin(t1) * amplitude;
         float const t2 = RandomAngle(random);
-        yGradients[2 * k] = std::cos(t2) * amplitude;
-        yGradients[2 * k + 1] = std::sin(t2) * amplitude;
+        gradients[2 * k].y = std::cos(t2) * amplitude;
+        gradients[2 * k + 1].y = std::sin(t2) * amplitude;
         float const t3 = RandomAngle(random);
-        constants[2 * k] = std::cos(t3) * 0.5f * amplitude;
-        constants[2 * k + 1] = std::sin(t3) * 0.5f * amplitude;
+        gradients[2 * k].constant = std::cos(t3) * 0.5f * amplitude;
+        gradients[2 * k + 1].constant = std::sin(t3) * 0.5f * amplitude;
     }
     // One less than the table length: the last entry is only ever swapped away.
     int const range = kGradientCount - 1;
     for (int j = 0; j < kGradientCount; ++j) {
-        std::swap(xGradients[j], xGradients[random.Random(range)]);
-        std::swap(yGradients[j], yGradients[random.Random(range)]);
-        std::swap(constants[j], constants[random.Random(range)]);
+        std::swap(gradients[j].x, gradients[random.Random(range)].x);
+        std::swap(gradients[j].y, gradients[random.Random(range)].y);
+        std::swap(gradients[j].constant, gradients[random.Random(range)].constant);
     }
 }
 

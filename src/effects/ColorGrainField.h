@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include "effects/FieldLattice.h"
 #include "effects/OctaveWeights.h"
 #include "imaging/Vector2.h"
@@ -59,19 +61,92 @@ public:
         for (int c = 0; c < 3; ++c) out[c] = ClampToAmplitude(sum[c], amplitude);
     }
 
+    // The same three values as Sample for count pixels of row y from column
+    // left on, into three planes of count values each, in the same bits:
+    // doubling a float is exact, so the octaves' positions match. Octave by
+    // octave over the row, so that the compiler can take several pixels at once.
+    void SampleRow(int y, int left, int count, T* hue, T* saturation, T* brightness) const {
+        std::fill_n(hue, count, T(0));
+        std::fill_n(saturation, count, T(0));
+        std::fill_n(brightness, count, T(0));
+        T const rowY = static_cast<T>(y) * inverseCellSize.y;
+        T scale = 1;
+        for (int k = 0; k < octaves.count; ++k) {
+            OctaveRow(k, rowY * scale + octaves.offsets[k].y, scale, left, count, hue, saturation,
+                      brightness);
+            scale = scale + scale;
+        }
+        for (int i = 0; i < count; ++i) {
+            hue[i] = ClampToAmplitude(hue[i], amplitude);
+            saturation[i] = ClampToAmplitude(saturation[i], amplitude);
+            brightness[i] = ClampToAmplitude(brightness[i], amplitude);
+        }
+    }
+
     T Amplitude() const { return amplitude; }
     Vector2<T> const& CellSize() const { return cellSize; }
     Vector2<T> const& InverseCellSize() const { return inverseCellSize; }
     OctaveWeights const& Octaves() const { return octaves; }
     int const* Permutation() const { return permutation; }
     int const* FoldedPermutation() const { return folded; }
-    T const* XGradients() const { return xGradients; }
-    T const* YGradients() const { return yGradients; }
-    T const* Constants() const { return constants; }
 
 private:
+    // One gradient entry: the three values a corner reads side by side.
+    struct Gradient {
+        T x;
+        T y;
+        T constant;
+    };
+
     T Corner(int i, T dx, T dy) const {
-        return dx * xGradients[i] + constants[i] + dy * yGradients[i];
+        Gradient const& g = gradients[i];
+        return dx * g.x + g.constant + dy * g.y;
+    }
+
+    static T Corner(Gradient const& g, T dx, T dy) { return dx * g.x + g.constant + dy * g.y; }
+
+    // Adds octave k, its row at lattice height oy, to the three planes. The
+    // tables are read through local pointers: the vectoriser does not take
+    // loads from a member array indexed by a loaded value.
+    void OctaveRow(int k, T oy, T scale, int left, int count, T* __restrict hue,
+                   T* __restrict saturation, T* __restrict brightness) const {
+        int const iy = FloorToInt(oy);
+        T const fy = oy - static_cast<T>(iy);
+        T const gy = oy - static_cast<T>(iy + 1);
+        T const sy = CubicFade(fy);
+        int const y0 = iy & kLatticeMask;
+        int const y1 = (iy + 1) & kLatticeMask;
+        T const weight = octaves.weights[k];
+        T const offset = octaves.offsets[k].x;
+        T const inverse = inverseCellSize.x;
+        int const* __restrict const lattice = permutation;
+        int const* __restrict const hashes = folded;
+        Gradient const* __restrict const table = gradients;
+        for (int i = 0; i < count; ++i) {
+            T const ox = static_cast<T>(left + i) * inverse * scale + offset;
+            int const ix = FloorToInt(ox);
+            T const fx = ox - static_cast<T>(ix);
+            T const gx = ox - static_cast<T>(ix + 1);
+            T const sx = CubicFade(fx);
+            T const w00 = (1 - sx) * (1 - sy);
+            T const w10 = (1 - sy) * sx;
+            T const w01 = (1 - sx) * sy;
+            T const w11 = sx * sy;
+            int const a = lattice[ix & kLatticeMask];
+            int const b = lattice[(ix + 1) & kLatticeMask];
+            Gradient const* const g00 = table + hashes[y0 ^ a];
+            Gradient const* const g10 = table + hashes[y0 ^ b];
+            Gradient const* const g01 = table + hashes[y1 ^ a];
+            Gradient const* const g11 = table + hashes[y1 ^ b];
+            T noise[3];
+            for (int c = 0; c < 3; ++c) {
+                noise[c] = Corner(g00[c], fx, fy) * w00 + Corner(g10[c], gx, fy) * w10 +
+                           Corner(g01[c], fx, gy) * w01 + Corner(g11[c], gx, gy) * w11;
+            }
+            hue[i] += weight * noise[0];
+            saturation[i] += weight * noise[1];
+            brightness[i] += weight * noise[2];
+        }
     }
 
     OctaveWeights octaves;
@@ -81,7 +156,5 @@ private:
     Vector2<T> inverseCellSize;
     int permutation[kLatticeSize];
     int folded[kLatticeSize];
-    T xGradients[kGradientCount];
-    T yGradients[kGradientCount];
-    T constants[kGradientCount];
+    Gradient gradients[kGradientCount];
 };

@@ -15,10 +15,11 @@ inline int OffsetSeed(int seed, int offset) {
 }
 
 // floor(v) as an int for |v| below 2^31, without the library call that
-// std::floor costs on processors without a rounding instruction.
+// std::floor costs on processors without a rounding instruction, and without a
+// branch, so that loops over many positions vectorise.
 inline int FloorToInt(float v) {
     int const i = static_cast<int>(v);
-    return v < static_cast<float>(i) ? i - 1 : i;
+    return i - static_cast<int>(v < static_cast<float>(i));
 }
 
 // Cubic and quintic fades of a lattice fraction, in the exact evaluation order

@@ -20,6 +20,7 @@
 #include "framework/TaskRunnable.h"
 #include "framework/WaitingLoop.h"
 #include "framework/ZkProcess.h"
+#include "imaging/CopyInBands.h"
 #include "imaging/Image.h"
 #include "imaging/Progress.h"
 
@@ -114,6 +115,7 @@ private:
             if (ZkResult const r = RunStage(*stage, block, output, range, progress)) return r;
             start = end;
         }
+        blockInput.reset();
         if (ZkResult const r = configuration.WriteOutputPixels(output->buffer)) return r;
         progress.CompleteBlock();
         return kZkSuccess;
@@ -126,14 +128,22 @@ private:
         IntRect inputRect(0, 0, 0, 0);
         stage.InputAreaDesired(block, record.scaledSelectionRect, &record, sourceSize, inputRect);
         inputRect.Intersect(IntRect(0, 0, sourceSize.x, sourceSize.y));
+        record.input.reset();
         if (!inputRect.IsEmpty()) {
-            auto input = std::make_shared<Image<T>>(configuration.organization, inputRect);
-            if (ZkResult const r = configuration.ReadInputPixels(input->buffer, sourceSize)) {
-                return r;
+            // The source does not change within a block: a stage that asks for
+            // the same pixels as the one before it gets the same copy.
+            if (blockInput && blockInput->Bounds() == inputRect) {
+                record.input = blockInput;
+            } else {
+                blockInput.reset();
+                auto input = std::make_shared<Image<T>>(configuration.organization, inputRect);
+                if (ZkResult const r = configuration.ReadInputPixels(input->buffer, sourceSize)) {
+                    return r;
+                }
+                record.input = blockInput = std::move(input);
             }
             // The stage starts from the source wherever it reads it.
-            output->buffer.CopyFrom(input->Bounds(), input->buffer);
-            record.input = std::move(input);
+            CopyInBands(output->buffer, inputRect, record.input->buffer);
         }
         record.output = output;
         int const threads = configuration.multithreaded ? QThread::idealThreadCount() : 1;
@@ -197,6 +207,8 @@ private:
     FinalRenderingAbort abort;
     std::unique_ptr<SingleChannelImage<T>> unscaledMask;
     std::unique_ptr<SingleChannelImage<T>> mask;
+    // The source pixels the current block's stages read last.
+    std::shared_ptr<Image<T>> blockInput;
     RenderParameters<T> record;
 };
 

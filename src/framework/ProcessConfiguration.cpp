@@ -1,6 +1,7 @@
 #include "framework/IHostAdapter.h"
 #include "framework/ProgressAbortDelegate.h"
 #include "framework/ZkProcess.h"
+#include "imaging/CopyInBands.h"
 #include "imaging/Image.h"
 #include "imaging/ScaleImage.h"
 
@@ -52,7 +53,7 @@ ZkResult ProcessConfiguration::ReadUnscaledMaskPixels(IntRect const& rect,
 ZkResult ProcessConfiguration::WriteOutputPixels(ZkImageBuffer const& buffer) const {
     if (host) return host->WriteOutputPixels(buffer);
     if (!output) return kZkFailed;
-    output->CopyFrom(buffer.bounds, buffer);
+    CopyInBands(*output, buffer.bounds, buffer);
     return kZkSuccess;
 }
 
@@ -62,7 +63,7 @@ ZkResult ProcessConfiguration::ReadInputPixels(ZkImageBuffer& buffer,
         return host->ReadScaledInputPixels(buffer, size, IHostAdapter::kHostInterpolateDefault);
     if (!input) return kZkFailed;
     if (input->bounds == IntRect(0, 0, size.x, size.y)) {
-        buffer.CopyFrom(buffer.bounds, *input);
+        CopyInBands(buffer, buffer.bounds, *input);
     } else if (input->channelBytes == 2) {
         ScaleSource<unsigned short>(buffer, *input, organization, size);
     } else {

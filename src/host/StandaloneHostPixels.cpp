@@ -5,6 +5,7 @@
 
 #include "host/ImageResize.h"
 #include "host/StandaloneHostAdapter.h"
+#include "imaging/CopyInBands.h"
 
 PixelOrganization StandaloneHostAdapter::GetInputOrganization(
     std::shared_ptr<ZkImageBuffer> buffer) {
@@ -36,7 +37,7 @@ QString StandaloneHostAdapter::GetDocumentName() {
 // Without a photo there is nothing to read: a failure, not an untouched success.
 ZkResult StandaloneHostAdapter::ReadInputPixels(ZkImageBuffer& destination) {
     if (!currentBuffer) return kZkFailed;
-    destination.CopyFrom(destination.bounds, *currentBuffer);
+    CopyInBands(destination, destination.bounds, *currentBuffer);
     return kZkSuccess;
 }
 
@@ -91,7 +92,7 @@ ZkResult StandaloneHostAdapter::WriteOutputPixels(ZkImageBuffer const& source) {
     std::shared_ptr<ZkImageBuffer> const output =
         currentImageIO ? currentImageIO->GetoutputZkImageBuffer() : nullptr;
     if (!output) return kZkOutOfMemory;
-    output->CopyFrom(source.bounds, source);
+    CopyInBands(*output, source.bounds, source);
     return kZkSuccess;
 }
 

@@ -26,8 +26,8 @@ public:
     void FilmStrip(RenderParameters<T>* params, ProgressRange& range, Image<float>& image);
     // A lens filter colour, then saturation by hue.
     void ColorFilter(RenderParameters<T>* params, ProgressRange& range, Image<float>& image);
-    // The colour steps of the look; they leave the image as it is for now.
-    void Grain(RenderParameters<T>*, ProgressRange&, Image<float>&) {}
+    // Seeded colour noise in hue, saturation and brightness, by brightness band.
+    void Grain(RenderParameters<T>* params, ProgressRange& range, Image<float>& image);
 
 protected:
     // The picture-layer lists the setup stage filled for this block.

@@ -20,6 +20,9 @@ namespace film_test {
 
 inline QString const kPhotoFolder = QStringLiteral("/usr/share/backgrounds/mate/nature/");
 
+// The per-image seed of the tests' renders: grain and noise depend on it.
+inline constexpr int kSeed = 1234;
+
 // The sanitizer trees run a few of the photo renders only: they are ten to
 // fifty times slower there.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -95,6 +98,7 @@ Image<T> RunStages(RenderPipeline<T>& pipeline, FilterParameters const& paramete
     record.scaledLayerRect = record.scaledSelectionRect = bounds;
     record.parameters = &parameters;
     record.abortTester = &never;
+    record.seed = kSeed;
     Image<T> result(source.organization, bounds);
     for (IntRect const& block : pipeline.DivideIntoBlocks(bounds)) {
         auto const output = std::make_shared<Image<T>>(source.organization, block);

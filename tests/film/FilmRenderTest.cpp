@@ -90,7 +90,7 @@ protected:
                                                       .layerRect = bounds,
                                                       .selectionRect = bounds,
                                                       .documentRect = bounds,
-                                                      .seed = 1234};
+                                                      .seed = film_test::kSeed};
         EXPECT_EQ(ZkProcess::ProcessImage(configuration), kZkSuccess);
         return result;
     }
@@ -236,7 +236,8 @@ TEST_F(FilmRender, ASecondRenderOfTheSamePipelineWhileOneRunsIsRefused) {
                                                   .organization = bytes.organization,
                                                   .layerRect = bytes.Bounds(),
                                                   .selectionRect = bytes.Bounds(),
-                                                  .documentRect = bytes.Bounds()};
+                                                  .documentRect = bytes.Bounds(),
+                                                  .seed = film_test::kSeed};
     // An event handled while the render waits starts another one on the same filter.
     std::optional<ZkResult> nested;
     host.checkAbort = [&] {

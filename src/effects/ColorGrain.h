@@ -1,0 +1,47 @@
+#pragma once
+
+#include "framework/FilterParameters.h"
+#include "framework/RenderParameters.h"
+#include "imaging/Image.h"
+#include "imaging/IntRect.h"
+#include "imaging/Progress.h"
+
+// What the colour grain of a look derives from its parameters, for a render at
+// the given downscale factor of a document rectangle.
+struct ColorGrainSettings {
+    // Lattice cell of the noise in rendered pixels, at least 1.
+    float cellSize = 1.0f;
+    // Strength of the noise in the shadow, midtone and highlight bands.
+    float shadow = 0.0f;
+    float midtone = 0.0f;
+    float highlight = 0.0f;
+    // Factor from the weighted brightness noise to a brightness change.
+    float brightnessGain = 0.3f;
+    // The brightness noise passes mu / ((1 - v) - lambda) + lambda unless flat.
+    bool shaped = false;
+    float lambda = 0.0f;
+    float mu = 0.0f;
+    float hueAmount = 0.0f;
+    float saturationAmount = 0.0f;
+
+    static ColorGrainSettings From(FilterParameters const& parameters, IntRect const& document,
+                                   double downscale);
+    bool IsOff() const { return shadow == 0.0f && midtone == 0.0f && highlight == 0.0f; }
+    // The shaping curve on a magnitude of brightness noise, 0..1.
+    float Shape(float v) const;
+};
+
+// Film colour grain on the first three channels (R, G, B) of a float working
+// image: seeded noise at absolute pixel positions shifts hue, saturation and
+// brightness by band. Every pixel, colourless ones included, depends only on
+// its position, the seed and the parameters, so squares rendered apart join.
+// Polls abort and reports progress at the start of every row.
+template <class T>
+void ColorGrain(RenderParameters<T> const* parameters, ProgressRange& progress,
+                Image<float>& image);
+
+extern template void ColorGrain(RenderParameters<unsigned char> const*, ProgressRange&,
+                                Image<float>&);
+extern template void ColorGrain(RenderParameters<unsigned short> const*, ProgressRange&,
+                                Image<float>&);
+extern template void ColorGrain(RenderParameters<float> const*, ProgressRange&, Image<float>&);

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+
+#include "effects/ColorGrain.h"
+#include "effects/ColorGrainField.h"
+#include "effects/EffectRender.h"
+
+namespace {
+
+// The grain keys at their registered defaults, strength on.
+EffectRender<unsigned char> Grain(IntRect const& layer, double downscale = 1.0) {
+    EffectRender<unsigned char> r(layer, downscale);
+    r.parameters.SetParameter("CGau"_key, true);
+    r.parameters.SetParameter("CGff"_key, 0);
+    r.parameters.SetParameter("CGsr"_key, 1.0);
+    r.parameters.SetParameter("CGsa"_key, 1.5);
+    r.parameters.SetParameter("BWpu"_key, 0.0);
+    r.parameters.SetParameter("CGst"_key, 100.0);
+    r.parameters.SetParameter("CGsh"_key, 25.0);
+    r.parameters.SetParameter("CGmi"_key, 35.0);
+    r.parameters.SetParameter("CGhi"_key, 10.0);
+    r.Set("CGgc"_key, 20).Set("CGgo"_key, 50);
+    r.render.seed = 77;
+    return r;
+}
+
+struct SettingsCase {
+    char const* what;
+    double downscale;
+    IntRect document;
+    std::vector<std::pair<int, QVariant>> set;
+    float cell, shadow, midtone, highlight, gain;
+    bool shaped;
+};
+
+TEST(ColorGrainSettings, FollowTheParameters) {
+    IntRect const big(0, 0, 6000, 4000);
+    float const stretched = (1.0f * std::bit_cast<float>(0x3ECCCCCCu) + 1.0f) * 1.5f;
+    // Automatic size 4000 / 24 / 125 x 2.5 = 3.33 px; 2400 gives 2 px.
+    float const automatic = static_cast<float>(4000 / 24.0 / 125.0 * 2.5);
+    SettingsCase const cases[] = {
+        {"defaults", 1.0, big, {}, automatic, 0.25f, 0.35f, 0.1f, 0.3f, false},
+        {"strength off", 1.0, big, {{"CGst"_key, 0.0}}, automatic, 0, 0, 0, 0.3f, false},
+        {"bands off",
+         1.0,
+         big,
+         {{"CGsh"_key, 0.0}, {"CGmi"_key, 0.0}, {"CGhi"_key, 0.0}},
+         automatic,
+         0,
+         0,
+         0,
+         0.3f,
+         false},
+        {"bands off, pushed 3 stops",
+         1.0,
+         big,
+         {{"CGsh"_key, 0.0},
+          {"CGmi"_key, 0.0},
+          {"CGhi"_key, 0.0},
+          {"BWpu"_key, 3.0},
+          {"CGau"_key, false}},
+         stretched,
+         0.2f,
+         0.2f,
+         0.2f,
+         0.3f / ((0.8f * std::bit_cast<float>(0x3E999999u) + 0.35f) * 2.0f),
+         true},
+        {"finer than a pixel",
+         4.0,
+         IntRect(0, 0, 3600, 2400),
+         {},
+         1.0f,
+         0.125f,
+         0.175f,
+         0.05f,
+         0.3f,
+         false},
+        {"smooth", 1.0, big, {{"CGgo"_key, 0}}, automatic, 0.25f, 0.35f, 0.1f, 0.42857146f, true},
+        {"rough", 1.0, big, {{"CGgo"_key, 100}}, automatic, 0.25f, 0.35f, 0.1f, 0.23076925f, true},
+    };
+    for (SettingsCase const& c : cases) {
+        SCOPED_TRACE(c.what);
+        EffectRender<unsigned char> r = Grain(c.document, c.downscale);
+        for (auto const& [key, value] : c.set) r.parameters.SetParameter(key, value);
+        ColorGrainSettings const s =
+            ColorGrainSettings::From(r.parameters, c.document, c.downscale);
+        EXPECT_FLOAT_EQ(s.cellSize, c.cell);
+        EXPECT_FLOAT_EQ(s.shadow, c.shadow);
+        EXPECT_FLOAT_EQ(s.midtone, c.midtone);
+        EXPECT_FLOAT_EQ(s.highlight, c.highlight);
+        EXPECT_FLOAT_EQ(s.brightnessGain, c.gain);
+        EXPECT_EQ(s.shaped, c.shaped);
+        EXPECT_EQ(s.IsOff(), c.shadow == 0 && c.midtone == 0 && c.highlight == 0);
+        if (s.shaped) {
+            EXPECT_FLOAT_EQ(s.Shape(0.0f), 0.0f);
+            EXPECT_FLOAT_EQ(s.Shape(1.0f), 1.0f);
+        }
+    }
+    // 1.5 x 1.39999998: about 2.1 full-resolution pixels.
+    EXPECT_NEAR(stretched, 2.1f, 1e-6f);
+}
+
+TEST(ColorGrain, StrengthZeroLeavesTheImageBitIdenticalAndReportsNothing) {
+    IntRect const bounds(0, 0, 40, 30);
+    EffectRender<unsigned char> r = Grain(bounds);
+    r.parameters.SetParameter("CGst"_key, 0.0);
+    Image<float> image = imaging_test::PatternImage<float>(imaging_test::Rgba(), bounds);
+    auto const before = imaging_test::Samples(image);
+    imaging_test::RecordingSink sink;
+    ProgressRange range = Into(sink);
+    ColorGrain(r.get(), range, image);
+    EXPECT_EQ(imaging_test::Samples(image), before);
+    EXPECT_TRUE(sink.reports.empty());
+    EXPECT_EQ(r.tester.polls, 0);
+}
+
+// Mid gray lies wholly in the midtone band: its brightness moves by the
+// brightness noise times the midtone strength and gain, and it takes a colour
+// only where the saturation noise is positive.
+TEST(ColorGrain, MidGrayMovesByTheMidtoneNoiseAndColoursOnlyWherePositive) {
+    IntRect const bounds(-20, 10, 60, 50);
+    EffectRender<unsigned char> r = Grain(IntRect(0, 0, 3000, 2000));
+    r.Set("CGgc"_key, 100);
+    Image<float> image = imaging_test::ConstantImage<float>(imaging_test::Rgba(), bounds, 0.5f);
+    imaging_test::RecordingSink sink;
+    ProgressRange range = Into(sink);
+    ColorGrain(r.get(), range, image);
+
+    ColorGrainSettings const s = ColorGrainSettings::From(r.parameters, r.render.documentRect, 1.0);
+    ColorGrainField<float> const field({s.cellSize, s.cellSize}, 1.0f, 77 + 31, 0.5f, 1.0f, 0);
+    int coloured = 0, gray = 0;
+    for (int y = bounds.top; y < bounds.bottom; ++y) {
+        for (int x = bounds.left; x < bounds.right; ++x) {
+            float noise[3];
+            field.Sample({x, y}, noise);
+            float const* p = image.At(x, y) + image.organization.ColorIndex(0);
+            float const brightness =
+                std::clamp(0.5f + noise[2] * (s.midtone * s.brightnessGain), 0.0f, 1.0f);
+            ASSERT_EQ(std::max({p[0], p[1], p[2]}), brightness) << x << "," << y;
+            bool const isGray = p[0] == p[1] && p[1] == p[2];
+            ASSERT_EQ(isGray, noise[1] * s.midtone * s.saturationAmount <= 0.0f) << x << "," << y;
+            (isGray ? gray : coloured)++;
+        }
+    }
+    EXPECT_GT(coloured, 100);
+    EXPECT_GT(gray, 100);
+    EXPECT_EQ(image.At(bounds.left, bounds.top)[3], 0.5f);  // alpha is left alone
+    ASSERT_EQ(sink.reports.size(), 40u);
+    EXPECT_EQ(sink.reports.front(), 0.0);
+    EXPECT_EQ(sink.reports.back(), 39.0 / 40.0);
+    EXPECT_EQ(r.tester.polls, 40);
+}
+
+TEST(ColorGrain, OnlyTheBandOfAPixelsBrightnessActs) {
+    IntRect const bounds(0, 0, 50, 20);
+    for (float value : {0.0f, 1.0f}) {
+        for (int band : {"CGsh"_key, "CGhi"_key}) {
+            EffectRender<unsigned char> r = Grain(IntRect(0, 0, 3000, 2000));
+            for (int key : {"CGsh"_key, "CGmi"_key, "CGhi"_key}) {
+                r.parameters.SetParameter(key, key == band ? 50.0 : 0.0);
+            }
+            Image<float> image =
+                imaging_test::ConstantImage<float>(imaging_test::Rgb(), bounds, value);
+            imaging_test::RecordingSink sink;
+            ProgressRange range = Into(sink);
+            ColorGrain(r.get(), range, image);
+            bool const acts = (value == 0.0f) == (band == "CGsh"_key);
+            int changed = 0;
+            for (float v : imaging_test::Samples(image)) changed += v != value;
+            EXPECT_EQ(changed > 0, acts) << value << " " << band;
+        }
+    }
+}
+
+// Squares rendered apart join: every pixel, colourless ones too, depends on
+// its position and the seed only.
+TEST(ColorGrain, SquaresRenderedApartEqualOneWholeRender) {
+    IntRect const bounds(0, 0, 64, 48);
+    EffectRender<unsigned char> r = Grain(IntRect(0, 0, 640, 480));
+    r.Set("CGgc"_key, 100);
+    Image<float> whole = imaging_test::PatternImage<float>(imaging_test::Rgb(), bounds);
+    for (int y = 10; y < 30; ++y) {
+        for (int x = 0; x < 64; ++x) std::fill_n(whole.At(x, y), 3, 0.25f + 0.01f * (x % 7));
+    }
+    Image<float> source(whole.organization, bounds);
+    source.buffer.CopyFrom(bounds, whole.buffer);
+    imaging_test::RecordingSink sink;
+    ProgressRange range = Into(sink);
+    ColorGrain(r.get(), range, whole);
+    for (IntRect const part : {IntRect(0, 0, 23, 17), IntRect(23, 0, 64, 17),
+                               IntRect(0, 17, 40, 48), IntRect(40, 17, 64, 48)}) {
+        Image<float> piece(source.organization, part);
+        piece.buffer.CopyFrom(part, source.buffer);
+        ColorGrain(r.get(), range, piece);
+        Image<float> const expected(whole, part);
+        EXPECT_EQ(imaging_test::Samples(piece), imaging_test::Samples(expected));
+    }
+    // The gray stripe took several hues.
+    int coloured = 0;
+    for (int x = 0; x < 64; ++x) coloured += whole.At(x, 20)[0] != whole.At(x, 20)[1];
+    EXPECT_GT(coloured, 5);
+}
+
+TEST(ColorGrainField, ARowSampleEqualsSampleAtEveryPixel) {
+    ColorGrainField<float> const field({2.7f, 2.7f}, 1.0f, 5, 0.5f, 1.0f, 0);
+    int const left = -37, count = 90;
+    for (int y : {-9, 0, 13, 4000}) {
+        std::vector<float> planes(3 * count);
+        field.SampleRow(y, left, count, planes.data(), planes.data() + count,
+                        planes.data() + 2 * count);
+        for (int i = 0; i < count; ++i) {
+            float expected[3];
+            field.Sample({left + i, y}, expected);
+            for (int c = 0; c < 3; ++c) ASSERT_EQ(planes[c * count + i], expected[c]) << i;
+        }
+    }
+}
+
+}  // namespace
