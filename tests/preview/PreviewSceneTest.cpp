@@ -329,6 +329,9 @@ TEST_F(PreviewSceneTest, FailedReadsAreReportedOnceAndPaintingWaitsForAChange) {
 }
 
 TEST_F(PreviewSceneTest, WithoutACurrentPhotoTheAreaIsWhiteAndNothingRenders) {
+    // No render may start while the photo is shown: one still running would
+    // read and finish after the photo is gone.
+    redrawOnChange = false;
     ShowPhoto();
     host->current = -1;
     view->viewport()->update();
