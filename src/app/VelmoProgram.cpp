@@ -9,6 +9,7 @@
 #include "app/ProductMainWindow.h"
 #include "app/StandaloneHostApplication.h"
 #include "film/FilmFilters.h"
+#include "framework/GeneralFilter.h"
 #include "settings/SettingsStore.h"
 
 namespace {
@@ -40,6 +41,13 @@ int RunVelmo(int& argc, char** argv) {
     std::unique_ptr<StandaloneHostApplication> app;
     try {
         app = std::make_unique<StandaloneHostApplication>(argc, argv);
+        // Without a photo window the run could only fail with no word of why.
+        if (!GeneralFilter::HasFilterDialogFactory()) {
+            throw StandaloneHostApplicationInitException(
+                QObject::tr("This copy of %1 has no photo window yet, so it cannot open "
+                            "photos.")
+                    .arg(app->GetProductName()));
+        }
         int result = 0;
         {
             std::unique_ptr<MainWindow> const window(CreateMainWindow(&app->hostAdapter));

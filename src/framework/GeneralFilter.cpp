@@ -213,6 +213,8 @@ void GeneralFilter::RegisterFilterDialogFactory(FilterDialogMaker maker) {
     DialogMaker() = std::move(maker);
 }
 
+bool GeneralFilter::HasFilterDialogFactory() { return static_cast<bool>(DialogMaker()); }
+
 IGeneralFilter* CreateGeneralFilter(IHostAdapter* host, int kind) {
     // Render and the colour hook read the photo through the host.
     if (!host) {

@@ -70,6 +70,7 @@ public:
     // earlier one of the same kind).
     static void RegisterFilterKind(int kind, FilterMaker maker);
     static void RegisterFilterDialogFactory(FilterDialogMaker maker);
+    static bool HasFilterDialogFactory();
 
     std::shared_ptr<Filter> filter;
     FilterParameters currentParameters;

@@ -29,5 +29,33 @@ TEST(ProgramStartTest, OpensTheDialogWithThePhotosAndQuitsWithZeroWhenItCloses) 
     EXPECT_EQ(program.readAllStandardOutput(), "photos 2 2\n");
 }
 
+// Without a photo window the program says so, titled with the company name,
+// and ends with -1 instead of a bare failure after a normal start.
+TEST(ProgramStartTest, WithoutAPhotoWindowSaysSoAndEndsWithMinusOne) {
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("VELMO_DATA_DIR", VELMO_TEST_DATA_DIR);
+    program.setProcessEnvironment(environment);
+    program.start(VELMO_NO_DIALOG_TEST_PROGRAM, {"photo.jpg"});
+    ASSERT_TRUE(program.waitForFinished(120000));
+    EXPECT_EQ(program.exitCode(), 255);
+    EXPECT_EQ(program.readAllStandardOutput(),
+              "box Tarnwick: This copy of Velmo has no photo window yet, so it cannot open "
+              "photos.\n");
+}
+
+#ifdef VELMO_INSTALLER_PAYLOAD_DIR
+// The installer copies its settings payload into the program's shared data
+// folder, so the payload holds that folder's contents, translations included.
+TEST(InstallerPayloadTest, CarriesTheSharedDataFolderAsTheProgramReadsIt) {
+    QString const payload = VELMO_INSTALLER_PAYLOAD_DIR;
+    for (char const* const file : {"/Settings/Styles.txt", "/Settings/AboutBox/Credits.txt",
+                                   "/Settings/velmo_de.qm", "/Standalone/Velmo/velmo"}) {
+        EXPECT_TRUE(QFile::exists(payload + file)) << file;
+    }
+}
+#endif
+
 }  // namespace
 }  // namespace app_test

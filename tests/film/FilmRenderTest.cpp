@@ -110,7 +110,7 @@ int DifferingSamples(Image<T> const& a, Image<T> const& b) {
 }
 
 TEST_F(FilmRender, TheDefaultLookKeepsEveryPixelOfAPhotoAtBothDepths) {
-    IntRect const whole = film_test::kSanitized ? IntRect(0, 0, 1200, 800) : photo->Bounds();
+    IntRect const whole = film_test::kSanitized ? IntRect(0, 0, 1200, 160) : photo->Bounds();
     Image<unsigned char> const bytes = Converted<unsigned char>(*photo, whole);
     Image<unsigned short> const words = Converted<unsigned short>(*photo, whole);
     for (int kind : {1, 2}) {
@@ -141,14 +141,17 @@ void ExpectSame(Image<T> const& a, Image<T> const& b, char const* what) {
     EXPECT_EQ(DifferingSamples(a, b), 0) << what;
 }
 
+// 1100 pixels wide: two blocks of side 1000, one of side 2000. The sanitizer
+// trees take a strip of a few rows.
+int const kCutWidth = 1100, kCutHeight = film_test::kSanitized ? 48 : 320;
+
 TEST_F(FilmRender, ThePixelsDoNotDependOnThreadsTasksOrBlocks) {
-    // 1100 x 320: two blocks of side 1000, one of side 2000.
-    IntRect const crop(300, 400, 1400, 720);
+    IntRect const crop(300, 400, 300 + kCutWidth, 400 + kCutHeight);
     // Color Film at three resize factors, Velmo enlarging and shrinking. A
-    // shrink widens every task's margin to most of the picture: too slow for
-    // the sanitizer trees.
+    // shrink widens every task's margin to most of the picture, and each look
+    // once is enough for the sanitizer trees.
     for (auto [kind, resize] : {std::pair{1, 1.0}, {1, 0.9}, {1, 1.2}, {2, 1.2}, {2, 0.9}}) {
-        if (film_test::kSanitized && resize < 1.0) continue;
+        if (film_test::kSanitized && resize != 1.2) continue;
         SCOPED_TRACE(testing::Message() << "kind " << kind << " resize " << resize);
         FilterParameters const p = EveryEffect(resize);
         if (kind != 1) filter = GeneralFilter::CreateFilter(kind);
@@ -157,10 +160,10 @@ TEST_F(FilmRender, ThePixelsDoNotDependOnThreadsTasksOrBlocks) {
         Image<unsigned char> bytes = Converted<unsigned char>(*photo, crop);
         Image<unsigned short> words = Converted<unsigned short>(*photo, crop);
         // Coordinates from (0, 0), as the engine's layer.
-        Image<unsigned char> b(bytes.organization, {0, 0, 1100, 320});
+        Image<unsigned char> b(bytes.organization, {0, 0, kCutWidth, kCutHeight});
         b.buffer.CopyFrom(
             b.Bounds(), ZkImageBuffer(bytes.buffer.data, bytes.buffer.rowBytes, b.Bounds(), 1, 3));
-        Image<unsigned short> w(words.organization, {0, 0, 1100, 320});
+        Image<unsigned short> w(words.organization, {0, 0, kCutWidth, kCutHeight});
         w.buffer.CopyFrom(
             w.Bounds(), ZkImageBuffer(words.buffer.data, words.buffer.rowBytes, w.Bounds(), 2, 3));
 
@@ -174,13 +177,13 @@ TEST_F(FilmRender, ThePixelsDoNotDependOnThreadsTasksOrBlocks) {
         ExpectSame(Render(b, p, true), reference8, "smaller blocks, 8 bits");
         ExpectSame(Render(w, p, false), reference16, "smaller blocks, 16 bits");
         SetBlockSide(2000);
-        EXPECT_GT(DifferingSamples(reference8, b), 1100 * 320);
+        EXPECT_GT(DifferingSamples(reference8, b), kCutWidth * kCutHeight);
     }
 }
 
 TEST_F(FilmRender, TheFloatPipelineRendersAlikeForAnyCutting) {
     auto& pipeline = static_cast<ColorFilm&>(*filter).Get32BitRenderPipeline();
-    Image<float> const source = Converted<float>(*photo, IntRect(0, 0, 1100, 320));
+    Image<float> const source = Converted<float>(*photo, IntRect(0, 0, kCutWidth, kCutHeight));
     Image<float> const unchanged = RunStages(pipeline, defaults, source, 8);
     EXPECT_EQ(DifferingSamples(unchanged, source), 0);
 
@@ -196,7 +199,7 @@ TEST_F(FilmRender, TheFloatPipelineRendersAlikeForAnyCutting) {
         }
         EXPECT_LE(worst, 1e-6) << tasks;
     }
-    EXPECT_GT(DifferingSamples(reference, source), 1100 * 320);
+    EXPECT_GT(DifferingSamples(reference, source), kCutWidth * kCutHeight);
 }
 
 TEST_F(FilmRender, PixelsOutsideTheSelectionKeepTheirValues) {

@@ -15,6 +15,7 @@
 #include "framework/ParameterKey.h"
 #include "framework/support/LiveFilterKit.h"
 #include "imaging/ImageTestSupport.h"
+#include "imaging/ScaleImage.h"
 
 namespace {
 
@@ -47,13 +48,14 @@ protected:
         colorFilm = GeneralFilter::CreateFilter(1);
         velmo = GeneralFilter::CreateFilter(2);
         // The whole photo, small, so that the frame effects show in the picture.
-        QImage photo(film_test::kPhotoFolder + QStringLiteral("LadyBird.jpg"));
-        if (photo.isNull()) GTEST_SKIP() << "mate-backgrounds is not installed";
-        photo = photo.scaled(360, 240, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                    .convertToFormat(QImage::Format_RGB888);
-        source.emplace(imaging_test::Rgb(), IntRect(0, 0, 360, 240));
-        for (int y = 0; y < 240; ++y)
-            std::copy_n(photo.constScanLine(y), 360 * 3, source->At(0, y));
+        // Scaled on this thread: Qt scales on threads of its own, which the
+        // race detector cannot follow.
+        auto const photo = film_test::ReadPhoto(QStringLiteral("LadyBird.jpg"));
+        if (!photo) GTEST_SKIP() << "mate-backgrounds is not installed";
+        IntRect const small(0, 0, 360, 240);
+        source.emplace(photo->organization, small);
+        ZkImageUtils::ScaleImage(*source, *photo, photo->Bounds(), small,
+                                 ZkImageUtils::kInterpolateLinear);
     }
 
     // Every effect a gate switches, each set to change the picture.
@@ -140,7 +142,8 @@ TEST_P(VelmoGates, RunTheEffectsOfTheOpenGatesOnly) {
 INSTANTIATE_TEST_SUITE_P(Matrix, VelmoGates,
                          testing::Values(Gates{false, false, false}, Gates{true, false, false},
                                          Gates{false, true, false}, Gates{false, false, true},
-                                         Gates{true, true, true}));
+                                         Gates{true, true, false}, Gates{true, false, true},
+                                         Gates{false, true, true}, Gates{true, true, true}));
 
 TEST_F(VelmoGates, AreClosedWhenTheSetHasNoGateKeys) {
     FilterParameters p = EveryEffect(0.9, 30.0);
