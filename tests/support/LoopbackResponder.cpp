@@ -1,0 +1,94 @@
+#include "support/LoopbackResponder.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTcpSocket>
+#include <QThread>
+
+namespace velmo::test {
+
+namespace {
+
+QByteArray StatusText(int status) {
+    switch (status) {
+        case 200:
+            return "OK";
+        case 404:
+            return "Not Found";
+        case 500:
+            return "Internal Server Error";
+        default:
+            return "Status";
+    }
+}
+
+}  // namespace
+
+LoopbackResponder::LoopbackResponder() {
+    server.listen(QHostAddress::LocalHost);
+    connect(&server, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = server.nextPendingConnection()) {
+            socket->setParent(this);
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Serve(socket); });
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+}
+
+QUrl LoopbackResponder::Address(QString const& path) const {
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(path));
+}
+
+// Reads one request (head and a body of Content-Length bytes) once all of it
+// has arrived, answers it and closes the connection.
+void LoopbackResponder::Serve(QTcpSocket* socket) {
+    QByteArray const data = socket->peek(socket->bytesAvailable());
+    qsizetype const headEnd = data.indexOf("\r\n\r\n");
+    if (headEnd < 0) return;
+    QList<QByteArray> lines = data.left(headEnd).split('\n');
+    Request request;
+    QList<QByteArray> const start = lines.takeFirst().trimmed().split(' ');
+    if (start.size() < 2) return;
+    request.method = start[0];
+    for (QByteArray const& line : lines) {
+        qsizetype const colon = line.indexOf(':');
+        if (colon > 0) {
+            request.headers.insert(line.left(colon).trimmed().toLower(),
+                                   line.mid(colon + 1).trimmed());
+        }
+    }
+    qsizetype const length = request.headers.value("content-length", "0").toLongLong();
+    if (data.size() < headEnd + 4 + length) return;
+    socket->read(headEnd + 4 + length);
+    request.body = data.mid(headEnd + 4, length);
+    QByteArray const target = start[1];
+    qsizetype const mark = target.indexOf('?');
+    request.path = QString::fromLatin1(mark < 0 ? target : target.left(mark));
+    request.rawQuery = mark < 0 ? QByteArray() : target.mid(mark + 1);
+    request.query.setQuery(QString::fromLatin1(request.rawQuery));
+    requests.append(request);
+
+    Reply const reply = handler ? handler(request) : canned;
+    socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + StatusText(reply.status) +
+                  "\r\nContent-Type: " + reply.contentType +
+                  "\r\nContent-Length: " + QByteArray::number(reply.body.size()) +
+                  "\r\nConnection: close\r\n\r\n" + reply.body);
+    socket->disconnectFromHost();
+    emit RequestReceived();
+}
+
+bool LoopbackResponder::WaitForRequests(int n, int milliseconds) {
+    return WaitUntil([&] { return requests.size() >= n; }, milliseconds);
+}
+
+bool WaitUntil(std::function<bool()> const& condition, int milliseconds) {
+    QDeadlineTimer const deadline(milliseconds);
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+}  // namespace velmo::test
