@@ -161,6 +161,7 @@ TEST_F(FormTest, OtherFolderIsChosenThroughTheFolderQuestion) {
 TEST_F(FormTest, ChoicesAreRememberedOnlyWhenSaveIsPressed) {
     QList<int> const ids = Queue(Photos(1));
     prompts.folderAnswer = folder.filePath("out");
+    QDir().mkpath(prompts.folderAnswer);
     {
         SaveDialog dialog(nullptr, ids);
         dialog.selectingFiles->AllPicturesButton()->setChecked(true);
@@ -169,6 +170,7 @@ TEST_F(FormTest, ChoicesAreRememberedOnlyWhenSaveIsPressed) {
         Child<QComboBox>(dialog, "sizeBox")->setCurrentIndex(3);
         ClickSave(dialog);
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_TRUE(prompts.reports.isEmpty());
     }
     QSettings settings;
     settings.beginGroup("FilterDialog/ColorFilm");
