@@ -57,12 +57,6 @@ protected:
         QSettings().setValue(SUNDREL_GROUP + "/" + key, value);
     }
 
-    // Lets a sent check arrive and its answer come back.
-    void Settle(SundrelWidget& widget, int requests) {
-        EXPECT_TRUE(responder.WaitForRequests(requests));
-        WaitUntil([&] { return widget.LastCheckTime() != before; }, 300);
-    }
-
     LoopbackResponder responder;
     QDateTime before = SundrelWidget::default_datetime;
 };
