@@ -245,11 +245,11 @@ TEST_F(BatchTest, TheReportNamesEveryPhotoThatFailedAndSourcesSurviveAFailedWrit
     HookedSaveDialog dialog(nullptr, ids);
     auto const ends = Endings(dialog);
     ChoosePreset(dialog, 0);  // replaces the sources
-    // While the first photo renders its folder goes away and a file takes its
+    // Once the first photo is read its folder goes away and a file takes its
     // name, so that its write cannot even start.
     QString const moved = folder.filePath("moved");
     bool swapped = false;
-    dialog.onProgress = [&](int index) {
+    dialog.onRead = [&](int index) {
         if (index != 0 || swapped) return;
         swapped = QDir().rename(album, moved);
         QFile blocker(album);

@@ -61,12 +61,13 @@ public:
         SaveDialog::WillRenderImage(index, path, parameters);
         if (onWillRender) onWillRender(index);
     }
-    void UpdateProgress(double fraction) override {
-        SaveDialog::UpdateProgress(fraction);
-        if (onProgress) onProgress(imageIndex);
+    // Between reading a photo and rendering it.
+    int GetOutputLength() const override {
+        if (onRead) onRead(imageIndex);
+        return SaveDialog::GetOutputLength();
     }
     std::function<void(int)> onWillRender;
-    std::function<void(int)> onProgress;
+    std::function<void(int)> onRead;
 };
 
 template <class T>
