@@ -7,7 +7,9 @@
 
 namespace {
 
-BaseGraphicsApplication& App() { return *BaseGraphicsApplication::Instance(); }
+BaseGraphicsApplication& App() {
+    return *BaseGraphicsApplication::Instance();
+}
 
 TEST(DialogShellTest, ApplicationAnswersWithItsNamesAddressesAndFlags) {
     DialogShell const& shell = Shell();

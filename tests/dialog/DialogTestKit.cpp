@@ -4,9 +4,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QSettings>
-
 #include <QGroupBox>
+#include <QSettings>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -150,11 +149,12 @@ void LookDialog::InitParameterControls() {
     auto* const group = new QGroupBox(QStringLiteral("Color Filter"));
     auto* const inGroup = new QVBoxLayout(group);
     density = new IntSliderControl("CFfd"_key, QStringLiteral("Filter Density"), QString(), 0, 100);
-    warmth = new IntSliderControl("CFwa"_key, QStringLiteral("Cooling/Warming"), QString(), -100, 100);
+    warmth =
+        new IntSliderControl("CFwa"_key, QStringLiteral("Cooling/Warming"), QString(), -100, 100);
     preserve = new CheckboxControl("CFpb"_key, QStringLiteral("Preserve Brightness"), QString());
-    for (ParameterControl* control : {static_cast<ParameterControl*>(density),
-                                      static_cast<ParameterControl*>(warmth),
-                                      static_cast<ParameterControl*>(preserve)}) {
+    for (ParameterControl* control :
+         {static_cast<ParameterControl*>(density), static_cast<ParameterControl*>(warmth),
+          static_cast<ParameterControl*>(preserve)}) {
         RegisterParameterControl(control);
         inGroup->addWidget(control);
     }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -54,6 +55,11 @@ TEST_F(KeyFilter, TextFieldsKeepTheirKeys) {
     for (int key : {Qt::Key_Space, Qt::Key_H, Qt::Key_Period, Qt::Key_Comma}) {
         EXPECT_FALSE(Taken(edit, QEvent::KeyPress, key)) << key;
     }
+    auto* const combo = new QComboBox(dialog.get());
+    EXPECT_FALSE(Taken(combo, QEvent::KeyPress, Qt::Key_Space));
+    EXPECT_FALSE(Taken(combo, QEvent::KeyPress, Qt::Key_H));
+    EXPECT_TRUE(Taken(combo, QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, true))
+        << "only text fields keep an auto-repeated space";
     EXPECT_FALSE(Taken(edit, QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, true));
     EXPECT_FALSE(Taken(edit, QEvent::KeyRelease, Qt::Key_Space));
     EXPECT_FALSE(dialog->PreviewScene()->ShowsOriginal());

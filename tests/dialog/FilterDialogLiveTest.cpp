@@ -5,11 +5,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <cmath>
-#include <QPushButton>
 #include <QImage>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QThreadPool>
+#include <cmath>
 
 #include "DialogTestKit.h"
 #include "dialog/FilterDialogFactory.h"
@@ -62,10 +62,10 @@ TEST_F(DialogTest, ChangeRendersThePreviewOnTheRealTimers) {
     dialog->density->SpinBox()->setValue(60);
     sinceChange.start();
     ASSERT_TRUE(WaitFor([&] { return step1.count() > 0; }, 2000));
-    EXPECT_GE(sinceChange.elapsed(), 10);
+    EXPECT_GE(sinceChange.elapsed(), 9);  // whole milliseconds on both clocks
     ASSERT_TRUE(WaitFor([&] { return done.count() > 0; }, 20000)) << "the preview rendered";
     ASSERT_TRUE(WaitFor([&] { return step2.count() > 0; }, 2000));
-    EXPECT_GE(sinceChange.elapsed(), 500);
+    EXPECT_GE(sinceChange.elapsed(), 499);
     EXPECT_TRUE(dialog->Timing().IsPreviewDone());
     Wait(700);  // the progress bar goes half a second after the last step
     EXPECT_EQ(step1.count(), 1);
