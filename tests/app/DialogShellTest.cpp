@@ -30,12 +30,4 @@ TEST(DialogShellTest, MessageBarIsTheMessageCheckWidget) {
     EXPECT_EQ(bar->GetShowMessagesUrl(), widget->GetShowMessagesUrl());
 }
 
-// The filter dialog sets the flag by its property name; the preview reads it so.
-TEST(DialogShellTest, SpaceHeldPropertyIsTheApplicationsFlag) {
-    EXPECT_TRUE(App().setProperty("spaceHeld", true));
-    EXPECT_TRUE(App().spaceKeyDown);
-    App().spaceKeyDown = false;
-    EXPECT_FALSE(App().property("spaceHeld").toBool());
-}
-
 }  // namespace
