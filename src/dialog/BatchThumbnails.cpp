@@ -12,13 +12,12 @@ namespace BatchThumbnails {
 
 Placeholder MakePlaceholder(QImage const& picture, int itemSize) {
     Placeholder placeholder;
-    placeholder.pixels = picture.scaled(itemSize, itemSize, Qt::IgnoreAspectRatio,
-                                        Qt::FastTransformation)
-                             .convertToFormat(QImage::Format_ARGB32);
+    placeholder.pixels =
+        picture.scaled(itemSize, itemSize, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+            .convertToFormat(QImage::Format_ARGB32);
     if (placeholder.pixels.isNull()) throw std::bad_alloc();
     ZkImageBuffer const view(placeholder.pixels.bits(), placeholder.pixels.bytesPerLine(),
-                             IntRect(0, 0, placeholder.pixels.width(),
-                                     placeholder.pixels.height()),
+                             IntRect(0, 0, placeholder.pixels.width(), placeholder.pixels.height()),
                              1, 4);
     placeholder.image = std::make_shared<Image<unsigned char>>(
         PixelOrganization(kColorSpaceRGB, 3, true, 1, 0), view);

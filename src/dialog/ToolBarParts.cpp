@@ -19,6 +19,8 @@ ComboNoWheel* CreateZoomCombo(ZoomLineEdit* entry) {
         combo->addItem(QString::fromLatin1(step));
     }
     combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // Room for a shown zoom such as "66.67 %", which is longer than any entry.
+    combo->setMinimumContentsLength(7);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
     auto* validator = new QDoubleValidator(12.5, 3200, 2, combo);

@@ -45,9 +45,10 @@ TEST_F(DialogTest, ChangeRendersThePreviewOnTheRealTimers) {
     QSignalSpy step1(dialog.get(), &FilterDialog::FilterStep1);
     QSignalSpy step2(dialog.get(), &FilterDialog::FilterStep2);
     QSignalSpy done(dialog->PreviewScene(), &Preview::PreviewProcessingDone);
+    // Started before the change, so it never reads less than the dialog's clock.
     QElapsedTimer sinceChange;
-    density->SpinBox()->setValue(60);
     sinceChange.start();
+    density->SpinBox()->setValue(60);
     ASSERT_TRUE(WaitFor([&] { return step1.count() > 0; }, 2000));
     EXPECT_GE(sinceChange.elapsed(), 10);
     ASSERT_TRUE(WaitFor([&] { return done.count() > 0; }, 20000)) << "the preview rendered";
