@@ -14,6 +14,9 @@
 #include "DialogTestKit.h"
 #include "dialog/BatchThumbnails.h"
 #include "dialog/MultipleThumbnailsWidget.h"
+#include "framework/RenderStage.h"
+#include "framework/RenderStageTask.h"
+#include "framework/support/LiveFilterKit.h"
 #include "host/StandaloneHostAdapter.h"
 
 namespace dialog_test {
@@ -31,6 +34,27 @@ bool WaitUntil(std::function<bool()> const& condition, int milliseconds) {
     }
     return true;
 }
+
+// A filter whose render always runs out of memory.
+class StarvedFilter : public framework_test::MinimalFilter {
+public:
+    StarvedFilter() { starved.stages.push_back(std::make_shared<Stage>(&starved)); }
+    RenderPipeline<unsigned char>& Get8BitRenderPipeline() override { return starved; }
+
+private:
+    struct Task : RenderStageTask<unsigned char> {
+        using RenderStageTask::RenderStageTask;
+        void Process() override { throw std::bad_alloc(); }
+    };
+    struct Stage : RenderStage<unsigned char> {
+        using RenderStage::RenderStage;
+        std::vector<std::shared_ptr<RenderStageTask<unsigned char>>> DivideIntoTasks(
+            int, RenderParameters<unsigned char>* parameters) override {
+            return {std::make_shared<Task>(this, parameters)};
+        }
+    };
+    RenderPipeline<unsigned char> starved{this};
+};
 
 // The dialog with its batch parts in reach.
 class BatchDialog : public FilterDialog {
@@ -72,6 +96,17 @@ protected:
         return strip->item(row)->icon().pixmap(QSize(size, size), QIcon::Normal).toImage();
     }
 
+    // The icon the strip shows for a photo without a thumbnail.
+    static QImage PlaceholderIcon(MultipleThumbnailsWidget* strip) {
+        int const size = strip->GetMaximumItemSize();
+        BatchThumbnails::Placeholder const placeholder = BatchThumbnails::MakePlaceholder(
+            QImage(QStringLiteral(":/icons/transparent.png")), size);
+        MultipleThumbnailsWidget reference(nullptr, 50, 0.0f, Qt::Horizontal, false, 0.0f, false);
+        auto const icon =
+            reference.GenerateThumbnailIcon(*placeholder.image, Vector2<int>(size, size));
+        return icon->pixmap(QSize(size, size), QIcon::Normal).toImage();
+    }
+
     bool ThumbnailsDone(BatchDialog& dialog, int milliseconds = 60000) {
         return WaitUntil([&] { return !dialog.ThumbnailWorkPending(); }, milliseconds);
     }
@@ -101,6 +136,7 @@ TEST_F(BatchOfPhotos, ThumbnailsAppearAndEditsReachTheSelectedPhotos) {
     EXPECT_EQ(strip->GetIDsOfSelectedItems(), QList<int>{ids[0]});
     EXPECT_EQ(standalone.GetCurrentFile(), ids[0]);
     QImage const placeholder = Icon(strip, 1);
+    EXPECT_EQ(placeholder, PlaceholderIcon(strip));
 
     dialog->resize(900, 700);
     dialog->show();
@@ -199,13 +235,45 @@ TEST_F(BatchOfPhotos, AFailedRenderShowsThePlaceholder) {
     ASSERT_TRUE(ThumbnailsDone(*dialog));
     QImage const failed = Icon(strip, 1);
     EXPECT_NE(failed, rendered);
-    BatchThumbnails::Placeholder const placeholder = BatchThumbnails::MakePlaceholder(
-        QImage(QStringLiteral(":/icons/transparent.png")), strip->GetMaximumItemSize());
-    MultipleThumbnailsWidget reference(nullptr, 50, 0.0f, Qt::Horizontal, false, 0.0f, false);
-    auto const icon = reference.GenerateThumbnailIcon(
-        *placeholder.image, Vector2<int>(strip->GetMaximumItemSize(), strip->GetMaximumItemSize()));
-    EXPECT_EQ(failed, icon->pixmap(failed.size(), QIcon::Normal).toImage());
+    EXPECT_EQ(failed, PlaceholderIcon(strip));
     EXPECT_TRUE(prompts.warnings.isEmpty());
+}
+
+TEST_F(BatchOfPhotos, MemoryRunningShortIsReportedOnceAndEndsNothing) {
+    auto dialog = MakeBatchDialog();
+    standalone.addFiles(paths);
+    dialog->show();
+    ASSERT_TRUE(ThumbnailsDone(*dialog));
+    MultipleThumbnailsWidget* const strip = dialog->batchStrip;
+    dialog->batchFilter = std::make_shared<StarvedFilter>();
+    strip->AddAllItemsToDirtyList();
+    ASSERT_TRUE(ThumbnailsDone(*dialog));
+    strip->AddAllItemsToDirtyList();
+    ASSERT_TRUE(ThumbnailsDone(*dialog));
+    EXPECT_EQ(prompts.warnings,
+              QStringList{QStringLiteral(
+                  "The filter ran out of available memory while rendering the preview image.")});
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), 0);
+    // Every thumbnail shows the placeholder.
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(Icon(strip, row), PlaceholderIcon(strip)) << row;
+}
+
+TEST_F(BatchOfPhotos, APhotoIsReadOffTheInterfaceThread) {
+    auto dialog = MakeBatchDialog();
+    standalone.addFiles({paths[0]});
+    int const id = standalone.GetAllIDs().value(0);
+    // One unit of work only starts the read; a later one renders.
+    dialog->ProcessOneDirtyThumbnail();
+    EXPECT_TRUE(dialog->ThumbnailWorkPending());
+    EXPECT_FALSE(standalone.GetSourceImageAttributes(id).thumbnailImage);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            dialog->ProcessOneDirtyThumbnail();
+            return !dialog->ThumbnailWorkPending();
+        },
+        20000));
+    EXPECT_TRUE(standalone.GetSourceImageAttributes(id).thumbnailImage);
 }
 
 TEST_F(BatchOfPhotos, ApplyAllRendersEveryPhoto) {

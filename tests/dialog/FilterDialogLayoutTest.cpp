@@ -177,6 +177,11 @@ TEST_F(LayoutTest, StripStaysHiddenOutsideTheProgramsOwnHost) {
     auto dialog = Make(false);
     ASSERT_TRUE(dialog->batchStrip);
     EXPECT_TRUE(dialog->batchStrip->isHidden());
+    // Nor is any thumbnail rendered there.
+    dialog->filesAdded({1});
+    ASSERT_EQ(dialog->batchStrip->DirtyCount(), 1);
+    dialog->ProcessOneDirtyThumbnail();
+    EXPECT_EQ(dialog->batchStrip->DirtyCount(), 1);
     scope->live->host = &host;
 }
 
