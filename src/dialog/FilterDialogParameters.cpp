@@ -52,7 +52,7 @@ void FilterDialog::RegisterParameterControl(ParameterControl* control) {
 
 void FilterDialog::AddStepToUndoStack() {
     if (undoInProgress || loadingParameters) return;
-    undoList.Add(Live());
+    Guarded([this] { undoList.Add(Live()); });
 }
 
 namespace {

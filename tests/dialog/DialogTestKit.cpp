@@ -6,6 +6,12 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <QGroupBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "dialog/CheckboxControl.h"
+#include "dialog/IntSliderControl.h"
 #include "film/FilmFilters.h"
 #include "imaging/ScaleImage.h"
 #include "platform/SystemLocale.h"
@@ -130,6 +136,31 @@ std::unique_ptr<FilterDialog> DialogTest::MakeDialog() {
     auto dialog = std::make_unique<FilterDialog>(nullptr);
     dialog->Init();
     return dialog;
+}
+
+std::unique_ptr<LookDialog> DialogTest::MakeLookDialog() {
+    auto dialog = std::make_unique<LookDialog>();
+    dialog->Init();
+    return dialog;
+}
+
+void LookDialog::InitParameterControls() {
+    auto* const page = new QWidget();
+    auto* const column = new QVBoxLayout(page);
+    auto* const group = new QGroupBox(QStringLiteral("Color Filter"));
+    auto* const inGroup = new QVBoxLayout(group);
+    density = new IntSliderControl("CFfd"_key, QStringLiteral("Filter Density"), QString(), 0, 100);
+    warmth = new IntSliderControl("CFwa"_key, QStringLiteral("Cooling/Warming"), QString(), -100, 100);
+    preserve = new CheckboxControl("CFpb"_key, QStringLiteral("Preserve Brightness"), QString());
+    for (ParameterControl* control : {static_cast<ParameterControl*>(density),
+                                      static_cast<ParameterControl*>(warmth),
+                                      static_cast<ParameterControl*>(preserve)}) {
+        RegisterParameterControl(control);
+        inGroup->addWidget(control);
+    }
+    column->addWidget(group);
+    column->addStretch();
+    tabArea->addTab(page, QStringLiteral("Color"));
 }
 
 QString DialogTest::FactoryFolder() const {

@@ -11,8 +11,10 @@
 #include <memory>
 #include <optional>
 
+#include "dialog/CheckboxControl.h"
 #include "dialog/DialogShell.h"
 #include "dialog/FilterDialog.h"
+#include "dialog/IntSliderControl.h"
 #include "framework/ParameterKey.h"
 #include "framework/support/LiveFilterKit.h"
 #include "framework/support/TestHostAdapter.h"
@@ -123,6 +125,20 @@ public:
     RecordingMessageBar* lastBar = nullptr;
 };
 
+// A look with a small panel of its own: a "Color" tab with the filter
+// density, the warmth and the preserve-brightness box.
+class LookDialog : public FilterDialog {
+public:
+    LookDialog() : FilterDialog(nullptr) {}
+
+    IntSliderControl* density = nullptr;
+    IntSliderControl* warmth = nullptr;
+    CheckboxControl* preserve = nullptr;
+
+protected:
+    void InitParameterControls() override;
+};
+
 // Runs the event loop for the time given.
 void Wait(int milliseconds);
 
@@ -142,6 +158,7 @@ protected:
 
     // A dialog made and initialised as the filter object does.
     std::unique_ptr<FilterDialog> MakeDialog();
+    std::unique_ptr<LookDialog> MakeLookDialog();
     FilterParameters& Live() { return scope->live->currentParameters; }
     // Writes a setting: the filter's defaults with the density and the names.
     void WriteSetting(bool user, QString const& category, QString const& name, int density);

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <cmath>
 #include <QPushButton>
+#include <QImage>
 #include <QSignalSpy>
 #include <QThreadPool>
 
@@ -33,12 +35,22 @@ bool WaitFor(std::function<bool()> const& condition, int milliseconds) {
     return true;
 }
 
+// The mean difference of two pictures of the same size, per sample.
+double MeanDifference(QImage const& a, QImage const& b) {
+    QImage const x = a.convertToFormat(QImage::Format_RGB888);
+    QImage const y = b.convertToFormat(QImage::Format_RGB888);
+    double total = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        uchar const* p = x.constScanLine(row);
+        uchar const* q = y.constScanLine(row);
+        for (int i = 0; i < x.width() * 3; ++i) total += std::abs(int(p[i]) - int(q[i]));
+    }
+    return total / (double(x.width()) * x.height() * 3);
+}
+
 TEST_F(DialogTest, ChangeRendersThePreviewOnTheRealTimers) {
     host.current = 1;
-    auto dialog = MakeDialog();
-    auto* const density = new IntSliderControl(kDensity, "Density", "", 0, 100);
-    density->setParent(dialog.get());
-    dialog->RegisterParameterControl(density);
+    auto dialog = MakeLookDialog();
     dialog->show();
     Wait(300);
 
@@ -48,16 +60,25 @@ TEST_F(DialogTest, ChangeRendersThePreviewOnTheRealTimers) {
     // Started before the change, so it never reads less than the dialog's clock.
     QElapsedTimer sinceChange;
     sinceChange.start();
-    density->SpinBox()->setValue(60);
+    dialog->warmth->SpinBox()->setValue(80);
+    dialog->density->SpinBox()->setValue(60);
     ASSERT_TRUE(WaitFor([&] { return step1.count() > 0; }, 2000));
     EXPECT_GE(sinceChange.elapsed(), 10);
     ASSERT_TRUE(WaitFor([&] { return done.count() > 0; }, 20000)) << "the preview rendered";
     ASSERT_TRUE(WaitFor([&] { return step2.count() > 0; }, 2000));
     EXPECT_GE(sinceChange.elapsed(), 500);
     EXPECT_TRUE(dialog->Timing().IsPreviewDone());
-    Wait(50);
+    Wait(700);  // the progress bar goes half a second after the last step
     EXPECT_EQ(step1.count(), 1);
     EXPECT_EQ(step2.count(), 1);
+
+    QImage const rendered = dialog->View()->grab().toImage();
+    dialog->originalPressed();
+    QApplication::processEvents();
+    QImage const original = dialog->View()->grab().toImage();
+    dialog->originalReleased();
+    QApplication::processEvents();
+    EXPECT_GT(MeanDifference(rendered, original), 2.0) << "the look shows in the preview";
 
     dialog->grab().save(OutputPath("FilterDialog.png"));
 }
