@@ -172,7 +172,8 @@ void MultipleThumbnailsWidget::UpdateThumbnailImage(int id, Image<unsigned char>
             GenerateThumbnailIcon(image, Vector2<int>(maximumItemSize, maximumItemSize))) {
         item->setIcon(*icon);
     }
-    if (relayout) ResizeIconAndGrid(size());
+    // The cells fit the view inside the frame, as on a resize.
+    if (relayout) ResizeIconAndGrid(viewport()->size());
 }
 
 void MultipleThumbnailsWidget::UpdateThumbnailBaseTexture(std::shared_ptr<QImage> normal,

@@ -196,6 +196,19 @@ TEST_F(StripTest, AnIconThatCannotBeMadeIsReportedOnce) {
     EXPECT_EQ(reports, 1);
 }
 
+TEST_F(StripTest, NewPicturesForItemsById) {
+    Build(3);
+    QImage const before = strip->item(1)->icon().pixmap(QSize(50, 50)).toImage();
+    auto const photo = Solid(40, 40, Qt::magenta);
+    strip->UpdateThumbnailImage(11, *photo, true);
+    EXPECT_NE(strip->item(1)->icon().pixmap(QSize(50, 50)).toImage(), before);
+    EXPECT_EQ(strip->iconSize().height(), strip->viewport()->height());
+    // An unknown id changes nothing.
+    QImage const third = strip->item(2)->icon().pixmap(QSize(50, 50)).toImage();
+    strip->UpdateThumbnailImage(99, *photo, true);
+    EXPECT_EQ(strip->item(2)->icon().pixmap(QSize(50, 50)).toImage(), third);
+}
+
 TEST_F(StripTest, DirtyItemsAreHandedOutNearestToTheCurrentOne) {
     Build(10);
     EXPECT_EQ(strip->DirtyCount(), 10);
