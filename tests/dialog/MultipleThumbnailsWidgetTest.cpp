@@ -191,8 +191,8 @@ TEST_F(StripTest, AnIconThatCannotBeMadeIsReportedOnce) {
                             "image."));
     });
     auto const photo = Solid(8, 8, Qt::blue);
-    EXPECT_FALSE(strip->GenerateThumbnailIcon(*photo, Vector2<int>(300000, 300000)));
-    EXPECT_FALSE(strip->GenerateThumbnailIcon(*photo, Vector2<int>(300000, 300000)));
+    EXPECT_FALSE(strip->GenerateThumbnailIcon(*photo, Vector2<int>(600000000, 8)));
+    EXPECT_FALSE(strip->GenerateThumbnailIcon(*photo, Vector2<int>(600000000, 8)));
     EXPECT_EQ(reports, 1);
 }
 
