@@ -11,9 +11,11 @@
 #include <memory>
 
 #include "dialog/RedrawTiming.h"
+#include "dialog/ToolBarStyle.h"
 #include "dialog/UndoList.h"
 #include "framework/FilterParameters.h"
 #include "framework/IFilterDialog.h"
+#include "framework/ImageInQueue.h"
 #include "preview/RedrawReason.h"
 
 class ComboNoWheel;
@@ -23,17 +25,22 @@ class FilterParameters;
 class IHostAdapter;
 class IMessageBar;
 class MultipleThumbnailsWidget;
+class InPreviewParameterControl;
 class ParameterControl;
 class Preview;
 class PreviewView;
 class QAction;
+class QFrame;
+class QGroupBox;
 class QMenu;
 class QPushButton;
 class QShortcut;
 class QSplitter;
+class QToolBar;
 class QTabWidget;
 class QToolButton;
 class SettingsTreeWidget;
+class TabWidget;
 class ThumbnailWidget;
 class ZoomLineEdit;
 
@@ -97,6 +104,40 @@ public:
     Preview* PreviewScene() const { return preview; }
     PreviewView* View() const { return previewView; }
     int CurrentTool() const { return currentTool; }
+
+    // The panel-building operations of the looks' panels (call them from
+    // InitParameterControls()): a new last tab that scrolls down, never
+    // sideways; a titled group appended to a page's column; a control of the
+    // common width registered and appended to a group or a page; the
+    // framework controls "Output On New Layer" and "Overall Intensity".
+    TabWidget* AddStandardTabPage(QString const& title);
+    QGroupBox* AddStandardGroupBoxToStandardTabPage(QString const& title, QWidget* page);
+    ParameterControl* AddParameterControlToStandardGroupBox(ParameterControl* control,
+                                                            QGroupBox* box);
+    ParameterControl* AddParameterControlToStandardTabPage(ParameterControl* control,
+                                                           QWidget* page);
+    void AddNewLayerControlsToStandardTabPage(QWidget* page);
+    InPreviewParameterControl* AddInPreviewParameterControlToStandardTabPage(
+        InPreviewParameterControl* control, QWidget* page);
+    InPreviewParameterControl* AddInPreviewParameterControlToStandardGroupBox(
+        InPreviewParameterControl* control, QGroupBox* box);
+    // A titled line across a page (or any widget with a box layout).
+    void AddDividerToStandardTabPage(QString text, QWidget* page);
+    QFrame* CreateDivider();
+
+    // The tool bar above the preview; the caller places it.
+    QToolBar* CreateToolBar();
+    // The batch strip of queued photos and the filter that renders their
+    // thumbnails; the caller places the strip.
+    void CreateBatchWidget();
+    // -1 before the tab area exists.
+    int GetCurrentTab();
+    // Fills the strip with every queued photo.
+    void PopulateBatchThumbnailWidget();
+    // One unit of idle work on the batch thumbnails.
+    void ProcessOneDirtyThumbnail();
+    // A thumbnail is waiting to be read or rendered.
+    bool ThumbnailWorkPending() const;
 
 signals:
     void CurrentParametersChanged(int key, QVariant value);
@@ -224,4 +265,22 @@ protected:
     bool undoInProgress = false;
     QPushButton* okButton = nullptr;
     int currentTool = 0;
+    // The style of the tool bar's two combo boxes.
+    ToolBarStyle toolBarStyle;
+
+private:
+    struct PendingThumbnailRead;
+
+    CustomButton* AddToolButton(QToolBar* bar, QString const& icon, QString const& toolTip,
+                                void (FilterDialog::*slot)());
+    void StartThumbnailRead(int id, QString const& path, int itemSize);
+    void FinishThumbnailRead(PendingThumbnailRead& read);
+    void RenderOneThumbnail(int id, ImageInQueue const& entry);
+    void ShowThumbnailPlaceholder(int id);
+    // Once per dialog: a strip of many photos would otherwise stack boxes.
+    void ReportThumbnailOutOfMemory();
+
+    // The photo being read for its thumbnail, if any.
+    std::shared_ptr<PendingThumbnailRead> pendingThumbnailRead;
+    bool thumbnailMemoryReported = false;
 };

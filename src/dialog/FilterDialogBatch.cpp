@@ -31,15 +31,3 @@ void FilterDialog::UpdateForNewImage(int oldId, int newId) {
 void FilterDialog::GetParametersMapForNewImage(FilterParametersMap& set) {
     set = Live();
 }
-
-void FilterDialog::filesAdded(QList<int>) {}
-
-void FilterDialog::PropagateCurrentParametersToAllSelectedImagesInBatch() {}
-
-void FilterDialog::LowPriorityProcessing() {}
-
-void FilterDialog::MaximumItemSizeChanged(int) {}
-
-bool FilterDialog::SetAllBatchThumbnailsSelected(bool) {
-    return batchStrip != nullptr;
-}

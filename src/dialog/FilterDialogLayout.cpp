@@ -1,5 +1,4 @@
-// The dialog's widgets: the preview with its zoom commands and the OK and
-// Cancel buttons.
+// The preview with its zoom commands and the tab area with its Settings tab.
 #include <QAction>
 #include <QBoxLayout>
 #include <QKeySequence>
@@ -19,40 +18,6 @@
 #include "preview/Preview.h"
 #include "preview/PreviewView.h"
 #include "settings/SettingsTreeWidget.h"
-
-void FilterDialog::InitControls() {
-    okButton = new QPushButton(tr("OK"));
-    okButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(okButton, &QPushButton::clicked, this, &FilterDialog::OnOk);
-    auto* const cancelButton = new QPushButton(tr("Cancel"));
-    cancelButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(cancelButton, &QPushButton::clicked, this, &FilterDialog::OnCancel);
-    okButton->setDefault(true);
-
-    auto* const buttons = new QHBoxLayout();
-    CreateActions();
-    messageWidget = Shell().MakeMessageBar();
-    if (messageWidget) buttons->addWidget(messageWidget->Widget());
-    buttons->addStretch();
-    buttons->addWidget(CreateHelpToolButton());
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancelButton);
-
-    CreatePreviewWidget();
-    auto* const right = new QVBoxLayout();
-    right->addLayout(buttons);
-    right->addWidget(previewView, 1);
-    auto* const page = new QHBoxLayout(this);
-    page->setContentsMargins(8, 8, 8, 8);
-    page->addWidget(CreateTabWidget());
-    page->addLayout(right, 1);
-    if (messageWidget) messageWidget->CheckMessages();
-    if (pGenFilter->filter->HasInPreviewControls()) {
-        setInPreviewTool();
-    } else {
-        setHandDrag();
-    }
-}
 
 void FilterDialog::CreatePreviewWidget() {
     IHostAdapter* const host = Host();
@@ -92,6 +57,7 @@ QTabWidget* FilterDialog::CreateTabWidget() {
     tabArea->setMaximumWidth(GetTabAreaWidth() + 30);
     tabArea->setUsesScrollButtons(false);
     tabArea->addTab(new QWidget(), tr("Settings"));
+    tabArea->setStyleSheet(QStringLiteral("QWidget { font-size:11pt; }"));
     InitSettingsTab();
     InitParameterControls();
     tabArea->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);

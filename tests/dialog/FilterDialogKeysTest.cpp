@@ -89,9 +89,9 @@ TEST_F(KeyFilter, ToolKeysWorkInSpinBoxesButSettingKeysDoNot) {
     EXPECT_NE(factory->currentItem(), before) << "the next factory setting";
 }
 
-TEST_F(KeyFilter, SelectAllPassesOnWithoutABatchStripAndOtherKeysPassOn) {
-    EXPECT_FALSE(Taken(plain, QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier));
-    EXPECT_FALSE(Taken(plain, QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier));
+TEST_F(KeyFilter, SelectAllReachesTheBatchStripAndOtherKeysPassOn) {
+    EXPECT_TRUE(Taken(plain, QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier));
+    EXPECT_TRUE(Taken(plain, QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier));
     EXPECT_FALSE(Taken(plain, QEvent::KeyPress, Qt::Key_Q));
     EXPECT_FALSE(Taken(plain, QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, true));
     EXPECT_FALSE(Taken(plain, QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier));

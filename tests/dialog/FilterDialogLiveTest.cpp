@@ -57,10 +57,11 @@ TEST_F(DialogTest, ChangeRendersThePreviewOnTheRealTimers) {
     QSignalSpy step1(dialog.get(), &FilterDialog::FilterStep1);
     QSignalSpy step2(dialog.get(), &FilterDialog::FilterStep2);
     QSignalSpy done(dialog->PreviewScene(), &Preview::PreviewProcessingDone);
+    // Started before the change, so it never reads less than the dialog's clock.
     QElapsedTimer sinceChange;
+    sinceChange.start();
     dialog->warmth->SpinBox()->setValue(80);
     dialog->density->SpinBox()->setValue(60);
-    sinceChange.start();
     ASSERT_TRUE(WaitFor([&] { return step1.count() > 0; }, 2000));
     EXPECT_GE(sinceChange.elapsed(), 9);  // whole milliseconds on both clocks
     ASSERT_TRUE(WaitFor([&] { return done.count() > 0; }, 20000)) << "the preview rendered";
