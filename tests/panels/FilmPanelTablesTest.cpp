@@ -16,6 +16,8 @@
 #include "framework/ParameterTypeRegistry.h"
 #include "framework/support/LiveFilterKit.h"
 #include "panels/FilmPanelTables.h"
+#include "panels/PanelControlFactory.h"
+#include "panels/PanelTableWalk.h"
 
 namespace {
 
@@ -209,6 +211,21 @@ TEST(ColorFilmPanel, TableFitsTheFilterAndRulesEnableWhatIsInUse) {
              Join({{"CFbr", "CFlb", "CGff", "CGsr"}, {"EXvs", "EXrn", "EXvf", "EXda", "EXds"}}),
              "a fractional sharpen amount"},
         });
+}
+
+TEST(PanelControlFactory, MakesEveryEntryOfBothPanelsAsItsTableSays) {
+    RegisterFilmFilters();
+    for (int kind : {0, 1}) {
+        framework_test::LiveFilterScope const scope(QString(), kind);
+        PanelTable const table = kind == 0 ? BlackAndWhitePanel() : ColorFilmPanel(true);
+        for (PanelControl const& entry : table.controls) {
+            std::unique_ptr<ParameterControl> const control(MakePanelControl(entry, table.context));
+            if (entry.placement == Placement::Framework)
+                EXPECT_EQ(control, nullptr);
+            else
+                panels_test::ExpectControlMatches(control.get(), entry);
+        }
+    }
 }
 
 TEST(EnablingRules, AValueThatIsMissingOrDoesNotConvertReadsAsZero) {
