@@ -165,7 +165,10 @@ PanelTable ColorFilmPanel(bool stripTab) {
                 "Amount to saturate blue areas", -100, 100},
            });
     Append(table.controls, ToneTab());
-    if (stripTab) Append(table.controls, StripsTab());
+    if (stripTab) {
+        Append(table.controls, StripsTab());
+        table.tightTab = "Strips";
+    }
     Append(table.controls, film_panel::FocusTab());
     Append(table.controls, film_panel::GrainTab(true));
     Append(table.controls,

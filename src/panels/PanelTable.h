@@ -61,4 +61,6 @@ struct PanelTable {
     char const* context;
     std::vector<PanelControl> controls;
     std::vector<enabling::Rule> rules;
+    // A tab whose page column has 1-pixel margins; null for none.
+    char const* tightTab = nullptr;
 };
