@@ -4,10 +4,14 @@
 
 #include <QMap>
 #include <QSet>
+#include <QTest>
+#include <QVBoxLayout>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "dialog/IntSliderControl.h"
+#include "dialog/NumberBoxes.h"
 #include "film/FilmFilters.h"
 #include "framework/Filter.h"
 #include "framework/FilterParameters.h"
@@ -17,6 +21,7 @@
 #include "framework/support/LiveFilterKit.h"
 #include "panels/FilmPanelTables.h"
 #include "panels/PanelControlFactory.h"
+#include "panels/PanelRules.h"
 #include "panels/PanelTableWalk.h"
 
 namespace {
@@ -242,6 +247,36 @@ TEST(EnablingRules, AValueThatIsMissingOrDoesNotConvertReadsAsZero) {
     EXPECT_FALSE(Holds(dust, QStringLiteral("x"), text));
     EXPECT_TRUE(Holds(dust, 0, some));
     EXPECT_TRUE(Holds(dust, QStringLiteral("7"), none));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ApplyPanelRules, DisablingTheFocusedControlHandsTheFocusToTheDialog) {
+    RegisterFilmFilters();
+    framework_test::LiveFilterScope const scope(QString(), 0);
+    QWidget dialog;
+    dialog.setFocusPolicy(Qt::StrongFocus);
+    auto* const layout = new QVBoxLayout(&dialog);
+    auto* const position = new IntSliderControl("BW1p"_key, "Position", "", 0, 100);
+    auto* const contrast = new IntSliderControl("IRco"_key, "Contrast", "", 0, 100);
+    layout->addWidget(position);
+    layout->addWidget(contrast);
+    QMap<int, ParameterControl*> const controls{{"BW1p"_key, position}, {"IRco"_key, contrast}};
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    position->SpinBox()->setFocus();
+    ASSERT_TRUE(position->SpinBox()->hasFocus());
+
+    ApplyPanelRules(BlackAndWhitePanel(), controls, &dialog, "BW1s"_key, 10);
+    EXPECT_TRUE(position->isEnabled());
+    EXPECT_TRUE(position->SpinBox()->hasFocus());
+    ApplyPanelRules(BlackAndWhitePanel(), controls, &dialog, "BW1s"_key, 0);
+    EXPECT_FALSE(position->isEnabled());
+    EXPECT_TRUE(dialog.hasFocus());
+    EXPECT_TRUE(contrast->isEnabled()) << "a control without a rule keeps its state";
 }
 
 }  // namespace
