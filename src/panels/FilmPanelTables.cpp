@@ -139,7 +139,9 @@ PanelTable const& BlackAndWhitePanel() {
     return table;
 }
 
-PanelTable ColorFilmPanel(bool stripTab) {
+namespace {
+
+PanelTable MakeColorFilmPanel(bool stripTab) {
     PanelTable table{"ColorFilmDialog", FrameworkControls(), {}};
     char const* const filter = "Color Filter";
     char const* const saturation = "Saturation";
@@ -194,4 +196,12 @@ PanelTable ColorFilmPanel(bool stripTab) {
     Append(table.rules, film_panel::GrainRules(true));
     Append(table.rules, film_panel::AgeRules());
     return table;
+}
+
+}  // namespace
+
+PanelTable const& ColorFilmPanel(bool stripTab) {
+    static PanelTable const withStrips = MakeColorFilmPanel(true);
+    static PanelTable const withoutStrips = MakeColorFilmPanel(false);
+    return stripTab ? withStrips : withoutStrips;
 }

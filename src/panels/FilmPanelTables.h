@@ -12,4 +12,4 @@ PanelTable const& BlackAndWhitePanel();
 
 // The Color Film dialog's panel; with the strip tab, "Strips" comes between
 // "Tone" and "Focus".
-PanelTable ColorFilmPanel(bool stripTab);
+PanelTable const& ColorFilmPanel(bool stripTab);

@@ -22,15 +22,12 @@
 #include "panels/FilmPanelTables.h"
 #include "panels/PanelControlFactory.h"
 #include "panels/PanelRules.h"
+#include "panels/PanelRuleWalks.h"
 #include "panels/PanelTableWalk.h"
 
 namespace {
 
-std::string KeyText(int key) {
-    std::string text(4, ' ');
-    for (int i = 0; i < 4; ++i) text[i] = char((unsigned(key) >> (24 - 8 * i)) & 0xFF);
-    return text;
-}
+using panels_test::KeyText;
 
 // The registered defaults of a live film filter of the kind.
 FilterParameters Defaults(int kind) {
@@ -130,31 +127,14 @@ private:
     std::map<int, bool> enabled;
 };
 
-struct Step {
-    int key;
-    QVariant value;
-    std::vector<std::string> disabled;  // afterwards, in table order
-    char const* why;
-};
-
 void WalkRules(PanelTable const& table, FilterParameters const& defaults,
-               std::vector<std::string> const& disabledByDefault, std::vector<Step> const& steps) {
+               panels_test::RuleWalk const& walk) {
     EnabledStates states(table, defaults);
-    EXPECT_EQ(states.Disabled(), disabledByDefault);
-    for (Step const& step : steps) {
+    EXPECT_EQ(states.Disabled(), walk.disabledByDefault);
+    for (panels_test::RuleStep const& step : walk.steps) {
         states.Change(step.key, step.value);
         EXPECT_EQ(states.Disabled(), step.disabled) << step.why;
     }
-}
-
-// The disabled controls of both panels that follow a grain strength of 0.
-std::vector<std::string> const kGrainOff = {"CGsh", "CGmi", "CGhi", "CGgo"};
-std::vector<std::string> const kGrainSizeOff = {"CGau", "CGff", "CGsr", "CGsa"};
-
-std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
-    std::vector<std::string> all;
-    for (auto const& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
 }
 
 TEST(BlackAndWhitePanel, TableFitsTheFilterAndRulesEnableWhatIsInUse) {
@@ -162,60 +142,17 @@ TEST(BlackAndWhitePanel, TableFitsTheFilterAndRulesEnableWhatIsInUse) {
     PanelTable const& table = BlackAndWhitePanel();
     ExpectTableFitsTheFilter(table, defaults, {"Color", "Tone", "Focus", "Grain", "IR", "Age"});
 
-    std::vector<std::string> const inks = {"BW1p", "BW1c", "BW2p", "BW2c"};
-    std::vector<std::string> const focus = {"CFsr", "CFst", "CFsl", "CFbr", "CFlb"};
-    std::vector<std::string> const age = {"EXvs", "EXrn", "EXvf", "EXda", "EXds", "DSsi", "DSsl"};
-    auto const all = [&](std::vector<std::string> grain, std::vector<std::string> ir,
-                         std::vector<std::string> ageOff) {
-        return Join({inks, focus, grain, ir, ageOff});
-    };
-    auto const grainOff = Join({kGrainOff, kGrainSizeOff});
-    WalkRules(table, defaults, all(grainOff, {"IRhg"}, age),
-              {
-                  {"CGst"_key, 10.0, all({"CGsa"}, {"IRhg"}, age), "automatic grain size"},
-                  {"CGau"_key, false, all({"CGff", "CGsr"}, {"IRhg"}, age), "absolute size"},
-                  {"CGst"_key, 0.0, all(grainOff, {"IRhg"}, age), "no grain"},
-                  {"CGau"_key, true, all(grainOff, {"IRhg"}, age), "automatic, no grain"},
-                  {"IRho"_key, 1, all(grainOff, {}, age), "halation"},
-                  {"EXva"_key, -20, all(grainOff, {}, {"DSsi", "DSsl"}), "white vignette"},
-                  {"DSst"_key, 5, all(grainOff, {}, {"DSsl"}), "dust"},
-                  {"DSss"_key, 5, all(grainOff, {}, {}), "dust and scratches"},
-                  {"DSst"_key, 0, all(grainOff, {}, {}), "scratches keep the size"},
-                  {"DSss"_key, 0, all(grainOff, {}, {"DSsi", "DSsl"}), "neither"},
-                  {"BW1s"_key, 30, Join({{"BW2p", "BW2c"}, focus, grainOff, {"DSsi", "DSsl"}}),
-                   "first ink"},
-              });
+    WalkRules(table, defaults, panels_test::BlackAndWhiteWalk());
 }
 
 TEST(ColorFilmPanel, TableFitsTheFilterAndRulesEnableWhatIsInUse) {
     FilterParameters const defaults = Defaults(1);
     ExpectTableFitsTheFilter(ColorFilmPanel(true), defaults,
                              {"Color", "Tone", "Strips", "Focus", "Grain", "IR", "Age"});
-    PanelTable const table = ColorFilmPanel(false);
+    PanelTable const& table = ColorFilmPanel(false);
     ExpectTableFitsTheFilter(table, defaults, {"Color", "Tone", "Focus", "Grain", "IR", "Age"});
 
-    std::vector<std::string> const focus = {"CFsr", "CFst", "CFsl", "CFbr", "CFlb"};
-    std::vector<std::string> const age = {"EXvs", "EXrn", "EXvf", "EXda", "EXds", "DSsi", "DSsl"};
-    auto const grainOff = Join({kGrainOff, {"CGgc"}, kGrainSizeOff});
-    auto const all = [&](std::vector<std::string> filter, std::vector<std::string> grain,
-                         std::vector<std::string> ageOff) {
-        return Join({filter, focus, grain, ageOff});
-    };
-    WalkRules(
-        table, defaults, all({"CFfc"}, grainOff, age),
-        {
-            {"CFfd"_key, 40, all({}, grainOff, age), "filter density"},
-            {"CGst"_key, 1.5, all({}, {"CGsa"}, age), "automatic grain size"},
-            {"CGau"_key, false, all({}, {"CGff", "CGsr"}, age), "absolute size"},
-            {"BWpu"_key, 2.0, all({}, {"CGff", "CGsr"}, age), "push stays enabled"},
-            {"EXva"_key, -40, all({}, {"CGff", "CGsr"}, {"DSsi", "DSsl"}), "white vignette"},
-            {"EXva"_key, 0, all({}, {"CGff", "CGsr"}, age), "no vignette"},
-            {"DSss"_key, 3, all({}, {"CGff", "CGsr"}, {"EXvs", "EXrn", "EXvf", "EXda", "EXds"}),
-             "scratches enable size and length"},
-            {"CFsa"_key, 0.5,
-             Join({{"CFbr", "CFlb", "CGff", "CGsr"}, {"EXvs", "EXrn", "EXvf", "EXda", "EXds"}}),
-             "a fractional sharpen amount"},
-        });
+    WalkRules(table, defaults, panels_test::ColorFilmWalk());
 }
 
 TEST(PanelControlFactory, MakesEveryEntryOfBothPanelsAsItsTableSays) {
