@@ -4,8 +4,11 @@
 #include <QIcon>
 #include <QString>
 #include <QTranslator>
+#include <memory>
 
 #include "framework/ProductIdentity.h"
+
+class DialogShell;
 
 // Every character but A to Z, a to z and the digits removed, the rest in
 // lower case: the form of a name used in file and settings names.
@@ -20,6 +23,8 @@ QString StripNonAlpha(QString const& text);
 // sheet and the translation.
 class BaseGraphicsApplication : public QApplication, public IProductIdentity {
     Q_OBJECT
+    // The filter dialog, which lies below this layer, sets it by name.
+    Q_PROPERTY(bool spaceHeld MEMBER spaceKeyDown)
 
 public:
     BaseGraphicsApplication(int& argc, char** argv);
@@ -81,4 +86,6 @@ public:
 
 private:
     QTranslator translator;
+    // What the filter dialogs ask of the application; registered for its life.
+    std::unique_ptr<DialogShell> dialogShell;
 };

@@ -1,3 +1,7 @@
 #include "app/VelmoProgram.h"
+#include "dialog/FilterDialogFactory.h"
 
-int main(int argc, char** argv) { return RunVelmo(argc, argv); }
+int main(int argc, char** argv) {
+    RegisterFilterDialog();
+    return RunVelmo(argc, argv);
+}
