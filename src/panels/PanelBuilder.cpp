@@ -6,9 +6,14 @@
 #include <QScrollArea>
 #include <cstring>
 
+#include "dialog/FilterDialog.h"
 #include "dialog/ParameterControl.h"
+#include "dialog/TabWidget.h"
 #include "panels/PanelControlFactory.h"
 
+namespace {
+
+// The column of a standard tab page: the first item of its widget's row.
 QBoxLayout* PageColumn(QWidget* page) {
     auto* const area = qobject_cast<QScrollArea*>(page);
     QLayout* const row = area && area->widget() ? area->widget()->layout() : nullptr;
@@ -16,7 +21,13 @@ QBoxLayout* PageColumn(QWidget* page) {
     return first ? qobject_cast<QBoxLayout*>(first->layout()) : nullptr;
 }
 
-void BuildPanel(PanelTable const& table, PanelPlacing const& placing) {
+bool Same(char const* a, char const* b) {
+    return a && b && std::strcmp(a, b) == 0;
+}
+
+}  // namespace
+
+void BuildPanel(FilterDialog& dialog, PanelTable const& table) {
     auto text = [&table](char const* source) {
         return QCoreApplication::translate(table.context, source);
     };
@@ -27,39 +38,39 @@ void BuildPanel(PanelTable const& table, PanelPlacing const& placing) {
     QBoxLayout* row = nullptr;
     bool frameworkPlaced = false;
     for (PanelControl const& entry : table.controls) {
-        if (!tab || std::strcmp(tab, entry.tab) != 0) {
+        if (!Same(tab, entry.tab)) {
             tab = entry.tab;
-            page = placing.addTab(text(tab));
+            page = dialog.AddStandardTabPage(text(tab));
             group = nullptr;
-            if (table.tightTab && std::strcmp(tab, table.tightTab) == 0)
-                PageColumn(page)->setContentsMargins(1, 1, 1, 1);
+            if (Same(tab, table.tightTab)) PageColumn(page)->setContentsMargins(1, 1, 1, 1);
         }
         if (entry.placement != Placement::Row) row = nullptr;
+        if (entry.placement != Placement::Group) group = nullptr;
         switch (entry.placement) {
             case Placement::Framework:
                 // One call makes both framework controls.
-                if (!frameworkPlaced) placing.addFrameworkControls(page);
+                if (!frameworkPlaced) dialog.AddNewLayerControlsToStandardTabPage(page);
                 frameworkPlaced = true;
                 break;
             case Placement::Group:
-                if (!group || std::strcmp(group, entry.group) != 0) {
+                if (!Same(group, entry.group)) {
                     group = entry.group;
-                    box = placing.addGroup(text(group), page);
+                    box = dialog.AddStandardGroupBoxToStandardTabPage(text(group), page);
                 }
-                placing.addToGroup(MakePanelControl(entry, table.context), box);
+                dialog.AddParameterControlToStandardGroupBox(MakePanelControl(entry, table.context),
+                                                             box);
                 break;
             case Placement::Page:
-                group = nullptr;
-                placing.addToPage(MakePanelControl(entry, table.context), page);
+                dialog.AddParameterControlToStandardTabPage(MakePanelControl(entry, table.context),
+                                                            page);
                 break;
             case Placement::Row: {
-                group = nullptr;
                 if (!row) {
                     row = new QHBoxLayout;
                     PageColumn(page)->addLayout(row);
                 }
                 ParameterControl* const control = MakePanelControl(entry, table.context);
-                placing.registerControl(control);
+                dialog.RegisterParameterControl(control);
                 row->addWidget(control);
                 break;
             }

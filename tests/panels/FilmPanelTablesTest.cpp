@@ -21,8 +21,8 @@
 #include "framework/support/LiveFilterKit.h"
 #include "panels/FilmPanelTables.h"
 #include "panels/PanelControlFactory.h"
-#include "panels/PanelRules.h"
 #include "panels/PanelRuleWalks.h"
+#include "panels/PanelRules.h"
 #include "panels/PanelTableWalk.h"
 
 namespace {

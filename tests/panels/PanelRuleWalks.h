@@ -48,21 +48,21 @@ inline RuleWalk BlackAndWhiteWalk() {
                          std::vector<std::string> ageOff) {
         return Join({inks, kFocusOff, grain, ir, ageOff});
     };
-    return {all(grainOff, {"IRhg"}, age),
-            {
-                {"CGst"_key, 10.0, all({"CGsa"}, {"IRhg"}, age), "automatic grain size"},
-                {"CGau"_key, false, all({"CGff", "CGsr"}, {"IRhg"}, age), "absolute size"},
-                {"CGst"_key, 0.0, all(grainOff, {"IRhg"}, age), "no grain"},
-                {"CGau"_key, true, all(grainOff, {"IRhg"}, age), "automatic, no grain"},
-                {"IRho"_key, 1, all(grainOff, {}, age), "halation"},
-                {"EXva"_key, -20, all(grainOff, {}, kDustOff), "white vignette"},
-                {"DSst"_key, 5, all(grainOff, {}, {"DSsl"}), "dust"},
-                {"DSss"_key, 5, all(grainOff, {}, {}), "dust and scratches"},
-                {"DSst"_key, 0, all(grainOff, {}, {}), "scratches keep the size"},
-                {"DSss"_key, 0, all(grainOff, {}, kDustOff), "neither"},
-                {"BW1s"_key, 30, Join({{"BW2p", "BW2c"}, kFocusOff, grainOff, kDustOff}),
-                 "first ink"},
-            }};
+    return {
+        all(grainOff, {"IRhg"}, age),
+        {
+            {"CGst"_key, 10.0, all({"CGsa"}, {"IRhg"}, age), "automatic grain size"},
+            {"CGau"_key, false, all({"CGff", "CGsr"}, {"IRhg"}, age), "absolute size"},
+            {"CGst"_key, 0.0, all(grainOff, {"IRhg"}, age), "no grain"},
+            {"CGau"_key, true, all(grainOff, {"IRhg"}, age), "automatic, no grain"},
+            {"IRho"_key, 1, all(grainOff, {}, age), "halation"},
+            {"EXva"_key, -20, all(grainOff, {}, kDustOff), "white vignette"},
+            {"DSst"_key, 5, all(grainOff, {}, {"DSsl"}), "dust"},
+            {"DSss"_key, 5, all(grainOff, {}, {}), "dust and scratches"},
+            {"DSst"_key, 0, all(grainOff, {}, {}), "scratches keep the size"},
+            {"DSss"_key, 0, all(grainOff, {}, kDustOff), "neither"},
+            {"BW1s"_key, 30, Join({{"BW2p", "BW2c"}, kFocusOff, grainOff, kDustOff}), "first ink"},
+        }};
 }
 
 inline RuleWalk ColorFilmWalk() {
