@@ -1,12 +1,10 @@
 // The two film panels' control tables and enabling rules, checked against
-// the film filters' registered parameters and walked as the dialog walks them.
+// the film filters' registered parameters; the film dialogs' tests walk them.
 #include <gtest/gtest.h>
 
-#include <QMap>
 #include <QSet>
 #include <QTest>
 #include <QVBoxLayout>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -20,10 +18,8 @@
 #include "framework/ParameterTypeRegistry.h"
 #include "framework/support/LiveFilterKit.h"
 #include "panels/FilmPanelTables.h"
-#include "panels/PanelControlFactory.h"
 #include "panels/PanelRuleWalks.h"
 #include "panels/PanelRules.h"
-#include "panels/PanelTableWalk.h"
 
 namespace {
 
@@ -91,83 +87,18 @@ void ExpectTableFitsTheFilter(PanelTable const& table, FilterParameters const& d
     }
 }
 
-// The controls' enabled states as the dialog leaves them: all enabled when
-// built, then the rules of every key of the live set, in ascending key order.
-class EnabledStates {
-public:
-    EnabledStates(PanelTable const& table, FilterParameters const& defaults)
-        : table(table), live(defaults.map) {
-        for (PanelControl const& c : table.controls) enabled[c.key] = true;
-        for (auto entry = live.cbegin(); entry != live.cend(); ++entry)
-            Apply(entry.key(), entry.value());
-    }
-
-    // A change through a control: the live set holds it before the rules run.
-    void Change(int key, QVariant const& value) {
-        live.insert(key, value);
-        Apply(key, value);
-    }
-
-    std::vector<std::string> Disabled() const {
-        std::vector<std::string> keys;
-        for (PanelControl const& c : table.controls)
-            if (!enabled.at(c.key)) keys.push_back(KeyText(c.key));
-        return keys;
-    }
-
-private:
-    void Apply(int key, QVariant const& value) {
-        enabling::Apply(
-            table.rules, key, value, [this](int k) { return live.value(k); },
-            [this](int control, bool on) { enabled[control] = on; });
-    }
-
-    PanelTable const& table;
-    QMap<int, QVariant> live;
-    std::map<int, bool> enabled;
-};
-
-void WalkRules(PanelTable const& table, FilterParameters const& defaults,
-               panels_test::RuleWalk const& walk) {
-    EnabledStates states(table, defaults);
-    EXPECT_EQ(states.Disabled(), walk.disabledByDefault);
-    for (panels_test::RuleStep const& step : walk.steps) {
-        states.Change(step.key, step.value);
-        EXPECT_EQ(states.Disabled(), step.disabled) << step.why;
-    }
-}
-
-TEST(BlackAndWhitePanel, TableFitsTheFilterAndRulesEnableWhatIsInUse) {
+TEST(BlackAndWhitePanel, TableFitsTheFilter) {
     FilterParameters const defaults = Defaults(0);
-    PanelTable const& table = BlackAndWhitePanel();
-    ExpectTableFitsTheFilter(table, defaults, {"Color", "Tone", "Focus", "Grain", "IR", "Age"});
-
-    WalkRules(table, defaults, panels_test::BlackAndWhiteWalk());
+    ExpectTableFitsTheFilter(BlackAndWhitePanel(), defaults,
+                             {"Color", "Tone", "Focus", "Grain", "IR", "Age"});
 }
 
-TEST(ColorFilmPanel, TableFitsTheFilterAndRulesEnableWhatIsInUse) {
+TEST(ColorFilmPanel, TableFitsTheFilter) {
     FilterParameters const defaults = Defaults(1);
     ExpectTableFitsTheFilter(ColorFilmPanel(true), defaults,
                              {"Color", "Tone", "Strips", "Focus", "Grain", "IR", "Age"});
-    PanelTable const& table = ColorFilmPanel(false);
-    ExpectTableFitsTheFilter(table, defaults, {"Color", "Tone", "Focus", "Grain", "IR", "Age"});
-
-    WalkRules(table, defaults, panels_test::ColorFilmWalk());
-}
-
-TEST(PanelControlFactory, MakesEveryEntryOfBothPanelsAsItsTableSays) {
-    RegisterFilmFilters();
-    for (int kind : {0, 1}) {
-        framework_test::LiveFilterScope const scope(QString(), kind);
-        PanelTable const table = kind == 0 ? BlackAndWhitePanel() : ColorFilmPanel(true);
-        for (PanelControl const& entry : table.controls) {
-            std::unique_ptr<ParameterControl> const control(MakePanelControl(entry, table.context));
-            if (entry.placement == Placement::Framework)
-                EXPECT_EQ(control, nullptr);
-            else
-                panels_test::ExpectControlMatches(control.get(), entry);
-        }
-    }
+    ExpectTableFitsTheFilter(ColorFilmPanel(false), defaults,
+                             {"Color", "Tone", "Focus", "Grain", "IR", "Age"});
 }
 
 TEST(EnablingRules, AValueThatIsMissingOrDoesNotConvertReadsAsZero) {
