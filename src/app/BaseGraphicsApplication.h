@@ -23,7 +23,8 @@ QString StripNonAlpha(QString const& text);
 // sheet and the translation.
 class BaseGraphicsApplication : public QApplication, public IProductIdentity {
     Q_OBJECT
-    // The filter dialog, which lies below this layer, sets it by name.
+    // The space-bar flag as the layers below this one reach it (the dialog
+    // sets it, the preview reads it), through qApp's "spaceHeld" property.
     Q_PROPERTY(bool spaceHeld MEMBER spaceKeyDown)
 
 public:
