@@ -1,6 +1,7 @@
 #include "dialog/FilterDialogFactory.h"
 
 #include <QList>
+#include <QMap>
 #include <QObject>
 
 #include "dialog/FilterDialog.h"
@@ -29,9 +30,15 @@ private:
     IHostAdapter* host;
 };
 
-// The dialog of every filter kind, until a look brings its own.
-std::shared_ptr<IFilterDialog> MakeFilterDialog(QWidget* parent, int) {
-    auto dialog = std::make_shared<FilterDialog>(parent);
+QMap<int, FilterDialogKindMaker>& KindMakers() {
+    static QMap<int, FilterDialogKindMaker> makers;
+    return makers;
+}
+
+// The look's own dialog, or the plain one for a look without its own.
+std::shared_ptr<IFilterDialog> MakeFilterDialog(QWidget* parent, int kind) {
+    FilterDialogKindMaker const maker = KindMakers().value(kind);
+    std::shared_ptr<FilterDialog> dialog(maker ? maker(parent) : new FilterDialog(parent));
     IHostAdapter* const host = pGenFilter ? pGenFilter->host : nullptr;
     if (QObject* const source = host ? host->GetAsQObject() : nullptr) {
         auto* const loader = new FirstPhotoLoader(dialog.get(), host);
@@ -45,6 +52,10 @@ std::shared_ptr<IFilterDialog> MakeFilterDialog(QWidget* parent, int) {
 
 void RegisterFilterDialog() {
     GeneralFilter::RegisterFilterDialogFactory(MakeFilterDialog);
+}
+
+void RegisterFilterDialogKind(int kind, FilterDialogKindMaker maker) {
+    KindMakers().insert(kind, std::move(maker));
 }
 
 #include "FilterDialogFactory.moc"
