@@ -240,8 +240,10 @@ void CameraWindow::MousePress(QMouseEvent* event) {
         resizeTimer.start(kResizeCheckMs);
         resizing = true;
     } else if (QApplication::widgetAt(pressCursorPosition) == window) {
-        // A maximised window first waits to see how far the camera is dragged.
-        dragging = maximised || !StartSystemMove();
+        dragging = true;
+        // The window system is asked to move the window only once the camera
+        // really moves, so that a double click still reaches the window.
+        systemMoveAsked = false;
     }
 }
 
@@ -275,8 +277,14 @@ void CameraWindow::MouseMove(QMouseEvent* event) {
             pressCursorPosition = cursor;
             pressWindowPosition = window->pos();
             maximised = false;
-            if (StartSystemMove()) dragging = false;
             return;
+        }
+        if (!systemMoveAsked) {
+            systemMoveAsked = true;
+            if (StartSystemMove()) {
+                dragging = false;
+                return;
+            }
         }
         window->move(pressWindowPosition + moved);
     } else if (resizing) {

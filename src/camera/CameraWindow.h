@@ -105,6 +105,8 @@ private:
     QPoint pressCursorPosition;
     QPoint pressWindowPosition;
     bool dragging = false;
+    // Whether this drag has asked the window system to move the window.
+    bool systemMoveAsked = false;
     bool resizing = false;
     double widthRatio = 1.0;
     double heightRatio = 1.0;
