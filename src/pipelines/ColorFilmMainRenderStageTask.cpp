@@ -32,7 +32,7 @@ SharedParameters<T> const& ColorFilmMainRenderStageTask<T>::Layers() const {
 }
 
 template <class T>
-void ColorFilmMainRenderStageTask<T>::Process() {
+void ColorFilmMainRenderStageTask<T>::ProcessSquare(bool dust, WorkingSteps const& steps) {
     if (!this->tileImage) return;
     RenderParameters<T>* const params = this->parameters;
     params->abortTester->TestThrow();
@@ -44,7 +44,7 @@ void ColorFilmMainRenderStageTask<T>::Process() {
     ColorFilmProgressShares const shares(parameters);
     NoProgress none;
     ProgressUpdateSink* const sink = this->progress ? this->progress.get() : &none;
-    auto range = [&](ColorFilmProgressShares::Share share) {
+    StepRange const range = [&](ColorFilmProgressShares::Share share) {
         return ProgressRange(sink, shares.From(share), shares.To(share));
     };
     int const margin = ColorFilmInputMargin::Margin(parameters, params->documentRect,
@@ -53,6 +53,17 @@ void ColorFilmMainRenderStageTask<T>::Process() {
     if (!workingRect.IsEmpty()) {
         Image<float> working(tile.organization, workingRect);
         FilmWorkingImage::Fill(input, working);
+        steps(working, range);
+        FilmWorkingImage::BlendIntoTile(working, tile, FilmWorkingImage::OutputIntensity(*params));
+    }
+    if (dust) DustAndScratches<T>(params, range(ColorFilmProgressShares::kDustAndScratches), tile);
+    if (params->mask) ZkImageUtils::Mask<T>(tile.Bounds(), input, *params->mask, tile);
+}
+
+template <class T>
+void ColorFilmMainRenderStageTask<T>::Process() {
+    RenderParameters<T>* const params = this->parameters;
+    ProcessSquare(true, [&](Image<float>& working, StepRange const& range) {
         SharedParameters<T> const& layers = Layers();
         layers.multipleExposureLayers.Composite(params->scaledLayerRect, working);
         layers.lightLeakLayers.Composite(params->scaledLayerRect, working);
@@ -71,10 +82,7 @@ void ColorFilmMainRenderStageTask<T>::Process() {
         ProgressRange grain = range(ColorFilmProgressShares::kGrain);
         Grain(params, grain, working);
         layers.textureAndFrameLayers.Composite(params->scaledLayerRect, working);
-        FilmWorkingImage::BlendIntoTile(working, tile, FilmWorkingImage::OutputIntensity(*params));
-    }
-    DustAndScratches<T>(params, range(ColorFilmProgressShares::kDustAndScratches), tile);
-    if (params->mask) ZkImageUtils::Mask<T>(tile.Bounds(), input, *params->mask, tile);
+    });
 }
 
 template <class T>

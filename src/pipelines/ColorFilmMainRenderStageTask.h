@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
+
 #include "framework/RenderStageTask.h"
 #include "imaging/Image.h"
 #include "imaging/Progress.h"
+#include "pipelines/ColorFilmProgressShares.h"
 
 template <class T>
 struct SharedParameters;
@@ -30,6 +33,17 @@ public:
     void Grain(RenderParameters<T>* params, ProgressRange& range, Image<float>& image);
 
 protected:
+    // The progress range of one effect within the task's own progress.
+    using StepRange = std::function<ProgressRange(ColorFilmProgressShares::Share)>;
+    // The effects that run on the float working image, in the look's order.
+    using WorkingSteps = std::function<void(Image<float>& working, StepRange const& range)>;
+
+    // The frame every film look shares: the square copied from the input, a
+    // float working image over square and margin handed to `steps` and blended
+    // back at the output intensity, then dust and scratches (when `dust`) and
+    // the selection mask on the square.
+    void ProcessSquare(bool dust, WorkingSteps const& steps);
+
     // The picture-layer lists the setup stage filled for this block.
     SharedParameters<T> const& Layers() const;
 };
