@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include "camera/CameraWindow.h"
 #include "camera/SingleImageFramer.h"
@@ -316,6 +317,19 @@ TEST_F(CameraWindowTest, GripOnAMaximisedWindowUnchecksTheToggleButKeepsTheStore
     EXPECT_FALSE(camera->GetButton(CameraWindow::SizeToggle)->isChecked());
     EXPECT_TRUE(StoredMaximised());
     Mouse(QEvent::MouseButtonRelease, grip - QPoint(100, 100), Qt::NoButton);
+}
+
+TEST_F(CameraWindowTest, GripExplainsItselfAndTheBodyShowsNoTip) {
+    Build();
+    QPoint const grip = GripPoint();
+    QHelpEvent onGrip(QEvent::ToolTip, grip, window->mapToGlobal(grip));
+    QApplication::sendEvent(window.get(), &onGrip);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "Press and drag to resize the camera");
+    QHelpEvent onBody(QEvent::ToolTip, OnBody(), window->mapToGlobal(OnBody()));
+    QApplication::sendEvent(window.get(), &onBody);
+    // The tip fades out.
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000));
 }
 
 TEST_F(CameraWindowTest, DroppedFilesAndFoldersQueueTheirPhotos) {
