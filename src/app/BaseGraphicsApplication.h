@@ -20,6 +20,9 @@ QString StripNonAlpha(QString const& text);
 // sheet and the translation.
 class BaseGraphicsApplication : public QApplication, public IProductIdentity {
     Q_OBJECT
+    // The space-bar flag as the layers below this one reach it (the dialog
+    // sets it, the preview reads it), through qApp's "spaceHeld" property.
+    Q_PROPERTY(bool spaceHeld MEMBER spaceKeyDown)
 
 public:
     BaseGraphicsApplication(int& argc, char** argv);

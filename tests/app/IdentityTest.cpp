@@ -133,4 +133,12 @@ TEST(SettingsStoreTest, ChosenFolderLandsAtTheTopOfTheApplicationsIniFile) {
     EXPECT_TRUE(text.startsWith("[General]\nBrowseDir=/photos/one\n")) << text.toStdString();
 }
 
+TEST(IdentityTest, SpaceFlagIsThePropertyTheLayersBelowUse) {
+    BaseGraphicsApplication& app = App();
+    app.spaceKeyDown = true;
+    EXPECT_TRUE(qApp->property("spaceHeld").toBool());
+    qApp->setProperty("spaceHeld", false);
+    EXPECT_FALSE(app.spaceKeyDown);
+}
+
 }  // namespace

@@ -110,7 +110,7 @@ TEST_F(PreviewViewTest, FitShowsTheWholePhotoNeverEnlargedAndFollowsResizes) {
         EXPECT_DOUBLE_EQ(scene->ZoomFactor(), expected) << row.layerWidth << "x" << row.layerHeight;
         EXPECT_TRUE(view->InFitMode());
     }
-    // The Part's example: a name 15 pixels high on 4000 x 3000 in 820 x 645.
+    // A name 15 pixels high on 4000 x 3000 in 820 x 645 fits at 0.2.
     EXPECT_DOUBLE_EQ(std::min((820 - 20.0) / 4000, (645 - 25.0 - 15) / 3000), 0.2);
 
     view->setFixedSize(500, 400);
