@@ -1,3 +1,9 @@
 #include "app/VelmoProgram.h"
+#include "dialog/FilterDialogFactory.h"
+#include "panels/FilmDialogs.h"
 
-int main(int argc, char** argv) { return RunVelmo(argc, argv); }
+int main(int argc, char** argv) {
+    RegisterFilterDialog();
+    RegisterFilmDialogs();
+    return RunVelmo(argc, argv);
+}

@@ -1,0 +1,96 @@
+// The dialog on real timers with the Color Film look rendering the preview,
+// and the run the live filter object makes of it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QThreadPool>
+
+#include "DialogTestKit.h"
+#include "dialog/FilterDialogFactory.h"
+#include "dialog/IntSliderControl.h"
+#include "preview/Preview.h"
+#include "preview/PreviewView.h"
+
+namespace dialog_test {
+namespace {
+
+QString OutputPath(QString const& name) {
+    return QDir(QStringLiteral(VELMO_TEST_OUTPUT_DIR)).filePath(name);
+}
+
+// Runs events until the condition holds or the time is up.
+bool WaitFor(std::function<bool()> const& condition, int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > milliseconds) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+TEST_F(DialogTest, ChangeRendersThePreviewOnTheRealTimers) {
+    host.current = 1;
+    auto dialog = MakeDialog();
+    auto* const density = new IntSliderControl(kDensity, "Density", "", 0, 100);
+    density->setParent(dialog.get());
+    dialog->RegisterParameterControl(density);
+    dialog->show();
+    Wait(300);
+
+    QSignalSpy step1(dialog.get(), &FilterDialog::FilterStep1);
+    QSignalSpy step2(dialog.get(), &FilterDialog::FilterStep2);
+    QSignalSpy done(dialog->PreviewScene(), &Preview::PreviewProcessingDone);
+    // Started before the change, so it never reads less than the dialog's clock.
+    QElapsedTimer sinceChange;
+    sinceChange.start();
+    density->SpinBox()->setValue(60);
+    ASSERT_TRUE(WaitFor([&] { return step1.count() > 0; }, 2000));
+    EXPECT_GE(sinceChange.elapsed(), 10);
+    ASSERT_TRUE(WaitFor([&] { return done.count() > 0; }, 20000)) << "the preview rendered";
+    ASSERT_TRUE(WaitFor([&] { return step2.count() > 0; }, 2000));
+    EXPECT_GE(sinceChange.elapsed(), 500);
+    EXPECT_TRUE(dialog->Timing().IsPreviewDone());
+    Wait(50);
+    EXPECT_EQ(step1.count(), 1);
+    EXPECT_EQ(step2.count(), 1);
+
+    dialog->grab().save(OutputPath("FilterDialog.png"));
+}
+
+TEST_F(DialogTest, OkStopsThePreviewBeforeTheRunGoesOn) {
+    host.current = 1;
+    auto dialog = MakeDialog();
+    dialog->show();
+    QSignalSpy step1(dialog.get(), &FilterDialog::FilterStep1);
+    dialog->OnUIParameterChanged(kWarmth, 30);
+    ASSERT_TRUE(WaitFor([&] { return step1.count() > 0; }, 2000));
+    dialog->OnOk();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    // The final render may start now: no preview task is left on the pool.
+    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
+}
+
+TEST_F(DialogTest, TheProgramsDialogRunsThroughTheLiveFilterObject) {
+    RegisterFilterDialog();
+    host.current = -1;
+    QTimer::singleShot(400, [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* const dialog = qobject_cast<FilterDialog*>(w);
+            if (!dialog || !dialog->isVisible()) continue;
+            for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                if (button->text() == "OK") button->click();
+            }
+        }
+    });
+    EXPECT_EQ(scope->live->RunUserInterface(), 0);
+    EXPECT_NE(host.registeredDialog, nullptr);
+    GeneralFilter::RegisterFilterDialogFactory(nullptr);
+}
+
+}  // namespace
+}  // namespace dialog_test
