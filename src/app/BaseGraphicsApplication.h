@@ -57,7 +57,7 @@ public:
     QString GetCompanyUrl() const;
     QString ProductUrl() const;
     QString PurchaseUrl() const;
-    QString GetMessageFeedLink() const;
+    QString GetMessageFeedLink() const override;
     QString GetVideoTutorialLink() const;
     QString TwitterUrl() const;
     QString FlickrUrl() const;
