@@ -48,6 +48,10 @@ public:
         }
         FillRecord(scaledLayer, scaledSelection, static_cast<int>(blocks.size()));
         for (std::size_t i = 0; i < blocks.size(); ++i) {
+            // The waiting loop asks only while tasks still run: a block whose
+            // tasks end before its first pass would miss a cancel, and a
+            // batch of small photos would never stop.
+            if (c.CheckAbort()) return kZkAborted;
             if (ZkResult const r = RenderBlock(static_cast<int>(i), blocks[i], progress)) return r;
         }
         c.filter->parameters = c.parameters;

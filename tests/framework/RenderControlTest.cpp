@@ -85,6 +85,18 @@ INSTANTIATE_TEST_SUITE_P(Modes, CancelInTheMiddleBlock,
                                          WaitingMode{4, true}),
                          [](auto const& info) { return Name(info.param); });
 
+// A cancel asked before a block starts stops the render there, even when no
+// task of an earlier block ever made the thread wait.
+TEST(RenderControl, CancelBeforeABlockStartsStopsTheRenderThere) {
+    InMemoryRender<unsigned char> render(kThreeBlocks, std::make_shared<InvertFilter>(10, 2));
+    TestDelegate delegate;
+    delegate.checkAbort = [] { return true; };
+    render.configuration.delegate = &delegate;
+    EXPECT_EQ(render.Render(), kZkAborted);
+    EXPECT_EQ(render.filter->probe.setupTasks, 0);
+    ExpectPixels(render.result, render.source, IntRect());
+}
+
 // Task outcomes of one stage and the stage's result.
 struct Fold {
     std::vector<int> outcomes;
