@@ -16,8 +16,7 @@ QString AutomaticTagText(QString const& productName, FilterParametersMap const& 
     QString text = productName;
     for (Strip const& strip : strips) {
         if (set.GetParameter<bool>(strip.enabled)) {
-            text += QString::fromLatin1(strip.format)
-                        .arg(set.GetParameter<QString>(strip.name));
+            text += QString::fromLatin1(strip.format).arg(set.GetParameter<QString>(strip.name));
         }
     }
     return text;

@@ -1,8 +1,9 @@
 #include "sharing/SecretStore.h"
 
+#include <qt6keychain/keychain.h>
+
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <qt6keychain/keychain.h>
 
 namespace {
 

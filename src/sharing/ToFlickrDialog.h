@@ -51,6 +51,8 @@ public:
     // name from different folders keep their files apart.
     QString GenerateSaveFileFullPath(QString const& source) const override;
 
+    static QString ProductName();
+
     // The secret store's key of the account's token.
     static QString const TOKEN_SECRET_KEY;
 
@@ -134,7 +136,7 @@ private:
     // The run.
     bool running = false;
     bool cancelled = false;
-    bool done = false;
+    bool runDone = false;
     bool photosetRequestPending = false;
     int rendered = 0;
     int uploaded = 0;
