@@ -24,7 +24,7 @@ class SelectingFiles;
 // group pool, and, on Upload, renders the chosen photos through the batch
 // engine into a private temporary folder and uploads them one at a time,
 // then fills the photoset and the group pool. Upload errors are shown when
-// the dialog closes. The widgets carry object names for the window's tests.
+// the dialog closes. The widgets carry object names by which tests find them.
 class ToFlickrDialog : public QDialog, public RenderAndSaveToDiskDelegate {
     Q_OBJECT
 
