@@ -345,7 +345,8 @@ int SaveDialog::GetOutputLength() const {
 void SaveDialog::FinishedRenderingAllImages(QString const& messages) {
     RenderAndSaveToDiskDelegate::FinishedRenderingAllImages(messages);
     progressBar->setValue(progressBar->maximum());
-    if (!messages.isEmpty()) ShowMessages(messages);
+    reportedFailures = !messages.isEmpty();
+    if (reportedFailures) ShowMessages(messages);
 }
 
 void SaveDialog::ShowMessages(QString const& messages) {

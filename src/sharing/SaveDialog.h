@@ -51,6 +51,9 @@ public:
                          FilterParametersMap const& parameters) override;
     int GetOutputLength() const override;
     void FinishedRenderingAllImages(QString const& messages) override;
+    // Whether the last batch reported a photo it could not read, render or
+    // write: such a batch must not count as having saved every photo.
+    bool ReportedFailures() const { return reportedFailures; }
 
 public slots:
     // While a batch runs, closing the window cancels the batch rather than
@@ -83,6 +86,7 @@ private:
     QString targetFolder;
     bool abortRequested = false;
     bool rendering = false;
+    bool reportedFailures = false;
 
     QComboBox* presetBox = nullptr;
     QRadioButton* sameFolderButton = nullptr;

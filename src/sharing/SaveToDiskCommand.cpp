@@ -13,6 +13,7 @@ bool RunSaveToDisk(QWidget* parent, QList<int> const& selectedIds) {
     if (!host) return false;
     SaveDialog dialog(parent, selectedIds);
     if (CurrentOutputPrompts().RunDialog(dialog) != QDialog::Accepted) return false;
+    if (dialog.ReportedFailures()) return false;
     return dialog.selectingFiles->AllPicturesButton()->isChecked() ||
            selectedIds.size() == host->NumberOfFiles();
 }

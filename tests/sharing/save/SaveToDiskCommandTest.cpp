@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QRadioButton>
 
 #include "SaveFixture.h"
@@ -39,6 +40,33 @@ TEST_F(CommandTest, TellsTheWindowWhetherEveryPhotoIsSaved) {
         EXPECT_EQ(RunSaveToDisk(nullptr, c.selected), c.everyPhotoSaved)
             << c.selected.size() << c.allPictures << c.cancel;
     }
+}
+
+// A save that left a photo unwritten never tells the window that every photo
+// is saved, or quitting would not warn about the lost work.
+TEST_F(CommandTest, APhotoThatFailedIsNotSaved) {
+    QStringList photos = Photos(1);
+    QString const broken = folder.filePath("broken.jpg");
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a photo");
+    file.close();
+    photos << broken;
+    QList<int> const ids = Queue(photos);
+    ASSERT_EQ(ids.size(), 2);
+    bool reported = false;
+    prompts.runDialog = [&](QDialog& dialog) {
+        auto* const save = qobject_cast<SaveDialog*>(&dialog);
+        if (!save) {  // the closing report
+            reported = true;
+            return int(QDialog::Accepted);
+        }
+        Child<QRadioButton>(*save, "sameFolderButton")->setChecked(true);
+        Child<QPushButton>(*save, "saveButton")->click();
+        return save->result();
+    };
+    EXPECT_FALSE(RunSaveToDisk(nullptr, ids));
+    EXPECT_TRUE(reported);
 }
 
 }  // namespace
