@@ -72,8 +72,13 @@ SundrelWidget::~SundrelWidget() {
 void SundrelWidget::LoadSundrelSettings() {
     QSettings settings;
     settings.beginGroup(SUNDREL_GROUP);
-    lastViewTime = settings.value(kLastViewTime, default_datetime).toDateTime();
-    lastCheckTime = settings.value(kLastCheckTime, default_datetime).toDateTime();
+    // An unreadable time would never be far enough from now to check again.
+    auto const storedTime = [&settings](QString const& key) {
+        QDateTime const time = settings.value(key, default_datetime).toDateTime();
+        return time.isValid() ? time : default_datetime;
+    };
+    lastViewTime = storedTime(kLastViewTime);
+    lastCheckTime = storedTime(kLastCheckTime);
     newMessageCount = settings.value(kLastCount, 0).toInt();
     checkFrequency = settings.value(MESSAGE_CHECK_FREQ_STR, 1).toInt();
     askBeforeConnecting = settings.value(PROMPT_BEFORE_CONNECT_STR, false).toBool();

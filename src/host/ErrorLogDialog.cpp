@@ -8,19 +8,23 @@
 
 #include "framework/ProductIdentity.h"
 
-void ShowErrorLogDialog(QString const& messages) {
-    QDialog dialog(QApplication::activeWindow(), Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
+std::unique_ptr<QDialog> MakeErrorLogDialog(QWidget* parent, QString const& messages) {
+    auto dialog = std::make_unique<QDialog>(parent, Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
     IProductIdentity const* const identity = RegisteredProductIdentity();
-    dialog.setWindowTitle(identity ? identity->GetProductName() : QString());
-    auto* const layout = new QVBoxLayout(&dialog);
+    dialog->setWindowTitle(identity ? identity->GetProductName() : QString());
+    auto* const layout = new QVBoxLayout(dialog.get());
     auto* const ok =
-        new QPushButton(QCoreApplication::translate("StandaloneHostAdapter", "OK"), &dialog);
-    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+        new QPushButton(QCoreApplication::translate("StandaloneHostAdapter", "OK"), dialog.get());
+    QObject::connect(ok, &QPushButton::clicked, dialog.get(), &QDialog::accept);
     layout->addWidget(ok, 0, Qt::AlignRight);
-    auto* const text = new QTextEdit(&dialog);
+    auto* const text = new QTextEdit(dialog.get());
     text->setReadOnly(true);
     text->setPlainText(messages);
     text->setMinimumWidth(450);
     layout->addWidget(text);
-    dialog.exec();
+    return dialog;
+}
+
+void ShowErrorLogDialog(QString const& messages) {
+    MakeErrorLogDialog(QApplication::activeWindow(), messages)->exec();
 }

@@ -1,8 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
-// Shows the collected messages of a render of several photos in a modal
-// dialog over the active window, titled with the product's name, and waits
-// until the user closes it.
+class QDialog;
+class QWidget;
+
+// The dialog that shows the collected messages of a render of several
+// photos: titled with the product's name, an OK button above the read-only
+// text. Built, not run.
+std::unique_ptr<QDialog> MakeErrorLogDialog(QWidget* parent, QString const& messages);
+
+// Shows that dialog modally over the active window and waits until the user
+// closes it.
 void ShowErrorLogDialog(QString const& messages);

@@ -66,10 +66,10 @@ void RenderAndSaveToDiskDelegate::FinishedRenderingImage(
             break;
         case kZkFailed:
             messages +=
-                QStringLiteral("Failed rendering '%1' due to unknown error.").arg(sourcePath);
+                QStringLiteral("Failed rendering '%1' due to unknown error.\n").arg(sourcePath);
             return;
         case kZkOutOfMemory:
-            messages += QStringLiteral("Ran out of memory while rendering '%1'.").arg(sourcePath);
+            messages += QStringLiteral("Ran out of memory while rendering '%1'.\n").arg(sourcePath);
             return;
         default:
             return;
@@ -84,7 +84,7 @@ void RenderAndSaveToDiskDelegate::FinishedRenderingImage(
         messages += QStringLiteral("Unable to save '%1': Ran out of memory.\n").arg(sourcePath);
     } catch (...) {
         messages +=
-            QStringLiteral("Unable to save '%1'. Please verify that it is a valid TIFF image.")
+            QStringLiteral("Unable to save '%1'. Please verify that it is a valid TIFF image.\n")
                 .arg(sourcePath);
     }
 }

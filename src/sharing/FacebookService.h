@@ -21,7 +21,7 @@ inline QString const FACEBOOK_ALBUM_STR = QStringLiteral("Album");
 inline QString const FACEBOOK_ADD_TAGS_STR = QStringLiteral("AddTags");
 inline QString const FACEBOOK_RESIZE_INDEX_STR = QStringLiteral("resizeIndex");
 // The secret store's key of the access token.
-inline QString const FACEBOOK_TOKEN_SECRET = QStringLiteral("Facebook/token");
+inline QString const FACEBOOK_TOKEN_SECRET = QStringLiteral("Facebook token");
 
 // The addresses and the application id, as stored or else the network's own
 // addresses.

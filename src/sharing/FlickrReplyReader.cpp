@@ -75,10 +75,13 @@ void FlickrReplyReader::readError() {
     xml.readElementText(QXmlStreamReader::SkipChildElements);
 }
 
+// Counts the depth instead of recursing, so no reply nests deep enough to
+// exhaust the stack.
 void FlickrReplyReader::readUnknownElement() {
-    while (!xml.atEnd()) {
+    int depth = 1;
+    while (depth > 0 && !xml.atEnd()) {
         xml.readNext();
-        if (xml.isEndElement()) break;
-        if (xml.isStartElement()) readUnknownElement();
+        if (xml.isEndElement()) --depth;
+        if (xml.isStartElement()) ++depth;
     }
 }

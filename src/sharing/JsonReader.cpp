@@ -169,7 +169,9 @@ int WhatsNextValue(QString text, int& pos, bool& error) {
         error = true;
         return kEnd;
     }
-    QChar const c = text[pos];
+    // at(), not []: indexing this copy would detach it and copy the whole
+    // text for every token.
+    QChar const c = text.at(pos);
     if (c == u'"') return kString;
     if (c == u'{') return kObjectOpen;
     if (c == u'}') return kObjectClose;

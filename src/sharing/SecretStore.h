@@ -2,34 +2,45 @@
 
 #include <QMap>
 #include <QString>
-#include <memory>
 
-// Where the upload dialogs keep the tokens that sign in to the photo
-// services: never in the settings file, which any program of the user reads
-// in the clear.
+// Where the program keeps the secrets it is given (service tokens): never in
+// the settings file. Reached through one object so that tests can hold the
+// secrets themselves. GUI thread only.
 class SecretStore {
 public:
     virtual ~SecretStore() = default;
 
-    // The secret under the key; empty when none is kept or the store cannot
-    // be reached.
+    // The secret stored under key; empty when there is none.
     virtual QString Read(QString const& key) = 0;
-    // False when the store could not keep it.
+    // False when the secret could not be kept beyond this session.
     virtual bool Write(QString const& key, QString const& secret) = 0;
     virtual void Remove(QString const& key) = 0;
 };
 
-// Keeps secrets for the life of the object only: for a session without a
-// secret service, and for the tests.
-class MemorySecretStore : public SecretStore {
+// The secrets of this session only, in memory.
+class SessionSecretStore : public SecretStore {
+public:
+    QString Read(QString const& key) override { return secrets.value(key); }
+    bool Write(QString const& key, QString const& secret) override;
+    void Remove(QString const& key) override { secrets.remove(key); }
+
+private:
+    QMap<QString, QString> secrets;
+};
+
+// The system's secret store (the Secret Service). Where none answers, the
+// secrets live in memory until the program ends, and Write says so.
+class SystemSecretStore : public SecretStore {
 public:
     QString Read(QString const& key) override;
     bool Write(QString const& key, QString const& secret) override;
     void Remove(QString const& key) override;
 
 private:
-    QMap<QString, QString> secrets;
+    SessionSecretStore fallback;
 };
 
-// The store the upload dialogs use unless given another.
-std::shared_ptr<SecretStore> SessionSecretStore();
+// The store in use: the installed one, else the system's.
+SecretStore& CurrentSecretStore();
+// Installs a store (not owned); null restores the system's.
+void SetSecretStore(SecretStore* store);

@@ -69,12 +69,11 @@ QPixmap HeaderPicture() {
 
 }  // namespace
 
-ToFacebookDialog::ToFacebookDialog(QWidget* parent, QList<int> const& selectedIds,
-                                   std::shared_ptr<SecretStore> secrets)
+ToFacebookDialog::ToFacebookDialog(QWidget* parent, QList<int> const& selectedIds)
     : QDialog(parent, Qt::WindowTitleHint | Qt::WindowSystemMenuHint),
       RenderAndSaveToDiskDelegate(nullptr, QString(), QString()),
       service(FacebookService::FromSettings()),
-      secrets(secrets ? std::move(secrets) : SessionSecretStore()),
+      secrets(CurrentSecretStore()),
       selectedIds(selectedIds) {
     // Without TLS, or without the application's id and HTTPS addresses, no
     // request may go out: say so once the dialog runs, and end it.
@@ -243,7 +242,7 @@ bool ToFacebookDialog::SelectedFileOnly() const {
 }
 
 QString ToFacebookDialog::Token() const {
-    return secrets->Read(FACEBOOK_TOKEN_SECRET);
+    return secrets.Read(FACEBOOK_TOKEN_SECRET);
 }
 
 void ToFacebookDialog::ShowLoginView(bool login) {
@@ -270,7 +269,7 @@ void ToFacebookDialog::testToken() {
 
 void ToFacebookDialog::Authorize() {
     if (!service.IsUsable()) return;
-    secrets->Remove(FACEBOOK_TOKEN_SECRET);
+    secrets.Remove(FACEBOOK_TOKEN_SECRET);
     Store(FACEBOOK_NAME_STR, QString());
     ShowLoginView(true);
     uploadButton->setEnabled(false);
@@ -292,7 +291,13 @@ void ToFacebookDialog::urlHasChanged(QUrl const& url) {
         case LoginRedirect::kElsewhere:
             return;
         case LoginRedirect::kToken:
-            secrets->Write(FACEBOOK_TOKEN_SECRET, redirect.token);
+            if (!secrets.Write(FACEBOOK_TOKEN_SECRET, redirect.token)) {
+                Inform(ProductName(),
+                       tr("No secret store is available to keep your Facebook authorization, so "
+                          "it is kept only until %1 quits.")
+                           .arg(ProductName()),
+                       QMessageBox::Ok);
+            }
             testToken();
             return;
         case LoginRedirect::kFailure: {

@@ -34,9 +34,8 @@ class ToFacebookDialog : public QDialog, public RenderAndSaveToDiskDelegate {
     Q_OBJECT
 
 public:
-    // The token is kept in the secret store; none given: the session's store.
-    ToFacebookDialog(QWidget* parent, QList<int> const& selectedIds,
-                     std::shared_ptr<SecretStore> secrets = nullptr);
+    // The token is kept in the current secret store.
+    ToFacebookDialog(QWidget* parent, QList<int> const& selectedIds);
     ~ToFacebookDialog() override;
 
     // True unless every queued photo was chosen.
@@ -92,7 +91,7 @@ private:
     QString Token() const;
 
     FacebookService service;
-    std::shared_ptr<SecretStore> secrets;
+    SecretStore& secrets;
     bool albumCreationPending = false;
     QGridLayout* formGrid = nullptr;
     QVBoxLayout* loginLayout = nullptr;

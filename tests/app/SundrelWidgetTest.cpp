@@ -57,12 +57,6 @@ protected:
         QSettings().setValue(SUNDREL_GROUP + "/" + key, value);
     }
 
-    // Lets a sent check arrive and its answer come back.
-    void Settle(SundrelWidget& widget, int requests) {
-        EXPECT_TRUE(responder.WaitForRequests(requests));
-        WaitUntil([&] { return widget.LastCheckTime() != before; }, 300);
-    }
-
     LoopbackResponder responder;
     QDateTime before = SundrelWidget::default_datetime;
 };
@@ -185,12 +179,17 @@ TEST_F(SundrelWidgetTest, AskingFirstSendsOnlyOnYes) {
     }
 }
 
-TEST_F(SundrelWidgetTest, CheckTimeInTheFutureIsDueAtOnce) {
-    Store("Last Message Check Time", QDateTime::currentDateTime().addDays(30));
-    Store(MESSAGE_CHECK_FREQ_STR, 3);
-    SundrelWidget widget;
-    widget.CheckMessages();
-    EXPECT_TRUE(responder.WaitForRequests(1));
+// A clock set back, or a stored time that cannot be read, makes a check due at once.
+TEST_F(SundrelWidgetTest, CheckTimeInTheFutureOrUnreadableIsDueAtOnce) {
+    for (QVariant const& stored :
+         {QVariant(QDateTime::currentDateTime().addDays(30)), QVariant("not a time")}) {
+        Store("Last Message Check Time", stored);
+        Store(MESSAGE_CHECK_FREQ_STR, 3);
+        int const sent = int(responder.Requests().size());
+        SundrelWidget widget;
+        widget.CheckMessages();
+        EXPECT_TRUE(responder.WaitForRequests(sent + 1)) << stored.toString().toStdString();
+    }
 }
 
 TEST_F(SundrelWidgetTest, LinkOpensTheMessagesPageHidesTheBarAndIsRemembered) {

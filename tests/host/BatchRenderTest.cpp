@@ -189,8 +189,8 @@ TEST_F(BatchRenderTest, FailedRendersGiveTheirLinesAndTheMostSevereResult) {
     } delegate(photo);
     EXPECT_EQ(host.RenderAllImagesWithDelegate(&delegate, Queue({a, b, c})), kZkOutOfMemory);
     EXPECT_EQ(delegate.finalMessages,
-              QStringLiteral("Ran out of memory while rendering '%1'.").arg(a) +
-                  QStringLiteral("Failed rendering '%1' due to unknown error.").arg(b));
+              QStringLiteral("Ran out of memory while rendering '%1'.\n").arg(a) +
+                  QStringLiteral("Failed rendering '%1' due to unknown error.\n").arg(b));
     EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("a_f.jpg"))));
     EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("b_f.jpg"))));
     EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("c_f.jpg"))));
@@ -206,7 +206,7 @@ TEST_F(BatchRenderTest, ADelegateThatThrowsFailsOnlyItsPhoto) {
     EXPECT_EQ(delegate.calls,
               QStringList({"begin 2", "will 0", "finished 0 -1", "will 1", "finished 1 0", "all"}));
     EXPECT_EQ(delegate.finalMessages,
-              QStringLiteral("Failed rendering '%1' due to unknown error.").arg(a));
+              QStringLiteral("Failed rendering '%1' due to unknown error.\n").arg(a));
     EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("b_f.jpg"))));
 }
 

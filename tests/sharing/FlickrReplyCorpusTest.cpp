@@ -30,5 +30,17 @@ TEST(FlickrReplyCorpusTest, EverySeedReadsOrFailsWithAMessage) {
     }
 }
 
+// A failure reply's unknown elements are skipped however deep they nest.
+TEST(FlickrReplyCorpusTest, DeeplyNestedFailureReplyStillGivesTheServiceError) {
+    int const depth = 1000000;
+    QByteArray const body = "<rsp stat=\"fail\">" + QByteArray("<a>").repeated(depth) +
+                            QByteArray("</a>").repeated(depth) +
+                            "<err code=\"98\" msg=\"Invalid auth token\"/></rsp>";
+    FlickrReplyReader reader;
+    reader.parse(body, QStringLiteral("rsp"), {});
+    EXPECT_EQ(reader.error.code, 98);
+    EXPECT_EQ(reader.error.message, QStringLiteral("Invalid auth token"));
+}
+
 }  // namespace
 }  // namespace velmo::test

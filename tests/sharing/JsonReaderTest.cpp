@@ -64,6 +64,9 @@ TEST(JsonReaderTest, ReadsTheRepliesAndFlagsWhatItCannotRead) {
         {"long zero-padded number", "[" + Repeated("0", 200000) + "5]", false, QVariantList{5.0}},
         {"deep but allowed nesting", Nested(json::kMaxNesting), false,
          NestedValue(json::kMaxNesting)},
+        // Reading a token must not copy the text: this would take hours if it did.
+        {"long array", "[" + Repeated("0,", 200000) + "]", false,
+         QVariant(QVariantList(200000, 0.0))},
     };
     for (JsonCase const& c : cases) {
         bool error = true;

@@ -60,6 +60,7 @@ T* Find(QWidget& dialog, QString const& text) {
 class ToFacebookDialogTest : public testing::Test {
 protected:
     void SetUp() override {
+        SetSecretStore(&secrets);
         QSettings settings;
         settings.remove(QString());
         settings.beginGroup(FACEBOOK_GROUP);
@@ -78,10 +79,13 @@ protected:
             return reply;
         });
     }
-    void TearDown() override { QSettings().remove(QString()); }
+    void TearDown() override {
+        SetSecretStore(nullptr);
+        QSettings().remove(QString());
+    }
 
     void SignedIn() {
-        secrets->Write(FACEBOOK_TOKEN_SECRET, QStringLiteral("the-token"));
+        secrets.Write(FACEBOOK_TOKEN_SECRET, QStringLiteral("the-token"));
         QSettings settings;
         settings.setValue(FACEBOOK_GROUP + "/" + FACEBOOK_NAME_STR, "Ann Lee");
     }
@@ -117,7 +121,7 @@ protected:
     }
 
     LoopbackResponder responder{LoopbackResponder::Certificate::Trusted};
-    std::shared_ptr<SecretStore> secrets = std::make_shared<MemorySecretStore>();
+    SessionSecretStore secrets;
     QByteArray meReply = R"({"name":"Ann Lee","id":"42"})";
     QTemporaryDir sources;
 };
@@ -125,7 +129,7 @@ protected:
 TEST_F(ToFacebookDialogTest, ASignedInUserSeesTheFormAndUploadWaitsForTheTokenTest) {
     SignedIn();
     QSettings().setValue(FACEBOOK_GROUP + "/" + FACEBOOK_ALBUM_STR, "Holidays");
-    TestDialog dialog(nullptr, {1, 2}, secrets);
+    TestDialog dialog(nullptr, {1, 2});
     dialog.show();
     EXPECT_NE(Find<QLabel>(dialog, "Ann Lee"), nullptr);
     EXPECT_FALSE(UploadReady(dialog));
@@ -142,7 +146,7 @@ TEST_F(ToFacebookDialogTest, ASignedInUserSeesTheFormAndUploadWaitsForTheTokenTe
 }
 
 TEST_F(ToFacebookDialogTest, WithoutATokenTheLoginViewOpensAndASignInKeepsTheTokenSecret) {
-    TestDialog dialog(nullptr, {1}, secrets);
+    TestDialog dialog(nullptr, {1});
     dialog.show();
     auto* const stop = Find<QPushButton>(dialog, "Stop Authorization");
     QCoreApplication::processEvents();  // the sign-in starts from the event loop
@@ -156,7 +160,7 @@ TEST_F(ToFacebookDialogTest, WithoutATokenTheLoginViewOpensAndASignInKeepsTheTok
         QUrl("http://www.example.test/connect/"
              "login_success.html#access_token=fresh-token&expires_in=0"));
     ASSERT_TRUE(WaitUntil([&] { return UploadReady(dialog); }));
-    EXPECT_EQ(secrets->Read(FACEBOOK_TOKEN_SECRET), u"fresh-token");
+    EXPECT_EQ(secrets.Read(FACEBOOK_TOKEN_SECRET), u"fresh-token");
     EXPECT_FALSE(stop->isVisible());
     EXPECT_NE(Find<QLabel>(dialog, "Ann Lee"), nullptr);
     QSettings settings;
@@ -169,7 +173,7 @@ TEST_F(ToFacebookDialogTest, WithoutATokenTheLoginViewOpensAndASignInKeepsTheTok
 TEST_F(ToFacebookDialogTest, ARefusedTokenAsksAgainAndNoEndsTheDialog) {
     SignedIn();
     meReply = R"({"error_reason":"expired","name":"Ann","id":"42"})";
-    TestDialog dialog(nullptr, {1}, secrets);
+    TestDialog dialog(nullptr, {1});
     dialog.show();
     ASSERT_TRUE(WaitUntil([&] { return dialog.isHidden(); }));
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
@@ -181,7 +185,7 @@ TEST_F(ToFacebookDialogTest, ARefusedTokenAsksAgainAndNoEndsTheDialog) {
 TEST_F(ToFacebookDialogTest, WithoutAnApplicationIdNothingIsSentAndTheDialogSaysSo) {
     SignedIn();
     QSettings().remove(FACEBOOK_GROUP + "/" + FACEBOOK_APP_ID_STR);
-    TestDialog dialog(nullptr, {1}, secrets);
+    TestDialog dialog(nullptr, {1});
     dialog.show();
     ASSERT_TRUE(WaitUntil([&] { return dialog.isHidden(); }));
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
@@ -203,7 +207,7 @@ protected:
 TEST_F(ToFacebookRunTest, ThreePhotosUploadToANewAlbumAndTheRunEndsWithTheLinkAndClose) {
     QStringList const paths = {Photo("a.jpg", 60, 40), Photo("b.final.jpg", 40, 60),
                                Photo("c.jpg", 50, 50)};
-    TestDialog dialog(nullptr, {1, 2, 3}, secrets);
+    TestDialog dialog(nullptr, {1, 2, 3});
     dialog.render = [&](TestDialog& d, QList<int> const& ids) {
         EXPECT_EQ(ids, QList<int>({1, 2, 3}));
         RenderAs(d, paths, {});
@@ -249,7 +253,7 @@ TEST_F(ToFacebookRunTest, FailuresAreReportedTogetherAndAFailedRenderSendsNoOthe
     QStringList const paths = {Photo("wide.jpg", 300, 100), Photo("broken.jpg", 50, 50),
                                Photo("refused.jpg", 50, 50)};
     curl.RefuseFor("refused");
-    TestDialog dialog(nullptr, {1, 2, 3}, secrets);
+    TestDialog dialog(nullptr, {1, 2, 3});
     dialog.render = [&](TestDialog& d, QList<int> const&) {
         RenderAs(d, paths, {false, true, false});
     };
@@ -279,7 +283,7 @@ TEST_F(ToFacebookRunTest, FailuresAreReportedTogetherAndAFailedRenderSendsNoOthe
 
 TEST_F(ToFacebookRunTest, CancelStopsTheTransfersAndRemovesTheirFiles) {
     QStringList const paths = {Photo("a.jpg", 50, 50), Photo("b.jpg", 50, 50)};
-    TestDialog dialog(nullptr, {1, 2}, secrets);
+    TestDialog dialog(nullptr, {1, 2});
     QString folder;
     dialog.render = [&](TestDialog& d, QList<int> const&) {
         RenderAs(d, paths, {});

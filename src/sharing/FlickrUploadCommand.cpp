@@ -1,0 +1,14 @@
+#include "sharing/FlickrUploadCommand.h"
+
+#include "framework/GeneralFilter.h"
+#include "framework/IHostAdapter.h"
+#include "sharing/ToFlickrDialog.h"
+#include "sharing/UploadPrompts.h"
+
+bool RunFlickrUpload(QWidget* parent, QList<int> const& selectedIds) {
+    IHostAdapter* const host = pGenFilter ? pGenFilter->host : nullptr;
+    if (!host || host->NumberOfFiles() == 0) return false;
+    ToFlickrDialog dialog(parent, selectedIds);
+    if (CurrentUploadPrompts().RunDialog(dialog) != QDialog::Accepted) return false;
+    return !dialog.SelectedFileOnly() || selectedIds.size() == host->NumberOfFiles();
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+#include "host/RenderAndSaveToDiskDelegate.h"
+
+class QButtonGroup;
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class SelectingFiles;
+
+// The modal dialog in which the user renders photos of the queue with their
+// own looks and saves them as files: beside their sources or in a chosen
+// folder, under a suffixed name or over the source, at their own size or
+// smaller. It is the batch engine's delegate for its own batch: it asks
+// before replacing files, shows the progress, stops on Cancel and shows the
+// messages of the photos that failed when the batch ends.
+class SaveDialog : public QDialog, public RenderAndSaveToDiskDelegate {
+    Q_OBJECT
+
+public:
+    // The preset names, stored untranslated as the preset items' data.
+    static char const* const s_PhotoshopElementsString;
+    static char const* const s_iPhotoString;
+    static char const* const s_ACDSeeString;
+    static char const* const s_PicasaString;
+    static char const* const s_CustomString;
+
+    // selectedIds: the photos the selected-pictures choice renders, in order.
+    SaveDialog(QWidget* parent, QList<int> const& selectedIds);
+
+    // "-" and the product name.
+    static QString GetDefaultFilenameSuffix();
+    // Writes the form's choices to the settings store.
+    void SaveSettings();
+
+    // The processing-scope choice, read by the window after exec().
+    SelectingFiles* selectingFiles;
+
+    bool CheckAbort() override;
+    void UpdateProgress(double fraction) override;
+    bool BeginRenderingAllImages(QStringList const& paths) override;
+    void WillRenderImage(int index, QString const& path,
+                         FilterParametersMap const& parameters) override;
+    int GetOutputLength() const override;
+    void FinishedRenderingAllImages(QString const& messages) override;
+
+public slots:
+    // While a batch runs, closing the window cancels the batch rather than
+    // hiding a dialog that still renders.
+    void reject() override;
+
+private slots:
+    void OnSaveClicked(bool);
+    void OnRadioButtonToggled(bool);
+    void OnBrowseClicked(bool);
+    void OnCancelClicked(bool);
+    void OnPresetChanged(int p_NewIndex);
+    void OnSuffixChanged(QString const& p_NewText);
+
+private:
+    void BuildForm();
+    void LoadSettings();
+    // Sets the form for the preset at index; keepSuffix leaves the suffix
+    // field alone under "Custom".
+    void ApplyPreset(int index, bool keepSuffix);
+    // Enables the folder, suffix and size controls as the current preset allows.
+    void EnableChoicesOfPreset();
+    bool IsCustomPreset() const;
+    void ShowTargetFolder();
+    // The closing report of the messages of a batch.
+    void ShowMessages(QString const& messages);
+
+    QList<int> selectedIds;
+    // Absolute, ending in "/".
+    QString targetFolder;
+    bool abortRequested = false;
+    bool rendering = false;
+
+    QComboBox* presetBox = nullptr;
+    QRadioButton* sameFolderButton = nullptr;
+    QRadioButton* otherFolderButton = nullptr;
+    QButtonGroup* folderButtons = nullptr;
+    QPushButton* browseButton = nullptr;
+    QLineEdit* folderField = nullptr;
+    QLineEdit* suffixField = nullptr;
+    QLabel* exampleLabel = nullptr;
+    QComboBox* sizeBox = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QPushButton* saveButton = nullptr;
+    QLabel* progressLabel = nullptr;
+    QProgressBar* progressBar = nullptr;
+    QGridLayout* grid = nullptr;
+};

@@ -1,0 +1,213 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "FlickrFixture.h"
+#include "sharing/FlickrUploadCommand.h"
+#include "sharing/SelectingFiles.h"
+
+namespace flickr_test {
+namespace {
+
+using AuthorizationTest = FlickrTest;
+
+// Runs the event loop until the dialog has finished; its result code, or -1.
+int Finish(QDialog& dialog) {
+    bool finished = false;
+    QObject::connect(&dialog, &QDialog::finished, [&finished] { finished = true; });
+    WaitUntil([&] { return finished; }, 5000);
+    return finished ? dialog.result() : -1;
+}
+
+TEST_F(AuthorizationTest, WithoutATokenTheBrowserAuthorisesAndTheTokenGoesToTheSecretStore) {
+    QList<int> const ids = Queue(Photos(2));
+    ToFlickrDialog dialog(nullptr, ids.mid(0, 1));
+    auto* const upload = Child<QPushButton>(dialog, "upload");
+    EXPECT_FALSE(upload->isEnabled());
+    ASSERT_TRUE(WaitUntil([&] { return upload->isEnabled(); }));
+    ASSERT_TRUE(WaitUntil([&] { return service.calls.size() == 5; }));
+
+    EXPECT_EQ(service.calls.mid(0, 3),
+              QStringList({"flickr.auth.getFrob", "flickr.auth.getToken frob=F1",
+                           "flickr.auth.checkToken"}));
+    EXPECT_EQ(QSet<QString>(service.calls.begin() + 3, service.calls.end()),
+              QSet<QString>({"flickr.photosets.getList", "flickr.groups.pools.getGroups"}));
+    ASSERT_EQ(browser.opened.size(), 1);
+    QUrl const page = browser.opened[0];
+    EXPECT_EQ(page.path(), QStringLiteral("/services/auth/"));
+    EXPECT_EQ(QUrlQuery(page).queryItemValue("frob"), QStringLiteral("F1"));
+    EXPECT_EQ(QUrlQuery(page).queryItemValue("perms"), QStringLiteral("write"));
+    EXPECT_EQ(prompts.boxes,
+              QStringList({"Authorize for Flickr Access | You need to authorize this product on "
+                           "Flickr so it can upload your photos.\nPress OK to launch the "
+                           "authorization or Cancel to go back.",
+                           " | Press Ok button when you have completed authorization through web "
+                           "browser"}));
+
+    // The token is kept by the secret store alone; the settings hold the user's name.
+    EXPECT_EQ(secrets.secrets.value(ToFlickrDialog::TOKEN_SECRET_KEY), QStringLiteral("TOKEN1"));
+    QSettings settings;
+    settings.sync();
+    EXPECT_EQ(settings.value("Flickr/username").toString(), QStringLiteral("ana"));
+    QFile file(settings.fileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("TOKEN1"));
+    EXPECT_EQ(Child<QLabel>(dialog, "userName")->text(), QStringLiteral("ana"));
+    EXPECT_TRUE(upload->isDefault());
+}
+
+TEST_F(AuthorizationTest, WithoutASecretStoreTheTokenLastsTheSessionAndTheUserIsTold) {
+    secrets.keeps = false;
+    ToFlickrDialog dialog(nullptr, {});
+    ASSERT_TRUE(WaitUntil([&] { return Child<QPushButton>(dialog, "upload")->isEnabled(); }));
+    ASSERT_EQ(prompts.boxes.size(), 3);
+    EXPECT_TRUE(prompts.boxes[2].startsWith("Velmo | No secret store is available"))
+        << prompts.boxes[2].toStdString();
+    EXPECT_EQ(secrets.secrets.value(ToFlickrDialog::TOKEN_SECRET_KEY), QStringLiteral("TOKEN1"));
+}
+
+TEST_F(AuthorizationTest, RefusingTheQuestionClosesAtOnceSendingNothing) {
+    prompts.answer = [](QString const&, QString const&) { return QMessageBox::Cancel; };
+    QSettings().setValue("Flickr/Public", false);
+    {
+        ToFlickrDialog dialog(nullptr, {});
+        Child<QLineEdit>(dialog, "tags")->setText("beach");
+        EXPECT_EQ(Finish(dialog), int(QDialog::Rejected));
+    }
+    EXPECT_TRUE(service.calls.isEmpty());
+    EXPECT_TRUE(browser.opened.isEmpty());
+    // The form's choices are still kept.
+    EXPECT_EQ(QSettings().value("Flickr/tags").toString(), QStringLiteral("beach"));
+    EXPECT_FALSE(QSettings().value("Flickr/Public").toBool());
+}
+
+// A stored token the service refuses, or one that may only read: the user
+// is asked to try again; Yes forgets it and goes through the browser.
+TEST_F(AuthorizationTest, ARefusedTokenAsksToTryAgain) {
+    struct Case {
+        QByteArray reply;
+        char const* quoted;
+    } const cases[] = {
+        {Fail(98, "Invalid auth token"), "Invalid auth token"},
+        {Ok("<auth>\n<token>TOKEN1</token>\n<perms>read</perms>\n</auth>"),
+         "Not authorized to write."},
+    };
+    for (Case const& c : cases) {
+        service.calls.clear();
+        prompts.boxes.clear();
+        browser.opened.clear();
+        QByteArray const good = service.replies.value("flickr.auth.checkToken");
+        service.replies.insert("flickr.auth.checkToken", c.reply);
+        StoreToken();
+        QSettings().setValue("Flickr/username", "old");
+        ToFlickrDialog dialog(nullptr, {});
+        ASSERT_TRUE(WaitUntil([&] { return service.calls.contains("flickr.auth.getFrob"); }));
+        EXPECT_EQ(prompts.boxes.value(0), QCoreApplication::applicationName() +
+                                              " | Failed to authenticate with Flickr.\n\"" +
+                                              c.quoted + "\"\nDo you want to try again?");
+        EXPECT_FALSE(QSettings().contains("Flickr/username"));
+        service.replies.insert("flickr.auth.checkToken", good);
+        // The lists the checked token asks for come last.
+        ASSERT_TRUE(WaitUntil([&] { return service.calls.size() == 6; }));
+        EXPECT_TRUE(Child<QPushButton>(dialog, "upload")->isEnabled());
+        EXPECT_EQ(service.calls.mid(0, 4),
+                  QStringList({"flickr.auth.checkToken", "flickr.auth.getFrob",
+                               "flickr.auth.getToken frob=F1", "flickr.auth.checkToken"}));
+        EXPECT_EQ(browser.opened.size(), 1);
+    }
+}
+
+TEST_F(AuthorizationTest, AFailedFrobEndsTheDialogWithAnError) {
+    service.replies.insert("flickr.auth.getFrob", Fail(100, "Invalid API Key"));
+    ToFlickrDialog dialog(nullptr, {});
+    EXPECT_EQ(Finish(dialog), int(QDialog::Rejected));
+    EXPECT_EQ(prompts.boxes.value(1),
+              QStringLiteral("Error in Flickr Upload | getFrob:Invalid API Key.\n Please try "
+                             "again.\n"));
+    EXPECT_TRUE(browser.opened.isEmpty());
+}
+
+TEST_F(AuthorizationTest, TheListsFillTheFormWithTheStoredChoices) {
+    QSettings settings;
+    settings.setValue("Flickr/Photoset", "Trip");
+    settings.setValue("Flickr/resizeIndex", 1);
+    settings.setValue("Flickr/Process Selection", false);
+    settings.setValue("Flickr/username", "ana");
+    QList<int> const ids = Queue(Photos(3));
+    auto const dialog = ReadyDialog(ids.mid(0, 1));
+    auto* const sets = Child<QComboBox>(*dialog, "photoset");
+    ASSERT_EQ(sets->count(), 2);
+    EXPECT_EQ(sets->itemText(0), QStringLiteral("Summer"));
+    EXPECT_EQ(sets->itemData(1).toString(), QStringLiteral("s2"));
+    EXPECT_EQ(sets->currentIndex(), 1);
+    EXPECT_EQ(sets->currentText(), QStringLiteral("Trip"));
+    EXPECT_EQ(Child<QComboBox>(*dialog, "size")->currentData().toInt(), 1600);
+    EXPECT_EQ(Child<QLabel>(*dialog, "userName")->text(), QStringLiteral("ana"));
+    EXPECT_FALSE(Child<QCheckBox>(*dialog, "groupPool")->isHidden());
+    EXPECT_TRUE(Child<QLabel>(*dialog, "joinGroup")->isHidden());
+    auto* const scope = Child<SelectingFiles>(*dialog, "selectingFiles");
+    EXPECT_TRUE(scope->AllPicturesButton()->isChecked());
+    EXPECT_EQ(scope->SelectedPicturesButton()->text(),
+              QStringLiteral("1 selected out of 3 pictures"));
+    EXPECT_FALSE(dialog->SelectedFileOnly());
+    dialog->show();
+    dialog->grab().save(QStringLiteral("flickr_dialog_ready.png"));
+}
+
+TEST_F(AuthorizationTest, ListsThatDoNotPairLeaveTheStoredNameAndTheJoinLinkPollsForMembership) {
+    QSettings().setValue("Flickr/Photoset", "Holidays");
+    service.replies.insert("flickr.photosets.getList",
+                           Ok("<photosets>\n<photoset id=\"s1\">\n<title>Summer</title>\n"
+                              "</photoset>\n<photoset id=\"s2\" />\n</photosets>"));
+    service.replies.insert("flickr.groups.pools.getGroups",
+                           Ok("<groups>\n<group nsid=\"1@N1\" />\n</groups>"));
+    StoreToken();
+    ToFlickrDialog dialog(nullptr, {});
+    auto* const pool = Child<QCheckBox>(dialog, "groupPool");
+    auto* const join = Child<QLabel>(dialog, "joinGroup");
+    auto* const sets = Child<QComboBox>(dialog, "photoset");
+    ASSERT_TRUE(WaitUntil([&] { return !join->isHidden() && service.calls.size() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return sets->currentText() == "Holidays"; }));
+    EXPECT_EQ(sets->count(), 0);
+    EXPECT_TRUE(pool->isHidden());
+
+    // The user joins in the browser; the next poll sees it.
+    service.replies.insert(
+        "flickr.groups.pools.getGroups",
+        Ok("<groups>\n<group nsid=\"" + kGroupId.toLatin1() + "\" />\n</groups>"));
+    emit join->linkActivated(QStringLiteral("https://www.flickr.com/groups/x/"));
+    EXPECT_EQ(browser.opened.value(0), QUrl("https://www.flickr.com/groups/x/"));
+    ASSERT_TRUE(WaitUntil([&] { return !pool->isHidden(); }, 5000));
+    EXPECT_TRUE(join->isHidden());
+    EXPECT_EQ(service.calls.count("flickr.groups.pools.getGroups"), 2);
+}
+
+TEST_F(AuthorizationTest, TheFlickrButtonRunsTheDialogOnlyWithPhotosQueued) {
+    int runs = 0;
+    prompts.runDialog = [&runs](QDialog&) {
+        ++runs;
+        return int(QDialog::Accepted);
+    };
+    StoreToken();
+    EXPECT_FALSE(RunFlickrUpload(nullptr, {}));
+    EXPECT_EQ(runs, 0);
+    QList<int> const ids = Queue(Photos(3));
+    struct Case {
+        bool processSelection;
+        int selected;
+        bool covered;
+    } const cases[] = {{true, 1, false}, {true, 3, true}, {false, 1, true}};
+    for (Case const& c : cases) {
+        QSettings().setValue("Flickr/Process Selection", c.processSelection);
+        EXPECT_EQ(RunFlickrUpload(nullptr, ids.mid(0, c.selected)), c.covered) << c.selected;
+    }
+    EXPECT_EQ(runs, 3);
+}
+
+}  // namespace
+}  // namespace flickr_test

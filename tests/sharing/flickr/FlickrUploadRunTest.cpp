@@ -1,0 +1,209 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "FlickrFixture.h"
+#include "sharing/FlickrAutoTags.h"
+
+namespace flickr_test {
+namespace {
+
+// A dialog that calls the test back as each photo is about to render.
+class HookedDialog : public ToFlickrDialog {
+public:
+    using ToFlickrDialog::ToFlickrDialog;
+    void WillRenderImage(int index, QString const& path,
+                         FilterParametersMap const& parameters) override {
+        ToFlickrDialog::WillRenderImage(index, path, parameters);
+        if (onWillRender) onWillRender(index);
+    }
+    std::function<void(int)> onWillRender;
+};
+
+// The run's folders below the temporary folder.
+QStringList RunFolders() {
+    return QDir::temp().entryList({QStringLiteral("velmo-flickr-*")}, QDir::Dirs);
+}
+
+class UploadRunTest : public FlickrTest {
+protected:
+    // Presses Upload on a ready dialog and waits for "Done"; the bar's texts
+    // as they changed.
+    QStringList Run(ToFlickrDialog& dialog) {
+        auto* const bar = Child<QProgressBar>(dialog, "progress");
+        auto texts = std::make_shared<QStringList>();
+        auto const note = [bar, texts] {
+            if (texts->isEmpty() || texts->last() != bar->format()) texts->append(bar->format());
+        };
+        QObject::connect(bar, &QProgressBar::valueChanged, note);
+        maxima.clear();
+        QObject::connect(bar, &QProgressBar::valueChanged, [this, bar] {
+            if (!maxima.contains(bar->maximum())) maxima << bar->maximum();
+        });
+        Child<QPushButton>(dialog, "upload")->click();
+        EXPECT_TRUE(WaitUntil([&] { return bar->format() == "Done"; }));
+        note();
+        // Before the run the bar's texts are not the run's.
+        return texts->mid(texts->indexOf(QStringLiteral("Uploading : %p%")));
+    }
+    QList<int> maxima;
+};
+
+// Tags joined for the log: the photo's look as the service reads it.
+TEST(FlickrAutoTags, OneQuotedTagPerLookStripThatIsOn) {
+    FilterParametersMap look;
+    EXPECT_EQ(AutomaticTagText("Velmo", look), QStringLiteral("Velmo"));
+    look.map.insert("CBfi"_key, true);
+    look.map.insert("PSfi"_key, "Warm");
+    look.map.insert("CBln"_key, false);
+    look.map.insert("PSln"_key, "Soft");
+    look.map.insert("CBfr"_key, true);
+    look.map.insert("PSfr"_key, "Square");
+    EXPECT_EQ(AutomaticTagText("Velmo", look),
+              QStringLiteral("Velmo \"Warm Film\" \"Square Frame\""));
+}
+
+TEST_F(UploadRunTest, ThreePhotosUploadOneByOneThenFillANewSetAndTheGroupPool) {
+    QList<int> const ids = Queue(Photos(3));
+    FilterParametersMap look;
+    look.map.insert("CBfi"_key, true);
+    look.map.insert("PSfi"_key, "Warm");
+    host.SetParametersMap(ids[1], look);
+    auto dialog = ReadyDialog(ids);
+    Child<QComboBox>(*dialog, "photoset")->setEditText(QStringLiteral("  Trip2 "));
+    Child<QLineEdit>(*dialog, "tags")->setText(QStringLiteral("sea"));
+
+    QStringList const texts = Run(*dialog);
+    EXPECT_EQ(texts, QStringList({"Uploading : %p%", "Organizing %p%", "Done"}));
+    EXPECT_TRUE(maxima.contains(600));
+    EXPECT_TRUE(maxima.contains(6));
+    ASSERT_TRUE(WaitUntil([&] { return service.calls.size() == 9; }));
+    EXPECT_EQ(service.calls.mid(0, 3),
+              QStringList({"upload photo0.jpg tags=sea Velmo",
+                           "upload photo1.jpg tags=sea Velmo \"Warm Film\"",
+                           "upload photo2.jpg tags=sea Velmo"}));
+    QStringList sets, pools;
+    for (QString const& call : service.calls.mid(3)) {
+        (call.startsWith("flickr.photosets") ? sets : pools) << call;
+    }
+    EXPECT_EQ(sets, QStringList({"flickr.photosets.create primary_photo_id=p1 title=Trip2",
+                                 "flickr.photosets.addPhoto photo_id=p2 photoset_id=set9",
+                                 "flickr.photosets.addPhoto photo_id=p3 photoset_id=set9"}));
+    EXPECT_EQ(pools,
+              QStringList({"flickr.groups.pools.add group_id=" + kGroupId + " photo_id=p1",
+                           "flickr.groups.pools.add group_id=" + kGroupId + " photo_id=p2",
+                           "flickr.groups.pools.add group_id=" + kGroupId + " photo_id=p3"}));
+    for (QByteArray const& bytes : service.uploadedBytes) EXPECT_TRUE(bytes.startsWith("\xff\xd8"));
+    EXPECT_EQ(Child<QPushButton>(*dialog, "cancel")->text(), QStringLiteral("Close"));
+    EXPECT_FALSE(Child<QLabel>(*dialog, "completionLink")->isHidden());
+    dialog->show();
+    dialog->grab().save(QStringLiteral("flickr_dialog_done.png"));
+
+    // Close accepts; the run's folder leaves with the dialog.
+    QStringList const folders = RunFolders();
+    EXPECT_EQ(folders.size(), 1);
+    Child<QPushButton>(*dialog, "cancel")->click();
+    EXPECT_EQ(dialog->result(), int(QDialog::Accepted));
+    EXPECT_TRUE(QDir(QDir::temp().filePath(folders.value(0))).entryList(QDir::Files).isEmpty());
+    dialog.reset();
+    EXPECT_TRUE(RunFolders().isEmpty());
+    EXPECT_TRUE(prompts.boxes.isEmpty()) << prompts.boxes.join("\n").toStdString();
+}
+
+TEST_F(UploadRunTest, AnExistingSetIsFilledAndWithoutSetOrPoolTheRunEndsAtTheLastUpload) {
+    struct Case {
+        char const* photoset;
+        bool pool;
+        QStringList after;
+    } const cases[] = {
+        {"Trip",
+         false,
+         {"flickr.photosets.addPhoto photo_id=p1 photoset_id=s2",
+          "flickr.photosets.addPhoto photo_id=p2 photoset_id=s2"}},
+        {"trip",
+         false,
+         {"flickr.photosets.create primary_photo_id=p1 title=trip",
+          "flickr.photosets.addPhoto photo_id=p2 photoset_id=set9"}},
+        {"", false, {}},
+    };
+    QList<int> const ids = Queue(Photos(2));
+    for (Case const& c : cases) {
+        auto const dialog = ReadyDialog(ids);
+        Child<QComboBox>(*dialog, "photoset")->setEditText(c.photoset);
+        Child<QCheckBox>(*dialog, "groupPool")->setChecked(c.pool);
+        Run(*dialog);
+        WaitUntil([&] { return service.calls.size() == 2 + c.after.size(); }, 1000);
+        EXPECT_EQ(service.calls.mid(2), c.after) << c.photoset;
+    }
+}
+
+TEST_F(UploadRunTest, FailedPhotosAreReportedAndNeverUploadedAndSameNamesStayApart) {
+    QStringList photos = Photos(2);
+    photos << Photos(1, folder.filePath("other"));  // a second photo0.jpg
+    QString const broken = folder.filePath("broken.jpg");
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a photo");
+    file.close();
+    photos.insert(1, broken);
+    service.uploadReplies.insert("photo1.jpg", Fail(5, "Filetype was not recognised"));
+    QList<int> const ids = Queue(photos);
+    auto dialog = ReadyDialog(ids);
+    Child<QComboBox>(*dialog, "photoset")->setEditText("");
+    Child<QCheckBox>(*dialog, "autoTags")->setChecked(false);
+
+    Run(*dialog);
+    EXPECT_EQ(service.calls,
+              QStringList(
+                  {"upload photo0.jpg tags=", "upload photo1.jpg tags=", "upload photo0.jpg tags=",
+                   "flickr.groups.pools.add group_id=" + kGroupId + " photo_id=p1",
+                   "flickr.groups.pools.add group_id=" + kGroupId + " photo_id=p2"}));
+    ASSERT_EQ(service.uploadedBytes.size(), 3);
+    EXPECT_NE(service.uploadedBytes[0], service.uploadedBytes[2]);
+
+    dialog.reset();
+    ASSERT_EQ(prompts.boxes.size(), 1);
+    QString const report = prompts.boxes[0];
+    EXPECT_TRUE(report.startsWith(QStringLiteral("Velmo: Upload Errors | ")))
+        << report.toStdString();
+    EXPECT_TRUE(report.contains(
+        QStringLiteral("Failed to upload photo photo1.jpg. Filetype was not recognised\n")))
+        << report.toStdString();
+    EXPECT_TRUE(report.contains("Unable to load '" + broken + "'")) << report.toStdString();
+}
+
+// Cancel, Escape and the close box all stop the batch at the photo in hand.
+TEST_F(UploadRunTest, CancellingStopsTheBatchAndClosesRejected) {
+    QList<int> const ids = Queue(Photos(3));
+    for (int way = 0; way < 2; ++way) {
+        service.calls.clear();
+        StoreToken();
+        HookedDialog dialog(nullptr, ids);
+        ASSERT_TRUE(WaitUntil([&] { return Child<QPushButton>(dialog, "upload")->isEnabled(); }));
+        dialog.show();
+        dialog.onWillRender = [&](int index) {
+            if (index != 1) return;
+            if (way == 0) {
+                Child<QPushButton>(dialog, "cancel")->click();
+            } else {
+                dialog.close();
+            }
+        };
+        Child<QPushButton>(dialog, "upload")->click();
+        EXPECT_EQ(dialog.result(), int(QDialog::Rejected)) << way;
+        EXPECT_TRUE(dialog.isHidden());
+        QCoreApplication::processEvents();
+        // Neither the photo in hand nor the next one is uploaded.
+        EXPECT_TRUE(service.calls.filter(QRegularExpression("photo[12]")).isEmpty()) << way;
+    }
+    EXPECT_TRUE(RunFolders().isEmpty());
+}
+
+}  // namespace
+}  // namespace flickr_test

@@ -1,0 +1,276 @@
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QRadioButton>
+
+#include "SaveFixture.h"
+#include "sharing/SelectingFiles.h"
+
+namespace save_test {
+namespace {
+
+using BatchTest = SaveTest;
+
+// Each preset's target: over the source, or beside it with the default suffix.
+TEST_F(BatchTest, PhotoManagerPresetsReplaceTheSourceOrWriteBesideIt) {
+    struct Case {
+        int preset;
+        char const* target;  // empty: the source itself
+    } const cases[] = {
+        {0, ""},
+        {1, ""},
+        {2, "photo0-Velmo.jpg"},
+        {3, "photo0-Velmo.jpg"},
+    };
+    for (Case const& c : cases) {
+        QString const album = folder.filePath(QString("album%1").arg(c.preset));
+        QStringList const photos = Photos(1, album);
+        QByteArray const before = Bytes(photos[0]);
+        // A target left from an earlier run is replaced without a question.
+        if (*c.target) QFile::copy(photos[0], album + "/" + c.target);
+        QList<int> const ids = Queue(photos);
+        SaveDialog dialog(nullptr, ids);
+        ChoosePreset(dialog, c.preset);
+        ClickSave(dialog);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << c.preset;
+        EXPECT_TRUE(prompts.warnings.isEmpty());
+        EXPECT_TRUE(prompts.reports.isEmpty()) << prompts.reports.join("").toStdString();
+        QStringList const files = QDir(album).entryList(QDir::Files);
+        if (*c.target) {
+            EXPECT_EQ(files, QStringList({"photo0-Velmo.jpg", "photo0.jpg"})) << c.preset;
+            EXPECT_EQ(Bytes(photos[0]), before) << c.preset;
+            EXPECT_NE(Bytes(album + "/" + c.target), before) << c.preset;
+            EXPECT_EQ(LongerSide(album + "/" + c.target), 480);
+        } else {
+            EXPECT_EQ(files, QStringList({"photo0.jpg"})) << c.preset;
+            EXPECT_NE(Bytes(photos[0]), before) << c.preset;
+            EXPECT_EQ(LongerSide(photos[0]), 480);
+        }
+        QList<int> queued = host.GetAllIDs();
+        host.removeFiles(queued);
+    }
+}
+
+TEST_F(BatchTest, CustomWritesTheSuffixIntoTheChosenOrTheSourceFolder) {
+    QStringList const photos = Photos(1, folder.filePath("album"));
+    QList<int> const ids = Queue(photos);
+    prompts.folderAnswer = folder.filePath("chosen");
+    QDir().mkpath(prompts.folderAnswer);
+    {
+        SaveDialog dialog(nullptr, ids);
+        Child<QPushButton>(dialog, "browseButton")->click();
+        Child<QLineEdit>(dialog, "suffixField")->setText("_film");
+        ClickSave(dialog);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(QDir(folder.filePath("chosen")).entryList(QDir::Files),
+              QStringList({"photo0_film.jpg"}));
+    {
+        SaveDialog dialog(nullptr, ids);
+        Child<QRadioButton>(dialog, "sameFolderButton")->setChecked(true);
+        Child<QLineEdit>(dialog, "suffixField")->setText(".v2");
+        ClickSave(dialog);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    // The suffix goes before the source's first dot.
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath("album/photo0.v2.jpg")));
+    EXPECT_TRUE(prompts.warnings.isEmpty());
+}
+
+TEST_F(BatchTest, EachSizeBoundsTheLongerSideAndNeverEnlarges) {
+    QStringList const photos = Photos(1, folder.filePath("album"), 800);
+    QList<int> const ids = Queue(photos);
+    int const expected[] = {800, 800, 640, 320};
+    for (int size = 0; size < 4; ++size) {
+        SaveDialog dialog(nullptr, ids);
+        Child<QRadioButton>(dialog, "sameFolderButton")->setChecked(true);
+        Child<QLineEdit>(dialog, "suffixField")->setText(QString("_size%1").arg(size));
+        Child<QComboBox>(dialog, "sizeBox")->setCurrentIndex(size);
+        ClickSave(dialog);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(LongerSide(folder.filePath(QString("album/photo0_size%1.jpg").arg(size))),
+                  expected[size])
+            << size;
+    }
+}
+
+TEST_F(BatchTest, CustomAsksBeforeOverwritingAndNoKeepsTheDialogOpen) {
+    QString const album = QDir::homePath() + "/Pictures/2010";
+    QStringList const photos = Photos(2, album);
+    QString const existing = album + "/photo1-Velmo.jpg";
+    QFile::copy(photos[0], existing);
+    QByteArray const before = Bytes(existing);
+    QList<int> const ids = Queue(photos);
+    HookedSaveDialog dialog(nullptr, ids);
+    auto const ends = Endings(dialog);
+    int rendered = 0;
+    dialog.onWillRender = [&](int) { ++rendered; };
+    Child<QRadioButton>(dialog, "sameFolderButton")->setChecked(true);
+
+    prompts.answerYes = false;
+    ClickSave(dialog);
+    ASSERT_EQ(prompts.warnings.size(), 1);
+    EXPECT_EQ(prompts.warnings[0],
+              "File Overwrite Warning | These existing files will be overwritten:\n\n"
+              "Pictures/2010/photo1-Velmo.jpg\n\nDo you want to continue?");
+    EXPECT_EQ(rendered, 0);
+    EXPECT_EQ(*ends, Ends());
+    EXPECT_EQ(Bytes(existing), before);
+    EXPECT_FALSE(QFileInfo::exists(album + "/photo0-Velmo.jpg"));
+    EXPECT_TRUE(prompts.reports.isEmpty());
+    EXPECT_TRUE(Child<QPushButton>(dialog, "saveButton")->isEnabled());
+    EXPECT_TRUE(Child<QLabel>(dialog, "progressLabel")->isHidden());
+
+    prompts.answerYes = true;
+    ClickSave(dialog);
+    EXPECT_EQ(prompts.warnings.size(), 2);
+    EXPECT_EQ(*ends, Ends({QDialog::Accepted}));
+    EXPECT_NE(Bytes(existing), before);
+    EXPECT_TRUE(QFileInfo::exists(album + "/photo0-Velmo.jpg"));
+}
+
+TEST_F(BatchTest, TheScopeChoosesThePhotosAndTheBarRunsOverAHundredStepsEach) {
+    QStringList const photos = Photos(3, folder.filePath("album"));
+    QList<int> const ids = Queue(photos);
+    HookedSaveDialog dialog(nullptr, {ids[1]});
+    Child<QRadioButton>(dialog, "sameFolderButton")->setChecked(true);
+    dialog.selectingFiles->AllPicturesButton()->setChecked(true);
+    auto* const bar = Child<QProgressBar>(dialog, "progressBar");
+    QList<int> values;
+    QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) { values << value; });
+    QStringList rendered;
+    dialog.onWillRender = [&](int index) {
+        rendered << QString::number(index);
+        if (index == 1) {
+            EXPECT_FALSE(Child<QLabel>(dialog, "progressLabel")->isHidden());
+            EXPECT_FALSE(Child<QPushButton>(dialog, "saveButton")->isEnabled());
+            EXPECT_FALSE(Child<QComboBox>(dialog, "presetBox")->isEnabled());
+            EXPECT_TRUE(Child<QPushButton>(dialog, "cancelButton")->isEnabled());
+            dialog.show();
+            dialog.grab().save(QStringLiteral("save_dialog_progress.png"));
+        }
+    };
+    ClickSave(dialog);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(rendered, QStringList({"0", "1", "2"}));
+    EXPECT_EQ(bar->maximum(), 300);
+    ASSERT_FALSE(values.isEmpty());
+    EXPECT_EQ(values.last(), 300);
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+    EXPECT_TRUE(values.contains(100) && values.contains(200));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(QFileInfo::exists(folder.filePath(QString("album/photo%1-Velmo.jpg").arg(i))));
+    }
+
+    // The selected-pictures choice renders only the ids given.
+    HookedSaveDialog selected(nullptr, {ids[1]});
+    selected.selectingFiles->SelectedPicturesButton()->setChecked(true);
+    Child<QRadioButton>(selected, "sameFolderButton")->setChecked(true);
+    Child<QLineEdit>(selected, "suffixField")->setText("_one");
+    ClickSave(selected);
+    EXPECT_EQ(selected.result(), QDialog::Accepted);
+    EXPECT_EQ(QDir(folder.filePath("album")).entryList({"*_one.jpg"}),
+              QStringList({"photo1_one.jpg"}));
+}
+
+TEST_F(BatchTest, NothingToRenderKeepsTheDialogOpen) {
+    SaveDialog empty(nullptr, {});
+    auto const emptyEnds = Endings(empty);
+    ClickSave(empty);
+    EXPECT_EQ(*emptyEnds, Ends());
+    EXPECT_TRUE(Child<QLabel>(empty, "progressLabel")->isHidden());
+    EXPECT_FALSE(QSettings().contains("FilterDialog/ColorFilm/Preset"));
+
+    QList<int> const ids = Queue(Photos(2));
+    SaveDialog none(nullptr, {});
+    auto const noneEnds = Endings(none);
+    none.selectingFiles->SelectedPicturesButton()->setChecked(true);
+    ClickSave(none);
+    EXPECT_EQ(*noneEnds, Ends());
+    EXPECT_TRUE(Child<QPushButton>(none, "saveButton")->isEnabled());
+    EXPECT_TRUE(prompts.reports.isEmpty());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(BatchTest, CancelKeepsFinishedPhotosAndLeavesTheRestUntouched) {
+    QStringList const photos = Photos(3, folder.filePath("album"), 640);
+    QList<QByteArray> before;
+    for (QString const& photo : photos) before << Bytes(photo);
+    QList<int> const ids = Queue(photos);
+    HookedSaveDialog dialog(nullptr, ids);
+    auto const ends = Endings(dialog);
+    ChoosePreset(dialog, 1);  // replaces the sources
+    dialog.onWillRender = [&](int index) {
+        if (index == 1) Child<QPushButton>(dialog, "cancelButton")->click();
+    };
+    ClickSave(dialog);
+    EXPECT_EQ(*ends, Ends({QDialog::Rejected}));
+    EXPECT_NE(Bytes(photos[0]), before[0]);
+    EXPECT_EQ(Bytes(photos[1]), before[1]);
+    EXPECT_EQ(Bytes(photos[2]), before[2]);
+    EXPECT_EQ(QDir(folder.filePath("album")).entryList(QDir::Files).size(), 3);
+    EXPECT_TRUE(prompts.reports.isEmpty());
+    EXPECT_TRUE(Child<QLabel>(dialog, "progressLabel")->isHidden());
+
+    // Closing the window during a batch cancels it too.
+    HookedSaveDialog closed(nullptr, ids);
+    auto const closedEnds = Endings(closed);
+    ChoosePreset(closed, 2);
+    closed.onWillRender = [&](int index) {
+        if (index == 0) closed.reject();
+    };
+    ClickSave(closed);
+    EXPECT_EQ(*closedEnds, Ends({QDialog::Rejected}));
+    EXPECT_TRUE(QDir(folder.filePath("album")).entryList({"*-Velmo.jpg"}).isEmpty());
+
+    // Before Save, Cancel closes at once.
+    SaveDialog idle(nullptr, ids);
+    auto const idleEnds = Endings(idle);
+    Child<QPushButton>(idle, "cancelButton")->click();
+    EXPECT_EQ(*idleEnds, Ends({QDialog::Rejected}));
+}
+
+TEST_F(BatchTest, TheReportNamesEveryPhotoThatFailedAndSourcesSurviveAFailedWrite) {
+    QString const album = folder.filePath("album");
+    QStringList photos = Photos(2, album);
+    QString const broken = album + "/broken.jpg";
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a photo");
+    file.close();
+    photos.insert(1, broken);
+    QByteArray const first = Bytes(photos[0]);
+    QList<int> const ids = Queue(photos);
+    HookedSaveDialog dialog(nullptr, ids);
+    auto const ends = Endings(dialog);
+    ChoosePreset(dialog, 0);  // replaces the sources
+    // While the first photo renders its folder goes away and a file takes its
+    // name, so that its write cannot even start.
+    QString const moved = folder.filePath("moved");
+    bool swapped = false;
+    dialog.onProgress = [&](int index) {
+        if (index != 0 || swapped) return;
+        swapped = QDir().rename(album, moved);
+        QFile blocker(album);
+        blocker.open(QIODevice::WriteOnly);
+    };
+    ClickSave(dialog);
+    ASSERT_TRUE(swapped);
+    ASSERT_EQ(prompts.reports.size(), 1);
+    QStringList const lines = prompts.reports[0].split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << prompts.reports[0].toStdString();
+    EXPECT_TRUE(lines[0].startsWith("Unable to save '" + photos[0] + "'"))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("Unable to load '" + broken + "'")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith("Unable to load '" + photos[2] + "'"))
+        << lines[2].toStdString();
+    // The source was never touched, and nothing was left beside it.
+    EXPECT_EQ(Bytes(moved + "/photo0.jpg"), first);
+    EXPECT_EQ(QDir(moved).entryList(QDir::Files).size(), 3);
+    // The render itself succeeded, and the dialog closes as the render went.
+    EXPECT_EQ(*ends, Ends({QDialog::Accepted}));
+}
+
+}  // namespace
+}  // namespace save_test

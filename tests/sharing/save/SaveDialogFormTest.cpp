@@ -1,0 +1,214 @@
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QRadioButton>
+
+#include "SaveFixture.h"
+#include "sharing/SelectingFiles.h"
+#include "sharing/ShortenFolderPath.h"
+
+namespace save_test {
+namespace {
+
+using FormTest = SaveTest;
+
+TEST(ShortenFolderPathTest, LeavesOnlyALeadingHomeFolderOff) {
+    QString const home = QDir::homePath();
+    struct Case {
+        QString path;
+        QString shown;
+    } const cases[] = {
+        {home + "/Pictures/2010/", "Pictures/2010"},
+        {home + "/Desktop/", "Desktop"},
+        {home + "//Pictures///2010", "Pictures/2010"},
+        {"/srv/Pictures/2010/", "/srv/Pictures/2010"},
+        {home, home},
+        // The home folder's text deeper in a path names another folder.
+        {"/mnt/backup" + home + "/Pictures/", "/mnt/backup" + home + "/Pictures"},
+        {home + "/copy" + home + "/a.jpg", "copy" + home + "/a.jpg"},
+        {home.toUpper() + "/Pictures", home.toUpper() + "/Pictures"},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(ShortenFolderPath(c.path), c.shown) << c.path.toStdString();
+}
+
+TEST_F(FormTest, ScopeTextsCountTheSelectedAndTheQueuedPhotos) {
+    struct Case {
+        int queued;
+        int selected;
+        char const* selectedText;
+        char const* allText;
+    } const cases[] = {
+        {12, 3, "3 selected out of 12 pictures", "All 12 pictures"},
+        {12, 0, "0 selected out of 12 pictures", "All 12 pictures"},
+        {1, 1, "1 selected out of 1 pictures", "All 1 pictures"},
+    };
+    for (Case const& c : cases) {
+        QList<int> all = host.GetAllIDs();
+        host.removeFiles(all);
+        QStringList paths;
+        for (int i = 0; i < c.queued; ++i) paths << folder.filePath(QString("p%1.jpg").arg(i));
+        host.addFiles(paths);
+        SelectingFiles scope(c.selected);
+        EXPECT_EQ(scope.SelectedPicturesButton()->text(), c.selectedText);
+        EXPECT_EQ(scope.AllPicturesButton()->text(), c.allText);
+        EXPECT_FALSE(scope.SelectedPicturesButton()->isChecked());
+        EXPECT_FALSE(scope.AllPicturesButton()->isChecked());
+        scope.SelectedPicturesButton()->setChecked(true);
+        scope.AllPicturesButton()->setChecked(true);
+        EXPECT_FALSE(scope.SelectedPicturesButton()->isChecked());
+    }
+}
+
+TEST_F(FormTest, OpensWithTheDefaultsWhenNothingIsStored) {
+    Queue({folder.filePath("a.jpg"), folder.filePath("b.jpg")});
+    SaveDialog dialog(nullptr, {host.GetAllIDs().first()});
+    EXPECT_EQ(dialog.windowTitle(), "Velmo: Save To Disk");
+    EXPECT_EQ(SaveDialog::GetDefaultFilenameSuffix(), "-Velmo");
+    EXPECT_EQ(Child<QComboBox>(dialog, "presetBox")->currentText(), "Custom");
+    EXPECT_TRUE(dialog.selectingFiles->SelectedPicturesButton()->isChecked());
+    EXPECT_EQ(dialog.selectingFiles->SelectedPicturesButton()->text(),
+              "1 selected out of 2 pictures");
+    EXPECT_TRUE(Child<QRadioButton>(dialog, "otherFolderButton")->isChecked());
+    EXPECT_TRUE(Child<QLineEdit>(dialog, "folderField")->isEnabled());
+    EXPECT_EQ(Child<QLineEdit>(dialog, "folderField")->text(), "Desktop");
+    EXPECT_EQ(Child<QLineEdit>(dialog, "suffixField")->text(), "-Velmo");
+    EXPECT_EQ(Child<QLabel>(dialog, "exampleLabel")->text(), "Example: Photo-Velmo.jpg");
+    EXPECT_EQ(Child<QComboBox>(dialog, "sizeBox")->currentText(), "Original");
+    EXPECT_EQ(dialog.GetOutputLength(), -1);
+    EXPECT_TRUE(Child<QLabel>(dialog, "progressLabel")->isHidden());
+    EXPECT_TRUE(Child<QProgressBar>(dialog, "progressBar")->isHidden());
+    dialog.show();
+    QCoreApplication::processEvents();
+    dialog.grab().save(QStringLiteral("save_dialog.png"));
+}
+
+TEST_F(FormTest, PresetsSetAndLockTheFolderSuffixAndSize) {
+    struct Case {
+        int index;
+        char const* name;
+        char const* suffix;
+    } const cases[] = {
+        {0, "Photoshop Elements", ""},
+        {1, "iPhoto", ""},
+        {2, "Picasa", "-Velmo"},
+        {3, "ACDSee Photo Manager", "-Velmo"},
+    };
+    for (Case const& c : cases) {
+        SaveDialog dialog(nullptr, {});
+        auto* const sizeBox = Child<QComboBox>(dialog, "sizeBox");
+        Child<QLineEdit>(dialog, "suffixField")->setText("_typed");
+        sizeBox->setCurrentIndex(2);
+        ChoosePreset(dialog, c.index);
+        EXPECT_EQ(Child<QComboBox>(dialog, "presetBox")->currentData().toString(), c.name);
+        EXPECT_TRUE(Child<QRadioButton>(dialog, "sameFolderButton")->isChecked()) << c.name;
+        EXPECT_FALSE(Child<QLineEdit>(dialog, "folderField")->isEnabled()) << c.name;
+        EXPECT_EQ(Child<QLineEdit>(dialog, "suffixField")->text(), c.suffix);
+        EXPECT_EQ(Child<QLabel>(dialog, "exampleLabel")->text(),
+                  QString("Example: Photo%1.jpg").arg(c.suffix));
+        EXPECT_EQ(sizeBox->currentIndex(), 0);
+        for (char const* locked :
+             {"sameFolderButton", "otherFolderButton", "browseButton", "suffixField", "sizeBox"}) {
+            EXPECT_FALSE(Child<QWidget>(dialog, locked)->isEnabled()) << c.name << " " << locked;
+        }
+        EXPECT_TRUE(Child<QComboBox>(dialog, "presetBox")->isEnabled());
+
+        // Back to Custom: unlocked, the default suffix again, folder and size kept.
+        ChoosePreset(dialog, 4);
+        for (char const* unlocked :
+             {"sameFolderButton", "otherFolderButton", "browseButton", "suffixField", "sizeBox"}) {
+            EXPECT_TRUE(Child<QWidget>(dialog, unlocked)->isEnabled()) << c.name << " " << unlocked;
+        }
+        EXPECT_EQ(Child<QLineEdit>(dialog, "suffixField")->text(), "-Velmo");
+        EXPECT_TRUE(Child<QRadioButton>(dialog, "sameFolderButton")->isChecked());
+        sizeBox->setCurrentIndex(3);
+        ChoosePreset(dialog, 4);
+        EXPECT_EQ(sizeBox->currentIndex(), 3);
+    }
+}
+
+TEST_F(FormTest, SizesHandTheirLengthsToTheEngine) {
+    SaveDialog dialog(nullptr, {});
+    auto* const sizeBox = Child<QComboBox>(dialog, "sizeBox");
+    int const lengths[] = {-1, 1600, 640, 320};
+    for (int i = 0; i < 4; ++i) {
+        sizeBox->setCurrentIndex(i);
+        EXPECT_EQ(dialog.GetOutputLength(), lengths[i]);
+    }
+}
+
+TEST_F(FormTest, OtherFolderIsChosenThroughTheFolderQuestion) {
+    SaveDialog dialog(nullptr, {});
+    Child<QRadioButton>(dialog, "sameFolderButton")->setChecked(true);
+    EXPECT_FALSE(Child<QLineEdit>(dialog, "folderField")->isEnabled());
+    QString const chosen = QDir::homePath() + "/Pictures/2010";
+    prompts.folderAnswer = chosen;
+    Child<QPushButton>(dialog, "browseButton")->click();
+    EXPECT_TRUE(Child<QRadioButton>(dialog, "otherFolderButton")->isChecked());
+    EXPECT_TRUE(Child<QLineEdit>(dialog, "folderField")->isEnabled());
+    ASSERT_EQ(prompts.folderQuestions.size(), 1);
+    EXPECT_EQ(prompts.folderQuestions[0], "Browse For Folder | " + QDir::homePath() + "/Desktop/");
+    EXPECT_EQ(Child<QLineEdit>(dialog, "folderField")->text(), "Pictures/2010");
+
+    // Cancelling the question keeps the folder.
+    prompts.folderAnswer.clear();
+    Child<QPushButton>(dialog, "browseButton")->click();
+    EXPECT_EQ(prompts.folderQuestions[1], "Browse For Folder | " + chosen + "/");
+    EXPECT_EQ(Child<QLineEdit>(dialog, "folderField")->text(), "Pictures/2010");
+}
+
+TEST_F(FormTest, ChoicesAreRememberedOnlyWhenSaveIsPressed) {
+    QList<int> const ids = Queue(Photos(1));
+    prompts.folderAnswer = folder.filePath("out");
+    {
+        SaveDialog dialog(nullptr, ids);
+        dialog.selectingFiles->AllPicturesButton()->setChecked(true);
+        Child<QPushButton>(dialog, "browseButton")->click();
+        Child<QLineEdit>(dialog, "suffixField")->setText("_mine");
+        Child<QComboBox>(dialog, "sizeBox")->setCurrentIndex(3);
+        ClickSave(dialog);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    QSettings settings;
+    settings.beginGroup("FilterDialog/ColorFilm");
+    EXPECT_EQ(settings.value("Process Selection").toBool(), false);
+    EXPECT_EQ(settings.value("Save To Original Folder").toBool(), false);
+    EXPECT_EQ(settings.value("Save Folder").toString(), folder.filePath("out") + "/");
+    EXPECT_EQ(settings.value("Save File Suffix").toString(), "_mine");
+    EXPECT_EQ(settings.value("Save Size Index").toInt(), 3);
+    EXPECT_EQ(settings.value("Preset").toInt(), 4);
+    settings.endGroup();
+    {
+        SaveDialog dialog(nullptr, ids);
+        EXPECT_TRUE(dialog.selectingFiles->AllPicturesButton()->isChecked());
+        EXPECT_EQ(Child<QLineEdit>(dialog, "suffixField")->text(), "_mine");
+        EXPECT_EQ(Child<QLabel>(dialog, "exampleLabel")->text(), "Example: Photo_mine.jpg");
+        EXPECT_EQ(Child<QComboBox>(dialog, "sizeBox")->currentIndex(), 3);
+        EXPECT_EQ(Child<QLineEdit>(dialog, "folderField")->text(), folder.filePath("out"));
+        // Changed and closed without Save: nothing reaches the store.
+        auto const ends = Endings(dialog);
+        ChoosePreset(dialog, 1);
+        Child<QPushButton>(dialog, "cancelButton")->click();
+        EXPECT_EQ(*ends, Ends({QDialog::Rejected}));
+    }
+    SaveDialog reopened(nullptr, ids);
+    EXPECT_EQ(Child<QComboBox>(reopened, "presetBox")->currentIndex(), 4);
+    EXPECT_EQ(Child<QLineEdit>(reopened, "suffixField")->text(), "_mine");
+}
+
+TEST_F(FormTest, DamagedStoredChoicesFallBackToTheDefaults) {
+    QSettings settings;
+    settings.beginGroup("FilterDialog/ColorFilm");
+    settings.setValue("Preset", 17);
+    settings.setValue("Save Size Index", -3);
+    settings.setValue("Save Folder", "relative/folder");
+    settings.endGroup();
+    SaveDialog dialog(nullptr, {});
+    EXPECT_EQ(Child<QComboBox>(dialog, "presetBox")->currentText(), "Custom");
+    EXPECT_EQ(Child<QComboBox>(dialog, "sizeBox")->currentIndex(), 0);
+    EXPECT_EQ(Child<QLineEdit>(dialog, "folderField")->text(), "Desktop");
+}
+
+}  // namespace
+}  // namespace save_test
