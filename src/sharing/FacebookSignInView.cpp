@@ -4,15 +4,15 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
+// The page becomes this view's child before its profile does, so the page is
+// deleted first: a profile must outlive its pages.
 FacebookSignInView::FacebookSignInView(QWidget* parent) : QWebEngineView(parent) {
-    auto* const profile = new QWebEngineProfile(this);
-    setPage(new QWebEnginePage(profile, profile));
+    auto* const profile = new QWebEngineProfile;
+    setPage(new QWebEnginePage(profile, this));
+    profile->setParent(this);
 }
 
-// The page goes before its profile, which may not outlive it.
-FacebookSignInView::~FacebookSignInView() {
-    delete page();
-}
+FacebookSignInView::~FacebookSignInView() = default;
 
 bool FacebookSignInView::IsAvailable() {
     QString const platform = QGuiApplication::platformName();
