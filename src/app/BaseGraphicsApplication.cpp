@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include "app/AppDialogShell.h"
 #include "platform/DataFolders.h"
 
 namespace {
@@ -51,9 +52,12 @@ BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv)
     addLibraryPath(applicationDirPath());
     spaceKeyDown = false;
     SetProductIdentity(this);
+    dialogShell = std::make_unique<AppDialogShell>();
+    SetDialogShell(dialogShell.get());
 }
 
 BaseGraphicsApplication::~BaseGraphicsApplication() {
+    if (&Shell() == dialogShell.get()) SetDialogShell(nullptr);
     if (RegisteredProductIdentity() == this) SetProductIdentity(nullptr);
     removeTranslator(&translator);
 }
@@ -68,14 +72,30 @@ bool BaseGraphicsApplication::LoadTranslation(QTranslator& into, QString const& 
            into.load(name, QCoreApplication::applicationDirPath());
 }
 
-QString BaseGraphicsApplication::GetProductName() const { return kProductName; }
-QString BaseGraphicsApplication::GetFullProductName() const { return kProductName; }
-QString BaseGraphicsApplication::GetProductFolderName() const { return kProductName; }
-QString BaseGraphicsApplication::TranslatedCompanyName() { return tr("Tarnwick"); }
-QString BaseGraphicsApplication::GetCompanyName() const { return TranslatedCompanyName(); }
-QString BaseGraphicsApplication::GetFullCompanyName() const { return tr("Tarnwick"); }
-QString BaseGraphicsApplication::GetCompanyFolderName() const { return kCompanyName; }
-QString BaseGraphicsApplication::GetCompanyDomain() const { return kCompanyDomain; }
+QString BaseGraphicsApplication::GetProductName() const {
+    return kProductName;
+}
+QString BaseGraphicsApplication::GetFullProductName() const {
+    return kProductName;
+}
+QString BaseGraphicsApplication::GetProductFolderName() const {
+    return kProductName;
+}
+QString BaseGraphicsApplication::TranslatedCompanyName() {
+    return tr("Tarnwick");
+}
+QString BaseGraphicsApplication::GetCompanyName() const {
+    return TranslatedCompanyName();
+}
+QString BaseGraphicsApplication::GetFullCompanyName() const {
+    return tr("Tarnwick");
+}
+QString BaseGraphicsApplication::GetCompanyFolderName() const {
+    return kCompanyName;
+}
+QString BaseGraphicsApplication::GetCompanyDomain() const {
+    return kCompanyDomain;
+}
 
 QString BaseGraphicsApplication::GetApplicationNameForPreferences() const {
     return StripNonAlpha(kProductName);
@@ -85,7 +105,9 @@ QString BaseGraphicsApplication::GetTranslationFileBaseName() const {
     return StripNonAlpha(kProductName);
 }
 
-int BaseGraphicsApplication::GetSundrelMessageID() const { return 35; }
+int BaseGraphicsApplication::GetSundrelMessageID() const {
+    return 35;
+}
 
 QString BaseGraphicsApplication::GetLocalizedFilterName(int kind) const {
     switch (kind) {
@@ -104,13 +126,17 @@ QString BaseGraphicsApplication::GetFactoryDefaultSettingName() const {
     return QStringLiteral("Neutral");
 }
 
-QString BaseGraphicsApplication::GetFactoryDefaultCategory() const { return QString(); }
+QString BaseGraphicsApplication::GetFactoryDefaultCategory() const {
+    return QString();
+}
 
 QString BaseGraphicsApplication::GetPDFManualFileName() const {
     return QStringLiteral("Product Manual.pdf");
 }
 
-QString BaseGraphicsApplication::PreviousProduct() const { return QString(); }
+QString BaseGraphicsApplication::PreviousProduct() const {
+    return QString();
+}
 
 QString BaseGraphicsApplication::GetCopyrightText() const {
     return tr("Copyright %1. All rights reserved. %2 and the %1 logo are trademarks of %1.")
@@ -156,7 +182,8 @@ QString BaseGraphicsApplication::FacebookUrl() const {
 
 QIcon BaseGraphicsApplication::GetProductIcon() const {
     QIcon icon(QStringLiteral(":/icons/app_128.png"));
-    for (int const size : {48, 24, 16}) icon.addFile(QStringLiteral(":/icons/app_%1.png").arg(size));
+    for (int const size : {48, 24, 16})
+        icon.addFile(QStringLiteral(":/icons/app_%1.png").arg(size));
     return icon;
 }
 
@@ -186,8 +213,16 @@ QString BaseGraphicsApplication::ProductUserDataFolder() const {
 
 // The compiled-in set lives in a static library, so it is registered by
 // name; outside any namespace, as Qt's macros require.
-static void InitResourceSet() { Q_INIT_RESOURCE(resources); }
-static void CleanupResourceSet() { Q_CLEANUP_RESOURCE(resources); }
+static void InitResourceSet() {
+    Q_INIT_RESOURCE(resources);
+}
+static void CleanupResourceSet() {
+    Q_CLEANUP_RESOURCE(resources);
+}
 
-void BaseGraphicsApplication::InitProductSpecificResources() { InitResourceSet(); }
-void BaseGraphicsApplication::CleanupProductSpecificResources() { CleanupResourceSet(); }
+void BaseGraphicsApplication::InitProductSpecificResources() {
+    InitResourceSet();
+}
+void BaseGraphicsApplication::CleanupProductSpecificResources() {
+    CleanupResourceSet();
+}

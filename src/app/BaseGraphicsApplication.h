@@ -4,8 +4,11 @@
 #include <QIcon>
 #include <QString>
 #include <QTranslator>
+#include <memory>
 
 #include "framework/ProductIdentity.h"
+
+class DialogShell;
 
 // Every character but A to Z, a to z and the digits removed, the rest in
 // lower case: the form of a name used in file and settings names.
@@ -54,7 +57,7 @@ public:
     QString GetCompanyUrl() const;
     QString ProductUrl() const;
     QString PurchaseUrl() const;
-    QString GetMessageFeedLink() const;
+    QString GetMessageFeedLink() const override;
     QString GetVideoTutorialLink() const;
     QString TwitterUrl() const;
     QString FlickrUrl() const;
@@ -84,4 +87,6 @@ public:
 
 private:
     QTranslator translator;
+    // What the filter dialogs ask of the application; registered for its life.
+    std::unique_ptr<DialogShell> dialogShell;
 };

@@ -4,8 +4,8 @@
 #include <QTimer>
 
 #include "app/MainWindow.h"
-#include "app/PhotoArguments.h"
 #include "framework/Assertions.h"
+#include "platform/PhotoArguments.h"
 
 StandaloneHostApplication::StandaloneHostApplication(int& argc, char** argv)
     : BaseGraphicsApplication(argc, argv) {}

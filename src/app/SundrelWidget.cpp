@@ -10,8 +10,8 @@
 #include <limits>
 
 #include "app/BaseGraphicsApplication.h"
-#include "app/ServiceAddress.h"
 #include "framework/SettingsKeys.h"
+#include "platform/ServiceAddress.h"
 
 namespace {
 

@@ -5,13 +5,15 @@
 #include <QNetworkAccessManager>
 #include <QUrl>
 
+#include "dialog/DialogShell.h"
+
 class QNetworkReply;
 
 // A small bar with an envelope and a link, shown when the maker's message
 // server has reported messages the user has not seen yet. Asks the server at
 // most once per check interval chosen in the preferences, optionally after
 // asking the user, and opens the messages page when the link is clicked.
-class SundrelWidget : public QFrame {
+class SundrelWidget : public QFrame, public IMessageBar {
     Q_OBJECT
 
 public:
@@ -24,11 +26,12 @@ public:
     // The settings key of the message server's address (scheme and host).
     static QString const MESSAGE_SERVER_STR;
 
-    void CheckMessages();
+    QWidget* Widget() override { return this; }
+    void CheckMessages() override;
     // 0: no automatic check.
     int GetMessageCheckIntervalSeconds() const;
     QString GetCheckMessagesUrl() const;
-    QString GetShowMessagesUrl() const;
+    QString GetShowMessagesUrl() const override;
     void CheckWebServiceForNewMessages();
     bool PromptToCheckMessages();
 
@@ -37,7 +40,7 @@ public:
     int NewMessageCount() const { return newMessageCount; }
 
 public slots:
-    void OpenSundrelWebPage(QString const& link);
+    void OpenSundrelWebPage(QString const& link) override;
     void MessageCheckFinished(QNetworkReply* reply);
 
 private:

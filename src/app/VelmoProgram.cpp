@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "app/MainWindow.h"
-#include "app/PhotoArguments.h"
 #include "app/ProductMainWindow.h"
 #include "app/StandaloneHostApplication.h"
 #include "film/FilmFilters.h"
 #include "framework/GeneralFilter.h"
+#include "platform/PhotoArguments.h"
 #include "settings/SettingsStore.h"
 
 namespace {

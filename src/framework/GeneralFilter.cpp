@@ -75,13 +75,14 @@ int GeneralFilter::RunUserInterface() {
         dialog->Init();
         if (host) host->SetFilterDialog(&dialog->Dialog());
         dialog->Dialog().setVisible(true);
-        switch (dialog->Dialog().exec()) {
+        // A dialog that fails inside its event loop ends its run with the code.
+        switch (int const result = dialog->Dialog().exec()) {
             case QDialog::Accepted:
                 return 0;
             case QDialog::Rejected:
                 return 1;
             default:
-                return -1;
+                return result == -108 ? -108 : -1;
         }
     } catch (std::bad_alloc const&) {
         return -108;
@@ -213,7 +214,9 @@ void GeneralFilter::RegisterFilterDialogFactory(FilterDialogMaker maker) {
     DialogMaker() = std::move(maker);
 }
 
-bool GeneralFilter::HasFilterDialogFactory() { return static_cast<bool>(DialogMaker()); }
+bool GeneralFilter::HasFilterDialogFactory() {
+    return static_cast<bool>(DialogMaker());
+}
 
 IGeneralFilter* CreateGeneralFilter(IHostAdapter* host, int kind) {
     // Render and the colour hook read the photo through the host.

@@ -19,6 +19,8 @@ public:
     // Kind 0 "Black and White Film", 1 "Color Film", 2 the product, else "Unknown".
     virtual QString GetLocalizedFilterName(int kind) const = 0;
     virtual QString GetFactoryDefaultSettingName() const = 0;
+    // The address of the maker's news feed; empty when the product has none.
+    virtual QString GetMessageFeedLink() const { return {}; }
     // Register and unregister the compiled-in product resources.
     virtual void InitProductSpecificResources() = 0;
     virtual void CleanupProductSpecificResources() = 0;

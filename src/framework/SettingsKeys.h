@@ -28,6 +28,9 @@ inline QString const PREVIEW_CHECKERBOARD_COLOR_2_STR =
 // In FILTER_DIALOG_GROUP: int, 0 checkerboard, 1 black, 2 gray, 3 white,
 // 4 custom colour; default 0.
 inline QString const PREVIEW_MATTE_STR = QStringLiteral("Preview Matte");
+// In FILTER_DIALOG_GROUP, then the internal filter name: bool, default false;
+// nothing writes it. Shows the Color Film dialog's film strip tab.
+inline QString const SHOW_STRIP_TAB_STR = QStringLiteral("Show Strip Tab");
 // In FILTER_DIALOG_GROUP, then the internal filter name: bool, default true.
 inline QString const USE_PROGRESSIVE_PREVIEW_STR = QStringLiteral("Use Progressive Preview");
 // In FILTER_DIALOG_GROUP: int, pixels 2..30, default 8.

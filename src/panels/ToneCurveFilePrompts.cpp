@@ -4,15 +4,9 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-#include "framework/ProductIdentity.h"
+#include "panels/MessageBoxTitle.h"
 
 namespace {
-
-// The title of every message box.
-QString ProductName() {
-    IProductIdentity const* const identity = RegisteredProductIdentity();
-    return identity ? identity->GetProductName() : QCoreApplication::applicationName();
-}
 
 QString Translated(char const* text) {
     return QCoreApplication::translate("ToneCurveControl", text);
@@ -47,7 +41,7 @@ std::unique_ptr<QFileDialog> MakeToneCurveOpenDialog() {
 }
 
 std::unique_ptr<QMessageBox> MakeToneCurveErrorBox(QWidget* parent, QString const& message) {
-    return std::make_unique<QMessageBox>(QMessageBox::Critical, ProductName(), message,
+    return std::make_unique<QMessageBox>(QMessageBox::Critical, MessageBoxTitle(), message,
                                          QMessageBox::Ok, parent);
 }
 

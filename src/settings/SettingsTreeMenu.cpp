@@ -7,11 +7,11 @@
 
 #include "framework/GeneralFilter.h"
 #include "framework/ParameterKey.h"
+#include "framework/SettingsKeys.h"
 #include "platform/Email.h"
 #include "platform/SystemLocale.h"
 #include "settings/EditSettingsDlg.h"
 #include "settings/SettingFileChecks.h"
-#include "framework/SettingsKeys.h"
 #include "settings/SettingsPrompts.h"
 #include "settings/SettingsTreeWidget.h"
 #include "settings/XMLSettingReader.h"
@@ -78,6 +78,7 @@ void SettingsTreeWidget::onSaveCurrentSetting() {
     pGenFilter->UseTheseParameters(set);
     pGenFilter->blockSignals(false);
     if (AddNewItem(name, category, path, description)) SelectSetting(category, name, false, false);
+    emit CurrentSettingSaved();
 }
 
 void SettingsTreeWidget::onEditSetting() {

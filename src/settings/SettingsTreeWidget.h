@@ -82,6 +82,8 @@ signals:
     void AddUndoStep();
     // An item became the selected one, before a setting's file is read.
     void SettingSelected();
+    // The live parameters were written as a user setting.
+    void CurrentSettingSaved();
 
 public slots:
     // Rebuilds the list from the folder; false when there is no folder.

@@ -2,7 +2,7 @@
 
 #include <QSettings>
 
-#include "app/ServiceAddress.h"
+#include "platform/ServiceAddress.h"
 
 FlickrCredentials FlickrCredentials::FromSettings() {
     QSettings settings;

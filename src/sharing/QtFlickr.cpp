@@ -8,7 +8,7 @@
 #include <QRandomGenerator>
 #include <QTimer>
 
-#include "app/ServiceAddress.h"
+#include "platform/ServiceAddress.h"
 #include "sharing/FlickrMultipart.h"
 #include "sharing/QtFlickrPrivate.h"
 

@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 
 #include "app/MainWindow.h"
-#include "app/PhotoArguments.h"
 #include "app/StandaloneHostApplication.h"
+#include "platform/PhotoArguments.h"
 
 namespace {
 
@@ -26,7 +26,8 @@ protected:
 
 TEST_F(PhotoArgumentsTest, ArgumentsNameJpegFilesAsTypedAndFoldersByTheirPhotos) {
     QStringList queued;
-    for (char const* argument : {"a.JPG", "b.Jpeg", "c.png", "d"}) queued += PhotosNamedBy(argument);
+    for (char const* argument : {"a.JPG", "b.Jpeg", "c.png", "d"})
+        queued += PhotosNamedBy(argument);
     EXPECT_EQ(queued, QStringList({"a.JPG", "b.Jpeg"}));
 
     QString const x = Touch("album/x.jpg");

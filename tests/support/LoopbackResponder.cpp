@@ -115,10 +115,11 @@ void LoopbackResponder::Serve(QTcpSocket* socket) {
     requests.append(request);
 
     Reply const reply = handler ? handler(request) : canned;
-    socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + StatusText(reply.status) +
-                  "\r\nContent-Type: " + reply.contentType +
-                  "\r\nContent-Length: " + QByteArray::number(reply.body.size()) +
-                  "\r\nConnection: close\r\n\r\n" + reply.body);
+    socket->write(
+        "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + StatusText(reply.status) +
+        "\r\nContent-Type: " + reply.contentType + "\r\nContent-Length: " +
+        QByteArray::number(reply.announcedLength >= 0 ? reply.announcedLength : reply.body.size()) +
+        "\r\nConnection: close\r\n\r\n" + reply.body);
     socket->disconnectFromHost();
     emit RequestReceived();
 }

@@ -35,6 +35,9 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray contentType = "text/xml; charset=utf-8";
+        // The Content-Length announced, when not the body's: a larger one
+        // makes a reply that breaks off before its end.
+        qsizetype announcedLength = -1;
     };
 
     enum class Certificate { None, Trusted, Untrusted };

@@ -1,4 +1,4 @@
-#include "app/PhotoArguments.h"
+#include "platform/PhotoArguments.h"
 
 #include <QDir>
 #include <QFileInfo>

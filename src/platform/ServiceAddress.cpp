@@ -1,4 +1,4 @@
-#include "app/ServiceAddress.h"
+#include "platform/ServiceAddress.h"
 
 #include <QHostAddress>
 #include <QSettings>

@@ -1,0 +1,138 @@
+#include "camera/VelmoDialog.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QToolBar>
+
+#include "camera/CameraWindow.h"
+#include "camera/RSSFeed.h"
+#include "camera/myPushButton.h"
+#include "dialog/FilterDialogFactory.h"
+#include "dialog/MultipleThumbnailsWidget.h"
+#include "framework/Filter.h"
+#include "framework/GeneralFilter.h"
+#include "framework/IHostAdapter.h"
+#include "framework/ProductIdentity.h"
+#include "preview/PreviewView.h"
+
+namespace {
+
+// The product's notes page on the social network, where the news are read.
+QString const kNewsPage = QStringLiteral("https://www.facebook.com/VelmoPhoto/notes");
+
+QString ProductName() {
+    IProductIdentity const* identity = RegisteredProductIdentity();
+    return identity ? identity->GetProductName() : QString();
+}
+
+}  // namespace
+
+VelmoDialog::VelmoDialog(QWidget*) : ColorFilmDialog(nullptr), camera(new CameraWindow(this)) {}
+
+VelmoDialog::~VelmoDialog() = default;
+
+void VelmoDialog::InitParameterControls() {}
+
+void VelmoDialog::UpdateUIState(int, QVariant) {}
+
+void VelmoDialog::RestoreSettings() {
+    RestoreSettings(pGenFilter->filter->GetInternalFilterName());
+}
+
+void VelmoDialog::InitControls() {
+    CreateActions();
+    // The tool bar and the tab area are built for the common machinery but
+    // never shown; they go with the window.
+    QToolBar* const toolBar = CreateToolBar();
+    toolBar->setParent(this);
+    toolBar->hide();
+    QTabWidget* const tabs = CreateTabWidget();
+    tabs->setParent(this);
+    tabs->hide();
+    CreatePreviewWidget();
+    CreateBatchWidget();
+
+    camera->CreateButtons();
+    myPushButton* const news = camera->GetButton(CameraWindow::News);
+    connect(news, &QAbstractButton::clicked, this, &VelmoDialog::OnRSSFeedClicked);
+    rssFeed = new RSSFeed;
+    connect(rssFeed, &RSSFeed::ReadyForInteraction, this, &VelmoDialog::RSSStateChanged);
+    news->setToolTip(rssFeed->GetMessageString());
+
+    batchStrip->UpdateStyleSheet(
+        QStringLiteral("QListView {background-image: url(:/icons/thumbnail-bg-tile.png);}"));
+    batchStrip->UpdateThumbnailBaseTexture(
+        std::make_shared<QImage>(QStringLiteral(":/icons/transparent.png")),
+        std::make_shared<QImage>(QStringLiteral(":/icons/thumbnail_active.png")));
+    batchStrip->setFocusPolicy(Qt::NoFocus);
+    transparentImage = std::make_shared<QImage>(QStringLiteral(":/icons/squiggley_camera.png"));
+
+    if (pGenFilter->filter->HasInPreviewControls()) {
+        setInPreviewTool();
+    } else {
+        setHandDrag();
+    }
+    previewView->setParent(this);
+
+    connect(camera->GetButton(CameraWindow::NextPhoto), &QAbstractButton::clicked, batchStrip,
+            &MultipleThumbnailsWidget::GotoNextImage);
+    connect(camera->GetButton(CameraWindow::PreviousPhoto), &QAbstractButton::clicked, batchStrip,
+            &MultipleThumbnailsWidget::GotoPreviousImage);
+
+    IHostAdapter* const host = Host();
+    myPushButton* const exit = camera->GetButton(CameraWindow::Exit);
+    if (host && host->isStandAlone()) {
+        connect(exit, &QAbstractButton::clicked, this, &VelmoDialog::OnDone);
+        QObject* const source = host->GetAsQObject();
+        connect(source, SIGNAL(FilesRemoved(QList<int>)), batchStrip,
+                SLOT(filesRemoved(QList<int>)));
+        connect(source, SIGNAL(FilesAdded(QList<int>)), this, SLOT(filesAdded(QList<int>)));
+    } else {
+        connect(exit, &QAbstractButton::clicked, this, &FilterDialog::OnOk);
+        auto* const cancel = new QPushButton(tr("Cancel"), this);
+        cancel->setToolTip(tr("Cancels the filter and closes the preview window"));
+        connect(cancel, &QPushButton::clicked, this, &FilterDialog::OnCancel);
+    }
+
+    camera->AcceptPhotoDrops(host);
+    connect(previewView, &PreviewView::droppedData, camera, &CameraWindow::processAddedUrls);
+    previewView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    previewView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    camera->SetOpenings(batchStrip, previewView, nullptr);
+}
+
+void VelmoDialog::toggleSize() {
+    camera->toggleSize();
+}
+
+void VelmoDialog::CheckResize() {
+    camera->CheckResize();
+}
+
+void VelmoDialog::OnDone() {
+    SaveSettings(true);
+    // Not the filter dialog's reject, which would save the state as cancelled.
+    QDialog::reject();
+}
+
+void VelmoDialog::RSSStateChanged() {
+    myPushButton* const news = camera->GetButton(CameraWindow::News);
+    bool const available = rssFeed->AreNewMessagesAvailable();
+    news->setChecked(available);
+    if (!available) news->setCheckable(false);
+    news->setToolTip(rssFeed->GetMessageString());
+}
+
+void VelmoDialog::OnRSSFeedClicked(bool) {
+    if (!rssFeed->ShowAllMessages(kNewsPage)) {
+        QMessageBox::warning(this, ProductName(),
+                             tr("Unable to open web browser to show messages."), QMessageBox::Ok);
+    }
+    RSSStateChanged();
+}
+
+void RegisterVelmoDialog() {
+    RegisterFilterDialogKind(2, [](QWidget* parent) { return new VelmoDialog(parent); });
+}

@@ -1,0 +1,63 @@
+#include "dialog/DialogShell.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMessageBox>
+
+#include "framework/ProductIdentity.h"
+
+namespace {
+
+DialogShell* installedShell = nullptr;
+DialogPrompts* installedPrompts = nullptr;
+
+QString ProductName() {
+    IProductIdentity const* const identity = RegisteredProductIdentity();
+    return identity ? identity->GetProductName() : QApplication::applicationDisplayName();
+}
+
+}  // namespace
+
+QString DialogShell::FullProductName() const {
+    return ProductName();
+}
+
+void DialogShell::ShowPreferences(QWidget*, std::function<void()> const&) {}
+
+void DialogShell::ImportUserSettings(std::function<void()> const&) {}
+
+void DialogShell::ShowAbout(QWidget* parent) {
+    QMessageBox::about(parent,
+                       QApplication::translate("FilterDialog", "About %1").arg(ProductName()),
+                       ProductName());
+}
+
+DialogShell& Shell() {
+    static DialogShell defaults;
+    return installedShell ? *installedShell : defaults;
+}
+
+void SetDialogShell(DialogShell* shell) {
+    installedShell = shell;
+}
+
+bool DialogPrompts::OpenUrl(QUrl const& address) {
+    return QDesktopServices::openUrl(address);
+}
+
+void DialogPrompts::Warn(QWidget* parent, QString const& text) {
+    QMessageBox::warning(parent, ProductName(), text, QMessageBox::Ok);
+}
+
+void DialogPrompts::Beep() {
+    QApplication::beep();
+}
+
+DialogPrompts& FilterDialogPrompts() {
+    static DialogPrompts live;
+    return installedPrompts ? *installedPrompts : live;
+}
+
+void SetFilterDialogPrompts(DialogPrompts* prompts) {
+    installedPrompts = prompts;
+}

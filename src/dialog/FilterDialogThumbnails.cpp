@@ -1,0 +1,189 @@
+// The batch strip of queued photos: new photos, edits handed to the selected
+// photos, and their thumbnails rendered one per idle tick.
+#include <QFileInfo>
+#include <QThreadPool>
+#include <atomic>
+#include <new>
+
+#include "dialog/BatchThumbnails.h"
+#include "dialog/DialogShell.h"
+#include "dialog/FilterDialog.h"
+#include "dialog/MultipleThumbnailsWidget.h"
+#include "framework/GeneralFilter.h"
+#include "framework/IHostAdapter.h"
+
+// A photo being read and fitted into a thumbnail off the user-interface
+// thread; shared with the reading task, which may outlive the dialog.
+struct FilterDialog::PendingThumbnailRead {
+    int id = -1;
+    QString path;
+    int itemSize = 0;
+    BatchThumbnails::ScaledCopy copy;
+    std::atomic<bool> done{false};
+};
+
+void FilterDialog::filesAdded(QList<int> ids) {
+    if (!batchStrip) return;
+    Guarded([this, ids] {
+        IHostAdapter* const host = Host();
+        BatchThumbnails::Placeholder const placeholder =
+            BatchThumbnails::MakePlaceholder(*transparentImage, batchStrip->GetMaximumItemSize());
+        int const firstRow = batchStrip->count();
+        for (int const id : ids) {
+            ImageInQueue entry = host->GetSourceImageAttributes(id);
+            if (entry.parameters.map.isEmpty()) {
+                GetParametersMapForNewImage(entry.parameters);
+                host->SetSourceImageAttributes(id, entry);
+            }
+            QString const name = QFileInfo(entry.path).fileName();
+            batchStrip->AddThumbnailItem(id, *placeholder.image, name, name);
+        }
+        if (ids.isEmpty()) return;
+        UpdateForNewImage(0, ids.first());
+        batchStrip->SetCurrentRow(firstRow, QItemSelectionModel::ClearAndSelect, false, false,
+                                  false);
+    });
+}
+
+void FilterDialog::PopulateBatchThumbnailWidget() {
+    IHostAdapter* const host = Host();
+    if (!host) return;
+    filesAdded(host->GetAllIDs());
+    if (batchStrip && host->NumberOfFiles() > 0) {
+        int const row = host->GetAllIDs().indexOf(host->GetCurrentFile());
+        batchStrip->SetCurrentRow(row, QItemSelectionModel::ClearAndSelect, false, false, false);
+    }
+}
+
+void FilterDialog::PropagateCurrentParametersToAllSelectedImagesInBatch() {
+    if (!batchStrip) return;
+    std::vector<int> ids;
+    batchStrip->AddSelectedItemsToDirtyList(ids);
+    for (int const id : ids) Host()->SetParametersMap(id, Live());
+}
+
+void FilterDialog::LowPriorityProcessing() {
+    ProcessOneDirtyThumbnail();
+}
+
+void FilterDialog::MaximumItemSizeChanged(int) {
+    if (batchStrip) batchStrip->AddAllItemsToDirtyList();
+}
+
+bool FilterDialog::SetAllBatchThumbnailsSelected(bool selected) {
+    if (!batchStrip) return false;
+    if (selected) {
+        batchStrip->SetSelectedStateForAllThumbnails(true);
+    } else {
+        batchStrip->ClearSelection();
+    }
+    return true;
+}
+
+bool FilterDialog::ThumbnailWorkPending() const {
+    return pendingThumbnailRead || (batchStrip && batchStrip->DirtyCount() > 0);
+}
+
+void FilterDialog::ProcessOneDirtyThumbnail() {
+    IHostAdapter* const host = Host();
+    if (!batchStrip || !host || !host->isStandAlone()) return;
+    int id = -1;
+    // Memory that runs short for one thumbnail is reported once and ends
+    // nothing else: the run and the other thumbnails go on.
+    try {
+        if (pendingThumbnailRead) {
+            if (!pendingThumbnailRead->done.load(std::memory_order_acquire)) return;
+            std::shared_ptr<PendingThumbnailRead> const read = std::move(pendingThumbnailRead);
+            id = read->id;
+            FinishThumbnailRead(*read);
+            return;
+        }
+        id = batchStrip->TakeOneDirtyIndex();
+        if (id < 0) return;
+        ImageInQueue const entry = host->GetSourceImageAttributes(id);
+        int const itemSize = batchStrip->GetMaximumItemSize();
+        if (BatchThumbnails::HoldsCopyForSize(entry, itemSize)) {
+            RenderOneThumbnail(id, entry);
+            return;
+        }
+        StartThumbnailRead(id, entry.path, itemSize);
+    } catch (std::bad_alloc const&) {
+        ReportThumbnailOutOfMemory();
+        if (id >= 0) ShowThumbnailPlaceholder(id);
+    }
+}
+
+void FilterDialog::StartThumbnailRead(int id, QString const& path, int itemSize) {
+    auto read = std::make_shared<PendingThumbnailRead>();
+    read->id = id;
+    read->path = path;
+    read->itemSize = itemSize;
+    pendingThumbnailRead = read;
+    // Reading a large photo takes far longer than one small thumbnail's
+    // render, so it runs on the pool and the next idle ticks pick it up.
+    QThreadPool::globalInstance()->start([read] {
+        read->copy = BatchThumbnails::ReadScaledCopy(read->path, read->itemSize);
+        read->done.store(true, std::memory_order_release);
+    });
+}
+
+void FilterDialog::FinishThumbnailRead(PendingThumbnailRead& read) {
+    IHostAdapter* const host = Host();
+    if (!host->GetAllIDs().contains(read.id)) return;
+    ImageInQueue entry = host->GetSourceImageAttributes(read.id);
+    using Outcome = BatchThumbnails::ScaledCopy::Outcome;
+    BatchThumbnails::ScaledCopy copy = std::move(read.copy);
+    if (copy.outcome == Outcome::kUnreadable) {
+        // The host tells the user and drops the photo, as for any photo it
+        // cannot read; should the file read now after all, it is fitted here.
+        PixelOrganization organization;
+        std::shared_ptr<ZkImageBuffer> const pixels =
+            host->ReadImageOnDisk(entry.path, organization, read.id);
+        if (!pixels) return;
+        copy = BatchThumbnails::MakeScaledCopy(*pixels, organization, read.itemSize);
+    }
+    if (copy.outcome == Outcome::kOutOfMemory) ReportThumbnailOutOfMemory();
+    if (copy.outcome == Outcome::kDone) {
+        entry.layerArea = copy.photoBounds;
+        entry.selectionArea = copy.photoBounds;
+        entry.documentArea = copy.photoBounds;
+        entry.organization = copy.organization;
+        entry.thumbnailImage = copy.image;
+        entry.thumbnailScale = copy.scale;
+        host->SetSourceImageAttributes(read.id, entry);
+    }
+    if (!entry.thumbnailImage) return;
+    RenderOneThumbnail(read.id, entry);
+}
+
+void FilterDialog::RenderOneThumbnail(int id, ImageInQueue const& entry) {
+    IHostAdapter* const host = Host();
+    std::shared_ptr<Image<unsigned char>> output;
+    ZkResult const result = BatchThumbnails::RenderThumbnail(
+        entry, host->GetParametersMap(id), batchFilter, host->isStandAlone(),
+        host->ApplyingInNewLayer(), host->AutoSelecting(), output);
+    if (result == kZkSuccess) {
+        batchStrip->UpdateThumbnailImage(id, *output, true);
+        return;
+    }
+    // A failed or cancelled render leaves pixels nobody wrote.
+    if (result == kZkOutOfMemory) ReportThumbnailOutOfMemory();
+    ShowThumbnailPlaceholder(id);
+}
+
+void FilterDialog::ShowThumbnailPlaceholder(int id) {
+    try {
+        BatchThumbnails::Placeholder const placeholder =
+            BatchThumbnails::MakePlaceholder(*transparentImage, batchStrip->GetMaximumItemSize());
+        batchStrip->UpdateThumbnailImage(id, *placeholder.image, true);
+    } catch (std::bad_alloc const&) {
+        ReportThumbnailOutOfMemory();
+    }
+}
+
+void FilterDialog::ReportThumbnailOutOfMemory() {
+    if (thumbnailMemoryReported) return;
+    thumbnailMemoryReported = true;
+    FilterDialogPrompts().Warn(
+        this, tr("The filter ran out of available memory while rendering the preview image."));
+}

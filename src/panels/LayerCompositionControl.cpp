@@ -1,0 +1,226 @@
+#include "panels/LayerCompositionControl.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cmath>
+#include <utility>
+
+#include "dialog/CheckboxControl.h"
+#include "dialog/IntSliderControl.h"
+#include "effects/LayerPictureFolder.h"
+#include "panels/MessageBoxTitle.h"
+
+namespace {
+
+// The keys of the two inner controls; they reach only this control.
+constexpr int kVisibleKey = 0;
+constexpr int kOpacityKey = 1;
+
+// A new layer as the layer combo box offers it.
+constexpr int kNewLayer = -1;
+
+QComboBox* AddComboRow(QVBoxLayout* column, QString const& label, QString const& tooltip) {
+    auto* const row = new QHBoxLayout;
+    auto* const combo = new QComboBox;
+    combo->setToolTip(tooltip);
+    row->addWidget(new QLabel(label));
+    row->addWidget(combo, 1);
+    column->addLayout(row);
+    return combo;
+}
+
+void SelectItemWithValue(QComboBox* combo, QVariant const& value) {
+    combo->setCurrentIndex(combo->findData(value));
+}
+
+}  // namespace
+
+LayerCompositionControl::LayerCompositionControl(int key) : key(key) {
+    auto* const column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+
+    layerCombo = AddComboRow(column, tr("Layer Index"), tr("Choose the layer"));
+    layerCombo->addItem(tr("New Layer"), kNewLayer);
+    connect(layerCombo, &QComboBox::activated, this,
+            &LayerCompositionControl::LayerIndexSelectionChanged);
+
+    visibleBox = new CheckboxControl(kVisibleKey, tr("Visible"), tr("Show or hide texture."));
+    column->addWidget(visibleBox);
+    connect(visibleBox, &ParameterControl::ValueChanged, this,
+            &LayerCompositionControl::InternalControlChanged);
+    connect(visibleBox, &CheckboxControl::AddUndoStep, this,
+            &LayerCompositionControl::SendUndoStep);
+
+    fileCombo = AddComboRow(column, tr("Frame"), tr("Choose an edge effect"));
+    QStringList const pictures =
+        QDir(layers.GetBaseFolder())
+            .entryList({QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")},
+                       QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (QString const& name : pictures)
+        fileCombo->addItem(name.section(QLatin1Char('.'), 0, 0), name);
+    connect(fileCombo, &QComboBox::currentIndexChanged, this,
+            &LayerCompositionControl::FilenameSelectionChanged);
+
+    blendCombo = AddComboRow(column, tr("Blend Mode"), tr("Choose a blend mode"));
+    blendCombo->addItem(tr("Normal"), SingleLayer::kNormal);
+    blendCombo->addItem(tr("Multiply"), SingleLayer::kMultiply);
+    blendCombo->addItem(tr("Screen"), SingleLayer::kScreen);
+    blendCombo->addItem(tr("Overlay"), SingleLayer::kOverlay);
+    connect(blendCombo, &QComboBox::currentIndexChanged, this,
+            &LayerCompositionControl::BlendModeSelectionChanged);
+
+    resizeCombo =
+        AddComboRow(column, tr("Resize Mode"), tr("Choose how the edge effect will be resized"));
+    resizeCombo->addItem(tr("Unconstrained"), SingleLayer::kUnconstrained);
+    resizeCombo->addItem(tr("No Rotate"), SingleLayer::kNoRotate);
+    connect(resizeCombo, &QComboBox::currentIndexChanged, this,
+            &LayerCompositionControl::ResizeModeSelectionChanged);
+
+    opacitySlider = new IntSliderControl(kOpacityKey, tr("Opacity"),
+                                         tr("Make the layer more or less transparent"), 0, 100);
+    column->addWidget(opacitySlider);
+    connect(opacitySlider, &ParameterControl::ValueChanged, this,
+            &LayerCompositionControl::InternalControlChanged);
+    connect(opacitySlider, &SliderControl::AddUndoStep, this,
+            &LayerCompositionControl::SendUndoStep);
+
+    layers.AddNewLayer();
+}
+
+void LayerCompositionControl::SetMissingPictureReport(MissingPictureReport report) {
+    missingPictureReport = std::move(report);
+}
+
+SingleLayer* LayerCompositionControl::CurrentLayer() const {
+    int const index = layers.GetCurrentIndex();
+    return index < 0 ? nullptr : layers.GetLayer(index).get();
+}
+
+void LayerCompositionControl::SetValueWithKey(int k, QVariant value) {
+    if (k != key) return;
+    layers.SetValueWithText(value.toString());
+    CopyLayerDataToControl();
+}
+
+void LayerCompositionControl::CopyLayerDataToControl() {
+    layerCombo->clear();
+    for (int i = 0; i < layers.Count(); ++i) layerCombo->addItem(tr("Layer %1").arg(i), i);
+    layerCombo->addItem(tr("New Layer"), kNewLayer);
+    SingleLayer const* const layer = CurrentLayer();
+    if (!layer) return;
+    layerCombo->setCurrentIndex(layers.GetCurrentIndex());
+
+    // Copies of the settings: each row's echo below writes into the layer.
+    int const opacity = int(std::floor(100.0 * layer->GetOpacity() + 0.5));
+    bool const visible = layer->IsVisible();
+    int const blend = layer->GetBlendMode();
+    int const resize = layer->GetResizeMode();
+    QString const file = layer->GetFilename();
+
+    opacitySlider->SetValueWithKey(kOpacityKey, opacity);
+    visibleBox->SetValueWithKey(kVisibleKey, visible);
+    SelectItemWithValue(blendCombo, blend);
+    SelectItemWithValue(resizeCombo, resize);
+    if (fileCombo->findData(file) < 0) fileCombo->addItem(file, file);
+    SelectItemWithValue(fileCombo, file);
+}
+
+void LayerCompositionControl::LayerIndexSelectionChanged(int index) {
+    int const value = layerCombo->itemData(index).toInt();
+    if (value == kNewLayer)
+        layers.AddNewLayer();
+    else
+        layers.SetCurrentIndex(value);
+    CopyLayerDataToControl();
+}
+
+void LayerCompositionControl::BlendModeSelectionChanged(int index) {
+    if (SingleLayer* const layer = CurrentLayer()) {
+        layer->SetBlendMode(blendCombo->itemData(index).toInt());
+        SendValueChangedSignal(true);
+    }
+}
+
+void LayerCompositionControl::ResizeModeSelectionChanged(int index) {
+    if (SingleLayer* const layer = CurrentLayer()) {
+        layer->SetResizeMode(resizeCombo->itemData(index).toInt());
+        SendValueChangedSignal(true);
+    }
+}
+
+void LayerCompositionControl::InternalControlChanged(int k, QVariant value) {
+    SingleLayer* const layer = CurrentLayer();
+    if (!layer) return;
+    if (k == kVisibleKey)
+        layer->SetVisible(value.toBool());
+    else if (k == kOpacityKey)
+        layer->SetOpacity(float(value.toInt()) * 0.01f);
+    else
+        return;
+    SendValueChangedSignal(true);
+}
+
+void LayerCompositionControl::SendUndoStep() {
+    emit AddUndoStep();
+}
+
+bool LayerCompositionControl::PictureExists(QString const& fileName) const {
+    // A relative name never leaves the textures folder; an absolute one (a
+    // double exposure the user picked) is taken as it is.
+    QString const path = LayerPicturePath(layers.GetBaseFolder(), fileName);
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+void LayerCompositionControl::FilenameSelectionChanged(int index) {
+    QString const name = fileCombo->itemData(index).toString();
+    SingleLayer* const layer = CurrentLayer();
+    if (!layer) return;
+    if (name.isEmpty()) {
+        layer->SetVisible(false);
+    } else if (!PictureExists(name)) {
+        layer->SetVisible(false);
+        visibleBox->SetValueWithKey(kVisibleKey, false);
+        ReportMissingPictureLater(name);
+    }
+    layer->SetFilename(name);
+    SendValueChangedSignal(true);
+}
+
+void LayerCompositionControl::ReportMissingPictureLater(QString const& fileName) {
+    // This often runs while the dialog copies a whole parameter set into its
+    // controls; a modal box there would run the event loop half-way through
+    // the copy. The user is told once the copy is over.
+    if (missingPictures.contains(fileName)) return;
+    missingPictures << fileName;
+    if (missingPictures.size() == 1)
+        QTimer::singleShot(0, this, &LayerCompositionControl::ReportMissingPictures);
+}
+
+void LayerCompositionControl::ReportMissingPictures() {
+    QStringList const names = std::exchange(missingPictures, {});
+    for (QString const& name : names) {
+        if (missingPictureReport)
+            missingPictureReport(this, name);
+        else
+            MakeMissingLayerPictureBox(this, name)->exec();
+    }
+}
+
+void LayerCompositionControl::SendValueChangedSignal(bool addUndoStep) {
+    emit ValueChanged(key, layers.GetValueAsText());
+    if (addUndoStep) emit AddUndoStep();
+}
+
+std::unique_ptr<QMessageBox> MakeMissingLayerPictureBox(QWidget* parent, QString const& fileName) {
+    QString const message =
+        LayerCompositionControl::tr("Layer file [%1] does not exist. Disabling this layer.")
+            .arg(fileName);
+    return std::make_unique<QMessageBox>(QMessageBox::NoIcon, MessageBoxTitle(), message,
+                                         QMessageBox::Close, parent);
+}

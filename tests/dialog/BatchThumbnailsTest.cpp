@@ -1,0 +1,65 @@
+// The steps of a batch thumbnail on their own: fitting a photo of either depth,
+// the reuse rule, and the placeholder's layout.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "dialog/BatchThumbnails.h"
+
+namespace {
+
+PixelOrganization const kRgb(kColorSpaceRGB, 3, false);
+
+TEST(BatchThumbnails, PhotosOfBothDepthsBecomeEightBitCopies) {
+    ZkImageBuffer wide(IntRect(0, 0, 400, 300), 2, 3);
+    for (int y = 0; y < 300; ++y) {
+        unsigned short* row = reinterpret_cast<unsigned short*>(wide.PixelAddress(0, y));
+        for (int x = 0; x < 400 * 3; ++x) row[x] = 32768;
+    }
+    BatchThumbnails::ScaledCopy const copy = BatchThumbnails::MakeScaledCopy(wide, kRgb, 100);
+    ASSERT_EQ(copy.outcome, BatchThumbnails::ScaledCopy::Outcome::kDone);
+    EXPECT_EQ(copy.image->buffer.channelBytes, 1);
+    EXPECT_EQ(copy.image->Bounds(), IntRect(0, 0, 90, 68));
+    EXPECT_DOUBLE_EQ(copy.scale, 0.225);
+    EXPECT_EQ(copy.photoBounds, IntRect(0, 0, 400, 300));
+    EXPECT_EQ(copy.image->At(45, 34)[1], 255);
+
+    ZkImageBuffer narrow(IntRect(0, 0, 300, 400), 1, 3);
+    for (int y = 0; y < 400; ++y) std::fill_n(narrow.PixelAddress(0, y), 300 * 3, 77);
+    BatchThumbnails::ScaledCopy const tall = BatchThumbnails::MakeScaledCopy(narrow, kRgb, 100);
+    ASSERT_EQ(tall.outcome, BatchThumbnails::ScaledCopy::Outcome::kDone);
+    EXPECT_EQ(tall.image->Bounds(), IntRect(0, 0, 68, 90));
+    EXPECT_EQ(tall.image->At(30, 40)[0], 77);
+
+    // Any other depth gives no copy.
+    ZkImageBuffer floats(IntRect(0, 0, 10, 10), 4, 3);
+    EXPECT_EQ(BatchThumbnails::MakeScaledCopy(floats, kRgb, 100).outcome,
+              BatchThumbnails::ScaledCopy::Outcome::kUnreadable);
+    EXPECT_EQ(
+        BatchThumbnails::ReadScaledCopy(QStringLiteral("/nonexistent/photo.jpg"), 100).outcome,
+        BatchThumbnails::ScaledCopy::Outcome::kUnreadable);
+}
+
+TEST(BatchThumbnails, ACopyServesOnlyItsItemSize) {
+    ImageInQueue entry;
+    EXPECT_FALSE(BatchThumbnails::HoldsCopyForSize(entry, 100));
+    entry.layerArea = IntRect(0, 0, 4000, 3000);
+    entry.thumbnailImage = std::make_shared<Image<unsigned char>>(kRgb, IntRect(0, 0, 90, 68));
+    EXPECT_TRUE(BatchThumbnails::HoldsCopyForSize(entry, 100));
+    EXPECT_FALSE(BatchThumbnails::HoldsCopyForSize(entry, 121));
+}
+
+TEST(BatchThumbnails, PlaceholderIsASquareWithAlphaFirst) {
+    QImage picture(8, 8, QImage::Format_ARGB32);
+    picture.fill(QColor(10, 20, 30, 200));
+    BatchThumbnails::Placeholder const placeholder = BatchThumbnails::MakePlaceholder(picture, 50);
+    ASSERT_TRUE(placeholder.image);
+    EXPECT_EQ(placeholder.image->Bounds(), IntRect(0, 0, 50, 50));
+    EXPECT_TRUE(placeholder.image->organization.hasAlpha);
+    EXPECT_EQ(placeholder.image->organization.alphaLast, 0);
+    EXPECT_EQ(placeholder.image->organization.totalChannels, 4);
+    EXPECT_EQ(placeholder.image->buffer.rowBytes, placeholder.pixels.bytesPerLine());
+    EXPECT_EQ(placeholder.image->buffer.data, placeholder.pixels.constBits());
+}
+
+}  // namespace

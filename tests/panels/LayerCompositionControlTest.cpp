@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "dialog/CheckboxControl.h"
+#include "dialog/CustomSlider.h"
+#include "dialog/IntSliderControl.h"
+#include "effects/MultipleLayers.h"
+#include "framework/ParameterKey.h"
+#include "framework/support/LiveFilterKit.h"
+#include "panels/LayerCompositionControl.h"
+#include "panels/PanelsTestSupport.h"
+
+namespace {
+
+using namespace panels_test;
+
+constexpr int kKey = "TFly"_key;
+
+struct LayerSpec {
+    QString file;
+    bool visible = true;
+    int blend = SingleLayer::kNormal;
+    float opacity = 1.0f;
+};
+
+QString LayerListText(std::vector<LayerSpec> const& specs, int current) {
+    MultipleLayers list;
+    for (LayerSpec const& spec : specs) {
+        auto const& layer = list.GetLayer(list.AddNewLayer());
+        layer->SetFilename(spec.file);
+        layer->SetVisible(spec.visible);
+        layer->SetBlendMode(spec.blend);
+        layer->SetOpacity(spec.opacity);
+    }
+    list.SetCurrentIndex(current);
+    return list.GetValueAsText();
+}
+
+MultipleLayers ReadList(QString const& text) {
+    MultipleLayers list;
+    list.SetValueWithText(text);
+    return list;
+}
+
+// A shared data folder whose factory textures folder holds three pictures
+// and a note, with a picture beside the textures folder and one elsewhere.
+class LayerControlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(shared.isValid() && elsewhere.isValid());
+        QDir const root(shared.path());
+        ASSERT_TRUE(root.mkpath(QStringLiteral("Tarnwick/Velmo/Textures")));
+        textures = root.filePath(QStringLiteral("Tarnwick/Velmo/Textures"));
+        for (char const* name : {"burnt.JPG", "Amber.png", "Coffee.Stains.jpeg"})
+            WritePicture(QDir(textures).filePath(QString::fromLatin1(name)));
+        QFile note(QDir(textures).filePath(QStringLiteral("notes.txt")));
+        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+        WritePicture(root.filePath(QStringLiteral("Tarnwick/Velmo/Beside.png")));
+        outside = QDir(elsewhere.path()).filePath(QStringLiteral("Exposure.png"));
+        WritePicture(outside);
+        scope.emplace(shared.path());
+    }
+
+    static void WritePicture(QString const& path) {
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::darkYellow);
+        ASSERT_TRUE(picture.save(path, "PNG"));
+    }
+
+    // A control that records what it sends and the pictures it reports.
+    std::unique_ptr<LayerCompositionControl> MakeControl() {
+        auto control = std::make_unique<LayerCompositionControl>(kKey);
+        QObject::connect(control.get(), &ParameterControl::ValueChanged,
+                         [this](int key, QVariant v) {
+                             EXPECT_EQ(key, kKey);
+                             sent.push_back(v.toString());
+                             entries.push_back("value");
+                         });
+        QObject::connect(control.get(), &LayerCompositionControl::AddUndoStep,
+                         [this] { entries.push_back("undo"); });
+        control->SetMissingPictureReport(
+            [this](QWidget*, QString const& name) { reported.push_back(name); });
+        return control;
+    }
+
+    void Clear() {
+        sent.clear();
+        entries.clear();
+        reported.clear();
+    }
+
+    QTemporaryDir shared;
+    QTemporaryDir elsewhere;
+    QString textures;
+    QString outside;
+    std::optional<framework_test::LiveFilterScope> scope;
+    std::vector<QString> sent;
+    std::vector<std::string> entries;
+    std::vector<QString> reported;
+};
+
+QStringList ItemTexts(QComboBox const* combo) {
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i) texts << combo->itemText(i);
+    return texts;
+}
+
+TEST_F(LayerControlTest, ListsThePicturesOfTheTexturesFolderByName) {
+    auto const control = MakeControl();
+    QComboBox const* const files = control->FileCombo();
+    EXPECT_EQ(ItemTexts(files), (QStringList{"Amber", "burnt", "Coffee"}));
+    EXPECT_EQ(files->itemData(2).toString(), "Coffee.Stains.jpeg");
+    EXPECT_EQ(ItemTexts(control->BlendCombo()),
+              (QStringList{"Normal", "Multiply", "Screen", "Overlay"}));
+    EXPECT_EQ(ItemTexts(control->ResizeCombo()), (QStringList{"Unconstrained", "No Rotate"}));
+    EXPECT_EQ(ItemTexts(control->LayerCombo()), QStringList{"New Layer"});
+    EXPECT_EQ(control->Layers().Count(), 1);
+    EXPECT_TRUE(entries.empty());
+}
+
+TEST_F(LayerControlTest, APictureNameIsLookedUpInsideTheTexturesFolderOrAsAnAbsolutePath) {
+    struct {
+        QString name;
+        bool found;
+    } const cases[] = {
+        {QStringLiteral("Amber.png"), true},
+        {outside, true},
+        {QStringLiteral("Missing.png"), false},
+        {QStringLiteral("../Beside.png"), false},
+        {QStringLiteral("sub/../../Beside.png"), false},
+        {QDir(textures).filePath(QStringLiteral("Gone.png")), false},
+    };
+    for (auto const& c : cases) {
+        auto const control = MakeControl();
+        Clear();
+        control->SetValueWithKey(kKey, LayerListText({{c.name, true, SingleLayer::kScreen}}, 0));
+        // Nothing is asked of the user while the value is being shown.
+        EXPECT_TRUE(reported.empty()) << c.name.toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(reported, c.found ? std::vector<QString>{} : std::vector<QString>{c.name})
+            << c.name.toStdString();
+
+        EXPECT_EQ(control->FileCombo()->currentData().toString(), c.name);
+        EXPECT_EQ(control->VisibleBox()->CheckBox()->isChecked(), c.found);
+        ASSERT_FALSE(sent.empty());
+        MultipleLayers const last = ReadList(sent.back());
+        ASSERT_EQ(last.Count(), 1);
+        EXPECT_EQ(last.GetLayer(0)->GetFilename(), c.name);
+        EXPECT_EQ(last.GetLayer(0)->IsVisible(), c.found) << c.name.toStdString();
+        EXPECT_EQ(last.GetLayer(0)->GetBlendMode(), SingleLayer::kScreen);
+    }
+}
+
+TEST_F(LayerControlTest, ChoosingNewLayerAppendsAnInvisibleLayerWithoutAPicture) {
+    auto const control = MakeControl();
+    control->SetValueWithKey(
+        kKey, LayerListText({{"Amber.png", true, SingleLayer::kMultiply, 0.5f}, {"burnt.JPG"}}, 0));
+    EXPECT_EQ(control->OpacitySlider()->Slider()->value(), 50);
+    EXPECT_EQ(control->BlendCombo()->currentText(), "Multiply");
+    Clear();
+
+    QComboBox* const layersCombo = control->LayerCombo();
+    emit layersCombo->activated(layersCombo->findData(-1));
+    EXPECT_EQ(ItemTexts(layersCombo), (QStringList{"Layer 0", "Layer 1", "Layer 2", "New Layer"}));
+    EXPECT_EQ(layersCombo->currentIndex(), 2);
+    EXPECT_EQ(control->OpacitySlider()->Slider()->value(), 100);
+    EXPECT_FALSE(control->VisibleBox()->CheckBox()->isChecked());
+    EXPECT_EQ(control->BlendCombo()->currentText(), "Normal");
+    EXPECT_EQ(control->ResizeCombo()->currentText(), "Unconstrained");
+    EXPECT_EQ(control->FileCombo()->currentText(), "");
+    ASSERT_FALSE(sent.empty());
+    MultipleLayers const last = ReadList(sent.back());
+    ASSERT_EQ(last.Count(), 3);
+    EXPECT_EQ(last.GetCurrentIndex(), 2);
+    EXPECT_FALSE(last.GetLayer(2)->IsVisible());
+    EXPECT_TRUE(last.GetLayer(0)->IsVisible());
+
+    // Back to the first layer: its rows come back.
+    emit layersCombo->activated(0);
+    EXPECT_EQ(control->FileCombo()->currentText(), "Amber");
+    EXPECT_EQ(control->OpacitySlider()->Slider()->value(), 50);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(reported.empty());
+}
+
+TEST_F(LayerControlTest, EveryChangeIsSentWithAnUndoStep) {
+    auto const control = MakeControl();
+    control->SetValueWithKey(kKey, LayerListText({{"Amber.png", false}}, 0));
+    Clear();
+
+    control->FileCombo()->setCurrentIndex(control->FileCombo()->findData("burnt.JPG"));
+    ASSERT_EQ(entries, (std::vector<std::string>{"value", "undo"}));
+    EXPECT_EQ(ReadList(sent.back()).GetLayer(0)->GetFilename(), "burnt.JPG");
+    EXPECT_FALSE(ReadList(sent.back()).GetLayer(0)->IsVisible());
+
+    Clear();
+    control->ResizeCombo()->setCurrentIndex(1);
+    control->VisibleBox()->CheckBox()->click();
+    ASSERT_EQ(entries, (std::vector<std::string>{"value", "undo", "value", "undo", "undo"}));
+    EXPECT_EQ(ReadList(sent.back()).GetLayer(0)->GetResizeMode(), SingleLayer::kNoRotate);
+    EXPECT_TRUE(ReadList(sent.back()).GetLayer(0)->IsVisible());
+
+    Clear();
+    for (int v = 99; v >= 50; --v) control->OpacitySlider()->Slider()->setValue(v);
+    EXPECT_EQ(entries.size(), 100u);
+    EXPECT_EQ(entries.back(), "undo");
+    EXPECT_FLOAT_EQ(ReadList(sent.back()).GetLayer(0)->GetOpacity(), 0.5f);
+}
+
+TEST_F(LayerControlTest, AnEmptyListLeavesOnlyNewLayerAndChangesNothing) {
+    auto const control = MakeControl();
+    control->SetValueWithKey(kKey, LayerListText({{"Amber.png"}}, 0));
+    Clear();
+    control->SetValueWithKey(kKey, QStringLiteral("0"));
+    EXPECT_EQ(ItemTexts(control->LayerCombo()), QStringList{"New Layer"});
+    EXPECT_EQ(control->FileCombo()->currentText(), "Amber");
+    control->BlendCombo()->setCurrentIndex(2);
+    control->OpacitySlider()->Slider()->setValue(10);
+    EXPECT_TRUE(entries.empty());
+    EXPECT_EQ(control->Layers().Count(), 0);
+}
+
+TEST_F(LayerControlTest, IsDrawnWithItsMessageBox) {
+    auto const control = MakeControl();
+    control->SetValueWithKey(
+        kKey, LayerListText({{"Amber.png", true, SingleLayer::kOverlay, 0.75f}, {"burnt.JPG"}}, 0));
+    control->resize(290, control->sizeHint().height());
+    control->QWidget::show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(control.get()));
+    EXPECT_TRUE(control->grab().save(OutputPath(QStringLiteral("layer_composition_control.png"))));
+    auto const box = MakeMissingLayerPictureBox(control.get(), QStringLiteral("Gone.png"));
+    EXPECT_EQ(box->text(), "Layer file [Gone.png] does not exist. Disabling this layer.");
+    EXPECT_EQ(box->standardButtons(), QMessageBox::Close);
+    EXPECT_EQ(box->windowTitle(), "Velmo");
+    box->adjustSize();
+    EXPECT_TRUE(box->grab().save(OutputPath(QStringLiteral("layer_missing_picture_box.png"))));
+}
+
+}  // namespace
