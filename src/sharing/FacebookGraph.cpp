@@ -5,7 +5,7 @@
 #include <QNetworkRequest>
 #include <QVariantMap>
 
-#include "app/ServiceAddress.h"
+#include "platform/ServiceAddress.h"
 #include "sharing/JsonReader.h"
 
 namespace {

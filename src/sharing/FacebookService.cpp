@@ -4,8 +4,8 @@
 #include <QRegularExpression>
 #include <QSettings>
 
-#include "app/ServiceAddress.h"
 #include "framework/ParameterKey.h"
+#include "platform/ServiceAddress.h"
 
 namespace {
 
