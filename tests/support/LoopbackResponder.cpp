@@ -2,6 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpSocket>
 #include <QThread>
 
@@ -22,12 +26,51 @@ QByteArray StatusText(int status) {
     }
 }
 
+QByteArray ReadCertificateFile(QString const& name) {
+    QFile file(QStringLiteral(VELMO_TEST_CERTIFICATE_DIR "/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A server speaking TLS with the named certificate. The trusted certificate
+// joins the default configuration's authorities once, so clients built with
+// the default configuration verify it like any other.
+std::unique_ptr<QTcpServer> SecureServer(QString const& name) {
+    QSslCertificate const certificate(ReadCertificateFile(name + QStringLiteral("-cert.pem")));
+    QSslKey const key(ReadCertificateFile(name + QStringLiteral("-key.pem")), QSsl::Rsa);
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(certificate);
+    configuration.setPrivateKey(key);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    auto server = std::make_unique<QSslServer>();
+    server->setSslConfiguration(configuration);
+    if (name == u"trusted") {
+        QSslConfiguration defaults = QSslConfiguration::defaultConfiguration();
+        if (!defaults.caCertificates().contains(certificate)) {
+            defaults.addCaCertificate(certificate);
+            QSslConfiguration::setDefaultConfiguration(defaults);
+        }
+    }
+    return server;
+}
+
 }  // namespace
 
-LoopbackResponder::LoopbackResponder() {
-    server.listen(QHostAddress::LocalHost);
-    connect(&server, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket* socket = server.nextPendingConnection()) {
+LoopbackResponder::LoopbackResponder(Certificate certificate)
+    : secure(certificate != Certificate::None) {
+    switch (certificate) {
+        case Certificate::None:
+            server = std::make_unique<QTcpServer>();
+            break;
+        case Certificate::Trusted:
+            server = SecureServer(QStringLiteral("trusted"));
+            break;
+        case Certificate::Untrusted:
+            server = SecureServer(QStringLiteral("untrusted"));
+            break;
+    }
+    server->listen(QHostAddress::LocalHost);
+    connect(server.get(), &QTcpServer::pendingConnectionAvailable, this, [this] {
+        while (QTcpSocket* socket = server->nextPendingConnection()) {
             socket->setParent(this);
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Serve(socket); });
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -36,7 +79,10 @@ LoopbackResponder::LoopbackResponder() {
 }
 
 QUrl LoopbackResponder::Address(QString const& path) const {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(path));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2%3")
+                    .arg(secure ? QStringLiteral("https") : QStringLiteral("http"))
+                    .arg(server->serverPort())
+                    .arg(path));
 }
 
 // Reads one request (head and a body of Content-Length bytes) once all of it

@@ -8,11 +8,14 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <functional>
+#include <memory>
 
 namespace velmo::test {
 
 // An HTTP server on 127.0.0.1 for the tests of network clients: it records
-// every request and answers each with a canned reply.
+// every request and answers each with a canned reply. Built with a test
+// certificate it speaks HTTPS; the trusted one is added to the default TLS
+// configuration's authorities, the untrusted one never is.
 class LoopbackResponder : public QObject {
     Q_OBJECT
 
@@ -37,9 +40,11 @@ public:
         qsizetype announcedLength = -1;
     };
 
-    LoopbackResponder();
+    enum class Certificate { None, Trusted, Untrusted };
 
-    // http://127.0.0.1:PORT followed by the path.
+    explicit LoopbackResponder(Certificate certificate = Certificate::None);
+
+    // http://127.0.0.1:PORT (https with a certificate) followed by the path.
     QUrl Address(QString const& path = QStringLiteral("/")) const;
 
     // The reply to every later request, unless a handler is set.
@@ -58,7 +63,8 @@ signals:
 private:
     void Serve(QTcpSocket* socket);
 
-    QTcpServer server;
+    std::unique_ptr<QTcpServer> server;
+    bool secure = false;
     Reply canned;
     std::function<Reply(Request const&)> handler;
     QList<Request> requests;

@@ -1,0 +1,132 @@
+#include "sharing/FacebookGraph.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QVariantMap>
+
+#include "platform/ServiceAddress.h"
+#include "sharing/JsonReader.h"
+
+namespace {
+
+// The reply's value as an object; false when it does not parse.
+bool ReadObject(QString const& text, QVariantMap& object) {
+    bool error = false;
+    int pos = 0;
+    QVariant const value = json::ParseValue(text, pos, error);
+    if (error) return false;
+    object = value.toMap();
+    return true;
+}
+
+}  // namespace
+
+QString ReplyText(QByteArray const& body) {
+    qsizetype const zero = body.indexOf('\0');
+    return QString::fromUtf8(zero < 0 ? body : body.left(zero));
+}
+
+FacebookTokenTest ReadTokenTestReply(QString const& text) {
+    FacebookTokenTest result;
+    QVariantMap object;
+    if (!ReadObject(text, object)) {
+        result.outcome = FacebookTokenTest::kRefused;
+        result.reason = QStringLiteral("Failed to Parse JSON");
+        return result;
+    }
+    if (!object.contains(QStringLiteral("error_reason")) &&
+        object.contains(QStringLiteral("name")) && object.contains(QStringLiteral("id"))) {
+        result.outcome = FacebookTokenTest::kAccepted;
+        result.name = object.value(QStringLiteral("name")).toString();
+        result.userId = object.value(QStringLiteral("id")).toString();
+        return result;
+    }
+    result.outcome = FacebookTokenTest::kRefused;
+    result.reason = object.value(QStringLiteral("error_reason")).toString();
+    return result;
+}
+
+bool ReadAlbumListReply(QString const& text, QList<FacebookAlbum>& albums) {
+    albums.clear();
+    QVariantMap object;
+    if (!ReadObject(text, object) || !object.contains(QStringLiteral("data"))) return false;
+    for (QVariant const& element : object.value(QStringLiteral("data")).toList()) {
+        QVariantMap const album = element.toMap();
+        albums.append({album.value(QStringLiteral("id")).toString(),
+                       album.value(QStringLiteral("name")).toString()});
+    }
+    return true;
+}
+
+QString ReadAlbumCreationReply(QString const& text) {
+    QVariantMap object;
+    return ReadObject(text, object) ? object.value(QStringLiteral("id")).toString() : QString();
+}
+
+FacebookGraph::FacebookGraph(FacebookService service, QObject* parent)
+    : QObject(parent), service(std::move(service)), network(new QNetworkAccessManager(this)) {}
+
+QNetworkReply* FacebookGraph::Send(QUrl const& address, bool post) {
+    if (!service.IsUsable() || !IsAllowedServiceAddress(address)) return nullptr;
+    QNetworkRequest request(address);
+    if (post) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/x-www-form-urlencoded"));
+    }
+    QNetworkReply* const reply =
+        post ? network->post(request, QByteArray()) : network->get(request);
+    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    return reply;
+}
+
+void FacebookGraph::TestToken(QString const& token) {
+    QNetworkReply* const reply = Send(service.TokenTestAddress(token), false);
+    if (!reply) {
+        emit TokenTested({});
+        return;
+    }
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        FacebookTokenTest result;
+        if (reply->error() == QNetworkReply::NoError) {
+            result = ReadTokenTestReply(ReplyText(reply->readAll()));
+        } else if (reply->error() == QNetworkReply::UnknownContentError) {
+            result.outcome = FacebookTokenTest::kUnknownError;
+        }
+        emit TokenTested(result);
+    });
+}
+
+void FacebookGraph::ListAlbums(QString const& token) {
+    QNetworkReply* const reply = Send(service.AlbumListAddress(token), false);
+    if (!reply) {
+        emit AlbumsListed({}, false);
+        return;
+    }
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        QList<FacebookAlbum> albums;
+        bool const ok = reply->error() == QNetworkReply::NoError &&
+                        ReadAlbumListReply(ReplyText(reply->readAll()), albums);
+        emit AlbumsListed(albums, ok);
+    });
+}
+
+void FacebookGraph::CreateAlbum(QString const& token, QString const& name) {
+    QNetworkReply* const reply = Send(service.AlbumCreationAddress(token, name), true);
+    if (!reply) {
+        emit AlbumCreated(QString());
+        return;
+    }
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        emit AlbumCreated(reply->error() == QNetworkReply::NoError
+                              ? ReadAlbumCreationReply(ReplyText(reply->readAll()))
+                              : QString());
+    });
+}
+
+void FacebookGraph::AbortAll() {
+    for (QNetworkReply* const reply : network->findChildren<QNetworkReply*>()) {
+        reply->disconnect(this);
+        reply->abort();
+    }
+}

@@ -1,0 +1,130 @@
+#include "sharing/FacebookUploads.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QVariantMap>
+
+#include "sharing/FacebookGraph.h"
+#include "sharing/JsonReader.h"
+
+namespace {
+
+// Inside double quotes, for the program's own parsing of field values and of
+// its configuration.
+QString Quoted(QString text) {
+    text.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+    text.remove(u'\r').remove(u'\n');
+    return u'"' + text + u'"';
+}
+
+bool IsPhotoAnswer(QByteArray const& output) {
+    bool error = false;
+    int pos = 0;
+    QVariantMap const answer = json::ParseValue(ReplyText(output), pos, error).toMap();
+    return !error && !answer.contains(QStringLiteral("error")) &&
+           !answer.value(QStringLiteral("id")).toString().isEmpty();
+}
+
+}  // namespace
+
+QStringList CurlArguments(QString const& path, QString const& description, bool withMessage,
+                          QUrl const& address) {
+    QStringList arguments{QStringLiteral("-s"),       QStringLiteral("-S"),
+                          QStringLiteral("--config"), QStringLiteral("-"),
+                          QStringLiteral("-F"),       QStringLiteral("source=@") + Quoted(path)};
+    if (withMessage)
+        arguments << QStringLiteral("--form-string") << QStringLiteral("message=") + description;
+    arguments << QStringLiteral("--url") << address.toString(QUrl::FullyEncoded);
+    return arguments;
+}
+
+QByteArray CurlConfiguration(QString const& token) {
+    return "form-string = " + Quoted(QStringLiteral("access_token=") + token).toUtf8() + '\n';
+}
+
+QString TransferErrorText(QString const& fileName, int exitCode, QProcess::ExitStatus exitStatus,
+                          QByteArray const& output) {
+    if (exitStatus == QProcess::CrashExit) {
+        return QStringLiteral("Failed to upload photo %1. The uploader crashed.\n").arg(fileName);
+    }
+    if (exitCode == 0 && IsPhotoAnswer(output)) return QString();
+    return QStringLiteral("Failed to upload photo %1.\n%2\n")
+        .arg(fileName, u'\n' + QString::fromLatin1(output.constData(),
+                                                   qstrnlen(output.constData(), output.size())));
+}
+
+FacebookUploads::FacebookUploads(QObject* parent) : QObject(parent) {}
+
+FacebookUploads::~FacebookUploads() {
+    Stop();
+}
+
+void FacebookUploads::SetTarget(QUrl const& address, QString const& token, bool withMessage) {
+    this->address = address;
+    this->token = token;
+    this->withMessage = withMessage;
+}
+
+void FacebookUploads::SetHeld(bool held) {
+    this->held = held;
+    Pump();
+}
+
+void FacebookUploads::Enqueue(QString const& path, QString const& description) {
+    queue.append({path, description});
+    Pump();
+}
+
+void FacebookUploads::Pump() {
+    while (!held && !queue.isEmpty() && running.size() < kMaxRunning) {
+        Transfer const transfer = queue.takeFirst();
+        auto* const process = new QProcess(this);
+        running.insert(process, transfer.path);
+        connect(process, &QProcess::finished, this,
+                [this, process](int exitCode, QProcess::ExitStatus exitStatus) {
+                    Finished(process, exitCode, exitStatus);
+                });
+        connect(process, &QProcess::errorOccurred, this,
+                [this, process](QProcess::ProcessError error) {
+                    if (error != QProcess::FailedToStart) return;
+                    Ended(process, QStringLiteral("Failed to upload photo %1. The transfer program "
+                                                  "\"curl\" could not be started.\n")
+                                       .arg(QFileInfo(running.value(process)).fileName()));
+                });
+        process->start(QStringLiteral("curl"),
+                       CurlArguments(transfer.path, transfer.description, withMessage, address));
+        if (running.contains(process)) {
+            process->write(CurlConfiguration(token));
+            process->closeWriteChannel();
+        }
+    }
+}
+
+void FacebookUploads::Finished(QProcess* process, int exitCode, QProcess::ExitStatus exitStatus) {
+    QString const fileName = QFileInfo(running.value(process)).fileName();
+    Ended(process,
+          TransferErrorText(fileName, exitCode, exitStatus, process->readAllStandardOutput()));
+}
+
+void FacebookUploads::Ended(QProcess* process, QString const& errorText) {
+    if (!running.contains(process)) return;
+    QString const path = running.take(process);
+    process->disconnect(this);
+    process->deleteLater();
+    QFile::remove(path);
+    emit TransferEnded(path, errorText);
+    Pump();
+}
+
+void FacebookUploads::Stop() {
+    for (Transfer const& transfer : std::as_const(queue)) QFile::remove(transfer.path);
+    queue.clear();
+    auto const processes = running.keys();
+    for (QProcess* const process : processes) {
+        process->disconnect(this);
+        process->kill();
+        process->waitForFinished(3000);
+        QFile::remove(running.take(process));
+        delete process;
+    }
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+// The transfers of one upload run: each rendered file is posted by one run of
+// the outside transfer program "curl", found on the path, at most four at a
+// time. The token reaches the program through a configuration it reads from
+// its standard input, never through its command line, which other users of
+// the machine can read; text fields go as plain form strings, so a
+// description cannot make the program read a file.
+class FacebookUploads : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kMaxRunning = 4;
+
+    explicit FacebookUploads(QObject* parent = nullptr);
+    ~FacebookUploads() override;
+
+    // The album's address and the token of the run; withMessage sends each
+    // photo's description.
+    void SetTarget(QUrl const& address, QString const& token, bool withMessage);
+    // While held (the album is being created) nothing starts.
+    void SetHeld(bool held);
+    void Enqueue(QString const& path, QString const& description);
+    // Starts queued transfers up to the limit.
+    void Pump();
+    // Stops every transfer, empties the queue and deletes the files of both.
+    void Stop();
+
+    int Running() const { return static_cast<int>(running.size()); }
+    int Queued() const { return static_cast<int>(queue.size()); }
+
+signals:
+    // One per file, whatever the outcome; errorText is empty after a
+    // success, otherwise the lines that report the failure. The file is gone.
+    void TransferEnded(QString const& path, QString const& errorText);
+
+private:
+    struct Transfer {
+        QString path;
+        QString description;
+    };
+    void Ended(QProcess* process, QString const& errorText);
+    void Finished(QProcess* process, int exitCode, QProcess::ExitStatus exitStatus);
+
+    QUrl address;
+    QString token;
+    bool withMessage = false;
+    bool held = false;
+    QList<Transfer> queue;
+    QMap<QProcess*, QString> running;
+};
+
+// The transfer program's arguments: the file, the description (when sent)
+// and the address. The file name is quoted, so no character of it is read
+// as a field attribute.
+QStringList CurlArguments(QString const& path, QString const& description, bool withMessage,
+                          QUrl const& address);
+// The configuration the program reads from its standard input: the token.
+QByteArray CurlConfiguration(QString const& token);
+// What went wrong, as the lines of the run's report; empty for a success.
+// The service can report an error in its answer while the program exits
+// with 0: only an answer naming the new photo counts as a success.
+QString TransferErrorText(QString const& fileName, int exitCode, QProcess::ExitStatus exitStatus,
+                          QByteArray const& output);

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QMessageBox>
+#include <QString>
+#include <QUrl>
+#include <memory>
+
+#include "host/RenderAndSaveToDiskDelegate.h"
+#include "sharing/FacebookGraph.h"
+#include "sharing/FacebookService.h"
+
+class FacebookSignInView;
+class FacebookUploads;
+class QCheckBox;
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTemporaryDir;
+class QVBoxLayout;
+class QWidget;
+class SecretStore;
+class SelectingFiles;
+class myProgressBar;
+
+// The dialog that uploads rendered photos to an album of the user's Facebook
+// account: the sign-in in an embedded browser, the token test, the album
+// list, and the run that renders the photos into a private temporary folder
+// and hands each one to the outside transfer program.
+class ToFacebookDialog : public QDialog, public RenderAndSaveToDiskDelegate {
+    Q_OBJECT
+
+public:
+    // The token is kept in the current secret store.
+    ToFacebookDialog(QWidget* parent, QList<int> const& selectedIds);
+    ~ToFacebookDialog() override;
+
+    // True unless every queued photo was chosen.
+    bool SelectedFileOnly() const;
+
+    bool BeginRenderingAllImages(QStringList const& paths) override;
+    void WillRenderImage(int index, QString const& path,
+                         FilterParametersMap const& parameters) override;
+    void FinishedRenderingAllImages(QString const& messages) override;
+    void FinishedRenderingImage(std::shared_ptr<ZkImageBuffer> const& output, ZkResult result,
+                                QString& messages) override;
+    bool CheckAbort() override;
+    void UpdateProgress(double fraction) override;
+    int GetOutputLength() const override;
+    QString GenerateSaveFileFullPath(QString const& source) const override;
+
+public slots:
+    void Authorize();
+    void urlHasChanged(QUrl const& url);
+    void ManualAuthorization();
+    // Stops the run's transfers and removes its files, however it ends.
+    void reject() override;
+
+protected:
+    // The information boxes; tests answer them.
+    virtual QMessageBox::StandardButton Inform(QString const& title, QString const& text,
+                                               QMessageBox::StandardButtons buttons);
+    // The manual sign-in's question; false when cancelled.
+    virtual bool AskText(QString const& title, QString const& label, QString& answer);
+    // Starts the render of the ids; the batch engine's for the live filter.
+    virtual void RenderPhotos(QList<int> const& ids);
+    virtual void OpenInBrowser(QUrl const& address);
+
+private slots:
+    void ProcessAndUpload();
+    void cancelUpload();
+    void linkClicked(QString const& link);
+
+private:
+    void BuildForm();
+    void BuildLoginView();
+    void ShowLoginView(bool login);
+    void ShowInSignInView(QString const& html);
+    void testToken();
+    void RequestAlbum();
+    void TokenTested(FacebookTokenTest const& result);
+    void AlbumsListed(QList<FacebookAlbum> const& albums, bool ok);
+    void AlbumCreated(QString const& albumId);
+    void TransferEnded(QString const& path, QString const& errorText);
+    void CountEnded();
+    void RunFinished();
+    void StopRun();
+    QString Token() const;
+
+    FacebookService service;
+    SecretStore& secrets;
+    bool albumCreationPending = false;
+    QGridLayout* formGrid = nullptr;
+    QVBoxLayout* loginLayout = nullptr;
+    QWidget* formWidget = nullptr;
+    QWidget* loginWidget = nullptr;
+    QLabel* nameLabel = nullptr;
+    QComboBox* sizeBox = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QPushButton* uploadButton = nullptr;
+    // Absent without a display; the notice stands in its place.
+    FacebookSignInView* webView = nullptr;
+    QLabel* signInNotice = nullptr;
+    myProgressBar* pageProgressBar = nullptr;
+    FacebookGraph* graph = nullptr;
+    QComboBox* albumBox = nullptr;
+    QString userId;
+    QLabel* progressLabel = nullptr;
+    QProgressBar* progressBar = nullptr;
+    int uploadedCount = 0;
+    QString errorText;
+    bool abortFlag = false;
+    FacebookUploads* uploads = nullptr;
+    // The run's private folder, removed with everything in it at its end.
+    std::unique_ptr<QTemporaryDir> runFolder;
+    QString albumId;
+    QString currentDescription;
+    QCheckBox* autoTextBox = nullptr;
+    bool autoTextFlag = false;
+    int renderedCount = 0;
+    QLabel* communityLinkLabel = nullptr;
+    QLabel* waitLabel = nullptr;
+    QLabel* finishedLabel = nullptr;
+    QLabel* doneLabel = nullptr;
+    QList<int> selectedIds;
+    SelectingFiles* scopeWidget = nullptr;
+};

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "sharing/FacebookGraph.h"
+#include "support/LoopbackResponder.h"
+
+namespace velmo::test {
+namespace {
+
+FacebookService ServiceAt(LoopbackResponder const& responder) {
+    return {QStringLiteral("123456789012345"), responder.Address(QString()),
+            QUrl(QStringLiteral("https://www.example.test")), QUrl()};
+}
+
+LoopbackResponder::Reply Json(QByteArray body, int status = 200) {
+    return {status, std::move(body), "application/json"};
+}
+
+class FacebookGraphTest : public testing::Test {
+protected:
+    LoopbackResponder responder{LoopbackResponder::Certificate::Trusted};
+    FacebookGraph graph{ServiceAt(responder), nullptr};
+};
+
+TEST_F(FacebookGraphTest, TheTokenTestAcceptsOnlyANamedUserWithoutAnError) {
+    struct Case {
+        LoopbackResponder::Reply reply;
+        FacebookTokenTest::Outcome outcome;
+        char const* reason;
+    } const cases[] = {
+        {Json(R"({"name":"Ann Lee","id":"42"})"), FacebookTokenTest::kAccepted, ""},
+        {Json(R"({"name":"Ann","id":"42","error_reason":"expired"})"), FacebookTokenTest::kRefused,
+         "expired"},
+        {Json(R"({"id":"42"})"), FacebookTokenTest::kRefused, ""},
+        {Json("<html>not json</html>"), FacebookTokenTest::kRefused, "Failed to Parse JSON"},
+        {Json(R"({"error":{}})", 422), FacebookTokenTest::kUnknownError, ""},
+        {Json("", 500), FacebookTokenTest::kNetworkError, ""},
+    };
+    for (Case const& c : cases) {
+        responder.SetReply(c.reply);
+        QSignalSpy spy(&graph, &FacebookGraph::TokenTested);
+        graph.TestToken(QStringLiteral("to&ken"));
+        ASSERT_TRUE(WaitUntil([&] { return !spy.isEmpty(); })) << c.reply.body.constData();
+        auto const result = spy.first()[0].value<FacebookTokenTest>();
+        EXPECT_EQ(result.outcome, c.outcome) << c.reply.body.constData();
+        EXPECT_EQ(result.reason, QString::fromLatin1(c.reason)) << c.reply.body.constData();
+    }
+    LoopbackResponder::Request const& sent = responder.Requests().first();
+    EXPECT_EQ(sent.method, "GET");
+    EXPECT_EQ(sent.path, u"/me");
+    EXPECT_EQ(sent.rawQuery, "access_token=to%26ken");
+}
+
+TEST_F(FacebookGraphTest, AnAcceptedTokenGivesTheNameAndTheUserIdUpToAZeroByte) {
+    responder.SetReply(Json(QByteArray(R"({"name":"Zoë","id":"42"})") + '\0' + "trailing"));
+    QSignalSpy spy(&graph, &FacebookGraph::TokenTested);
+    graph.TestToken(QStringLiteral("t"));
+    ASSERT_TRUE(WaitUntil([&] { return !spy.isEmpty(); }));
+    auto const result = spy.first()[0].value<FacebookTokenTest>();
+    EXPECT_EQ(result.outcome, FacebookTokenTest::kAccepted);
+    EXPECT_EQ(result.name, u"Zoë");
+    EXPECT_EQ(result.userId, u"42");
+}
+
+TEST_F(FacebookGraphTest, EachReplyAnswersItsOwnRequestWhateverTheOrder) {
+    responder.SetHandler([](LoopbackResponder::Request const& request) {
+        if (request.method == "POST") return Json(R"({"id":"new-album"})");
+        return Json(R"({"data":[{"id":"1","name":"Trips"},{"id":"2","name":"Home"}]})");
+    });
+    QSignalSpy listed(&graph, &FacebookGraph::AlbumsListed);
+    QSignalSpy created(&graph, &FacebookGraph::AlbumCreated);
+    graph.ListAlbums(QStringLiteral("t"));
+    graph.CreateAlbum(QStringLiteral("t"), QStringLiteral("a&b=c"));
+    ASSERT_TRUE(WaitUntil([&] { return !listed.isEmpty() && !created.isEmpty(); }));
+    EXPECT_EQ(created.first()[0].toString(), u"new-album");
+    auto const albums = listed.first()[0].value<QList<FacebookAlbum>>();
+    ASSERT_EQ(albums.size(), 2);
+    EXPECT_EQ(albums[0].name, u"Trips");
+    EXPECT_EQ(albums[1].id, u"2");
+    EXPECT_TRUE(listed.first()[1].toBool());
+
+    LoopbackResponder::Request const* post = nullptr;
+    for (auto const& request : responder.Requests())
+        if (request.method == "POST") post = &request;
+    ASSERT_NE(post, nullptr);
+    EXPECT_EQ(post->path, u"/me/albums");
+    EXPECT_EQ(post->query.queryItemValue("name", QUrl::FullyDecoded), u"a&b=c");
+    EXPECT_EQ(post->query.queryItems().size(), 2);
+}
+
+TEST_F(FacebookGraphTest, AListWithoutDataOrAFailedCreationGivesNothing) {
+    responder.SetReply(Json(R"({"albums":[]})"));
+    QSignalSpy listed(&graph, &FacebookGraph::AlbumsListed);
+    graph.ListAlbums(QStringLiteral("t"));
+    ASSERT_TRUE(WaitUntil([&] { return !listed.isEmpty(); }));
+    EXPECT_FALSE(listed.first()[1].toBool());
+
+    responder.SetReply(Json(R"({"error":"x"})", 500));
+    QSignalSpy created(&graph, &FacebookGraph::AlbumCreated);
+    graph.CreateAlbum(QStringLiteral("t"), QString());
+    ASSERT_TRUE(WaitUntil([&] { return !created.isEmpty(); }));
+    EXPECT_TRUE(created.first()[0].toString().isEmpty());
+}
+
+TEST(FacebookGraphCertificateTest, AServerWhoseCertificateDoesNotVerifyGetsNoToken) {
+    LoopbackResponder trusted{LoopbackResponder::Certificate::Trusted};  // trusts its own only
+    LoopbackResponder untrusted{LoopbackResponder::Certificate::Untrusted};
+    untrusted.SetReply(Json(R"({"name":"Mallory","id":"1"})"));
+    FacebookGraph graph{ServiceAt(untrusted), nullptr};
+    QSignalSpy spy(&graph, &FacebookGraph::TokenTested);
+    graph.TestToken(QStringLiteral("secret-token"));
+    ASSERT_TRUE(WaitUntil([&] { return !spy.isEmpty(); }));
+    EXPECT_EQ(spy.first()[0].value<FacebookTokenTest>().outcome, FacebookTokenTest::kNetworkError);
+    EXPECT_TRUE(untrusted.Requests().isEmpty());
+}
+
+TEST(FacebookGraphAddressTest, NothingIsSentWithoutAnApplicationIdOrOverPlainHttp) {
+    FacebookService service{QString(), QUrl(QStringLiteral("https://127.0.0.1:1")), QUrl(), QUrl()};
+    FacebookGraph graph{service, nullptr};
+    QSignalSpy spy(&graph, &FacebookGraph::TokenTested);
+    graph.TestToken(QStringLiteral("t"));
+    ASSERT_EQ(spy.size(), 1);
+    EXPECT_EQ(spy.first()[0].value<FacebookTokenTest>().outcome, FacebookTokenTest::kNetworkError);
+}
+
+}  // namespace
+}  // namespace velmo::test

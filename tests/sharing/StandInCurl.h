@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QList>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace velmo::test {
+
+// A program named curl, first on the path while this object lives, that
+// records the arguments and the standard input of every run, holds each run
+// for a moment so that runs overlap, counts the runs alive at each start, and
+// answers as the service does. A run whose arguments mention the failing name
+// exits with 22; one that mentions the refused name answers with an error
+// and exits with 0.
+class StandInCurl {
+public:
+    struct Call {
+        QStringList arguments;
+        QByteArray input;
+    };
+
+    StandInCurl();
+    ~StandInCurl();
+
+    void FailFor(QString const& name) { SetVariable("STANDIN_FAIL", name); }
+    void RefuseFor(QString const& name) { SetVariable("STANDIN_REFUSE", name); }
+
+    QList<Call> Calls() const;
+    // The number of runs alive as each one started.
+    QList<int> Overlaps() const;
+
+private:
+    static void SetVariable(char const* name, QString const& value);
+
+    QTemporaryDir folder;
+    QByteArray oldPath;
+};
+
+}  // namespace velmo::test

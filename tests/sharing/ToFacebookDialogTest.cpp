@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <functional>
+
+#include "StandInCurl.h"
+#include "sharing/FacebookOutput.h"
+#include "sharing/SecretStore.h"
+#include "sharing/ToFacebookDialog.h"
+#include "support/LoopbackResponder.h"
+
+namespace velmo::test {
+namespace {
+
+// The dialog with its message boxes answered and its render driven by the test.
+class TestDialog : public ToFacebookDialog {
+public:
+    using ToFacebookDialog::ToFacebookDialog;
+
+    struct Message {
+        QString title;
+        QString text;
+    };
+    QList<Message> messages;
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    std::function<void(TestDialog&, QList<int> const&)> render;
+    QList<QUrl> opened;
+
+protected:
+    QMessageBox::StandardButton Inform(QString const& title, QString const& text,
+                                       QMessageBox::StandardButtons) override {
+        messages.append({title, text});
+        return answer;
+    }
+    bool AskText(QString const&, QString const&, QString&) override { return false; }
+    void RenderPhotos(QList<int> const& ids) override {
+        if (render) render(*this, ids);
+    }
+    void OpenInBrowser(QUrl const& address) override { opened.append(address); }
+};
+
+template <class T>
+T* Find(QWidget& dialog, QString const& text) {
+    for (T* const widget : dialog.findChildren<T*>())
+        if (widget->text() == text) return widget;
+    return nullptr;
+}
+
+class ToFacebookDialogTest : public testing::Test {
+protected:
+    void SetUp() override {
+        SetSecretStore(&secrets);
+        QSettings settings;
+        settings.remove(QString());
+        settings.beginGroup(FACEBOOK_GROUP);
+        settings.setValue(FACEBOOK_APP_ID_STR, "123456789012345");
+        settings.setValue(FACEBOOK_GRAPH_ADDRESS_STR, responder.Address(QString()).toString());
+        settings.setValue(FACEBOOK_WEB_ADDRESS_STR, "https://www.example.test");
+        responder.SetHandler([this](LoopbackResponder::Request const& request) {
+            LoopbackResponder::Reply reply{200, {}, "application/json"};
+            if (request.path == u"/me") {
+                reply.body = meReply;
+            } else if (request.method == "POST") {
+                reply.body = R"({"id":"new-album"})";
+            } else {
+                reply.body = R"({"data":[{"id":"7","name":"Trips"},{"id":"8","name":"Home"}]})";
+            }
+            return reply;
+        });
+    }
+    void TearDown() override {
+        SetSecretStore(nullptr);
+        QSettings().remove(QString());
+    }
+
+    void SignedIn() {
+        secrets.Write(FACEBOOK_TOKEN_SECRET, QStringLiteral("the-token"));
+        QSettings settings;
+        settings.setValue(FACEBOOK_GROUP + "/" + FACEBOOK_NAME_STR, "Ann Lee");
+    }
+    static bool UploadReady(QWidget& dialog) {
+        QPushButton* const upload = Find<QPushButton>(dialog, "Upload");
+        return upload && upload->isEnabled();
+    }
+    // A JPEG of the size, named as given.
+    QString Photo(QString const& name, int width, int height) {
+        QString const path = sources.filePath(name);
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(QColor(90, 140, 200));
+        image.save(path, "JPG");
+        return path;
+    }
+    // The engine's calls for each photo; an empty size fails its render.
+    static void RenderAs(TestDialog& dialog, QStringList const& paths, QList<bool> const& fails) {
+        dialog.BeginRenderingAllImages(paths);
+        QString messages;
+        for (int i = 0; i < paths.size(); ++i) {
+            dialog.WillRenderImage(i, paths[i], FilterParametersMap());
+            PixelOrganization organization;
+            IntRect layer, document, selection;
+            auto const buffer =
+                dialog.ReadImage(messages, organization, layer, document, selection);
+            if (fails.value(i)) {
+                dialog.FinishedRenderingImage(nullptr, kZkFailed, messages);
+            } else {
+                dialog.FinishedRenderingImage(buffer, kZkSuccess, messages);
+            }
+        }
+        dialog.FinishedRenderingAllImages(messages);
+    }
+
+    LoopbackResponder responder{LoopbackResponder::Certificate::Trusted};
+    SessionSecretStore secrets;
+    QByteArray meReply = R"({"name":"Ann Lee","id":"42"})";
+    QTemporaryDir sources;
+};
+
+TEST_F(ToFacebookDialogTest, ASignedInUserSeesTheFormAndUploadWaitsForTheTokenTest) {
+    SignedIn();
+    QSettings().setValue(FACEBOOK_GROUP + "/" + FACEBOOK_ALBUM_STR, "Holidays");
+    TestDialog dialog(nullptr, {1, 2});
+    dialog.show();
+    EXPECT_NE(Find<QLabel>(dialog, "Ann Lee"), nullptr);
+    EXPECT_FALSE(UploadReady(dialog));
+    ASSERT_TRUE(WaitUntil([&] { return UploadReady(dialog); }));
+    EXPECT_TRUE(Find<QPushButton>(dialog, "Upload")->isDefault());
+    auto* const albums = dialog.findChildren<QComboBox*>().first();
+    ASSERT_TRUE(WaitUntil([&] { return albums->count() == 2; }));
+    EXPECT_EQ(albums->itemText(0), u"Trips");
+    EXPECT_EQ(albums->itemData(1).toString(), u"8");
+    EXPECT_EQ(albums->currentText(), u"Holidays");
+    EXPECT_EQ(responder.Requests().first().rawQuery, "access_token=the-token");
+    EXPECT_TRUE(dialog.messages.isEmpty());
+    EXPECT_TRUE(dialog.grab().save(QDir::current().filePath("ToFacebookDialog.png")));
+}
+
+TEST_F(ToFacebookDialogTest, WithoutATokenTheLoginViewOpensAndASignInKeepsTheTokenSecret) {
+    TestDialog dialog(nullptr, {1});
+    dialog.show();
+    auto* const stop = Find<QPushButton>(dialog, "Stop Authorization");
+    QCoreApplication::processEvents();  // the sign-in starts from the event loop
+    EXPECT_TRUE(stop->isVisible());
+    EXPECT_TRUE(dialog.grab().save(QDir::current().filePath("ToFacebookDialog-login.png")));
+    EXPECT_FALSE(Find<QPushButton>(dialog, "Upload")->isVisible());
+
+    dialog.urlHasChanged(QUrl("https://www.example.test/login.php"));
+    EXPECT_TRUE(responder.Requests().isEmpty());
+    dialog.urlHasChanged(
+        QUrl("http://www.example.test/connect/"
+             "login_success.html#access_token=fresh-token&expires_in=0"));
+    ASSERT_TRUE(WaitUntil([&] { return UploadReady(dialog); }));
+    EXPECT_EQ(secrets.Read(FACEBOOK_TOKEN_SECRET), u"fresh-token");
+    EXPECT_FALSE(stop->isVisible());
+    EXPECT_NE(Find<QLabel>(dialog, "Ann Lee"), nullptr);
+    QSettings settings;
+    settings.sync();
+    QFile file(settings.fileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("fresh-token"));
+}
+
+TEST_F(ToFacebookDialogTest, ARefusedTokenAsksAgainAndNoEndsTheDialog) {
+    SignedIn();
+    meReply = R"({"error_reason":"expired","name":"Ann","id":"42"})";
+    TestDialog dialog(nullptr, {1});
+    dialog.show();
+    ASSERT_TRUE(WaitUntil([&] { return dialog.isHidden(); }));
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    ASSERT_EQ(dialog.messages.size(), 1);
+    EXPECT_EQ(dialog.messages[0].text,
+              u"Failed to authenticate with Facebook.\n\"expired\"\nDo you want to try again?");
+}
+
+TEST_F(ToFacebookDialogTest, WithoutAnApplicationIdNothingIsSentAndTheDialogSaysSo) {
+    SignedIn();
+    QSettings().remove(FACEBOOK_GROUP + "/" + FACEBOOK_APP_ID_STR);
+    TestDialog dialog(nullptr, {1});
+    dialog.show();
+    ASSERT_TRUE(WaitUntil([&] { return dialog.isHidden(); }));
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    ASSERT_EQ(dialog.messages.size(), 1);
+    EXPECT_TRUE(dialog.messages[0].text.contains(u"not configured"));
+    WaitUntil([] { return false; }, 200);
+    EXPECT_TRUE(responder.Requests().isEmpty());
+}
+
+class ToFacebookRunTest : public ToFacebookDialogTest {
+protected:
+    void SetUp() override {
+        ToFacebookDialogTest::SetUp();
+        SignedIn();
+    }
+    StandInCurl curl;
+};
+
+TEST_F(ToFacebookRunTest, ThreePhotosUploadToANewAlbumAndTheRunEndsWithTheLinkAndClose) {
+    QStringList const paths = {Photo("a.jpg", 60, 40), Photo("b.final.jpg", 40, 60),
+                               Photo("c.jpg", 50, 50)};
+    TestDialog dialog(nullptr, {1, 2, 3});
+    dialog.render = [&](TestDialog& d, QList<int> const& ids) {
+        EXPECT_EQ(ids, QList<int>({1, 2, 3}));
+        RenderAs(d, paths, {});
+    };
+    dialog.show();
+    ASSERT_TRUE(WaitUntil([&] { return UploadReady(dialog); }));
+    auto* const albums = dialog.findChildren<QComboBox*>().first();
+    ASSERT_TRUE(WaitUntil([&] { return albums->count() == 2; }));
+    albums->setEditText("  trips ");  // differs from "Trips" in case only
+    dialog.findChildren<QCheckBox*>().first()->setChecked(false);
+    Find<QPushButton>(dialog, "Upload")->click();
+
+    auto* const progress = dialog.findChildren<QProgressBar*>().last();
+    ASSERT_TRUE(WaitUntil([&] { return progress->format() == u"Done"; }, 30000));
+    EXPECT_EQ(progress->maximum(), 600);
+    EXPECT_EQ(progress->value(), 600);
+    EXPECT_TRUE(dialog.messages.isEmpty());
+    EXPECT_TRUE(Find<QLabel>(dialog, "All done!")->isVisible());
+    auto* const close = Find<QPushButton>(dialog, "Close");
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(dialog.grab().save(QDir::current().filePath("ToFacebookDialog-done.png")));
+
+    LoopbackResponder::Request const& creation = responder.Requests().last();
+    EXPECT_EQ(creation.method, "POST");
+    EXPECT_EQ(creation.query.queryItemValue("name"), u"trips");
+    QList<StandInCurl::Call> const calls = curl.Calls();
+    ASSERT_EQ(calls.size(), 3);
+    QString folder;
+    for (StandInCurl::Call const& call : calls) {
+        EXPECT_EQ(call.arguments.last(), responder.Address("/new-album/photos").toString());
+        EXPECT_FALSE(call.arguments.contains(u"--form-string"));
+        folder = QFileInfo(call.arguments[5].mid(9).chopped(1)).absolutePath();
+        EXPECT_TRUE(call.input.contains("access_token=the-token"));
+    }
+    EXPECT_FALSE(folder.startsWith(sources.path()));
+    EXPECT_FALSE(QFileInfo::exists(folder));
+
+    close->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(ToFacebookRunTest, FailuresAreReportedTogetherAndAFailedRenderSendsNoOtherPhoto) {
+    QStringList const paths = {Photo("wide.jpg", 300, 100), Photo("broken.jpg", 50, 50),
+                               Photo("refused.jpg", 50, 50)};
+    curl.RefuseFor("refused");
+    TestDialog dialog(nullptr, {1, 2, 3});
+    dialog.render = [&](TestDialog& d, QList<int> const&) {
+        RenderAs(d, paths, {false, true, false});
+    };
+    dialog.show();
+    ASSERT_TRUE(WaitUntil([&] { return UploadReady(dialog); }));
+    auto* const albums = dialog.findChildren<QComboBox*>().first();
+    ASSERT_TRUE(WaitUntil([&] { return albums->count() == 2; }));
+    albums->setEditText("Trips");
+    Find<QPushButton>(dialog, "Upload")->click();
+    auto* const progress = dialog.findChildren<QProgressBar*>().last();
+    ASSERT_TRUE(WaitUntil([&] { return progress->format() == u"Done"; }, 30000));
+
+    QList<StandInCurl::Call> const calls = curl.Calls();
+    ASSERT_EQ(calls.size(), 2);
+    for (StandInCurl::Call const& call : calls) {
+        EXPECT_FALSE(call.arguments[5].contains(u"broken"));
+        EXPECT_EQ(call.arguments.last(), responder.Address("/7/photos").toString());
+        EXPECT_TRUE(call.arguments[7].startsWith(u"message=")) << call.arguments[7].toStdString();
+    }
+    ASSERT_EQ(dialog.messages.size(), 1);
+    QString const report = dialog.messages[0].text;
+    EXPECT_TRUE(report.contains(u"File wide.jpg is too skinny.  Facebook may not accept it.\n"));
+    EXPECT_TRUE(report.contains(u"broken.jpg"));
+    EXPECT_TRUE(report.contains(u"Failed to upload photo refused.jpg.\n\n{\"error\""));
+    EXPECT_TRUE(dialog.messages[0].title.endsWith(u": Upload Errors"));
+}
+
+TEST_F(ToFacebookRunTest, CancelStopsTheTransfersAndRemovesTheirFiles) {
+    QStringList const paths = {Photo("a.jpg", 50, 50), Photo("b.jpg", 50, 50)};
+    TestDialog dialog(nullptr, {1, 2});
+    QString folder;
+    dialog.render = [&](TestDialog& d, QList<int> const&) {
+        RenderAs(d, paths, {});
+        folder = d.GenerateSaveFileFullPath(paths[0]);
+    };
+    dialog.show();
+    ASSERT_TRUE(WaitUntil([&] { return UploadReady(dialog); }));
+    auto* const albums = dialog.findChildren<QComboBox*>().first();
+    ASSERT_TRUE(WaitUntil([&] { return albums->count() == 2; }));
+    albums->setEditText("Home");
+    Find<QPushButton>(dialog, "Upload")->click();
+    folder = QFileInfo(folder).absolutePath();
+    EXPECT_TRUE(QFileInfo::exists(folder));
+    Find<QPushButton>(dialog, "Cancel")->click();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_TRUE(dialog.CheckAbort());
+}
+
+TEST(FacebookOutputTest, AnEmptyQueueOpensNoDialog) {
+    EXPECT_FALSE(RunFacebookOutput(nullptr, {}, 0));
+}
+
+}  // namespace
+}  // namespace velmo::test
