@@ -7,7 +7,11 @@
 
 class CameraWindow;
 class Filter;
+class QAction;
+class QMenu;
+class QTreeWidgetItem;
 class RSSFeed;
+enum class VelmoOutput;
 
 // The window in which the user works: the filter dialog of the Velmo look,
 // shown as a frameless camera. It keeps the common dialog's machinery
@@ -23,26 +27,61 @@ public:
     ~VelmoDialog() override;
 
     void UpdateUIState(int key, QVariant value) override;
+    // With true, the live set is first marked as modified.
+    void SaveSettings(bool lastUsed) override;
+    // The base answer, never with a double exposure.
+    void GetParametersMapForNewImage(FilterParametersMap& map) override;
+    // Then shows whether the live set has a visible double exposure.
+    void CopyCurrentParametersToControls() override;
     using FilterDialog::RestoreSettings;
     // The stored state of the live filter's own subgroup.
     virtual void RestoreSettings();
 
     CameraWindow* Camera() const { return camera; }
+    // A look was chosen, randomised or double exposed since the last output
+    // that covered every queued photo.
+    bool HasUnsavedChanges() const { return unsavedChanges; }
+    QMenu* HelpMenu() const { return helpMenu.get(); }
+    QAction* RandomizeAction() const { return randomizeAction; }
 
 protected:
     void InitControls() override;
     void InitParameterControls() override;
 
 protected slots:
+    void LoadSetting(QTreeWidgetItem* p_SettingItem);
+    void OnSaveClicked(bool);
+    void OnSaveToFlickrClicked(bool);
+    void OnSaveToFacebookClicked(bool);
+    void OnDoubleExposureClicked(bool);
     void OnDone();
     void OnRSSFeedClicked(bool);
     void RSSStateChanged();
+    void RemoveSelectedFiles();
+    void OnBatchSelectDeselectToggled(bool);
+    void AddFiles();
+    void OnHelp();
+    void OnHelpMenuOpenFacebookPage();
+    void OnHelpMenuOpenFlickrPage();
+    void OnHelpMenuOpenTwitterPage();
+    void OnRandomizeEffectsForNewImages();
     void toggleSize();
     void CheckResize();
 
 private:
+    // The photo, look, help and output commands of the buttons and keys.
+    void WireCommands();
+    void BuildHelpMenu();
+    // Runs a registered output over the selected photos of a non-empty queue.
+    void RunOutput(VelmoOutput output, QWidget* parent);
+    QList<int> SelectedIds() const;
+
     RSSFeed* rssFeed = nullptr;
     CameraWindow* camera;
+    bool unsavedChanges = true;
+    // Without a Qt parent, as the window's style must not reach it.
+    std::unique_ptr<QMenu> helpMenu;
+    QAction* randomizeAction = nullptr;
 };
 
 // Makes the filter factory open the main working window for the Velmo look
