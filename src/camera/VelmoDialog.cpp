@@ -1,5 +1,6 @@
 #include "camera/VelmoDialog.h"
 
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>

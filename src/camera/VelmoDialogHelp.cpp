@@ -37,7 +37,7 @@ void VelmoDialog::BuildHelpMenu() {
     helpMenu->addAction(tr("Twitter..."), this, &VelmoDialog::OnHelpMenuOpenTwitterPage);
     helpMenu->addSeparator();
     helpMenu->addAction(tr("About %1...").arg(ProductName()), this,
-                        &FilterDialog::OnHelpMenuAbout);
+                        &VelmoDialog::OnHelpMenuAbout);
     camera->GetButton(CameraWindow::Help)->setMenu(helpMenu.get());
 }
 

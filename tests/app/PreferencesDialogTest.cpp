@@ -2,6 +2,7 @@
 // Velmo look whose subgroup keeps the progressive preview.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>

@@ -1,5 +1,6 @@
 // The main working window's photo commands and its double exposure, on a
 // live Velmo look and the program's own host.
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
