@@ -46,8 +46,9 @@ QString PreviousProduct() {
 
 // A stored list index outside the list reads as the default, so that OK never
 // stores an index of no item.
-int ListIndex(QVariant const& stored, QComboBox const& list, int fallback) {
-    int const index = stored.toInt();
+int ListIndex(QSettings const& settings, QString const& key, QComboBox const& list,
+              int fallback) {
+    int const index = settings.value(key, fallback).toInt();
     return index >= 0 && index < list.count() ? index : fallback;
 }
 
@@ -246,7 +247,7 @@ void PreferencesDialog::ReadSettings() {
 
     settings.beginGroup(SUNDREL_GROUP);
     frequencyList->setCurrentIndex(
-        ListIndex(settings.value(MESSAGE_CHECK_FREQ_STR), *frequencyList, kDefaultFrequency));
+        ListIndex(settings, MESSAGE_CHECK_FREQ_STR, *frequencyList, kDefaultFrequency));
     askBeforeConnecting->setChecked(settings.value(PROMPT_BEFORE_CONNECT_STR, false).toBool());
     settings.endGroup();
 
@@ -271,7 +272,7 @@ void PreferencesDialog::ReadSettings() {
     emit setBackgroundColor(kCheckerboardColor2,
                             settings.value(PREVIEW_CHECKERBOARD_COLOR_2_STR, kDefaultColor2));
     matteStyleList->setCurrentIndex(
-        ListIndex(settings.value(PREVIEW_MATTE_STR), *matteStyleList, kDefaultMatteStyle));
+        ListIndex(settings, PREVIEW_MATTE_STR, *matteStyleList, kDefaultMatteStyle));
     gridSize->setValue(settings.value(PREVIEW_CHECKBOARD_SIZE_STR, kDefaultGridSize).toInt());
     settings.endGroup();
     UpdateUI();

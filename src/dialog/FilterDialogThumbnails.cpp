@@ -29,9 +29,12 @@ void FilterDialog::filesAdded(QList<int> ids) {
         BatchThumbnails::Placeholder const placeholder =
             BatchThumbnails::MakePlaceholder(*transparentImage, batchStrip->GetMaximumItemSize());
         int const firstRow = batchStrip->count();
+        // A photo the host has just queued holds a fresh set: nothing but the
+        // per-locale maps every set starts with, or nothing at all.
+        QMap<int, QVariant> const fresh = FilterParametersMap().map;
         for (int const id : ids) {
             ImageInQueue entry = host->GetSourceImageAttributes(id);
-            if (entry.parameters.map.isEmpty()) {
+            if (entry.parameters.map.isEmpty() || entry.parameters.map == fresh) {
                 GetParametersMapForNewImage(entry.parameters);
                 host->SetSourceImageAttributes(id, entry);
             }

@@ -33,6 +33,19 @@ QLabel* LabelWith(AboutBox& box, QString const& start) {
     return nullptr;
 }
 
+// Reads the data files through "AppData:" from the folder given while it lives.
+class ScopedAppData {
+public:
+    explicit ScopedAppData(QString const& folder)
+        : saved(QDir::searchPaths(QStringLiteral("AppData"))) {
+        QDir::setSearchPaths(QStringLiteral("AppData"), {folder});
+    }
+    ~ScopedAppData() { QDir::setSearchPaths(QStringLiteral("AppData"), saved); }
+
+private:
+    QStringList saved;
+};
+
 class AboutBoxTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { RegisterFilmFilters(); }
@@ -53,8 +66,10 @@ TEST_F(AboutBoxTest, ShowsTheVersionTheToolkitTheCreditsAndTheNotice) {
     EXPECT_TRUE(texts.contains(
         QStringLiteral("Product Version: <b>%1 x86 Release</b>").arg(VELMO_VERSION)));
     EXPECT_TRUE(texts.contains("Qt Version: <b>4.7.1</b>"));
-    // No installed credits in the source tree's data folder: the compiled-in ones.
-    EXPECT_TRUE(texts.contains("<br><img src=\":/About.png\"/><br>\n"));
+    // The credits installed in the source tree's data folder.
+    QFile installed(QStringLiteral(VELMO_TEST_DATA_DIR "/Tarnwick/Velmo/AboutBox/Credits.txt"));
+    ASSERT_TRUE(installed.open(QIODevice::ReadOnly | QIODevice::Text));
+    EXPECT_TRUE(texts.contains(QString::fromLatin1(installed.readAll())));
     QLabel* const notice = LabelWith(box, "Copyright Tarnwick.");
     ASSERT_NE(notice, nullptr);
     EXPECT_TRUE(notice->wordWrap());
@@ -71,17 +86,25 @@ TEST_F(AboutBoxTest, ShowsTheVersionTheToolkitTheCreditsAndTheNotice) {
     box.grab().save(QStringLiteral("about_box.png"));
 }
 
-TEST_F(AboutBoxTest, InstalledCreditsComeBeforeTheCompiledInOnes) {
+// Installed credits are Latin-1 text, read up to a zero byte; without them
+// the compiled-in picture shows between two line breaks.
+TEST_F(AboutBoxTest, CreditsComeFromTheInstalledFileElseFromTheProgram) {
     QTemporaryDir data;
+    {
+        ScopedAppData const folder(data.path());
+        AboutBox box(nullptr);
+        EXPECT_TRUE(LabelTexts(box).contains("<br><img src=\":/About.png\"/><br>\n"));
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        box.grab().save(QStringLiteral("about_box_compiled_in_credits.png"));
+    }
     ASSERT_TRUE(QDir(data.path()).mkpath(QStringLiteral("AboutBox")));
     QFile credits(data.filePath(QStringLiteral("AboutBox/Credits.txt")));
     ASSERT_TRUE(credits.open(QIODevice::WriteOnly));
     credits.write(QByteArray("Photos by Ana\xe9s", 15) + QByteArray(1, '\0') + "hidden");
     credits.close();
-    QStringList const saved = QDir::searchPaths(QStringLiteral("AppData"));
-    QDir::setSearchPaths(QStringLiteral("AppData"), {data.path()});
+    ScopedAppData const folder(data.path());
     AboutBox box(nullptr);
-    QDir::setSearchPaths(QStringLiteral("AppData"), saved);
     EXPECT_TRUE(LabelTexts(box).contains(QStringLiteral("Photos by Ana\u00e9s")));
 }
 

@@ -177,6 +177,8 @@ TEST_F(PreferencesDialogTest, TheMatteStyleChoosesThePageAndTheIconsFollowTheCol
     styles->setCurrentIndex(PreferencesDialog::kCustomMatte);
     EXPECT_TRUE(matte->isVisible() && matte->isEnabled());
     EXPECT_FALSE(checkerboard->isVisible() || checkerboard->isEnabled());
+    // As the user sees it, once the layout has followed.
+    QCoreApplication::processEvents();
     dialog.grab().save(QStringLiteral("preferences_dialog_custom_matte.png"));
     styles->setCurrentIndex(PreferencesDialog::kGrayMatte);
     EXPECT_FALSE(checkerboard->isVisible() || matte->isVisible());

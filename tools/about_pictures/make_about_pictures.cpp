@@ -12,7 +12,8 @@
 
 namespace {
 
-QColor const kInk(58, 44, 36);
+// Light on the program's dark windows.
+QColor const kInk(232, 226, 212);
 QColor const kAmber(214, 128, 46);
 QColor const kFilm(34, 30, 28);
 
