@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <memory>
+#include <optional>
 
 #include "camera/CameraWindow.h"
 #include "camera/RSSFeed.h"
@@ -39,6 +40,24 @@ public:
 public slots:
     void Open(QUrl const& url) { opened << url.toString(); }
 };
+
+struct OutputCall {
+    QWidget* parent;
+    QList<int> ids;
+    int queued;
+};
+
+// Registers an output that records its calls and answers whether it covered
+// every photo.
+inline std::shared_ptr<QList<OutputCall>> RecordOutput(VelmoOutput output, bool coversEveryPhoto) {
+    auto calls = std::make_shared<QList<OutputCall>>();
+    RegisterVelmoOutput(output, [calls, coversEveryPhoto](QWidget* parent, QList<int> const& ids,
+                                                          int queued) {
+        calls->append({parent, ids, queued});
+        return coversEveryPhoto;
+    });
+    return calls;
+}
 
 // The main working window of a live Velmo look on the program's own host,
 // over the factory looks of the source tree, with photos made from the real

@@ -14,24 +14,6 @@
 namespace velmo_window_test {
 namespace {
 
-struct OutputCall {
-    QWidget* parent;
-    QList<int> ids;
-    int queued;
-};
-
-// Registers an output that records its calls and answers whether it covered
-// every photo.
-std::shared_ptr<QList<OutputCall>> RecordOutput(VelmoOutput output, bool coversEveryPhoto) {
-    auto calls = std::make_shared<QList<OutputCall>>();
-    RegisterVelmoOutput(output, [calls, coversEveryPhoto](QWidget* parent, QList<int> const& ids,
-                                                          int queued) {
-        calls->append({parent, ids, queued});
-        return coversEveryPhoto;
-    });
-    return calls;
-}
-
 QStringList Texts(QMenu const& menu) {
     QStringList texts;
     for (QAction const* const action : menu.actions()) texts << action->text();
