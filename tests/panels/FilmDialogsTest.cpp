@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -140,12 +141,24 @@ protected:
         }
     }
 
+    // The tab area shows no scroll buttons, so every title must show whole
+    // inside its fixed width.
+    static void ExpectEveryTabTitleShows(QTabWidget const* tabs) {
+        QTabBar const* const bar = tabs->tabBar();
+        for (int i = 0; i < bar->count(); ++i) {
+            QRect const tab = bar->tabRect(i);
+            EXPECT_LT(bar->mapTo(tabs, tab.topRight()).x(), tabs->width()) << i;
+            EXPECT_GT(tab.width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i))) << i;
+        }
+    }
+
     // Shows the dialog and draws each of its tabs into the build folder.
     static void DrawEveryTab(FilterDialog& dialog, QString const& prefix) {
         dialog.resize(900, 760);
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         QTabWidget* const tabs = TabArea(dialog);
+        ExpectEveryTabTitleShows(tabs);
         for (int i = 0; i < tabs->count(); ++i) {
             tabs->setCurrentIndex(i);
             QCoreApplication::processEvents();
