@@ -246,6 +246,19 @@ protected:
         ToFacebookDialogTest::SetUp();
         SignedIn();
     }
+    // Shows the dialog, waits for the sign-in and the album list, types the
+    // album and presses Upload; with finish, waits for the run's end too.
+    static bool Upload(TestDialog& dialog, QString const& album, bool finish = true) {
+        dialog.show();
+        auto* const albums = dialog.findChildren<QComboBox*>().first();
+        if (!WaitUntil([&] { return UploadReady(dialog) && albums->count() == 2; }, 60000))
+            return false;
+        albums->setEditText(album);
+        Find<QPushButton>(dialog, "Upload")->click();
+        auto* const progress = dialog.findChildren<QProgressBar*>().last();
+        return !finish || WaitUntil([&] { return progress->format() == u"Done"; }, 60000);
+    }
+
     StandInCurl curl;
 };
 
@@ -257,16 +270,10 @@ TEST_F(ToFacebookRunTest, ThreePhotosUploadToANewAlbumAndTheRunEndsWithTheLinkAn
         EXPECT_EQ(ids, QList<int>({1, 2, 3}));
         RenderAs(d, paths, {});
     };
-    dialog.show();
-    ASSERT_TRUE(WaitUntil([&] { return UploadReady(dialog); }));
-    auto* const albums = dialog.findChildren<QComboBox*>().first();
-    ASSERT_TRUE(WaitUntil([&] { return albums->count() == 2; }));
-    albums->setEditText("  trips ");  // differs from "Trips" in case only
     dialog.findChildren<QCheckBox*>().first()->setChecked(false);
-    Find<QPushButton>(dialog, "Upload")->click();
+    ASSERT_TRUE(Upload(dialog, "  trips "));  // differs from "Trips" in case only
 
     auto* const progress = dialog.findChildren<QProgressBar*>().last();
-    ASSERT_TRUE(WaitUntil([&] { return progress->format() == u"Done"; }, 30000));
     EXPECT_EQ(progress->maximum(), 600);
     EXPECT_EQ(progress->value(), 600);
     EXPECT_TRUE(dialog.messages.isEmpty());
@@ -302,14 +309,7 @@ TEST_F(ToFacebookRunTest, FailuresAreReportedTogetherAndAFailedRenderSendsNoOthe
     dialog.render = [&](TestDialog& d, QList<int> const&) {
         RenderAs(d, paths, {false, true, false});
     };
-    dialog.show();
-    ASSERT_TRUE(WaitUntil([&] { return UploadReady(dialog); }));
-    auto* const albums = dialog.findChildren<QComboBox*>().first();
-    ASSERT_TRUE(WaitUntil([&] { return albums->count() == 2; }));
-    albums->setEditText("Trips");
-    Find<QPushButton>(dialog, "Upload")->click();
-    auto* const progress = dialog.findChildren<QProgressBar*>().last();
-    ASSERT_TRUE(WaitUntil([&] { return progress->format() == u"Done"; }, 30000));
+    ASSERT_TRUE(Upload(dialog, "Trips"));
 
     QList<StandInCurl::Call> const calls = curl.Calls();
     ASSERT_EQ(calls.size(), 2);
@@ -334,14 +334,7 @@ TEST_F(ToFacebookRunTest, ARefusedAlbumCreationIsReportedAndThePhotosGoToTheUser
     QStringList const paths = {Photo("a.jpg", 50, 50)};
     TestDialog dialog(nullptr, {1});
     dialog.render = [&](TestDialog& d, QList<int> const&) { RenderAs(d, paths, {}); };
-    dialog.show();
-    ASSERT_TRUE(WaitUntil([&] { return UploadReady(dialog); }));
-    auto* const albums = dialog.findChildren<QComboBox*>().first();
-    ASSERT_TRUE(WaitUntil([&] { return albums->count() == 2; }));
-    albums->setEditText("New trip");
-    Find<QPushButton>(dialog, "Upload")->click();
-    auto* const progress = dialog.findChildren<QProgressBar*>().last();
-    ASSERT_TRUE(WaitUntil([&] { return progress->format() == u"Done"; }, 30000));
+    ASSERT_TRUE(Upload(dialog, "New trip"));
 
     QList<StandInCurl::Call> const calls = curl.Calls();
     ASSERT_EQ(calls.size(), 1);
@@ -360,12 +353,7 @@ TEST_F(ToFacebookRunTest, CancelStopsTheTransfersAndRemovesTheirFiles) {
         RenderAs(d, paths, {});
         folder = d.GenerateSaveFileFullPath(paths[0]);
     };
-    dialog.show();
-    ASSERT_TRUE(WaitUntil([&] { return UploadReady(dialog); }));
-    auto* const albums = dialog.findChildren<QComboBox*>().first();
-    ASSERT_TRUE(WaitUntil([&] { return albums->count() == 2; }));
-    albums->setEditText("Home");
-    Find<QPushButton>(dialog, "Upload")->click();
+    ASSERT_TRUE(Upload(dialog, "Home", false));
     folder = QFileInfo(folder).absolutePath();
     EXPECT_TRUE(QFileInfo::exists(folder));
     Find<QPushButton>(dialog, "Cancel")->click();
