@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,7 +111,10 @@ TEST_F(UploadRunTest, ThreePhotosUploadOneByOneThenFillANewSetAndTheGroupPool) {
     EXPECT_EQ(folders.size(), 1);
     Child<QPushButton>(*dialog, "cancel")->click();
     EXPECT_EQ(dialog->result(), int(QDialog::Accepted));
-    EXPECT_TRUE(QDir(QDir::temp().filePath(folders.value(0))).entryList(QDir::Files).isEmpty());
+    // Every uploaded file is gone already, from the photos' own folders too.
+    QDirIterator left(QDir::temp().filePath(folders.value(0)), QDir::Files,
+                      QDirIterator::Subdirectories);
+    EXPECT_FALSE(left.hasNext()) << left.next().toStdString();
     dialog.reset();
     EXPECT_TRUE(RunFolders().isEmpty());
     EXPECT_TRUE(prompts.boxes.isEmpty()) << prompts.boxes.join("\n").toStdString();
