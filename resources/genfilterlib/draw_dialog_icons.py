@@ -100,14 +100,9 @@ def magnifier(rgb, plus):
 
 
 def transparent():
-    # The light checkerboard that stands for "no picture yet".
-    size, square = 64, 8
-    img = canvas(size)
-    for y in range(size):
-        for x in range(size):
-            light = ((x // square) + (y // square)) % 2 == 0
-            img[y][x] = (255, 255, 255, 255) if light else (214, 214, 214, 255)
-    return img
+    # Wholly transparent: a photo without a thumbnail yet shows its cell, and
+    # the main window's strips lay their own backdrop under it.
+    return canvas(64)
 
 
 if __name__ == "__main__":

@@ -131,6 +131,11 @@ void FilterDialog::SelectInTree(bool user, QString const& category, QString cons
     }
 }
 
+void FilterDialog::SelectLiveSettingInTree(bool modified) {
+    SelectInTree(Live().GetParameter<bool>("SEus"_key), Live().GetParameter<QString>("SEca"_key),
+                 Live().GetParameter<QString>("SEna"_key), !modified, modified);
+}
+
 void FilterDialog::InitParameterControls() {}
 
 void FilterDialog::UpdateUIState(int, QVariant) {}

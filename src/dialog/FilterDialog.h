@@ -217,6 +217,9 @@ protected:
     // Asks the user tree (user) or the factory tree to select a setting.
     void SelectInTree(bool user, QString const& category, QString const& name, bool load,
                       bool deselect);
+    // Asks the tree the live set came from to select its setting: an
+    // unmodified set reloads it, a modified one only marks and clears it.
+    void SelectLiveSettingInTree(bool modified);
     // Opens an address, warning when nothing took it.
     void OpenPage(QString const& address);
     // Selects or clears every batch thumbnail; false without a batch strip.
@@ -273,6 +276,10 @@ protected:
 
 private:
     struct PendingThumbnailRead;
+
+    // Applies an undo or redo step as a loaded setting with the step's own
+    // modified flag; a missing step only beeps.
+    void ApplyUndoStep(FilterParametersMap const* step);
 
     CustomButton* AddToolButton(QToolBar* bar, QString const& icon, QString const& toolTip,
                                 void (FilterDialog::*slot)());

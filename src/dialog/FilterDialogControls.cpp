@@ -21,6 +21,12 @@
 #include "preview/ThumbnailWidget.h"
 
 void FilterDialog::InitControls() {
+    // The application's dialog flags are frameless, which suits a look that
+    // draws its own window; this plain one is moved, sized and closed by the
+    // user and shows the setting in its title, so it wears the usual frame.
+    setWindowFlags((windowFlags() & ~Qt::FramelessWindowHint) | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMaximizeButtonHint);
     IHostAdapter* const host = Host();
     okButton = new QPushButton(tr("OK"));
     okButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

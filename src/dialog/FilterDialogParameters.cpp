@@ -55,59 +55,33 @@ void FilterDialog::AddStepToUndoStack() {
     Guarded([this] { undoList.Add(Live()); });
 }
 
-namespace {
-
-// Applies an undo step through the live filter object as a loaded setting,
-// with the step's own modified flag.
-struct StepApplier {
-    bool& inProgress;
-    ~StepApplier() { inProgress = false; }
-};
-
-}  // namespace
-
 void FilterDialog::Undo() {
-    Guarded([this] {
-        FilterParametersMap const* const step = undoList.Undo();
-        if (!step) {
-            FilterDialogPrompts().Beep();
-            return;
-        }
-        FilterParametersMap const set = *step;
-        bool const modified = FilterParameters(set).GetParameter<bool>("SEmo"_key);
-        {
-            undoInProgress = true;
-            StepApplier const applying{undoInProgress};
-            pGenFilter->UseTheseParameters(set);
-            Live().SetParameter("SEmo"_key, modified);
-            UpdateWindowTitle();
-        }
-        SelectInTree(Live().GetParameter<bool>("SEus"_key),
-                     Live().GetParameter<QString>("SEca"_key),
-                     Live().GetParameter<QString>("SEna"_key), !modified, modified);
-    });
+    Guarded([this] { ApplyUndoStep(undoList.Undo()); });
 }
 
 void FilterDialog::Redo() {
-    Guarded([this] {
-        FilterParametersMap const* const step = undoList.Redo();
-        if (!step) {
-            FilterDialogPrompts().Beep();
-            return;
-        }
-        FilterParametersMap const set = *step;
-        bool const modified = FilterParameters(set).GetParameter<bool>("SEmo"_key);
-        {
-            undoInProgress = true;
-            StepApplier const applying{undoInProgress};
-            pGenFilter->UseTheseParameters(set);
-            Live().SetParameter("SEmo"_key, modified);
-            UpdateWindowTitle();
-        }
-        SelectInTree(Live().GetParameter<bool>("SEus"_key),
-                     Live().GetParameter<QString>("SEca"_key),
-                     Live().GetParameter<QString>("SEna"_key), !modified, modified);
-    });
+    Guarded([this] { ApplyUndoStep(undoList.Redo()); });
+}
+
+void FilterDialog::ApplyUndoStep(FilterParametersMap const* step) {
+    if (!step) {
+        FilterDialogPrompts().Beep();
+        return;
+    }
+    // The list may change while the step is applied: work on a copy.
+    FilterParametersMap const set = *step;
+    bool const modified = FilterParameters(set).GetParameter<bool>("SEmo"_key);
+    {
+        undoInProgress = true;
+        struct Applying {
+            bool& inProgress;
+            ~Applying() { inProgress = false; }
+        } const applying{undoInProgress};
+        pGenFilter->UseTheseParameters(set);
+        Live().SetParameter("SEmo"_key, modified);
+        UpdateWindowTitle();
+    }
+    SelectLiveSettingInTree(modified);
 }
 
 void FilterDialog::OnNewSettingLoaded() {

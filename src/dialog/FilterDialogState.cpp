@@ -107,9 +107,7 @@ void FilterDialog::RestoreSettings(QString const& mode) {
         Live().SetParameter("SEmo"_key, modified);
         UpdateWindowTitle();
         AddStepToUndoStack();
-        SelectInTree(Live().GetParameter<bool>("SEus"_key),
-                     Live().GetParameter<QString>("SEca"_key),
-                     Live().GetParameter<QString>("SEna"_key), !modified, modified);
+        SelectLiveSettingInTree(modified);
     } else {
         LoadLastSettings(mode);
     }
@@ -165,9 +163,7 @@ void FilterDialog::LoadLastSettings(QString const& mode) {
         if (!set.map.contains("SEmo"_key)) set.SetParameter("SEmo"_key, false);
         pGenFilter->UseTheseParameters(set);
         Live().SetParameter("SEmo"_key, modified);
-        SelectInTree(Live().GetParameter<bool>("SEus"_key),
-                     Live().GetParameter<QString>("SEca"_key),
-                     Live().GetParameter<QString>("SEna"_key), !modified, modified);
+        SelectLiveSettingInTree(modified);
         if (modified) AddStepToUndoStack();
         UpdateWindowTitle();
     });

@@ -2,12 +2,14 @@
 
 #include "panels/FilmPanelTables.h"
 #include "panels/FilmPanelWiring.h"
+#include "panels/FitTabTitles.h"
 #include "panels/PanelBuilder.h"
 #include "panels/PanelRules.h"
 
 void BlackAndWhiteDialog::InitParameterControls() {
     BuildPanel(*this, BlackAndWhitePanel());
     ConnectToneCurveEditor(*this);
+    FitTabTitles(tabArea);
 }
 
 void BlackAndWhiteDialog::UpdateUIState(int key, QVariant value) {

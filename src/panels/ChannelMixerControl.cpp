@@ -30,6 +30,8 @@ double MixNumber(QString const& field) {
 
 ChannelMixerControl::ChannelMixerControl(int key) : key(key) {
     auto* const column = new QVBoxLayout(this);
+    // Flush with the other controls of its group.
+    column->setContentsMargins(0, 0, 0, 0);
     redSlider = AddRow(column, tr("Red %"), tr("Percent of the red channel to mix into the result"),
                        &redBox);
     greenSlider = AddRow(column, tr("Green %"),
@@ -60,6 +62,8 @@ CustomSlider* ChannelMixerControl::AddRow(QVBoxLayout* column, QString const& la
     auto* const slider = new CustomSlider(Qt::Horizontal);
     slider->setRange(int(-kMixLimit), int(kMixLimit));
     slider->setFocusPolicy(Qt::NoFocus);
+    // The row above names the channel, so the slider keeps no room for a label of its own.
+    slider->setFixedHeight(slider->QSlider::sizeHint().height());
     for (QWidget* part :
          {static_cast<QWidget*>(title), static_cast<QWidget*>(box), static_cast<QWidget*>(slider)})
         part->setToolTip(tooltip);

@@ -9,6 +9,7 @@
 #include "framework/SettingsKeys.h"
 #include "panels/FilmPanelTables.h"
 #include "panels/FilmPanelWiring.h"
+#include "panels/FitTabTitles.h"
 #include "panels/PanelBuilder.h"
 #include "panels/PanelRules.h"
 #include "panels/ToneCurveControl.h"
@@ -28,6 +29,7 @@ bool ShowStripTab() {
 void ColorFilmDialog::InitParameterControls() {
     BuildPanel(*this, ColorFilmPanel(ShowStripTab()));
     ConnectToneCurveEditor(*this);
+    FitTabTitles(tabArea);
     ToneCurveControl* const editor = ToneCurveEditorOf(*this);
     if (!editor) return;
     // Whichever tab is shown, Alt+2..5 pick the curve's channel.

@@ -58,10 +58,15 @@ LayerCompositionControl::LayerCompositionControl(int key) : key(key) {
             &LayerCompositionControl::SendUndoStep);
 
     fileCombo = AddComboRow(column, tr("Frame"), tr("Choose an edge effect"));
+    // Without a textures folder there is nothing to list (an empty path would
+    // list the current folder).
+    QString const folder = layers.GetBaseFolder();
     QStringList const pictures =
-        QDir(layers.GetBaseFolder())
-            .entryList({QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")},
-                       QDir::Files, QDir::Name | QDir::IgnoreCase);
+        folder.isEmpty()
+            ? QStringList()
+            : QDir(folder).entryList(
+                  {QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")},
+                  QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (QString const& name : pictures)
         fileCombo->addItem(name.section(QLatin1Char('.'), 0, 0), name);
     connect(fileCombo, &QComboBox::currentIndexChanged, this,
@@ -90,6 +95,11 @@ LayerCompositionControl::LayerCompositionControl(int key) : key(key) {
     connect(opacitySlider, &SliderControl::AddUndoStep, this,
             &LayerCompositionControl::SendUndoStep);
 
+    // Until the first value arrives the rows show what the new layer below
+    // holds, not the folder's first picture and an opacity of 0. No layer is
+    // current yet, so the rows send nothing.
+    fileCombo->setCurrentIndex(-1);
+    opacitySlider->SetValueWithKey(kOpacityKey, 100);
     layers.AddNewLayer();
 }
 

@@ -20,6 +20,23 @@ bool ReadObject(QString const& text, QVariantMap& object) {
     return true;
 }
 
+// The service's own words for a failure: its "error_reason", else the
+// message of its "error" (an object with a "message", or a text).
+QString ServiceReason(QVariantMap const& object) {
+    if (object.contains(QStringLiteral("error_reason")))
+        return object.value(QStringLiteral("error_reason")).toString();
+    QVariant const error = object.value(QStringLiteral("error"));
+    if (error.typeId() == QMetaType::QVariantMap)
+        return error.toMap().value(QStringLiteral("message")).toString();
+    return error.toString();
+}
+
+// The service answered, with a status saying it refused the request.
+bool IsRefusal(QNetworkReply const& reply) {
+    int const status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return status >= 400 && status < 500;
+}
+
 }  // namespace
 
 QString ReplyText(QByteArray const& body) {
@@ -43,7 +60,16 @@ FacebookTokenTest ReadTokenTestReply(QString const& text) {
         return result;
     }
     result.outcome = FacebookTokenTest::kRefused;
-    result.reason = object.value(QStringLiteral("error_reason")).toString();
+    result.reason = ServiceReason(object);
+    return result;
+}
+
+FacebookTokenTest ReadTokenRefusal(QString const& text) {
+    FacebookTokenTest result;
+    QVariantMap object;
+    if (ReadObject(text, object)) result.reason = ServiceReason(object);
+    result.outcome =
+        result.reason.isEmpty() ? FacebookTokenTest::kUnknownError : FacebookTokenTest::kRefused;
     return result;
 }
 
@@ -90,8 +116,10 @@ void FacebookGraph::TestToken(QString const& token) {
         FacebookTokenTest result;
         if (reply->error() == QNetworkReply::NoError) {
             result = ReadTokenTestReply(ReplyText(reply->readAll()));
-        } else if (reply->error() == QNetworkReply::UnknownContentError) {
-            result.outcome = FacebookTokenTest::kUnknownError;
+        } else if (IsRefusal(*reply)) {
+            // Qt 6 names the service's 400 and 401 apart from its other
+            // refusals; each is a failed sign-in the user must hear of.
+            result = ReadTokenRefusal(ReplyText(reply->readAll()));
         }
         emit TokenTested(result);
     });
@@ -114,13 +142,22 @@ void FacebookGraph::ListAlbums(QString const& token) {
 void FacebookGraph::CreateAlbum(QString const& token, QString const& name) {
     QNetworkReply* const reply = Send(service.AlbumCreationAddress(token, name), true);
     if (!reply) {
-        emit AlbumCreated(QString());
+        emit AlbumCreated(QString(), tr("The Facebook address is not usable."));
         return;
     }
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        emit AlbumCreated(reply->error() == QNetworkReply::NoError
-                              ? ReadAlbumCreationReply(ReplyText(reply->readAll()))
-                              : QString());
+        QString const text = ReplyText(reply->readAll());
+        QString id;
+        QString failure;
+        if (reply->error() == QNetworkReply::NoError) {
+            id = ReadAlbumCreationReply(text);
+            if (id.isEmpty()) failure = tr("The answer named no album.");
+        } else {
+            QVariantMap object;
+            if (ReadObject(text, object)) failure = ServiceReason(object);
+            if (failure.isEmpty()) failure = reply->errorString();
+        }
+        emit AlbumCreated(id, failure);
     });
 }
 

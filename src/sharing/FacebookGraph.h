@@ -50,8 +50,9 @@ signals:
     void TokenTested(FacebookTokenTest const& result);
     // ok is false when the list did not arrive or could not be read.
     void AlbumsListed(QList<FacebookAlbum> const& albums, bool ok);
-    // albumId is empty when the album could not be created.
-    void AlbumCreated(QString const& albumId);
+    // albumId is empty when the album could not be created; failure then
+    // says why.
+    void AlbumCreated(QString const& albumId, QString const& failure);
 
 private:
     // The reply, or none when the address may not be used.
@@ -63,6 +64,10 @@ private:
 
 // The readers of the replies' texts.
 FacebookTokenTest ReadTokenTestReply(QString const& text);
+// A token test the service answered with a refusal status (such as 400 or
+// 401 for a token it no longer accepts): refused with the service's reason,
+// or refused without one.
+FacebookTokenTest ReadTokenRefusal(QString const& text);
 bool ReadAlbumListReply(QString const& text, QList<FacebookAlbum>& albums);
 QString ReadAlbumCreationReply(QString const& text);
 // A reply body as text, up to its first zero byte.

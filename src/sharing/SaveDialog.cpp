@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -18,6 +20,7 @@
 #include "framework/GeneralFilter.h"
 #include "framework/IHostAdapter.h"
 #include "host/ErrorLogDialog.h"
+#include "sharing/NumberedPath.h"
 #include "sharing/OutputPrompts.h"
 #include "sharing/SaveChoices.h"
 #include "sharing/SelectingFiles.h"
@@ -313,12 +316,14 @@ void SaveDialog::UpdateProgress(double fraction) {
 
 bool SaveDialog::BeginRenderingAllImages(QStringList const& paths) {
     bool proceed = RenderAndSaveToDiskDelegate::BeginRenderingAllImages(paths);
+    ChooseTargets(paths);
     // The photo-manager presets replace their targets without asking: that is
     // what the user chose them for.
     if (proceed && IsCustomPreset()) {
         QStringList shown;
-        for (QString const& path : GetInvalidTargetFilenameListFromSourceFilenameList(paths)) {
-            shown.append(QDir::toNativeSeparators(ShortenFolderPath(path)));
+        for (QString const& target : std::as_const(batchTargets)) {
+            if (QFileInfo::exists(target))
+                shown.append(QDir::toNativeSeparators(ShortenFolderPath(target)));
         }
         if (!shown.isEmpty()) {
             proceed = CurrentOutputPrompts().AskWarningYesNo(
@@ -330,6 +335,33 @@ bool SaveDialog::BeginRenderingAllImages(QStringList const& paths) {
     progressBar->setRange(0, 100 * imageCount);
     progressBar->setValue(0);
     return proceed;
+}
+
+void SaveDialog::ChooseTargets(QStringList const& sources) {
+    batchSources.clear();
+    batchTargets.clear();
+    QSet<QString> taken;
+    for (QString const& source : sources) {
+        QString target = RenderAndSaveToDiskDelegate::GenerateSaveFileFullPath(source);
+        // Photos of one name from two folders would meet in one target folder,
+        // and the later would silently replace the earlier's result. A photo
+        // saved over its own source still replaces it, as its preset asks.
+        if (taken.contains(target) && QFileInfo(target) != QFileInfo(source)) {
+            target = NumberedFreePath(target, [&taken](QString const& candidate) {
+                return taken.contains(candidate) || QFileInfo::exists(candidate);
+            });
+        }
+        taken.insert(target);
+        batchSources.append(source);
+        batchTargets.append(target);
+    }
+}
+
+QString SaveDialog::GenerateSaveFileFullPath(QString const& source) const {
+    if (imageIndex >= 0 && imageIndex < batchSources.size() && batchSources[imageIndex] == source) {
+        return batchTargets[imageIndex];
+    }
+    return RenderAndSaveToDiskDelegate::GenerateSaveFileFullPath(source);
 }
 
 void SaveDialog::WillRenderImage(int index, QString const& path,

@@ -51,6 +51,10 @@ public:
                          FilterParametersMap const& parameters) override;
     int GetOutputLength() const override;
     void FinishedRenderingAllImages(QString const& messages) override;
+    // The target the batch gave the photo in hand: a photo whose name another
+    // photo of the batch has already taken is numbered rather than written
+    // over it.
+    QString GenerateSaveFileFullPath(QString const& source) const override;
     // Whether the last batch reported a photo it could not read, render or
     // write: such a batch must not count as having saved every photo.
     bool ReportedFailures() const { return reportedFailures; }
@@ -80,6 +84,8 @@ private:
     void ShowTargetFolder();
     // The closing report of the messages of a batch.
     void ShowMessages(QString const& messages);
+    // Gives every photo of the batch a file of its own, in batch order.
+    void ChooseTargets(QStringList const& sources);
 
     QList<int> selectedIds;
     // Absolute, ending in "/".
@@ -87,6 +93,9 @@ private:
     bool abortRequested = false;
     bool rendering = false;
     bool reportedFailures = false;
+    // The sources of the running batch and the file each is written to.
+    QStringList batchSources;
+    QStringList batchTargets;
 
     QComboBox* presetBox = nullptr;
     QRadioButton* sameFolderButton = nullptr;

@@ -25,6 +25,7 @@
 #include "framework/ProductIdentity.h"
 #include "sharing/FacebookSignInView.h"
 #include "sharing/FacebookUploads.h"
+#include "sharing/NumberedPath.h"
 #include "sharing/PageProgressBar.h"
 #include "sharing/SecretStore.h"
 #include "sharing/SelectingFiles.h"
@@ -375,12 +376,21 @@ void ToFacebookDialog::AlbumsListed(QList<FacebookAlbum> const& albums, bool ok)
 void ToFacebookDialog::RequestAlbum() {
     albumCreationPending = true;
     uploads->SetHeld(true);
-    graph->CreateAlbum(Token(), albumBox->currentText());
+    newAlbumName = albumBox->currentText();
+    graph->CreateAlbum(Token(), newAlbumName);
 }
 
-void ToFacebookDialog::AlbumCreated(QString const& createdId) {
+void ToFacebookDialog::AlbumCreated(QString const& createdId, QString const& failure) {
     albumCreationPending = false;
     albumId = createdId;
+    // The photos still go out, to the user's own photos: the report says
+    // where, rather than leaving the user to look for them in the album.
+    if (albumId.isEmpty()) {
+        errorText += QStringLiteral(
+                         "Unable to create the album \"%1\": %2\nThe photos are posted to your "
+                         "own photos instead.\n")
+                         .arg(newAlbumName, failure);
+    }
     uploads->SetTarget(service.PhotoUploadAddress(albumId), Token(), autoTextFlag);
     uploads->SetHeld(false);
 }
@@ -466,13 +476,8 @@ void ToFacebookDialog::UpdateProgress(double fraction) {
 QString ToFacebookDialog::GenerateSaveFileFullPath(QString const& source) const {
     // Two sources of one name must not share a file while both wait.
     QString const path = RenderAndSaveToDiskDelegate::GenerateSaveFileFullPath(source);
-    QFileInfo const info(path);
-    QString candidate = path;
-    for (int n = 2; QFileInfo::exists(candidate); ++n) {
-        candidate = info.absolutePath() + u'/' + info.baseName() + u'-' + QString::number(n) +
-                    u'.' + info.completeSuffix();
-    }
-    return candidate;
+    auto const exists = [](QString const& candidate) { return QFileInfo::exists(candidate); };
+    return exists(path) ? NumberedFreePath(path, exists) : path;
 }
 
 void ToFacebookDialog::FinishedRenderingImage(std::shared_ptr<ZkImageBuffer> const& output,

@@ -83,7 +83,7 @@ private:
     void RequestAlbum();
     void TokenTested(FacebookTokenTest const& result);
     void AlbumsListed(QList<FacebookAlbum> const& albums, bool ok);
-    void AlbumCreated(QString const& albumId);
+    void AlbumCreated(QString const& albumId, QString const& failure);
     void TransferEnded(QString const& path, QString const& errorText);
     void CountEnded();
     void RunFinished();
@@ -117,6 +117,8 @@ private:
     // The run's private folder, removed with everything in it at its end.
     std::unique_ptr<QTemporaryDir> runFolder;
     QString albumId;
+    // The name the album is being created under.
+    QString newAlbumName;
     QString currentDescription;
     QCheckBox* autoTextBox = nullptr;
     bool autoTextFlag = false;

@@ -282,8 +282,9 @@ void ToFlickrDialog::Authenticate() {
     QString const token = CurrentSecretStore().Read(TOKEN_SECRET_KEY);
     if (!token.isEmpty()) {
         flickr->setToken(token);
-        checkTokenId = flickr->get({QStringLiteral("flickr.auth.checkToken")},
-                                   {{QStringLiteral("perms"), QString()}});
+        checkTokenId = flickr->get(
+            {QStringLiteral("flickr.auth.checkToken")},
+            {{QStringLiteral("perms"), QString()}, {QStringLiteral("user"), kUsernameKey}});
     } else {
         getFrobId =
             flickr->get({QStringLiteral("flickr.auth.getFrob")}, {{QStringLiteral("frob"), {}}});
@@ -354,7 +355,15 @@ void ToFlickrDialog::checkTokenDone(QtfError& error, QtfResponse& response) {
         return;
     }
     flickr->setToken(CurrentSecretStore().Read(TOKEN_SECRET_KEY));
-    userName->setText(QSettings().value(FLICKR_GROUP + QLatin1Char('/') + kUsernameKey).toString());
+    // The token lives in the secret store, apart from the settings file, and
+    // may outlast the name kept there: the service's answer names the user.
+    QString const usernamePath = FLICKR_GROUP + QLatin1Char('/') + kUsernameKey;
+    QString user = QSettings().value(usernamePath).toString();
+    if (user.isEmpty()) {
+        user = FirstTag(response, QStringLiteral("user")).attrs.value(kUsernameKey);
+        if (!user.isEmpty()) QSettings().setValue(usernamePath, user);
+    }
+    userName->setText(user);
     uploadButton->setEnabled(true);
     uploadButton->setDefault(true);
     photosetListId =

@@ -137,13 +137,11 @@ TEST(myPushButton, FlashStartsAfterTwoSecondsAndStepsByItsTimers) {
         },
         10000));
     ASSERT_EQ(changes.size(), 4);
-    // Timers never fire early; a loaded machine may make them late, and a
-    // change seen late shortens the step measured after it a little.
-    int const slack = 25;
-    EXPECT_GE(changes[0], 2000);
-    EXPECT_GE(changes[1] - changes[0], 100 - slack);
-    EXPECT_GE(changes[2] - changes[1], 200 - slack);
-    EXPECT_GE(changes[3] - changes[2], 100 - slack);
+    // Timers never fire early, but a loaded machine may fire them, or see
+    // their change, late by any amount: each change comes no sooner than the
+    // steps before it add up to (less a millisecond of clock rounding).
+    qint64 const earliest[] = {2000, 2000 + 100, 2000 + 100 + 200, 2000 + 100 + 200 + 100};
+    for (int step = 0; step < 4; ++step) EXPECT_GE(changes[step], earliest[step] - 1) << step;
 }
 
 TEST(myPushButton, SheetOfEveryButtonInEveryLook) {

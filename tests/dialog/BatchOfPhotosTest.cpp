@@ -137,6 +137,10 @@ TEST_F(BatchOfPhotos, ThumbnailsAppearAndEditsReachTheSelectedPhotos) {
     EXPECT_EQ(standalone.GetCurrentFile(), ids[0]);
     QImage const placeholder = Icon(strip, 1);
     EXPECT_EQ(placeholder, PlaceholderIcon(strip));
+    // The cell shows through a placeholder, so a waiting photo shows its selection.
+    int const size = strip->GetMaximumItemSize();
+    EXPECT_NE(strip->item(1)->icon().pixmap(QSize(size, size), QIcon::Selected).toImage(),
+              placeholder);
 
     dialog->resize(900, 700);
     dialog->show();
@@ -174,6 +178,10 @@ TEST_F(BatchOfPhotos, ThumbnailsAppearAndEditsReachTheSelectedPhotos) {
 
     QDir(QStringLiteral(VELMO_TEST_OUTPUT_DIR)).mkpath(QStringLiteral("."));
     ASSERT_TRUE(ThumbnailsDone(*dialog));
+    // The picture shows the finished preview, its progress bar gone.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return dialog->Timing().IsPreviewDone() && dialog->Timing().Step2Done(); }, 20000));
+    Wait(700);
     dialog->grab().save(
         QDir(QStringLiteral(VELMO_TEST_OUTPUT_DIR)).filePath(QStringLiteral("batch_dialog.png")));
     strip->grab().save(

@@ -122,7 +122,7 @@ public:
     QString ManualPath() const override {
         return QStringLiteral("/data/Tarnwick/Velmo/Product Manual.pdf");
     }
-    Qt::WindowFlags DialogFlags() const override { return Qt::Dialog; }
+    Qt::WindowFlags DialogFlags() const override { return dialogFlags; }
     void ShowPreferences(QWidget*, std::function<void()> const& added) override {
         ++preferencesShown;
         if (added) added();
@@ -133,6 +133,7 @@ public:
         return lastBar;
     }
 
+    Qt::WindowFlags dialogFlags = Qt::Dialog;
     int preferencesShown = 0;
     int aboutShown = 0;
     RecordingMessageBar* lastBar = nullptr;

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
@@ -168,6 +169,32 @@ TEST_F(LayoutTest, TheWidgetTree) {
     EXPECT_EQ(dialog->CurrentTool(), 0);
 }
 
+// A look that draws its own window, as the camera does, builds none of the
+// plain dialog's parts.
+class OwnWindowDialog : public FilterDialog {
+public:
+    OwnWindowDialog() : FilterDialog(nullptr) {}
+
+protected:
+    void InitControls() override {}
+};
+
+TEST_F(LayoutTest, PlainDialogWearsAFrameOverTheApplicationsFramelessFlags) {
+    shell.dialogFlags = Qt::FramelessWindowHint | Qt::WindowSystemMenuHint;
+    auto plain = Make(false);
+    Qt::WindowFlags const flags = plain->windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+    EXPECT_FALSE(flags.testFlag(Qt::FramelessWindowHint));
+    for (Qt::WindowType const hint : {Qt::WindowTitleHint, Qt::WindowSystemMenuHint,
+                                      Qt::WindowCloseButtonHint, Qt::WindowMaximizeButtonHint}) {
+        EXPECT_TRUE(flags.testFlag(hint)) << hint;
+    }
+
+    OwnWindowDialog own;
+    own.Init();
+    EXPECT_TRUE(own.windowFlags().testFlag(Qt::FramelessWindowHint));
+}
+
 TEST_F(LayoutTest, StripStaysHiddenOutsideTheProgramsOwnHost) {
     struct PluginHost : QueueHost {
         bool isStandAlone() override { return false; }
@@ -317,6 +344,26 @@ TEST_F(LayoutTest, ToolsSplitModeOriginalAndZoom) {
     EXPECT_TRUE(dialog->PreviewScene()->ShowsOriginal());
     dialog_test::Release(original, {3, 3});
     EXPECT_FALSE(dialog->PreviewScene()->ShowsOriginal());
+}
+
+TEST_F(LayoutTest, ToolBarChoosersShowTheirWholeContents) {
+    host.current = 1;
+    auto dialog = Make(false);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    // A line edit keeps 2 pixels each side and one for the cursor.
+    for (double const zoom : {0.125, 0.8888, 1.0, 32.0}) {
+        dialog->zoomEdit->newZoomValue(zoom);
+        QString const shown = dialog->zoomEdit->text();
+        EXPECT_LE(dialog->zoomEdit->fontMetrics().horizontalAdvance(shown) + 5,
+                  dialog->zoomEdit->width())
+            << shown.toStdString();
+    }
+    QStyleOptionComboBox option;
+    option.initFrom(dialog->splitModeCombo);
+    QRect const field = dialog->splitModeCombo->style()->subControlRect(
+        QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, dialog->splitModeCombo);
+    EXPECT_GE(field.width(), dialog->splitModeCombo->iconSize().width());
 }
 
 TEST_F(LayoutTest, PictureOfTheDialogWithAPanel) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QDoubleValidator>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalSpy>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -172,23 +174,61 @@ TEST(SplitModeChooser, FiveIconOnlyItems) {
     EXPECT_FALSE(dialog_test::Wheel(combo.get()));
 }
 
-TEST(ToolBarStyle, CombosAreFifteenPixelsNarrower) {
-    ToolBarStyle style;
+// A style with wide room around a combo box's contents, as a native style
+// may have.
+class RoomyStyle : public QProxyStyle {
+public:
+    QSize sizeFromContents(ContentsType type, QStyleOption const* option, QSize const& size,
+                           QWidget const* widget) const override {
+        QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+        if (type == CT_ComboBox) result.rwidth() += 40;
+        return result;
+    }
+};
+
+// The width of the field beside the arrow at the combo's wanted size.
+int FieldWidth(QComboBox const& combo) {
+    QStyleOptionComboBox option;
+    option.initFrom(&combo);
+    option.editable = combo.isEditable();
+    option.rect = QRect(QPoint(0, 0), combo.sizeHint());
+    return combo.style()
+        ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo)
+        .width();
+}
+
+TEST(ToolBarStyle, CombosAreUpToFifteenPixelsNarrower) {
+    // Where the style leaves room, the full 15 pixels.
+    RoomyStyle roomy;
+    ToolBarStyle roomyNarrowing(new RoomyStyle);
     ComboNoWheel plain;
     ComboNoWheel narrowed;
     for (ComboNoWheel* combo : {&plain, &narrowed}) {
         combo->addItems({QStringLiteral("100%"), QStringLiteral("3200%")});
         combo->setStyleSheet(QStringLiteral("QWidget { font-size:11pt; }"));
     }
-    narrowed.setStyle(&style);
+    plain.setStyle(&roomy);
+    narrowed.setStyle(&roomyNarrowing);
     EXPECT_EQ(narrowed.sizeHint().width(), plain.sizeHint().width() - 15);
     EXPECT_EQ(narrowed.sizeHint().height(), plain.sizeHint().height());
+    plain.setStyle(nullptr);
+    narrowed.setStyle(nullptr);
+
+    // Over the default style, never into the split chooser's icons.
+    ToolBarStyle style;
+    std::unique_ptr<ComboNoWheel> const icons(ToolBarParts::CreateSplitModeCombo());
+    int const before = icons->sizeHint().width();
+    icons->setStyle(&style);
+    EXPECT_LE(icons->sizeHint().width(), before);
+    EXPECT_GE(icons->sizeHint().width(), before - 15);
+    EXPECT_GE(FieldWidth(*icons), icons->iconSize().width() + 4);
+    icons->setStyle(nullptr);
+
     // Other widgets keep their sizes.
     QPushButton button(QStringLiteral("Original"));
-    QSize const before = button.sizeHint();
+    QSize const sized = button.sizeHint();
     button.setStyle(&style);
-    EXPECT_EQ(button.sizeHint(), before);
-    narrowed.setStyle(nullptr);
+    EXPECT_EQ(button.sizeHint(), sized);
     button.setStyle(nullptr);
 }
 

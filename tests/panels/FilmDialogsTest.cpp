@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -31,6 +32,7 @@
 #include "panels/PanelsTestSupport.h"
 #include "panels/ToneCurveControl.h"
 #include "platform/SystemLocale.h"
+#include "preview/Preview.h"
 #include "settings/SettingsStore.h"
 
 namespace {
@@ -140,12 +142,37 @@ protected:
         }
     }
 
+    // The tone curve editor's eyedroppers show the unprocessed photo while they pick.
+    static void ExpectEyedroppersShowTheOriginal(FilterDialog& dialog) {
+        auto* const editor =
+            qobject_cast<ToneCurveControl*>(dialog.ControlsByKey().value("CErg"_key));
+        ASSERT_NE(editor, nullptr);
+        Preview const* const preview = dialog.PreviewScene();
+        ASSERT_NE(preview, nullptr);
+        emit editor->ChangeShowOriginal(true);
+        EXPECT_TRUE(preview->ShowsOriginal());
+        emit editor->ChangeShowOriginal(false);
+        EXPECT_FALSE(preview->ShowsOriginal());
+    }
+
+    // The tab area shows no scroll buttons, so every title must show whole
+    // inside its fixed width.
+    static void ExpectEveryTabTitleShows(QTabWidget const* tabs) {
+        QTabBar const* const bar = tabs->tabBar();
+        for (int i = 0; i < bar->count(); ++i) {
+            QRect const tab = bar->tabRect(i);
+            EXPECT_LT(bar->mapTo(tabs, tab.topRight()).x(), tabs->width()) << i;
+            EXPECT_GT(tab.width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i))) << i;
+        }
+    }
+
     // Shows the dialog and draws each of its tabs into the build folder.
     static void DrawEveryTab(FilterDialog& dialog, QString const& prefix) {
         dialog.resize(900, 760);
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         QTabWidget* const tabs = TabArea(dialog);
+        ExpectEveryTabTitleShows(tabs);
         for (int i = 0; i < tabs->count(); ++i) {
             tabs->setCurrentIndex(i);
             QCoreApplication::processEvents();
@@ -183,6 +210,7 @@ TEST_F(FilmDialogTest, BlackAndWhitePanelFollowsItsTable) {
         qobject_cast<ToneCurveControl*>(dialog.ControlsByKey().value("CErg"_key));
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->GrayMode());
+    ExpectEyedroppersShowTheOriginal(dialog);
     DrawEveryTab(dialog, QStringLiteral("black_and_white_dialog"));
     WalkRules(dialog, BlackAndWhitePanel(), BlackAndWhiteWalk());
 }
@@ -194,6 +222,7 @@ TEST_F(FilmDialogTest, ColorFilmPanelFollowsItsTable) {
     EXPECT_EQ(TabTitles(TabArea(dialog)),
               (QStringList{"Settings", "Color", "Tone", "Focus", "Grain", "IR", "Age"}));
     WalkControls(dialog, ColorFilmPanel(false));
+    ExpectEyedroppersShowTheOriginal(dialog);
     DrawEveryTab(dialog, QStringLiteral("color_film_dialog"));
     WalkRules(dialog, ColorFilmPanel(false), ColorFilmWalk());
 

@@ -14,6 +14,7 @@
 #include "dialog/CustomSlider.h"
 #include "dialog/IntSliderControl.h"
 #include "effects/MultipleLayers.h"
+#include "framework/GeneralFilter.h"
 #include "framework/ParameterKey.h"
 #include "framework/support/LiveFilterKit.h"
 #include "panels/LayerCompositionControl.h"
@@ -124,7 +125,26 @@ TEST_F(LayerControlTest, ListsThePicturesOfTheTexturesFolderByName) {
     EXPECT_EQ(ItemTexts(control->ResizeCombo()), (QStringList{"Unconstrained", "No Rotate"}));
     EXPECT_EQ(ItemTexts(control->LayerCombo()), QStringList{"New Layer"});
     EXPECT_EQ(control->Layers().Count(), 1);
+    // Before any value the rows show a new layer: no picture, full opacity.
+    EXPECT_EQ(files->currentIndex(), -1);
+    EXPECT_EQ(control->OpacitySlider()->Slider()->value(), 100);
+    EXPECT_FALSE(control->VisibleBox()->CheckBox()->isChecked());
+    EXPECT_EQ(control->BlendCombo()->currentText(), "Normal");
     EXPECT_TRUE(entries.empty());
+}
+
+TEST(LayerControlWithoutTexturesFolder, ListsNoPictures) {
+    ASSERT_EQ(pGenFilter, nullptr);
+    // The pictures of the current folder are not the textures folder's.
+    QTemporaryDir current;
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    ASSERT_TRUE(picture.save(QDir(current.path()).filePath(QStringLiteral("Stray.png"))));
+    QString const before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(current.path()));
+    LayerCompositionControl const control(kKey);
+    QDir::setCurrent(before);
+    EXPECT_EQ(control.FileCombo()->count(), 0);
 }
 
 TEST_F(LayerControlTest, APictureNameIsLookedUpInsideTheTexturesFolderOrAsAnAbsolutePath) {

@@ -35,6 +35,14 @@ TEST_F(FacebookGraphTest, TheTokenTestAcceptsOnlyANamedUserWithoutAnError) {
         {Json(R"({"id":"42"})"), FacebookTokenTest::kRefused, ""},
         {Json("<html>not json</html>"), FacebookTokenTest::kRefused, "Failed to Parse JSON"},
         {Json(R"({"error":{}})", 422), FacebookTokenTest::kUnknownError, ""},
+        // A token the service no longer accepts: a refusal, never silence.
+        {Json(R"({"error":{"message":"Invalid OAuth access token.","type":"OAuthException"}})",
+              400),
+         FacebookTokenTest::kRefused, "Invalid OAuth access token."},
+        {Json(R"({"error":{"message":"Session has expired."}})", 401), FacebookTokenTest::kRefused,
+         "Session has expired."},
+        {Json("", 401), FacebookTokenTest::kUnknownError, ""},
+        {Json(R"({"error":"denied"})", 200), FacebookTokenTest::kRefused, "denied"},
         {Json("", 500), FacebookTokenTest::kNetworkError, ""},
     };
     for (Case const& c : cases) {
@@ -89,18 +97,33 @@ TEST_F(FacebookGraphTest, EachReplyAnswersItsOwnRequestWhateverTheOrder) {
     EXPECT_EQ(post->query.queryItems().size(), 2);
 }
 
-TEST_F(FacebookGraphTest, AListWithoutDataOrAFailedCreationGivesNothing) {
+TEST_F(FacebookGraphTest, AListWithoutDataOrAFailedCreationGivesNothingAndSaysWhy) {
     responder.SetReply(Json(R"({"albums":[]})"));
     QSignalSpy listed(&graph, &FacebookGraph::AlbumsListed);
     graph.ListAlbums(QStringLiteral("t"));
     ASSERT_TRUE(WaitUntil([&] { return !listed.isEmpty(); }));
     EXPECT_FALSE(listed.first()[1].toBool());
 
-    responder.SetReply(Json(R"({"error":"x"})", 500));
-    QSignalSpy created(&graph, &FacebookGraph::AlbumCreated);
-    graph.CreateAlbum(QStringLiteral("t"), QString());
-    ASSERT_TRUE(WaitUntil([&] { return !created.isEmpty(); }));
-    EXPECT_TRUE(created.first()[0].toString().isEmpty());
+    struct Case {
+        LoopbackResponder::Reply reply;
+        char const* failure;  // empty: the network layer's own text
+    } const cases[] = {
+        {Json(R"({"error":"x"})", 500), "x"},
+        {Json(R"({"error":{"message":"Invalid OAuth access token."}})", 400),
+         "Invalid OAuth access token."},
+        {Json("", 401), ""},
+        {Json(R"({"name":"no id"})"), "The answer named no album."},
+    };
+    for (Case const& c : cases) {
+        responder.SetReply(c.reply);
+        QSignalSpy created(&graph, &FacebookGraph::AlbumCreated);
+        graph.CreateAlbum(QStringLiteral("t"), QString());
+        ASSERT_TRUE(WaitUntil([&] { return !created.isEmpty(); })) << c.failure;
+        EXPECT_TRUE(created.first()[0].toString().isEmpty()) << c.failure;
+        QString const failure = created.first()[1].toString();
+        EXPECT_FALSE(failure.isEmpty()) << c.failure;
+        if (*c.failure) EXPECT_EQ(failure, QString::fromLatin1(c.failure));
+    }
 }
 
 TEST(FacebookGraphCertificateTest, AServerWhoseCertificateDoesNotVerifyGetsNoToken) {

@@ -10,11 +10,15 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <functional>
 
 #include "StandInCurl.h"
+#include "framework/InvertFilter.h"
+#include "framework/support/LiveFilterKit.h"
+#include "host/StandaloneHostAdapter.h"
 #include "sharing/FacebookOutput.h"
 #include "sharing/SecretStore.h"
 #include "sharing/ToFacebookDialog.h"
@@ -57,9 +61,20 @@ T* Find(QWidget& dialog, QString const& text) {
     return nullptr;
 }
 
+// The dialog over a live filter object whose host has four photos queued,
+// under the product's own name.
 class ToFacebookDialogTest : public testing::Test {
 protected:
+    static constexpr int kInvertKind = 95;
+
     void SetUp() override {
+        SetProductIdentity(&identity);
+        GeneralFilter::RegisterFilterKind(
+            kInvertKind, [] { return std::make_shared<framework_test::InvertFilter>(); });
+        live = CreateGeneralFilter(&host, kInvertKind);
+        ASSERT_NE(live, nullptr);
+        host.addFiles({sources.filePath("q1.jpg"), sources.filePath("q2.jpg"),
+                       sources.filePath("q3.jpg"), sources.filePath("q4.jpg")});
         SetSecretStore(&secrets);
         QSettings settings;
         settings.remove(QString());
@@ -70,9 +85,11 @@ protected:
         responder.SetHandler([this](LoopbackResponder::Request const& request) {
             LoopbackResponder::Reply reply{200, {}, "application/json"};
             if (request.path == u"/me") {
+                reply.status = meStatus;
                 reply.body = meReply;
             } else if (request.method == "POST") {
-                reply.body = R"({"id":"new-album"})";
+                reply.status = albumStatus;
+                reply.body = albumReply;
             } else {
                 reply.body = R"({"data":[{"id":"7","name":"Trips"},{"id":"8","name":"Home"}]})";
             }
@@ -82,6 +99,9 @@ protected:
     void TearDown() override {
         SetSecretStore(nullptr);
         QSettings().remove(QString());
+        DeleteGeneralFilter(live);
+        host.DestroyImagePyramid();
+        SetProductIdentity(nullptr);
     }
 
     void SignedIn() {
@@ -120,9 +140,15 @@ protected:
         dialog.FinishedRenderingAllImages(messages);
     }
 
+    framework_test::TestProductIdentity identity;
+    StandaloneHostAdapter host;
+    IGeneralFilter* live = nullptr;
     LoopbackResponder responder{LoopbackResponder::Certificate::Trusted};
     SessionSecretStore secrets;
     QByteArray meReply = R"({"name":"Ann Lee","id":"42"})";
+    int meStatus = 200;
+    QByteArray albumReply = R"({"id":"new-album"})";
+    int albumStatus = 200;
     QTemporaryDir sources;
 };
 
@@ -131,6 +157,8 @@ TEST_F(ToFacebookDialogTest, ASignedInUserSeesTheFormAndUploadWaitsForTheTokenTe
     QSettings().setValue(FACEBOOK_GROUP + "/" + FACEBOOK_ALBUM_STR, "Holidays");
     TestDialog dialog(nullptr, {1, 2});
     dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), u"Velmo: Upload to Facebook");
+    EXPECT_NE(Find<QRadioButton>(dialog, "2 selected out of 4 pictures"), nullptr);
     EXPECT_NE(Find<QLabel>(dialog, "Ann Lee"), nullptr);
     EXPECT_FALSE(UploadReady(dialog));
     ASSERT_TRUE(WaitUntil([&] { return UploadReady(dialog); }));
@@ -171,15 +199,32 @@ TEST_F(ToFacebookDialogTest, WithoutATokenTheLoginViewOpensAndASignInKeepsTheTok
 }
 
 TEST_F(ToFacebookDialogTest, ARefusedTokenAsksAgainAndNoEndsTheDialog) {
-    SignedIn();
-    meReply = R"({"error_reason":"expired","name":"Ann","id":"42"})";
-    TestDialog dialog(nullptr, {1});
-    dialog.show();
-    ASSERT_TRUE(WaitUntil([&] { return dialog.isHidden(); }));
-    EXPECT_EQ(dialog.result(), QDialog::Rejected);
-    ASSERT_EQ(dialog.messages.size(), 1);
-    EXPECT_EQ(dialog.messages[0].text,
-              u"Failed to authenticate with Facebook.\n\"expired\"\nDo you want to try again?");
+    struct Case {
+        int status;
+        QByteArray reply;
+        char const* text;
+    } const cases[] = {
+        {200, R"({"error_reason":"expired","name":"Ann","id":"42"})",
+         "Failed to authenticate with Facebook.\n\"expired\"\nDo you want to try again?"},
+        // The service's refusals by status are failures the user hears of.
+        {400, R"({"error":{"message":"Invalid OAuth access token.","code":190}})",
+         "Failed to authenticate with Facebook.\n\"Invalid OAuth access token.\"\n"
+         "Do you want to try again?"},
+        {401, "",
+         "Failed to authenticate with Facebook.\nUnknown Error.\nDo you want to try again?"},
+    };
+    for (Case const& c : cases) {
+        SignedIn();
+        meStatus = c.status;
+        meReply = c.reply;
+        TestDialog dialog(nullptr, {1});
+        dialog.show();
+        ASSERT_TRUE(WaitUntil([&] { return dialog.isHidden(); })) << c.status;
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        ASSERT_EQ(dialog.messages.size(), 1) << c.status;
+        EXPECT_EQ(dialog.messages[0].text, QString::fromLatin1(c.text));
+        EXPECT_FALSE(UploadReady(dialog));
+    }
 }
 
 TEST_F(ToFacebookDialogTest, WithoutAnApplicationIdNothingIsSentAndTheDialogSaysSo) {
@@ -201,6 +246,19 @@ protected:
         ToFacebookDialogTest::SetUp();
         SignedIn();
     }
+    // Shows the dialog, waits for the sign-in and the album list, types the
+    // album and presses Upload; with finish, waits for the run's end too.
+    static bool Upload(TestDialog& dialog, QString const& album, bool finish = true) {
+        dialog.show();
+        auto* const albums = dialog.findChildren<QComboBox*>().first();
+        if (!WaitUntil([&] { return UploadReady(dialog) && albums->count() == 2; }, 60000))
+            return false;
+        albums->setEditText(album);
+        Find<QPushButton>(dialog, "Upload")->click();
+        auto* const progress = dialog.findChildren<QProgressBar*>().last();
+        return !finish || WaitUntil([&] { return progress->format() == u"Done"; }, 60000);
+    }
+
     StandInCurl curl;
 };
 
@@ -212,16 +270,10 @@ TEST_F(ToFacebookRunTest, ThreePhotosUploadToANewAlbumAndTheRunEndsWithTheLinkAn
         EXPECT_EQ(ids, QList<int>({1, 2, 3}));
         RenderAs(d, paths, {});
     };
-    dialog.show();
-    ASSERT_TRUE(WaitUntil([&] { return UploadReady(dialog); }));
-    auto* const albums = dialog.findChildren<QComboBox*>().first();
-    ASSERT_TRUE(WaitUntil([&] { return albums->count() == 2; }));
-    albums->setEditText("  trips ");  // differs from "Trips" in case only
     dialog.findChildren<QCheckBox*>().first()->setChecked(false);
-    Find<QPushButton>(dialog, "Upload")->click();
+    ASSERT_TRUE(Upload(dialog, "  trips "));  // differs from "Trips" in case only
 
     auto* const progress = dialog.findChildren<QProgressBar*>().last();
-    ASSERT_TRUE(WaitUntil([&] { return progress->format() == u"Done"; }, 30000));
     EXPECT_EQ(progress->maximum(), 600);
     EXPECT_EQ(progress->value(), 600);
     EXPECT_TRUE(dialog.messages.isEmpty());
@@ -257,14 +309,7 @@ TEST_F(ToFacebookRunTest, FailuresAreReportedTogetherAndAFailedRenderSendsNoOthe
     dialog.render = [&](TestDialog& d, QList<int> const&) {
         RenderAs(d, paths, {false, true, false});
     };
-    dialog.show();
-    ASSERT_TRUE(WaitUntil([&] { return UploadReady(dialog); }));
-    auto* const albums = dialog.findChildren<QComboBox*>().first();
-    ASSERT_TRUE(WaitUntil([&] { return albums->count() == 2; }));
-    albums->setEditText("Trips");
-    Find<QPushButton>(dialog, "Upload")->click();
-    auto* const progress = dialog.findChildren<QProgressBar*>().last();
-    ASSERT_TRUE(WaitUntil([&] { return progress->format() == u"Done"; }, 30000));
+    ASSERT_TRUE(Upload(dialog, "Trips"));
 
     QList<StandInCurl::Call> const calls = curl.Calls();
     ASSERT_EQ(calls.size(), 2);
@@ -281,6 +326,25 @@ TEST_F(ToFacebookRunTest, FailuresAreReportedTogetherAndAFailedRenderSendsNoOthe
     EXPECT_TRUE(dialog.messages[0].title.endsWith(u": Upload Errors"));
 }
 
+// An album the service refuses to create is named in the report, with where
+// the photos went instead.
+TEST_F(ToFacebookRunTest, ARefusedAlbumCreationIsReportedAndThePhotosGoToTheUsersOwn) {
+    albumStatus = 400;
+    albumReply = R"({"error":{"message":"Permissions error","code":200}})";
+    QStringList const paths = {Photo("a.jpg", 50, 50)};
+    TestDialog dialog(nullptr, {1});
+    dialog.render = [&](TestDialog& d, QList<int> const&) { RenderAs(d, paths, {}); };
+    ASSERT_TRUE(Upload(dialog, "New trip"));
+
+    QList<StandInCurl::Call> const calls = curl.Calls();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].arguments.last(), responder.Address("/me/photos").toString());
+    ASSERT_EQ(dialog.messages.size(), 1);
+    EXPECT_EQ(dialog.messages[0].text,
+              u"Unable to create the album \"New trip\": Permissions error\n"
+              u"The photos are posted to your own photos instead.\n");
+}
+
 TEST_F(ToFacebookRunTest, CancelStopsTheTransfersAndRemovesTheirFiles) {
     QStringList const paths = {Photo("a.jpg", 50, 50), Photo("b.jpg", 50, 50)};
     TestDialog dialog(nullptr, {1, 2});
@@ -289,12 +353,7 @@ TEST_F(ToFacebookRunTest, CancelStopsTheTransfersAndRemovesTheirFiles) {
         RenderAs(d, paths, {});
         folder = d.GenerateSaveFileFullPath(paths[0]);
     };
-    dialog.show();
-    ASSERT_TRUE(WaitUntil([&] { return UploadReady(dialog); }));
-    auto* const albums = dialog.findChildren<QComboBox*>().first();
-    ASSERT_TRUE(WaitUntil([&] { return albums->count() == 2; }));
-    albums->setEditText("Home");
-    Find<QPushButton>(dialog, "Upload")->click();
+    ASSERT_TRUE(Upload(dialog, "Home", false));
     folder = QFileInfo(folder).absolutePath();
     EXPECT_TRUE(QFileInfo::exists(folder));
     Find<QPushButton>(dialog, "Cancel")->click();

@@ -332,7 +332,8 @@ QImage LookStripsBackdrop() {
         p.setBrush(QColor(0x12, 0x12, 0x14));
         p.drawRoundedRect(arrows, 22, 22);
         KeyRecess(p, QPointF(329.5, header + 30.5), 30);
-        EngravedText(p, QPointF(116, header + 52), QString::fromLatin1(bay.title), 24,
+        // The title stands clear of the bezel, which rises 5 pixels above the strip.
+        EngravedText(p, QPointF(116, header + 46), QString::fromLatin1(bay.title), 24,
                      QColor(0xd8, 0xd8, 0xd4), 160);
         Opening(p, QRectF(14, bay.top, 370, 282), 5, 6);
     }

@@ -20,7 +20,7 @@ using AuthorizationTest = FlickrTest;
 int Finish(QDialog& dialog) {
     bool finished = false;
     QObject::connect(&dialog, &QDialog::finished, [&finished] { finished = true; });
-    WaitUntil([&] { return finished; }, 5000);
+    WaitUntil([&] { return finished; }, kPatience);
     return finished ? dialog.result() : -1;
 }
 
@@ -29,8 +29,8 @@ TEST_F(AuthorizationTest, WithoutATokenTheBrowserAuthorisesAndTheTokenGoesToTheS
     ToFlickrDialog dialog(nullptr, ids.mid(0, 1));
     auto* const upload = Child<QPushButton>(dialog, "upload");
     EXPECT_FALSE(upload->isEnabled());
-    ASSERT_TRUE(WaitUntil([&] { return upload->isEnabled(); }));
-    ASSERT_TRUE(WaitUntil([&] { return service.calls.size() == 5; }));
+    ASSERT_TRUE(WaitUntil([&] { return upload->isEnabled(); }, kPatience));
+    ASSERT_TRUE(WaitUntil([&] { return service.calls.size() == 5; }, kPatience));
 
     EXPECT_EQ(service.calls.mid(0, 3),
               QStringList({"flickr.auth.getFrob", "flickr.auth.getToken frob=F1",
@@ -64,7 +64,8 @@ TEST_F(AuthorizationTest, WithoutATokenTheBrowserAuthorisesAndTheTokenGoesToTheS
 TEST_F(AuthorizationTest, WithoutASecretStoreTheTokenLastsTheSessionAndTheUserIsTold) {
     secrets.keeps = false;
     ToFlickrDialog dialog(nullptr, {});
-    ASSERT_TRUE(WaitUntil([&] { return Child<QPushButton>(dialog, "upload")->isEnabled(); }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return Child<QPushButton>(dialog, "upload")->isEnabled(); }, kPatience));
     ASSERT_EQ(prompts.boxes.size(), 3);
     EXPECT_TRUE(prompts.boxes[2].startsWith("Velmo | No secret store is available"))
         << prompts.boxes[2].toStdString();
@@ -106,14 +107,15 @@ TEST_F(AuthorizationTest, ARefusedTokenAsksToTryAgain) {
         StoreToken();
         QSettings().setValue("Flickr/username", "old");
         ToFlickrDialog dialog(nullptr, {});
-        ASSERT_TRUE(WaitUntil([&] { return service.calls.contains("flickr.auth.getFrob"); }));
+        ASSERT_TRUE(
+            WaitUntil([&] { return service.calls.contains("flickr.auth.getFrob"); }, kPatience));
         EXPECT_EQ(prompts.boxes.value(0), QCoreApplication::applicationName() +
                                               " | Failed to authenticate with Flickr.\n\"" +
                                               c.quoted + "\"\nDo you want to try again?");
         EXPECT_FALSE(QSettings().contains("Flickr/username"));
         service.replies.insert("flickr.auth.checkToken", good);
         // The lists the checked token asks for come last.
-        ASSERT_TRUE(WaitUntil([&] { return service.calls.size() == 6; }));
+        ASSERT_TRUE(WaitUntil([&] { return service.calls.size() == 6; }, kPatience));
         EXPECT_TRUE(Child<QPushButton>(dialog, "upload")->isEnabled());
         EXPECT_EQ(service.calls.mid(0, 4),
                   QStringList({"flickr.auth.checkToken", "flickr.auth.getFrob",
@@ -159,6 +161,15 @@ TEST_F(AuthorizationTest, TheListsFillTheFormWithTheStoredChoices) {
     dialog->grab().save(QStringLiteral("flickr_dialog_ready.png"));
 }
 
+// The token is kept apart from the settings file and may outlast the name
+// kept there: the token check's answer names the user again.
+TEST_F(AuthorizationTest, AKeptTokenWithoutAStoredNameShowsTheNameTheServiceGives) {
+    QList<int> const ids = Queue(Photos(1));
+    auto const dialog = ReadyDialog(ids);
+    EXPECT_EQ(Child<QLabel>(*dialog, "userName")->text(), QStringLiteral("ana"));
+    EXPECT_EQ(QSettings().value("Flickr/username").toString(), QStringLiteral("ana"));
+}
+
 TEST_F(AuthorizationTest, ListsThatDoNotPairLeaveTheStoredNameAndTheJoinLinkPollsForMembership) {
     QSettings().setValue("Flickr/Photoset", "Holidays");
     service.replies.insert("flickr.photosets.getList",
@@ -171,8 +182,9 @@ TEST_F(AuthorizationTest, ListsThatDoNotPairLeaveTheStoredNameAndTheJoinLinkPoll
     auto* const pool = Child<QCheckBox>(dialog, "groupPool");
     auto* const join = Child<QLabel>(dialog, "joinGroup");
     auto* const sets = Child<QComboBox>(dialog, "photoset");
-    ASSERT_TRUE(WaitUntil([&] { return !join->isHidden() && service.calls.size() == 3; }));
-    ASSERT_TRUE(WaitUntil([&] { return sets->currentText() == "Holidays"; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return !join->isHidden() && service.calls.size() == 3; }, kPatience));
+    ASSERT_TRUE(WaitUntil([&] { return sets->currentText() == "Holidays"; }, kPatience));
     EXPECT_EQ(sets->count(), 0);
     EXPECT_TRUE(pool->isHidden());
 
@@ -182,7 +194,7 @@ TEST_F(AuthorizationTest, ListsThatDoNotPairLeaveTheStoredNameAndTheJoinLinkPoll
         Ok("<groups>\n<group nsid=\"" + kGroupId.toLatin1() + "\" />\n</groups>"));
     emit join->linkActivated(QStringLiteral("https://www.flickr.com/groups/x/"));
     EXPECT_EQ(browser.opened.value(0), QUrl("https://www.flickr.com/groups/x/"));
-    ASSERT_TRUE(WaitUntil([&] { return !pool->isHidden(); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return !pool->isHidden(); }, kPatience));
     EXPECT_TRUE(join->isHidden());
     EXPECT_EQ(service.calls.count("flickr.groups.pools.getGroups"), 2);
 }

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 
@@ -76,6 +77,11 @@ LoopbackResponder::Reply ScriptedFlickr::Answer(LoopbackResponder::Request const
 
 void FlickrTest::SetUp() {
     ASSERT_TRUE(folder.isValid());
+    hadTemp = qEnvironmentVariableIsSet("TMPDIR");
+    savedTemp = qgetenv("TMPDIR");
+    QString const temp = folder.filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(temp));
+    qputenv("TMPDIR", QFile::encodeName(temp));
     SetProductIdentity(&identity);
     GeneralFilter::RegisterFilterKind(
         kInvertKind, [] { return std::make_shared<framework_test::InvertFilter>(); });
@@ -103,6 +109,11 @@ void FlickrTest::TearDown() {
     DeleteGeneralFilter(live);
     host.DestroyImagePyramid();
     SetProductIdentity(nullptr);
+    if (hadTemp) {
+        qputenv("TMPDIR", savedTemp);
+    } else {
+        qunsetenv("TMPDIR");
+    }
 }
 
 QStringList FlickrTest::Photos(int n, QString const& in) {
@@ -133,8 +144,8 @@ std::unique_ptr<ToFlickrDialog> FlickrTest::ReadyDialog(QList<int> const& ids) {
     auto* const pool = Child<QCheckBox>(*dialog, "groupPool");
     auto* const join = Child<QLabel>(*dialog, "joinGroup");
     auto* const sets = Child<QComboBox>(*dialog, "photoset");
-    EXPECT_TRUE(
-        WaitUntil([&] { return (!pool->isHidden() || !join->isHidden()) && sets->count() > 0; }));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return (!pool->isHidden() || !join->isHidden()) && sets->count() > 0; }, kPatience));
     EXPECT_TRUE(Child<QPushButton>(*dialog, "upload")->isEnabled());
     service.calls.clear();
     service.photos = 0;

@@ -28,6 +28,11 @@ using velmo::test::WaitUntil;
 
 inline QString const kGroupId = QStringLiteral("4242@N20");
 
+// How long a wait for the dialog, the renders or the scripted service may
+// last: long enough for a machine busy with several builds, since a wait
+// ends as soon as its condition holds.
+inline constexpr int kPatience = 120000;
+
 // Answers the dialog's boxes in place of the user and keeps what they said,
 // as "title | text".
 class AnsweringPrompts : public UploadPrompts {
@@ -141,6 +146,12 @@ protected:
     TestSecretStore secrets;
     BrowserStandIn browser;
     QTemporaryDir folder;
+
+private:
+    // The run folders go into a temporary folder of this test's own, so that
+    // tests running beside it on the machine never show up among them.
+    QByteArray savedTemp;
+    bool hadTemp = false;
 };
 
 template <class T>

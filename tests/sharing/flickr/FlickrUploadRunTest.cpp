@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,7 +48,7 @@ protected:
             if (!maxima.contains(bar->maximum())) maxima << bar->maximum();
         });
         Child<QPushButton>(dialog, "upload")->click();
-        EXPECT_TRUE(WaitUntil([&] { return bar->format() == "Done"; }));
+        EXPECT_TRUE(WaitUntil([&] { return bar->format() == "Done"; }, kPatience));
         note();
         // Before the run the bar's texts are not the run's.
         return texts->mid(texts->indexOf(QStringLiteral("Uploading : %p%")));
@@ -83,7 +84,7 @@ TEST_F(UploadRunTest, ThreePhotosUploadOneByOneThenFillANewSetAndTheGroupPool) {
     EXPECT_EQ(texts, QStringList({"Uploading : %p%", "Organizing %p%", "Done"}));
     EXPECT_TRUE(maxima.contains(600));
     EXPECT_TRUE(maxima.contains(6));
-    ASSERT_TRUE(WaitUntil([&] { return service.calls.size() == 9; }));
+    ASSERT_TRUE(WaitUntil([&] { return service.calls.size() == 9; }, kPatience));
     EXPECT_EQ(service.calls.mid(0, 3),
               QStringList({"upload photo0.jpg tags=sea Velmo",
                            "upload photo1.jpg tags=sea Velmo \"Warm Film\"",
@@ -110,7 +111,10 @@ TEST_F(UploadRunTest, ThreePhotosUploadOneByOneThenFillANewSetAndTheGroupPool) {
     EXPECT_EQ(folders.size(), 1);
     Child<QPushButton>(*dialog, "cancel")->click();
     EXPECT_EQ(dialog->result(), int(QDialog::Accepted));
-    EXPECT_TRUE(QDir(QDir::temp().filePath(folders.value(0))).entryList(QDir::Files).isEmpty());
+    // Every uploaded file is gone already, from the photos' own folders too.
+    QDirIterator left(QDir::temp().filePath(folders.value(0)), QDir::Files,
+                      QDirIterator::Subdirectories);
+    EXPECT_FALSE(left.hasNext()) << left.next().toStdString();
     dialog.reset();
     EXPECT_TRUE(RunFolders().isEmpty());
     EXPECT_TRUE(prompts.boxes.isEmpty()) << prompts.boxes.join("\n").toStdString();
@@ -138,7 +142,9 @@ TEST_F(UploadRunTest, AnExistingSetIsFilledAndWithoutSetOrPoolTheRunEndsAtTheLas
         Child<QComboBox>(*dialog, "photoset")->setEditText(c.photoset);
         Child<QCheckBox>(*dialog, "groupPool")->setChecked(c.pool);
         Run(*dialog);
-        WaitUntil([&] { return service.calls.size() == 2 + c.after.size(); }, 1000);
+        ASSERT_TRUE(
+            WaitUntil([&] { return service.calls.size() == 2 + c.after.size(); }, kPatience))
+            << c.photoset;
         EXPECT_EQ(service.calls.mid(2), c.after) << c.photoset;
     }
 }
@@ -185,7 +191,8 @@ TEST_F(UploadRunTest, CancellingStopsTheBatchAndClosesRejected) {
         service.calls.clear();
         StoreToken();
         HookedDialog dialog(nullptr, ids);
-        ASSERT_TRUE(WaitUntil([&] { return Child<QPushButton>(dialog, "upload")->isEnabled(); }));
+        ASSERT_TRUE(WaitUntil([&] { return Child<QPushButton>(dialog, "upload")->isEnabled(); },
+                              kPatience));
         dialog.show();
         dialog.onWillRender = [&](int index) {
             if (index != 1) return;

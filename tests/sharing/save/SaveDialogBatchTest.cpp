@@ -78,6 +78,33 @@ TEST_F(BatchTest, CustomWritesTheSuffixIntoTheChosenOrTheSourceFolder) {
     EXPECT_TRUE(prompts.warnings.isEmpty());
 }
 
+// Photos of one name from two folders meet in the chosen folder: each keeps a
+// file of its own, and a numbered name never replaces a file already there.
+TEST_F(BatchTest, SameNamesFromTwoFoldersEachKeepTheirOwnFile) {
+    QString const one = folder.filePath("one/photo0.jpg");
+    QString const two = folder.filePath("two/photo0.jpg");
+    QString const chosen = folder.filePath("chosen");
+    for (QString const& made : {one, two, chosen + "/x"}) QDir().mkpath(QFileInfo(made).path());
+    MakePhoto(one, 0, 480);
+    MakePhoto(two, 1, 480);
+    // The first is queued again too, as for a second look at it.
+    QStringList const photos = {one, two, one};
+    QFile::copy(two, chosen + "/photo0-Velmo-2.jpg");
+    QByteArray const kept = Bytes(chosen + "/photo0-Velmo-2.jpg");
+    QList<int> const ids = Queue(photos);
+    prompts.folderAnswer = chosen;
+    SaveDialog dialog(nullptr, ids);
+    Child<QPushButton>(dialog, "browseButton")->click();
+    ClickSave(dialog);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(prompts.warnings.isEmpty());
+    EXPECT_EQ(QDir(chosen).entryList(QDir::Files),
+              QStringList({"photo0-Velmo-2.jpg", "photo0-Velmo-3.jpg", "photo0-Velmo-4.jpg",
+                           "photo0-Velmo.jpg"}));
+    EXPECT_EQ(Bytes(chosen + "/photo0-Velmo-2.jpg"), kept);
+    EXPECT_NE(Bytes(chosen + "/photo0-Velmo.jpg"), Bytes(chosen + "/photo0-Velmo-3.jpg"));
+}
+
 TEST_F(BatchTest, EachSizeBoundsTheLongerSideAndNeverEnlarges) {
     QStringList const photos = Photos(1, folder.filePath("album"), 800);
     QList<int> const ids = Queue(photos);
