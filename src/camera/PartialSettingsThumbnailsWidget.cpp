@@ -180,11 +180,13 @@ PartialSettingsThumbnailsWidget::PartialSettingsThumbnailsWidget(
 PartialSettingsThumbnailsWidget::~PartialSettingsThumbnailsWidget() = default;
 
 QString PartialSettingsThumbnailsWidget::StripStyleSheet() {
-    // Looks' names light on the dark tile, the chosen one too: the strips'
-    // own selected names are black.
+    // The chosen look's name light on the dark tile, as the program's style
+    // draws the others (and greyed while its group is off): the strips' own
+    // selected names are black.
     return QStringLiteral(
         "QListView {background-image: url(:/icons/thumbnail-bg-tile.png);padding-top: 2px;}"
-        "QListView::item {color: #e8e2d4;selection-color: #e8e2d4;}");
+        "QListView::item {selection-color: #e8e2d4;}"
+        "QListView::item:disabled {selection-color: #7d7884;}");
 }
 
 void PartialSettingsThumbnailsWidget::PopulateThumbnailsForSingleGroup(

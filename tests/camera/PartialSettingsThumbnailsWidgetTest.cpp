@@ -386,6 +386,8 @@ TEST_F(LookStripsTest, ThumbnailsFillInOneCallAtATimeNearestTheChoiceFirst) {
     ASSERT_TRUE(styles.open(QIODevice::ReadOnly));
     qApp->setStyleSheet(QString::fromUtf8(styles.readAll()));
     made.grab().save(QStringLiteral("look_strips_389x1059.png"));
+    // The Mood group switched off.
+    made.SetValueWithKey(kMoodGate, false);
     made.resize(260, 708);
     while (made.ProcessOneDirtyThumbnail()) {
     }
