@@ -7,6 +7,8 @@
 
 class CameraWindow;
 class Filter;
+class PartialSettingsThumbnailsWidget;
+class QTreeWidgetItem;
 class RSSFeed;
 
 // The window in which the user works: the filter dialog of the Velmo look,
@@ -43,6 +45,25 @@ protected slots:
 private:
     RSSFeed* rssFeed = nullptr;
     CameraWindow* camera;
+
+    // The Film, Mood and Frame look strips, shown through the camera's
+    // look-strip opening; their thumbnails take the idle time before the
+    // batch strip's.
+public:
+    PartialSettingsThumbnailsWidget* LookStrips() const { return lookStrips; }
+    void LowPriorityProcessing() override;
+    void UpdateForNewImage(int oldId, int newId) override;
+
+protected slots:
+    // Loads a look chosen in the strips as the factory tree loads a setting.
+    void LoadSetting(QTreeWidgetItem* setting);
+
+private:
+    // Also places the preview, the batch strip and the strips in the camera.
+    void CreateLookStrips();
+
+    std::shared_ptr<Filter> thumbnailFilter;
+    PartialSettingsThumbnailsWidget* lookStrips = nullptr;
 };
 
 // Makes the filter factory open the main working window for the Velmo look
