@@ -96,7 +96,7 @@ void VelmoDialog::InitControls() {
     connect(previewView, &PreviewView::droppedData, camera, &CameraWindow::processAddedUrls);
     previewView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     previewView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    camera->SetOpenings(batchStrip, previewView, nullptr);
+    CreateLookStrips();
 }
 
 void VelmoDialog::toggleSize() {

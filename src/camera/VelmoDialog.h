@@ -7,6 +7,7 @@
 
 class CameraWindow;
 class Filter;
+class PartialSettingsThumbnailsWidget;
 class QAction;
 class QMenu;
 class QTreeWidgetItem;
@@ -43,13 +44,19 @@ public:
     bool HasUnsavedChanges() const { return unsavedChanges; }
     QMenu* HelpMenu() const { return helpMenu.get(); }
     QAction* RandomizeAction() const { return randomizeAction; }
+    PartialSettingsThumbnailsWidget* LookStrips() const { return lookStrips; }
+    // A waiting look thumbnail before the batch strip's work.
+    void LowPriorityProcessing() override;
+    void UpdateForNewImage(int oldId, int newId) override;
 
 protected:
     void InitControls() override;
     void InitParameterControls() override;
 
 protected slots:
+    // Loads a look chosen in the strips as the factory tree loads a setting.
     void LoadSetting(QTreeWidgetItem* p_SettingItem);
+    void OnRandomClicked(bool);
     void OnSaveClicked(bool);
     void OnSaveToFlickrClicked(bool);
     void OnSaveToFacebookClicked(bool);
@@ -75,6 +82,10 @@ private:
     // Runs a registered output over the selected photos of a non-empty queue.
     void RunOutput(VelmoOutput output, QWidget* parent);
     QList<int> SelectedIds() const;
+    // Also places the preview, the batch strip and the strips in the camera.
+    void CreateLookStrips();
+    // A random look for the photo, which keeps its own double exposure.
+    FilterParametersMap RandomLookKeepingDoubleExposure(int id);
 
     RSSFeed* rssFeed = nullptr;
     CameraWindow* camera;
@@ -82,6 +93,11 @@ private:
     // Without a Qt parent, as the window's style must not reach it.
     std::unique_ptr<QMenu> helpMenu;
     QAction* randomizeAction = nullptr;
+    // The Film, Mood and Frame look strips, shown through the camera's
+    // look-strip opening; their thumbnails take the idle time before the
+    // batch strip's.
+    std::shared_ptr<Filter> thumbnailFilter;
+    PartialSettingsThumbnailsWidget* lookStrips = nullptr;
 };
 
 // Makes the filter factory open the main working window for the Velmo look

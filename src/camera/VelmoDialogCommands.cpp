@@ -7,8 +7,10 @@
 #include <QItemSelectionModel>
 #include <QSettings>
 #include <QShortcut>
+#include <QSignalBlocker>
 
 #include "camera/CameraWindow.h"
+#include "camera/PartialSettingsThumbnailsWidget.h"
 #include "camera/VelmoDialog.h"
 #include "camera/VelmoOutputs.h"
 #include "camera/myPushButton.h"
@@ -75,6 +77,8 @@ void VelmoDialog::WireCommands() {
             &VelmoDialog::OnBatchSelectDeselectToggled);
     connect(button(CameraWindow::DoubleExposure), &QAbstractButton::clicked, this,
             &VelmoDialog::OnDoubleExposureClicked);
+    connect(button(CameraWindow::Random), &QAbstractButton::clicked, this,
+            &VelmoDialog::OnRandomClicked);
     auto* const remove = new QShortcut(QKeySequence::Delete, this);
     remove->setContext(Qt::WindowShortcut);
     connect(remove, &QShortcut::activated, this, &VelmoDialog::RemoveSelectedFiles);
@@ -155,8 +159,15 @@ void VelmoDialog::OnDoubleExposureClicked(bool) {
 void VelmoDialog::LoadSetting(QTreeWidgetItem* p_SettingItem) {
     Guarded([this, p_SettingItem] {
         if (factoryTree) {
-            factoryTree->setCurrentItem(p_SettingItem, 0, QItemSelectionModel::ClearAndSelect);
-            factoryTree->NewItemSelected();
+            // Selecting would load the setting through the tree's own signal,
+            // and not at all when the item was selected already; it is
+            // loaded once here. No item clears the tree and loads nothing.
+            {
+                QSignalBlocker const quiet(factoryTree);
+                factoryTree->setCurrentItem(p_SettingItem, 0,
+                                            QItemSelectionModel::ClearAndSelect);
+            }
+            if (p_SettingItem) factoryTree->NewItemSelected();
         }
         unsavedChanges = true;
     });
@@ -164,6 +175,9 @@ void VelmoDialog::LoadSetting(QTreeWidgetItem* p_SettingItem) {
 
 void VelmoDialog::GetParametersMapForNewImage(FilterParametersMap& map) {
     FilterDialog::GetParametersMapForNewImage(map);
+    if (lookStrips && randomizeAction && randomizeAction->isChecked()) {
+        map = lookStrips->GenerateRandomFullParametersMap();
+    }
     map.map.insert(kDoubleExposureKey, EmptyLayerList());
 }
 

@@ -2,9 +2,11 @@
 // tests' live filter and one-photo queue.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QTest>
 
 #include "camera/CameraWindow.h"
+#include "camera/PartialSettingsThumbnailsWidget.h"
 #include "camera/SingleImageFramer.h"
 #include "camera/VelmoDialog.h"
 #include "camera/myPushButton.h"
@@ -13,10 +15,35 @@
 #include "dialog/MultipleThumbnailsWidget.h"
 #include "framework/GeneralFilter.h"
 #include "preview/PreviewView.h"
+#include "settings/SettingsTreeWidget.h"
+#include "settings/XMLSettingWriter.h"
 
 namespace {
 
-class VelmoDialogTest : public dialog_test::DialogTest {};
+using Strips = PartialSettingsThumbnailsWidget;
+
+class VelmoDialogTest : public dialog_test::DialogTest {
+protected:
+    // A factory Film look that names itself, as the factory looks do.
+    void WriteFilmLook(QString const& name, int density) {
+        FilterParameters set;
+        scope->live->filter->InitializeParameters(set);
+        set.SetParameter(kDensity, density);
+        set.SetParameter("PSfi"_key, name);
+        SettingsTreeWidget::UpdateSettingName(set, name, QStringLiteral("Film"), QString());
+        QString const path = SettingsTreeWidget::PathFromCategoryAndName(
+            QStringLiteral("Film"), name, QFileInfo(FactoryFolder()).path(),
+            QStringLiteral("ColorFilm"));
+        ASSERT_TRUE(XMLSettingWriter().WriteSettingsToFile(path, set));
+    }
+};
+
+// The window with the factory tree in reach.
+class StripsDialog : public VelmoDialog {
+public:
+    StripsDialog() : VelmoDialog(nullptr) {}
+    using VelmoDialog::factoryTree;
+};
 
 TEST_F(VelmoDialogTest, TheFactoryOpensTheCameraForTheVelmoLook) {
     RegisterFilterDialog();
@@ -53,6 +80,49 @@ TEST_F(VelmoDialogTest, PreviewAndBatchStripShowThroughTheCamerasOpenings) {
     camera->GetButton(CameraWindow::Exit)->click();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(VelmoDialogTest, LookStripsShowThroughTheirOpeningAndTalkToTheWindow) {
+    WriteFilmLook(QStringLiteral("Teal"), 40);
+    WriteFilmLook(QStringLiteral("Bypass"), 20);
+    StripsDialog dialog;
+    dialog.Init();
+    dialog.resize(1200, 829);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    PartialSettingsThumbnailsWidget* const strips = dialog.LookStrips();
+    ASSERT_NE(strips, nullptr);
+    EXPECT_EQ(strips->parentWidget(), &dialog);
+    EXPECT_EQ(strips->geometry(), dialog.Camera()->Framer()->CurrentLookStripsRect());
+    Strips::PartialSettingsGroup const& film = strips->GetGroup(Strips::kFilm);
+    ASSERT_EQ(film.strip->count(), 2);
+    EXPECT_EQ(film.strip->item(0)->text(), "Bypass");
+
+    // The window's parameters reach the strips.
+    Live().SetParameter("CBfi"_key, false);
+    Live().SetParameter("PSfi"_key, QStringLiteral("Bypass"));
+    dialog.CopyCurrentParametersToControls();
+    EXPECT_FALSE(film.enableButton->isChecked());
+    EXPECT_FALSE(film.strip->isEnabled());
+    EXPECT_EQ(film.strip->currentRow(), 0);
+
+    // A switch is a parameter change of its gate key.
+    strips->GetGroup(Strips::kFrame).enableButton->click();
+    EXPECT_FALSE(Live().GetParameter<bool>("CBfr"_key));
+    EXPECT_TRUE(Live().GetParameter<bool>("SEmo"_key));
+
+    // A look chosen in a strip is loaded from the factory tree.
+    film.enableButton->click();
+    film.nextButton->click();
+    EXPECT_EQ(Live().GetParameter<int>(kDensity), 40);
+    ASSERT_NE(dialog.factoryTree->currentItem(), nullptr);
+    EXPECT_EQ(dialog.factoryTree->currentItem()->text(0), "Teal");
+
+    // Idle work renders the look thumbnails before the batch strip's.
+    dialog.UpdateForNewImage(1, 1);
+    EXPECT_EQ(film.strip->DirtyCount(), 2);
+    dialog.LowPriorityProcessing();
+    EXPECT_EQ(film.strip->DirtyCount(), 1);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
-// The main working window's looks chosen in the strips, on a live Velmo
+// The main working window's looks chosen in the strips and its random looks, on a live Velmo
 // look, the program's own host and the factory looks of the source tree.
+#include <QSet>
 #include <QTreeWidgetItem>
 
 #include "camera/VelmoCommandsFixture.h"
+#include "effects/MultipleLayers.h"
 #include "settings/SettingsTreeWidget.h"
 
 namespace velmo_window_test {
@@ -75,6 +77,57 @@ TEST_F(VelmoCommandsTest, AStripChoiceWithoutALookLoadsNothingButCountsAsAChange
     EXPECT_TRUE(tree->selectedItems().isEmpty());
     EXPECT_EQ(pGenFilter->currentParameters.map, look.map);
     EXPECT_TRUE(window->HasUnsavedChanges());
+}
+
+// Four photos change: the current one, which also becomes the live look, and
+// the three selected ones, each with a look of its own; every one keeps its
+// own double exposure.
+TEST_F(VelmoCommandsTest, ARandomLookChangesTheCurrentAndTheSelectedPhotos) {
+    RecordOutput(VelmoOutput::SaveToDisk, true);
+    Open();
+    // Nothing happens while the queue is empty.
+    Click(CameraWindow::Random);
+    QList<int> const ids = Queue(Photos(5));
+    Strip().SetCurrentRow(0, QItemSelectionModel::ClearAndSelect, true, false, false);
+    SelectRows({2});
+    prompts.chosenFiles = Photos(1, "pictures");
+    Click(CameraWindow::DoubleExposure);
+    QString const pictureLayers = StoredLayers(ids[2]);
+    ASSERT_NE(pictureLayers, MultipleLayers().GetValueAsText());
+    Click(CameraWindow::SaveToDisk);
+    ASSERT_FALSE(window->HasUnsavedChanges());
+    QMap<int, FilterParametersMap> before;
+    for (int const id : ids) before.insert(id, host.GetParametersMap(id));
+
+    SelectRows({1, 2, 3});
+    Click(CameraWindow::Random);
+    EXPECT_EQ(host.GetParametersMap(ids[0]).map, pGenFilter->currentParameters.map);
+    for (int const changed : {0, 1, 2, 3}) {
+        EXPECT_NE(host.GetParametersMap(ids[changed]).map, before[ids[changed]].map) << changed;
+    }
+    EXPECT_EQ(host.GetParametersMap(ids[4]).map, before[ids[4]].map);
+    EXPECT_EQ(StoredLayers(ids[0]), before[ids[0]].map.value(kDoubleExposure).toString());
+    EXPECT_EQ(StoredLayers(ids[2]), pictureLayers);
+    EXPECT_EQ(StoredLayers(ids[3]), before[ids[3]].map.value(kDoubleExposure).toString());
+    // The current photo's double exposure button follows its kept layers.
+    EXPECT_TRUE(Button(CameraWindow::DoubleExposure)->isChecked());
+    EXPECT_TRUE(window->HasUnsavedChanges());
+}
+
+TEST_F(VelmoCommandsTest, NewPhotosGetARandomLookWhenTheUserChoseSo) {
+    QSettings().setValue("FilterDialog/Randomize Initial Parameters", true);
+    Open();
+    ASSERT_TRUE(window->RandomizeAction()->isChecked());
+    QList<int> const ids = Queue(Photos(3));
+    QSet<QString> looks;
+    for (int const id : ids) {
+        FilterParameters const given = host.GetParametersMap(id);
+        EXPECT_EQ(given.GetParameter<QString>(kDoubleExposure), MultipleLayers().GetValueAsText());
+        looks.insert(given.GetParameter<QString>(kFilmLook) + given.GetParameter<QString>("PSln"_key) +
+                     given.GetParameter<QString>("PSfr"_key));
+    }
+    // Independent draws: three photos rarely share one look.
+    EXPECT_GT(looks.size(), 1);
 }
 
 }  // namespace

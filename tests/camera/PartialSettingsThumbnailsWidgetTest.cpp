@@ -1,0 +1,504 @@
+// The Film, Mood and Frame look strips over the real factory looks and a real
+// photo on the program's own host: their order, choosing looks, the switches,
+// following the parameters, thumbnails rendered call by call, random looks,
+// and the guarded cases (empty categories, twin names, no source, failed and
+// cancelled renders).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidgetItem>
+#include <cmath>
+#include <exception>
+#include <optional>
+
+#include "camera/PartialSettingsThumbnailsWidget.h"
+#include "camera/ScalingBackgroundWidget.h"
+#include "camera/myPushButton.h"
+#include "dialog/MultipleThumbnailsWidget.h"
+#include "film/FilmFilters.h"
+#include "framework/RenderStage.h"
+#include "framework/RenderStageTask.h"
+#include "framework/support/LiveFilterKit.h"
+#include "host/StandaloneHostAdapter.h"
+#include "imaging/RenderException.h"
+#include "platform/SystemLocale.h"
+#include "settings/SettingsStore.h"
+#include "settings/SettingsTreeWidget.h"
+
+namespace {
+
+using Strips = PartialSettingsThumbnailsWidget;
+
+constexpr int kVelmo = 2;
+constexpr int kFilmGate = "CBfi"_key;
+constexpr int kMoodGate = "CBln"_key;
+constexpr int kFrameGate = "CBfr"_key;
+constexpr int kFilmName = "PSfi"_key;
+constexpr int kMoodName = "PSln"_key;
+constexpr int kFrameName = "PSfr"_key;
+
+QStringList const kFilmOrder{"Bypass",  "Desaturated", "Faded",       "Yellowed", "Teal",
+                             "Velvet",  "Oldachrome",  "Flash SX-70", "2 Strip",  "Ultra Contrast",
+                             "Emerald", "Overexposed", "Flash Blue",  "Inflamed"};
+QStringList const kMoodOrder{"Crisp",        "Crunchy",    "Fine Grain", "Gritty",
+                             "Pushed",       "Glamour",    "Dreamy",     "Cheap Lens",
+                             "Plastic Lens", "Light Leak", "Sunburn",    "Enlargement"};
+QStringList const kFrameOrder{"Vignette",  "Coffee",  "Peeled",    "Viewfinder", "Dirty",
+                              "Film Code", "Grunge",  "Telescope", "Portrait",   "Negative",
+                              "Crumpled",  "Scallop", "Burn"};
+
+// Counts the renders a filter began.
+class CountingFilter : public framework_test::MinimalFilter {
+public:
+    int renders = 0;
+};
+
+// A failure other than memory or a cancel.
+struct RenderBroke : std::exception {};
+
+// A filter whose every render ends with the exception given: out of memory
+// gives -108, any other failure -1, a cancel 1.
+template <class Failure>
+class FailingFilter : public CountingFilter {
+public:
+    FailingFilter() { failing.stages.push_back(std::make_shared<Stage>(this, &failing)); }
+    RenderPipeline<unsigned char>& Get8BitRenderPipeline() override { return failing; }
+
+private:
+    struct Task : RenderStageTask<unsigned char> {
+        using RenderStageTask::RenderStageTask;
+        void Process() override { throw Failure(); }
+    };
+    struct Stage : RenderStage<unsigned char> {
+        Stage(FailingFilter* filter, RenderPipeline<unsigned char>* pipeline)
+            : RenderStage(pipeline), filter(filter) {}
+        std::vector<std::shared_ptr<RenderStageTask<unsigned char>>> DivideIntoTasks(
+            int, RenderParameters<unsigned char>* parameters) override {
+            ++filter->renders;
+            return {std::make_shared<Task>(this, parameters)};
+        }
+        FailingFilter* filter;
+    };
+    RenderPipeline<unsigned char> failing{this};
+};
+
+QStringList RowNames(MultipleThumbnailsWidget const* strip) {
+    QStringList names;
+    for (int row = 0; row < strip->count(); ++row) names << strip->item(row)->text();
+    return names;
+}
+
+QImage Icon(MultipleThumbnailsWidget const* strip, int row) {
+    int const size = strip->GetMaximumItemSize();
+    return strip->item(row)->icon().pixmap(QSize(size, size), QIcon::Normal).toImage();
+}
+
+// Every icon of the three strips, strip by strip.
+using Icons = std::vector<std::vector<QImage>>;
+Icons AllIcons(Strips const& strips) {
+    Icons icons(Strips::kGroupCount);
+    for (int g = 0; g < Strips::kGroupCount; ++g) {
+        MultipleThumbnailsWidget const* strip = strips.GetGroup(Strips::Group(g)).strip;
+        for (int row = 0; row < strip->count(); ++row) icons[g].push_back(Icon(strip, row));
+    }
+    return icons;
+}
+
+// (group, row) of every icon that differs between two pictures of the strips.
+using Cells = QList<QPair<int, int>>;
+Cells Changed(Icons const& before, Icons const& after) {
+    Cells changed;
+    for (std::size_t g = 0; g < before.size(); ++g) {
+        for (std::size_t row = 0; row < before[g].size(); ++row) {
+            if (before[g][row] != after[g][row]) changed << qMakePair(int(g), int(row));
+        }
+    }
+    return changed;
+}
+
+class LookStripsTest : public testing::Test {
+protected:
+    LookStripsTest() {
+        QCoreApplication::setOrganizationName(QStringLiteral("Tarnwick"));
+        QCoreApplication::setApplicationName(QStringLiteral("Velmo"));
+        QSettings().clear();
+        platform::OverrideSystemLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        RegisterFilmFilters();
+        RegisterSettingsStore();
+        qRegisterMetaType<QTreeWidgetItem*>();
+        scope.emplace(QStringLiteral(VELMO_TEST_DATA_DIR), kVelmo);
+        scope->live->host = &host;
+        tree = std::make_unique<SettingsTreeWidget>(kFactorySettings);
+    }
+
+    ~LookStripsTest() override {
+        strips.reset();
+        tree.reset();
+        host.DestroyImagePyramid();
+        scope.reset();
+        platform::OverrideSystemLocale(std::nullopt);
+        QSettings().clear();
+    }
+
+    // A real photo, made small so the tests stay quick, queued and current.
+    void OpenPhoto() {
+        QImage const photo(QStringLiteral("/usr/share/backgrounds/mate/nature/GreenMeadow.jpg"));
+        ASSERT_FALSE(photo.isNull());
+        QString const path = folder.filePath(QStringLiteral("GreenMeadow.jpg"));
+        ASSERT_TRUE(photo.scaledToWidth(600, Qt::SmoothTransformation).save(path, "JPG", 92));
+        host.addFiles({path});
+        ASSERT_TRUE(host.SetCurrentImage(host.GetAllIDs().first(), true));
+    }
+
+    // The strips as the main working window makes them, at the backdrop's
+    // natural size.
+    Strips& MakeStrips(std::shared_ptr<Filter> filter = GeneralFilter::CreateFilter(kVelmo)) {
+        auto const transparent =
+            std::make_shared<QImage>(QStringLiteral(":/icons/transparent.png"));
+        strips = std::make_unique<Strips>(
+            nullptr, 50, tree.get(), &host, std::move(filter), Strips::StripStyleSheet(),
+            transparent, transparent,
+            std::make_shared<QImage>(QStringLiteral(":/icons/squiggley_camera.png")));
+        strips->resize(389, 1059);
+        strips->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(strips.get()));
+        return *strips;
+    }
+
+    MultipleThumbnailsWidget* Strip(Strips::Group group) const {
+        return strips->GetGroup(group).strip;
+    }
+
+    // Factory tree items of a category made by hand, pointing at no file.
+    QTreeWidgetItem* AddCategory(QString const& name, QStringList const& settings) {
+        auto* const category = new QTreeWidgetItem(QStringList{name});
+        for (QString const& setting : settings) {
+            auto* const child = new QTreeWidgetItem(QStringList{setting});
+            child->setData(0, Qt::UserRole, folder.filePath(setting + ".f1s"));
+            category->addChild(child);
+        }
+        tree->addTopLevelItem(category);
+        return category;
+    }
+
+    QTemporaryDir folder;
+    StandaloneHostAdapter host;
+    std::optional<framework_test::LiveFilterScope> scope;
+    std::unique_ptr<SettingsTreeWidget> tree;
+    std::unique_ptr<Strips> strips;
+};
+
+TEST_F(LookStripsTest, StripsListTheFactoryLooksInTheirOrder) {
+    Strips& made = MakeStrips();
+    EXPECT_EQ(RowNames(Strip(Strips::kFilm)), kFilmOrder);
+    EXPECT_EQ(RowNames(Strip(Strips::kLens)), kMoodOrder);
+    EXPECT_EQ(RowNames(Strip(Strips::kFrame)), kFrameOrder);
+    for (int g = 0; g < Strips::kGroupCount; ++g) {
+        Strips::PartialSettingsGroup const& group = made.GetGroup(Strips::Group(g));
+        ASSERT_TRUE(group.category);
+        // Every row's id is the child index of its setting.
+        for (int row = 0; row < group.strip->count(); ++row) {
+            int const id = group.strip->item(row)->data(Qt::UserRole).toInt();
+            EXPECT_EQ(group.category->child(id)->text(0), group.strip->item(row)->text());
+        }
+    }
+    EXPECT_EQ(made.GetGroup(Strips::kLens).name, "Mood");
+    // The neutral base: every default with the factory "Neutral" over it.
+    FilterParameters const neutral(made.NeutralBaseSet());
+    EXPECT_EQ(neutral.GetParameter<QString>(kFilmName), "Neutral");
+    EXPECT_TRUE(neutral.GetParameter<bool>(kMoodGate));
+    EXPECT_FALSE(neutral.map.value("SEus"_key).toBool());
+    EXPECT_TRUE(neutral.map.contains("SEus"_key));
+}
+
+TEST_F(LookStripsTest, SkinPlacesStripsAndButtonsOnTheBackdrop) {
+    Strips& made = MakeStrips();
+    // At its natural size the backdrop sits one pixel low.
+    EXPECT_EQ(made.Background()->geometry(), QRect(0, 1, 389, 1059));
+    EXPECT_EQ(Strip(Strips::kFilm)->geometry(), QRect(14, 70, 370, 282));
+    EXPECT_EQ(Strip(Strips::kFrame)->geometry(), QRect(14, 755, 370, 282));
+    EXPECT_EQ(made.GetGroup(Strips::kFilm).enableButton->pos(), QPoint(299, 13));
+    EXPECT_EQ(made.GetGroup(Strips::kLens).previousButton->pos(), QPoint(24, 376));
+    EXPECT_EQ(made.GetGroup(Strips::kFrame).nextButton->pos(), QPoint(57, 719));
+    EXPECT_EQ(made.GetGroup(Strips::kFilm).nextButton->toolTip(), "Next film type");
+    // Half the height: the backdrop keeps its proportions, left-aligned.
+    made.resize(389, 530);
+    QSize const scaled = QSize(389, 1059).scaled(389, 530, Qt::KeepAspectRatio);
+    double const s = scaled.width() / 389.0;
+    EXPECT_EQ(made.Background()->geometry(), QRect(QPoint(0, 1), scaled));
+    EXPECT_EQ(Strip(Strips::kLens)->geometry(),
+              QRect(int(14 * s), int(412 * s + 1), int(370 * s), int(282 * s)));
+    EXPECT_EQ(made.GetGroup(Strips::kFrame).enableButton->pos(),
+              QPoint(qRound(299 * s), qRound(698 * s) + 1));
+    // From the bottom: strips, backdrop, buttons.
+    QObjectList const children = made.children();
+    int const backdrop = children.indexOf(made.Background());
+    EXPECT_LT(children.indexOf(Strip(Strips::kFrame)), backdrop);
+    EXPECT_GT(children.indexOf(made.GetGroup(Strips::kFilm).enableButton), backdrop);
+}
+
+TEST_F(LookStripsTest, ArrowsAndClicksAskForTheLook) {
+    Strips& made = MakeStrips();
+    QSignalSpy loads(&made, &Strips::LoadSetting);
+    MultipleThumbnailsWidget* const film = Strip(Strips::kFilm);
+    QTreeWidgetItem const* const films = made.GetGroup(Strips::kFilm).category;
+
+    // Following the parameters selects without asking to load.
+    made.SetValueWithKey(kFilmName, QStringLiteral("Teal"));
+    EXPECT_EQ(film->currentRow(), 4);
+    EXPECT_TRUE(loads.isEmpty());
+
+    made.GetGroup(Strips::kFilm).nextButton->click();
+    ASSERT_EQ(loads.size(), 1);
+    EXPECT_EQ(loads[0][0].value<QTreeWidgetItem*>()->text(0), "Velvet");
+    EXPECT_EQ(loads[0][0].value<QTreeWidgetItem*>()->parent(), films);
+
+    // The strips wrap round: previous from the first row is the last.
+    made.SetValueWithKey(kFilmName, QStringLiteral("Bypass"));
+    made.GetGroup(Strips::kFilm).previousButton->click();
+    ASSERT_EQ(loads.size(), 2);
+    EXPECT_EQ(loads[1][0].value<QTreeWidgetItem*>()->text(0), "Inflamed");
+
+    // A click on a thumbnail; a click on the current one again asks nothing.
+    MultipleThumbnailsWidget* const mood = Strip(Strips::kLens);
+    made.SetValueWithKey(kMoodName, QStringLiteral("Crisp"));
+    auto const scrolled = [mood] {
+        return mood->ScrollAnimation().state() == QAbstractAnimation::Stopped;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(scrolled, 10000));
+    // The next thumbnail shows in part, beside the centred current one.
+    QRect const shown = mood->visualItemRect(mood->item(1)) & mood->viewport()->rect();
+    ASSERT_FALSE(shown.isEmpty());
+    QPoint const second = shown.center();
+    QTest::mouseClick(mood->viewport(), Qt::LeftButton, {}, second);
+    ASSERT_EQ(loads.size(), 3);
+    EXPECT_EQ(loads[2][0].value<QTreeWidgetItem*>()->text(0), "Crunchy");
+    ASSERT_TRUE(QTest::qWaitFor(scrolled, 10000));
+    QTest::mouseClick(mood->viewport(), Qt::LeftButton, {},
+                      mood->visualItemRect(mood->currentItem()).center());
+    EXPECT_EQ(loads.size(), 3);
+}
+
+TEST_F(LookStripsTest, AnUnknownLookChoosesARandomOneOfTheGroup) {
+    Strips& made = MakeStrips();
+    QSignalSpy loads(&made, &Strips::LoadSetting);
+    MultipleThumbnailsWidget* const frame = Strip(Strips::kFrame);
+    made.SetValueWithKey(kFrameName, QStringLiteral("Coffee"));
+    for (int seed = 1; seed < 40; ++seed) {
+        made.SeedRandomLooks(seed);
+        int const before = frame->currentRow();
+        int const loadsBefore = loads.size();
+        made.SetValueWithKey(kFrameName, QStringLiteral("Neutral"));
+        ASSERT_GE(frame->currentRow(), 0);
+        if (frame->currentRow() == before) {
+            EXPECT_EQ(loads.size(), loadsBefore);
+        } else {
+            ASSERT_EQ(loads.size(), loadsBefore + 1);
+            EXPECT_EQ(loads.last()[0].value<QTreeWidgetItem*>()->text(0),
+                      frame->currentItem()->text());
+        }
+    }
+    EXPECT_GT(loads.size(), 30);
+}
+
+TEST_F(LookStripsTest, SwitchesSendTheirGateKeysAndFollowTheParameters) {
+    Strips& made = MakeStrips();
+    QSignalSpy changes(&made, &Strips::ValueChanged);
+    Strips::PartialSettingsGroup const& mood = made.GetGroup(Strips::kLens);
+
+    made.SetValueWithKey(kMoodGate, false);
+    EXPECT_FALSE(mood.enableButton->isChecked());
+    EXPECT_FALSE(mood.strip->isEnabled());
+    EXPECT_FALSE(mood.nextButton->isEnabled());
+    EXPECT_FALSE(mood.previousButton->isEnabled());
+    EXPECT_TRUE(mood.enableButton->isEnabled());
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0][0].toInt(), kMoodGate);
+    EXPECT_EQ(changes[0][1], QVariant(false));
+    made.SetValueWithKey(kMoodGate, false);
+    EXPECT_EQ(changes.size(), 1);
+
+    // The user's click on the Frame switch.
+    made.GetGroup(Strips::kFrame).enableButton->click();
+    ASSERT_EQ(changes.size(), 2);
+    EXPECT_EQ(changes[1][0].toInt(), kFrameGate);
+    EXPECT_EQ(changes[1][1], QVariant(false));
+    made.SetValueWithKey(kFrameGate, true);
+    EXPECT_TRUE(Strip(Strips::kFrame)->isEnabled());
+    EXPECT_EQ(changes.last()[1], QVariant(true));
+    // Other keys change nothing.
+    made.SetValueWithKey("CFfd"_key, 40);
+    EXPECT_EQ(changes.size(), 3);
+    EXPECT_TRUE(made.GetGroup(Strips::kFilm).enableButton->isChecked());
+}
+
+TEST_F(LookStripsTest, ThumbnailsFillInOneCallAtATimeNearestTheChoiceFirst) {
+    OpenPhoto();
+    Strips& made = MakeStrips();
+    made.SetValueWithKey(kFilmName, QStringLiteral("Velvet"));  // row 5
+    made.SetValueWithKey(kMoodName, QStringLiteral("Crisp"));
+    made.SetValueWithKey(kFrameName, QStringLiteral("Vignette"));
+    made.UpdateForNewImage();
+    ASSERT_TRUE(made.ThumbnailSource().thumbnailImage);
+    // The photo fills at most 90 % of an item's width.
+    int const item = Strip(Strips::kFilm)->GetMaximumItemSize();
+    IntRect const area = made.ThumbnailSource().thumbnailImage->Bounds();
+    EXPECT_LE(area.Width(), int(item * 0.9 + 0.5));
+    EXPECT_EQ(area.Width(), int(std::floor(600 * made.ThumbnailSource().thumbnailScale + 0.5)));
+
+    Icons const defaults = AllIcons(made);
+    Cells const expected{{Strips::kFilm, 5}, {Strips::kLens, 0}, {Strips::kFrame, 0},
+                         {Strips::kFilm, 4}, {Strips::kLens, 1}, {Strips::kFrame, 1},
+                         {Strips::kFilm, 6}};
+    Icons before = defaults;
+    for (auto const& next : expected) {
+        ASSERT_TRUE(made.ProcessOneDirtyThumbnail());
+        Icons const after = AllIcons(made);
+        EXPECT_EQ(Changed(before, after), Cells{next});
+        before = after;
+    }
+    while (made.ProcessOneDirtyThumbnail()) {
+    }
+    EXPECT_EQ(Changed(defaults, AllIcons(made)).size(),
+              kFilmOrder.size() + kMoodOrder.size() + kFrameOrder.size());
+    // Only Frame thumbnails waiting: every call takes one of them.
+    Strip(Strips::kFrame)->AddAllItemsToDirtyList();
+    for (int call = 1; call <= 3; ++call) {
+        ASSERT_TRUE(made.ProcessOneDirtyThumbnail());
+        EXPECT_EQ(Strip(Strips::kFrame)->DirtyCount(), kFrameOrder.size() - call);
+    }
+    while (made.ProcessOneDirtyThumbnail()) {
+    }
+    // The looks differ from one another.
+    Icons const rendered = AllIcons(made);
+    EXPECT_NE(rendered[Strips::kFilm][0], rendered[Strips::kFilm][1]);
+    EXPECT_NE(rendered[Strips::kFrame][0], rendered[Strips::kFrame][1]);
+
+    // Pictures in the program's own style.
+    QFile styles(QStringLiteral(VELMO_TEST_DATA_DIR "/Tarnwick/Velmo/Styles.txt"));
+    ASSERT_TRUE(styles.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(styles.readAll()));
+    made.grab().save(QStringLiteral("look_strips_389x1059.png"));
+    // The Mood group switched off.
+    made.SetValueWithKey(kMoodGate, false);
+    made.resize(260, 708);
+    while (made.ProcessOneDirtyThumbnail()) {
+    }
+    made.grab().save(QStringLiteral("look_strips_260x708.png"));
+    qApp->setStyleSheet(QString());
+
+    // Another photo puts every thumbnail back to the default picture.
+    made.UpdateForNewImage();
+    EXPECT_EQ(Strip(Strips::kFilm)->DirtyCount(), kFilmOrder.size());
+    EXPECT_EQ(Icon(Strip(Strips::kFilm), 3), defaults[Strips::kFilm][3]);
+}
+
+TEST_F(LookStripsTest, SeededRandomLooksRepeatAndFollowTheSwitches) {
+    Strips& made = MakeStrips();
+    made.SetValueWithKey(kFilmName, QStringLiteral("Faded"));
+    made.SetValueWithKey(kMoodGate, false);
+    made.SeedRandomLooks(2024);
+    FilterParameters const first(made.GenerateRandomFullParametersMap());
+    FilterParameters const second(made.GenerateRandomFullParametersMap());
+    made.SeedRandomLooks(2024);
+    FilterParameters const again(made.GenerateRandomFullParametersMap());
+    EXPECT_EQ(first.map, again.map);
+    EXPECT_NE(first.map, second.map);
+
+    // Each group's look comes from its strip; the Film look is never the
+    // current one here, whose category holds fourteen.
+    EXPECT_TRUE(kFilmOrder.contains(first.GetParameter<QString>(kFilmName)));
+    EXPECT_NE(first.GetParameter<QString>(kFilmName), "Faded");
+    EXPECT_TRUE(kMoodOrder.contains(first.GetParameter<QString>(kMoodName)));
+    EXPECT_TRUE(kFrameOrder.contains(first.GetParameter<QString>(kFrameName)));
+    EXPECT_TRUE(first.GetParameter<bool>(kFilmGate));
+    EXPECT_FALSE(first.GetParameter<bool>(kMoodGate));
+    EXPECT_TRUE(first.GetParameter<bool>(kFrameGate));
+    EXPECT_FALSE(first.GetParameter<bool>("SEus"_key));
+    // Keys no look stores keep the neutral value.
+    EXPECT_EQ(first.map.value("RndS"_key), made.NeutralBaseSet().map.value("RndS"_key));
+}
+
+TEST_F(LookStripsTest, EmptyCategoriesAndTwinNamesAreSafe) {
+    tree->clear();
+    // Film has no looks; Mood has two of one name; no Frame category.
+    AddCategory(QStringLiteral("Film"), {});
+    QTreeWidgetItem* const moods = AddCategory(QStringLiteral("Mood"), {"Crisp", "Zebra", "Crisp"});
+    Strips& made = MakeStrips();
+    EXPECT_EQ(Strip(Strips::kFilm)->count(), 0);
+    EXPECT_EQ(RowNames(Strip(Strips::kLens)), (QStringList{"Crisp", "Crisp", "Zebra"}));
+    EXPECT_EQ(made.GetGroup(Strips::kLens).order, (QList<int>{2, 0, 1}));
+    EXPECT_EQ(made.GetGroup(Strips::kFrame).category, nullptr);
+
+    // A look no category holds, with nothing to draw from.
+    made.SetValueWithKey(kFilmName, QStringLiteral("Teal"));
+    EXPECT_EQ(Strip(Strips::kFilm)->currentRow(), -1);
+    // Random looks draw over every Mood row; the files are missing, so
+    // nothing but the gates joins the (empty) neutral base.
+    made.SetValueWithKey(kMoodName, QStringLiteral("Zebra"));
+    for (int seed = 1; seed <= 50; ++seed) {
+        made.SeedRandomLooks(seed);
+        FilterParameters const look(made.GenerateRandomFullParametersMap());
+        EXPECT_TRUE(look.GetParameter<bool>(kFilmGate));
+        EXPECT_TRUE(look.GetParameter<bool>(kMoodGate));
+        EXPECT_FALSE(look.map.contains(kFrameGate));
+        EXPECT_FALSE(look.map.contains("SEus"_key));
+    }
+    // The twins both load when chosen.
+    QSignalSpy loads(&made, &Strips::LoadSetting);
+    Strip(Strips::kLens)->GotoNextImage();
+    Strip(Strips::kLens)->GotoNextImage();
+    ASSERT_EQ(loads.size(), 2);
+    EXPECT_EQ(loads[0][0].value<QTreeWidgetItem*>(), moods->child(2));
+    EXPECT_EQ(loads[1][0].value<QTreeWidgetItem*>(), moods->child(0));
+}
+
+TEST_F(LookStripsTest, WithoutASourceThumbnailsKeepTheDefaultPicture) {
+    Strips& made = MakeStrips();
+    Icons const defaults = AllIcons(made);
+    // No photo was ever prepared: every waiting thumbnail is taken and keeps
+    // the default picture.
+    int calls = 0;
+    while (made.ProcessOneDirtyThumbnail()) ++calls;
+    EXPECT_EQ(calls, kFilmOrder.size() + kMoodOrder.size() + kFrameOrder.size());
+    EXPECT_TRUE(Changed(defaults, AllIcons(made)).isEmpty());
+
+    // The last photo left the queue: the strips start again from the default.
+    OpenPhoto();
+    made.UpdateForNewImage();
+    while (made.ProcessOneDirtyThumbnail()) {
+    }
+    EXPECT_FALSE(Changed(defaults, AllIcons(made)).isEmpty());
+    QList<int> all = host.GetAllIDs();
+    host.removeFiles(all);
+    made.UpdateForNewImage();
+    EXPECT_FALSE(made.ThumbnailSource().thumbnailImage);
+    while (made.ProcessOneDirtyThumbnail()) {
+    }
+    EXPECT_TRUE(Changed(defaults, AllIcons(made)).isEmpty());
+}
+
+TEST_F(LookStripsTest, FailedAndCancelledRendersShowTheDefaultPicture) {
+    OpenPhoto();
+    std::shared_ptr<CountingFilter> const failing[] = {
+        std::make_shared<FailingFilter<std::bad_alloc>>(),
+        std::make_shared<FailingFilter<RenderBroke>>(),
+        std::make_shared<FailingFilter<RenderAbortException>>()};
+    for (auto const& filter : failing) {
+        Strips& made = MakeStrips(filter);
+        made.UpdateForNewImage();
+        Icons const defaults = AllIcons(made);
+        for (int call = 0; call < 6; ++call) ASSERT_TRUE(made.ProcessOneDirtyThumbnail());
+        EXPECT_EQ(filter->renders, 6);
+        EXPECT_TRUE(Changed(defaults, AllIcons(made)).isEmpty());
+    }
+}
+
+}  // namespace
