@@ -42,9 +42,12 @@ void FilterDialog::filesAdded(QList<int> ids) {
             batchStrip->AddThumbnailItem(id, *placeholder.image, name, name);
         }
         if (ids.isEmpty()) return;
-        UpdateForNewImage(0, ids.first());
+        // The new photo is selected before it becomes current: a control that
+        // answers the new parameters hands them to the selected photos, and
+        // must not overwrite the set of the photo selected before.
         batchStrip->SetCurrentRow(firstRow, QItemSelectionModel::ClearAndSelect, false, false,
                                   false);
+        UpdateForNewImage(0, ids.first());
     });
 }
 

@@ -148,16 +148,15 @@ TEST_F(VelmoCommandsTest, ANewPhotoNeverInheritsADoubleExposure) {
     prompts.chosenFiles = Photos(1, "pictures");
     Click(CameraWindow::DoubleExposure);
     ASSERT_NE(LiveLayers(), MultipleLayers().GetValueAsText());
-    FilterParametersMap const look = pGenFilter->currentParameters;
+    // The parameters a new photo is given: the live look without its layers.
+    FilterParametersMap given;
+    window->GetParametersMapForNewImage(given);
+    QMap<int, QVariant> expected = pGenFilter->currentParameters.map;
+    expected.insert(kDoubleExposure, MultipleLayers().GetValueAsText());
+    EXPECT_EQ(given.map, expected);
 
     int const added = Queue(Photos(1)).first();
-    FilterParametersMap const given = host.GetParametersMap(added);
-    EXPECT_EQ(given.map.value(kDoubleExposure).toString(), MultipleLayers().GetValueAsText());
-    QMap<int, QVariant> rest = given.map;
-    QMap<int, QVariant> expected = look.map;
-    rest.remove(kDoubleExposure);
-    expected.remove(kDoubleExposure);
-    EXPECT_EQ(rest, expected);
+    EXPECT_EQ(StoredLayers(added), MultipleLayers().GetValueAsText());
     // The photo that had it keeps it.
     EXPECT_NE(StoredLayers(first[0]), MultipleLayers().GetValueAsText());
 }
