@@ -1,15 +1,23 @@
 #include "app/AppDialogShell.h"
 
 #include <QDir>
-#include <QMessageBox>
 
+#include "app/AboutBox.h"
 #include "app/BaseGraphicsApplication.h"
+#include "app/PreferencesDialog.h"
 #include "app/SundrelWidget.h"
 
 namespace {
 
 BaseGraphicsApplication const& App() {
     return *BaseGraphicsApplication::Instance();
+}
+
+// The settings an import adds reach the caller's callback.
+void FollowAddedSettings(PreferencesDialog& dialog, std::function<void()> const& added) {
+    QObject::connect(&dialog, &PreferencesDialog::newUserSettingsAdded, &dialog, [added] {
+        if (added) added();
+    });
 }
 
 }  // namespace
@@ -38,6 +46,18 @@ QString AppDialogShell::FactoryDefaultCategory() const {
     return App().GetFactoryDefaultCategory();
 }
 
+QString AppDialogShell::FacebookUrl() const {
+    return App().FacebookUrl();
+}
+
+QString AppDialogShell::FlickrUrl() const {
+    return App().FlickrUrl();
+}
+
+QString AppDialogShell::TwitterUrl() const {
+    return App().TwitterUrl();
+}
+
 // The manual lies in the shared data folder with the rest of the product's data.
 QString AppDialogShell::ManualPath() const {
     return QDir(App().ProductSharedDataFolder()).filePath(App().GetPDFManualFileName());
@@ -47,11 +67,21 @@ Qt::WindowFlags AppDialogShell::DialogFlags() const {
     return App().GetDefaultDialogFlags();
 }
 
+void AppDialogShell::ShowPreferences(QWidget* parent,
+                                     std::function<void()> const& userSettingsAdded) {
+    PreferencesDialog dialog(parent);
+    FollowAddedSettings(dialog, userSettingsAdded);
+    dialog.exec();
+}
+
+void AppDialogShell::ImportUserSettings(std::function<void()> const& userSettingsAdded) {
+    PreferencesDialog dialog(nullptr);
+    FollowAddedSettings(dialog, userSettingsAdded);
+    dialog.doUpdate();
+}
+
 void AppDialogShell::ShowAbout(QWidget* parent) {
-    QMessageBox box(QMessageBox::NoIcon, QObject::tr("About %1").arg(App().GetProductName()),
-                    App().GetFullProductName() + QStringLiteral("\n\n") + App().GetCopyrightText(),
-                    QMessageBox::Ok, parent);
-    box.setIconPixmap(App().GetProductIcon().pixmap(64, 64));
+    AboutBox box(parent);
     box.exec();
 }
 

@@ -2,10 +2,12 @@
 #include "camera/VelmoDialog.h"
 #include "dialog/FilterDialogFactory.h"
 #include "panels/FilmDialogs.h"
+#include "sharing/SharingOutputs.h"
 
 int main(int argc, char** argv) {
     RegisterFilterDialog();
     RegisterFilmDialogs();
     RegisterVelmoDialog();
+    RegisterSharingOutputs();
     return RunVelmo(argc, argv);
 }

@@ -1,6 +1,6 @@
 #include "camera/VelmoDialog.h"
 
-#include <QMessageBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -9,23 +9,18 @@
 #include "camera/CameraWindow.h"
 #include "camera/RSSFeed.h"
 #include "camera/myPushButton.h"
+#include "dialog/DialogShell.h"
 #include "dialog/FilterDialogFactory.h"
 #include "dialog/MultipleThumbnailsWidget.h"
 #include "framework/Filter.h"
 #include "framework/GeneralFilter.h"
 #include "framework/IHostAdapter.h"
-#include "framework/ProductIdentity.h"
 #include "preview/PreviewView.h"
 
 namespace {
 
 // The product's notes page on the social network, where the news are read.
 QString const kNewsPage = QStringLiteral("https://www.facebook.com/VelmoPhoto/notes");
-
-QString ProductName() {
-    IProductIdentity const* identity = RegisteredProductIdentity();
-    return identity ? identity->GetProductName() : QString();
-}
 
 }  // namespace
 
@@ -96,6 +91,7 @@ void VelmoDialog::InitControls() {
         connect(cancel, &QPushButton::clicked, this, &FilterDialog::OnCancel);
     }
 
+    WireCommands();
     camera->AcceptPhotoDrops(host);
     connect(previewView, &PreviewView::droppedData, camera, &CameraWindow::processAddedUrls);
     previewView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -111,12 +107,6 @@ void VelmoDialog::CheckResize() {
     camera->CheckResize();
 }
 
-void VelmoDialog::OnDone() {
-    SaveSettings(true);
-    // Not the filter dialog's reject, which would save the state as cancelled.
-    QDialog::reject();
-}
-
 void VelmoDialog::RSSStateChanged() {
     myPushButton* const news = camera->GetButton(CameraWindow::News);
     bool const available = rssFeed->AreNewMessagesAvailable();
@@ -127,8 +117,7 @@ void VelmoDialog::RSSStateChanged() {
 
 void VelmoDialog::OnRSSFeedClicked(bool) {
     if (!rssFeed->ShowAllMessages(kNewsPage)) {
-        QMessageBox::warning(this, ProductName(),
-                             tr("Unable to open web browser to show messages."), QMessageBox::Ok);
+        FilterDialogPrompts().Warn(this, tr("Unable to open web browser to show messages."));
     }
     RSSStateChanged();
 }

@@ -8,8 +8,11 @@
 class CameraWindow;
 class Filter;
 class PartialSettingsThumbnailsWidget;
+class QAction;
+class QMenu;
 class QTreeWidgetItem;
 class RSSFeed;
+enum class VelmoOutput;
 
 // The window in which the user works: the filter dialog of the Velmo look,
 // shown as a frameless camera. It keeps the common dialog's machinery
@@ -25,43 +28,74 @@ public:
     ~VelmoDialog() override;
 
     void UpdateUIState(int key, QVariant value) override;
+    // With true, the live set is first marked as modified.
+    void SaveSettings(bool lastUsed) override;
+    // The base answer, never with a double exposure.
+    void GetParametersMapForNewImage(FilterParametersMap& map) override;
+    // Then shows whether the live set has a visible double exposure.
+    void CopyCurrentParametersToControls() override;
     using FilterDialog::RestoreSettings;
     // The stored state of the live filter's own subgroup.
     virtual void RestoreSettings();
 
     CameraWindow* Camera() const { return camera; }
+    // A look was chosen, randomised or double exposed since the last output
+    // that covered every queued photo.
+    bool HasUnsavedChanges() const { return unsavedChanges; }
+    QMenu* HelpMenu() const { return helpMenu.get(); }
+    QAction* RandomizeAction() const { return randomizeAction; }
+    PartialSettingsThumbnailsWidget* LookStrips() const { return lookStrips; }
+    // A waiting look thumbnail before the batch strip's work.
+    void LowPriorityProcessing() override;
+    void UpdateForNewImage(int oldId, int newId) override;
 
 protected:
     void InitControls() override;
     void InitParameterControls() override;
 
 protected slots:
+    // Loads a look chosen in the strips as the factory tree loads a setting.
+    void LoadSetting(QTreeWidgetItem* p_SettingItem);
+    void OnRandomClicked(bool);
+    void OnSaveClicked(bool);
+    void OnSaveToFlickrClicked(bool);
+    void OnSaveToFacebookClicked(bool);
+    void OnDoubleExposureClicked(bool);
     void OnDone();
     void OnRSSFeedClicked(bool);
     void RSSStateChanged();
+    void RemoveSelectedFiles();
+    void OnBatchSelectDeselectToggled(bool);
+    void AddFiles();
+    void OnHelp();
+    void OnHelpMenuOpenFacebookPage();
+    void OnHelpMenuOpenFlickrPage();
+    void OnHelpMenuOpenTwitterPage();
+    void OnRandomizeEffectsForNewImages();
     void toggleSize();
     void CheckResize();
 
 private:
+    // The photo, look, help and output commands of the buttons and keys.
+    void WireCommands();
+    void BuildHelpMenu();
+    // Runs a registered output over the selected photos of a non-empty queue.
+    void RunOutput(VelmoOutput output, QWidget* parent);
+    QList<int> SelectedIds() const;
+    // Also places the preview, the batch strip and the strips in the camera.
+    void CreateLookStrips();
+    // A random look for the photo, which keeps its own double exposure.
+    FilterParametersMap RandomLookKeepingDoubleExposure(int id);
+
     RSSFeed* rssFeed = nullptr;
     CameraWindow* camera;
-
+    bool unsavedChanges = true;
+    // Without a Qt parent, as the window's style must not reach it.
+    std::unique_ptr<QMenu> helpMenu;
+    QAction* randomizeAction = nullptr;
     // The Film, Mood and Frame look strips, shown through the camera's
     // look-strip opening; their thumbnails take the idle time before the
     // batch strip's.
-public:
-    PartialSettingsThumbnailsWidget* LookStrips() const { return lookStrips; }
-    void LowPriorityProcessing() override;
-    void UpdateForNewImage(int oldId, int newId) override;
-
-protected slots:
-    // Loads a look chosen in the strips as the factory tree loads a setting.
-    void LoadSetting(QTreeWidgetItem* setting);
-
-private:
-    // Also places the preview, the batch strip and the strips in the camera.
-    void CreateLookStrips();
-
     std::shared_ptr<Filter> thumbnailFilter;
     PartialSettingsThumbnailsWidget* lookStrips = nullptr;
 };

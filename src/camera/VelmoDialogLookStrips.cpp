@@ -3,7 +3,6 @@
 // wired to its parameters both ways, and fed the current photo and the idle
 // time.
 #include <QImage>
-#include <QSignalBlocker>
 
 #include "camera/CameraWindow.h"
 #include "camera/PartialSettingsThumbnailsWidget.h"
@@ -39,15 +38,4 @@ void VelmoDialog::LowPriorityProcessing() {
 void VelmoDialog::UpdateForNewImage(int oldId, int newId) {
     ColorFilmDialog::UpdateForNewImage(oldId, newId);
     if (lookStrips) Guarded([this] { lookStrips->UpdateForNewImage(); });
-}
-
-void VelmoDialog::LoadSetting(QTreeWidgetItem* setting) {
-    if (!setting || !factoryTree) return;
-    // Selecting would load the setting through the tree's own signal, and
-    // not at all when the item was selected already; it is loaded once here.
-    {
-        QSignalBlocker const quiet(factoryTree);
-        factoryTree->setCurrentItem(setting, 0, QItemSelectionModel::ClearAndSelect);
-    }
-    factoryTree->NewItemSelected();
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QMessageBox>
 
 #include "framework/ProductIdentity.h"
@@ -47,6 +48,17 @@ bool DialogPrompts::OpenUrl(QUrl const& address) {
 
 void DialogPrompts::Warn(QWidget* parent, QString const& text) {
     QMessageBox::warning(parent, ProductName(), text, QMessageBox::Ok);
+}
+
+bool DialogPrompts::ConfirmDiscard(QWidget* parent, QString const& text) {
+    return QMessageBox::warning(parent, ProductName(), text,
+                                QMessageBox::Cancel | QMessageBox::Discard,
+                                QMessageBox::Cancel) == QMessageBox::Discard;
+}
+
+QStringList DialogPrompts::ChooseFiles(QWidget* parent, QString const& title,
+                                       QString const& folder, QString const& filter) {
+    return QFileDialog::getOpenFileNames(parent, title, folder, filter);
 }
 
 void DialogPrompts::Beep() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <Qt>
 #include <functional>
@@ -37,6 +38,10 @@ public:
     virtual QString ProductUrl() const { return QString(); }
     virtual QString VideoTutorialUrl() const { return QString(); }
     virtual QString OnlineForumUrl() const { return QString(); }
+    // The product's pages on the social sites.
+    virtual QString FacebookUrl() const { return QString(); }
+    virtual QString FlickrUrl() const { return QString(); }
+    virtual QString TwitterUrl() const { return QString(); }
     virtual QString FactoryDefaultCategory() const { return QString(); }
     // The manual's full path; empty when there is none.
     virtual QString ManualPath() const { return QString(); }
@@ -61,9 +66,9 @@ DialogShell& Shell();
 // Not owned; null restores the defaults.
 void SetDialogShell(DialogShell* shell);
 
-// The modal boxes, the opened addresses and the beep of the filter dialog,
-// reached through one object so that tests answer them. The live program
-// uses Qt's boxes and the desktop's browser.
+// The modal boxes, the file choices, the opened addresses and the beep of
+// the filter dialogs, reached through one object so that tests answer them.
+// The live program uses Qt's boxes and file dialog and the desktop's browser.
 class DialogPrompts {
 public:
     virtual ~DialogPrompts() = default;
@@ -72,6 +77,13 @@ public:
     virtual bool OpenUrl(QUrl const& address);
     // A warning box with one OK button, titled with the product name.
     virtual void Warn(QWidget* parent, QString const& text);
+    // A warning titled with the product name, with the buttons Cancel and
+    // Discard, Cancel the default; true for Discard.
+    virtual bool ConfirmDiscard(QWidget* parent, QString const& text);
+    // Existing files the user chooses, starting in folder and offering the
+    // name filter; empty when cancelled.
+    virtual QStringList ChooseFiles(QWidget* parent, QString const& title, QString const& folder,
+                                    QString const& filter);
     virtual void Beep();
 };
 

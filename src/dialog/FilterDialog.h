@@ -178,9 +178,12 @@ public slots:
     void ReloadSettingTrees();
     virtual void UpdateWindowTitle();
 
+protected slots:
+    // Also on the help menus of the looks' own windows.
+    void OnHelpMenuAbout();
+
 private slots:
     void RedrawTimerTimeout();
-    void OnHelpMenuAbout();
     void OnHelpMenuCorvaneHomePage();
     void OnHelpMenuVideoTutorials();
     void OnHelpMenuProductHomePage();

@@ -29,9 +29,12 @@ void FilterDialog::filesAdded(QList<int> ids) {
         BatchThumbnails::Placeholder const placeholder =
             BatchThumbnails::MakePlaceholder(*transparentImage, batchStrip->GetMaximumItemSize());
         int const firstRow = batchStrip->count();
+        // A photo the host has just queued holds a fresh set: nothing but the
+        // per-locale maps every set starts with, or nothing at all.
+        QMap<int, QVariant> const fresh = FilterParametersMap().map;
         for (int const id : ids) {
             ImageInQueue entry = host->GetSourceImageAttributes(id);
-            if (entry.parameters.map.isEmpty()) {
+            if (entry.parameters.map.isEmpty() || entry.parameters.map == fresh) {
                 GetParametersMapForNewImage(entry.parameters);
                 host->SetSourceImageAttributes(id, entry);
             }
@@ -39,9 +42,12 @@ void FilterDialog::filesAdded(QList<int> ids) {
             batchStrip->AddThumbnailItem(id, *placeholder.image, name, name);
         }
         if (ids.isEmpty()) return;
-        UpdateForNewImage(0, ids.first());
+        // The new photo is selected before it becomes current: a control that
+        // answers the new parameters hands them to the selected photos, and
+        // must not overwrite the set of the photo selected before.
         batchStrip->SetCurrentRow(firstRow, QItemSelectionModel::ClearAndSelect, false, false,
                                   false);
+        UpdateForNewImage(0, ids.first());
     });
 }
 

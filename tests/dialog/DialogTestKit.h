@@ -67,11 +67,24 @@ public:
         return openSucceeds;
     }
     void Warn(QWidget*, QString const& text) override { warnings << text; }
+    bool ConfirmDiscard(QWidget*, QString const& text) override {
+        discardQuestions << text;
+        return discard;
+    }
+    QStringList ChooseFiles(QWidget*, QString const& title, QString const& folder,
+                            QString const& filter) override {
+        fileQuestions << title + QStringLiteral(" | ") + folder + QStringLiteral(" | ") + filter;
+        return chosenFiles;
+    }
     void Beep() override { ++beeps; }
 
     bool openSucceeds = true;
     QStringList opened;
     QStringList warnings;
+    bool discard = true;
+    QStringList discardQuestions;
+    QStringList chosenFiles;
+    QStringList fileQuestions;
     int beeps = 0;
 };
 

@@ -1,0 +1,203 @@
+// The main working window's photo commands (add, remove, select all), the
+// double exposure and the look chosen in the strips, and its share of the
+// filter dialog's parameter road.
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QSettings>
+#include <QShortcut>
+#include <QSignalBlocker>
+
+#include "camera/CameraWindow.h"
+#include "camera/PartialSettingsThumbnailsWidget.h"
+#include "camera/VelmoDialog.h"
+#include "camera/VelmoOutputs.h"
+#include "camera/myPushButton.h"
+#include "dialog/DialogShell.h"
+#include "dialog/MultipleThumbnailsWidget.h"
+#include "effects/MultipleLayers.h"
+#include "framework/IHostAdapter.h"
+#include "framework/ParameterKey.h"
+#include "framework/SettingsKeys.h"
+#include "settings/SettingsTreeWidget.h"
+
+namespace {
+
+// Root key: the folder of the last photos or pictures chosen; the batch main
+// window's open-file dialog shares it.
+QString const kBrowseDirKey = QStringLiteral("BrowseDir");
+// In FILTER_DIALOG_GROUP: bool, whether new photos get a random look.
+QString const kRandomizeInitialParametersKey = QStringLiteral("Randomize Initial Parameters");
+constexpr int kDoubleExposureKey = "MEly"_key;
+constexpr int kModifiedKey = "SEmo"_key;
+// A double exposure picture lies over the photo at this opacity.
+constexpr float kDoubleExposureOpacity = 0.25f;
+
+// Files the user chooses in the last folder chosen, which the first of
+// them becomes; empty when the user cancels.
+QStringList ChooseFiles(QWidget* parent, QString const& title, QString const& filter) {
+    QString const start = QSettings().value(kBrowseDirKey, QString()).toString();
+    QStringList const chosen = FilterDialogPrompts().ChooseFiles(parent, title, start, filter);
+    if (!chosen.isEmpty()) {
+        QSettings().setValue(kBrowseDirKey, QFileInfo(chosen.first()).absolutePath());
+    }
+    return chosen;
+}
+
+QString EmptyLayerList() {
+    return MultipleLayers().GetValueAsText();
+}
+
+// One layer per picture, in order. Each is named by its absolute path, which
+// the layers read as it stands, wherever the picture lies.
+QString DoubleExposureLayers(QStringList const& pictures) {
+    MultipleLayers layers;
+    layers.Reset();
+    for (QString const& picture : pictures) {
+        SingleLayer& layer = *layers.GetLayer(layers.AddNewLayer());
+        layer.SetFilename(QDir::fromNativeSeparators(QFileInfo(picture).absoluteFilePath()));
+        layer.SetBlendMode(SingleLayer::kNormal);
+        layer.SetResizeMode(SingleLayer::kNoRotate);
+        layer.SetOpacity(kDoubleExposureOpacity);
+        layer.SetVisible(true);
+    }
+    return layers.GetValueAsText();
+}
+
+}  // namespace
+
+void VelmoDialog::WireCommands() {
+    auto const button = [this](CameraWindow::Button which) { return camera->GetButton(which); };
+    connect(button(CameraWindow::AddPhotos), &QAbstractButton::clicked, this,
+            &VelmoDialog::AddFiles);
+    connect(button(CameraWindow::RemovePhotos), &QAbstractButton::clicked, this,
+            &VelmoDialog::RemoveSelectedFiles);
+    connect(button(CameraWindow::SelectAll), &QAbstractButton::clicked, this,
+            &VelmoDialog::OnBatchSelectDeselectToggled);
+    connect(button(CameraWindow::DoubleExposure), &QAbstractButton::clicked, this,
+            &VelmoDialog::OnDoubleExposureClicked);
+    connect(button(CameraWindow::Random), &QAbstractButton::clicked, this,
+            &VelmoDialog::OnRandomClicked);
+    auto* const remove = new QShortcut(QKeySequence::Delete, this);
+    remove->setContext(Qt::WindowShortcut);
+    connect(remove, &QShortcut::activated, this, &VelmoDialog::RemoveSelectedFiles);
+
+    BuildHelpMenu();
+    randomizeAction = new QAction(tr("Randomize effects for new images"), this);
+    randomizeAction->setCheckable(true);
+    QSettings settings;
+    settings.beginGroup(FILTER_DIALOG_GROUP);
+    randomizeAction->setChecked(settings.value(kRandomizeInitialParametersKey, false).toBool());
+    connect(randomizeAction, &QAction::toggled, this,
+            &VelmoDialog::OnRandomizeEffectsForNewImages);
+
+    // Other hosts render the live set themselves when the window is accepted.
+    IHostAdapter* const host = Host();
+    bool const standAlone = host && host->isStandAlone();
+    struct OutputButton {
+        CameraWindow::Button button;
+        VelmoOutput output;
+        void (VelmoDialog::*slot)(bool);
+    };
+    for (OutputButton const& output :
+         {OutputButton{CameraWindow::SaveToDisk, VelmoOutput::SaveToDisk,
+                       &VelmoDialog::OnSaveClicked},
+          OutputButton{CameraWindow::Flickr, VelmoOutput::Flickr,
+                       &VelmoDialog::OnSaveToFlickrClicked},
+          OutputButton{CameraWindow::Facebook, VelmoOutput::Facebook,
+                       &VelmoDialog::OnSaveToFacebookClicked}}) {
+        bool const available = standAlone && RegisteredVelmoOutput(output.output);
+        button(output.button)->setEnabled(available);
+        if (available) connect(button(output.button), &QAbstractButton::clicked, this, output.slot);
+    }
+}
+
+QList<int> VelmoDialog::SelectedIds() const {
+    return batchStrip ? batchStrip->GetIDsOfSelectedItems() : QList<int>();
+}
+
+void VelmoDialog::AddFiles() {
+    Guarded([this] {
+        QStringList const chosen = ChooseFiles(this, QStringLiteral("Open File"),
+                                               QStringLiteral("JPEG Images(*.jpg *.jpeg)"));
+        if (IHostAdapter* const host = Host(); host && !chosen.isEmpty()) host->addFiles(chosen);
+    });
+}
+
+void VelmoDialog::RemoveSelectedFiles() {
+    Guarded([this] {
+        QList<int> ids = SelectedIds();
+        if (IHostAdapter* const host = Host(); host && !ids.isEmpty()) host->removeFiles(ids);
+    });
+}
+
+void VelmoDialog::OnBatchSelectDeselectToggled(bool) {
+    Guarded([this] { SetAllBatchThumbnailsSelected(SelectedIds().size() == 1); });
+}
+
+void VelmoDialog::OnDoubleExposureClicked(bool) {
+    Guarded([this] {
+        IHostAdapter* const host = Host();
+        if (!host || host->NumberOfFiles() == 0) return;
+        myPushButton* const button = camera->GetButton(CameraWindow::DoubleExposure);
+        if (button->isChecked()) {
+            QStringList const pictures =
+                ChooseFiles(this, tr("Double Exposure"), QStringLiteral("Images(*.jpg *.jpeg)"));
+            if (pictures.isEmpty()) {
+                button->setChecked(false);
+            } else {
+                OnUIParameterChanged(kDoubleExposureKey, DoubleExposureLayers(pictures));
+            }
+        } else {
+            OnUIParameterChanged(kDoubleExposureKey, EmptyLayerList());
+        }
+        unsavedChanges = true;
+    });
+}
+
+void VelmoDialog::LoadSetting(QTreeWidgetItem* p_SettingItem) {
+    Guarded([this, p_SettingItem] {
+        if (factoryTree) {
+            // Selecting would load the setting through the tree's own signal,
+            // and not at all when the item was selected already; it is
+            // loaded once here. No item clears the tree and loads nothing.
+            {
+                QSignalBlocker const quiet(factoryTree);
+                factoryTree->setCurrentItem(p_SettingItem, 0,
+                                            QItemSelectionModel::ClearAndSelect);
+            }
+            if (p_SettingItem) factoryTree->NewItemSelected();
+        }
+        unsavedChanges = true;
+    });
+}
+
+void VelmoDialog::GetParametersMapForNewImage(FilterParametersMap& map) {
+    FilterDialog::GetParametersMapForNewImage(map);
+    if (lookStrips && randomizeAction && randomizeAction->isChecked()) {
+        map = lookStrips->GenerateRandomFullParametersMap();
+    }
+    map.map.insert(kDoubleExposureKey, EmptyLayerList());
+}
+
+void VelmoDialog::CopyCurrentParametersToControls() {
+    FilterDialog::CopyCurrentParametersToControls();
+    MultipleLayers layers;
+    layers.SetValueWithText(Live().GetParameter<QString>(kDoubleExposureKey));
+    bool const shown = layers.Count() > 0 && layers.GetLayer(0)->IsVisible();
+    if (camera->GetButton(CameraWindow::DoubleExposure)) {
+        camera->GetButton(CameraWindow::DoubleExposure)->setChecked(shown);
+    }
+}
+
+void VelmoDialog::SaveSettings(bool lastUsed) {
+    if (lastUsed) Live().SetParameter(kModifiedKey, true);
+    FilterDialog::SaveSettings(lastUsed);
+}
+
+void VelmoDialog::OnRandomizeEffectsForNewImages() {
+    QSettings settings;
+    settings.beginGroup(FILTER_DIALOG_GROUP);
+    settings.setValue(kRandomizeInitialParametersKey, randomizeAction->isChecked());
+}

@@ -1,0 +1,135 @@
+// The main working window's looks chosen in the strips and its random looks,
+// on a live Velmo look, the program's own host and the factory looks of the
+// source tree.
+#include <QSet>
+#include <QTreeWidgetItem>
+
+#include "camera/VelmoCommandsFixture.h"
+#include "effects/MultipleLayers.h"
+#include "settings/SettingsTreeWidget.h"
+
+namespace velmo_window_test {
+namespace {
+
+constexpr int kFilmLook = "PSfi"_key;
+
+// The tree of factory looks: the one with a Film category.
+SettingsTreeWidget* FactoryTree(VelmoDialog& window) {
+    for (SettingsTreeWidget* const tree : window.findChildren<SettingsTreeWidget*>()) {
+        if (!tree->findItems(QStringLiteral("Film"), Qt::MatchExactly).isEmpty()) return tree;
+    }
+    ADD_FAILURE() << "no factory tree";
+    return nullptr;
+}
+
+// The factory look of that category and name, as the strips hand it over.
+QTreeWidgetItem* FactoryLook(VelmoDialog& window, QString const& category, QString const& name) {
+    SettingsTreeWidget* const tree = FactoryTree(window);
+    for (QTreeWidgetItem* const group : tree ? tree->findItems(category, Qt::MatchExactly)
+                                             : QList<QTreeWidgetItem*>()) {
+        for (int child = 0; child < group->childCount(); ++child) {
+            if (group->child(child)->text(0) == name) return group->child(child);
+        }
+    }
+    ADD_FAILURE() << "no factory look " << category.toStdString() << "/" << name.toStdString();
+    return nullptr;
+}
+
+void ChooseInStrip(VelmoDialog& window, QTreeWidgetItem* look) {
+    ASSERT_TRUE(QMetaObject::invokeMethod(&window, "LoadSetting", Q_ARG(QTreeWidgetItem*, look)));
+}
+
+TEST_F(VelmoCommandsTest, ALookChosenInTheStripsReachesEverySelectedPhoto) {
+    RecordOutput(VelmoOutput::SaveToDisk, true);
+    Open();
+    QList<int> const ids = Queue(Photos(3));
+    // A save of every photo leaves nothing unsaved.
+    Click(CameraWindow::SaveToDisk);
+    ASSERT_FALSE(window->HasUnsavedChanges());
+    FilterParametersMap const before = host.GetParametersMap(ids[1]);
+
+    SelectRows({0, 2});
+    QTreeWidgetItem* const teal = FactoryLook(*window, "Film", "Teal");
+    ASSERT_NE(teal, nullptr);
+    ChooseInStrip(*window, teal);
+    // The other strips may answer the new look by loading one of theirs.
+    EXPECT_NE(FactoryTree(*window)->currentItem(), nullptr);
+    FilterParametersMap const look = pGenFilter->currentParameters;
+    EXPECT_EQ(look.map.value(kFilmLook).toString(), "Teal");
+    EXPECT_EQ(host.GetParametersMap(ids[0]).map, look.map);
+    EXPECT_EQ(host.GetParametersMap(ids[2]).map, look.map);
+    EXPECT_EQ(host.GetParametersMap(ids[1]).map, before.map);
+    EXPECT_TRUE(window->HasUnsavedChanges());
+}
+
+TEST_F(VelmoCommandsTest, AStripChoiceWithoutALookLoadsNothingButCountsAsAChange) {
+    RecordOutput(VelmoOutput::SaveToDisk, true);
+    Open();
+    Queue(Photos(1));
+    Click(CameraWindow::SaveToDisk);
+    ChooseInStrip(*window, FactoryLook(*window, "Film", "Teal"));
+    Click(CameraWindow::SaveToDisk);
+    FilterParametersMap const look = pGenFilter->currentParameters;
+
+    ChooseInStrip(*window, nullptr);
+    SettingsTreeWidget* const tree = FactoryTree(*window);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->currentItem(), nullptr);
+    EXPECT_TRUE(tree->selectedItems().isEmpty());
+    EXPECT_EQ(pGenFilter->currentParameters.map, look.map);
+    EXPECT_TRUE(window->HasUnsavedChanges());
+}
+
+// Four photos change: the current one, which also becomes the live look, and
+// the three selected ones, each with a look of its own; every one keeps its
+// own double exposure.
+TEST_F(VelmoCommandsTest, ARandomLookChangesTheCurrentAndTheSelectedPhotos) {
+    RecordOutput(VelmoOutput::SaveToDisk, true);
+    Open();
+    // Nothing happens while the queue is empty.
+    Click(CameraWindow::Random);
+    QList<int> const ids = Queue(Photos(5));
+    Strip().SetCurrentRow(0, QItemSelectionModel::ClearAndSelect, true, false, false);
+    SelectRows({0, 2});
+    prompts.chosenFiles = Photos(1, "pictures");
+    Click(CameraWindow::DoubleExposure);
+    QString const pictureLayers = StoredLayers(ids[2]);
+    ASSERT_NE(pictureLayers, MultipleLayers().GetValueAsText());
+    Click(CameraWindow::SaveToDisk);
+    ASSERT_FALSE(window->HasUnsavedChanges());
+    QMap<int, FilterParametersMap> before;
+    for (int const id : ids) before.insert(id, host.GetParametersMap(id));
+
+    SelectRows({1, 2, 3});
+    Click(CameraWindow::Random);
+    EXPECT_EQ(host.GetParametersMap(ids[0]).map, pGenFilter->currentParameters.map);
+    for (int const changed : {0, 1, 2, 3}) {
+        EXPECT_NE(host.GetParametersMap(ids[changed]).map, before[ids[changed]].map) << changed;
+    }
+    EXPECT_EQ(host.GetParametersMap(ids[4]).map, before[ids[4]].map);
+    EXPECT_EQ(StoredLayers(ids[0]), before[ids[0]].map.value(kDoubleExposure).toString());
+    EXPECT_EQ(StoredLayers(ids[2]), pictureLayers);
+    EXPECT_EQ(StoredLayers(ids[3]), before[ids[3]].map.value(kDoubleExposure).toString());
+    // The current photo's double exposure button follows its kept layers.
+    EXPECT_TRUE(Button(CameraWindow::DoubleExposure)->isChecked());
+    EXPECT_TRUE(window->HasUnsavedChanges());
+}
+
+TEST_F(VelmoCommandsTest, NewPhotosGetARandomLookWhenTheUserChoseSo) {
+    QSettings().setValue("FilterDialog/Randomize Initial Parameters", true);
+    Open();
+    ASSERT_TRUE(window->RandomizeAction()->isChecked());
+    QList<int> const ids = Queue(Photos(3));
+    QSet<QString> looks;
+    for (int const id : ids) {
+        FilterParameters const given = host.GetParametersMap(id);
+        EXPECT_EQ(given.GetParameter<QString>(kDoubleExposure), MultipleLayers().GetValueAsText());
+        looks.insert(given.GetParameter<QString>(kFilmLook) + given.GetParameter<QString>("PSln"_key) +
+                     given.GetParameter<QString>("PSfr"_key));
+    }
+    // Independent draws: three photos rarely share one look.
+    EXPECT_GT(looks.size(), 1);
+}
+
+}  // namespace
+}  // namespace velmo_window_test

@@ -1,0 +1,180 @@
+// The main working window's photo commands and its double exposure, on a
+// live Velmo look and the program's own host.
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QShortcut>
+
+#include "camera/VelmoCommandsFixture.h"
+#include "effects/MultipleLayers.h"
+#include "preview/PreviewView.h"
+
+namespace velmo_window_test {
+namespace {
+
+QString Absolute(QString const& path) {
+    return QFileInfo(path).absoluteFilePath();
+}
+
+TEST_F(VelmoCommandsTest, PhotosComeThroughTheOpenFileDialogAndGoWithTheMinusButtonOrDelete) {
+    Open();
+    QStringList const photos = Photos(3);
+    prompts.chosenFiles = photos.mid(0, 2);
+    Click(CameraWindow::AddPhotos);
+    EXPECT_EQ(QueuedPaths(), photos.mid(0, 2));
+    EXPECT_EQ(Strip().count(), 2);
+    EXPECT_EQ(prompts.fileQuestions, QStringList{"Open File |  | JPEG Images(*.jpg *.jpeg)"});
+    EXPECT_EQ(QSettings().value("BrowseDir").toString(), folder.path());
+
+    // The next choice starts in that folder; a cancelled one adds nothing.
+    prompts.chosenFiles.clear();
+    Click(CameraWindow::AddPhotos);
+    EXPECT_EQ(prompts.fileQuestions.last(),
+              "Open File | " + folder.path() + " | JPEG Images(*.jpg *.jpeg)");
+    EXPECT_EQ(host.NumberOfFiles(), 2);
+    prompts.chosenFiles = photos.mid(2);
+    Click(CameraWindow::AddPhotos);
+    EXPECT_EQ(QueuedPaths(), photos);
+
+    SelectRows({1});
+    Click(CameraWindow::RemovePhotos);
+    EXPECT_EQ(QueuedPaths(), QStringList({photos[0], photos[2]}));
+    EXPECT_EQ(Strip().count(), 2);
+
+    QShortcut* deleteKey = nullptr;
+    for (QShortcut* const shortcut : window->findChildren<QShortcut*>()) {
+        if (shortcut->key() == QKeySequence(QKeySequence::Delete)) deleteKey = shortcut;
+    }
+    ASSERT_NE(deleteKey, nullptr);
+    SelectRows({0, 1});
+    emit deleteKey->activated();
+    EXPECT_EQ(host.NumberOfFiles(), 0);
+    EXPECT_EQ(Strip().count(), 0);
+}
+
+// Files come first, then the photos below the folders; a link back to an
+// ancestor folder adds nothing twice.
+TEST_F(VelmoCommandsTest, DroppedFilesAndFoldersQueueEveryPhotoOnce) {
+    Open();
+    QString const single = Photos(1, "loose", "JPG").first();
+    QFile::copy(single, folder.filePath("loose/picture.png"));
+    QStringList const inAlbum = Photos(1, "album");
+    QStringList const inSub = Photos(1, "album/sub", "jpeg");
+    ASSERT_TRUE(QFile::link(folder.filePath("album"), folder.filePath("album/sub/back")));
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(folder.filePath("album")), QUrl::fromLocalFile(single),
+                  QUrl::fromLocalFile(folder.filePath("loose/picture.png"))});
+    QDragEnterEvent enter(QPoint(400, 300), Qt::CopyAction, &data, Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPoint(400, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &drop);
+    EXPECT_EQ(QueuedPaths(), QStringList({single, Absolute(inAlbum[0]), Absolute(inSub[0])}));
+    EXPECT_EQ(Strip().count(), 3);
+
+    // Drops on the preview take the same road.
+    QString const onPreview = Photos(1).first();
+    emit window->View()->droppedData({QUrl::fromLocalFile(onPreview)});
+    EXPECT_EQ(QueuedPaths().last(), onPreview);
+}
+
+TEST_F(VelmoCommandsTest, SelectAllSelectsEveryPhotoThenOnlyTheCurrentOne) {
+    Open();
+    Queue(Photos(3));
+    ASSERT_EQ(Strip().selectedItems().size(), 1);
+    Click(CameraWindow::SelectAll);
+    EXPECT_EQ(Strip().selectedItems().size(), 3);
+    Click(CameraWindow::SelectAll);
+    ASSERT_EQ(Strip().selectedItems().size(), 1);
+    EXPECT_EQ(Strip().selectedItems().first(), Strip().currentItem());
+}
+
+TEST_F(VelmoCommandsTest, DoubleExposureLayersThePicturesOnTheCurrentAndTheSelectedPhotos) {
+    Open();
+    // Nothing happens while the queue is empty.
+    Click(CameraWindow::DoubleExposure);
+    EXPECT_TRUE(prompts.fileQuestions.isEmpty());
+
+    QList<int> const ids = Queue(Photos(3));
+    ASSERT_EQ(host.GetCurrentFile(), ids[0]);
+    Button(CameraWindow::DoubleExposure)->setChecked(false);
+    SelectRows({0, 2});
+    QString const picture = Photos(1, "pictures").first();
+    // A relative choice is stored as the absolute path it names.
+    QString const relative = QStringLiteral("pictures/over.jpg");
+    prompts.chosenFiles = {picture, relative};
+    Click(CameraWindow::DoubleExposure);
+
+    EXPECT_TRUE(Button(CameraWindow::DoubleExposure)->isChecked());
+    EXPECT_EQ(prompts.fileQuestions.last(), "Double Exposure |  | Images(*.jpg *.jpeg)");
+    EXPECT_EQ(QSettings().value("BrowseDir").toString(), folder.filePath("pictures"));
+    MultipleLayers layers;
+    layers.SetValueWithText(LiveLayers());
+    ASSERT_EQ(layers.Count(), 2);
+    QStringList const names = {picture, QDir::current().absoluteFilePath(relative)};
+    for (int i = 0; i < 2; ++i) {
+        SingleLayer const& layer = *layers.GetLayer(i);
+        EXPECT_EQ(layer.GetFilename(), names[i]);
+        EXPECT_EQ(layer.GetBlendMode(), SingleLayer::kNormal);
+        EXPECT_EQ(layer.GetResizeMode(), SingleLayer::kNoRotate);
+        EXPECT_FLOAT_EQ(layer.GetOpacity(), 0.25f);
+        EXPECT_TRUE(layer.IsVisible());
+    }
+    EXPECT_EQ(StoredLayers(ids[0]), LiveLayers());
+    EXPECT_EQ(StoredLayers(ids[2]), LiveLayers());
+    EXPECT_NE(StoredLayers(ids[1]), LiveLayers());
+    EXPECT_TRUE(window->HasUnsavedChanges());
+
+    // Unchecking takes the pictures away again.
+    Click(CameraWindow::DoubleExposure);
+    EXPECT_FALSE(Button(CameraWindow::DoubleExposure)->isChecked());
+    EXPECT_EQ(LiveLayers(), MultipleLayers().GetValueAsText());
+    EXPECT_EQ(StoredLayers(ids[2]), LiveLayers());
+
+    // A cancelled choice leaves the button unchecked and the layers as they were.
+    prompts.chosenFiles.clear();
+    Click(CameraWindow::DoubleExposure);
+    EXPECT_FALSE(Button(CameraWindow::DoubleExposure)->isChecked());
+    EXPECT_EQ(LiveLayers(), MultipleLayers().GetValueAsText());
+}
+
+TEST_F(VelmoCommandsTest, ANewPhotoNeverInheritsADoubleExposure) {
+    Open();
+    QList<int> const first = Queue(Photos(1));
+    prompts.chosenFiles = Photos(1, "pictures");
+    Click(CameraWindow::DoubleExposure);
+    ASSERT_NE(LiveLayers(), MultipleLayers().GetValueAsText());
+    // The parameters a new photo is given: the live look without its layers.
+    FilterParametersMap given;
+    window->GetParametersMapForNewImage(given);
+    QMap<int, QVariant> expected = pGenFilter->currentParameters.map;
+    expected.insert(kDoubleExposure, MultipleLayers().GetValueAsText());
+    EXPECT_EQ(given.map, expected);
+
+    int const added = Queue(Photos(1)).first();
+    EXPECT_EQ(StoredLayers(added), MultipleLayers().GetValueAsText());
+    // The photo that had it keeps it.
+    EXPECT_NE(StoredLayers(first[0]), MultipleLayers().GetValueAsText());
+}
+
+TEST_F(VelmoCommandsTest, TheDoubleExposureButtonFollowsTheCurrentPhoto) {
+    Open();
+    QList<int> const ids = Queue(Photos(2));
+    Strip().SetCurrentRow(0, QItemSelectionModel::ClearAndSelect, true, false, false);
+    prompts.chosenFiles = Photos(1, "pictures");
+    Click(CameraWindow::DoubleExposure);
+    ASSERT_TRUE(Button(CameraWindow::DoubleExposure)->isChecked());
+
+    Strip().SetCurrentRow(1, QItemSelectionModel::ClearAndSelect, true, false, false);
+    ASSERT_EQ(host.GetCurrentFile(), ids[1]);
+    EXPECT_FALSE(Button(CameraWindow::DoubleExposure)->isChecked());
+    Strip().SetCurrentRow(0, QItemSelectionModel::ClearAndSelect, true, false, false);
+    EXPECT_TRUE(Button(CameraWindow::DoubleExposure)->isChecked());
+}
+
+}  // namespace
+}  // namespace velmo_window_test
