@@ -9,6 +9,7 @@ class CameraWindow;
 class Filter;
 class PartialSettingsThumbnailsWidget;
 class QAction;
+class QCloseEvent;
 class QMenu;
 class QTreeWidgetItem;
 class RSSFeed;
@@ -52,6 +53,8 @@ public:
 protected:
     void InitControls() override;
     void InitParameterControls() override;
+    // Asks as the Exit button does; the window stays open when the user does.
+    void closeEvent(QCloseEvent* event) override;
 
 protected slots:
     // Loads a look chosen in the strips as the factory tree loads a setting.
@@ -81,6 +84,9 @@ private:
     void BuildHelpMenu();
     // Runs a registered output over the selected photos of a non-empty queue.
     void RunOutput(VelmoOutput output, QWidget* parent);
+    // Warns before unsaved changes are discarded, then saves the state and
+    // closes the window as cancelled; false when the user chose to stay.
+    bool Leave();
     QList<int> SelectedIds() const;
     // Also places the preview, the batch strip and the strips in the camera.
     void CreateLookStrips();

@@ -117,7 +117,8 @@ TEST_F(VelmoCommandsTest, OutputsRunOverTheSelectedPhotosOfANonEmptyQueue) {
 }
 
 // Exit asks before discarding a look that no output has covered; the answer
-// Cancel keeps the window open.
+// Cancel keeps the window open. Closing the window from the window system
+// (its close button, Alt+F4) takes the same road and asks only once.
 TEST_F(VelmoCommandsTest, ExitWarnsOnlyWhileChangesAreUnsaved) {
     struct Case {
         char const* name;
@@ -127,40 +128,47 @@ TEST_F(VelmoCommandsTest, ExitWarnsOnlyWhileChangesAreUnsaved) {
         bool asked;
         bool closes;
     };
-    for (Case const test : {Case{"no photo", 0, std::nullopt, false, false, true},
-                            Case{"unsaved, cancel", 2, std::nullopt, false, true, false},
-                            Case{"unsaved, discard", 2, std::nullopt, true, true, true},
-                            Case{"some saved", 2, false, false, true, false},
-                            Case{"all saved", 2, true, false, false, true}}) {
-        SCOPED_TRACE(test.name);
-        QSettings().remove(QStringLiteral("FilterDialog"));
-        if (test.outputCoversAll) RecordOutput(VelmoOutput::SaveToDisk, *test.outputCoversAll);
-        Open();
-        window->show();
-        if (test.photos > 0) Queue(Photos(test.photos));
-        if (test.outputCoversAll) Click(CameraWindow::SaveToDisk);
-        QSettings().remove(QStringLiteral("FilterDialog"));
-        prompts.discardQuestions.clear();
-        prompts.discard = test.discard;
+    Case const cases[] = {Case{"no photo", 0, std::nullopt, false, false, true},
+                          Case{"unsaved, cancel", 2, std::nullopt, false, true, false},
+                          Case{"unsaved, discard", 2, std::nullopt, true, true, true},
+                          Case{"some saved", 2, false, false, true, false},
+                          Case{"all saved", 2, true, false, false, true}};
+    for (bool const byWindowSystem : {false, true}) {
+        SCOPED_TRACE(byWindowSystem ? "closed by the window system" : "Exit button");
+        for (Case const& test : cases) {
+            SCOPED_TRACE(test.name);
+            QSettings().remove(QStringLiteral("FilterDialog"));
+            if (test.outputCoversAll) RecordOutput(VelmoOutput::SaveToDisk, *test.outputCoversAll);
+            Open();
+            window->show();
+            if (test.photos > 0) Queue(Photos(test.photos));
+            if (test.outputCoversAll) Click(CameraWindow::SaveToDisk);
+            QSettings().remove(QStringLiteral("FilterDialog"));
+            prompts.discardQuestions.clear();
+            prompts.discard = test.discard;
 
-        Click(CameraWindow::Exit);
-        EXPECT_EQ(prompts.discardQuestions.size(), test.asked ? 1 : 0);
-        if (test.asked) {
-            EXPECT_EQ(prompts.discardQuestions[0],
-                      "Some changes have not been saved and will be discarded.");
+            if (byWindowSystem) {
+                EXPECT_EQ(window->close(), test.closes);
+            } else {
+                Click(CameraWindow::Exit);
+            }
+            EXPECT_EQ(prompts.discardQuestions,
+                      test.asked ? QStringList{"Some changes have not been saved and will be "
+                                               "discarded."}
+                                 : QStringList());
+            EXPECT_EQ(window->isVisible(), !test.closes);
+            if (test.closes) {
+                EXPECT_EQ(window->result(), QDialog::Rejected);
+                // The state is saved as when the window is accepted.
+                EXPECT_FALSE(
+                    QSettings().value("FilterDialog/ColorFilm/last used").toString().isEmpty());
+                EXPECT_TRUE(pGenFilter->currentParameters.GetParameter<bool>("SEmo"_key));
+            }
+            window.reset();
+            QList<int> queued = host.GetAllIDs();
+            host.removeFiles(queued);
+            RegisterVelmoOutput(VelmoOutput::SaveToDisk, {});
         }
-        EXPECT_EQ(window->isVisible(), !test.closes);
-        if (test.closes) {
-            EXPECT_EQ(window->result(), QDialog::Rejected);
-            // The state is saved as when the window is accepted.
-            EXPECT_FALSE(
-                QSettings().value("FilterDialog/ColorFilm/last used").toString().isEmpty());
-            EXPECT_TRUE(pGenFilter->currentParameters.GetParameter<bool>("SEmo"_key));
-        }
-        window.reset();
-        QList<int> queued = host.GetAllIDs();
-        host.removeFiles(queued);
-        RegisterVelmoOutput(VelmoOutput::SaveToDisk, {});
     }
 }
 
