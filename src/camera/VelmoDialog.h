@@ -90,8 +90,8 @@ private:
     QList<int> SelectedIds() const;
     // Also places the preview, the batch strip and the strips in the camera.
     void CreateLookStrips();
-    // A random look for the photo, which keeps its own double exposure.
-    FilterParametersMap RandomLookKeepingDoubleExposure(int id);
+    // A random look that carries the given double exposure layers.
+    FilterParametersMap RandomLookWithDoubleExposure(QVariant const& layers);
 
     RSSFeed* rssFeed = nullptr;
     CameraWindow* camera;
