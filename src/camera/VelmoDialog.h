@@ -46,6 +46,7 @@ public:
     QMenu* HelpMenu() const { return helpMenu.get(); }
     QAction* RandomizeAction() const { return randomizeAction; }
     PartialSettingsThumbnailsWidget* LookStrips() const { return lookStrips; }
+    RSSFeed* NewsFeed() const { return rssFeed.get(); }
     // A waiting look thumbnail before the batch strip's work.
     void LowPriorityProcessing() override;
     void UpdateForNewImage(int oldId, int newId) override;
@@ -93,7 +94,9 @@ private:
     // A random look that carries the given double exposure layers.
     FilterParametersMap RandomLookWithDoubleExposure(QVariant const& layers);
 
-    RSSFeed* rssFeed = nullptr;
+    // Destroyed with the window, before the camera whose news button it
+    // answers.
+    std::unique_ptr<RSSFeed> rssFeed;
     CameraWindow* camera;
     bool unsavedChanges = true;
     // Without a Qt parent, as the window's style must not reach it.

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <optional>
@@ -78,6 +79,14 @@ TEST_F(VelmoCommandsTest, TheNewsButtonShowsTheNewsAndOpensTheNotesPage) {
     // Read: nothing new is left, and the button stays up from now on.
     EXPECT_FALSE(newsButton->isChecked());
     EXPECT_FALSE(newsButton->isCheckable());
+}
+
+TEST_F(VelmoCommandsTest, TheNewsFeedGoesWithTheWindow) {
+    Open();
+    QPointer<RSSFeed> const feed = window->NewsFeed();
+    ASSERT_FALSE(feed.isNull());
+    window.reset();
+    EXPECT_TRUE(feed.isNull());
 }
 
 TEST_F(VelmoCommandsTest, AnOutputThatNobodyRegisteredKeepsItsButtonDisabled) {
