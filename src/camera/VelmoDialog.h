@@ -56,6 +56,7 @@ protected:
     void InitParameterControls() override;
     // Asks as the Exit button does; the window stays open when the user does.
     void closeEvent(QCloseEvent* event) override;
+    QString UnableToOpenText(QString const& what) const override;
 
 protected slots:
     // Loads a look chosen in the strips as the factory tree loads a setting.

@@ -42,6 +42,10 @@ void VelmoDialog::BuildHelpMenu() {
     camera->GetButton(CameraWindow::Help)->setMenu(helpMenu.get());
 }
 
+QString VelmoDialog::UnableToOpenText(QString const& what) const {
+    return tr("Unable to open '%1'.").arg(what);
+}
+
 void VelmoDialog::OnHelp() {
     Guarded([this] { OpenPage(Shell().ProductUrl()); });
 }

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <optional>
 
 #include "app/AboutBox.h"
@@ -14,6 +15,19 @@
 
 namespace velmo_window_test {
 namespace {
+
+// Knows one text of the window, in the window's own context only.
+class WindowTranslator : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(char const* context, char const* source, char const*, int) const override {
+        if (QByteArrayView(context) == "VelmoDialog" &&
+            QByteArrayView(source) == "Unable to open '%1'.") {
+            return QStringLiteral("Kann '%1' nicht \u00f6ffnen.");
+        }
+        return QString();
+    }
+};
 
 QStringList Texts(QMenu const& menu) {
     QStringList texts;
@@ -51,6 +65,19 @@ TEST_F(VelmoCommandsTest, TheHelpMenuOpensTheProductsPagesAndTheAboutBox) {
     });
     menu->actions()[5]->trigger();
     EXPECT_TRUE(aboutShown);
+}
+
+// The warning is the window's own text, translated as the window's.
+TEST_F(VelmoCommandsTest, APageThatCannotBeOpenedIsReportedInTheWindowsWords) {
+    Open();
+    WindowTranslator translator;
+    ASSERT_TRUE(QCoreApplication::installTranslator(&translator));
+    prompts.openSucceeds = false;
+    window->HelpMenu()->actions()[2]->trigger();
+    QCoreApplication::removeTranslator(&translator);
+    BaseGraphicsApplication const& app = *BaseGraphicsApplication::Instance();
+    EXPECT_EQ(prompts.warnings,
+              QStringList{QStringLiteral("Kann '%1' nicht \u00f6ffnen.").arg(app.FlickrUrl())});
 }
 
 TEST_F(VelmoCommandsTest, TheRandomLookForNewPhotosIsAStoredChoice) {
