@@ -129,6 +129,11 @@ TEST_F(VelmoCommandsTest, OutputsRunOverTheSelectedPhotosOfANonEmptyQueue) {
     auto const flickr = RecordOutput(VelmoOutput::Flickr, false);
     auto const facebook = RecordOutput(VelmoOutput::Facebook, false);
     Open();
+    // The save and Flickr dialogs open over the active window, which is this one.
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_EQ(QApplication::activeWindow(), window.get());
     for (CameraWindow::Button const button :
          {CameraWindow::SaveToDisk, CameraWindow::Flickr, CameraWindow::Facebook}) {
         EXPECT_TRUE(Button(button)->isEnabled());
@@ -146,7 +151,8 @@ TEST_F(VelmoCommandsTest, OutputsRunOverTheSelectedPhotosOfANonEmptyQueue) {
         EXPECT_EQ(calls->first().ids, QList<int>({ids[0], ids[2]}));
         EXPECT_EQ(calls->first().queued, 3);
     }
-    EXPECT_EQ(save->first().parent, QApplication::activeWindow());
+    EXPECT_EQ(save->first().parent, window.get());
+    EXPECT_EQ(flickr->first().parent, window.get());
     EXPECT_EQ(facebook->first().parent, window.get());
     // The save renders the stored look: the window saved its state first.
     EXPECT_FALSE(QSettings().value("FilterDialog/ColorFilm/last used").toString().isEmpty());

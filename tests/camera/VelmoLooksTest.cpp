@@ -178,20 +178,34 @@ TEST_F(VelmoCommandsTest, ARandomLookKeepsEachSelectedPhotosOwnDoubleExposure) {
     }
 }
 
+// Each new photo gets the strips' next random look, drawn for it alone,
+// without a double exposure.
 TEST_F(VelmoCommandsTest, NewPhotosGetARandomLookWhenTheUserChoseSo) {
     QSettings().setValue("FilterDialog/Randomize Initial Parameters", true);
     Open();
     ASSERT_TRUE(window->RandomizeAction()->isChecked());
+    PartialSettingsThumbnailsWidget& strips = *window->LookStrips();
+    QMap<int, QVariant> const liveLook = pGenFilter->currentParameters.map;
+    constexpr int kSeed = 2026;
+    strips.SeedRandomLooks(kSeed);
+    QList<QMap<int, QVariant>> drawn;
+    for (int i = 0; i < 3; ++i) {
+        FilterParametersMap look = strips.GenerateRandomFullParametersMap();
+        look.map.insert(kDoubleExposure, MultipleLayers().GetValueAsText());
+        drawn << look.map;
+    }
+    strips.SeedRandomLooks(kSeed);
     QList<int> const ids = Queue(Photos(3));
     QSet<QString> looks;
-    for (int const id : ids) {
-        FilterParameters const given = host.GetParametersMap(id);
-        EXPECT_EQ(given.GetParameter<QString>(kDoubleExposure), MultipleLayers().GetValueAsText());
+    for (int i = 0; i < ids.size(); ++i) {
+        FilterParameters const given = host.GetParametersMap(ids[i]);
+        EXPECT_EQ(given.map, drawn[i]) << i;
+        EXPECT_NE(given.map, liveLook) << i;
         looks.insert(given.GetParameter<QString>(kFilmLook) + given.GetParameter<QString>("PSln"_key) +
                      given.GetParameter<QString>("PSfr"_key));
     }
-    // Independent draws: three photos rarely share one look.
-    EXPECT_GT(looks.size(), 1);
+    // Independent draws: with this seed the three looks differ.
+    EXPECT_EQ(looks.size(), 3);
 }
 
 }  // namespace
