@@ -52,8 +52,8 @@ void VelmoDialog::InitControls() {
     camera->CreateButtons();
     myPushButton* const news = camera->GetButton(CameraWindow::News);
     connect(news, &QAbstractButton::clicked, this, &VelmoDialog::OnRSSFeedClicked);
-    rssFeed = new RSSFeed;
-    connect(rssFeed, &RSSFeed::ReadyForInteraction, this, &VelmoDialog::RSSStateChanged);
+    rssFeed = std::make_unique<RSSFeed>();
+    connect(rssFeed.get(), &RSSFeed::ReadyForInteraction, this, &VelmoDialog::RSSStateChanged);
     news->setToolTip(rssFeed->GetMessageString());
 
     batchStrip->UpdateStyleSheet(

@@ -9,6 +9,7 @@ class CameraWindow;
 class Filter;
 class PartialSettingsThumbnailsWidget;
 class QAction;
+class QCloseEvent;
 class QMenu;
 class QTreeWidgetItem;
 class RSSFeed;
@@ -45,6 +46,7 @@ public:
     QMenu* HelpMenu() const { return helpMenu.get(); }
     QAction* RandomizeAction() const { return randomizeAction; }
     PartialSettingsThumbnailsWidget* LookStrips() const { return lookStrips; }
+    RSSFeed* NewsFeed() const { return rssFeed.get(); }
     // A waiting look thumbnail before the batch strip's work.
     void LowPriorityProcessing() override;
     void UpdateForNewImage(int oldId, int newId) override;
@@ -52,6 +54,9 @@ public:
 protected:
     void InitControls() override;
     void InitParameterControls() override;
+    // Asks as the Exit button does; the window stays open when the user does.
+    void closeEvent(QCloseEvent* event) override;
+    QString UnableToOpenText(QString const& what) const override;
 
 protected slots:
     // Loads a look chosen in the strips as the factory tree loads a setting.
@@ -81,13 +86,18 @@ private:
     void BuildHelpMenu();
     // Runs a registered output over the selected photos of a non-empty queue.
     void RunOutput(VelmoOutput output, QWidget* parent);
+    // Warns before unsaved changes are discarded, then saves the state and
+    // closes the window as cancelled; false when the user chose to stay.
+    bool Leave();
     QList<int> SelectedIds() const;
     // Also places the preview, the batch strip and the strips in the camera.
     void CreateLookStrips();
-    // A random look for the photo, which keeps its own double exposure.
-    FilterParametersMap RandomLookKeepingDoubleExposure(int id);
+    // A random look that carries the given double exposure layers.
+    FilterParametersMap RandomLookWithDoubleExposure(QVariant const& layers);
 
-    RSSFeed* rssFeed = nullptr;
+    // Destroyed with the window, before the camera whose news button it
+    // answers.
+    std::unique_ptr<RSSFeed> rssFeed;
     CameraWindow* camera;
     bool unsavedChanges = true;
     // Without a Qt parent, as the window's style must not reach it.

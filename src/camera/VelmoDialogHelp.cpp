@@ -2,6 +2,7 @@
 // leaving it.
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeySequence>
 #include <QMenu>
 
@@ -41,6 +42,10 @@ void VelmoDialog::BuildHelpMenu() {
     camera->GetButton(CameraWindow::Help)->setMenu(helpMenu.get());
 }
 
+QString VelmoDialog::UnableToOpenText(QString const& what) const {
+    return tr("Unable to open '%1'.").arg(what);
+}
+
 void VelmoDialog::OnHelp() {
     Guarded([this] { OpenPage(Shell().ProductUrl()); });
 }
@@ -78,16 +83,34 @@ void VelmoDialog::OnSaveToFacebookClicked(bool) {
     Guarded([this] { RunOutput(VelmoOutput::Facebook, this); });
 }
 
+bool VelmoDialog::Leave() {
+    IHostAdapter* const host = Host();
+    if (unsavedChanges && host && host->NumberOfFiles() > 0 &&
+        !FilterDialogPrompts().ConfirmDiscard(
+            this, tr("Some changes have not been saved and will be discarded."))) {
+        return false;
+    }
+    SaveSettings(true);
+    // Not the filter dialog's reject, which would save the state as cancelled.
+    // Closing from here sends the window no second close event.
+    QDialog::reject();
+    return true;
+}
+
 void VelmoDialog::OnDone() {
-    Guarded([this] {
-        IHostAdapter* const host = Host();
-        if (unsavedChanges && host && host->NumberOfFiles() > 0 &&
-            !FilterDialogPrompts().ConfirmDiscard(
-                this, tr("Some changes have not been saved and will be discarded."))) {
-            return;
-        }
-        SaveSettings(true);
-        // Not the filter dialog's reject, which would save the state as cancelled.
-        QDialog::reject();
-    });
+    Guarded([this] { Leave(); });
+}
+
+void VelmoDialog::closeEvent(QCloseEvent* event) {
+    IHostAdapter* const host = Host();
+    // Other hosts close the window as cancelled; a hidden one has nothing to
+    // ask about.
+    if (!isVisible() || !host || !host->isStandAlone()) {
+        ColorFilmDialog::closeEvent(event);
+        return;
+    }
+    // The window system's close is the Exit button's.
+    bool left = false;
+    Guarded([this, &left] { left = Leave(); });
+    event->setAccepted(left);
 }

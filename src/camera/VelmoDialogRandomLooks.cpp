@@ -1,5 +1,8 @@
 // The main working window's random looks: for the current and the selected
 // photos on the random button, and for new photos when the user chose so.
+#include <utility>
+#include <vector>
+
 #include "camera/PartialSettingsThumbnailsWidget.h"
 #include "camera/VelmoDialog.h"
 #include "dialog/MultipleThumbnailsWidget.h"
@@ -13,10 +16,9 @@ constexpr int kDoubleExposureKey = "MEly"_key;
 
 }  // namespace
 
-FilterParametersMap VelmoDialog::RandomLookKeepingDoubleExposure(int id) {
+FilterParametersMap VelmoDialog::RandomLookWithDoubleExposure(QVariant const& layers) {
     FilterParametersMap look = lookStrips->GenerateRandomFullParametersMap();
-    look.map.insert(kDoubleExposureKey,
-                    Host()->GetParametersMap(id).map.value(kDoubleExposureKey, QString()));
+    look.map.insert(kDoubleExposureKey, layers);
     return look;
 }
 
@@ -26,15 +28,26 @@ void VelmoDialog::OnRandomClicked(bool) {
         if (!host || !lookStrips || host->NumberOfFiles() == 0) return;
         std::vector<int> targets;
         if (batchStrip) batchStrip->AddSelectedItemsToDirtyList(targets);
-        // The current photo always, selected or not; it becomes the live look.
         int const current = host->GetCurrentFile();
-        FilterParametersMap const look = RandomLookKeepingDoubleExposure(current);
+        // Each photo's own double exposure is read before any look is
+        // applied: a control answering the current photo's new look hands
+        // the live set, layers and all, on to the selected photos.
+        auto const ownLayers = [host](int id) {
+            return host->GetParametersMap(id).map.value(kDoubleExposureKey, QString());
+        };
+        QVariant const currentLayers = ownLayers(current);
+        std::vector<std::pair<int, QVariant>> others;
+        for (int const id : targets) {
+            if (id != current) others.emplace_back(id, ownLayers(id));
+        }
+        // The current photo always, selected or not; it becomes the live look.
+        FilterParametersMap const look = RandomLookWithDoubleExposure(currentLayers);
         host->SetParametersMap(current, look);
         pGenFilter->SetParameters(look);
         CopyCurrentParametersToControls();
         // Every other selected photo draws a look of its own.
-        for (int const id : targets) {
-            if (id != current) host->SetParametersMap(id, RandomLookKeepingDoubleExposure(id));
+        for (auto const& [id, layers] : others) {
+            host->SetParametersMap(id, RandomLookWithDoubleExposure(layers));
         }
         UpdateWindowTitle();
         TriggerRedraw(kRedrawGeometry);

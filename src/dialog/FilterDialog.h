@@ -222,6 +222,9 @@ protected:
     void SelectLiveSettingInTree(bool modified);
     // Opens an address, warning when nothing took it.
     void OpenPage(QString const& address);
+    // The warning that a page or file could not be opened, in the words of
+    // the window that shows it.
+    virtual QString UnableToOpenText(QString const& what) const;
     // Selects or clears every batch thumbnail; false without a batch strip.
     bool SetAllBatchThumbnailsSelected(bool selected);
     // Runs a slot's work; a failure ends the dialog's run instead of

@@ -125,8 +125,12 @@ QToolButton* FilterDialog::CreateHelpToolButton() {
 void FilterDialog::OpenPage(QString const& address) {
     QUrl const url(address);
     if (!FilterDialogPrompts().OpenUrl(url)) {
-        FilterDialogPrompts().Warn(this, tr("Unable to open '%1'.").arg(url.toString()));
+        FilterDialogPrompts().Warn(this, UnableToOpenText(url.toString()));
     }
+}
+
+QString FilterDialog::UnableToOpenText(QString const& what) const {
+    return tr("Unable to open '%1'.").arg(what);
 }
 
 void FilterDialog::OnHelpMenuCorvaneHomePage() {
@@ -163,7 +167,7 @@ void FilterDialog::Help() {
     Guarded([this] {
         QString const path = Shell().ManualPath();
         if (!FilterDialogPrompts().OpenUrl(QUrl::fromLocalFile(path))) {
-            FilterDialogPrompts().Warn(this, tr("Unable to open '%1'.").arg(path));
+            FilterDialogPrompts().Warn(this, UnableToOpenText(path));
         }
     });
 }

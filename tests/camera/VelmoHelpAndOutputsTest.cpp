@@ -3,8 +3,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <optional>
 
 #include "app/AboutBox.h"
@@ -13,6 +15,19 @@
 
 namespace velmo_window_test {
 namespace {
+
+// Knows one text of the window, in the window's own context only.
+class WindowTranslator : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(char const* context, char const* source, char const*, int) const override {
+        if (QByteArrayView(context) == "VelmoDialog" &&
+            QByteArrayView(source) == "Unable to open '%1'.") {
+            return QStringLiteral("Kann '%1' nicht \u00f6ffnen.");
+        }
+        return QString();
+    }
+};
 
 QStringList Texts(QMenu const& menu) {
     QStringList texts;
@@ -52,6 +67,19 @@ TEST_F(VelmoCommandsTest, TheHelpMenuOpensTheProductsPagesAndTheAboutBox) {
     EXPECT_TRUE(aboutShown);
 }
 
+// The warning is the window's own text, translated as the window's.
+TEST_F(VelmoCommandsTest, APageThatCannotBeOpenedIsReportedInTheWindowsWords) {
+    Open();
+    WindowTranslator translator;
+    ASSERT_TRUE(QCoreApplication::installTranslator(&translator));
+    prompts.openSucceeds = false;
+    window->HelpMenu()->actions()[2]->trigger();
+    QCoreApplication::removeTranslator(&translator);
+    BaseGraphicsApplication const& app = *BaseGraphicsApplication::Instance();
+    EXPECT_EQ(prompts.warnings,
+              QStringList{QStringLiteral("Kann '%1' nicht \u00f6ffnen.").arg(app.FlickrUrl())});
+}
+
 TEST_F(VelmoCommandsTest, TheRandomLookForNewPhotosIsAStoredChoice) {
     Open();
     QAction* const randomize = window->RandomizeAction();
@@ -80,6 +108,14 @@ TEST_F(VelmoCommandsTest, TheNewsButtonShowsTheNewsAndOpensTheNotesPage) {
     EXPECT_FALSE(newsButton->isCheckable());
 }
 
+TEST_F(VelmoCommandsTest, TheNewsFeedGoesWithTheWindow) {
+    Open();
+    QPointer<RSSFeed> const feed = window->NewsFeed();
+    ASSERT_FALSE(feed.isNull());
+    window.reset();
+    EXPECT_TRUE(feed.isNull());
+}
+
 TEST_F(VelmoCommandsTest, AnOutputThatNobodyRegisteredKeepsItsButtonDisabled) {
     auto const facebook = RecordOutput(VelmoOutput::Facebook, true);
     Open();
@@ -93,6 +129,11 @@ TEST_F(VelmoCommandsTest, OutputsRunOverTheSelectedPhotosOfANonEmptyQueue) {
     auto const flickr = RecordOutput(VelmoOutput::Flickr, false);
     auto const facebook = RecordOutput(VelmoOutput::Facebook, false);
     Open();
+    // The save and Flickr dialogs open over the active window, which is this one.
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_EQ(QApplication::activeWindow(), window.get());
     for (CameraWindow::Button const button :
          {CameraWindow::SaveToDisk, CameraWindow::Flickr, CameraWindow::Facebook}) {
         EXPECT_TRUE(Button(button)->isEnabled());
@@ -110,14 +151,16 @@ TEST_F(VelmoCommandsTest, OutputsRunOverTheSelectedPhotosOfANonEmptyQueue) {
         EXPECT_EQ(calls->first().ids, QList<int>({ids[0], ids[2]}));
         EXPECT_EQ(calls->first().queued, 3);
     }
-    EXPECT_EQ(save->first().parent, QApplication::activeWindow());
+    EXPECT_EQ(save->first().parent, window.get());
+    EXPECT_EQ(flickr->first().parent, window.get());
     EXPECT_EQ(facebook->first().parent, window.get());
     // The save renders the stored look: the window saved its state first.
     EXPECT_FALSE(QSettings().value("FilterDialog/ColorFilm/last used").toString().isEmpty());
 }
 
 // Exit asks before discarding a look that no output has covered; the answer
-// Cancel keeps the window open.
+// Cancel keeps the window open. Closing the window from the window system
+// (its close button, Alt+F4) takes the same road and asks only once.
 TEST_F(VelmoCommandsTest, ExitWarnsOnlyWhileChangesAreUnsaved) {
     struct Case {
         char const* name;
@@ -127,40 +170,47 @@ TEST_F(VelmoCommandsTest, ExitWarnsOnlyWhileChangesAreUnsaved) {
         bool asked;
         bool closes;
     };
-    for (Case const test : {Case{"no photo", 0, std::nullopt, false, false, true},
-                            Case{"unsaved, cancel", 2, std::nullopt, false, true, false},
-                            Case{"unsaved, discard", 2, std::nullopt, true, true, true},
-                            Case{"some saved", 2, false, false, true, false},
-                            Case{"all saved", 2, true, false, false, true}}) {
-        SCOPED_TRACE(test.name);
-        QSettings().remove(QStringLiteral("FilterDialog"));
-        if (test.outputCoversAll) RecordOutput(VelmoOutput::SaveToDisk, *test.outputCoversAll);
-        Open();
-        window->show();
-        if (test.photos > 0) Queue(Photos(test.photos));
-        if (test.outputCoversAll) Click(CameraWindow::SaveToDisk);
-        QSettings().remove(QStringLiteral("FilterDialog"));
-        prompts.discardQuestions.clear();
-        prompts.discard = test.discard;
+    Case const cases[] = {Case{"no photo", 0, std::nullopt, false, false, true},
+                          Case{"unsaved, cancel", 2, std::nullopt, false, true, false},
+                          Case{"unsaved, discard", 2, std::nullopt, true, true, true},
+                          Case{"some saved", 2, false, false, true, false},
+                          Case{"all saved", 2, true, false, false, true}};
+    for (bool const byWindowSystem : {false, true}) {
+        SCOPED_TRACE(byWindowSystem ? "closed by the window system" : "Exit button");
+        for (Case const& test : cases) {
+            SCOPED_TRACE(test.name);
+            QSettings().remove(QStringLiteral("FilterDialog"));
+            if (test.outputCoversAll) RecordOutput(VelmoOutput::SaveToDisk, *test.outputCoversAll);
+            Open();
+            window->show();
+            if (test.photos > 0) Queue(Photos(test.photos));
+            if (test.outputCoversAll) Click(CameraWindow::SaveToDisk);
+            QSettings().remove(QStringLiteral("FilterDialog"));
+            prompts.discardQuestions.clear();
+            prompts.discard = test.discard;
 
-        Click(CameraWindow::Exit);
-        EXPECT_EQ(prompts.discardQuestions.size(), test.asked ? 1 : 0);
-        if (test.asked) {
-            EXPECT_EQ(prompts.discardQuestions[0],
-                      "Some changes have not been saved and will be discarded.");
+            if (byWindowSystem) {
+                EXPECT_EQ(window->close(), test.closes);
+            } else {
+                Click(CameraWindow::Exit);
+            }
+            EXPECT_EQ(prompts.discardQuestions,
+                      test.asked ? QStringList{"Some changes have not been saved and will be "
+                                               "discarded."}
+                                 : QStringList());
+            EXPECT_EQ(window->isVisible(), !test.closes);
+            if (test.closes) {
+                EXPECT_EQ(window->result(), QDialog::Rejected);
+                // The state is saved as when the window is accepted.
+                EXPECT_FALSE(
+                    QSettings().value("FilterDialog/ColorFilm/last used").toString().isEmpty());
+                EXPECT_TRUE(pGenFilter->currentParameters.GetParameter<bool>("SEmo"_key));
+            }
+            window.reset();
+            QList<int> queued = host.GetAllIDs();
+            host.removeFiles(queued);
+            RegisterVelmoOutput(VelmoOutput::SaveToDisk, {});
         }
-        EXPECT_EQ(window->isVisible(), !test.closes);
-        if (test.closes) {
-            EXPECT_EQ(window->result(), QDialog::Rejected);
-            // The state is saved as when the window is accepted.
-            EXPECT_FALSE(
-                QSettings().value("FilterDialog/ColorFilm/last used").toString().isEmpty());
-            EXPECT_TRUE(pGenFilter->currentParameters.GetParameter<bool>("SEmo"_key));
-        }
-        window.reset();
-        QList<int> queued = host.GetAllIDs();
-        host.removeFiles(queued);
-        RegisterVelmoOutput(VelmoOutput::SaveToDisk, {});
     }
 }
 

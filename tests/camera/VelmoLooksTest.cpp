@@ -4,7 +4,9 @@
 #include <QSet>
 #include <QTreeWidgetItem>
 
+#include "camera/PartialSettingsThumbnailsWidget.h"
 #include "camera/VelmoCommandsFixture.h"
+#include "dialog/ParameterControl.h"
 #include "effects/MultipleLayers.h"
 #include "settings/SettingsTreeWidget.h"
 
@@ -34,6 +36,38 @@ QTreeWidgetItem* FactoryLook(VelmoDialog& window, QString const& category, QStri
     ADD_FAILURE() << "no factory look " << category.toStdString() << "/" << name.toStdString();
     return nullptr;
 }
+
+// A double exposure of the one picture, as the window makes it.
+QString LayersOf(QString const& picture) {
+    MultipleLayers layers;
+    layers.Reset();
+    SingleLayer& layer = *layers.GetLayer(layers.AddNewLayer());
+    layer.SetFilename(picture);
+    layer.SetBlendMode(SingleLayer::kNormal);
+    layer.SetResizeMode(SingleLayer::kNoRotate);
+    layer.SetOpacity(0.25f);
+    layer.SetVisible(true);
+    return layers.GetValueAsText();
+}
+
+// A control that answers each look it is shown by reporting its key back,
+// as the look strips do when a look is not one of theirs: the window then
+// hands the live look on to the selected photos.
+class AnsweringControl : public ParameterControl {
+    Q_OBJECT
+
+public:
+    static constexpr int kKey = "CBfi"_key;
+    QVector<int> GetKeys() const override { return {kKey}; }
+
+signals:
+    void AddUndoStep();
+
+public slots:
+    void SetValueWithKey(int key, QVariant value) override {
+        if (key == kKey) emit ValueChanged(key, value);
+    }
+};
 
 void ChooseInStrip(VelmoDialog& window, QTreeWidgetItem* look) {
     ASSERT_TRUE(QMetaObject::invokeMethod(&window, "LoadSetting", Q_ARG(QTreeWidgetItem*, look)));
@@ -115,21 +149,66 @@ TEST_F(VelmoCommandsTest, ARandomLookChangesTheCurrentAndTheSelectedPhotos) {
     EXPECT_TRUE(window->HasUnsavedChanges());
 }
 
+// The current photo and two selected ones, each with a double exposure of
+// its own picture: every random look keeps each photo's own, even when a
+// control answers the current photo's new look.
+TEST_F(VelmoCommandsTest, ARandomLookKeepsEachSelectedPhotosOwnDoubleExposure) {
+    Open();
+    AnsweringControl answering;
+    window->RegisterParameterControl(&answering);
+    QList<int> const ids = Queue(Photos(3));
+    QStringList const pictures = Photos(3, "pictures");
+    for (int i = 0; i < 3; ++i) {
+        FilterParametersMap look = host.GetParametersMap(ids[i]);
+        look.map.insert(kDoubleExposure, LayersOf(pictures[i]));
+        host.SetParametersMap(ids[i], look);
+    }
+    Strip().SetCurrentRow(1, QItemSelectionModel::ClearAndSelect, true, false, false);
+    Strip().SetCurrentRow(0, QItemSelectionModel::ClearAndSelect, true, false, false);
+    ASSERT_EQ(host.GetCurrentFile(), ids[0]);
+    ASSERT_EQ(LiveLayers(), LayersOf(pictures[0]));
+    SelectRows({1, 2});
+
+    for (int seed = 1; seed <= 3; ++seed) {
+        SCOPED_TRACE(seed);
+        window->LookStrips()->SeedRandomLooks(seed);
+        Click(CameraWindow::Random);
+        EXPECT_EQ(LiveLayers(), LayersOf(pictures[0]));
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(StoredLayers(ids[i]), LayersOf(pictures[i])) << i;
+    }
+}
+
+// Each new photo gets the strips' next random look, drawn for it alone,
+// without a double exposure.
 TEST_F(VelmoCommandsTest, NewPhotosGetARandomLookWhenTheUserChoseSo) {
     QSettings().setValue("FilterDialog/Randomize Initial Parameters", true);
     Open();
     ASSERT_TRUE(window->RandomizeAction()->isChecked());
+    PartialSettingsThumbnailsWidget& strips = *window->LookStrips();
+    QMap<int, QVariant> const liveLook = pGenFilter->currentParameters.map;
+    constexpr int kSeed = 2026;
+    strips.SeedRandomLooks(kSeed);
+    QList<QMap<int, QVariant>> drawn;
+    for (int i = 0; i < 3; ++i) {
+        FilterParametersMap look = strips.GenerateRandomFullParametersMap();
+        look.map.insert(kDoubleExposure, MultipleLayers().GetValueAsText());
+        drawn << look.map;
+    }
+    strips.SeedRandomLooks(kSeed);
     QList<int> const ids = Queue(Photos(3));
     QSet<QString> looks;
-    for (int const id : ids) {
-        FilterParameters const given = host.GetParametersMap(id);
-        EXPECT_EQ(given.GetParameter<QString>(kDoubleExposure), MultipleLayers().GetValueAsText());
+    for (int i = 0; i < ids.size(); ++i) {
+        FilterParameters const given = host.GetParametersMap(ids[i]);
+        EXPECT_EQ(given.map, drawn[i]) << i;
+        EXPECT_NE(given.map, liveLook) << i;
         looks.insert(given.GetParameter<QString>(kFilmLook) + given.GetParameter<QString>("PSln"_key) +
                      given.GetParameter<QString>("PSfr"_key));
     }
-    // Independent draws: three photos rarely share one look.
-    EXPECT_GT(looks.size(), 1);
+    // Independent draws: with this seed the three looks differ.
+    EXPECT_EQ(looks.size(), 3);
 }
 
 }  // namespace
 }  // namespace velmo_window_test
+
+#include "VelmoLooksTest.moc"

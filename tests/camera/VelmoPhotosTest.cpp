@@ -94,6 +94,7 @@ TEST_F(VelmoCommandsTest, SelectAllSelectsEveryPhotoThenOnlyTheCurrentOne) {
 }
 
 TEST_F(VelmoCommandsTest, DoubleExposureLayersThePicturesOnTheCurrentAndTheSelectedPhotos) {
+    RecordOutput(VelmoOutput::SaveToDisk, true);
     Open();
     // Nothing happens while the queue is empty.
     Click(CameraWindow::DoubleExposure);
@@ -101,6 +102,9 @@ TEST_F(VelmoCommandsTest, DoubleExposureLayersThePicturesOnTheCurrentAndTheSelec
 
     QList<int> const ids = Queue(Photos(3));
     ASSERT_EQ(host.GetCurrentFile(), ids[0]);
+    // A save of every photo leaves nothing unsaved.
+    Click(CameraWindow::SaveToDisk);
+    ASSERT_FALSE(window->HasUnsavedChanges());
     Button(CameraWindow::DoubleExposure)->setChecked(false);
     SelectRows({0, 2});
     QString const picture = Photos(1, "pictures").first();
@@ -135,11 +139,24 @@ TEST_F(VelmoCommandsTest, DoubleExposureLayersThePicturesOnTheCurrentAndTheSelec
     EXPECT_EQ(LiveLayers(), MultipleLayers().GetValueAsText());
     EXPECT_EQ(StoredLayers(ids[2]), LiveLayers());
 
-    // A cancelled choice leaves the button unchecked and the layers as they were.
+    // A cancelled choice asks, then leaves the button unchecked, the folder
+    // and every photo's layers as they were, and still counts as a change.
+    Click(CameraWindow::SaveToDisk);
+    ASSERT_FALSE(window->HasUnsavedChanges());
     prompts.chosenFiles.clear();
+    qsizetype const questions = prompts.fileQuestions.size();
+    FilterParametersMap const live = pGenFilter->currentParameters;
+    QMap<int, FilterParametersMap> stored;
+    for (int const id : ids) stored.insert(id, host.GetParametersMap(id));
     Click(CameraWindow::DoubleExposure);
+    ASSERT_EQ(prompts.fileQuestions.size(), questions + 1);
+    EXPECT_EQ(prompts.fileQuestions.last(),
+              "Double Exposure | " + folder.filePath("pictures") + " | Images(*.jpg *.jpeg)");
     EXPECT_FALSE(Button(CameraWindow::DoubleExposure)->isChecked());
-    EXPECT_EQ(LiveLayers(), MultipleLayers().GetValueAsText());
+    EXPECT_EQ(QSettings().value("BrowseDir").toString(), folder.filePath("pictures"));
+    EXPECT_EQ(pGenFilter->currentParameters.map, live.map);
+    for (int const id : ids) EXPECT_EQ(host.GetParametersMap(id).map, stored[id].map) << id;
+    EXPECT_TRUE(window->HasUnsavedChanges());
 }
 
 TEST_F(VelmoCommandsTest, ANewPhotoNeverInheritsADoubleExposure) {

@@ -122,7 +122,9 @@ TEST_F(FacebookGraphTest, AListWithoutDataOrAFailedCreationGivesNothingAndSaysWh
         EXPECT_TRUE(created.first()[0].toString().isEmpty()) << c.failure;
         QString const failure = created.first()[1].toString();
         EXPECT_FALSE(failure.isEmpty()) << c.failure;
-        if (*c.failure) EXPECT_EQ(failure, QString::fromLatin1(c.failure));
+        if (*c.failure) {
+            EXPECT_EQ(failure, QString::fromLatin1(c.failure));
+        }
     }
 }
 
