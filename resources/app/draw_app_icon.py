@@ -6,26 +6,13 @@ Velmo. Run the script again after changing the drawing and commit the PNG files 
 """
 import math
 import os
-import struct
-import zlib
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import pngwrite  # noqa: E402
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "icons")
 SAMPLES = 4  # per axis, for smooth edges
-
-
-def write_png(path, size, pixels):
-    raw = b"".join(b"\x00" + bytes(pixels[y * size * 4:(y + 1) * size * 4]) for y in range(size))
-
-    def chunk(tag, data):
-        body = tag + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 9))
-    png += chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
 
 
 def shade(u, v):
@@ -78,4 +65,4 @@ def draw(size):
 if __name__ == "__main__":
     os.makedirs(HERE, exist_ok=True)
     for size in (16, 24, 48, 128):
-        write_png(os.path.join(HERE, "app_%d.png" % size), size, draw(size))
+        pngwrite.write_flat(os.path.join(HERE, "app_%d.png" % size), size, size, draw(size))

@@ -7,8 +7,10 @@ commit the PNG files it writes.
 """
 import math
 import os
-import struct
-import zlib
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import pngwrite  # noqa: E402
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "icons")
 
@@ -17,20 +19,7 @@ ACTIVE = (30, 110, 200)
 
 
 def write_png(name, pixels):
-    height = len(pixels)
-    width = len(pixels[0])
-    raw = b"".join(b"\x00" + bytes(v for px in row for v in px) for row in pixels)
-
-    def chunk(tag, data):
-        body = tag + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 9))
-    png += chunk(b"IEND", b"")
-    with open(os.path.join(HERE, name), "wb") as f:
-        f.write(png)
+    pngwrite.write_rows(os.path.join(HERE, name), pixels)
 
 
 def canvas(size):

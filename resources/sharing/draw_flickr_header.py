@@ -5,27 +5,14 @@ A photo frame rising on an arrow into a cloud over a dark band, in the warm film
 Velmo's icon. Run the script again after changing the drawing and commit the PNG it writes.
 """
 import os
-import struct
-import zlib
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import pngwrite  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 WIDTH, HEIGHT = 300, 64
 SAMPLES = 3  # per axis, for smooth edges
-
-
-def write_png(path, width, height, pixels):
-    raw = b"".join(b"\x00" + bytes(pixels[y * width * 4:(y + 1) * width * 4]) for y in range(height))
-
-    def chunk(tag, data):
-        body = tag + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 9))
-    png += chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
 
 
 def in_circle(x, y, cx, cy, r):
@@ -70,7 +57,7 @@ def main():
                     for i in range(4):
                         acc[i] += c[i]
             pixels.extend(int(v / (SAMPLES * SAMPLES) + 0.5) for v in acc)
-    write_png(os.path.join(HERE, "Flickr-header.png"), WIDTH, HEIGHT, pixels)
+    pngwrite.write_flat(os.path.join(HERE, "Flickr-header.png"), WIDTH, HEIGHT, pixels)
 
 
 if __name__ == "__main__":
