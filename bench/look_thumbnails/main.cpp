@@ -51,7 +51,7 @@ struct Setup {
         if (!host.SetCurrentImage(host.GetAllIDs().first(), true)) return;
         tree = std::make_unique<SettingsTreeWidget>(kFactorySettings);
         auto const transparent =
-            std::make_shared<QImage>(QStringLiteral(":/icons/transparent.png"));
+            std::make_shared<QImage>(QStringLiteral(":/icons/thumbnail_transparent.png"));
         strips = std::make_unique<PartialSettingsThumbnailsWidget>(
             nullptr, 50, tree.get(), &host, GeneralFilter::CreateFilter(kVelmo),
             PartialSettingsThumbnailsWidget::StripStyleSheet(), transparent, transparent,

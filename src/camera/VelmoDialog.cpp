@@ -59,7 +59,7 @@ void VelmoDialog::InitControls() {
     batchStrip->UpdateStyleSheet(
         QStringLiteral("QListView {background-image: url(:/icons/thumbnail-bg-tile.png);}"));
     batchStrip->UpdateThumbnailBaseTexture(
-        std::make_shared<QImage>(QStringLiteral(":/icons/transparent.png")),
+        std::make_shared<QImage>(QStringLiteral(":/icons/thumbnail_transparent.png")),
         std::make_shared<QImage>(QStringLiteral(":/icons/thumbnail_active.png")));
     batchStrip->setFocusPolicy(Qt::NoFocus);
     transparentImage = std::make_shared<QImage>(QStringLiteral(":/icons/squiggley_camera.png"));

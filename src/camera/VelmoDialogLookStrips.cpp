@@ -15,7 +15,8 @@
 
 void VelmoDialog::CreateLookStrips() {
     thumbnailFilter = GeneralFilter::CreateFilter(pGenFilter->filter->filterKind);
-    auto const transparent = std::make_shared<QImage>(QStringLiteral(":/icons/transparent.png"));
+    auto const transparent =
+        std::make_shared<QImage>(QStringLiteral(":/icons/thumbnail_transparent.png"));
     lookStrips = new PartialSettingsThumbnailsWidget(
         this, 50, factoryTree, Host(), thumbnailFilter,
         PartialSettingsThumbnailsWidget::StripStyleSheet(), transparent, transparent,

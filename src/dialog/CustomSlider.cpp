@@ -1,10 +1,13 @@
 #include "dialog/CustomSlider.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QToolTip>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -28,14 +31,64 @@ QSize CustomSlider::sizeHint() const {
     return QSlider::sizeHint() + QSize(0, kLabelHeight);
 }
 
+int CustomSlider::LabelBandHeight() const {
+    // A slider without a label (the channel mixer's) is all groove; one
+    // squeezed below its hint gives the groove at least as much as the label.
+    if (label.isEmpty()) return 0;
+    return std::clamp(height() - kLabelHeight, 0, kLabelHeight);
+}
+
+QRect CustomSlider::LabelRect() const {
+    return QRect(0, 0, width(), LabelBandHeight());
+}
+
+QString CustomSlider::ShownLabel() const {
+    return fontMetrics().elidedText(label, Qt::ElideRight, width());
+}
+
+QString CustomSlider::LabelToolTip() const {
+    if (ShownLabel() == label) return {};
+    QString help;
+    for (QWidget const* holder = parentWidget(); holder && help.isEmpty();
+         holder = holder->parentWidget())
+        help = holder->toolTip();
+    return help.isEmpty() ? label : label + QLatin1Char('\n') + help;
+}
+
+bool CustomSlider::event(QEvent* event) {
+    // A whole label stays with the control's own help; a shortened one is
+    // shown whole in front of it.
+    if (event->type() == QEvent::ToolTip) {
+        QString const tip = LabelToolTip();
+        if (!tip.isEmpty()) {
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, this);
+            return true;
+        }
+    }
+    return QSlider::event(event);
+}
+
+void CustomSlider::initStyleOption(QStyleOptionSlider* option) const {
+    QSlider::initStyleOption(option);
+    option->rect.setTop(option->rect.top() + LabelBandHeight());
+}
+
+QRect CustomSlider::SubControlRect(QStyle::SubControl part) const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return style()->subControlRect(QStyle::CC_Slider, &option, part, this);
+}
+
+QRect CustomSlider::GrooveRect() const {
+    return SubControlRect(QStyle::SC_SliderGroove);
+}
+
 void CustomSlider::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         QStyleOptionSlider option;
         initStyleOption(&option);
-        QRect const groove =
-            style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
-        QRect const handle =
-            style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+        QRect const groove = GrooveRect();
+        QRect const handle = SubControlRect(QStyle::SC_SliderHandle);
         QPoint const pointer = event->position().toPoint();
         int position = 0;
         int span = 0;
@@ -59,10 +112,7 @@ void CustomSlider::mousePressEvent(QMouseEvent* event) {
 
 void CustomSlider::mouseMoveEvent(QMouseEvent* event) {
     if (IsSymmetric() && (event->buttons() & Qt::LeftButton)) {
-        QStyleOptionSlider option;
-        initStyleOption(&option);
-        QRect const groove =
-            style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+        QRect const groove = GrooveRect();
         int const centre = (groove.left() + groove.right()) / 2;
         if (std::abs(event->position().toPoint().x() - centre) <= kSnapDistance) {
             setValue(0);
@@ -91,7 +141,7 @@ void CustomSlider::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(palette().color(foregroundRole()));
     painter.setFont(font());
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop, label);
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop, ShownLabel());
 
     QStyleOptionSlider option;
     initStyleOption(&option);

@@ -21,6 +21,16 @@ QBoxLayout* PageColumn(QWidget* page) {
     return first ? qobject_cast<QBoxLayout*>(first->layout()) : nullptr;
 }
 
+// A row of controls wider than the page's controls would push the page past
+// the tab area, which does not scroll sideways; it stacks its controls instead.
+void FitRow(QBoxLayout* row, int width) {
+    if (!row) return;
+    for (int i = 0; i < row->count(); ++i) {
+        if (QWidget* const control = row->itemAt(i)->widget()) control->ensurePolished();
+    }
+    if (row->sizeHint().width() > width) row->setDirection(QBoxLayout::TopToBottom);
+}
+
 bool Same(char const* a, char const* b) {
     return a && b && std::strcmp(a, b) == 0;
 }
@@ -37,6 +47,8 @@ void BuildPanel(FilterDialog& dialog, PanelTable const& table) {
     QGroupBox* box = nullptr;
     QBoxLayout* row = nullptr;
     bool frameworkPlaced = false;
+    // The width every control standing alone on a page takes.
+    int const pageWidth = dialog.GetTabAreaWidth() - 10;
     for (PanelControl const& entry : table.controls) {
         if (!Same(tab, entry.tab)) {
             tab = entry.tab;
@@ -44,7 +56,10 @@ void BuildPanel(FilterDialog& dialog, PanelTable const& table) {
             group = nullptr;
             if (Same(tab, table.tightTab)) PageColumn(page)->setContentsMargins(1, 1, 1, 1);
         }
-        if (entry.placement != Placement::Row) row = nullptr;
+        if (entry.placement != Placement::Row && row) {
+            FitRow(row, pageWidth);
+            row = nullptr;
+        }
         if (entry.placement != Placement::Group) group = nullptr;
         switch (entry.placement) {
             case Placement::Framework:
@@ -76,4 +91,5 @@ void BuildPanel(FilterDialog& dialog, PanelTable const& table) {
             }
         }
     }
+    FitRow(row, pageWidth);
 }

@@ -161,7 +161,7 @@ protected:
     // natural size.
     Strips& MakeStrips(std::shared_ptr<Filter> filter = GeneralFilter::CreateFilter(kVelmo)) {
         auto const transparent =
-            std::make_shared<QImage>(QStringLiteral(":/icons/transparent.png"));
+            std::make_shared<QImage>(QStringLiteral(":/icons/thumbnail_transparent.png"));
         strips = std::make_unique<Strips>(
             nullptr, 50, tree.get(), &host, std::move(filter), Strips::StripStyleSheet(),
             transparent, transparent,

@@ -27,10 +27,11 @@ using namespace dialog_test;
 constexpr int kKey = "CFbr"_key;
 constexpr int kForeignKey = "EXva"_key;
 
-// Drags a slider control's handle from a quarter to three quarters of its width.
+// Drags a slider control's handle along its groove from a quarter to three
+// quarters of its width.
 void DragSlider(ParameterControl* control) {
     CustomSlider* const slider = static_cast<SliderControl*>(control)->Slider();
-    int const y = slider->height() / 2;
+    int const y = slider->GrooveRect().center().y();
     int const w = slider->width();
     Press(slider, {w / 4, y});
     Move(slider, {w / 3, y});

@@ -2,9 +2,12 @@
 // the number boxes' keys and focus rules.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QImage>
 #include <QKeyEvent>
 #include <QTest>
+#include <memory>
+#include <ostream>
 
 #include "ControlHarness.h"
 #include "dialog/DoubleSliderControl.h"
@@ -46,7 +49,7 @@ TEST(IntSlider, ASymmetricRangeShowsACentreMarkAndSnapsToZeroNearIt) {
     CustomSlider* const slider = control.Slider();
     EXPECT_TRUE(HasCentreMark(slider));
     SignalLog log(&control);
-    int const y = slider->height() / 2;
+    int const y = slider->GrooveRect().center().y();
     Press(slider, {10, y});
     int const pressed = slider->value();
     EXPECT_LT(pressed, -50) << "a press puts the handle under the pointer";
@@ -68,12 +71,65 @@ TEST(IntSlider, AOneSidedRangeHasNoCentreMarkAndNoSnapping) {
     Place(control);
     CustomSlider* const slider = control.Slider();
     EXPECT_FALSE(HasCentreMark(slider));
-    int const y = slider->height() / 2;
+    int const y = slider->GrooveRect().center().y();
     Press(slider, {10, y});
     Move(slider, {slider->width() / 2 + 2, y});
     EXPECT_GT(slider->value(), 40);
     Release(slider, {slider->width() / 2 + 2, y});
 }
+
+struct LabelCase {
+    char const* name;
+    bool floating;
+    int min, max;
+};
+
+void PrintTo(LabelCase const& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SliderLabelBand : public testing::TestWithParam<LabelCase> {};
+
+// The style centres its groove in whatever rectangle it is given; the label
+// above must stay readable, and a press must still land where it is drawn.
+TEST_P(SliderLabelBand, GrooveAndHandleStayBelowTheLabel) {
+    LabelCase const& c = GetParam();
+    std::unique_ptr<SliderControl> control;
+    if (c.floating) {
+        control =
+            std::make_unique<DoubleSliderControl>(kKey, "Overall Grain Strength", "", c.min, c.max);
+    } else {
+        control =
+            std::make_unique<IntSliderControl>(kKey, "Overall Grain Strength", "", c.min, c.max);
+    }
+    Place(*control);
+    CustomSlider* const slider = control->Slider();
+    EXPECT_EQ(slider->height(), slider->sizeHint().height()) << "the control keeps its size";
+    QRect const text = slider->fontMetrics().boundingRect(
+        slider->LabelRect(), Qt::AlignLeft | Qt::AlignTop, slider->Label());
+    QRect const groove = slider->GrooveRect();
+    EXPECT_FALSE(groove.intersects(text))
+        << "groove top " << groove.top() << ", text bottom " << text.bottom();
+    EXPECT_GE(groove.top(), slider->LabelRect().bottom());
+
+    SignalLog log(control.get());
+    Press(slider, {groove.right() - 1, groove.center().y()});
+    EXPECT_EQ(slider->value(), slider->maximum()) << "a press at the groove's end";
+    Release(slider, {groove.right() - 1, groove.center().y()});
+    Press(slider, {groove.left() + 1, groove.center().y()});
+    EXPECT_EQ(slider->value(), slider->minimum()) << "a press at the groove's start";
+    Release(slider, {groove.left() + 1, groove.center().y()});
+    EXPECT_EQ(log.UndoSteps(), 2);
+
+    QString const file = QStringLiteral("slider_label_%1.png").arg(QString::fromLatin1(c.name));
+    EXPECT_TRUE(slider->grab().save(QDir(QStringLiteral(VELMO_TEST_OUTPUT_DIR)).filePath(file)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SliderLabelBand,
+                         testing::Values(LabelCase{"Floating", true, 0, 200},
+                                         LabelCase{"Symmetric", false, -100, 100},
+                                         LabelCase{"OneSided", false, 0, 100}),
+                         [](auto const& info) { return std::string(info.param.name); });
 
 struct DoubleClickCase {
     char const* name;
@@ -94,7 +150,7 @@ TEST_P(SliderDoubleClick, GoesToZeroOrTheNearerEnd) {
     Place(*control);
     control->SetValueWithKey(kKey, c.start);
     SignalLog log(control.get());
-    DoubleClick(control->Slider(), {5, control->Slider()->height() / 2});
+    DoubleClick(control->Slider(), {5, control->Slider()->GrooveRect().center().y()});
     ASSERT_EQ(log.Values().size(), 1);
     EXPECT_DOUBLE_EQ(log.Values()[0].value.toDouble(), c.expected);
 }

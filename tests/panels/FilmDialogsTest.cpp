@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QImage>
 #include <QScrollArea>
@@ -16,7 +17,9 @@
 #include <memory>
 #include <optional>
 
+#include "dialog/CustomSlider.h"
 #include "dialog/DialogTestKit.h"
+#include "dialog/ParameterControl.h"
 #include "dialog/FilterDialog.h"
 #include "dialog/FilterDialogFactory.h"
 #include "effects/MultipleLayers.h"
@@ -166,6 +169,31 @@ protected:
         }
     }
 
+    // The tab area scrolls only vertically, so every control of a page must
+    // end inside the width its view shows.
+    static void ExpectThePageFitsItsWidth(QScrollArea const* page, QString const& title) {
+        for (auto const* control : page->widget()->findChildren<ParameterControl*>()) {
+            if (!control->isVisibleTo(page)) continue;
+            QRect const shown(control->mapTo(page->viewport(), QPoint(0, 0)), control->size());
+            EXPECT_LE(shown.right(), page->viewport()->rect().right())
+                << title.toStdString() << ": " << control->metaObject()->className();
+        }
+    }
+
+    // Each slider paints its label itself, inside its own width: whole where
+    // it fits, else shortened with the whole text in the slider's tool tip.
+    static void ExpectEverySliderLabelShows(QScrollArea const* page) {
+        for (CustomSlider const* slider : page->widget()->findChildren<CustomSlider*>()) {
+            if (!slider->isVisibleTo(page) || slider->Label().isEmpty()) continue;
+            std::string const label = slider->Label().toStdString();
+            QFontMetrics const metrics = slider->fontMetrics();
+            EXPECT_LE(metrics.horizontalAdvance(slider->ShownLabel()), slider->LabelRect().width())
+                << label;
+            if (slider->ShownLabel() != slider->Label())
+                EXPECT_TRUE(slider->LabelToolTip().contains(slider->Label())) << label;
+        }
+    }
+
     // Shows the dialog and draws each of its tabs into the build folder.
     static void DrawEveryTab(FilterDialog& dialog, QString const& prefix) {
         dialog.resize(900, 760);
@@ -181,6 +209,8 @@ protected:
             EXPECT_TRUE(dialog.grab().save(OutputPath(name))) << name.toStdString();
             // The whole page, also what only scrolling shows.
             if (auto const* page = qobject_cast<QScrollArea const*>(tabs->widget(i))) {
+                ExpectThePageFitsItsWidth(page, tabs->tabText(i));
+                ExpectEverySliderLabelShows(page);
                 QString const whole =
                     QStringLiteral("%1_%2_page.png").arg(prefix, tabs->tabText(i).toLower());
                 EXPECT_TRUE(page->widget()->grab().save(OutputPath(whole)));

@@ -99,8 +99,9 @@ QImage CameraDoodle() {
 }  // namespace
 
 QList<NamedPicture> StripTextures() {
-    return {{QStringLiteral("icons/thumbnail-bg-tile.png"), BackgroundTile()},
-            {QStringLiteral("icons/transparent.png"), picture_shapes::Transparent(16, 16)},
-            {QStringLiteral("icons/thumbnail_active.png"), SelectedBase()},
-            {QStringLiteral("icons/squiggley_camera.png"), CameraDoodle()}};
+    return {
+        {QStringLiteral("icons/thumbnail-bg-tile.png"), BackgroundTile()},
+        {QStringLiteral("icons/thumbnail_transparent.png"), picture_shapes::Transparent(16, 16)},
+        {QStringLiteral("icons/thumbnail_active.png"), SelectedBase()},
+        {QStringLiteral("icons/squiggley_camera.png"), CameraDoodle()}};
 }
