@@ -34,7 +34,9 @@ inline void ExpectControlMatches(ParameterControl const* control, PanelControl c
     ASSERT_NE(control, nullptr) << key;
     EXPECT_STREQ(control->metaObject()->className(), ControlClassName(entry.kind)) << key;
     EXPECT_TRUE(control->GetKeys().contains(entry.key)) << key;
-    if (entry.label) EXPECT_TRUE(ShownTexts(control).contains(entry.label)) << key;
+    if (entry.label) {
+        EXPECT_TRUE(ShownTexts(control).contains(entry.label)) << key;
+    }
     if (entry.tooltip) {
         QStringList tips{control->toolTip()};
         for (QWidget const* part : control->findChildren<QWidget*>()) tips << part->toolTip();

@@ -47,7 +47,9 @@ TEST_P(FilterMultiply, GivesTheFilteredColour) {
     ColorFilterWithPreserveBrightness<float>(filter, c.preserve, scratch, pixel);
     Rgb const result(pixel.values, pixel.values + 3);
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(result[k], c.expected[k], 1e-4) << k;
-    if (c.preserve) EXPECT_NEAR(Luma(result), Luma(c.pixel), 1e-5);
+    if (c.preserve) {
+        EXPECT_NEAR(Luma(result), Luma(c.pixel), 1e-5);
+    }
 }
 
 float const kGain = 0.5f / (0.299f * 0.5f + 0.587f * 0.45f + 0.114f * 0.4f);

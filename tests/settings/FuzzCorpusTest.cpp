@@ -25,7 +25,9 @@ TEST_F(FuzzCorpus, EverySeedReadsOrIsRefusedCleanly) {
         FilterParametersMap read;
         bool const wasRead = XMLSettingReader().ReadSettingsFromFile(corpus.filePath(seed), read);
         EXPECT_TRUE(!valid || wasRead) << seed.toStdString();
-        if (valid) EXPECT_EQ(read.map.value(kDensity), QVariant(35)) << seed.toStdString();
+        if (valid) {
+            EXPECT_EQ(read.map.value(kDensity), QVariant(35)) << seed.toStdString();
+        }
         QString name, category, description;
         bool const listed = XMLSettingReader().ValidateSettingInFile(
             corpus.filePath(seed), QStringLiteral("ColorFilm"), name, category, description);

@@ -74,7 +74,9 @@ protected:
         QTimer::singleShot(0, [entries, entry, png] {
             auto* const menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (!menu) return;
-            if (!png.isEmpty()) EXPECT_TRUE(menu->grab().save(QDir::current().filePath(png)));
+            if (!png.isEmpty()) {
+                EXPECT_TRUE(menu->grab().save(QDir::current().filePath(png)));
+            }
             QAction* chosen = nullptr;
             for (QAction* const action : menu->actions()) {
                 *entries << (action->isSeparator() ? QStringLiteral("-") : action->text());

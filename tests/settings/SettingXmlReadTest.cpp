@@ -62,7 +62,9 @@ TEST_F(SettingXmlRead, TextsConvertByTheRegisteredType) {
             Document(Param(c.key, QString::fromUtf8(c.text))), read))
             << c.text;
         EXPECT_EQ(read.map.value(c.key), c.expected) << c.text;
-        if (c.expected.isValid()) EXPECT_EQ(read.map.value(c.key).typeId(), c.expected.typeId());
+        if (c.expected.isValid()) {
+            EXPECT_EQ(read.map.value(c.key).typeId(), c.expected.typeId());
+        }
     }
 }
 
