@@ -6,6 +6,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 passed=0
 failed=0
+failed_names=()
 
 # Runs ctest in a build tree and adds its counts to the totals.
 run_ctest() {
@@ -16,6 +17,12 @@ run_ctest() {
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@" 2>&1 | tee "$log" || status=$?
   local line
   line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)
+  # Only the end of a long run may be read, so the failures of every tree are
+  # gathered for the closing lines.
+  local name
+  while IFS= read -r name; do
+    failed_names+=("$(basename "$dir"): $name")
+  done < <(sed -n '/The following tests FAILED:/,/^$/p' "$log" | grep -E '^[[:space:]]+[0-9]+ - ' | sed -E 's/^[[:space:]]+//' || true)
   rm -f "$log"
   if [[ -n $line ]]; then
     local total fails
@@ -43,5 +50,9 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/t
   run_ctest "$root/build-tsan" --timeout 900 --no-tests=ignore || status=1
 
 echo
+if ((${#failed_names[@]})); then
+  echo "failed tests:"
+  printf '  %s\n' "${failed_names[@]}"
+fi
 echo "total: $passed passed, $failed failed"
 exit $status
