@@ -54,6 +54,8 @@ TEST(IdentityTest, GettersGiveTheProductsNames) {
     }
     EXPECT_EQ(app.GetSundrelMessageID(), 35);
     EXPECT_EQ(app.GetDefaultDialogFlags().toInt(), 0x2800);
+    // A live filter that ended earlier in this process took the set away with it.
+    App().InitProductSpecificResources();
     EXPECT_TRUE(QFile::exists(":/icons/app_16.png"));
     EXPECT_EQ(app.GetProductIcon().availableSizes().size(), 4);
     EXPECT_EQ(RegisteredProductIdentity(), &app);
