@@ -13,6 +13,7 @@ public:
     Runnable(std::shared_ptr<PreviewStageRun> owner,
              std::shared_ptr<RenderStageTask<unsigned char>> stageTask)
         : keep(std::move(owner)), task(std::move(stageTask)) {
+        tasksOnThePool.fetch_add(1, std::memory_order_relaxed);
         published.store(keep.get(), std::memory_order_release);
     }
 
@@ -21,6 +22,11 @@ public:
         // A canceled stage starts no further task.
         ZkResult const result =
             run->promise.isCanceled() ? kZkAborted : PreviewTasks::ProcessTask()(task);
+        // Whoever waits for the stage goes on as soon as it ends, maybe to a
+        // final render through the same pipeline: nothing of the task may be
+        // left here by then.
+        task.reset();
+        tasksOnThePool.fetch_sub(1, std::memory_order_release);
         run->TaskEnded(result);
     }
 
@@ -29,6 +35,12 @@ private:
     std::shared_ptr<RenderStageTask<unsigned char>> task;
     std::atomic<PreviewStageRun*> published{nullptr};
 };
+
+std::atomic<int> PreviewStageRun::tasksOnThePool{0};
+
+int PreviewStageRun::TasksOnThePool() {
+    return tasksOnThePool.load(std::memory_order_acquire);
+}
 
 std::mutex& PreviewStageRun::Lock() {
     static std::mutex lock;

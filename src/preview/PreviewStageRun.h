@@ -2,6 +2,7 @@
 
 #include <QFuture>
 #include <QPromise>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -25,6 +26,11 @@ public:
     // After this, everything the tasks of every ended stage did is visible.
     static void Synchronize();
 
+    // The preview tasks given to the pool and not yet ended. A task leaves the
+    // count, and lets go of its work, before its stage can finish, so once a
+    // stage's future has finished no task of it is held on the pool.
+    static int TasksOnThePool();
+
 private:
     class Runnable;
 
@@ -32,6 +38,7 @@ private:
     void TaskEnded(ZkResult result);
 
     static std::mutex& Lock();
+    static std::atomic<int> tasksOnThePool;
 
     QPromise<ZkResult> promise;
     ZkResult folded = kZkSuccess;

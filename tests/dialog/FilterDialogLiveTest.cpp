@@ -8,13 +8,13 @@
 #include <QImage>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QThreadPool>
 #include <cmath>
 
 #include "DialogTestKit.h"
 #include "dialog/FilterDialogFactory.h"
 #include "dialog/IntSliderControl.h"
 #include "preview/Preview.h"
+#include "preview/PreviewStageRun.h"
 #include "preview/PreviewView.h"
 
 namespace dialog_test {
@@ -93,7 +93,7 @@ TEST_F(DialogTest, OkStopsThePreviewBeforeTheRunGoesOn) {
     dialog->OnOk();
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     // The final render may start now: no preview task is left on the pool.
-    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    EXPECT_EQ(PreviewStageRun::TasksOnThePool(), 0);
 }
 
 TEST_F(DialogTest, TheProgramsDialogRunsThroughTheLiveFilterObject) {

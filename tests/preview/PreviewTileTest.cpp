@@ -2,11 +2,14 @@
 
 #include <QPixmap>
 #include <QSignalSpy>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "PreviewTestKit.h"
 #include "preview/OnlyOnce.h"
 #include "preview/PreviewErrorException.h"
+#include "preview/PreviewStageRun.h"
 #include "preview/PreviewTaskResults.h"
 #include "preview/PreviewTile.h"
 
@@ -267,14 +270,15 @@ TEST(PreviewErrors, MessagesByResult) {
     EXPECT_TRUE(PreviewErrorException(kZkSuccess).message.isEmpty());
 }
 
+struct WorkTask : RenderStageTask<unsigned char> {
+    std::function<void()> work;
+    WorkTask(std::function<void()> w) : RenderStageTask(nullptr, nullptr), work(w) {}
+    void Process() override { work(); }
+};
+
 TEST(PreviewTasks, TaskBoundaryAndFold) {
-    struct Throwing : RenderStageTask<unsigned char> {
-        std::function<void()> work;
-        Throwing(std::function<void()> w) : RenderStageTask(nullptr, nullptr), work(w) {}
-        void Process() override { work(); }
-    };
     auto result = [](std::function<void()> w) {
-        return PreviewTasks::ProcessTask()(std::make_shared<Throwing>(w));
+        return PreviewTasks::ProcessTask()(std::make_shared<WorkTask>(w));
     };
     EXPECT_EQ(result([] {}), kZkSuccess);
     EXPECT_EQ(result([] { throw RenderAbortException(); }), kZkAborted);
@@ -291,6 +295,23 @@ TEST(PreviewTasks, TaskBoundaryAndFold) {
             PreviewTasks::ReduceTaskResults(folded, b);
             EXPECT_EQ(folded, MostSevere(a, b)) << a << " " << b;
         }
+    }
+}
+
+// Whoever waits for a stage may go on to a render through the same pipeline:
+// when the stage's future finishes, the pool holds none of its tasks.
+TEST(PreviewTasks, AFinishedStageLeavesNoTaskOnThePool) {
+    for (int round = 0; round < 50; ++round) {
+        std::vector<std::shared_ptr<RenderStageTask<unsigned char>>> tasks;
+        for (int k = 0; k < 8; ++k) {
+            tasks.push_back(std::make_shared<WorkTask>(
+                [] { std::this_thread::sleep_for(std::chrono::microseconds(200)); }));
+        }
+        QFuture<ZkResult> future = PreviewStageRun::Start(tasks);
+        future.waitForFinished();
+        EXPECT_EQ(future.result(), kZkSuccess);
+        EXPECT_EQ(PreviewStageRun::TasksOnThePool(), 0) << round;
+        for (auto const& task : tasks) EXPECT_EQ(task.use_count(), 1) << round;
     }
 }
 
