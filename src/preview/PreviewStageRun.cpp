@@ -13,7 +13,10 @@ public:
     Runnable(std::shared_ptr<PreviewStageRun> owner,
              std::shared_ptr<RenderStageTask<unsigned char>> stageTask)
         : keep(std::move(owner)), task(std::move(stageTask)) {
-        tasksOnThePool.fetch_add(1, std::memory_order_relaxed);
+        {
+            std::lock_guard<std::mutex> const hold(Lock());
+            ++tasksOnThePool;
+        }
         published.store(keep.get(), std::memory_order_release);
     }
 
@@ -23,11 +26,13 @@ public:
         ZkResult const result =
             run->promise.isCanceled() ? kZkAborted : PreviewTasks::ProcessTask()(task);
         // Whoever waits for the stage goes on as soon as it ends, maybe to a
-        // final render through the same pipeline: nothing of the task may be
-        // left here by then.
+        // final render through the same pipeline: nothing of the task or the
+        // stage may be left here by then.
         task.reset();
-        tasksOnThePool.fetch_sub(1, std::memory_order_release);
+        std::lock_guard<std::mutex> const hold(Lock());
+        --tasksOnThePool;
         run->TaskEnded(result);
+        keep.reset();
     }
 
 private:
@@ -36,10 +41,11 @@ private:
     std::atomic<PreviewStageRun*> published{nullptr};
 };
 
-std::atomic<int> PreviewStageRun::tasksOnThePool{0};
+int PreviewStageRun::tasksOnThePool = 0;
 
 int PreviewStageRun::TasksOnThePool() {
-    return tasksOnThePool.load(std::memory_order_acquire);
+    std::lock_guard<std::mutex> const hold(Lock());
+    return tasksOnThePool;
 }
 
 std::mutex& PreviewStageRun::Lock() {
@@ -65,14 +71,11 @@ QFuture<ZkResult> PreviewStageRun::Start(
     return future;
 }
 
+// Under the lock: whoever sees the stage finished and then synchronizes sees
+// its result written and the run let go.
 void PreviewStageRun::TaskEnded(ZkResult result) {
-    ZkResult stageResult;
-    {
-        std::lock_guard<std::mutex> const hold(Lock());
-        PreviewTasks::ReduceTaskResults(folded, result);
-        if (--remaining != 0) return;
-        stageResult = folded;
-    }
-    promise.addResult(stageResult);
+    PreviewTasks::ReduceTaskResults(folded, result);
+    if (--remaining != 0) return;
+    promise.addResult(folded);
     promise.finish();
 }

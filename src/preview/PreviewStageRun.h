@@ -2,7 +2,6 @@
 
 #include <QFuture>
 #include <QPromise>
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -38,7 +37,7 @@ private:
     void TaskEnded(ZkResult result);
 
     static std::mutex& Lock();
-    static std::atomic<int> tasksOnThePool;
+    static int tasksOnThePool;  // under Lock()
 
     QPromise<ZkResult> promise;
     ZkResult folded = kZkSuccess;

@@ -52,7 +52,10 @@ TEST_F(DialogTest, ChangeRendersThePreviewOnTheRealTimers) {
     host.current = 1;
     auto dialog = MakeLookDialog();
     dialog->show();
-    Wait(300);
+    // The first tick loads the photo and renders it; on a loaded machine that
+    // can take a while, and its steps must not be taken for the change's.
+    ASSERT_TRUE(WaitFor(
+        [&] { return dialog->Timing().Step2Done() && dialog->Timing().IsPreviewDone(); }, 20000));
 
     QSignalSpy step1(dialog.get(), &FilterDialog::FilterStep1);
     QSignalSpy step2(dialog.get(), &FilterDialog::FilterStep2);

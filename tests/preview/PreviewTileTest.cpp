@@ -309,6 +309,7 @@ TEST(PreviewTasks, AFinishedStageLeavesNoTaskOnThePool) {
         }
         QFuture<ZkResult> future = PreviewStageRun::Start(tasks);
         future.waitForFinished();
+        PreviewStageRun::Synchronize();
         EXPECT_EQ(future.result(), kZkSuccess);
         EXPECT_EQ(PreviewStageRun::TasksOnThePool(), 0) << round;
         for (auto const& task : tasks) EXPECT_EQ(task.use_count(), 1) << round;
