@@ -84,6 +84,8 @@ TEST_F(SundrelWidgetTest, FirstStartChecksAtOnceWithTheDateOfTheTimeZone) {
     };
     for (Row const row : {Row{"<-05>5", "18000"}, Row{"<+03>-3", "4294967295"}, Row{"UTC", "0"}}) {
         SetTimeZone(row.zone);
+        // The row before may have had its answer, which makes the next check wait.
+        QSettings().remove(SUNDREL_GROUP + "/Last Message Check Time");
         int const sent = int(responder.Requests().size());
         SundrelWidget widget;
         widget.CheckMessages();

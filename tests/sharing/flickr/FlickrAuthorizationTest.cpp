@@ -102,8 +102,9 @@ TEST_F(AuthorizationTest, ARefusedTokenAsksToTryAgain) {
         service.calls.clear();
         prompts.boxes.clear();
         browser.opened.clear();
-        QByteArray const good = service.replies.value("flickr.auth.checkToken");
-        service.replies.insert("flickr.auth.checkToken", c.reply);
+        // Only the stored token's check is refused; the events that bring its
+        // answer may carry the run on to the new token's check.
+        service.nextReplies["flickr.auth.checkToken"] = {c.reply};
         StoreToken();
         QSettings().setValue("Flickr/username", "old");
         ToFlickrDialog dialog(nullptr, {});
@@ -113,7 +114,6 @@ TEST_F(AuthorizationTest, ARefusedTokenAsksToTryAgain) {
                                               " | Failed to authenticate with Flickr.\n\"" +
                                               c.quoted + "\"\nDo you want to try again?");
         EXPECT_FALSE(QSettings().contains("Flickr/username"));
-        service.replies.insert("flickr.auth.checkToken", good);
         // The lists the checked token asks for come last.
         ASSERT_TRUE(WaitUntil([&] { return service.calls.size() == 6; }, kPatience));
         EXPECT_TRUE(Child<QPushButton>(dialog, "upload")->isEnabled());

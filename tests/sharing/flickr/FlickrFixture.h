@@ -100,6 +100,8 @@ public:
 
     // The reply body for a method; the default is a plain success.
     QMap<QString, QByteArray> replies;
+    // Bodies that answer a method's next calls, each once, before its reply.
+    QMap<QString, QList<QByteArray>> nextReplies;
     // Upload replies by file name; otherwise the next photo id, p1, p2, ...
     QMap<QString, QByteArray> uploadReplies;
     QStringList calls;
