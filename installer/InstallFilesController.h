@@ -70,8 +70,8 @@ private:
     // or passes through a symbolic link (a failure), or others can change a
     // folder on the way to its root (a refusal).
     ToolRun RunPrivileged(QString const& operation, QStringList const& paths);
-    // Whether the run was refused; stops the run as the first refusal shows
-    // the error panel.
+    // Whether the run was refused (the rights, or the folders on the way);
+    // the first refusal of a run shows the error panel, each stops the group.
     bool Refused(ToolRun const& run, QString const& path);
     void ReportItemError(QString const& error, QString const& path);
 

@@ -35,12 +35,22 @@ std::string Settle(int fd, mode_t mode, struct stat const* source, std::string c
     return {};
 }
 
-// A source entry opened without following a link and without blocking on a
-// pipe; its type is read from the open entry, so it cannot change after.
+// A source entry opened without following a link; only plain files and
+// folders are opened at all (a device is never touched), and the type is read
+// again from the open entry, so a swap in between is caught.
 int OpenSource(int folder, std::string const& name, struct stat& status) {
-    int const fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0 && fstat(fd, &status) != 0) {
+    struct stat named {};
+    if (fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+    bool const plain = S_ISREG(named.st_mode) || S_ISDIR(named.st_mode);
+    int const fd =
+        plain ? openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (fd < 0) {
+        if (!plain) errno = EINVAL;
+        return -1;
+    }
+    if (fstat(fd, &status) != 0 || status.st_dev != named.st_dev || status.st_ino != named.st_ino) {
         close(fd);
+        errno = EINVAL;
         return -1;
     }
     return fd;
@@ -122,11 +132,11 @@ std::string CopyEntry(int sourceFolder, std::string const& sourceName, int paren
                       std::string const& name, bool& created) {
     struct stat status {};
     Descriptor const source(OpenSource(sourceFolder, sourceName, status));
-    if (!source.IsOpen()) return Failure("Cannot open (links are not installed)", sourceName);
+    if (!source.IsOpen()) {
+        return Failure("Cannot open (only plain files and folders are installed)", sourceName);
+    }
     if (S_ISDIR(status.st_mode)) return CopyFolder(source.Fd(), status, parent, name, created);
-    if (S_ISREG(status.st_mode)) return CopyFile(source.Fd(), status, parent, name, created);
-    errno = EINVAL;
-    return Failure("Not a plain file or folder:", sourceName);
+    return CopyFile(source.Fd(), status, parent, name, created);
 }
 
 bool Unsafe(struct stat const& status, std::vector<uid_t> const& owners) {

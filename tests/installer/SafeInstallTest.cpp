@@ -200,5 +200,22 @@ TEST_F(SafeInstall, ALinkSwappedInMidRunIsNeverFollowed) {
     EXPECT_TRUE(QFileInfo(fixture.Apps("Velmo/velmo")).isFile());
 }
 
+// Inside an item only plain files and folders are copied: a link or a pipe
+// fails its item, which leaves nothing half-copied behind.
+TEST_F(SafeInstall, LinksAndPipesInsideAnItemFailItWhole) {
+    fixture.WriteFile(fixture.Outside("secret.txt"), "secret");
+    ASSERT_TRUE(QFile::link(fixture.Outside("secret.txt"),
+                            fixture.Payload("Settings/BlackAndWhite/secret.txt")));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fixture.Payload("Settings/ColorFilm/pipe")).constData(),
+                     0644),
+              0);
+    fixture.AgreeAndInstall();
+    EXPECT_TRUE(Failed());
+    EXPECT_EQ(fixture.prompts.errorMessages.size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(fixture.Installed("BlackAndWhite")));
+    EXPECT_FALSE(QFileInfo::exists(fixture.Installed("ColorFilm")));
+    EXPECT_TRUE(QFileInfo(fixture.Installed("Styles.txt")).isFile());
+}
+
 }  // namespace
 }  // namespace installer::test
