@@ -16,8 +16,9 @@ public:
     // Removes a file, link or folder tree; links are removed, never followed.
     virtual bool Remove(QString const& path);
     // Copies a file or folder tree to a destination that does not exist,
-    // keeping modification dates and the executable bit. Symbolic links in
-    // the source are not copied: the copy fails instead.
+    // keeping modification dates; the copies get plain modes (folders and
+    // programs 0755, other files 0644) whatever the source's are. Symbolic
+    // links in the source are not copied: the copy fails instead.
     virtual bool Copy(QString const& source, QString const& destination);
 };
 

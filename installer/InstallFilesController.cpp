@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
+#include <vector>
 
 #include "FileOperations.h"
+#include "FileTree.h"
 #include "HostModels.h"
 #include "InstallFilesModel.h"
 #include "InstallRules.h"
@@ -17,11 +19,6 @@
 namespace installer {
 
 namespace {
-
-// Installed files belong to root; folders and programs are readable and
-// runnable by everyone, and nothing is writable by anyone but root.
-QString const kOwner = QStringLiteral("root:root");
-QString const kMode = QStringLiteral("u=rwX,go=rX");
 
 bool Exists(QString const& path) {
     QFileInfo const info(path);
@@ -175,14 +172,8 @@ void InstallFilesController::InstallItem(QString const& item, QString const& tar
         if (!ok) return;
         qInfo("removing existing file...");
         if (!files.Remove(destination)) {
-            ToolRun const removal = RunPrivileged(
-                QString::fromLatin1(kRm),
-                {QStringLiteral("-R"), QStringLiteral("-f"), QStringLiteral("--"), destination},
-                destination);
-            if (removal.Denied()) {
-                authDenied = true;
-                return;
-            }
+            ToolRun const removal = RunPrivileged(QString::fromLatin1(kRemove), {destination});
+            if (Refused(removal, destination)) return;
             if (!removal.Succeeded()) {
                 ReportItemError(removal.error, destination);
                 return;
@@ -190,34 +181,25 @@ void InstallFilesController::InstallItem(QString const& item, QString const& tar
         }
     }
     if (!files.Copy(item, destination) && !Exists(destination)) {
-        ToolRun const copy = RunPrivileged(
-            QString::fromLatin1(kCp),
-            {QStringLiteral("-R"), QStringLiteral("-P"), QStringLiteral("-T"),
-             QStringLiteral("--preserve=mode,timestamps"), QStringLiteral("--"), item, destination},
-            destination);
-        if (copy.Denied()) {
-            authDenied = true;
-            return;
-        }
+        ToolRun const copy = RunPrivileged(QString::fromLatin1(kCopy), {item, destination});
+        if (Refused(copy, destination)) return;
         if (!copy.Succeeded()) {
             ReportItemError(copy.error, destination);
             return;
         }
-        if (!Exists(destination) && !VerifyCopy(item, destination)) return;
+        if (!Exists(destination)) VerifyCopy(item, destination);
     }
-    if (Exists(destination)) GiveToRoot(destination, true);
 }
 
-bool InstallFilesController::VerifyCopy(QString const& item, QString const& destination) {
+void InstallFilesController::VerifyCopy(QString const& item, QString const& destination) {
     for (int check = 0; check < 32; ++check) {
         if (Exists(destination)) {
             qInfo("Took a delay to verify file %s", qPrintable(LastComponent(item)));
-            return true;
+            return;
         }
         QThread::usleep(125);
     }
     ReportItemError(QString(), destination);
-    return false;
 }
 
 void InstallFilesController::ensureDirExists(QString const& folder) {
@@ -228,56 +210,42 @@ void InstallFilesController::ensureDirExists(QString const& folder) {
 }
 
 void InstallFilesController::MakeOneFolder(QString const& folder) {
-    if (QFileInfo(folder).exists()) return;
-    if (files.MakeFolder(folder)) {
-        GiveToRoot(folder, false);
-        return;
-    }
-    ToolRun const made = RunPrivileged(QString::fromLatin1(kMkdir),
-                                       {QStringLiteral("-m"), QStringLiteral("0755"),
-                                        QStringLiteral("-p"), QStringLiteral("--"), folder},
-                                       folder);
-    if (made.Denied()) {
-        authDenied = true;
-        return;
-    }
+    if (QFileInfo(folder).exists() || files.MakeFolder(folder)) return;
+    ToolRun const made = RunPrivileged(QString::fromLatin1(kMakeFolder), {folder});
+    if (Refused(made, folder)) return;
     if (!made.Succeeded()) ReportItemError(made.error, folder);
 }
 
-// A dismissed prompt here is not an error: what was copied is in place, as
-// the user's own. A failing tool is reported. Outside the target roots (a
-// plug-in folder the user chose) the files stay the user's.
-void InstallFilesController::GiveToRoot(QString const& path, bool recursive) {
-    if (!targets.Contains(path)) return;
-    QStringList owner{QStringLiteral("-P"), QStringLiteral("-h")};
-    QStringList mode;
-    if (recursive) {
-        owner.prepend(QStringLiteral("-R"));
-        mode.append(QStringLiteral("-R"));
-    }
-    owner << QStringLiteral("--") << kOwner << path;
-    mode << QStringLiteral("--") << kMode << path;
-    for (auto const& [tool, arguments] : {std::pair{QString::fromLatin1(kChown), owner},
-                                          std::pair{QString::fromLatin1(kChmod), mode}}) {
-        ToolRun const run = RunPrivileged(tool, arguments, path);
-        if (run.Denied()) return;
-        if (!run.Succeeded()) {
-            ReportItemError(run.error, path);
-            return;
-        }
-    }
-}
-
-ToolRun InstallFilesController::RunPrivileged(QString const& tool, QStringList const& arguments,
-                                              QString const& target) {
+ToolRun InstallFilesController::RunPrivileged(QString const& operation, QStringList const& paths) {
+    QString const& target = paths.last();
+    ToolRun refused;
     if (!targets.Allows(target)) {
         qWarning("Refused to change %s with administrator rights", qPrintable(target));
-        ToolRun refused;
         refused.status = ToolRun::Status::Failed;
         refused.error = strings.Text(QStringLiteral("target_refused"));
         return refused;
     }
-    return runner.Run(tool, arguments);
+    QString const root = targets.RootOf(target);
+    std::vector<uid_t> const owners(settings.trustedOwners.begin(), settings.trustedOwners.end());
+    QString const unsafe = QFile::decodeName(
+        tree::UnsafeFolderAbove(QFile::encodeName(root).toStdString(), owners).c_str());
+    if (!unsafe.isEmpty()) {
+        qWarning("Others can change %s: no administrator rights used below it", qPrintable(unsafe));
+        // Nothing below such a folder can be changed safely: as final as a
+        // refusal of the rights themselves.
+        refused.status = ToolRun::Status::Denied;
+        refused.error = strings.Format(QStringLiteral("unsafe_folder"), unsafe);
+        return refused;
+    }
+    return runner.Run(settings.privilegedHelper, QStringList{operation, root} + paths);
+}
+
+// A refusal stops the group; the panel tells the user once per run.
+bool InstallFilesController::Refused(ToolRun const& run, QString const& path) {
+    if (!run.Denied()) return false;
+    if (!authDenied) ReportItemError(run.error, path);
+    authDenied = true;
+    return true;
 }
 
 void InstallFilesController::ReportItemError(QString const& error, QString const& path) {

@@ -17,16 +17,15 @@ class StringTables;
 
 // The install step: entered going forward it installs at once, then moves
 // the window on to the thanks step. Every item is copied with the user's
-// rights first and with administrator rights where that fails; what is
-// installed ends up owned by root and writable by root only.
+// rights first and through the helper with administrator rights where that
+// fails; what the helper makes belongs to root. Nothing installed is
+// writable by group or others or carries a special mode bit.
 class InstallFilesController : public StepController {
 public:
-    // The system tools run with administrator rights.
-    static constexpr char kMkdir[] = "/bin/mkdir";
-    static constexpr char kRm[] = "/bin/rm";
-    static constexpr char kCp[] = "/bin/cp";
-    static constexpr char kChown[] = "/bin/chown";
-    static constexpr char kChmod[] = "/bin/chmod";
+    // The operations of the helper run with administrator rights.
+    static constexpr char kMakeFolder[] = "mkdir";
+    static constexpr char kRemove[] = "remove";
+    static constexpr char kCopy[] = "copy";
 
     InstallFilesController(InstallerSettings settings, StringTables const& strings,
                            PrivilegedToolRunner& runner, FileOperations& files,
@@ -64,12 +63,16 @@ private:
     void InstallItem(QString const& item, QString const& target, Rule rule);
     void ensureDirExists(QString const& folder);
     void MakeOneFolder(QString const& folder);
-    void GiveToRoot(QString const& path, bool recursive);
-    bool VerifyCopy(QString const& item, QString const& destination);
+    void VerifyCopy(QString const& item, QString const& destination);
 
-    // Runs a tool on target with administrator rights, unless target lies
-    // outside the target roots or passes through a symbolic link.
-    ToolRun RunPrivileged(QString const& tool, QStringList const& arguments, QString const& target);
+    // Runs a helper operation on paths (the last one its target) with
+    // administrator rights, unless the target lies outside the target roots
+    // or passes through a symbolic link (a failure), or others can change a
+    // folder on the way to its root (a refusal).
+    ToolRun RunPrivileged(QString const& operation, QStringList const& paths);
+    // Whether the run was refused (the rights, or the folders on the way);
+    // the first refusal of a run shows the error panel, each stops the group.
+    bool Refused(ToolRun const& run, QString const& path);
     void ReportItemError(QString const& error, QString const& path);
 
     InstallerSettings settings;

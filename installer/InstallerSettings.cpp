@@ -13,6 +13,8 @@ InstallerSettings InstallerSettings::Defaults() {
     settings.dataRoot = QStringLiteral(VELMO_INSTALLER_DATA_ROOT);
     settings.applicationsFolder = QStringLiteral(VELMO_INSTALLER_APPLICATIONS_DIR);
     settings.programFileName = QStringLiteral("velmo");
+    settings.privilegedHelper =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/velmo-install-helper");
     settings.preferredLanguages = QLocale::system().uiLanguages();
     return settings;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,12 @@ struct InstallerSettings {
     QString programFileName;
     // The user's preferred languages, first the most preferred.
     QStringList preferredLanguages;
+    // The program that makes, removes and copies entries with administrator
+    // rights, run through the privileged tool runner.
+    QString privilegedHelper;
+    // Accounts that may own the folders on the way to a target root; only
+    // then can no one else swap an entry below it. Root alone in use.
+    QList<uint> trustedOwners{0};
 
     // The built-in places (the data root the program reads by default, the
     // applications folder chosen at build time, the payload beside the

@@ -35,13 +35,13 @@ PrivilegedTargets::PrivilegedTargets(QStringList givenRoots) {
     }
 }
 
-bool PrivilegedTargets::Contains(QString const& path) const {
-    if (!QDir::isAbsolutePath(path)) return false;
+QString PrivilegedTargets::RootOf(QString const& path) const {
+    if (!QDir::isAbsolutePath(path)) return QString();
     QString const normal = Normal(QDir::cleanPath(path));
     for (QString const& root : roots) {
-        if (normal.startsWith(root + QLatin1Char('/'))) return true;
+        if (normal.startsWith(root + QLatin1Char('/'))) return root;
     }
-    return false;
+    return QString();
 }
 
 bool PrivilegedTargets::Allows(QString const& path) const {

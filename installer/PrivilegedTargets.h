@@ -15,8 +15,8 @@ public:
     explicit PrivilegedTargets(QStringList roots);
 
     bool Allows(QString const& path) const;
-    // Whether the path names a place strictly inside a root, links aside.
-    bool Contains(QString const& path) const;
+    // The root the path lies strictly inside, links aside; empty for none.
+    QString RootOf(QString const& path) const;
     QStringList const& Roots() const { return roots; }
 
 private:

@@ -37,11 +37,14 @@ void ThanksController::didEnter(StepModel* enteredModel, QWidget* enteredView,
                                 SetupController* main, int) {
     model = dynamic_cast<ThanksModel*>(enteredModel);
     view = enteredView;
-    if (QAbstractButton* const box = LaunchBox(view)) {
+    QAbstractButton* const box = LaunchBox(view);
+    if (box) {
         box->setChecked(false);
         launchWanted = false;
     }
     mainController = main;
+    // The program is offered only once it is completely installed.
+    if (box) box->setVisible(main && main->successfulInstall());
     if (!main || !model) return;
     main->BeginChanges();
     if (main->successfulInstall()) {

@@ -16,14 +16,11 @@ namespace {
 
 using Status = ToolRun::Status;
 
-QString const kRootOwner = QStringLiteral("root:root");
-QString const kMode = QStringLiteral("u=rwX,go=rX");
-
 bool GroupOrOthersCanWrite(QString const& path) {
     return QFileInfo(path).permissions() & (QFile::WriteGroup | QFile::WriteOther);
 }
 
-TEST(InstallStages, AFirstInstallMakesTheFoldersAndGivesEverythingToRoot) {
+TEST(InstallStages, AFirstInstallMakesTheFoldersAndCopiesEveryItem) {
     InstallerFixture fixture;
     fixture.MakeStandardPayload();
     QDir().mkpath(fixture.Payload("SettingsRouter"));  // empty: makes no folder
@@ -39,33 +36,8 @@ TEST(InstallStages, AFirstInstallMakesTheFoldersAndGivesEverythingToRoot) {
         EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
         EXPECT_FALSE(GroupOrOthersCanWrite(folder)) << folder.toStdString();
     }
-
-    // Every made folder and installed item is handed to root, readable by all
-    // and writable by root alone; no tool ever asks for a group or for 0775.
-    QStringList owned;
-    for (auto const& call : fixture.runner.CallsFor(QStringLiteral("chown"))) {
-        ASSERT_GE(call.arguments.size(), 3);
-        EXPECT_EQ(call.arguments.mid(call.arguments.size() - 3, 2),
-                  (QStringList{QStringLiteral("--"), kRootOwner}));
-        EXPECT_TRUE(call.arguments.contains(QStringLiteral("-h")));
-        owned.append(call.arguments.last());
-    }
-    QStringList const expected{fixture.Data("Tarnwick"),
-                               fixture.Installed(),
-                               fixture.Installed("Product Manual.pdf"),
-                               fixture.Installed("BlackAndWhite"),
-                               fixture.Installed("ColorFilm"),
-                               fixture.Installed("Styles.txt"),
-                               fixture.Apps("Velmo")};
-    EXPECT_EQ(owned, expected);
-    auto const recursive = fixture.runner.CallsFor(QStringLiteral("chmod"));
-    ASSERT_EQ(recursive.size(), expected.size());
-    EXPECT_EQ(recursive.last().arguments, (QStringList{QStringLiteral("-R"), QStringLiteral("--"),
-                                                       kMode, fixture.Apps("Velmo")}));
-    for (auto const& call : fixture.runner.calls) {
-        EXPECT_FALSE(call.arguments.join(' ').contains(QStringLiteral("775")));
-        EXPECT_FALSE(call.arguments.join(' ').contains(QStringLiteral("admin")));
-    }
+    // Where plain rights suffice, no administrator rights are asked for.
+    EXPECT_TRUE(fixture.runner.calls.isEmpty());
 }
 
 TEST(InstallStages, TheBundleRuleComparesVersionsWithoutTheirStops) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -23,8 +24,8 @@ ToolRun RecordingToolRunner::Run(QString const& tool, QStringList const& argumen
         run.error = QStringLiteral("stand-in refused %1").arg(tool);
         return run;
     }
-    // Ownership is the one thing a test cannot give away.
-    if (perform && !tool.endsWith(QStringLiteral("/chown"))) {
+    if (delegate) return delegate->Run(tool, arguments);
+    if (perform) {
         QProcess process;
         process.start(tool, arguments);
         process.waitForFinished(-1);
@@ -36,18 +37,39 @@ ToolRun RecordingToolRunner::Run(QString const& tool, QStringList const& argumen
     return run;
 }
 
-QStringList RecordingToolRunner::Tools() const {
-    QStringList tools;
-    for (Call const& call : calls) tools.append(QFileInfo(call.tool).fileName());
-    return tools;
-}
-
-QList<RecordingToolRunner::Call> RecordingToolRunner::CallsFor(QString const& tool) const {
+QList<RecordingToolRunner::Call> RecordingToolRunner::CallsFor(QString const& operation) const {
     QList<Call> found;
     for (Call const& call : calls) {
-        if (QFileInfo(call.tool).fileName() == tool) found.append(call);
+        if (call.arguments.value(0) == operation) found.append(call);
     }
     return found;
+}
+
+FakePkexec::FakePkexec(QString const& folder)
+    : launcher(folder + "/pkexec"), counter(folder + "/pkexec-runs"), runner(launcher) {}
+
+ProcessToolRunner& FakePkexec::Runner(int dismiss) {
+    QFile::remove(counter);
+    QByteArray const count = "'" + QFile::encodeName(counter) + "'";
+    InstallerFixture::WriteFile(launcher,
+                                "#!/bin/sh\n"
+                                "n=$(( $(cat " +
+                                    count +
+                                    " 2>/dev/null || echo 0) + 1 ))\n"
+                                    "echo $n > " +
+                                    count +
+                                    "\n"
+                                    "[ $n -eq " +
+                                    QByteArray::number(dismiss) +
+                                    " ] && exit 126\n"
+                                    "exec \"$@\"\n");
+    QFile::setPermissions(launcher, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return runner;
+}
+
+int FakePkexec::Runs() const {
+    QFile file(counter);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
 }
 
 bool LockedFileOperations::Locked(QString const& path) const {
@@ -92,6 +114,9 @@ InstallerFixture::InstallerFixture() {
     settings.applicationsFolder = Apps();
     settings.programFileName = QStringLiteral("velmo");
     settings.preferredLanguages = {QStringLiteral("en")};
+    settings.privilegedHelper = QStringLiteral(VELMO_INSTALL_HELPER);
+    // The temporary roots belong to whoever runs the tests.
+    settings.trustedOwners = {0, static_cast<uint>(geteuid())};
     // No remembered plug-in folder from an earlier test.
     QSettings(QSettings::NativeFormat, QSettings::UserScope,
               QStringLiteral("com.tarnwick.velmo-installer"))

@@ -15,9 +15,10 @@
 
 namespace installer::test {
 
-// Stands in for pkexec: records every argument list, answers what a test
-// asks for, and by default carries the tool out itself (ownership changes
-// excepted) so that files copied "with administrator rights" do land.
+// Stands between the installer and pkexec: records every argument list,
+// answers what a test asks for, and carries out what it lets through, itself
+// or through the delegate, so that files copied "with administrator rights"
+// do land.
 class RecordingToolRunner : public PrivilegedToolRunner {
 public:
     struct Call {
@@ -31,13 +32,30 @@ public:
     QList<Call> calls;
     bool available = true;
     bool perform = true;
+    // When set, runs what the answer lets through in place of performing it.
+    PrivilegedToolRunner* delegate = nullptr;
     // Answers a call; an unset answer means success.
     std::function<ToolRun::Status(Call const&)> answer;
     // Called on every run, before the answer, for pictures taken mid-run.
     std::function<void()> onRun;
 
-    QStringList Tools() const;
-    QList<Call> CallsFor(QString const& tool) const;
+    // The runs of one helper operation ("mkdir", "remove", "copy").
+    QList<Call> CallsFor(QString const& operation) const;
+};
+
+// A pkexec of the tests' own: counts its runs, dismisses the prompt of the
+// run numbered `dismiss` (from 1; 0 dismisses none) and runs every other tool
+// with the test's own rights.
+class FakePkexec {
+public:
+    explicit FakePkexec(QString const& folder);
+    ProcessToolRunner& Runner(int dismiss = 0);
+    int Runs() const;
+
+private:
+    QString launcher;
+    QString counter;
+    ProcessToolRunner runner;
 };
 
 // Plain file operations that fail below the given folders, as they would in

@@ -25,41 +25,45 @@ protected:
     InstallerFixture fixture;
 };
 
-TEST_F(PrivilegedRun, FailedPlainOperationsFallBackToToolsWithArgumentLists) {
+TEST_F(PrivilegedRun, FailedPlainOperationsFallBackToTheHelperWithArgumentLists) {
     fixture.MakeBundle(fixture.Apps("Velmo"), QStringLiteral("0.9"));
     fixture.AgreeAndInstall();
     EXPECT_TRUE(fixture.Controller().successfulInstall());
     EXPECT_TRUE(fixture.prompts.errorMessages.isEmpty())
         << fixture.prompts.errorMessages.join('\n').toStdString();
 
+    for (auto const& call : fixture.runner.calls) {
+        EXPECT_EQ(call.tool, QStringLiteral(VELMO_INSTALL_HELPER));
+    }
     auto const mkdirs = fixture.runner.CallsFor(QStringLiteral("mkdir"));
     ASSERT_EQ(mkdirs.size(), 2);
-    EXPECT_EQ(mkdirs[0].tool, QStringLiteral("/bin/mkdir"));
     EXPECT_EQ(mkdirs[0].arguments,
-              (QStringList{"-m", "0755", "-p", "--", fixture.Data("Tarnwick")}));
-    EXPECT_EQ(mkdirs[1].arguments.last(), fixture.Installed());
+              (QStringList{"mkdir", fixture.Data(), fixture.Data("Tarnwick")}));
+    EXPECT_EQ(mkdirs[1].arguments, (QStringList{"mkdir", fixture.Data(), fixture.Installed()}));
 
-    auto const copies = fixture.runner.CallsFor(QStringLiteral("cp"));
+    auto const copies = fixture.runner.CallsFor(QStringLiteral("copy"));
     ASSERT_EQ(copies.size(), 5);
-    EXPECT_EQ(copies[0].arguments, (QStringList{"-R", "-P", "-T", "--preserve=mode,timestamps",
-                                                "--", fixture.Payload("Manual/Product Manual.pdf"),
-                                                fixture.Installed("Product Manual.pdf")}));
-    auto const removals = fixture.runner.CallsFor(QStringLiteral("rm"));
+    EXPECT_EQ(copies[0].arguments,
+              (QStringList{"copy", fixture.Data(), fixture.Payload("Manual/Product Manual.pdf"),
+                           fixture.Installed("Product Manual.pdf")}));
+    EXPECT_EQ(copies[4].arguments,
+              (QStringList{"copy", fixture.Apps(), fixture.Payload("Standalone/Velmo"),
+                           fixture.Apps("Velmo")}));
+    auto const removals = fixture.runner.CallsFor(QStringLiteral("remove"));
     ASSERT_EQ(removals.size(), 1);
-    EXPECT_EQ(removals[0].tool, QStringLiteral("/bin/rm"));
-    EXPECT_EQ(removals[0].arguments, (QStringList{"-R", "-f", "--", fixture.Apps("Velmo")}));
+    EXPECT_EQ(removals[0].arguments,
+              (QStringList{"remove", fixture.Apps(), fixture.Apps("Velmo")}));
+    // The copy sets owner and modes itself: no other run follows.
+    EXPECT_EQ(fixture.runner.calls.size(), 8);
     EXPECT_EQ(fixture.BundleVersion(fixture.Apps("Velmo")), QStringLiteral("1.0.0"));
     EXPECT_TRUE(QFileInfo(fixture.Installed("ColorFilm/Film/Slide.f1s")).isFile());
-    // Folders made with administrator rights are root's already: only the
-    // items are handed over.
-    EXPECT_EQ(fixture.runner.CallsFor(QStringLiteral("chown")).size(), 5);
 }
 
 TEST_F(PrivilegedRun, ADismissedPromptStopsTheGroupAndFailsTheRun) {
     fixture.WriteFile(fixture.Payload("Settings/Zebra.f1s"), "z");
     int copies = 0;
     fixture.runner.answer = [&](RecordingToolRunner::Call const& call) {
-        if (call.tool.endsWith(QStringLiteral("/cp")) && ++copies == 3) return Status::Denied;
+        if (call.arguments.value(0) == "copy" && ++copies == 3) return Status::Denied;
         return Status::Succeeded;
     };
     fixture.AgreeAndInstall();
@@ -75,13 +79,14 @@ TEST_F(PrivilegedRun, ADismissedPromptStopsTheGroupAndFailsTheRun) {
     EXPECT_FALSE(QFileInfo::exists(fixture.Installed("Zebra.f1s")));
     EXPECT_FALSE(QFileInfo::exists(fixture.Apps("Velmo")));
     EXPECT_EQ(copies, 3);
-    EXPECT_TRUE(fixture.prompts.errorMessages.isEmpty());
+    ASSERT_EQ(fixture.prompts.errorMessages.size(), 1);
+    EXPECT_TRUE(fixture.prompts.errorMessages[0].contains(fixture.Installed("ColorFilm")));
 }
 
 TEST_F(PrivilegedRun, AFailingToolIsReportedAndTheRunGoesOn) {
     fixture.runner.answer = [](RecordingToolRunner::Call const& call) {
         return call.arguments.last().endsWith(QStringLiteral("ColorFilm")) &&
-                       call.tool.endsWith(QStringLiteral("/cp"))
+                       call.arguments.value(0) == "copy"
                    ? Status::Failed
                    : Status::Succeeded;
     };
@@ -94,15 +99,6 @@ TEST_F(PrivilegedRun, AFailingToolIsReportedAndTheRunGoesOn) {
     EXPECT_TRUE(fixture.prompts.errorMessages[0].contains(QStringLiteral("stand-in refused")));
     EXPECT_TRUE(QFileInfo::exists(fixture.Installed("Styles.txt")));
     EXPECT_TRUE(QFileInfo::exists(fixture.Apps("Velmo/velmo")));
-}
-
-TEST_F(PrivilegedRun, ADismissedOwnershipPromptIsNotAnError) {
-    fixture.runner.answer = [](RecordingToolRunner::Call const& call) {
-        return call.tool.endsWith(QStringLiteral("/chown")) ? Status::Denied : Status::Succeeded;
-    };
-    fixture.AgreeAndInstall();
-    EXPECT_TRUE(fixture.Controller().successfulInstall());
-    EXPECT_TRUE(fixture.prompts.errorMessages.isEmpty());
 }
 
 TEST_F(PrivilegedRun, ACopyThatNeverShowsUpIsReported) {
@@ -156,6 +152,9 @@ TEST(PrivilegedTargets, AllowOnlyPlacesStrictlyInsideTheRootsWithoutLinks) {
     ASSERT_TRUE(QFile::link(folder.path() + "/outside", root + "/link"));
     PrivilegedTargets const targets({root, QStringLiteral("relative"), QStringLiteral("/")});
     EXPECT_EQ(targets.Roots(), QStringList{root});
+    EXPECT_EQ(targets.RootOf(root + "/real/deeper"), root);
+    EXPECT_TRUE(targets.RootOf(root).isEmpty());
+    EXPECT_TRUE(targets.RootOf("/etc/passwd").isEmpty());
     struct Case {
         QString path;
         bool allowed;

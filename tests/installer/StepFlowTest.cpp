@@ -91,14 +91,12 @@ TEST(StepFlow, InstallAgainPassesTheLicenceWithoutAskingAndInstallsOnceMore) {
     SetupController& controller = fixture.Controller();
     fixture.AgreeAndInstall();
     ASSERT_EQ(controller.currentStep(), 2);
-    qsizetype const firstRunCalls = fixture.runner.calls.size();
     QFile::remove(fixture.Installed("Styles.txt"));
 
     controller.backwardButton()->click();
     EXPECT_EQ(fixture.prompts.agreementQuestions, 1);
     EXPECT_EQ(controller.currentStep(), 2);
     EXPECT_TRUE(QFileInfo::exists(fixture.Installed("Styles.txt")));
-    EXPECT_GT(fixture.runner.calls.size(), firstRunCalls);
     EXPECT_TRUE(controller.successfulInstall());
 }
 
@@ -113,6 +111,23 @@ TEST(StepFlow, AFailedRunShowsTheFailureText) {
     EXPECT_TRUE(controller.informativeLabel()->text().startsWith(
         QStringLiteral("The installation did not complete:")));
     EXPECT_FALSE(QFileInfo::exists(fixture.Installed()));
+}
+
+TEST(StepFlow, TheLaunchBoxIsOfferedOnlyAfterACompleteInstall) {
+    InstallerFixture fixture;
+    fixture.MakeStandardPayload();
+    fixture.runner.available = false;
+    SetupController& controller = fixture.Controller();
+    fixture.AgreeAndInstall();
+    ASSERT_EQ(controller.currentStep(), 2);
+    ASSERT_FALSE(controller.successfulInstall());
+    EXPECT_FALSE(controller.launchBox()->isVisibleTo(controller.window()));
+    EXPECT_FALSE(controller.thanksStepController()->launch());
+
+    fixture.runner.available = true;
+    controller.backwardButton()->click();
+    ASSERT_TRUE(controller.successfulInstall());
+    EXPECT_TRUE(controller.launchBox()->isVisibleTo(controller.window()));
 }
 
 TEST(StepFlow, TheLaunchBoxStartsTheInstalledProgramByItsAbsolutePath) {

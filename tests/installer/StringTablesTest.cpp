@@ -53,6 +53,7 @@ TEST(StringTables, BothLanguagesHoldEveryKeyTheWindowUses) {
                            "browse_path_prompt",
                            "browse_path_title",
                            "target_refused",
+                           "unsafe_folder",
                            "item_is_link",
                            "about_text"};
     QStringList sorted = used;

@@ -1,0 +1,221 @@
+// What administrator rights may do: installed modes and owners, refused and
+// failed steps, folders others can change, links swapped in mid-run. These
+// run the real helper through a pkexec of the tests' own, with real modes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <functional>
+
+#include "InstallerHarness.h"
+#include "installer/InstallFilesController.h"
+
+namespace installer::test {
+namespace {
+
+constexpr uid_t kStranger = 4321;
+
+struct stat Status(QString const& path) {
+    struct stat status {};
+    EXPECT_EQ(lstat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
+    return status;
+}
+
+void Mode(QString const& path, mode_t mode) {
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
+}
+
+class SafeInstall : public ::testing::Test {
+protected:
+    SafeInstall() : pkexec(fixture.folder.path()) {
+        fixture.MakeStandardPayload();
+        // The target roots act as root's own: plain operations fail there.
+        fixture.files.lockedFolders = {fixture.Data(), fixture.Apps()};
+        fixture.runner.delegate = &pkexec.Runner();
+    }
+
+    bool Failed() {
+        SetupController& controller = fixture.Controller();
+        return controller.currentStep() == 2 && !controller.successfulInstall() &&
+               controller.informativeLabel()->text() ==
+                   controller.Strings().Text(QStringLiteral("install_failed"));
+    }
+
+    InstallerFixture fixture;
+    FakePkexec pkexec;
+};
+
+// Every entry below the installed folders, as the installer left it.
+QMap<QString, mode_t> InstalledModes(InstallerFixture const& fixture) {
+    QMap<QString, mode_t> modes;
+    for (QString const& top : {fixture.Data(), fixture.Apps()}) {
+        QDirIterator entries(top,
+                             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                             QDirIterator::Subdirectories);
+        while (entries.hasNext()) {
+            QString const path = entries.next();
+            modes.insert(path, Status(path).st_mode);
+        }
+    }
+    return modes;
+}
+
+// A payload as hostile as a package can be: another user's set-user-id
+// program, a world-writable file, a set-group-id sticky folder anyone may
+// write to, and a private file inside it.
+TEST_F(SafeInstall, InstalledEntriesCarryOnlyPlainModesWhateverThePayloadHolds) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving a payload file to another user needs root";
+    QString const program = fixture.Payload("Standalone/Velmo/velmo");
+    ASSERT_EQ(chown(QFile::encodeName(program).constData(), kStranger, kStranger), 0);
+    Mode(program, 04755);
+    Mode(fixture.Payload("Settings/Styles.txt"), 0777);
+    Mode(fixture.Payload("Settings/ColorFilm"), 03777);
+    Mode(fixture.Payload("Settings/ColorFilm/Film/Slide.f1s"), 02600);
+    Mode(fixture.Payload("Manual/Product Manual.pdf"), 0460);
+
+    // Once through administrator rights, once with plain rights where the
+    // folders are the installer's own to write.
+    for (bool const privileged : {true, false}) {
+        InstallerFixture plainFixture;
+        InstallerFixture& run = privileged ? fixture : plainFixture;
+        if (!privileged) {
+            ASSERT_TRUE(QDir().rename(fixture.Payload(), plainFixture.folder.path() + "/p"));
+            QDir().rmdir(plainFixture.Payload());
+            ASSERT_TRUE(QDir().rename(plainFixture.folder.path() + "/p", plainFixture.Payload()));
+        }
+        run.AgreeAndInstall();
+        ASSERT_TRUE(run.Controller().successfulInstall())
+            << run.prompts.errorMessages.join('\n').toStdString();
+        QMap<QString, mode_t> const modes = InstalledModes(run);
+        ASSERT_GE(modes.size(), 10);
+        for (auto entry = modes.begin(); entry != modes.end(); ++entry) {
+            mode_t const mode = entry.value();
+            bool const program = entry.key() == run.Apps("Velmo/velmo");
+            bool const styles = entry.key() == run.Installed("Styles.txt");
+            mode_t const expected = S_ISDIR(mode)         ? S_IFDIR | 0755
+                                    : (program || styles) ? S_IFREG | 0755
+                                                          : S_IFREG | 0644;
+            EXPECT_EQ(mode, expected) << entry.key().toStdString() << " privileged " << privileged
+                                      << std::oct << " mode " << mode;
+            struct stat const status = Status(entry.key());
+            EXPECT_EQ(status.st_uid, geteuid()) << entry.key().toStdString();
+            EXPECT_EQ(status.st_gid, getegid()) << entry.key().toStdString();
+        }
+        // The copies keep their dates, so the next run sees them as equal.
+        EXPECT_EQ(QFileInfo(run.Installed("ColorFilm/Film/Slide.f1s")).lastModified(),
+                  QFileInfo(run.Payload("Settings/ColorFilm/Film/Slide.f1s")).lastModified());
+    }
+}
+
+// Whichever prompt the user dismisses, or whichever step fails, the run ends
+// with the error panel and the failure text, never with the thanks.
+TEST_F(SafeInstall, EveryDismissedPromptFailsTheInstallWithThePanel) {
+    fixture.AgreeAndInstall();
+    ASSERT_TRUE(fixture.Controller().successfulInstall());
+    int const prompts = pkexec.Runs();
+    ASSERT_GE(prompts, 5);
+    for (int dismissed = 1; dismissed <= prompts; ++dismissed) {
+        InstallerFixture run;
+        run.MakeStandardPayload();
+        run.files.lockedFolders = {run.Data(), run.Apps()};
+        FakePkexec dismissing(run.folder.path());
+        run.runner.delegate = &dismissing.Runner(dismissed);
+        run.AgreeAndInstall();
+        SetupController& controller = run.Controller();
+        EXPECT_FALSE(controller.successfulInstall()) << "dismissed prompt " << dismissed;
+        EXPECT_EQ(controller.currentStep(), 2);
+        EXPECT_EQ(controller.informativeLabel()->text().toStdString(),
+                  controller.Strings().Text(QStringLiteral("install_failed")).toStdString())
+            << "dismissed prompt " << dismissed;
+        EXPECT_FALSE(run.prompts.errorMessages.isEmpty()) << "dismissed prompt " << dismissed;
+    }
+}
+
+// Until an administrator owns every folder from the target root up, whoever
+// else can write to one of them could swap an entry under the installer.
+TEST(SafeInstallRoots, FoldersOthersCanChangeAreRefusedBeforeAnyPrompt) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
+    struct Case {
+        char const* what;
+        bool above;  // the fixture's folder, which holds the root, else the root
+        std::function<int(QByteArray const&)> change;
+        bool refused;
+    };
+    for (Case const& c :
+         {Case{"root owned by someone else", false,
+               [](QByteArray const& path) { return chown(path.constData(), kStranger, 0); }, true},
+          Case{"root writable by its group", false,
+               [](QByteArray const& path) { return chmod(path.constData(), 0775); }, true},
+          Case{"folder above writable by all", true,
+               [](QByteArray const& path) { return chmod(path.constData(), 0757); }, true},
+          Case{"folder above writable by all but sticky", true,
+               [](QByteArray const& path) { return chmod(path.constData(), 01777); }, false}}) {
+        InstallerFixture run;
+        run.MakeStandardPayload();
+        run.files.lockedFolders = {run.Data(), run.Apps()};
+        FakePkexec pkexec(run.folder.path());
+        run.runner.delegate = &pkexec.Runner();
+        QString const changed = c.above ? run.folder.path() : run.Data();
+        ASSERT_EQ(c.change(QFile::encodeName(changed)), 0) << c.what;
+        run.AgreeAndInstall();
+        SetupController& controller = run.Controller();
+        EXPECT_EQ(controller.successfulInstall(), !c.refused) << c.what;
+        if (!c.refused) continue;
+        EXPECT_EQ(pkexec.Runs(), 0) << c.what;
+        ASSERT_EQ(run.prompts.errorMessages.size(), 1) << c.what;
+        EXPECT_TRUE(run.prompts.errorMessages[0].contains(changed + ' '))
+            << c.what << ": " << run.prompts.errorMessages[0].toStdString();
+        EXPECT_EQ(controller.informativeLabel()->text().toStdString(),
+                  controller.Strings().Text(QStringLiteral("install_failed")).toStdString());
+    }
+}
+
+// Someone who can rename entries in the installed folder puts a link to a
+// private file in place of an item just before each privileged run names it.
+TEST_F(SafeInstall, ALinkSwappedInMidRunIsNeverFollowed) {
+    QString const secret = fixture.Outside("secret.txt");
+    fixture.WriteFile(secret, "secret");
+    Mode(secret, 0600);
+    QString const target = fixture.Installed("Styles.txt");
+    fixture.runner.onRun = [&] {
+        if (fixture.runner.calls.last().arguments.last() != target || QFileInfo(target).isSymLink())
+            return;
+        QFile::remove(target);
+        QFile::link(secret, target);
+    };
+    fixture.AgreeAndInstall();
+    EXPECT_TRUE(Failed());
+    EXPECT_EQ(Status(secret).st_mode & 07777, 0600u);
+    QFile kept(secret);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "secret");
+    ASSERT_EQ(fixture.prompts.errorMessages.size(), 1);
+    EXPECT_TRUE(fixture.prompts.errorMessages[0].contains(target));
+    // Everything else went in.
+    EXPECT_TRUE(QFileInfo(fixture.Apps("Velmo/velmo")).isFile());
+}
+
+// Inside an item only plain files and folders are copied: a link or a pipe
+// fails its item, which leaves nothing half-copied behind.
+TEST_F(SafeInstall, LinksAndPipesInsideAnItemFailItWhole) {
+    fixture.WriteFile(fixture.Outside("secret.txt"), "secret");
+    ASSERT_TRUE(QFile::link(fixture.Outside("secret.txt"),
+                            fixture.Payload("Settings/BlackAndWhite/secret.txt")));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fixture.Payload("Settings/ColorFilm/pipe")).constData(),
+                     0644),
+              0);
+    fixture.AgreeAndInstall();
+    EXPECT_TRUE(Failed());
+    EXPECT_EQ(fixture.prompts.errorMessages.size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(fixture.Installed("BlackAndWhite")));
+    EXPECT_FALSE(QFileInfo::exists(fixture.Installed("ColorFilm")));
+    EXPECT_TRUE(QFileInfo(fixture.Installed("Styles.txt")).isFile());
+}
+
+}  // namespace
+}  // namespace installer::test
