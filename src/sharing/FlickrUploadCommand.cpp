@@ -10,5 +10,7 @@ bool RunFlickrUpload(QWidget* parent, QList<int> const& selectedIds) {
     if (!host || host->NumberOfFiles() == 0) return false;
     ToFlickrDialog dialog(parent, selectedIds);
     if (CurrentUploadPrompts().RunDialog(dialog) != QDialog::Accepted) return false;
+    // Accepted also after a run in which uploads failed.
+    if (!dialog.EveryPhotoUploaded()) return false;
     return !dialog.SelectedFileOnly() || selectedIds.size() == host->NumberOfFiles();
 }

@@ -242,6 +242,10 @@ bool ToFacebookDialog::SelectedFileOnly() const {
     return !scopeWidget->AllPicturesButton()->isChecked();
 }
 
+bool ToFacebookDialog::EveryPhotoUploaded() const {
+    return runFinished && !abortFlag && imageCount > 0 && deliveredCount == imageCount;
+}
+
 QString ToFacebookDialog::Token() const {
     return secrets.Read(FACEBOOK_TOKEN_SECRET);
 }
@@ -397,7 +401,8 @@ void ToFacebookDialog::AlbumCreated(QString const& createdId, QString const& fai
 
 void ToFacebookDialog::ProcessAndUpload() {
     errorText.clear();
-    uploadedCount = 0;
+    uploadedCount = deliveredCount = 0;
+    runFinished = false;
     abortFlag = false;
     uploadButton->setEnabled(false);
     cancelButton->setDefault(true);
@@ -519,6 +524,7 @@ void ToFacebookDialog::FinishedRenderingAllImages(QString const& messages) {
 }
 
 void ToFacebookDialog::TransferEnded(QString const&, QString const& lines) {
+    if (lines.isEmpty()) ++deliveredCount;
     errorText += lines;
     CountEnded();
 }
@@ -530,6 +536,7 @@ void ToFacebookDialog::CountEnded() {
 }
 
 void ToFacebookDialog::RunFinished() {
+    runFinished = true;
     runFolder.reset();
     if (!errorText.isEmpty()) {
         Inform(ProductName() + tr(": Upload Errors"), errorText, QMessageBox::Ok);

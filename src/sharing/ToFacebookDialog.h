@@ -40,6 +40,9 @@ public:
 
     // True unless every queued photo was chosen.
     bool SelectedFileOnly() const;
+    // True once a run has finished in which every photo of its batch
+    // reached the service.
+    bool EveryPhotoUploaded() const;
 
     bool BeginRenderingAllImages(QStringList const& paths) override;
     void WillRenderImage(int index, QString const& path,
@@ -111,6 +114,9 @@ private:
     QLabel* progressLabel = nullptr;
     QProgressBar* progressBar = nullptr;
     int uploadedCount = 0;
+    // The photos the service took (uploadedCount also counts failures).
+    int deliveredCount = 0;
+    bool runFinished = false;
     QString errorText;
     bool abortFlag = false;
     FacebookUploads* uploads = nullptr;

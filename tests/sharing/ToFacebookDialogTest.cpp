@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <functional>
 
 #include "StandInCurl.h"
@@ -297,6 +299,7 @@ TEST_F(ToFacebookRunTest, ThreePhotosUploadToANewAlbumAndTheRunEndsWithTheLinkAn
     EXPECT_FALSE(folder.startsWith(sources.path()));
     EXPECT_FALSE(QFileInfo::exists(folder));
 
+    EXPECT_TRUE(dialog.EveryPhotoUploaded());
     close->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
@@ -324,6 +327,7 @@ TEST_F(ToFacebookRunTest, FailuresAreReportedTogetherAndAFailedRenderSendsNoOthe
     EXPECT_TRUE(report.contains(u"broken.jpg"));
     EXPECT_TRUE(report.contains(u"Failed to upload photo refused.jpg.\n\n{\"error\""));
     EXPECT_TRUE(dialog.messages[0].title.endsWith(u": Upload Errors"));
+    EXPECT_FALSE(dialog.EveryPhotoUploaded());
 }
 
 // An album the service refuses to create is named in the report, with where
@@ -360,6 +364,26 @@ TEST_F(ToFacebookRunTest, CancelStopsTheTransfersAndRemovesTheirFiles) {
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_FALSE(QFileInfo::exists(folder));
     EXPECT_TRUE(dialog.CheckAbort());
+}
+
+// Stop Authorization accepts the dialog, but nothing reached the service: the
+// window's changes stay unsaved.
+TEST_F(ToFacebookDialogTest, StoppingTheSignInLeavesTheWindowsChangesUnsaved) {
+    QWidget window;
+    window.show();
+    bool stopped = false;
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        QWidget* const dialog = QApplication::activeModalWidget();
+        QPushButton* const stop =
+            dialog ? Find<QPushButton>(*dialog, "Stop Authorization") : nullptr;
+        if (!stop || !stop->isVisible()) return;
+        stopped = true;
+        stop->click();
+    });
+    stopper.start(10);
+    EXPECT_FALSE(RunFacebookOutput(&window, {1, 2, 3, 4}, 4));
+    EXPECT_TRUE(stopped);
 }
 
 TEST(FacebookOutputTest, AnEmptyQueueOpensNoDialog) {

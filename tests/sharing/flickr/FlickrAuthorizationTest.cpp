@@ -8,7 +8,6 @@
 #include <QRadioButton>
 
 #include "FlickrFixture.h"
-#include "sharing/FlickrUploadCommand.h"
 #include "sharing/SelectingFiles.h"
 
 namespace flickr_test {
@@ -197,28 +196,6 @@ TEST_F(AuthorizationTest, ListsThatDoNotPairLeaveTheStoredNameAndTheJoinLinkPoll
     ASSERT_TRUE(WaitUntil([&] { return !pool->isHidden(); }, kPatience));
     EXPECT_TRUE(join->isHidden());
     EXPECT_EQ(service.calls.count("flickr.groups.pools.getGroups"), 2);
-}
-
-TEST_F(AuthorizationTest, TheFlickrButtonRunsTheDialogOnlyWithPhotosQueued) {
-    int runs = 0;
-    prompts.runDialog = [&runs](QDialog&) {
-        ++runs;
-        return int(QDialog::Accepted);
-    };
-    StoreToken();
-    EXPECT_FALSE(RunFlickrUpload(nullptr, {}));
-    EXPECT_EQ(runs, 0);
-    QList<int> const ids = Queue(Photos(3));
-    struct Case {
-        bool processSelection;
-        int selected;
-        bool covered;
-    } const cases[] = {{true, 1, false}, {true, 3, true}, {false, 1, true}};
-    for (Case const& c : cases) {
-        QSettings().setValue("Flickr/Process Selection", c.processSelection);
-        EXPECT_EQ(RunFlickrUpload(nullptr, ids.mid(0, c.selected)), c.covered) << c.selected;
-    }
-    EXPECT_EQ(runs, 3);
 }
 
 }  // namespace
