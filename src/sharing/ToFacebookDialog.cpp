@@ -81,10 +81,8 @@ ToFacebookDialog::ToFacebookDialog(QWidget* parent, QList<int> const& selectedId
     QString refusal;
     if (!QSslSocket::supportsSsl()) {
         refusal = QStringLiteral("No SSL support");
-    } else if (!service.IsUsable()) {
-        refusal =
-            tr("Uploading to Facebook is not configured: no application id, or a Facebook "
-               "address that is not HTTPS, is set in the settings.");
+    } else {
+        refusal = service.SetupText();
     }
     if (!refusal.isEmpty()) {
         QTimer::singleShot(0, this, [this, refusal] {
@@ -125,7 +123,8 @@ void ToFacebookDialog::BuildLoginView() {
     pageProgressBar = new myProgressBar(loginWidget);
     pageProgressBar->setTextVisible(false);
     loginLayout->addWidget(pageProgressBar);
-    if (FacebookSignInView::IsAvailable()) {
+    // An output that is not set up builds no sign-in page.
+    if (service.IsUsable() && FacebookSignInView::IsAvailable()) {
         webView = new FacebookSignInView(loginWidget);
         webView->setMaximumSize(600, 500);
         connect(webView, &QWebEngineView::loadProgress, pageProgressBar, &QProgressBar::setValue);

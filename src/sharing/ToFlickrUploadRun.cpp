@@ -38,8 +38,10 @@ void ToFlickrDialog::ProcessAndUpload() {
     photosetQueue.clear();
     groupQueue.clear();
 
-    othersLink->show();
-    waitLabel->show();
+    if (!groupId.isEmpty()) {
+        othersLink->show();
+        waitLabel->show();
+    }
     photosetCombo->setEditText(photosetCombo->currentText().trimmed());
     int const existing = photosetCombo->findText(photosetCombo->currentText(),
                                                  Qt::MatchExactly | Qt::MatchCaseSensitive);

@@ -4,10 +4,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include "FlickrFixture.h"
+#include "sharing/FlickrUploadCommand.h"
 #include "sharing/SelectingFiles.h"
 
 namespace flickr_test {
@@ -196,6 +198,56 @@ TEST_F(AuthorizationTest, ListsThatDoNotPairLeaveTheStoredNameAndTheJoinLinkPoll
     ASSERT_TRUE(WaitUntil([&] { return !pool->isHidden(); }, kPatience));
     EXPECT_TRUE(join->isHidden());
     EXPECT_EQ(service.calls.count("flickr.groups.pools.getGroups"), 2);
+}
+
+// Without the application's keys the Flickr button says once what to fill
+// in, and where, before anything else: no question, no dialog, no request.
+TEST_F(AuthorizationTest, WithoutKeysTheButtonNamesTheSettingsToFillInAndAsksNothingElse) {
+    int runs = 0;
+    prompts.runDialog = [&runs](QDialog&) {
+        ++runs;
+        return int(QDialog::Rejected);
+    };
+    QList<int> const ids = Queue(Photos(1));
+    QSettings().remove("Flickr/API Key");
+    QSettings().remove("Flickr/Group ID");
+    EXPECT_FALSE(RunFlickrUpload(nullptr, ids));
+    ASSERT_EQ(prompts.boxes.size(), 1) << prompts.boxes.join("\n").toStdString();
+    QString const box = prompts.boxes[0];
+    for (QString const part :
+         {"Velmo | Uploading to Flickr is not set up yet.", "[Flickr]", "API Key", "Group ID"}) {
+        EXPECT_TRUE(box.contains(part)) << part.toStdString();
+    }
+    EXPECT_TRUE(box.contains(QSettings().fileName())) << box.toStdString();
+    EXPECT_FALSE(box.contains("Shared Secret"));
+    EXPECT_EQ(runs, 0);
+    WaitUntil([] { return false; }, 200);
+    EXPECT_TRUE(service.calls.isEmpty());
+    EXPECT_TRUE(browser.opened.isEmpty());
+}
+
+// Without a group the form offers no group links and never asks for the
+// membership, not even while a run goes on.
+TEST_F(AuthorizationTest, WithoutAGroupIdNoGroupLinkShowsAndNoMembershipIsAsked) {
+    QSettings().remove("Flickr/Group ID");
+    QList<int> const ids = Queue(Photos(1));
+    StoreToken();
+    ToFlickrDialog dialog(nullptr, ids);
+    auto* const upload = Child<QPushButton>(dialog, "upload");
+    auto* const sets = Child<QComboBox>(dialog, "photoset");
+    ASSERT_TRUE(WaitUntil([&] { return upload->isEnabled() && sets->count() > 0; }, kPatience));
+    sets->setEditText(QString());
+    dialog.show();
+    upload->click();
+    auto* const bar = Child<QProgressBar>(dialog, "progress");
+    ASSERT_TRUE(WaitUntil([&] { return bar->format() == "Done"; }, kPatience));
+    WaitUntil([] { return false; }, 200);
+    EXPECT_EQ(service.calls.filter("getGroups").size(), 0)
+        << service.calls.join("\n").toStdString();
+    EXPECT_TRUE(Child<QLabel>(dialog, "joinGroup")->isHidden());
+    EXPECT_TRUE(Child<QLabel>(dialog, "othersLink")->isHidden());
+    EXPECT_TRUE(Child<QCheckBox>(dialog, "groupPool")->isHidden());
+    EXPECT_TRUE(dialog.grab().save(QStringLiteral("flickr_dialog_no_group.png")));
 }
 
 }  // namespace
