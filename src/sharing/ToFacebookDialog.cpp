@@ -123,17 +123,18 @@ void ToFacebookDialog::BuildLoginView() {
     pageProgressBar = new myProgressBar(loginWidget);
     pageProgressBar->setTextVisible(false);
     loginLayout->addWidget(pageProgressBar);
-    // An output that is not set up builds no sign-in page.
-    if (service.IsUsable() && FacebookSignInView::IsAvailable()) {
+    // An output that is not set up builds no sign-in page, and neither does
+    // a place where the embedded browser cannot start.
+    QString const unavailability = FacebookSignInView::Unavailability();
+    if (service.IsUsable() && unavailability.isEmpty()) {
         webView = new FacebookSignInView(loginWidget);
         webView->setMaximumSize(600, 500);
         connect(webView, &QWebEngineView::loadProgress, pageProgressBar, &QProgressBar::setValue);
         connect(webView, &QWebEngineView::urlChanged, this, &ToFacebookDialog::urlHasChanged);
         loginLayout->addWidget(webView);
     } else {
-        signInNotice = new QLabel(tr("Signing in needs a display: press Ctrl+M to sign in with "
-                                     "your web browser."),
-                                  loginWidget);
+        signInRefusal = unavailability;
+        signInNotice = new QLabel(signInRefusal, loginWidget);
         signInNotice->setWordWrap(true);
         loginLayout->addWidget(signInNotice);
     }
@@ -258,7 +259,9 @@ void ToFacebookDialog::ShowInSignInView(QString const& html) {
     if (webView) {
         webView->setHtml(html, QUrl());
     } else {
-        signInNotice->setText(html);
+        // Why there is no sign-in page stays in view.
+        QString const why = signInRefusal.toHtmlEscaped();
+        signInNotice->setText(why.isEmpty() ? html : why + QStringLiteral("<br /><br />") + html);
     }
 }
 

@@ -104,9 +104,10 @@ private:
     QComboBox* sizeBox = nullptr;
     QPushButton* cancelButton = nullptr;
     QPushButton* uploadButton = nullptr;
-    // Absent without a display; the notice stands in its place.
+    // Absent where the embedded browser cannot start; the notice says why.
     FacebookSignInView* webView = nullptr;
     QLabel* signInNotice = nullptr;
+    QString signInRefusal;
     myProgressBar* pageProgressBar = nullptr;
     FacebookGraph* graph = nullptr;
     QComboBox* albumBox = nullptr;
