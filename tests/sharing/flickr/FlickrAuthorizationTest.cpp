@@ -108,13 +108,20 @@ TEST_F(AuthorizationTest, ARefusedTokenAsksToTryAgain) {
         service.nextReplies["flickr.auth.checkToken"] = {c.reply};
         StoreToken();
         QSettings().setValue("Flickr/username", "old");
+        // The old name is gone by the time the browser is waited for; the
+        // new token's reply stores the new one soon after.
+        bool oldNameKept = true;
+        prompts.answer = [&oldNameKept](QString const&, QString const& text) {
+            if (!text.startsWith("Press Ok")) return QMessageBox::Yes;
+            oldNameKept = QSettings().contains("Flickr/username");
+            return QMessageBox::Ok;
+        };
         ToFlickrDialog dialog(nullptr, {});
         ASSERT_TRUE(
             WaitUntil([&] { return service.calls.contains("flickr.auth.getFrob"); }, kPatience));
         EXPECT_EQ(prompts.boxes.value(0), QCoreApplication::applicationName() +
                                               " | Failed to authenticate with Flickr.\n\"" +
                                               c.quoted + "\"\nDo you want to try again?");
-        EXPECT_FALSE(QSettings().contains("Flickr/username"));
         // The lists the checked token asks for come last.
         ASSERT_TRUE(WaitUntil([&] { return service.calls.size() == 6; }, kPatience));
         EXPECT_TRUE(Child<QPushButton>(dialog, "upload")->isEnabled());
@@ -122,6 +129,7 @@ TEST_F(AuthorizationTest, ARefusedTokenAsksToTryAgain) {
                   QStringList({"flickr.auth.checkToken", "flickr.auth.getFrob",
                                "flickr.auth.getToken frob=F1", "flickr.auth.checkToken"}));
         EXPECT_EQ(browser.opened.size(), 1);
+        EXPECT_FALSE(oldNameKept);
     }
 }
 
