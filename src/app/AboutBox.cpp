@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QSysInfo>
 #include <QVBoxLayout>
 
 #include "app/AboutBoxLabel.h"
@@ -13,9 +14,6 @@
 #include "platform/ProgramVersion.h"
 
 namespace {
-
-// The toolkit version the box names, fixed rather than asked at run time.
-QString const kToolkitVersion = QStringLiteral("4.7.1");
 
 // The whole file as Latin-1 up to its first zero byte; null when it does not open.
 QString ReadCredits(QString const& path) {
@@ -55,11 +53,12 @@ AboutBox::AboutBox(QWidget* parent)
     column->addWidget(productLogo, 0, Qt::AlignHCenter);
     column->addSpacing(20);
 
-    auto* const version =
-        new AboutBoxLabel(tr("Product Version: <b>") + GetVersion() + tr(" x86") +
-                          tr(" Release") + QStringLiteral("</b>"));
+    auto* const version = new AboutBoxLabel(tr("Product Version: <b>") + GetVersion() +
+                                            QLatin1Char(' ') + QSysInfo::buildCpuArchitecture() +
+                                            tr(" Release") + QStringLiteral("</b>"));
     column->addWidget(version);
-    auto* const toolkit = new AboutBoxLabel(tr("Qt Version: <b>%1</b>").arg(kToolkitVersion));
+    auto* const toolkit =
+        new AboutBoxLabel(tr("Qt Version: <b>%1</b>").arg(QString::fromLatin1(qVersion())));
     column->addWidget(toolkit);
     auto* const credits = new AboutBoxLabel(Credits());
     column->addWidget(credits, 0, Qt::AlignHCenter);
@@ -75,7 +74,8 @@ AboutBox::AboutBox(QWidget* parent)
     bottom->addWidget(notice, 0, Qt::AlignBottom);
     column->addLayout(bottom);
 
-    for (AboutBoxLabel* const label : {productLogo, version, toolkit, credits, companyLogo, notice}) {
+    for (AboutBoxLabel* const label :
+         {productLogo, version, toolkit, credits, companyLogo, notice}) {
         connect(label, &AboutBoxLabel::clicked, this, &QDialog::accept);
     }
     column->setSizeConstraint(QLayout::SetFixedSize);

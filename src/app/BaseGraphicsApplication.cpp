@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include "app/AppDialogShell.h"
+#include "app/BrowserLauncher.h"
 #include "platform/DataFolders.h"
 
 namespace {
@@ -52,6 +53,7 @@ BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv)
     addLibraryPath(applicationDirPath());
     spaceKeyDown = false;
     SetProductIdentity(this);
+    browserLauncher = std::make_unique<BrowserLauncher>();
     dialogShell = std::make_unique<AppDialogShell>();
     SetDialogShell(dialogShell.get());
 }

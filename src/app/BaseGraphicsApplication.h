@@ -8,6 +8,7 @@
 
 #include "framework/ProductIdentity.h"
 
+class BrowserLauncher;
 class DialogShell;
 
 // Every character but A to Z, a to z and the digits removed, the rest in
@@ -87,6 +88,8 @@ public:
 
 private:
     QTranslator translator;
+    // Opens web pages for the whole program and reports when it cannot.
+    std::unique_ptr<BrowserLauncher> browserLauncher;
     // What the filter dialogs ask of the application; registered for its life.
     std::unique_ptr<DialogShell> dialogShell;
 };

@@ -8,6 +8,7 @@
 #include <array>
 #include <span>
 
+#include "camera/LookNameDelegate.h"
 #include "camera/LookStripRules.h"
 #include "camera/ScalingBackgroundWidget.h"
 #include "camera/myPushButton.h"
@@ -131,6 +132,9 @@ PartialSettingsThumbnailsWidget::PartialSettingsThumbnailsWidget(
         if (!stripStyleSheet.isEmpty()) group.strip->UpdateStyleSheet(stripStyleSheet);
         group.strip->UpdateThumbnailBaseTexture(normalBase, selectedBase);
         group.strip->setFocusPolicy(Qt::NoFocus);
+        // Look names are read whole: shrunk to fit, else cut at their end.
+        group.strip->setItemDelegate(new LookNameDelegate(group.strip));
+        group.strip->setTextElideMode(Qt::ElideRight);
 
         group.previousButton = new myPushButton(this, QStringLiteral("settings_left"),
                                                 skin.previousTip, skin.previous, false);

@@ -2,8 +2,9 @@
 
 #include <QItemDelegate>
 
-// Paints the channel list's items with their shortcut drawn at the right,
-// the Option key sign followed by the digit.
+// Paints the channel list's items with their shortcut drawn at the right, in
+// the platform's own words for the keys (Alt+2 here, the Option sign on the
+// Mac).
 class ChannelItemDelegate : public QItemDelegate {
     Q_OBJECT
 
@@ -12,4 +13,7 @@ public:
 
     void paint(QPainter* painter, QStyleOptionViewItem const& option,
                QModelIndex const& index) const override;
+
+    // The shortcut of the row's channel (Alt+2 to Alt+5); empty for other rows.
+    static QString ShortcutText(int row);
 };

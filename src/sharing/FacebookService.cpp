@@ -6,6 +6,7 @@
 
 #include "framework/ParameterKey.h"
 #include "platform/ServiceAddress.h"
+#include "sharing/ServiceSetup.h"
 
 namespace {
 
@@ -43,6 +44,15 @@ FacebookService FacebookService::FromSettings() {
 
 bool FacebookService::IsUsable() const {
     return !appId.isEmpty() && IsAllowedServiceAddress(graph) && IsAllowedServiceAddress(web);
+}
+
+QString FacebookService::SetupText() const {
+    QList<MissingSetting> missing;
+    if (appId.isEmpty()) missing.append({FACEBOOK_APP_ID_STR, {}});
+    if (!IsAllowedServiceAddress(graph))
+        missing.append(InsecureAddress(FACEBOOK_GRAPH_ADDRESS_STR));
+    if (!IsAllowedServiceAddress(web)) missing.append(InsecureAddress(FACEBOOK_WEB_ADDRESS_STR));
+    return ServiceSetupText(QStringLiteral("Facebook"), FACEBOOK_GROUP, missing);
 }
 
 QUrl FacebookService::AuthorizeAddress() const {

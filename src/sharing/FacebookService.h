@@ -34,6 +34,9 @@ struct FacebookService {
 
     // True when an id is set and every address is HTTPS (or on this machine).
     bool IsUsable() const;
+    // What the user must fill in before the network can be reached, in the
+    // user's words; empty when the service is usable.
+    QString SetupText() const;
 
     // The sign-in page, asking for the token in the success address.
     QUrl AuthorizeAddress() const;

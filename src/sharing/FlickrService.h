@@ -31,3 +31,8 @@ struct FlickrEndpoints {
     QUrl replace;
     static FlickrEndpoints FromSettings();
 };
+
+// What the user must fill in before the service can be reached (the
+// application's key and secret, HTTPS addresses), in the user's words;
+// empty when nothing is missing.
+QString FlickrSetupText();

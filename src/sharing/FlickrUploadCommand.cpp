@@ -2,13 +2,20 @@
 
 #include "framework/GeneralFilter.h"
 #include "framework/IHostAdapter.h"
+#include "sharing/FlickrService.h"
+#include "sharing/ServiceSetup.h"
 #include "sharing/ToFlickrDialog.h"
 #include "sharing/UploadPrompts.h"
 
 bool RunFlickrUpload(QWidget* parent, QList<int> const& selectedIds) {
     IHostAdapter* const host = pGenFilter ? pGenFilter->host : nullptr;
     if (!host || host->NumberOfFiles() == 0) return false;
+    // Without its keys the service is never asked anything: the user is told
+    // what to fill in before any other question.
+    if (ReportServiceSetup(parent, FlickrSetupText())) return false;
     ToFlickrDialog dialog(parent, selectedIds);
     if (CurrentUploadPrompts().RunDialog(dialog) != QDialog::Accepted) return false;
+    // Accepted also after a run in which uploads failed.
+    if (!dialog.EveryPhotoUploaded()) return false;
     return !dialog.SelectedFileOnly() || selectedIds.size() == host->NumberOfFiles();
 }

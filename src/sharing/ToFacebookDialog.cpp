@@ -81,10 +81,8 @@ ToFacebookDialog::ToFacebookDialog(QWidget* parent, QList<int> const& selectedId
     QString refusal;
     if (!QSslSocket::supportsSsl()) {
         refusal = QStringLiteral("No SSL support");
-    } else if (!service.IsUsable()) {
-        refusal =
-            tr("Uploading to Facebook is not configured: no application id, or a Facebook "
-               "address that is not HTTPS, is set in the settings.");
+    } else {
+        refusal = service.SetupText();
     }
     if (!refusal.isEmpty()) {
         QTimer::singleShot(0, this, [this, refusal] {
@@ -125,16 +123,18 @@ void ToFacebookDialog::BuildLoginView() {
     pageProgressBar = new myProgressBar(loginWidget);
     pageProgressBar->setTextVisible(false);
     loginLayout->addWidget(pageProgressBar);
-    if (FacebookSignInView::IsAvailable()) {
+    // An output that is not set up builds no sign-in page, and neither does
+    // a place where the embedded browser cannot start.
+    QString const unavailability = FacebookSignInView::Unavailability();
+    if (service.IsUsable() && unavailability.isEmpty()) {
         webView = new FacebookSignInView(loginWidget);
         webView->setMaximumSize(600, 500);
         connect(webView, &QWebEngineView::loadProgress, pageProgressBar, &QProgressBar::setValue);
         connect(webView, &QWebEngineView::urlChanged, this, &ToFacebookDialog::urlHasChanged);
         loginLayout->addWidget(webView);
     } else {
-        signInNotice = new QLabel(tr("Signing in needs a display: press Ctrl+M to sign in with "
-                                     "your web browser."),
-                                  loginWidget);
+        signInRefusal = unavailability;
+        signInNotice = new QLabel(signInRefusal, loginWidget);
         signInNotice->setWordWrap(true);
         loginLayout->addWidget(signInNotice);
     }
@@ -242,6 +242,10 @@ bool ToFacebookDialog::SelectedFileOnly() const {
     return !scopeWidget->AllPicturesButton()->isChecked();
 }
 
+bool ToFacebookDialog::EveryPhotoUploaded() const {
+    return runFinished && !abortFlag && imageCount > 0 && deliveredCount == imageCount;
+}
+
 QString ToFacebookDialog::Token() const {
     return secrets.Read(FACEBOOK_TOKEN_SECRET);
 }
@@ -255,7 +259,9 @@ void ToFacebookDialog::ShowInSignInView(QString const& html) {
     if (webView) {
         webView->setHtml(html, QUrl());
     } else {
-        signInNotice->setText(html);
+        // Why there is no sign-in page stays in view.
+        QString const why = signInRefusal.toHtmlEscaped();
+        signInNotice->setText(why.isEmpty() ? html : why + QStringLiteral("<br /><br />") + html);
     }
 }
 
@@ -397,7 +403,8 @@ void ToFacebookDialog::AlbumCreated(QString const& createdId, QString const& fai
 
 void ToFacebookDialog::ProcessAndUpload() {
     errorText.clear();
-    uploadedCount = 0;
+    uploadedCount = deliveredCount = 0;
+    runFinished = false;
     abortFlag = false;
     uploadButton->setEnabled(false);
     cancelButton->setDefault(true);
@@ -519,6 +526,7 @@ void ToFacebookDialog::FinishedRenderingAllImages(QString const& messages) {
 }
 
 void ToFacebookDialog::TransferEnded(QString const&, QString const& lines) {
+    if (lines.isEmpty()) ++deliveredCount;
     errorText += lines;
     CountEnded();
 }
@@ -530,6 +538,7 @@ void ToFacebookDialog::CountEnded() {
 }
 
 void ToFacebookDialog::RunFinished() {
+    runFinished = true;
     runFolder.reset();
     if (!errorText.isEmpty()) {
         Inform(ProductName() + tr(": Upload Errors"), errorText, QMessageBox::Ok);

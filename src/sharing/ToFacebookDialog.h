@@ -40,6 +40,9 @@ public:
 
     // True unless every queued photo was chosen.
     bool SelectedFileOnly() const;
+    // True once a run has finished in which every photo of its batch
+    // reached the service.
+    bool EveryPhotoUploaded() const;
 
     bool BeginRenderingAllImages(QStringList const& paths) override;
     void WillRenderImage(int index, QString const& path,
@@ -101,9 +104,10 @@ private:
     QComboBox* sizeBox = nullptr;
     QPushButton* cancelButton = nullptr;
     QPushButton* uploadButton = nullptr;
-    // Absent without a display; the notice stands in its place.
+    // Absent where the embedded browser cannot start; the notice says why.
     FacebookSignInView* webView = nullptr;
     QLabel* signInNotice = nullptr;
+    QString signInRefusal;
     myProgressBar* pageProgressBar = nullptr;
     FacebookGraph* graph = nullptr;
     QComboBox* albumBox = nullptr;
@@ -111,6 +115,9 @@ private:
     QLabel* progressLabel = nullptr;
     QProgressBar* progressBar = nullptr;
     int uploadedCount = 0;
+    // The photos the service took (uploadedCount also counts failures).
+    int deliveredCount = 0;
+    bool runFinished = false;
     QString errorText;
     bool abortFlag = false;
     FacebookUploads* uploads = nullptr;

@@ -84,7 +84,10 @@ ToFlickrDialog::ToFlickrDialog(QWidget* parent, QList<int> const& selectedIds)
     connect(flickr, &QtFlickr::requestFinished, this, &ToFlickrDialog::requestFinished);
     connect(flickr, &QtFlickr::uploadProgress, this, &ToFlickrDialog::uploadUpdateSlot);
 
-    if (!CurrentSecretStore().Read(TOKEN_SECRET_KEY).isEmpty()) {
+    if (!flickr->configurationProblem().isEmpty()) {
+        // The Flickr button names the settings to fill in; nothing is asked.
+        QTimer::singleShot(0, this, &ToFlickrDialog::reject);
+    } else if (!CurrentSecretStore().Read(TOKEN_SECRET_KEY).isEmpty()) {
         QTimer::singleShot(0, this, &ToFlickrDialog::Authenticate);
     } else if (Ask(parentWidget(), QMessageBox::Question,
                    QStringLiteral("Authorize for Flickr Access"),
@@ -369,8 +372,7 @@ void ToFlickrDialog::checkTokenDone(QtfError& error, QtfResponse& response) {
     photosetListId =
         flickr->get({QStringLiteral("flickr.photosets.getList")},
                     {{QStringLiteral("photoset"), QStringLiteral("id")}, {"title", QString()}});
-    groupListId = flickr->get({QStringLiteral("flickr.groups.pools.getGroups")},
-                              {{QStringLiteral("group"), QStringLiteral("nsid")}});
+    RequestGroupList();
 }
 
 void ToFlickrDialog::ChangeUser() {
@@ -419,6 +421,9 @@ void ToFlickrDialog::launchGroupPage(QString link) {
 }
 
 void ToFlickrDialog::RequestGroupList() {
+    // Without a group there is no membership to ask for, and its links stay
+    // hidden.
+    if (groupId.isEmpty()) return;
     groupListId = flickr->get({QStringLiteral("flickr.groups.pools.getGroups")},
                               {{QStringLiteral("group"), QStringLiteral("nsid")}});
 }

@@ -34,6 +34,9 @@ public:
 
     // False when the batch covers every queued photo.
     bool SelectedFileOnly();
+    // True once a run has ended in which every photo of its batch reached
+    // the service.
+    bool EveryPhotoUploaded() const;
 
     bool CheckAbort() override;
     void UpdateProgress(double x) override;
@@ -140,6 +143,8 @@ private:
     bool photosetRequestPending = false;
     int rendered = 0;
     int uploaded = 0;
+    // The photos the service took (uploaded also counts failures).
+    int delivered = 0;
     QString photosetId;
     QList<QtfPhoto> uploadQueue;
     QString uploadingPath;

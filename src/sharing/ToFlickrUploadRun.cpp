@@ -28,7 +28,7 @@ QString Flag(bool on) {
 
 void ToFlickrDialog::ProcessAndUpload() {
     errorText.clear();
-    rendered = uploaded = 0;
+    rendered = uploaded = delivered = 0;
     cancelled = false;
     runDone = false;
     photosetAddId = photosetCreateId = uploadId = 0;
@@ -38,8 +38,10 @@ void ToFlickrDialog::ProcessAndUpload() {
     photosetQueue.clear();
     groupQueue.clear();
 
-    othersLink->show();
-    waitLabel->show();
+    if (!groupId.isEmpty()) {
+        othersLink->show();
+        waitLabel->show();
+    }
     photosetCombo->setEditText(photosetCombo->currentText().trimmed());
     int const existing = photosetCombo->findText(photosetCombo->currentText(),
                                                  Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -165,6 +167,7 @@ void ToFlickrDialog::photoUploadFinished(int, QtfError& error, QtfResponse& resp
         errorText += QStringLiteral("Failed to upload photo %1. %2\n")
                          .arg(QFileInfo(uploadingPath).fileName(), error.message);
     } else {
+        ++delivered;
         QString const id = response.value(QStringLiteral("photoid")).value;
         if (!id.isEmpty()) {
             if (!groupPoolBox->isHidden() && groupPoolBox->isChecked()) groupQueue.append(id);
@@ -283,6 +286,10 @@ void ToFlickrDialog::UpdateProgress(double x) {
 void ToFlickrDialog::uploadUpdateSlot(int percent) {
     // -1: the network layer does not know the size yet.
     if (percent >= 0) UpdateProgress(percent / 100.0);
+}
+
+bool ToFlickrDialog::EveryPhotoUploaded() const {
+    return runDone && !cancelled && imageCount > 0 && delivered == imageCount;
 }
 
 bool ToFlickrDialog::CheckAbort() {

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -63,9 +64,11 @@ TEST_F(AboutBoxTest, ShowsTheVersionTheToolkitTheCreditsAndTheNotice) {
     AboutBox box(nullptr);
     EXPECT_EQ(AboutBox::GetVersion(), QStringLiteral(VELMO_VERSION));
     QStringList const texts = LabelTexts(box);
-    EXPECT_TRUE(texts.contains(
-        QStringLiteral("Product Version: <b>%1 x86 Release</b>").arg(VELMO_VERSION)));
-    EXPECT_TRUE(texts.contains("Qt Version: <b>4.7.1</b>"));
+    // The toolkit the program runs on and the processor it was built for.
+    EXPECT_TRUE(texts.contains(QStringLiteral("Product Version: <b>%1 %2 Release</b>")
+                                   .arg(VELMO_VERSION, QSysInfo::buildCpuArchitecture())))
+        << texts.join("\n").toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Qt Version: <b>%1</b>").arg(qVersion())));
     // The credits installed in the source tree's data folder.
     QFile installed(QStringLiteral(VELMO_TEST_DATA_DIR "/Tarnwick/Velmo/AboutBox/Credits.txt"));
     ASSERT_TRUE(installed.open(QIODevice::ReadOnly | QIODevice::Text));
@@ -111,12 +114,12 @@ TEST_F(AboutBoxTest, CreditsComeFromTheInstalledFileElseFromTheProgram) {
 TEST(AboutBoxWithoutProgram, AHostThatNamesNoProgramShowsAnEmptyVersion) {
     RegisterFilmFilters();
     // The tests' host names no program.
-    framework_test::TestHostAdapter host(PixelOrganization(kColorSpaceRGB, 3, false), IntRect(),
-                                         1);
+    framework_test::TestHostAdapter host(PixelOrganization(kColorSpaceRGB, 3, false), IntRect(), 1);
     IGeneralFilter* const live = CreateGeneralFilter(&host, 2);
     ASSERT_NE(live, nullptr);
     AboutBox box(nullptr);
-    EXPECT_TRUE(LabelTexts(box).contains("Product Version: <b> x86 Release</b>"));
+    EXPECT_TRUE(LabelTexts(box).contains(QStringLiteral("Product Version: <b> %1 Release</b>")
+                                             .arg(QSysInfo::buildCpuArchitecture())));
     DeleteGeneralFilter(live);
 }
 

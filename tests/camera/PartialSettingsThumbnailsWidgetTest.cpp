@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidgetItem>
@@ -18,6 +19,7 @@
 #include <exception>
 #include <optional>
 
+#include "camera/LookNameDelegate.h"
 #include "camera/PartialSettingsThumbnailsWidget.h"
 #include "camera/ScalingBackgroundWidget.h"
 #include "camera/myPushButton.h"
@@ -216,6 +218,41 @@ TEST_F(LookStripsTest, StripsListTheFactoryLooksInTheirOrder) {
     EXPECT_TRUE(neutral.GetParameter<bool>(kMoodGate));
     EXPECT_FALSE(neutral.map.value("SEus"_key).toBool());
     EXPECT_TRUE(neutral.map.contains("SEus"_key));
+}
+
+// In the program's own style every look's name is read whole under its
+// thumbnail: a long name is set smaller, and one that still does not fit on
+// a small window is cut at its end, never in its middle.
+TEST_F(LookStripsTest, EveryLookNameIsReadWholeOrCutAtItsEnd) {
+    Strips& made = MakeStrips();
+    QFile styles(QStringLiteral(VELMO_TEST_DATA_DIR "/Tarnwick/Velmo/Styles.txt"));
+    ASSERT_TRUE(styles.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(styles.readAll()));
+    for (QSize const size : {QSize(389, 1059), QSize(260, 708)}) {
+        made.resize(size);
+        QApplication::processEvents();
+        bool const roomy = size.width() > 300;
+        for (Strips::Group const group : {Strips::kFilm, Strips::kLens, Strips::kFrame}) {
+            MultipleThumbnailsWidget* const strip = Strip(group);
+            ASSERT_NE(qobject_cast<LookNameDelegate*>(strip->itemDelegate()), nullptr);
+            EXPECT_EQ(strip->textElideMode(), Qt::ElideRight);
+            for (int row = 0; row < strip->count(); ++row) {
+                QStyleOptionViewItem option;
+                option.font = strip->font();
+                option.rect = strip->visualItemRect(strip->item(row));
+                option.text = strip->item(row)->text();
+                LookNameDelegate::FitName(option, strip);
+                EXPECT_EQ(option.textElideMode, Qt::ElideRight);
+                if (!roomy) continue;
+                EXPECT_LE(QFontMetrics(option.font).horizontalAdvance(option.text),
+                          LookNameDelegate::TextRoom(option, strip))
+                    << option.text.toStdString() << " in " << option.rect.width();
+            }
+        }
+        made.grab().save(
+            QStringLiteral("look_strip_names_%1x%2.png").arg(size.width()).arg(size.height()));
+    }
+    qApp->setStyleSheet(QString());
 }
 
 TEST_F(LookStripsTest, SkinPlacesStripsAndButtonsOnTheBackdrop) {

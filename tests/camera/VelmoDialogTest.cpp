@@ -82,6 +82,23 @@ TEST_F(VelmoDialogTest, PreviewAndBatchStripShowThroughTheCamerasOpenings) {
     EXPECT_FALSE(dialog.isVisible());
 }
 
+// The picture of the window with long look names in its Film strip, each
+// read whole under its thumbnail.
+TEST_F(VelmoDialogTest, LongLookNamesShowWholeInTheWindow) {
+    for (QString const name : {"Desaturated", "Ultra Contrast", "Flash SX-70", "Overexposed"}) {
+        WriteFilmLook(name, 30);
+    }
+    StripsDialog dialog;
+    dialog.Init();
+    dialog.resize(1200, 829);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    MultipleThumbnailsWidget* const film = dialog.LookStrips()->GetGroup(Strips::kFilm).strip;
+    ASSERT_EQ(film->count(), 4);
+    EXPECT_EQ(film->textElideMode(), Qt::ElideRight);
+    EXPECT_TRUE(dialog.grab().save("velmo_dialog_look_names.png"));
+}
+
 TEST_F(VelmoDialogTest, LookStripsShowThroughTheirOpeningAndTalkToTheWindow) {
     WriteFilmLook(QStringLiteral("Teal"), 40);
     WriteFilmLook(QStringLiteral("Bypass"), 20);

@@ -21,6 +21,7 @@
 #include "framework/ParameterKey.h"
 #include "framework/support/LiveFilterKit.h"
 #include "panels/CanvasBar.h"
+#include "panels/ChannelItemDelegate.h"
 #include "panels/ColorPickButton.h"
 #include "panels/CurveCanvas.h"
 #include "panels/PanelsTestSupport.h"
@@ -205,6 +206,21 @@ TEST_F(ToneCurveControlTest, ChannelShortcutsChooseTheChannel) {
     editor.setRGBChannel();
     EXPECT_EQ(editor.Canvas()->Channel(), 0);
     EXPECT_TRUE(log.entries.empty());
+}
+
+// The list names each channel's key as the keyboard reads here, not the
+// Mac's Option sign; the picture shows the open list.
+TEST_F(ToneCurveControlTest, TheChannelListShowsTheAltKeysOfItsChannels) {
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(ChannelItemDelegate::ShortcutText(row), QStringLiteral("Alt+%1").arg(row + 2));
+    }
+    EXPECT_TRUE(ChannelItemDelegate::ShortcutText(4).isEmpty());
+    auto* const combo = editor.ChannelCombo();
+    EXPECT_NE(qobject_cast<ChannelItemDelegate*>(combo->itemDelegate()), nullptr);
+    editor.show();
+    combo->showPopup();
+    combo->view()->window()->grab().save(OutputPath("tone_curve_channel_list.png"));
+    combo->hidePopup();
 }
 
 TEST_F(ToneCurveControlTest, ClickingABarFlipsEveryCanvasAndBuildingAnEditorUnflipsIt) {

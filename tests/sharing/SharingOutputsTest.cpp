@@ -15,6 +15,7 @@
 #include "framework/support/LiveFilterKit.h"
 #include "host/StandaloneHostAdapter.h"
 #include "sharing/FacebookService.h"
+#include "sharing/FlickrService.h"
 #include "sharing/OutputPrompts.h"
 #include "sharing/SaveDialog.h"
 #include "sharing/SecretStore.h"
@@ -69,7 +70,8 @@ public:
 
 // The outputs over a live filter object whose host has two photos queued;
 // Facebook is configured against this machine with a signed-in user, so that
-// its dialog asks nobody and reaches no other server.
+// its dialog asks nobody and reaches no other server; Flickr's authorisation
+// is refused.
 class SharingOutputsTest : public testing::Test {
 protected:
     static constexpr int kInvertKind = 95;
@@ -97,6 +99,11 @@ protected:
         settings.setValue(FACEBOOK_APP_ID_STR, "123456789012345");
         settings.setValue(FACEBOOK_GRAPH_ADDRESS_STR, facebook.Address(QString()).toString());
         settings.setValue(FACEBOOK_WEB_ADDRESS_STR, "https://www.example.test");
+        settings.endGroup();
+        // Flickr has its keys, so that its dialog asks the user to authorise.
+        settings.beginGroup(FLICKR_GROUP);
+        settings.setValue(FLICKR_API_KEY_STR, "0123456789abcdef0123456789abcdef");
+        settings.setValue(FLICKR_SHARED_SECRET_STR, "fedcba9876543210");
         facebook.SetReply({200, R"({"name":"Ann Lee","id":"42","data":[]})", "application/json"});
         RegisterSharingOutputs();
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -13,6 +14,8 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEngineView>
 #include <functional>
 
 #include "StandInCurl.h"
@@ -22,6 +25,7 @@
 #include "sharing/FacebookOutput.h"
 #include "sharing/SecretStore.h"
 #include "sharing/ToFacebookDialog.h"
+#include "sharing/UploadPrompts.h"
 #include "support/LoopbackResponder.h"
 
 namespace velmo::test {
@@ -235,7 +239,9 @@ TEST_F(ToFacebookDialogTest, WithoutAnApplicationIdNothingIsSentAndTheDialogSays
     ASSERT_TRUE(WaitUntil([&] { return dialog.isHidden(); }));
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     ASSERT_EQ(dialog.messages.size(), 1);
-    EXPECT_TRUE(dialog.messages[0].text.contains(u"not configured"));
+    EXPECT_TRUE(dialog.messages[0].text.contains(u"[Facebook]"));
+    EXPECT_TRUE(dialog.messages[0].text.contains(u"Application ID"));
+    EXPECT_EQ(dialog.findChild<QWebEngineView*>(), nullptr);
     WaitUntil([] { return false; }, 200);
     EXPECT_TRUE(responder.Requests().isEmpty());
 }
@@ -297,6 +303,7 @@ TEST_F(ToFacebookRunTest, ThreePhotosUploadToANewAlbumAndTheRunEndsWithTheLinkAn
     EXPECT_FALSE(folder.startsWith(sources.path()));
     EXPECT_FALSE(QFileInfo::exists(folder));
 
+    EXPECT_TRUE(dialog.EveryPhotoUploaded());
     close->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
@@ -324,6 +331,7 @@ TEST_F(ToFacebookRunTest, FailuresAreReportedTogetherAndAFailedRenderSendsNoOthe
     EXPECT_TRUE(report.contains(u"broken.jpg"));
     EXPECT_TRUE(report.contains(u"Failed to upload photo refused.jpg.\n\n{\"error\""));
     EXPECT_TRUE(dialog.messages[0].title.endsWith(u": Upload Errors"));
+    EXPECT_FALSE(dialog.EveryPhotoUploaded());
 }
 
 // An album the service refuses to create is named in the report, with where
@@ -360,6 +368,64 @@ TEST_F(ToFacebookRunTest, CancelStopsTheTransfersAndRemovesTheirFiles) {
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_FALSE(QFileInfo::exists(folder));
     EXPECT_TRUE(dialog.CheckAbort());
+}
+
+// Stop Authorization accepts the dialog, but nothing reached the service: the
+// window's changes stay unsaved.
+TEST_F(ToFacebookDialogTest, StoppingTheSignInLeavesTheWindowsChangesUnsaved) {
+    QWidget window;
+    window.show();
+    bool stopped = false;
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        QWidget* const dialog = QApplication::activeModalWidget();
+        QPushButton* const stop =
+            dialog ? Find<QPushButton>(*dialog, "Stop Authorization") : nullptr;
+        if (!stop || !stop->isVisible()) return;
+        stopped = true;
+        stop->click();
+    });
+    stopper.start(10);
+    EXPECT_FALSE(RunFacebookOutput(&window, {1, 2, 3, 4}, 4));
+    EXPECT_TRUE(stopped);
+}
+
+// Without the application's id the Facebook button says once what to fill
+// in, and where, and builds no dialog and no sign-in page.
+TEST_F(ToFacebookDialogTest, WithoutAnApplicationIdTheButtonNamesTheSettingsAndBuildsNothing) {
+    QSettings().remove(FACEBOOK_GROUP + "/" + FACEBOOK_APP_ID_STR);
+    QSettings().setValue(FACEBOOK_GROUP + "/" + FACEBOOK_WEB_ADDRESS_STR,
+                         "http://www.example.test");
+    struct Prompts : UploadPrompts {
+        QStringList boxes;
+        QMessageBox::StandardButton Ask(QWidget*, QMessageBox::Icon, QString const& title,
+                                        QString const& text,
+                                        QMessageBox::StandardButtons) override {
+            boxes << title + " | " + text;
+            return QMessageBox::Ok;
+        }
+    } prompts;
+    SetUploadPrompts(&prompts);
+    QStringList shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* const modal = QApplication::activeModalWidget()) {
+            shown << QString::fromLatin1(modal->metaObject()->className());
+            modal->close();
+        }
+    });
+    closer.start(10);
+    EXPECT_FALSE(RunFacebookOutput(nullptr, {1}, 4));
+    SetUploadPrompts(nullptr);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(", ").toStdString();
+    ASSERT_EQ(prompts.boxes.size(), 1);
+    QString const box = prompts.boxes[0];
+    for (QString const part : {"Velmo | Uploading to Facebook is not set up yet.", "[Facebook]",
+                               "Application ID", "Web Address (an https:// address)"}) {
+        EXPECT_TRUE(box.contains(part)) << box.toStdString();
+    }
+    EXPECT_FALSE(box.contains("Graph Address"));
+    EXPECT_TRUE(responder.Requests().isEmpty());
 }
 
 TEST(FacebookOutputTest, AnEmptyQueueOpensNoDialog) {

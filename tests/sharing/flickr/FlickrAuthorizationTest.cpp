@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -107,13 +108,20 @@ TEST_F(AuthorizationTest, ARefusedTokenAsksToTryAgain) {
         service.nextReplies["flickr.auth.checkToken"] = {c.reply};
         StoreToken();
         QSettings().setValue("Flickr/username", "old");
+        // The old name is gone by the time the browser is waited for; the
+        // new token's reply stores the new one soon after.
+        bool oldNameKept = true;
+        prompts.answer = [&oldNameKept](QString const&, QString const& text) {
+            if (!text.startsWith("Press Ok")) return QMessageBox::Yes;
+            oldNameKept = QSettings().contains("Flickr/username");
+            return QMessageBox::Ok;
+        };
         ToFlickrDialog dialog(nullptr, {});
         ASSERT_TRUE(
             WaitUntil([&] { return service.calls.contains("flickr.auth.getFrob"); }, kPatience));
         EXPECT_EQ(prompts.boxes.value(0), QCoreApplication::applicationName() +
                                               " | Failed to authenticate with Flickr.\n\"" +
                                               c.quoted + "\"\nDo you want to try again?");
-        EXPECT_FALSE(QSettings().contains("Flickr/username"));
         // The lists the checked token asks for come last.
         ASSERT_TRUE(WaitUntil([&] { return service.calls.size() == 6; }, kPatience));
         EXPECT_TRUE(Child<QPushButton>(dialog, "upload")->isEnabled());
@@ -121,6 +129,7 @@ TEST_F(AuthorizationTest, ARefusedTokenAsksToTryAgain) {
                   QStringList({"flickr.auth.checkToken", "flickr.auth.getFrob",
                                "flickr.auth.getToken frob=F1", "flickr.auth.checkToken"}));
         EXPECT_EQ(browser.opened.size(), 1);
+        EXPECT_FALSE(oldNameKept);
     }
 }
 
@@ -199,26 +208,54 @@ TEST_F(AuthorizationTest, ListsThatDoNotPairLeaveTheStoredNameAndTheJoinLinkPoll
     EXPECT_EQ(service.calls.count("flickr.groups.pools.getGroups"), 2);
 }
 
-TEST_F(AuthorizationTest, TheFlickrButtonRunsTheDialogOnlyWithPhotosQueued) {
+// Without the application's keys the Flickr button says once what to fill
+// in, and where, before anything else: no question, no dialog, no request.
+TEST_F(AuthorizationTest, WithoutKeysTheButtonNamesTheSettingsToFillInAndAsksNothingElse) {
     int runs = 0;
     prompts.runDialog = [&runs](QDialog&) {
         ++runs;
-        return int(QDialog::Accepted);
+        return int(QDialog::Rejected);
     };
-    StoreToken();
-    EXPECT_FALSE(RunFlickrUpload(nullptr, {}));
-    EXPECT_EQ(runs, 0);
-    QList<int> const ids = Queue(Photos(3));
-    struct Case {
-        bool processSelection;
-        int selected;
-        bool covered;
-    } const cases[] = {{true, 1, false}, {true, 3, true}, {false, 1, true}};
-    for (Case const& c : cases) {
-        QSettings().setValue("Flickr/Process Selection", c.processSelection);
-        EXPECT_EQ(RunFlickrUpload(nullptr, ids.mid(0, c.selected)), c.covered) << c.selected;
+    QList<int> const ids = Queue(Photos(1));
+    QSettings().remove("Flickr/API Key");
+    QSettings().remove("Flickr/Group ID");
+    EXPECT_FALSE(RunFlickrUpload(nullptr, ids));
+    ASSERT_EQ(prompts.boxes.size(), 1) << prompts.boxes.join("\n").toStdString();
+    QString const box = prompts.boxes[0];
+    for (QString const part :
+         {"Velmo | Uploading to Flickr is not set up yet.", "[Flickr]", "API Key", "Group ID"}) {
+        EXPECT_TRUE(box.contains(part)) << part.toStdString();
     }
-    EXPECT_EQ(runs, 3);
+    EXPECT_TRUE(box.contains(QSettings().fileName())) << box.toStdString();
+    EXPECT_FALSE(box.contains("Shared Secret"));
+    EXPECT_EQ(runs, 0);
+    WaitUntil([] { return false; }, 200);
+    EXPECT_TRUE(service.calls.isEmpty());
+    EXPECT_TRUE(browser.opened.isEmpty());
+}
+
+// Without a group the form offers no group links and never asks for the
+// membership, not even while a run goes on.
+TEST_F(AuthorizationTest, WithoutAGroupIdNoGroupLinkShowsAndNoMembershipIsAsked) {
+    QSettings().remove("Flickr/Group ID");
+    QList<int> const ids = Queue(Photos(1));
+    StoreToken();
+    ToFlickrDialog dialog(nullptr, ids);
+    auto* const upload = Child<QPushButton>(dialog, "upload");
+    auto* const sets = Child<QComboBox>(dialog, "photoset");
+    ASSERT_TRUE(WaitUntil([&] { return upload->isEnabled() && sets->count() > 0; }, kPatience));
+    sets->setEditText(QString());
+    dialog.show();
+    upload->click();
+    auto* const bar = Child<QProgressBar>(dialog, "progress");
+    ASSERT_TRUE(WaitUntil([&] { return bar->format() == "Done"; }, kPatience));
+    WaitUntil([] { return false; }, 200);
+    EXPECT_EQ(service.calls.filter("getGroups").size(), 0)
+        << service.calls.join("\n").toStdString();
+    EXPECT_TRUE(Child<QLabel>(dialog, "joinGroup")->isHidden());
+    EXPECT_TRUE(Child<QLabel>(dialog, "othersLink")->isHidden());
+    EXPECT_TRUE(Child<QCheckBox>(dialog, "groupPool")->isHidden());
+    EXPECT_TRUE(dialog.grab().save(QStringLiteral("flickr_dialog_no_group.png")));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "FlickrFixture.h"
 #include "sharing/FlickrAutoTags.h"
+#include "sharing/FlickrUploadCommand.h"
 
 namespace flickr_test {
 namespace {
@@ -210,6 +211,52 @@ TEST_F(UploadRunTest, CancellingStopsTheBatchAndClosesRejected) {
         EXPECT_TRUE(service.calls.filter(QRegularExpression("photo[12]")).isEmpty()) << way;
     }
     EXPECT_TRUE(RunFolders().isEmpty());
+}
+
+// The window's changes count as saved only when every queued photo reached
+// the service: not after an accepted dialog that uploaded nothing, nor after
+// a run whose uploads all failed.
+TEST_F(UploadRunTest, TheFlickrButtonClearsChangesOnlyForPhotosTheServiceTook) {
+    bool upload = false;
+    int runs = 0;
+    prompts.runDialog = [&](QDialog& shown) {
+        ++runs;
+        if (upload) {
+            auto& dialog = static_cast<ToFlickrDialog&>(shown);
+            auto* const button = Child<QPushButton>(dialog, "upload");
+            EXPECT_TRUE(WaitUntil([&] { return button->isEnabled(); }, kPatience));
+            Run(dialog);
+        }
+        return int(QDialog::Accepted);
+    };
+    StoreToken();
+    EXPECT_FALSE(RunFlickrUpload(nullptr, {}));
+    EXPECT_EQ(runs, 0);
+    QList<int> const ids = Queue(Photos(3));
+    QSettings().setValue("Flickr/Photoset", QString());
+    struct Case {
+        bool upload;
+        bool refused;
+        bool processSelection;
+        int selected;
+        bool saved;
+    } const cases[] = {{false, false, false, 3, false},
+                       {true, true, false, 1, false},
+                       {true, false, true, 1, false},
+                       {true, false, true, 3, true},
+                       {true, false, false, 1, true}};
+    for (Case const& c : cases) {
+        upload = c.upload;
+        service.uploadReplies.clear();
+        for (QString const name : {"photo0.jpg", "photo1.jpg", "photo2.jpg"}) {
+            if (c.refused) service.uploadReplies.insert(name, Fail(5, "Filetype not recognised"));
+        }
+        QSettings().setValue("Flickr/Process Selection", c.processSelection);
+        EXPECT_EQ(RunFlickrUpload(nullptr, ids.mid(0, c.selected)), c.saved)
+            << c.upload << c.refused << c.selected;
+        prompts.boxes.clear();
+    }
+    EXPECT_EQ(runs, 5);
 }
 
 }  // namespace
