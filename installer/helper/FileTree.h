@@ -52,10 +52,19 @@ std::string MakeFolderAt(Descriptor const& parent, std::string const& name);
 // missing entry counts as removed.
 std::string RemoveAt(Descriptor const& parent, std::string const& name);
 
+// The account whose rights a copy reads its source with.
+struct Reader {
+    uid_t uid;
+    gid_t gid;
+};
+
 // Copies a file or folder tree to a name that must not exist yet, keeping
 // modification dates. A link or any other special entry in the source fails
-// the copy, and a failed copy leaves nothing behind.
-std::string CopyTo(std::string const& source, Descriptor const& parent, std::string const& name);
+// the copy, and a failed copy leaves nothing behind. With a reader, the
+// source is read with that account's rights (its groups are the process's),
+// and only the copy is made with the process's own.
+std::string CopyTo(std::string const& source, Descriptor const& parent, std::string const& name,
+                   Reader const* reader = nullptr);
 
 // The first folder, from root up to "/" (as named and as resolved), that an
 // account outside owners owns or that group or others may write to without

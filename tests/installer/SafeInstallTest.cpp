@@ -2,6 +2,7 @@
 // failed steps, folders others can change, links swapped in mid-run. These
 // run the real helper through a pkexec of the tests' own, with real modes.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <functional>
 
 #include "InstallerHarness.h"
@@ -206,15 +209,65 @@ TEST_F(SafeInstall, LinksAndPipesInsideAnItemFailItWhole) {
     fixture.WriteFile(fixture.Outside("secret.txt"), "secret");
     ASSERT_TRUE(QFile::link(fixture.Outside("secret.txt"),
                             fixture.Payload("Settings/BlackAndWhite/secret.txt")));
-    ASSERT_EQ(mkfifo(QFile::encodeName(fixture.Payload("Settings/ColorFilm/pipe")).constData(),
-                     0644),
-              0);
+    ASSERT_EQ(
+        mkfifo(QFile::encodeName(fixture.Payload("Settings/ColorFilm/pipe")).constData(), 0644), 0);
     fixture.AgreeAndInstall();
     EXPECT_TRUE(Failed());
     EXPECT_EQ(fixture.prompts.errorMessages.size(), 2);
     EXPECT_FALSE(QFileInfo::exists(fixture.Installed("BlackAndWhite")));
     EXPECT_FALSE(QFileInfo::exists(fixture.Installed("ColorFilm")));
     EXPECT_TRUE(QFileInfo(fixture.Installed("Styles.txt")).isFile());
+}
+
+// The helper as pkexec starts it for an ordinary user: with root's rights
+// and the asking account in PKEXEC_UID.
+int RunHelperFor(uid_t user, QStringList const& arguments, QString* error = nullptr) {
+    QProcess helper;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PKEXEC_UID"), QString::number(user));
+    helper.setProcessEnvironment(environment);
+    helper.start(QStringLiteral(VELMO_INSTALL_HELPER), arguments);
+    EXPECT_TRUE(helper.waitForFinished(-1));
+    if (error) *error = QString::fromLocal8Bit(helper.readAllStandardError());
+    return helper.exitStatus() == QProcess::NormalExit ? helper.exitCode() : -1;
+}
+
+// A copy with administrator rights reads the payload with the rights of the
+// one who asked for it: what that account cannot read, through a link, a
+// closed folder or a file's own mode, is never installed readable by all.
+TEST(SafeInstallHelper, CopiesReadThePayloadWithTheAskingAccountsRights) {
+    if (geteuid() != 0) GTEST_SKIP() << "reading as another account needs root";
+    passwd const* const nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    uid_t const stranger = nobody->pw_uid;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    Mode(folder.path(), 0755);
+    QString const root = folder.path() + "/root";
+    QString const payload = folder.path() + "/payload";
+    ASSERT_TRUE(QDir().mkpath(root));
+    ASSERT_TRUE(QDir().mkpath(payload + "/closed"));
+    InstallerFixture::WriteFile(payload + "/open.txt", "open");
+    InstallerFixture::WriteFile(payload + "/private.txt", "private");
+    Mode(payload + "/private.txt", 0600);
+    InstallerFixture::WriteFile(payload + "/closed/inside.txt", "inside");
+    Mode(payload + "/closed", 0700);
+    ASSERT_TRUE(QFile::link(payload + "/closed", payload + "/through"));
+
+    EXPECT_EQ(RunHelperFor(stranger, {"copy", root, payload + "/open.txt", root + "/open.txt"}), 0);
+    EXPECT_TRUE(QFileInfo(root + "/open.txt").isFile());
+    for (QString const& source :
+         {payload + "/private.txt", payload + "/closed", payload + "/through/inside.txt"}) {
+        QString const copy = root + "/" + QFileInfo(source).fileName();
+        QString error;
+        EXPECT_NE(RunHelperFor(stranger, {"copy", root, source, copy}, &error), 0)
+            << source.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("Permission denied"))) << error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(copy)) << copy.toStdString();
+    }
+    // The account's own rights are enough, and root still owns the copy.
+    EXPECT_EQ(RunHelperFor(0, {"copy", root, payload + "/private.txt", root + "/private.txt"}), 0);
+    EXPECT_EQ(Status(root + "/private.txt").st_uid, 0u);
 }
 
 }  // namespace
