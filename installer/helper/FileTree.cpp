@@ -178,16 +178,19 @@ std::string CopyEntry(int sourceFolder, std::string const& sourceName, int paren
 }
 
 bool Unsafe(struct stat const& status, std::vector<uid_t> const& owners) {
+    bool const trusted = std::find(owners.begin(), owners.end(), status.st_uid) != owners.end();
+    // A link's own mode means nothing: its owner can always point it elsewhere.
+    if (S_ISLNK(status.st_mode)) return !trusted;
     bool const othersWrite = (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-    return std::find(owners.begin(), owners.end(), status.st_uid) == owners.end() ||
-           (othersWrite && !(status.st_mode & S_ISVTX));
+    return !trusted || (othersWrite && !(status.st_mode & S_ISVTX));
 }
 
-// Checks path and every folder above it, each as named.
+// Checks path and every folder above it, each as named: a link by its own
+// owner, what it leads to by the resolved pass.
 std::string UnsafeOnTheWay(std::string path, std::vector<uid_t> const& owners) {
     for (;;) {
         struct stat status {};
-        if (stat(path.c_str(), &status) == 0 && Unsafe(status, owners)) return path;
+        if (lstat(path.c_str(), &status) == 0 && Unsafe(status, owners)) return path;
         if (path == "/") return {};
         std::string::size_type const slash = path.find_last_of('/');
         path = slash == 0 ? "/" : path.substr(0, slash);

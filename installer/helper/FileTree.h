@@ -68,7 +68,8 @@ std::string CopyTo(std::string const& source, Descriptor const& parent, std::str
 
 // The first folder, from root up to "/" (as named and as resolved), that an
 // account outside owners owns or that group or others may write to without
-// its sticky bit; empty when there is none. Missing folders are passed over.
+// its sticky bit, or the first link on the way that such an account owns;
+// empty when there is none. Missing folders are passed over.
 std::string UnsafeFolderAbove(std::string const& root, std::vector<uid_t> const& owners);
 
 }  // namespace installer::tree

@@ -270,5 +270,37 @@ TEST(SafeInstallHelper, CopiesReadThePayloadWithTheAskingAccountsRights) {
     EXPECT_EQ(Status(root + "/private.txt").st_uid, 0u);
 }
 
+// A link on the way to the root is as safe as its owner: in a folder anyone
+// may write to (sticky or not), whoever owns the link can point it elsewhere
+// between the check and the change.
+TEST(SafeInstallHelper, ALinkOthersOwnOnTheWayToTheRootIsRefused) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    Mode(folder.path(), 0755);
+    QString const shared = folder.path() + "/shared";
+    QString const real = folder.path() + "/real";
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_TRUE(QDir().mkpath(real));
+    Mode(shared, 01777);
+    QString const root = shared + "/link";
+    ASSERT_TRUE(QFile::link(real, root));
+    for (uid_t const owner : {uid_t{0}, kStranger}) {
+        ASSERT_EQ(lchown(QFile::encodeName(root).constData(), owner, 0), 0);
+        QString error;
+        int const code = RunHelperFor(0, {"mkdir", root, root + "/Tarnwick"}, &error);
+        QFileInfo const made(real + "/Tarnwick");
+        if (owner == 0) {
+            EXPECT_EQ(code, 0) << error.toStdString();
+            EXPECT_TRUE(made.isDir());
+            QDir().rmdir(made.filePath());
+            continue;
+        }
+        EXPECT_NE(code, 0);
+        EXPECT_TRUE(error.contains(root)) << error.toStdString();
+        EXPECT_FALSE(made.exists());
+    }
+}
+
 }  // namespace
 }  // namespace installer::test
