@@ -235,18 +235,29 @@ int RunHelperFor(uid_t user, QStringList const& arguments, QString* error = null
 // A copy with administrator rights reads the payload with the rights of the
 // one who asked for it: what that account cannot read, through a link, a
 // closed folder or a file's own mode, is never installed readable by all.
-TEST(SafeInstallHelper, CopiesReadThePayloadWithTheAskingAccountsRights) {
+// The helper's own folder, which every account may enter.
+class SafeInstallHelper : public ::testing::Test {
+protected:
+    SafeInstallHelper() { Mode(folder.path(), 0755); }
+
+    // A new folder of that name inside it.
+    QString Folder(QString const& name) const {
+        QString const path = folder.path() + '/' + name;
+        EXPECT_TRUE(QDir().mkpath(path)) << path.toStdString();
+        return path;
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(SafeInstallHelper, CopiesReadThePayloadWithTheAskingAccountsRights) {
     if (geteuid() != 0) GTEST_SKIP() << "reading as another account needs root";
     passwd const* const nobody = getpwnam("nobody");
     ASSERT_NE(nobody, nullptr);
     uid_t const stranger = nobody->pw_uid;
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    Mode(folder.path(), 0755);
-    QString const root = folder.path() + "/root";
-    QString const payload = folder.path() + "/payload";
-    ASSERT_TRUE(QDir().mkpath(root));
-    ASSERT_TRUE(QDir().mkpath(payload + "/closed"));
+    QString const root = Folder("root");
+    QString const payload = Folder("payload");
+    Folder("payload/closed");
     InstallerFixture::WriteFile(payload + "/open.txt", "open");
     InstallerFixture::WriteFile(payload + "/private.txt", "private");
     Mode(payload + "/private.txt", 0600);
@@ -273,15 +284,10 @@ TEST(SafeInstallHelper, CopiesReadThePayloadWithTheAskingAccountsRights) {
 // A link on the way to the root is as safe as its owner: in a folder anyone
 // may write to (sticky or not), whoever owns the link can point it elsewhere
 // between the check and the change.
-TEST(SafeInstallHelper, ALinkOthersOwnOnTheWayToTheRootIsRefused) {
+TEST_F(SafeInstallHelper, ALinkOthersOwnOnTheWayToTheRootIsRefused) {
     if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    Mode(folder.path(), 0755);
-    QString const shared = folder.path() + "/shared";
-    QString const real = folder.path() + "/real";
-    ASSERT_TRUE(QDir().mkpath(shared));
-    ASSERT_TRUE(QDir().mkpath(real));
+    QString const shared = Folder("shared");
+    QString const real = Folder("real");
     Mode(shared, 01777);
     QString const root = shared + "/link";
     ASSERT_TRUE(QFile::link(real, root));
