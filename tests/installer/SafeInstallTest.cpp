@@ -178,6 +178,36 @@ TEST(SafeInstallRoots, FoldersOthersCanChangeAreRefusedBeforeAnyPrompt) {
     }
 }
 
+// Started with root's own rights, the installer has no plain rights to try
+// first: every change is one made with administrator rights, through the
+// same checks and the helper, so a folder others can change is refused here
+// too.
+TEST(SafeInstallRoots, AnInstallerStartedAsRootMakesEveryChangeThroughTheHelper) {
+    if (geteuid() != 0) GTEST_SKIP() << "an installer started as root needs root";
+    for (bool const othersCanWrite : {false, true}) {
+        InstallerFixture run;
+        run.MakeStandardPayload();
+        InstallerSettings const chosen = run.settings;
+        run.settings = InstallerSettings::Defaults();
+        run.settings.payloadFolder = chosen.payloadFolder;
+        run.settings.dataRoot = chosen.dataRoot;
+        run.settings.applicationsFolder = chosen.applicationsFolder;
+        run.settings.preferredLanguages = chosen.preferredLanguages;
+        run.settings.privilegedHelper = chosen.privilegedHelper;
+        if (othersCanWrite) Mode(run.folder.path(), 0757);
+        run.AgreeAndInstall();
+        SetupController& controller = run.Controller();
+        EXPECT_EQ(controller.successfulInstall(), !othersCanWrite)
+            << run.prompts.errorMessages.join('\n').toStdString();
+        EXPECT_EQ(run.runner.CallsFor(QStringLiteral("copy")).size(), othersCanWrite ? 0 : 5);
+        EXPECT_EQ(QFileInfo::exists(run.Installed()), !othersCanWrite);
+        if (!othersCanWrite) continue;
+        ASSERT_EQ(run.prompts.errorMessages.size(), 1);
+        EXPECT_TRUE(run.prompts.errorMessages[0].contains(run.folder.path() + ' '))
+            << run.prompts.errorMessages[0].toStdString();
+    }
+}
+
 // Someone who can rename entries in the installed folder puts a link to a
 // private file in place of an item just before each privileged run names it.
 TEST_F(SafeInstall, ALinkSwappedInMidRunIsNeverFollowed) {
