@@ -191,8 +191,8 @@ std::string UnsafeOnTheWay(std::string path, std::vector<uid_t> const& owners) {
     for (;;) {
         struct stat status {};
         if (lstat(path.c_str(), &status) == 0 && Unsafe(status, owners)) return path;
-        if (path == "/") return {};
         std::string::size_type const slash = path.find_last_of('/');
+        if (path == "/" || slash == std::string::npos) return {};
         path = slash == 0 ? "/" : path.substr(0, slash);
     }
 }
@@ -219,6 +219,18 @@ Descriptor::~Descriptor() {
 
 int Descriptor::Release() {
     return std::exchange(fd, -1);
+}
+
+bool IsPlainAbsolute(std::string const& path) {
+    if (path.size() < 2 || path.front() != '/' || path.back() == '/') return false;
+    for (std::string::size_type start = 1; start < path.size();) {
+        std::string::size_type end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        std::string const step = path.substr(start, end - start);
+        if (step.empty() || step == "." || step == "..") return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 std::string OpenParent(std::string const& path, Descriptor& parent, std::string& name) {

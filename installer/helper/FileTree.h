@@ -36,6 +36,9 @@ private:
     int fd = -1;
 };
 
+// Whether path is absolute, not "/" and has no empty, "." or ".." step.
+bool IsPlainAbsolute(std::string const& path);
+
 // Opens the folder that holds path, as the path names it, and answers the
 // last component in name.
 std::string OpenParent(std::string const& path, Descriptor& parent, std::string& name);

@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
     if (!error.empty()) return Fail(error);
     std::string const root = argv[2];
     std::string const path = argv[argc - 1];
+    if (!IsPlainAbsolute(root)) return Fail("Not a plain absolute folder: " + root);
     std::string const unsafe = UnsafeFolderAbove(root, {0, geteuid()});
     if (!unsafe.empty()) return Fail("Others can change the folder " + unsafe);
     Descriptor parent;

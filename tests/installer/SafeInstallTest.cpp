@@ -257,7 +257,12 @@ int RunHelperFor(uid_t user, QStringList const& arguments, QString* error = null
     environment.insert(QStringLiteral("PKEXEC_UID"), QString::number(user));
     helper.setProcessEnvironment(environment);
     helper.start(QStringLiteral(VELMO_INSTALL_HELPER), arguments);
-    EXPECT_TRUE(helper.waitForFinished(-1));
+    // A generous limit: a helper that never ends fails the test, not the run.
+    if (!helper.waitForFinished(120000)) {
+        ADD_FAILURE() << "the helper did not end";
+        helper.kill();
+        helper.waitForFinished(-1);
+    }
     if (error) *error = QString::fromLocal8Bit(helper.readAllStandardError());
     return helper.exitStatus() == QProcess::NormalExit ? helper.exitCode() : -1;
 }
@@ -336,6 +341,27 @@ TEST_F(SafeInstallHelper, ALinkOthersOwnOnTheWayToTheRootIsRefused) {
         EXPECT_TRUE(error.contains(root)) << error.toStdString();
         EXPECT_FALSE(made.exists());
     }
+}
+
+// The helper's arguments are the installer's, but nothing stops another
+// caller: roots and paths that are not plain absolute paths are refused.
+TEST_F(SafeInstallHelper, RefusesRootsAndPathsThatAreNotPlainAndAbsolute) {
+    QString const root = Folder("root");
+    // The relative root names the real one from here.
+    QString const current = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    for (QStringList const& arguments :
+         {QStringList{"mkdir", "root", "root/made"}, QStringList{"mkdir", "", "/made"},
+          QStringList{"mkdir", root, root + "/../made"}, QStringList{"mkdir", root, root},
+          QStringList{"remove", root + "/..", root + "/../root"}}) {
+        QString error;
+        EXPECT_NE(RunHelperFor(geteuid(), arguments, &error), 0)
+            << arguments.join(' ').toStdString();
+        EXPECT_FALSE(error.isEmpty());
+    }
+    QDir::setCurrent(current);
+    EXPECT_TRUE(QDir(root).isEmpty());
+    EXPECT_TRUE(QFileInfo(root).isDir());
 }
 
 }  // namespace
