@@ -171,7 +171,7 @@ void InstallFilesController::InstallItem(QString const& item, QString const& tar
                             : InstallRules::IsFileOkToInstallByModificationTime(item, destination);
         if (!ok) return;
         qInfo("removing existing file...");
-        if (!files.Remove(destination)) {
+        if (!settings.plainChangesFirst || !files.Remove(destination)) {
             ToolRun const removal = RunPrivileged(QString::fromLatin1(kRemove), {destination});
             if (Refused(removal, destination)) return;
             if (!removal.Succeeded()) {
@@ -180,7 +180,7 @@ void InstallFilesController::InstallItem(QString const& item, QString const& tar
             }
         }
     }
-    if (!files.Copy(item, destination) && !Exists(destination)) {
+    if ((!settings.plainChangesFirst || !files.Copy(item, destination)) && !Exists(destination)) {
         ToolRun const copy = RunPrivileged(QString::fromLatin1(kCopy), {item, destination});
         if (Refused(copy, destination)) return;
         if (!copy.Succeeded()) {
@@ -210,7 +210,9 @@ void InstallFilesController::ensureDirExists(QString const& folder) {
 }
 
 void InstallFilesController::MakeOneFolder(QString const& folder) {
-    if (QFileInfo(folder).exists() || files.MakeFolder(folder)) return;
+    if (QFileInfo(folder).exists() || (settings.plainChangesFirst && files.MakeFolder(folder))) {
+        return;
+    }
     ToolRun const made = RunPrivileged(QString::fromLatin1(kMakeFolder), {folder});
     if (Refused(made, folder)) return;
     if (!made.Succeeded()) ReportItemError(made.error, folder);

@@ -1,5 +1,7 @@
 #include "InstallerSettings.h"
 
+#include <unistd.h>
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +18,7 @@ InstallerSettings InstallerSettings::Defaults() {
     settings.privilegedHelper =
         QCoreApplication::applicationDirPath() + QStringLiteral("/velmo-install-helper");
     settings.preferredLanguages = QLocale::system().uiLanguages();
+    settings.plainChangesFirst = geteuid() != 0;
     return settings;
 }
 

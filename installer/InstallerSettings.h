@@ -28,10 +28,15 @@ struct InstallerSettings {
     // Accounts that may own the folders on the way to a target root; only
     // then can no one else swap an entry below it. Root alone in use.
     QList<uint> trustedOwners{0};
+    // Whether a change is first tried with the installer's own rights. Not
+    // when those are root's: then every change is one made with
+    // administrator rights and goes through the same checks and the helper.
+    bool plainChangesFirst = true;
 
     // The built-in places (the data root the program reads by default, the
     // applications folder chosen at build time, the payload beside the
-    // installer) and the system's preferred languages.
+    // installer), the system's preferred languages and the rights the
+    // installer runs with.
     static InstallerSettings Defaults();
     // Defaults with "--payload", "--data-root" and "--applications" applied.
     static InstallerSettings FromArguments(QStringList const& arguments);

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,10 +36,45 @@ std::string Settle(int fd, mode_t mode, struct stat const* source, std::string c
     return {};
 }
 
+// Holds the reader's rights for file access while it lives; nothing when no
+// reader is given. Only the file access rights change, so what is made in
+// between is still made with the process's own.
+class ReadingAs {
+public:
+    explicit ReadingAs(Reader const* reader) : reader(reader) {
+        if (!reader) return;
+        // The group first, while the rights to change it are still held.
+        setfsgid(reader->gid);
+        setfsuid(reader->uid);
+    }
+    ReadingAs(ReadingAs const&) = delete;
+    ReadingAs& operator=(ReadingAs const&) = delete;
+    ~ReadingAs() {
+        if (!reader) return;
+        setfsuid(geteuid());
+        setfsgid(getegid());
+    }
+
+    // Whether the reader's rights are the ones in force; the calls above
+    // answer no failure, so the rights are read back.
+    bool Holds() const {
+        return !reader || (setfsuid(static_cast<uid_t>(-1)) == static_cast<int>(reader->uid) &&
+                           setfsgid(static_cast<gid_t>(-1)) == static_cast<int>(reader->gid));
+    }
+
+private:
+    Reader const* reader;
+};
+
 // A source entry opened without following a link; only plain files and
 // folders are opened at all (a device is never touched), and the type is read
 // again from the open entry, so a swap in between is caught.
-int OpenSource(int folder, std::string const& name, struct stat& status) {
+int OpenSource(int folder, std::string const& name, struct stat& status, Reader const* reader) {
+    ReadingAs const reading(reader);
+    if (!reading.Holds()) {
+        errno = EPERM;
+        return -1;
+    }
     struct stat named {};
     if (fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return -1;
     bool const plain = S_ISREG(named.st_mode) || S_ISDIR(named.st_mode);
@@ -98,7 +134,7 @@ std::string ForEachEntry(int folder, std::string const& name, Visit visit) {
 }
 
 std::string CopyEntry(int sourceFolder, std::string const& sourceName, int parent,
-                      std::string const& name, bool& created);
+                      std::string const& name, bool& created, Reader const* reader);
 
 std::string CopyFile(int source, struct stat const& status, int parent, std::string const& name,
                      bool& created) {
@@ -113,7 +149,7 @@ std::string CopyFile(int source, struct stat const& status, int parent, std::str
 }
 
 std::string CopyFolder(int source, struct stat const& status, int parent, std::string const& name,
-                       bool& created) {
+                       bool& created, Reader const* reader) {
     if (mkdirat(parent, name.c_str(), S_IRWXU) != 0) return Failure("Cannot create", name);
     created = true;
     Descriptor const made(
@@ -121,7 +157,7 @@ std::string CopyFolder(int source, struct stat const& status, int parent, std::s
     if (!made.IsOpen()) return Failure("Cannot open", name);
     std::string error = ForEachEntry(source, name, [&](std::string const& child) {
         bool childCreated = false;
-        return CopyEntry(source, child, made.Fd(), child, childCreated);
+        return CopyEntry(source, child, made.Fd(), child, childCreated, reader);
     });
     // Dates last: filling the folder changes its own.
     if (error.empty()) error = Settle(made.Fd(), InstalledMode(status.st_mode), &status, name);
@@ -129,29 +165,34 @@ std::string CopyFolder(int source, struct stat const& status, int parent, std::s
 }
 
 std::string CopyEntry(int sourceFolder, std::string const& sourceName, int parent,
-                      std::string const& name, bool& created) {
+                      std::string const& name, bool& created, Reader const* reader) {
     struct stat status {};
-    Descriptor const source(OpenSource(sourceFolder, sourceName, status));
+    Descriptor const source(OpenSource(sourceFolder, sourceName, status, reader));
     if (!source.IsOpen()) {
         return Failure("Cannot open (only plain files and folders are installed)", sourceName);
     }
-    if (S_ISDIR(status.st_mode)) return CopyFolder(source.Fd(), status, parent, name, created);
+    if (S_ISDIR(status.st_mode)) {
+        return CopyFolder(source.Fd(), status, parent, name, created, reader);
+    }
     return CopyFile(source.Fd(), status, parent, name, created);
 }
 
 bool Unsafe(struct stat const& status, std::vector<uid_t> const& owners) {
+    bool const trusted = std::find(owners.begin(), owners.end(), status.st_uid) != owners.end();
+    // A link's own mode means nothing: its owner can always point it elsewhere.
+    if (S_ISLNK(status.st_mode)) return !trusted;
     bool const othersWrite = (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-    return std::find(owners.begin(), owners.end(), status.st_uid) == owners.end() ||
-           (othersWrite && !(status.st_mode & S_ISVTX));
+    return !trusted || (othersWrite && !(status.st_mode & S_ISVTX));
 }
 
-// Checks path and every folder above it, each as named.
+// Checks path and every folder above it, each as named: a link by its own
+// owner, what it leads to by the resolved pass.
 std::string UnsafeOnTheWay(std::string path, std::vector<uid_t> const& owners) {
     for (;;) {
         struct stat status {};
-        if (stat(path.c_str(), &status) == 0 && Unsafe(status, owners)) return path;
-        if (path == "/") return {};
+        if (lstat(path.c_str(), &status) == 0 && Unsafe(status, owners)) return path;
         std::string::size_type const slash = path.find_last_of('/');
+        if (path == "/" || slash == std::string::npos) return {};
         path = slash == 0 ? "/" : path.substr(0, slash);
     }
 }
@@ -178,6 +219,18 @@ Descriptor::~Descriptor() {
 
 int Descriptor::Release() {
     return std::exchange(fd, -1);
+}
+
+bool IsPlainAbsolute(std::string const& path) {
+    if (path.size() < 2 || path.front() != '/' || path.back() == '/') return false;
+    for (std::string::size_type start = 1; start < path.size();) {
+        std::string::size_type end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        std::string const step = path.substr(start, end - start);
+        if (step.empty() || step == "." || step == "..") return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 std::string OpenParent(std::string const& path, Descriptor& parent, std::string& name) {
@@ -256,12 +309,21 @@ std::string RemoveAt(Descriptor const& parent, std::string const& name) {
     return {};
 }
 
-std::string CopyTo(std::string const& source, Descriptor const& parent, std::string const& name) {
+std::string CopyTo(std::string const& source, Descriptor const& parent, std::string const& name,
+                   Reader const* reader) {
     Descriptor sourceParent;
     std::string sourceName;
-    std::string error = OpenParent(source, sourceParent, sourceName);
+    std::string error;
+    {
+        ReadingAs const reading(reader);
+        errno = EPERM;
+        error = reading.Holds() ? OpenParent(source, sourceParent, sourceName)
+                                : Failure("Cannot read with the asking account's rights", source);
+    }
     bool created = false;
-    if (error.empty()) error = CopyEntry(sourceParent.Fd(), sourceName, parent.Fd(), name, created);
+    if (error.empty()) {
+        error = CopyEntry(sourceParent.Fd(), sourceName, parent.Fd(), name, created, reader);
+    }
     // What was there before is never removed, only what this copy made.
     if (!error.empty() && created) RemoveAt(parent, name);
     return error;

@@ -36,6 +36,9 @@ private:
     int fd = -1;
 };
 
+// Whether path is absolute, not "/" and has no empty, "." or ".." step.
+bool IsPlainAbsolute(std::string const& path);
+
 // Opens the folder that holds path, as the path names it, and answers the
 // last component in name.
 std::string OpenParent(std::string const& path, Descriptor& parent, std::string& name);
@@ -52,14 +55,24 @@ std::string MakeFolderAt(Descriptor const& parent, std::string const& name);
 // missing entry counts as removed.
 std::string RemoveAt(Descriptor const& parent, std::string const& name);
 
+// The account whose rights a copy reads its source with.
+struct Reader {
+    uid_t uid;
+    gid_t gid;
+};
+
 // Copies a file or folder tree to a name that must not exist yet, keeping
 // modification dates. A link or any other special entry in the source fails
-// the copy, and a failed copy leaves nothing behind.
-std::string CopyTo(std::string const& source, Descriptor const& parent, std::string const& name);
+// the copy, and a failed copy leaves nothing behind. With a reader, the
+// source is read with that account's rights (its groups are the process's),
+// and only the copy is made with the process's own.
+std::string CopyTo(std::string const& source, Descriptor const& parent, std::string const& name,
+                   Reader const* reader = nullptr);
 
 // The first folder, from root up to "/" (as named and as resolved), that an
 // account outside owners owns or that group or others may write to without
-// its sticky bit; empty when there is none. Missing folders are passed over.
+// its sticky bit, or the first link on the way that such an account owns;
+// empty when there is none. Missing folders are passed over.
 std::string UnsafeFolderAbove(std::string const& root, std::vector<uid_t> const& owners);
 
 }  // namespace installer::tree

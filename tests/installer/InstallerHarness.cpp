@@ -62,6 +62,8 @@ ProcessToolRunner& FakePkexec::Runner(int dismiss) {
                                     "[ $n -eq " +
                                     QByteArray::number(dismiss) +
                                     " ] && exit 126\n"
+                                    // As pkexec, it names the asking account.
+                                    "export PKEXEC_UID=$(id -u)\n"
                                     "exec \"$@\"\n");
     QFile::setPermissions(launcher, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return runner;

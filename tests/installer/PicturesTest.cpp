@@ -39,12 +39,11 @@ TEST(Pictures, EveryStepAndBox) {
              strings.Text("install_error_proceed"))
              .get(),
          "installer_error_panel.png");
-    Save(MakeInstallErrorBox(
-             strings.Text("install_error_title"),
-             strings.Text("install_error_format_string")
-                 .arg(strings.Format("unsafe_folder", "/usr/local/share"),
-                      "/usr/local/share/Tarnwick/Velmo/Styles.txt"),
-             strings.Text("install_error_proceed"))
+    Save(MakeInstallErrorBox(strings.Text("install_error_title"),
+                             strings.Text("install_error_format_string")
+                                 .arg(strings.Format("unsafe_folder", "/usr/local/share"),
+                                      "/usr/local/share/Tarnwick/Velmo/Styles.txt"),
+                             strings.Text("install_error_proceed"))
              .get(),
          "installer_unsafe_folder_panel.png");
 

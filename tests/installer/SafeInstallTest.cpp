@@ -2,6 +2,7 @@
 // failed steps, folders others can change, links swapped in mid-run. These
 // run the real helper through a pkexec of the tests' own, with real modes.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <functional>
 
 #include "InstallerHarness.h"
@@ -175,6 +178,36 @@ TEST(SafeInstallRoots, FoldersOthersCanChangeAreRefusedBeforeAnyPrompt) {
     }
 }
 
+// Started with root's own rights, the installer has no plain rights to try
+// first: every change is one made with administrator rights, through the
+// same checks and the helper, so a folder others can change is refused here
+// too.
+TEST(SafeInstallRoots, AnInstallerStartedAsRootMakesEveryChangeThroughTheHelper) {
+    if (geteuid() != 0) GTEST_SKIP() << "an installer started as root needs root";
+    for (bool const othersCanWrite : {false, true}) {
+        InstallerFixture run;
+        run.MakeStandardPayload();
+        InstallerSettings const chosen = run.settings;
+        run.settings = InstallerSettings::Defaults();
+        run.settings.payloadFolder = chosen.payloadFolder;
+        run.settings.dataRoot = chosen.dataRoot;
+        run.settings.applicationsFolder = chosen.applicationsFolder;
+        run.settings.preferredLanguages = chosen.preferredLanguages;
+        run.settings.privilegedHelper = chosen.privilegedHelper;
+        if (othersCanWrite) Mode(run.folder.path(), 0757);
+        run.AgreeAndInstall();
+        SetupController& controller = run.Controller();
+        EXPECT_EQ(controller.successfulInstall(), !othersCanWrite)
+            << run.prompts.errorMessages.join('\n').toStdString();
+        EXPECT_EQ(run.runner.CallsFor(QStringLiteral("copy")).size(), othersCanWrite ? 0 : 5);
+        EXPECT_EQ(QFileInfo::exists(run.Installed()), !othersCanWrite);
+        if (!othersCanWrite) continue;
+        ASSERT_EQ(run.prompts.errorMessages.size(), 1);
+        EXPECT_TRUE(run.prompts.errorMessages[0].contains(run.folder.path() + ' '))
+            << run.prompts.errorMessages[0].toStdString();
+    }
+}
+
 // Someone who can rename entries in the installed folder puts a link to a
 // private file in place of an item just before each privileged run names it.
 TEST_F(SafeInstall, ALinkSwappedInMidRunIsNeverFollowed) {
@@ -206,15 +239,129 @@ TEST_F(SafeInstall, LinksAndPipesInsideAnItemFailItWhole) {
     fixture.WriteFile(fixture.Outside("secret.txt"), "secret");
     ASSERT_TRUE(QFile::link(fixture.Outside("secret.txt"),
                             fixture.Payload("Settings/BlackAndWhite/secret.txt")));
-    ASSERT_EQ(mkfifo(QFile::encodeName(fixture.Payload("Settings/ColorFilm/pipe")).constData(),
-                     0644),
-              0);
+    ASSERT_EQ(
+        mkfifo(QFile::encodeName(fixture.Payload("Settings/ColorFilm/pipe")).constData(), 0644), 0);
     fixture.AgreeAndInstall();
     EXPECT_TRUE(Failed());
     EXPECT_EQ(fixture.prompts.errorMessages.size(), 2);
     EXPECT_FALSE(QFileInfo::exists(fixture.Installed("BlackAndWhite")));
     EXPECT_FALSE(QFileInfo::exists(fixture.Installed("ColorFilm")));
     EXPECT_TRUE(QFileInfo(fixture.Installed("Styles.txt")).isFile());
+}
+
+// The helper as pkexec starts it for an ordinary user: with root's rights
+// and the asking account in PKEXEC_UID.
+int RunHelperFor(uid_t user, QStringList const& arguments, QString* error = nullptr) {
+    QProcess helper;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PKEXEC_UID"), QString::number(user));
+    helper.setProcessEnvironment(environment);
+    helper.start(QStringLiteral(VELMO_INSTALL_HELPER), arguments);
+    // A generous limit: a helper that never ends fails the test, not the run.
+    if (!helper.waitForFinished(120000)) {
+        ADD_FAILURE() << "the helper did not end";
+        helper.kill();
+        helper.waitForFinished(-1);
+    }
+    if (error) *error = QString::fromLocal8Bit(helper.readAllStandardError());
+    return helper.exitStatus() == QProcess::NormalExit ? helper.exitCode() : -1;
+}
+
+// A copy with administrator rights reads the payload with the rights of the
+// one who asked for it: what that account cannot read, through a link, a
+// closed folder or a file's own mode, is never installed readable by all.
+// The helper's own folder, which every account may enter.
+class SafeInstallHelper : public ::testing::Test {
+protected:
+    SafeInstallHelper() { Mode(folder.path(), 0755); }
+
+    // A new folder of that name inside it.
+    QString Folder(QString const& name) const {
+        QString const path = folder.path() + '/' + name;
+        EXPECT_TRUE(QDir().mkpath(path)) << path.toStdString();
+        return path;
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(SafeInstallHelper, CopiesReadThePayloadWithTheAskingAccountsRights) {
+    if (geteuid() != 0) GTEST_SKIP() << "reading as another account needs root";
+    passwd const* const nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    uid_t const stranger = nobody->pw_uid;
+    QString const root = Folder("root");
+    QString const payload = Folder("payload");
+    Folder("payload/closed");
+    InstallerFixture::WriteFile(payload + "/open.txt", "open");
+    InstallerFixture::WriteFile(payload + "/private.txt", "private");
+    Mode(payload + "/private.txt", 0600);
+    InstallerFixture::WriteFile(payload + "/closed/inside.txt", "inside");
+    Mode(payload + "/closed", 0700);
+    ASSERT_TRUE(QFile::link(payload + "/closed", payload + "/through"));
+
+    EXPECT_EQ(RunHelperFor(stranger, {"copy", root, payload + "/open.txt", root + "/open.txt"}), 0);
+    EXPECT_TRUE(QFileInfo(root + "/open.txt").isFile());
+    for (QString const& source :
+         {payload + "/private.txt", payload + "/closed", payload + "/through/inside.txt"}) {
+        QString const copy = root + "/" + QFileInfo(source).fileName();
+        QString error;
+        EXPECT_NE(RunHelperFor(stranger, {"copy", root, source, copy}, &error), 0)
+            << source.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("Permission denied"))) << error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(copy)) << copy.toStdString();
+    }
+    // The account's own rights are enough, and root still owns the copy.
+    EXPECT_EQ(RunHelperFor(0, {"copy", root, payload + "/private.txt", root + "/private.txt"}), 0);
+    EXPECT_EQ(Status(root + "/private.txt").st_uid, 0u);
+}
+
+// A link on the way to the root is as safe as its owner: in a folder anyone
+// may write to (sticky or not), whoever owns the link can point it elsewhere
+// between the check and the change.
+TEST_F(SafeInstallHelper, ALinkOthersOwnOnTheWayToTheRootIsRefused) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+    QString const shared = Folder("shared");
+    QString const real = Folder("real");
+    Mode(shared, 01777);
+    QString const root = shared + "/link";
+    ASSERT_TRUE(QFile::link(real, root));
+    for (uid_t const owner : {uid_t{0}, kStranger}) {
+        ASSERT_EQ(lchown(QFile::encodeName(root).constData(), owner, 0), 0);
+        QString error;
+        int const code = RunHelperFor(0, {"mkdir", root, root + "/Tarnwick"}, &error);
+        QFileInfo const made(real + "/Tarnwick");
+        if (owner == 0) {
+            EXPECT_EQ(code, 0) << error.toStdString();
+            EXPECT_TRUE(made.isDir());
+            QDir().rmdir(made.filePath());
+            continue;
+        }
+        EXPECT_NE(code, 0);
+        EXPECT_TRUE(error.contains(root)) << error.toStdString();
+        EXPECT_FALSE(made.exists());
+    }
+}
+
+// The helper's arguments are the installer's, but nothing stops another
+// caller: roots and paths that are not plain absolute paths are refused.
+TEST_F(SafeInstallHelper, RefusesRootsAndPathsThatAreNotPlainAndAbsolute) {
+    QString const root = Folder("root");
+    // The relative root names the real one from here.
+    QString const current = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    for (QStringList const& arguments :
+         {QStringList{"mkdir", "root", "root/made"}, QStringList{"mkdir", "", "/made"},
+          QStringList{"mkdir", root, root + "/../made"}, QStringList{"mkdir", root, root},
+          QStringList{"remove", root + "/..", root + "/../root"}}) {
+        QString error;
+        EXPECT_NE(RunHelperFor(geteuid(), arguments, &error), 0)
+            << arguments.join(' ').toStdString();
+        EXPECT_FALSE(error.isEmpty());
+    }
+    QDir::setCurrent(current);
+    EXPECT_TRUE(QDir(root).isEmpty());
+    EXPECT_TRUE(QFileInfo(root).isDir());
 }
 
 }  // namespace
