@@ -11,10 +11,10 @@ class QWidget;
 enum class VelmoOutput { SaveToDisk, Flickr, Facebook };
 
 // Runs one output modally over parent for the photos selected in the batch
-// strip, with the number of queued photos; true when the output was accepted
-// and covered every queued photo, so that no change is left unsaved.
-using VelmoOutputCommand = std::function<bool(QWidget* parent, QList<int> const& selectedIds,
-                                              int queuedCount)>;
+// strip, with the number of queued photos; true when the output wrote or
+// uploaded every queued photo, so that no change is left unsaved.
+using VelmoOutputCommand =
+    std::function<bool(QWidget* parent, QList<int> const& selectedIds, int queuedCount)>;
 
 // An empty command unregisters the output. GUI thread only.
 void RegisterVelmoOutput(VelmoOutput output, VelmoOutputCommand command);

@@ -10,7 +10,10 @@ bool RunFacebookOutput(QWidget* window, QList<int> const& selectedIds, int queue
     // request, only what to fill in.
     if (ReportServiceSetup(window, FacebookService::FromSettings().SetupText())) return false;
     ToFacebookDialog dialog(window, selectedIds);
-    // Stop Authorization accepts too, and a run may end with failed uploads.
-    if (dialog.exec() != QDialog::Accepted || !dialog.EveryPhotoUploaded()) return false;
+    // Only the photos the service took count, however the dialog ends: Stop
+    // Authorization accepts it too, and a finished run may be closed by its
+    // window.
+    dialog.exec();
+    if (!dialog.EveryPhotoUploaded()) return false;
     return !dialog.SelectedFileOnly() || selectedIds.size() == queuedCount;
 }

@@ -14,8 +14,10 @@ bool RunFlickrUpload(QWidget* parent, QList<int> const& selectedIds) {
     // what to fill in before any other question.
     if (ReportServiceSetup(parent, FlickrSetupText())) return false;
     ToFlickrDialog dialog(parent, selectedIds);
-    if (CurrentUploadPrompts().RunDialog(dialog) != QDialog::Accepted) return false;
-    // Accepted also after a run in which uploads failed.
+    // Only the photos the service took count, however the dialog ends: it is
+    // accepted also after a run whose uploads failed, and a finished run may
+    // be closed by its window.
+    CurrentUploadPrompts().RunDialog(dialog);
     if (!dialog.EveryPhotoUploaded()) return false;
     return !dialog.SelectedFileOnly() || selectedIds.size() == host->NumberOfFiles();
 }

@@ -243,7 +243,8 @@ bool ToFacebookDialog::SelectedFileOnly() const {
 }
 
 bool ToFacebookDialog::EveryPhotoUploaded() const {
-    return runFinished && !abortFlag && imageCount > 0 && deliveredCount == imageCount;
+    // Closing the dialog after its run stops nothing that was sent.
+    return runFinished && imageCount > 0 && deliveredCount == imageCount;
 }
 
 QString ToFacebookDialog::Token() const {

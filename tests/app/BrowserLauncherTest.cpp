@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 
 #include "AppFixture.h"
-#include "app/BrowserLauncher.h"
 #include "support/LoopbackResponder.h"
 
 namespace {
@@ -38,9 +37,9 @@ private:
     QByteArray savedPath;
 };
 
+// The program's own opener, which every window's links and commands reach.
 TEST(BrowserLauncherTest, AnAddressNoBrowserCanOpenIsReportedInAMessageBox) {
     OpenerWithoutBrowser opener;
-    BrowserLauncher launcher;
     app_test::BoxCloser boxes(QStringLiteral("browser_failure_box.png"));
     QUrl const page(QStringLiteral("https://www.example.test/help?topic=looks&lang=en"));
     EXPECT_TRUE(QDesktopServices::openUrl(page));

@@ -4,12 +4,15 @@
 #include <QApplication>
 #include <QDialog>
 #include <QImage>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
+#include "StandInCurl.h"
 #include "camera/VelmoOutputs.h"
 #include "framework/InvertFilter.h"
 #include "framework/support/LiveFilterKit.h"
@@ -29,6 +32,7 @@
 namespace {
 
 using velmo::test::LoopbackResponder;
+using velmo::test::StandInCurl;
 using velmo::test::WaitUntil;
 
 // What an output showed: its dialog's class, parent and choice of photos.
@@ -162,6 +166,35 @@ TEST_F(SharingOutputsTest, EveryOutputOfTheWindowIsRegistered) {
         EXPECT_EQ(prompts.shown[0].parent, &window);
         EXPECT_EQ(prompts.shown[0].selectedText, "1 selected out of 2 pictures");
     }
+}
+
+// A finished Facebook run put every photo on the service: the window's
+// changes count as saved, also when the dialog is closed by its window rather
+// than by its Close button.
+TEST_F(SharingOutputsTest, AFinishedFacebookRunClosedByItsWindowLeavesNoChangeUnsaved) {
+    StandInCurl curl;
+    QWidget window;
+    window.show();
+    bool closed = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&closed] {
+        auto* const dialog = qobject_cast<ToFacebookDialog*>(QApplication::activeModalWidget());
+        if (!dialog || closed) return;
+        if (dialog->findChildren<QProgressBar*>().last()->format() == u"Done") {
+            closed = true;
+            dialog->reject();
+            return;
+        }
+        for (QPushButton* const button : dialog->findChildren<QPushButton*>()) {
+            if (button->text() == u"Upload" && button->isVisible() && button->isEnabled())
+                button->click();
+        }
+    });
+    driver.start(10);
+    EXPECT_TRUE(RegisteredVelmoOutput(VelmoOutput::Facebook)(&window, ids, int(ids.size())));
+    driver.stop();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(curl.Calls().size(), 2);
 }
 
 }  // namespace

@@ -215,9 +215,11 @@ TEST_F(UploadRunTest, CancellingStopsTheBatchAndClosesRejected) {
 
 // The window's changes count as saved only when every queued photo reached
 // the service: not after an accepted dialog that uploaded nothing, nor after
-// a run whose uploads all failed.
+// a run whose uploads all failed; but also when a finished run's dialog is
+// closed by its window rather than by its Close button.
 TEST_F(UploadRunTest, TheFlickrButtonClearsChangesOnlyForPhotosTheServiceTook) {
     bool upload = false;
+    bool closedByWindow = false;
     int runs = 0;
     prompts.runDialog = [&](QDialog& shown) {
         ++runs;
@@ -227,7 +229,9 @@ TEST_F(UploadRunTest, TheFlickrButtonClearsChangesOnlyForPhotosTheServiceTook) {
             EXPECT_TRUE(WaitUntil([&] { return button->isEnabled(); }, kPatience));
             Run(dialog);
         }
-        return int(QDialog::Accepted);
+        if (!closedByWindow) return int(QDialog::Accepted);
+        shown.reject();
+        return int(QDialog::Rejected);
     };
     StoreToken();
     EXPECT_FALSE(RunFlickrUpload(nullptr, {}));
@@ -239,24 +243,25 @@ TEST_F(UploadRunTest, TheFlickrButtonClearsChangesOnlyForPhotosTheServiceTook) {
         bool refused;
         bool processSelection;
         int selected;
+        bool closedByWindow;
         bool saved;
-    } const cases[] = {{false, false, false, 3, false},
-                       {true, true, false, 1, false},
-                       {true, false, true, 1, false},
-                       {true, false, true, 3, true},
-                       {true, false, false, 1, true}};
+    } const cases[] = {{false, false, false, 3, false, false}, {true, true, false, 1, false, false},
+                       {true, false, true, 1, false, false},   {true, false, true, 3, false, true},
+                       {true, false, false, 1, false, true},   {true, false, false, 1, true, true},
+                       {false, false, false, 3, true, false}};
     for (Case const& c : cases) {
         upload = c.upload;
+        closedByWindow = c.closedByWindow;
         service.uploadReplies.clear();
         for (QString const name : {"photo0.jpg", "photo1.jpg", "photo2.jpg"}) {
             if (c.refused) service.uploadReplies.insert(name, Fail(5, "Filetype not recognised"));
         }
         QSettings().setValue("Flickr/Process Selection", c.processSelection);
         EXPECT_EQ(RunFlickrUpload(nullptr, ids.mid(0, c.selected)), c.saved)
-            << c.upload << c.refused << c.selected;
+            << c.upload << c.refused << c.selected << c.closedByWindow;
         prompts.boxes.clear();
     }
-    EXPECT_EQ(runs, 5);
+    EXPECT_EQ(runs, 7);
 }
 
 }  // namespace
