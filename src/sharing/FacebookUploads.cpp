@@ -17,6 +17,10 @@ QString Quoted(QString text) {
     return u'"' + text + u'"';
 }
 
+QString Latin1UpToZero(QByteArray const& bytes) {
+    return QString::fromLatin1(bytes.constData(), qstrnlen(bytes.constData(), bytes.size()));
+}
+
 bool IsPhotoAnswer(QByteArray const& output) {
     bool error = false;
     int pos = 0;
@@ -29,9 +33,14 @@ bool IsPhotoAnswer(QByteArray const& output) {
 
 QStringList CurlArguments(QString const& path, QString const& description, bool withMessage,
                           QUrl const& address) {
-    QStringList arguments{QStringLiteral("-s"),       QStringLiteral("-S"),
-                          QStringLiteral("--config"), QStringLiteral("-"),
-                          QStringLiteral("-F"),       QStringLiteral("source=@") + Quoted(path)};
+    // -q first: the user's ~/.curlrc could turn certificate checks off.
+    QStringList arguments{QStringLiteral("-q"),
+                          QStringLiteral("-s"),
+                          QStringLiteral("-S"),
+                          QStringLiteral("--config"),
+                          QStringLiteral("-"),
+                          QStringLiteral("-F"),
+                          QStringLiteral("source=@") + Quoted(path)};
     if (withMessage)
         arguments << QStringLiteral("--form-string") << QStringLiteral("message=") + description;
     arguments << QStringLiteral("--url") << address.toString(QUrl::FullyEncoded);
@@ -43,14 +52,18 @@ QByteArray CurlConfiguration(QString const& token) {
 }
 
 QString TransferErrorText(QString const& fileName, int exitCode, QProcess::ExitStatus exitStatus,
-                          QByteArray const& output) {
+                          QByteArray const& output, QByteArray const& errors) {
     if (exitStatus == QProcess::CrashExit) {
         return QStringLiteral("Failed to upload photo %1. The uploader crashed.\n").arg(fileName);
     }
     if (exitCode == 0 && IsPhotoAnswer(output)) return QString();
+    // The service's answer, then the program's own account of what failed.
+    QStringList details;
+    for (QString const& part : {Latin1UpToZero(output), Latin1UpToZero(errors).trimmed()}) {
+        if (!part.isEmpty()) details << part;
+    }
     return QStringLiteral("Failed to upload photo %1.\n%2\n")
-        .arg(fileName, u'\n' + QString::fromLatin1(output.constData(),
-                                                   qstrnlen(output.constData(), output.size())));
+        .arg(fileName, u'\n' + details.join(u'\n'));
 }
 
 FacebookUploads::FacebookUploads(QObject* parent) : QObject(parent) {}
@@ -103,7 +116,8 @@ void FacebookUploads::Pump() {
 void FacebookUploads::Finished(QProcess* process, int exitCode, QProcess::ExitStatus exitStatus) {
     QString const fileName = QFileInfo(running.value(process)).fileName();
     Ended(process,
-          TransferErrorText(fileName, exitCode, exitStatus, process->readAllStandardOutput()));
+          TransferErrorText(fileName, exitCode, exitStatus, process->readAllStandardOutput(),
+                            process->readAllStandardError()));
 }
 
 void FacebookUploads::Ended(QProcess* process, QString const& errorText) {

@@ -18,6 +18,7 @@ rm -f "$record/running/$$"
 all="$*"
 if [ -n "$STANDIN_FAIL" ] && [ "${all#*$STANDIN_FAIL}" != "$all" ]; then
   printf 'Server said no'
+  printf 'curl: (22) The requested URL returned error: 500\n' >&2
   exit 22
 fi
 if [ -n "$STANDIN_REFUSE" ] && [ "${all#*$STANDIN_REFUSE}" != "$all" ]; then

@@ -12,7 +12,8 @@ namespace velmo::test {
 // records the arguments and the standard input of every run, holds each run
 // for a moment so that runs overlap, counts the runs alive at each start, and
 // answers as the service does. A run whose arguments mention the failing name
-// exits with 22; one that mentions the refused name answers with an error
+// exits with 22, saying why on its standard error; one that mentions the
+// refused name answers with an error
 // and exits with 0.
 class StandInCurl {
 public:

@@ -291,7 +291,7 @@ TEST_F(ToFacebookRunTest, ThreePhotosUploadToANewAlbumAndTheRunEndsWithTheLinkAn
     for (StandInCurl::Call const& call : calls) {
         EXPECT_EQ(call.arguments.last(), responder.Address("/new-album/photos").toString());
         EXPECT_FALSE(call.arguments.contains(u"--form-string"));
-        folder = QFileInfo(call.arguments[5].mid(9).chopped(1)).absolutePath();
+        folder = QFileInfo(call.arguments[6].mid(9).chopped(1)).absolutePath();
         EXPECT_TRUE(call.input.contains("access_token=the-token"));
     }
     EXPECT_FALSE(folder.startsWith(sources.path()));
@@ -314,9 +314,9 @@ TEST_F(ToFacebookRunTest, FailuresAreReportedTogetherAndAFailedRenderSendsNoOthe
     QList<StandInCurl::Call> const calls = curl.Calls();
     ASSERT_EQ(calls.size(), 2);
     for (StandInCurl::Call const& call : calls) {
-        EXPECT_FALSE(call.arguments[5].contains(u"broken"));
+        EXPECT_FALSE(call.arguments[6].contains(u"broken"));
         EXPECT_EQ(call.arguments.last(), responder.Address("/7/photos").toString());
-        EXPECT_TRUE(call.arguments[7].startsWith(u"message=")) << call.arguments[7].toStdString();
+        EXPECT_TRUE(call.arguments[8].startsWith(u"message=")) << call.arguments[8].toStdString();
     }
     ASSERT_EQ(dialog.messages.size(), 1);
     QString const report = dialog.messages[0].text;
