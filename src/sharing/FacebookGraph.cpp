@@ -6,6 +6,7 @@
 #include <QVariantMap>
 
 #include "platform/ServiceAddress.h"
+#include "platform/ServiceReply.h"
 #include "sharing/JsonReader.h"
 
 namespace {
@@ -155,7 +156,7 @@ void FacebookGraph::CreateAlbum(QString const& token, QString const& name) {
         } else {
             QVariantMap object;
             if (ReadObject(text, object)) failure = ServiceReason(object);
-            if (failure.isEmpty()) failure = reply->errorString();
+            if (failure.isEmpty()) failure = DescribeReplyFailure(*reply);
         }
         emit AlbumCreated(id, failure);
     });

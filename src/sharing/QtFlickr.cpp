@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "platform/ServiceAddress.h"
+#include "platform/ServiceReply.h"
 #include "sharing/FlickrMultipart.h"
 #include "sharing/QtFlickrPrivate.h"
 
@@ -199,7 +200,7 @@ void QtFlickrPrivate::replyFinished(QNetworkReply* reply) {
     QtfResponse response;
     QtfError error{QtfError::NoError, QStringLiteral("No Errors")};
     if (reply->error() != QNetworkReply::NoError) {
-        error = {QtfError::NetworkError, reply->errorString()};
+        error = {QtfError::NetworkError, DescribeReplyFailure(*reply)};
     } else {
         reader.parse(body, QStringLiteral("rsp"), data.request);
         response = reader.response;

@@ -345,6 +345,29 @@ TEST_F(ToFacebookRunTest, ARefusedAlbumCreationIsReportedAndThePhotosGoToTheUser
               u"The photos are posted to your own photos instead.\n");
 }
 
+// A service failing by status alone is described by that status: the token,
+// part of the request's address, is in no box, report or log line.
+TEST_F(ToFacebookRunTest, FailuresByStatusNeverShowTheToken) {
+    QStringList const paths = {Photo("a.jpg", 50, 50)};
+    for (int const status : {500, 403}) {
+        albumStatus = status;
+        albumReply.clear();
+        LogCapture log;
+        TestDialog dialog(nullptr, {1});
+        dialog.render = [&](TestDialog& d, QList<int> const&) { RenderAs(d, paths, {}); };
+        ASSERT_TRUE(Upload(dialog, "New trip"));
+        ASSERT_EQ(dialog.messages.size(), 1) << status;
+        QString const report = dialog.messages[0].text;
+        EXPECT_TRUE(report.startsWith(
+            QStringLiteral("Unable to create the album \"New trip\": The service answered with "
+                           "HTTP status %1 (")
+                .arg(status)))
+            << report.toStdString();
+        for (QString const& shown : QStringList{report, dialog.messages[0].title} + log.messages)
+            EXPECT_FALSE(shown.contains(u"the-token")) << shown.toStdString();
+    }
+}
+
 TEST_F(ToFacebookRunTest, CancelStopsTheTransfersAndRemovesTheirFiles) {
     QStringList const paths = {Photo("a.jpg", 50, 50), Photo("b.jpg", 50, 50)};
     TestDialog dialog(nullptr, {1, 2});
