@@ -7,6 +7,9 @@
 
 namespace {
 
+char const* const kTooLargeProperty = "velmoReplyTooLarge";
+char const* const kLimitProperty = "velmoReplyLimit";
+
 QString Translated(char const* text) {
     return QCoreApplication::translate("ServiceReply", text);
 }
@@ -29,7 +32,33 @@ QString WithoutQuery(QString text, QUrl const& address) {
 
 }  // namespace
 
+void LimitReplySize(QNetworkReply* reply, qint64 limit) {
+    reply->setProperty(kLimitProperty, limit);
+    // What arrived counts, and what waits unread in the reply, in case the
+    // network layer counts bytes before it decompresses them.
+    auto const check = [reply, limit](qint64 received, qint64 announced) {
+        if (IsReplyTooLarge(*reply)) return;
+        if (received <= limit && announced <= limit && reply->bytesAvailable() <= limit) return;
+        reply->setProperty(kTooLargeProperty, true);
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, check);
+    QObject::connect(reply, &QIODevice::readyRead, reply, [check] { check(0, 0); });
+}
+
+bool IsReplyTooLarge(QNetworkReply const& reply) {
+    return reply.property(kTooLargeProperty).toBool();
+}
+
+QString TooLargeReplyText(qint64 limit) {
+    return Translated("The answer was larger than %1 MB and was not read.")
+        .arg(double(limit) / (1 << 20));
+}
+
 QString DescribeReplyFailure(QNetworkReply const& reply) {
+    if (IsReplyTooLarge(reply)) {
+        return TooLargeReplyText(reply.property(kLimitProperty).toLongLong());
+    }
     int const status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status >= 400) {
         QString const reason =

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QVariantMap>
 
+#include "platform/ServiceReply.h"
 #include "sharing/FacebookGraph.h"
 #include "sharing/JsonReader.h"
 
@@ -97,6 +98,14 @@ void FacebookUploads::Pump() {
                 [this, process](int exitCode, QProcess::ExitStatus exitStatus) {
                     Finished(process, exitCode, exitStatus);
                 });
+        connect(process, &QProcess::readyReadStandardOutput, this, [this, process] {
+            // The service's answer is a few lines: a flood is not read.
+            if (process->bytesAvailable() <= kMaximumReplyBytes) return;
+            process->kill();
+            Ended(process,
+                  QStringLiteral("Failed to upload photo %1. %2\n")
+                      .arg(QFileInfo(running.value(process)).fileName(), TooLargeReplyText()));
+        });
         connect(process, &QProcess::errorOccurred, this,
                 [this, process](QProcess::ProcessError error) {
                     if (error != QProcess::FailedToStart) return;

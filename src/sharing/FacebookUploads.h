@@ -39,7 +39,8 @@ public:
 
 signals:
     // One per file, whatever the outcome; errorText is empty after a
-    // success, otherwise the lines that report the failure. The file is gone.
+    // success, otherwise the lines that report the failure (an answer larger
+    // than kMaximumReplyBytes is one). The file is gone.
     void TransferEnded(QString const& path, QString const& errorText);
 
 private:

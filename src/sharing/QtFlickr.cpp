@@ -122,6 +122,7 @@ int QtFlickrPrivate::request(QtfMethod const& method, QtfRequest const& request,
                        QStringLiteral("application/x-www-form-urlencoded"));
         reply = manager->post(post, query);
     }
+    LimitReplySize(reply);
     requests.insert(reply, {userData, request, id});
     return id;
 }
@@ -166,6 +167,7 @@ int QtFlickrPrivate::upload(QtfPhoto const& photo, QtfRequest const& request, vo
     post.setRawHeader("Host", address.authority(QUrl::FullyEncoded).toLatin1());
     int const id = ++requestCounter;
     QNetworkReply* const reply = manager->post(post, body);
+    LimitReplySize(reply);
     connect(reply, &QNetworkReply::uploadProgress, this, &QtFlickrPrivate::uploadProgress);
     requests.insert(reply, {userData, request, id});
     return id;

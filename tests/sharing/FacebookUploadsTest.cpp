@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "StandInCurl.h"
+#include "platform/ServiceReply.h"
 #include "sharing/FacebookUploads.h"
 #include "support/LoopbackResponder.h"
 
@@ -96,6 +97,16 @@ TEST_F(FacebookUploadsTest, AFailedExitAndAServiceErrorWithExitZeroAreBothFailur
               "Failed to upload photo photo 1;type=x.jpg.\n\n"
               "{\"error\":{\"message\":\"Invalid OAuth access token.\"}}\n");
     EXPECT_TRUE(ended.value(paths[2]).isEmpty());
+    for (QString const& path : paths) EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST_F(FacebookUploadsTest, AnAnswerOverTheBoundIsRefusedUnread) {
+    QStringList const paths = Photos(2);
+    curl.FloodFor(QStringLiteral("photo 0"), kMaximumReplyBytes + 1);
+    QMap<QString, QString> const ended = Upload(paths);
+    EXPECT_EQ(ended.value(paths[0]),
+              "Failed to upload photo photo 0;type=x.jpg. " + TooLargeReplyText() + '\n');
+    EXPECT_TRUE(ended.value(paths[1]).isEmpty());
     for (QString const& path : paths) EXPECT_FALSE(QFileInfo::exists(path));
 }
 

@@ -27,6 +27,11 @@ public:
 
     void FailFor(QString const& name) { SetVariable("STANDIN_FAIL", name); }
     void RefuseFor(QString const& name) { SetVariable("STANDIN_REFUSE", name); }
+    // Runs that mention the name answer with that many bytes.
+    void FloodFor(QString const& name, qint64 bytes) {
+        SetVariable("STANDIN_FLOOD", name);
+        SetVariable("STANDIN_FLOOD_BYTES", QString::number(bytes));
+    }
 
     QList<Call> Calls() const;
     // The number of runs alive as each one started.
