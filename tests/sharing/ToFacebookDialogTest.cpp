@@ -18,6 +18,7 @@
 #include "StandInCurl.h"
 #include "framework/InvertFilter.h"
 #include "framework/support/LiveFilterKit.h"
+#include "framework/support/ModalBoxes.h"
 #include "host/StandaloneHostAdapter.h"
 #include "sharing/FacebookOutput.h"
 #include "sharing/SecretStore.h"
@@ -40,11 +41,14 @@ public:
     QMessageBox::StandardButton answer = QMessageBox::No;
     std::function<void(TestDialog&, QList<int> const&)> render;
     QList<QUrl> opened;
+    // Shows the program's own boxes besides recording them.
+    bool liveBoxes = false;
 
 protected:
     QMessageBox::StandardButton Inform(QString const& title, QString const& text,
-                                       QMessageBox::StandardButtons) override {
+                                       QMessageBox::StandardButtons buttons) override {
         messages.append({title, text});
+        if (liveBoxes) return ToFacebookDialog::Inform(title, text, buttons);
         return answer;
     }
     bool AskText(QString const&, QString const&, QString&) override { return false; }
@@ -225,6 +229,21 @@ TEST_F(ToFacebookDialogTest, ARefusedTokenAsksAgainAndNoEndsTheDialog) {
         EXPECT_EQ(dialog.messages[0].text, QString::fromLatin1(c.text));
         EXPECT_FALSE(UploadReady(dialog));
     }
+}
+
+// The service's own words are shown as written, never as markup.
+TEST_F(ToFacebookDialogTest, TheServicesReasonIsShownAsPlainText) {
+    SignedIn();
+    meReply = R"({"error_reason":"<b>expired</b> <img src=x.png>","name":"Ann","id":"42"})";
+    TestDialog dialog(nullptr, {1});
+    dialog.liveBoxes = true;
+    framework_test::ShownBox shown;
+    framework_test::NoteNextMessageBox(shown);
+    dialog.show();
+    ASSERT_TRUE(WaitUntil([&] { return dialog.isHidden(); }));
+    EXPECT_TRUE(shown.text.contains(u"\"<b>expired</b> <img src=x.png>\""))
+        << shown.text.toStdString();
+    EXPECT_EQ(shown.format, Qt::PlainText);
 }
 
 TEST_F(ToFacebookDialogTest, WithoutAnApplicationIdNothingIsSentAndTheDialogSaysSo) {
