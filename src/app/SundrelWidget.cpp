@@ -12,6 +12,7 @@
 #include "app/BaseGraphicsApplication.h"
 #include "framework/SettingsKeys.h"
 #include "platform/ServiceAddress.h"
+#include "platform/ServiceReply.h"
 
 namespace {
 
@@ -149,12 +150,19 @@ void SundrelWidget::CheckWebServiceForNewMessages() {
     // Only over HTTPS (or to this machine): an address that is not is a
     // check that never answers.
     if (!IsAllowedServiceAddress(server)) return;
-    manager.get(QNetworkRequest(QUrl(GetCheckMessagesUrl())));
+    LimitReplySize(manager.get(QNetworkRequest(QUrl(GetCheckMessagesUrl()))));
 }
 
 void SundrelWidget::MessageCheckFinished(QNetworkReply* reply) {
     reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) return;
+    if (reply->error() != QNetworkReply::NoError) {
+        // Failed checks are silent; one refused for its size is logged.
+        if (IsReplyTooLarge(*reply)) {
+            qWarning("The message check's answer was not read: %s",
+                     qPrintable(DescribeReplyFailure(*reply)));
+        }
+        return;
+    }
     QByteArray body = reply->readAll();
     if (qsizetype const zero = body.indexOf('\0'); zero >= 0) body.truncate(zero);
     QString const text = QString::fromLatin1(body);

@@ -9,6 +9,7 @@
 #include "app/StandaloneHostApplication.h"
 #include "film/FilmFilters.h"
 #include "framework/GeneralFilter.h"
+#include "framework/PlainMessageBox.h"
 #include "platform/PhotoArguments.h"
 #include "settings/SettingsStore.h"
 
@@ -19,7 +20,8 @@ namespace {
 void ShowStartupFailure(int& argc, char** argv, QString const& message) {
     std::unique_ptr<QApplication> fallback;
     if (!QCoreApplication::instance()) fallback = std::make_unique<QApplication>(argc, argv);
-    QMessageBox::critical(nullptr, BaseGraphicsApplication::TranslatedCompanyName(), message);
+    AskPlain(nullptr, QMessageBox::Critical, BaseGraphicsApplication::TranslatedCompanyName(),
+             message);
 }
 
 void QueueArguments(MainWindow& window, int argc, char** argv) {

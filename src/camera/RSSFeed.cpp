@@ -10,6 +10,7 @@
 #include "framework/ProductIdentity.h"
 #include "framework/SettingsKeys.h"
 #include "platform/ServiceAddress.h"
+#include "platform/ServiceReply.h"
 
 QString const RSSFeed::s_LastMessageViewTimeKey = QStringLiteral("Last Message View Time");
 QString const RSSFeed::s_AllowNetworkKey = QStringLiteral("Allow Network");
@@ -58,33 +59,26 @@ void RSSFeed::FetchNewsXml() {
         RSS_FEED_GROUP, s_FeedAddressKey, identity ? identity->GetMessageFeedLink() : QString());
     if (!IsAllowedServiceAddress(address)) return;
     xml->clear();
-    receivedBytes = 0;
-    tooLarge = false;
     QNetworkRequest request(address);
     request.setTransferTimeout(kTransferTimeoutMs);
     reply = network->get(request);
+    LimitReplySize(reply, kMaximumFeedBytes);
     connect(reply, &QNetworkReply::readyRead, this, &RSSFeed::NetworkRead);
     connect(reply, &QNetworkReply::finished, this, &RSSFeed::NetworkFinished);
 }
 
 void RSSFeed::NetworkRead() {
-    if (!reply || tooLarge) return;
-    QByteArray const data = reply->readAll();
-    receivedBytes += data.size();
-    if (receivedBytes > kMaximumFeedBytes) {
-        tooLarge = true;
-        // Ends the request at once; NetworkFinished sees the abort.
-        reply->abort();
-        return;
-    }
-    xml->addData(data);
+    if (reply) xml->addData(reply->readAll());
 }
 
 void RSSFeed::NetworkFinished() {
     if (!reply) return;
     QNetworkReply* const finished = reply;
     if (finished->error() == QNetworkReply::NoError) NetworkRead();
-    bool const arrived = finished->error() == QNetworkReply::NoError && !tooLarge;
+    bool const arrived = finished->error() == QNetworkReply::NoError;
+    if (IsReplyTooLarge(*finished)) {
+        qWarning("The news feed was not read: %s", qPrintable(DescribeReplyFailure(*finished)));
+    }
     reply = nullptr;
     finished->deleteLater();
     if (arrived && ParseNewsXml()) {

@@ -67,8 +67,6 @@ private:
     QNetworkReply* reply = nullptr;
     QNetworkAccessManager* network;
     std::unique_ptr<QXmlStreamReader> xml;
-    qint64 receivedBytes = 0;
-    bool tooLarge = false;
     bool loaded = false;
     bool networkAllowed = true;
     QList<MessageEntry> messages;

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "framework/PlainMessageBox.h"
 #include "framework/ProductIdentity.h"
 
 namespace {
@@ -47,17 +48,17 @@ bool DialogPrompts::OpenUrl(QUrl const& address) {
 }
 
 void DialogPrompts::Warn(QWidget* parent, QString const& text) {
-    QMessageBox::warning(parent, ProductName(), text, QMessageBox::Ok);
+    AskPlain(parent, QMessageBox::Warning, ProductName(), text);
 }
 
 bool DialogPrompts::ConfirmDiscard(QWidget* parent, QString const& text) {
-    return QMessageBox::warning(parent, ProductName(), text,
-                                QMessageBox::Cancel | QMessageBox::Discard,
-                                QMessageBox::Cancel) == QMessageBox::Discard;
+    return AskPlain(parent, QMessageBox::Warning, ProductName(), text,
+                    QMessageBox::Cancel | QMessageBox::Discard,
+                    QMessageBox::Cancel) == QMessageBox::Discard;
 }
 
-QStringList DialogPrompts::ChooseFiles(QWidget* parent, QString const& title,
-                                       QString const& folder, QString const& filter) {
+QStringList DialogPrompts::ChooseFiles(QWidget* parent, QString const& title, QString const& folder,
+                                       QString const& filter) {
     return QFileDialog::getOpenFileNames(parent, title, folder, filter);
 }
 

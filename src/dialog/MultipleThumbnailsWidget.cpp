@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <new>
 
+#include "framework/PlainMessageBox.h"
 #include "framework/ProductIdentity.h"
 
 namespace {
@@ -18,10 +19,9 @@ QString const kBaseStyleSheet = QStringLiteral(
 
 void ShowOutOfMemory(QString const& message) {
     IProductIdentity const* const identity = RegisteredProductIdentity();
-    QMessageBox box(QMessageBox::Critical,
-                    identity ? identity->GetProductName() : QApplication::applicationDisplayName(),
-                    message, QMessageBox::Ok, QApplication::focusWidget());
-    box.exec();
+    AskPlain(QApplication::focusWidget(), QMessageBox::Critical,
+             identity ? identity->GetProductName() : QApplication::applicationDisplayName(),
+             message);
 }
 
 // The photo centred, unscaled, on the texture stretched over the whole pixmap.

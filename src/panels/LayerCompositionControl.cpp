@@ -14,6 +14,7 @@
 #include "dialog/CheckboxControl.h"
 #include "dialog/IntSliderControl.h"
 #include "effects/LayerPictureFolder.h"
+#include "framework/PlainMessageBox.h"
 #include "panels/MessageBoxTitle.h"
 
 namespace {
@@ -231,6 +232,6 @@ std::unique_ptr<QMessageBox> MakeMissingLayerPictureBox(QWidget* parent, QString
     QString const message =
         LayerCompositionControl::tr("Layer file [%1] does not exist. Disabling this layer.")
             .arg(fileName);
-    return std::make_unique<QMessageBox>(QMessageBox::NoIcon, MessageBoxTitle(), message,
-                                         QMessageBox::Close, parent);
+    return MakePlainMessageBox(parent, QMessageBox::NoIcon, MessageBoxTitle(), message,
+                               QMessageBox::Close);
 }

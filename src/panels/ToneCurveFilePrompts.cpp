@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "framework/PlainMessageBox.h"
 #include "panels/MessageBoxTitle.h"
 
 namespace {
@@ -41,8 +42,8 @@ std::unique_ptr<QFileDialog> MakeToneCurveOpenDialog() {
 }
 
 std::unique_ptr<QMessageBox> MakeToneCurveErrorBox(QWidget* parent, QString const& message) {
-    return std::make_unique<QMessageBox>(QMessageBox::Critical, MessageBoxTitle(), message,
-                                         QMessageBox::Ok, parent);
+    return MakePlainMessageBox(parent, QMessageBox::Critical, MessageBoxTitle(), message,
+                               QMessageBox::Ok);
 }
 
 QString DialogToneCurveFilePrompts::AskSaveFileName() {

@@ -7,6 +7,7 @@
 
 #include "framework/GeneralFilter.h"
 #include "framework/IHostAdapter.h"
+#include "framework/PlainMessageBox.h"
 #include "framework/ProductIdentity.h"
 #include "imaging/RenderException.h"
 #include "imaging/ZkResult.h"
@@ -114,10 +115,9 @@ void Preview::showError(PreviewErrorException e) {
     if (errorBoxOpen) return;
     errorBoxOpen = true;
     IProductIdentity const* const identity = RegisteredProductIdentity();
-    QMessageBox box(QMessageBox::Critical,
-                    identity ? identity->GetProductName() : QApplication::applicationDisplayName(),
-                    e.message, QMessageBox::Ok, QApplication::focusWidget());
-    box.exec();
+    AskPlain(QApplication::focusWidget(), QMessageBox::Critical,
+             identity ? identity->GetProductName() : QApplication::applicationDisplayName(),
+             e.message);
     errorBoxOpen = false;
 }
 

@@ -11,6 +11,7 @@
 #include <new>
 
 #include "framework/IHostAdapter.h"
+#include "framework/PlainMessageBox.h"
 #include "framework/ProductIdentity.h"
 #include "imaging/ImageCompositing.h"
 #include "imaging/RenderException.h"
@@ -67,9 +68,9 @@ void CopyIntoCanvas(Image<unsigned char> const& photo, Image<unsigned char>& can
 
 void ShowFailure(QString const& message) {
     IProductIdentity const* const identity = RegisteredProductIdentity();
-    QMessageBox::critical(
-        QApplication::focusWidget(),
-        identity ? identity->GetProductName() : QApplication::applicationDisplayName(), message);
+    AskPlain(QApplication::focusWidget(), QMessageBox::Critical,
+             identity ? identity->GetProductName() : QApplication::applicationDisplayName(),
+             message);
 }
 
 }  // namespace

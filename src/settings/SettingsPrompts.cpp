@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "framework/PlainMessageBox.h"
 #include "framework/ProductIdentity.h"
 
 namespace {
@@ -32,15 +33,12 @@ QMessageBox::Icon BoxIcon(SettingsPrompts::Icon icon) {
 }  // namespace
 
 bool SettingsPrompts::AskYesNo(QWidget* parent, QString const& text) {
-    QMessageBox box(QMessageBox::NoIcon, BoxTitle(), text, QMessageBox::Yes | QMessageBox::No,
-                    parent);
-    box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() != QMessageBox::No;
+    return AskPlain(parent, QMessageBox::NoIcon, BoxTitle(), text,
+                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::No;
 }
 
 void SettingsPrompts::Tell(QWidget* parent, Icon icon, QString const& text) {
-    QMessageBox box(BoxIcon(icon), BoxTitle(), text, QMessageBox::Ok, parent);
-    box.exec();
+    AskPlain(parent, BoxIcon(icon), BoxTitle(), text);
 }
 
 int SettingsPrompts::RunDialog(QDialog& dialog) {

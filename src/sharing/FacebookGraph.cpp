@@ -6,6 +6,7 @@
 #include <QVariantMap>
 
 #include "platform/ServiceAddress.h"
+#include "platform/ServiceReply.h"
 #include "sharing/JsonReader.h"
 
 namespace {
@@ -102,6 +103,7 @@ QNetworkReply* FacebookGraph::Send(QUrl const& address, bool post) {
     }
     QNetworkReply* const reply =
         post ? network->post(request, QByteArray()) : network->get(request);
+    LimitReplySize(reply);
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
     return reply;
 }
@@ -116,6 +118,9 @@ void FacebookGraph::TestToken(QString const& token) {
         FacebookTokenTest result;
         if (reply->error() == QNetworkReply::NoError) {
             result = ReadTokenTestReply(ReplyText(reply->readAll()));
+        } else if (IsReplyTooLarge(*reply)) {
+            result.outcome = FacebookTokenTest::kRefused;
+            result.reason = DescribeReplyFailure(*reply);
         } else if (IsRefusal(*reply)) {
             // Qt 6 names the service's 400 and 401 apart from its other
             // refusals; each is a failed sign-in the user must hear of.
@@ -135,6 +140,11 @@ void FacebookGraph::ListAlbums(QString const& token) {
         QList<FacebookAlbum> albums;
         bool const ok = reply->error() == QNetworkReply::NoError &&
                         ReadAlbumListReply(ReplyText(reply->readAll()), albums);
+        // The dialog shows no failed list; one refused for its size is logged.
+        if (IsReplyTooLarge(*reply)) {
+            qWarning("The Facebook album list was not read: %s",
+                     qPrintable(DescribeReplyFailure(*reply)));
+        }
         emit AlbumsListed(albums, ok);
     });
 }
@@ -146,16 +156,17 @@ void FacebookGraph::CreateAlbum(QString const& token, QString const& name) {
         return;
     }
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        QString const text = ReplyText(reply->readAll());
         QString id;
         QString failure;
         if (reply->error() == QNetworkReply::NoError) {
-            id = ReadAlbumCreationReply(text);
+            id = ReadAlbumCreationReply(ReplyText(reply->readAll()));
             if (id.isEmpty()) failure = tr("The answer named no album.");
         } else {
+            // The part of a reply refused for its size is not read.
             QVariantMap object;
-            if (ReadObject(text, object)) failure = ServiceReason(object);
-            if (failure.isEmpty()) failure = reply->errorString();
+            if (!IsReplyTooLarge(*reply) && ReadObject(ReplyText(reply->readAll()), object))
+                failure = ServiceReason(object);
+            if (failure.isEmpty()) failure = DescribeReplyFailure(*reply);
         }
         emit AlbumCreated(id, failure);
     });

@@ -71,7 +71,8 @@ QString FacebookService::AuthorizeCaption() const {
 
 QString FacebookService::LoginSuccessAddress() const {
     QUrl success = web;
-    success.setScheme(QStringLiteral("http"));
+    // The token travels in this address: only ever ask for it over TLS.
+    success.setScheme(QStringLiteral("https"));
     success.setPath(QStringLiteral("/connect/login_success.html"));
     success.setQuery(QString());
     success.setFragment(QString());
@@ -104,17 +105,19 @@ QUrl FacebookService::PhotosPageAddress(QString const& userId) const {
 }
 
 LoginRedirect ReadLoginRedirect(QString const& address, QString const& loginSuccessAddress) {
+    // The success address is taken in either scheme.
     QString secureForm = loginSuccessAddress;
+    QString plainForm = loginSuccessAddress;
     if (secureForm.startsWith(u"http:")) secureForm.insert(4, u's');
+    if (plainForm.startsWith(u"https:")) plainForm.remove(4, 1);
     LoginRedirect redirect;
     if (loginSuccessAddress.isEmpty() ||
-        (!address.startsWith(loginSuccessAddress) && !address.startsWith(secureForm))) {
+        (!address.startsWith(plainForm) && !address.startsWith(secureForm))) {
         return redirect;
     }
     // The path must end where the success address ends, so a longer path
     // that merely begins like it is not taken for it.
-    qsizetype const end =
-        address.startsWith(loginSuccessAddress) ? loginSuccessAddress.size() : secureForm.size();
+    qsizetype const end = address.startsWith(plainForm) ? plainForm.size() : secureForm.size();
     if (end < address.size() && !QStringLiteral("?#").contains(address[end])) return redirect;
 
     for (QString const& part : address.split(QRegularExpression(QStringLiteral("[?#&]")))) {

@@ -42,7 +42,7 @@ struct FacebookService {
     QUrl AuthorizeAddress() const;
     // The sign-in page without its query: the caption of its progress.
     QString AuthorizeCaption() const;
-    // Where the sign-in ends, in the plain HTTP form the network redirects to.
+    // Where the sign-in ends, in its HTTPS form.
     QString LoginSuccessAddress() const;
 
     QUrl TokenTestAddress(QString const& token) const;

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QVariantMap>
 
+#include "platform/ServiceReply.h"
 #include "sharing/FacebookGraph.h"
 #include "sharing/JsonReader.h"
 
@@ -15,6 +16,10 @@ QString Quoted(QString text) {
     text.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
     text.remove(u'\r').remove(u'\n');
     return u'"' + text + u'"';
+}
+
+QString Latin1UpToZero(QByteArray const& bytes) {
+    return QString::fromLatin1(bytes.constData(), qstrnlen(bytes.constData(), bytes.size()));
 }
 
 bool IsPhotoAnswer(QByteArray const& output) {
@@ -29,9 +34,14 @@ bool IsPhotoAnswer(QByteArray const& output) {
 
 QStringList CurlArguments(QString const& path, QString const& description, bool withMessage,
                           QUrl const& address) {
-    QStringList arguments{QStringLiteral("-s"),       QStringLiteral("-S"),
-                          QStringLiteral("--config"), QStringLiteral("-"),
-                          QStringLiteral("-F"),       QStringLiteral("source=@") + Quoted(path)};
+    // -q first: the user's ~/.curlrc could turn certificate checks off.
+    QStringList arguments{QStringLiteral("-q"),
+                          QStringLiteral("-s"),
+                          QStringLiteral("-S"),
+                          QStringLiteral("--config"),
+                          QStringLiteral("-"),
+                          QStringLiteral("-F"),
+                          QStringLiteral("source=@") + Quoted(path)};
     if (withMessage)
         arguments << QStringLiteral("--form-string") << QStringLiteral("message=") + description;
     arguments << QStringLiteral("--url") << address.toString(QUrl::FullyEncoded);
@@ -43,14 +53,18 @@ QByteArray CurlConfiguration(QString const& token) {
 }
 
 QString TransferErrorText(QString const& fileName, int exitCode, QProcess::ExitStatus exitStatus,
-                          QByteArray const& output) {
+                          QByteArray const& output, QByteArray const& errors) {
     if (exitStatus == QProcess::CrashExit) {
         return QStringLiteral("Failed to upload photo %1. The uploader crashed.\n").arg(fileName);
     }
     if (exitCode == 0 && IsPhotoAnswer(output)) return QString();
+    // The service's answer, then the program's own account of what failed.
+    QStringList details;
+    for (QString const& part : {Latin1UpToZero(output), Latin1UpToZero(errors).trimmed()}) {
+        if (!part.isEmpty()) details << part;
+    }
     return QStringLiteral("Failed to upload photo %1.\n%2\n")
-        .arg(fileName, u'\n' + QString::fromLatin1(output.constData(),
-                                                   qstrnlen(output.constData(), output.size())));
+        .arg(fileName, u'\n' + details.join(u'\n'));
 }
 
 FacebookUploads::FacebookUploads(QObject* parent) : QObject(parent) {}
@@ -84,6 +98,14 @@ void FacebookUploads::Pump() {
                 [this, process](int exitCode, QProcess::ExitStatus exitStatus) {
                     Finished(process, exitCode, exitStatus);
                 });
+        connect(process, &QProcess::readyReadStandardOutput, this, [this, process] {
+            // The service's answer is a few lines: a flood is not read.
+            if (process->bytesAvailable() <= kMaximumReplyBytes) return;
+            process->kill();
+            Ended(process,
+                  QStringLiteral("Failed to upload photo %1. %2\n")
+                      .arg(QFileInfo(running.value(process)).fileName(), TooLargeReplyText()));
+        });
         connect(process, &QProcess::errorOccurred, this,
                 [this, process](QProcess::ProcessError error) {
                     if (error != QProcess::FailedToStart) return;
@@ -103,7 +125,8 @@ void FacebookUploads::Pump() {
 void FacebookUploads::Finished(QProcess* process, int exitCode, QProcess::ExitStatus exitStatus) {
     QString const fileName = QFileInfo(running.value(process)).fileName();
     Ended(process,
-          TransferErrorText(fileName, exitCode, exitStatus, process->readAllStandardOutput()));
+          TransferErrorText(fileName, exitCode, exitStatus, process->readAllStandardOutput(),
+                            process->readAllStandardError()));
 }
 
 void FacebookUploads::Ended(QProcess* process, QString const& errorText) {

@@ -39,7 +39,8 @@ public:
 
 signals:
     // One per file, whatever the outcome; errorText is empty after a
-    // success, otherwise the lines that report the failure. The file is gone.
+    // success, otherwise the lines that report the failure (an answer larger
+    // than kMaximumReplyBytes is one). The file is gone.
     void TransferEnded(QString const& path, QString const& errorText);
 
 private:
@@ -65,8 +66,9 @@ QStringList CurlArguments(QString const& path, QString const& description, bool 
                           QUrl const& address);
 // The configuration the program reads from its standard input: the token.
 QByteArray CurlConfiguration(QString const& token);
-// What went wrong, as the lines of the run's report; empty for a success.
+// What went wrong, as the lines of the run's report: the service's answer
+// and what the program wrote to its standard error; empty for a success.
 // The service can report an error in its answer while the program exits
 // with 0: only an answer naming the new photo counts as a success.
 QString TransferErrorText(QString const& fileName, int exitCode, QProcess::ExitStatus exitStatus,
-                          QByteArray const& output);
+                          QByteArray const& output, QByteArray const& errors);

@@ -36,8 +36,12 @@ public:
 
     QString String() {
         if (!At(u'"')) return Fail(QString());
+        // A backslash escapes the one character after it, itself included, so
+        // "\\" ends a name and the quote after it closes the string.
         for (int i = pos + 1; i < text.size(); ++i) {
-            if (text[i] == u'"' && text[i - 1] != u'\\') {
+            if (text[i] == u'\\') {
+                ++i;
+            } else if (text[i] == u'"') {
                 QString const content = text.mid(pos + 1, i - pos - 1);
                 pos = i + 1;
                 return content;

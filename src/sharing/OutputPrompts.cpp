@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "framework/PlainMessageBox.h"
 namespace {
 
 OutputPrompts* installed = nullptr;
@@ -11,8 +12,8 @@ OutputPrompts* installed = nullptr;
 }  // namespace
 
 bool OutputPrompts::AskWarningYesNo(QWidget* parent, QString const& title, QString const& text) {
-    return QMessageBox::warning(parent, title, text, QMessageBox::Yes | QMessageBox::No,
-                                QMessageBox::No) == QMessageBox::Yes;
+    return AskPlain(parent, QMessageBox::Warning, title, text, QMessageBox::Yes | QMessageBox::No,
+                    QMessageBox::No) == QMessageBox::Yes;
 }
 
 QString OutputPrompts::ChooseFolder(QWidget* parent, QString const& title, QString const& start) {

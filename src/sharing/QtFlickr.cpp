@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "platform/ServiceAddress.h"
+#include "platform/ServiceReply.h"
 #include "sharing/FlickrMultipart.h"
 #include "sharing/QtFlickrPrivate.h"
 
@@ -121,6 +122,7 @@ int QtFlickrPrivate::request(QtfMethod const& method, QtfRequest const& request,
                        QStringLiteral("application/x-www-form-urlencoded"));
         reply = manager->post(post, query);
     }
+    LimitReplySize(reply);
     requests.insert(reply, {userData, request, id});
     return id;
 }
@@ -165,6 +167,7 @@ int QtFlickrPrivate::upload(QtfPhoto const& photo, QtfRequest const& request, vo
     post.setRawHeader("Host", address.authority(QUrl::FullyEncoded).toLatin1());
     int const id = ++requestCounter;
     QNetworkReply* const reply = manager->post(post, body);
+    LimitReplySize(reply);
     connect(reply, &QNetworkReply::uploadProgress, this, &QtFlickrPrivate::uploadProgress);
     requests.insert(reply, {userData, request, id});
     return id;
@@ -199,7 +202,7 @@ void QtFlickrPrivate::replyFinished(QNetworkReply* reply) {
     QtfResponse response;
     QtfError error{QtfError::NoError, QStringLiteral("No Errors")};
     if (reply->error() != QNetworkReply::NoError) {
-        error = {QtfError::NetworkError, reply->errorString()};
+        error = {QtfError::NetworkError, DescribeReplyFailure(*reply)};
     } else {
         reader.parse(body, QStringLiteral("rsp"), data.request);
         response = reader.response;

@@ -22,6 +22,7 @@
 
 #include "framework/GeneralFilter.h"
 #include "framework/IHostAdapter.h"
+#include "framework/PlainMessageBox.h"
 #include "framework/ProductIdentity.h"
 #include "sharing/FacebookSignInView.h"
 #include "sharing/FacebookUploads.h"
@@ -579,7 +580,7 @@ void ToFacebookDialog::linkClicked(QString const& link) {
 
 QMessageBox::StandardButton ToFacebookDialog::Inform(QString const& title, QString const& text,
                                                      QMessageBox::StandardButtons buttons) {
-    return QMessageBox::information(this, title, text, buttons);
+    return AskPlain(this, QMessageBox::Information, title, text, buttons);
 }
 
 bool ToFacebookDialog::AskText(QString const& title, QString const& label, QString& answer) {

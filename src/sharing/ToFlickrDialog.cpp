@@ -58,11 +58,14 @@ QMessageBox::StandardButton Ask(QWidget* parent, QMessageBox::Icon icon, QString
     return CurrentUploadPrompts().Ask(parent, icon, title, text, buttons);
 }
 
-// Opens the address in the user's browser; a refusal is the user's to see.
+// Opens the address in the user's browser; a refusal is the user's to see,
+// without the query, which carries the authorisation's frob and signature.
 void OpenInBrowser(QWidget* parent, QUrl const& address) {
     if (!QDesktopServices::openUrl(address)) {
         Ask(parent, QMessageBox::Warning, ProductName(),
-            ToFlickrDialog::tr("Unable to open '%1'.").arg(address.toString()), QMessageBox::Ok);
+            ToFlickrDialog::tr("Unable to open '%1'.")
+                .arg(address.toString(QUrl::RemoveQuery | QUrl::RemoveFragment)),
+            QMessageBox::Ok);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include "framework/PlainMessageBox.h"
 namespace {
 
 UploadPrompts* installed = nullptr;
@@ -11,8 +12,7 @@ UploadPrompts* installed = nullptr;
 QMessageBox::StandardButton UploadPrompts::Ask(QWidget* parent, QMessageBox::Icon icon,
                                                QString const& title, QString const& text,
                                                QMessageBox::StandardButtons buttons) {
-    QMessageBox box(icon, title, text, buttons, parent);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    return AskPlain(parent, icon, title, text, buttons);
 }
 
 int UploadPrompts::RunDialog(QDialog& dialog) {

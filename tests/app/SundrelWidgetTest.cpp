@@ -12,6 +12,7 @@
 
 #include "app/SundrelWidget.h"
 #include "framework/SettingsKeys.h"
+#include "platform/ServiceReply.h"
 #include "support/LoopbackResponder.h"
 
 namespace velmo::test {
@@ -134,6 +135,21 @@ TEST_F(SundrelWidgetTest, AnswerSetsTheCountAndShowsTheBar) {
             widget.grab().save(QStringLiteral("SundrelWidget.png"));
         }
     }
+}
+
+// An answer beyond the bound is refused unread, and the refusal is logged.
+TEST_F(SundrelWidgetTest, AnAnswerOverTheBoundIsNotRead) {
+    responder.SetReply(
+        {200, "<MessageCount>3</MessageCount>" + QByteArray(kMaximumReplyBytes, ' ')});
+    LogCapture log;
+    SundrelWidget widget;
+    widget.CheckMessages();
+    auto const refusals = [&log] { return log.messages.filter(TooLargeReplyText()).size(); };
+    EXPECT_TRUE(WaitUntil([&] { return refusals() > 0 || widget.NewMessageCount() != 0; }, 120000));
+    EXPECT_EQ(widget.NewMessageCount(), 0);
+    EXPECT_EQ(widget.LastCheckTime(), before);
+    EXPECT_TRUE(widget.isHidden());
+    EXPECT_EQ(refusals(), 1);
 }
 
 TEST_F(SundrelWidgetTest, NeverChecksButStillShowsAnEarlierAnswer) {

@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "DialogTestKit.h"
+#include "framework/support/ModalBoxes.h"
 #include "settings/EditSettingsDlg.h"
 #include "settings/ScriptedPrompts.h"
 
@@ -156,6 +157,23 @@ TEST_F(Actions, SaveThatIsCancelledKeepsTheSetModified) {
     dialog->onSaveCurrentSettings();
     EXPECT_EQ(dialog->windowTitle(), "Tarnwick Velmo | Color Film | Saved look");
     EXPECT_TRUE(QFileInfo::exists(UserFolder() + "/Saved look.f1s"));
+}
+
+// A path or an address in a warning is shown as written, never as markup.
+TEST(DialogPromptsTest, LiveWarningsShowTheirTextAsWritten) {
+    QString const outside = QStringLiteral("Unable to open '<b>a</b><img src=\"x.png\">'.");
+    DialogPrompts live;
+    for (bool const discard : {false, true}) {
+        framework_test::ShownBox shown;
+        framework_test::NoteNextMessageBox(shown);
+        if (discard) {
+            live.ConfirmDiscard(nullptr, outside);
+        } else {
+            live.Warn(nullptr, outside);
+        }
+        EXPECT_EQ(shown.text, outside) << discard;
+        EXPECT_EQ(shown.format, Qt::PlainText) << discard;
+    }
 }
 
 }  // namespace

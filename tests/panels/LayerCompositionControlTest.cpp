@@ -260,6 +260,8 @@ TEST_F(LayerControlTest, IsDrawnWithItsMessageBox) {
     auto const box = MakeMissingLayerPictureBox(control.get(), QStringLiteral("Gone.png"));
     EXPECT_EQ(box->text(), "Layer file [Gone.png] does not exist. Disabling this layer.");
     EXPECT_EQ(box->standardButtons(), QMessageBox::Close);
+    // The file name is shown as written.
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
     EXPECT_EQ(box->windowTitle(), "Velmo");
     box->adjustSize();
     EXPECT_TRUE(box->grab().save(OutputPath(QStringLiteral("layer_missing_picture_box.png"))));

@@ -371,6 +371,7 @@ TEST_F(ToneCurveControlTest, PicturesOfTheEditorAndItsFileDialogs) {
     framework_test::ScopedProductIdentity const registered(identity);
     auto const error = MakeToneCurveErrorBox(&editor, "Error while parsing XML");
     EXPECT_EQ(error->icon(), QMessageBox::Critical);
+    EXPECT_EQ(error->textFormat(), Qt::PlainText);
     EXPECT_EQ(error->windowTitle(), "Velmo");
     error->grab().save(OutputPath("tone_curve_error_box.png"));
 

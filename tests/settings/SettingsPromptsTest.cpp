@@ -1,37 +1,24 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QTimer>
-#include <QWidget>
-
 #include "framework/support/LiveFilterKit.h"
+#include "framework/support/ModalBoxes.h"
 #include "settings/SettingsPrompts.h"
 
-namespace {
-
-// Notes the title of the box the live prompts open next, and closes it.
-void NoteTitleOfNextBox(QString& title) {
-    QTimer::singleShot(0, [&title] {
-        if (QWidget* const box = QApplication::activeModalWidget()) {
-            title = box->windowTitle();
-            box->close();
-        }
-    });
-}
-
-}  // namespace
-
-TEST(SettingsPrompts, LiveBoxesAreTitledWithTheProductName) {
+// Setting and file names in the boxes are shown as written, never as markup.
+TEST(SettingsPrompts, LiveBoxesAreTitledWithTheProductNameAndShowTheirTextAsWritten) {
     framework_test::TestProductIdentity identity;
     framework_test::ScopedProductIdentity scope(identity);
     SetPrompts(nullptr);
-    QString title;
-    NoteTitleOfNextBox(title);
-    Prompts().Tell(nullptr, SettingsPrompts::Icon::kCritical, QStringLiteral("Told"));
-    EXPECT_EQ(title, identity.GetProductName());
-
-    title.clear();
-    NoteTitleOfNextBox(title);
-    Prompts().AskYesNo(nullptr, QStringLiteral("Asked?"));
-    EXPECT_EQ(title, identity.GetProductName());
+    framework_test::ShownBox told;
+    framework_test::NoteNextMessageBox(told);
+    Prompts().Tell(nullptr, SettingsPrompts::Icon::kCritical, QStringLiteral("<b>Told</b>"));
+    framework_test::ShownBox asked;
+    framework_test::NoteNextMessageBox(asked);
+    Prompts().AskYesNo(nullptr, QStringLiteral("<i>Asked</i>?"));
+    for (framework_test::ShownBox const& shown : {told, asked}) {
+        EXPECT_EQ(shown.title, identity.GetProductName()) << shown.text.toStdString();
+        EXPECT_EQ(shown.format, Qt::PlainText) << shown.text.toStdString();
+    }
+    EXPECT_EQ(told.text, u"<b>Told</b>");
+    EXPECT_EQ(asked.text, u"<i>Asked</i>?");
 }

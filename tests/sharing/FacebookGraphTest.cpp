@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 
+#include "platform/ServiceReply.h"
 #include "sharing/FacebookGraph.h"
 #include "support/LoopbackResponder.h"
 
@@ -125,6 +126,33 @@ TEST_F(FacebookGraphTest, AListWithoutDataOrAFailedCreationGivesNothingAndSaysWh
         if (*c.failure) {
             EXPECT_EQ(failure, QString::fromLatin1(c.failure));
         }
+    }
+}
+
+// Every reply is refused beyond the bound, whether its size is announced or
+// only seen as it arrives, and the failures that are shown say so.
+TEST_F(FacebookGraphTest, RepliesOverTheBoundAreRefusedUnread) {
+    QByteArray const flood =
+        R"({"id":"1","name":"x","data":[],"pad":")" + QByteArray(kMaximumReplyBytes, 'x') + R"("})";
+    LoopbackResponder::Reply announced = Json("{}");
+    announced.announcedLength = kMaximumReplyBytes + 1;
+    for (LoopbackResponder::Reply const& reply : {Json(flood), Json(flood, 400), announced}) {
+        responder.SetReply(reply);
+        QSignalSpy tested(&graph, &FacebookGraph::TokenTested);
+        QSignalSpy listed(&graph, &FacebookGraph::AlbumsListed);
+        QSignalSpy created(&graph, &FacebookGraph::AlbumCreated);
+        graph.TestToken(QStringLiteral("t"));
+        graph.ListAlbums(QStringLiteral("t"));
+        graph.CreateAlbum(QStringLiteral("t"), QStringLiteral("a"));
+        // Megabytes through TLS take their time on a busy machine.
+        ASSERT_TRUE(WaitUntil(
+            [&] { return !tested.isEmpty() && !listed.isEmpty() && !created.isEmpty(); }, 120000));
+        auto const test = tested.first()[0].value<FacebookTokenTest>();
+        EXPECT_EQ(test.outcome, FacebookTokenTest::kRefused) << reply.status;
+        EXPECT_EQ(test.reason, TooLargeReplyText()) << reply.status;
+        EXPECT_FALSE(listed.first()[1].toBool()) << reply.status;
+        EXPECT_TRUE(created.first()[0].toString().isEmpty()) << reply.status;
+        EXPECT_EQ(created.first()[1].toString(), TooLargeReplyText()) << reply.status;
     }
 }
 

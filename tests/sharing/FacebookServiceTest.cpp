@@ -39,7 +39,7 @@ TEST(FacebookServiceTest, TheSignInAddressAsksForATokenAtTheSuccessAddress) {
     EXPECT_EQ(names, QStringList({"client_id", "redirect_uri", "type", "display", "scope"}));
     EXPECT_EQ(query.queryItemValue("client_id"), u"123456789012345");
     EXPECT_EQ(query.queryItemValue("redirect_uri", QUrl::FullyDecoded),
-              u"http://www.example.test/connect/login_success.html");
+              u"https://www.example.test/connect/login_success.html");
     EXPECT_EQ(query.queryItemValue("type"), u"user_agent");
     EXPECT_EQ(query.queryItemValue("display"), u"popup");
     EXPECT_EQ(query.queryItemValue("scope", QUrl::FullyDecoded),
@@ -49,7 +49,7 @@ TEST(FacebookServiceTest, TheSignInAddressAsksForATokenAtTheSuccessAddress) {
 
 TEST(FacebookServiceTest, EveryAddressTheSignInReachesIsReadAsTheTableSays) {
     QString const success = Service().LoginSuccessAddress();
-    ASSERT_EQ(success, u"http://www.example.test/connect/login_success.html");
+    ASSERT_EQ(success, u"https://www.example.test/connect/login_success.html");
     struct Case {
         char const* address;
         LoginRedirect::Kind kind;
@@ -64,6 +64,8 @@ TEST(FacebookServiceTest, EveryAddressTheSignInReachesIsReadAsTheTableSays) {
         {"http://www.example.test/connect/login_success.htmlx#access_token=T",
          LoginRedirect::kElsewhere, "", ""},
         {"http://evil.test/?http://www.example.test/connect/login_success.html#access_token=T",
+         LoginRedirect::kElsewhere, "", ""},
+        {"https://www.example.test/connect/login_success.htmlx#access_token=T",
          LoginRedirect::kElsewhere, "", ""},
         {"http://www.example.test/connect/login_success.html#access_token=AbC123&expires_in=0",
          LoginRedirect::kToken, "AbC123", ""},

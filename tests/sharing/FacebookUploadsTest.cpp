@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "StandInCurl.h"
+#include "platform/ServiceReply.h"
 #include "sharing/FacebookUploads.h"
 #include "support/LoopbackResponder.h"
 
@@ -63,14 +64,15 @@ TEST_F(FacebookUploadsTest, EightPhotosGoAtMostFourAtATimeEachOnce) {
         }
         EXPECT_EQ(call.input, "form-string = \"access_token=EAAB-secret\\\"token\\\\\"\n");
         QStringList const& a = call.arguments;
-        ASSERT_EQ(a.size(), 10);
-        EXPECT_EQ(a.mid(0, 5), QStringList({"-s", "-S", "--config", "-", "-F"}));
-        ASSERT_TRUE(a[5].startsWith(u"source=@\"") && a[5].endsWith(u'"'));
-        QString const path = a[5].mid(9).chopped(1);
+        ASSERT_EQ(a.size(), 11);
+        // -q must come first for the program to skip the user's ~/.curlrc.
+        EXPECT_EQ(a.mid(0, 6), QStringList({"-q", "-s", "-S", "--config", "-", "-F"}));
+        ASSERT_TRUE(a[6].startsWith(u"source=@\"") && a[6].endsWith(u'"'));
+        QString const path = a[6].mid(9).chopped(1);
         sent.insert(path);
-        EXPECT_EQ(a[6], u"--form-string");
-        EXPECT_EQ(a[7], QStringLiteral("message=desc of ") + path);
-        EXPECT_EQ(a.mid(8), QStringList({"--url", kAddress.toString()}));
+        EXPECT_EQ(a[7], u"--form-string");
+        EXPECT_EQ(a[8], QStringLiteral("message=desc of ") + path);
+        EXPECT_EQ(a.mid(9), QStringList({"--url", kAddress.toString()}));
         EXPECT_FALSE(a.contains(u"-k"));
     }
     EXPECT_EQ(sent, QSet<QString>(paths.begin(), paths.end()));
@@ -89,11 +91,22 @@ TEST_F(FacebookUploadsTest, AFailedExitAndAServiceErrorWithExitZeroAreBothFailur
     curl.RefuseFor(QStringLiteral("photo 1"));
     QMap<QString, QString> const ended = Upload(paths);
     EXPECT_EQ(ended.value(paths[0]).toStdString(),
-              "Failed to upload photo photo 0;type=x.jpg.\n\nServer said no\n");
+              "Failed to upload photo photo 0;type=x.jpg.\n\nServer said no\n"
+              "curl: (22) The requested URL returned error: 500\n");
     EXPECT_EQ(ended.value(paths[1]).toStdString(),
               "Failed to upload photo photo 1;type=x.jpg.\n\n"
               "{\"error\":{\"message\":\"Invalid OAuth access token.\"}}\n");
     EXPECT_TRUE(ended.value(paths[2]).isEmpty());
+    for (QString const& path : paths) EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST_F(FacebookUploadsTest, AnAnswerOverTheBoundIsRefusedUnread) {
+    QStringList const paths = Photos(2);
+    curl.FloodFor(QStringLiteral("photo 0"), kMaximumReplyBytes + 1);
+    QMap<QString, QString> const ended = Upload(paths);
+    EXPECT_EQ(ended.value(paths[0]),
+              "Failed to upload photo photo 0;type=x.jpg. " + TooLargeReplyText() + '\n');
+    EXPECT_TRUE(ended.value(paths[1]).isEmpty());
     for (QString const& path : paths) EXPECT_FALSE(QFileInfo::exists(path));
 }
 
@@ -113,6 +126,29 @@ TEST_F(FacebookUploadsTest, WhileHeldNothingStartsAndStopEndsEverythingAndRemove
     for (QString const& path : paths) EXPECT_FALSE(QFileInfo::exists(path));
     WaitUntil([] { return false; }, 300);
     EXPECT_EQ(ended, 0);
+}
+
+// The report holds the service's answer and the program's complaint, each
+// when there is one.
+TEST(FacebookTransferReportTest, TheAnswerAndTheProgramsComplaintAreReported) {
+    struct Case {
+        int exitCode;
+        QByteArray output;
+        QByteArray errors;
+        char const* report;
+    } const cases[] = {
+        {7, "", "curl: (7) Failed to connect\n",
+         "Failed to upload photo a.jpg.\n\ncurl: (7) Failed to connect\n"},
+        {22, "Server said no", "", "Failed to upload photo a.jpg.\n\nServer said no\n"},
+        {22, "", "", "Failed to upload photo a.jpg.\n\n\n"},
+        {0, R"({"id":"1"})", "", ""},
+    };
+    for (Case const& c : cases) {
+        EXPECT_EQ(TransferErrorText(QStringLiteral("a.jpg"), c.exitCode, QProcess::NormalExit,
+                                    c.output, c.errors),
+                  QString::fromLatin1(c.report))
+            << c.exitCode;
+    }
 }
 
 TEST(FacebookUploadsStartTest, AProgramThatCannotStartStillEndsItsTransfer) {

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include "platform/ServiceReply.h"
 #include "sharing/FlickrMultipart.h"
 #include "sharing/FlickrService.h"
 #include "sharing/QtFlickr.h"
@@ -54,7 +55,8 @@ protected:
     // Waits for the client's next finished call.
     static Finished Wait(QtFlickr& client, QSignalSpy& spy) {
         (void)client;
-        EXPECT_TRUE(WaitUntil([&] { return !spy.isEmpty(); }));
+        // Generous: a reply of megabytes takes its time on a busy machine.
+        EXPECT_TRUE(WaitUntil([&] { return !spy.isEmpty(); }, 120000));
         if (spy.isEmpty()) return {};
         QList<QVariant> const args = spy.takeFirst();
         return {args[0].toInt(), args[1].value<QtfResponse>(), args[2].value<QtfError>(),
@@ -329,7 +331,12 @@ TEST_F(FlickrClientTest, RepliesGiveTheirCodes) {
         {"wrong root", 200, "<html stat=\"ok\"></html>", 1002, "The file is not an RSP file."},
         {"empty body", 200, "", 1002, ""},
         {"malformed", 200, "<rsp stat=\"ok\"><a></rsp>", 1002, ""},
-        {"http error", 500, kOkReply, 1001, ""},
+        {"http error", 500, kOkReply, 1001,
+         "The service answered with HTTP status 500 (Internal Server Error)."},
+        // A well-formed answer is still refused unread beyond the bound.
+        {"reply over the bound", 200,
+         kOkReply + "<!--" + QByteArray(kMaximumReplyBytes, 'x') + "-->", 1001,
+         TooLargeReplyText()},
     };
     QtFlickr client(kKey, kSecret);
     for (ReplyCase const& c : cases) {

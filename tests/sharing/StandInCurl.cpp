@@ -18,7 +18,12 @@ rm -f "$record/running/$$"
 all="$*"
 if [ -n "$STANDIN_FAIL" ] && [ "${all#*$STANDIN_FAIL}" != "$all" ]; then
   printf 'Server said no'
+  printf 'curl: (22) The requested URL returned error: 500\n' >&2
   exit 22
+fi
+if [ -n "$STANDIN_FLOOD" ] && [ "${all#*$STANDIN_FLOOD}" != "$all" ]; then
+  head -c "$STANDIN_FLOOD_BYTES" /dev/zero | tr '\0' x
+  exit 0
 fi
 if [ -n "$STANDIN_REFUSE" ] && [ "${all#*$STANDIN_REFUSE}" != "$all" ]; then
   printf '{"error":{"message":"Invalid OAuth access token."}}'
@@ -43,6 +48,7 @@ StandInCurl::StandInCurl() : oldPath(qgetenv("PATH")) {
     qputenv("STANDIN_RECORD", root.filePath(QStringLiteral("record")).toLocal8Bit());
     SetVariable("STANDIN_FAIL", QString());
     SetVariable("STANDIN_REFUSE", QString());
+    SetVariable("STANDIN_FLOOD", QString());
 }
 
 StandInCurl::~StandInCurl() {

@@ -12,7 +12,8 @@ namespace velmo::test {
 // records the arguments and the standard input of every run, holds each run
 // for a moment so that runs overlap, counts the runs alive at each start, and
 // answers as the service does. A run whose arguments mention the failing name
-// exits with 22; one that mentions the refused name answers with an error
+// exits with 22, saying why on its standard error; one that mentions the
+// refused name answers with an error
 // and exits with 0.
 class StandInCurl {
 public:
@@ -26,6 +27,11 @@ public:
 
     void FailFor(QString const& name) { SetVariable("STANDIN_FAIL", name); }
     void RefuseFor(QString const& name) { SetVariable("STANDIN_REFUSE", name); }
+    // Runs that mention the name answer with that many bytes.
+    void FloodFor(QString const& name, qint64 bytes) {
+        SetVariable("STANDIN_FLOOD", name);
+        SetVariable("STANDIN_FLOOD_BYTES", QString::number(bytes));
+    }
 
     QList<Call> Calls() const;
     // The number of runs alive as each one started.

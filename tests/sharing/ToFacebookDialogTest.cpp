@@ -21,6 +21,7 @@
 #include "StandInCurl.h"
 #include "framework/InvertFilter.h"
 #include "framework/support/LiveFilterKit.h"
+#include "framework/support/ModalBoxes.h"
 #include "host/StandaloneHostAdapter.h"
 #include "sharing/FacebookOutput.h"
 #include "sharing/SecretStore.h"
@@ -44,11 +45,14 @@ public:
     QMessageBox::StandardButton answer = QMessageBox::No;
     std::function<void(TestDialog&, QList<int> const&)> render;
     QList<QUrl> opened;
+    // Shows the program's own boxes besides recording them.
+    bool liveBoxes = false;
 
 protected:
     QMessageBox::StandardButton Inform(QString const& title, QString const& text,
-                                       QMessageBox::StandardButtons) override {
+                                       QMessageBox::StandardButtons buttons) override {
         messages.append({title, text});
+        if (liveBoxes) return ToFacebookDialog::Inform(title, text, buttons);
         return answer;
     }
     bool AskText(QString const&, QString const&, QString&) override { return false; }
@@ -231,6 +235,21 @@ TEST_F(ToFacebookDialogTest, ARefusedTokenAsksAgainAndNoEndsTheDialog) {
     }
 }
 
+// The service's own words are shown as written, never as markup.
+TEST_F(ToFacebookDialogTest, TheServicesReasonIsShownAsPlainText) {
+    SignedIn();
+    meReply = R"({"error_reason":"<b>expired</b> <img src=x.png>","name":"Ann","id":"42"})";
+    TestDialog dialog(nullptr, {1});
+    dialog.liveBoxes = true;
+    framework_test::ShownBox shown;
+    framework_test::NoteNextMessageBox(shown);
+    dialog.show();
+    ASSERT_TRUE(WaitUntil([&] { return dialog.isHidden(); }));
+    EXPECT_TRUE(shown.text.contains(u"\"<b>expired</b> <img src=x.png>\""))
+        << shown.text.toStdString();
+    EXPECT_EQ(shown.format, Qt::PlainText);
+}
+
 TEST_F(ToFacebookDialogTest, WithoutAnApplicationIdNothingIsSentAndTheDialogSaysSo) {
     SignedIn();
     QSettings().remove(FACEBOOK_GROUP + "/" + FACEBOOK_APP_ID_STR);
@@ -297,7 +316,7 @@ TEST_F(ToFacebookRunTest, ThreePhotosUploadToANewAlbumAndTheRunEndsWithTheLinkAn
     for (StandInCurl::Call const& call : calls) {
         EXPECT_EQ(call.arguments.last(), responder.Address("/new-album/photos").toString());
         EXPECT_FALSE(call.arguments.contains(u"--form-string"));
-        folder = QFileInfo(call.arguments[5].mid(9).chopped(1)).absolutePath();
+        folder = QFileInfo(call.arguments[6].mid(9).chopped(1)).absolutePath();
         EXPECT_TRUE(call.input.contains("access_token=the-token"));
     }
     EXPECT_FALSE(folder.startsWith(sources.path()));
@@ -321,9 +340,9 @@ TEST_F(ToFacebookRunTest, FailuresAreReportedTogetherAndAFailedRenderSendsNoOthe
     QList<StandInCurl::Call> const calls = curl.Calls();
     ASSERT_EQ(calls.size(), 2);
     for (StandInCurl::Call const& call : calls) {
-        EXPECT_FALSE(call.arguments[5].contains(u"broken"));
+        EXPECT_FALSE(call.arguments[6].contains(u"broken"));
         EXPECT_EQ(call.arguments.last(), responder.Address("/7/photos").toString());
-        EXPECT_TRUE(call.arguments[7].startsWith(u"message=")) << call.arguments[7].toStdString();
+        EXPECT_TRUE(call.arguments[8].startsWith(u"message=")) << call.arguments[8].toStdString();
     }
     ASSERT_EQ(dialog.messages.size(), 1);
     QString const report = dialog.messages[0].text;
@@ -351,6 +370,29 @@ TEST_F(ToFacebookRunTest, ARefusedAlbumCreationIsReportedAndThePhotosGoToTheUser
     EXPECT_EQ(dialog.messages[0].text,
               u"Unable to create the album \"New trip\": Permissions error\n"
               u"The photos are posted to your own photos instead.\n");
+}
+
+// A service failing by status alone is described by that status: the token,
+// part of the request's address, is in no box, report or log line.
+TEST_F(ToFacebookRunTest, FailuresByStatusNeverShowTheToken) {
+    QStringList const paths = {Photo("a.jpg", 50, 50)};
+    for (int const status : {500, 403}) {
+        albumStatus = status;
+        albumReply.clear();
+        LogCapture log;
+        TestDialog dialog(nullptr, {1});
+        dialog.render = [&](TestDialog& d, QList<int> const&) { RenderAs(d, paths, {}); };
+        ASSERT_TRUE(Upload(dialog, "New trip"));
+        ASSERT_EQ(dialog.messages.size(), 1) << status;
+        QString const report = dialog.messages[0].text;
+        EXPECT_TRUE(report.startsWith(
+            QStringLiteral("Unable to create the album \"New trip\": The service answered with "
+                           "HTTP status %1 (")
+                .arg(status)))
+            << report.toStdString();
+        for (QString const& shown : QStringList{report, dialog.messages[0].title} + log.messages)
+            EXPECT_FALSE(shown.contains(u"the-token")) << shown.toStdString();
+    }
 }
 
 TEST_F(ToFacebookRunTest, CancelStopsTheTransfersAndRemovesTheirFiles) {

@@ -17,6 +17,8 @@ QByteArray StatusText(int status) {
     switch (status) {
         case 200:
             return "OK";
+        case 403:
+            return "Forbidden";
         case 404:
             return "Not Found";
         case 500:
@@ -122,6 +124,23 @@ void LoopbackResponder::Serve(QTcpSocket* socket) {
         "\r\nConnection: close\r\n\r\n" + reply.body);
     socket->disconnectFromHost();
     emit RequestReceived();
+}
+
+LogCapture* LogCapture::current = nullptr;
+
+LogCapture::LogCapture() : previous(qInstallMessageHandler(&LogCapture::Record)), outer(current) {
+    current = this;
+}
+
+LogCapture::~LogCapture() {
+    current = outer;
+    qInstallMessageHandler(previous);
+}
+
+void LogCapture::Record(QtMsgType type, QMessageLogContext const& context, QString const& message) {
+    if (!current) return;
+    current->messages << message;
+    if (current->previous) current->previous(type, context, message);
 }
 
 bool LoopbackResponder::WaitForRequests(int n, int milliseconds) {

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QStringList>
 #include <QTcpServer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -68,6 +69,23 @@ private:
     Reply canned;
     std::function<Reply(Request const&)> handler;
     QList<Request> requests;
+};
+
+// Keeps every message the program logs while it lives, and passes each on.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(LogCapture const&) = delete;
+    LogCapture& operator=(LogCapture const&) = delete;
+
+    QStringList messages;
+
+private:
+    static void Record(QtMsgType type, QMessageLogContext const& context, QString const& message);
+    static LogCapture* current;
+    QtMessageHandler previous;
+    LogCapture* outer;
 };
 
 // Runs the event loop until the condition holds or the time is up.

@@ -133,6 +133,34 @@ TEST_F(AuthorizationTest, ARefusedTokenAsksToTryAgain) {
     }
 }
 
+// A check the service fails is described by its status: the token, part of
+// the request's address, is in no box and no log line.
+TEST_F(AuthorizationTest, AFailedCheckNamesTheStatusAndNeverTheToken) {
+    struct Case {
+        int status;
+        char const* described;
+    } const cases[] = {{500, "HTTP status 500 (Internal Server Error)"},
+                       {403, "HTTP status 403 (Forbidden)"}};
+    prompts.answer = [](QString const&, QString const&) { return QMessageBox::No; };
+    for (Case const& c : cases) {
+        prompts.boxes.clear();
+        service.statuses.insert("flickr.auth.checkToken", c.status);
+        StoreToken();
+        LogCapture log;
+        {
+            ToFlickrDialog dialog(nullptr, {});
+            EXPECT_EQ(Finish(dialog), int(QDialog::Rejected));
+        }
+        ASSERT_EQ(prompts.boxes.size(), 1) << c.status;
+        EXPECT_TRUE(prompts.boxes[0].contains(QString::fromLatin1(c.described)))
+            << prompts.boxes[0].toStdString();
+        for (QString const& shown : prompts.boxes + log.messages) {
+            EXPECT_FALSE(shown.contains("TOKEN1")) << shown.toStdString();
+        }
+    }
+    EXPECT_TRUE(service.responder.Requests().last().query.hasQueryItem("auth_token"));
+}
+
 TEST_F(AuthorizationTest, AFailedFrobEndsTheDialogWithAnError) {
     service.replies.insert("flickr.auth.getFrob", Fail(100, "Invalid API Key"));
     ToFlickrDialog dialog(nullptr, {});

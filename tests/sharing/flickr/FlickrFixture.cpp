@@ -60,8 +60,9 @@ LoopbackResponder::Reply ScriptedFlickr::Answer(LoopbackResponder::Request const
         QString const file = QString::fromUtf8(fields.value(QStringLiteral("filename")));
         calls << QStringLiteral("upload %1 tags=%2").arg(file, fields.value("tags"));
         uploadedBytes << fields.value(QStringLiteral("photo"));
-        if (uploadReplies.contains(file)) return {200, uploadReplies.value(file)};
-        return {200, Ok("<photoid>p" + QByteArray::number(++photos) + "</photoid>")};
+        int const status = statuses.value(QStringLiteral("upload"), 200);
+        if (uploadReplies.contains(file)) return {status, uploadReplies.value(file)};
+        return {status, Ok("<photoid>p" + QByteArray::number(++photos) + "</photoid>")};
     }
     QUrlQuery const query =
         request.method == "POST" ? QUrlQuery(QString::fromLatin1(request.body)) : request.query;
@@ -72,9 +73,10 @@ LoopbackResponder::Reply ScriptedFlickr::Answer(LoopbackResponder::Request const
         if (!own.contains(name)) call += QStringLiteral(" %1=%2").arg(name, value);
     }
     calls << call;
+    int const status = statuses.value(method, 200);
     QList<QByteArray>& next = nextReplies[method];
-    if (!next.isEmpty()) return {200, next.takeFirst()};
-    return {200, replies.value(method, Ok())};
+    if (!next.isEmpty()) return {status, next.takeFirst()};
+    return {status, replies.value(method, Ok())};
 }
 
 void FlickrTest::SetUp() {

@@ -23,6 +23,7 @@
 
 namespace flickr_test {
 
+using velmo::test::LogCapture;
 using velmo::test::LoopbackResponder;
 using velmo::test::WaitUntil;
 
@@ -102,6 +103,8 @@ public:
     QMap<QString, QByteArray> replies;
     // Bodies that answer a method's next calls, each once, before its reply.
     QMap<QString, QList<QByteArray>> nextReplies;
+    // The HTTP status that answers a method ("upload" for uploads); 200 when none.
+    QMap<QString, int> statuses;
     // Upload replies by file name; otherwise the next photo id, p1, p2, ...
     QMap<QString, QByteArray> uploadReplies;
     QStringList calls;

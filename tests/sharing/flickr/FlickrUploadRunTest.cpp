@@ -185,6 +185,30 @@ TEST_F(UploadRunTest, FailedPhotosAreReportedAndNeverUploadedAndSameNamesStayApa
     EXPECT_TRUE(report.contains("Unable to load '" + broken + "'")) << report.toStdString();
 }
 
+// Uploads the service fails are reported by its status, and the report and
+// the log hold no token.
+TEST_F(UploadRunTest, FailedUploadsAreReportedByTheirStatusWithoutTheToken) {
+    QList<int> const ids = Queue(Photos(1));
+    for (int const status : {500, 403}) {
+        prompts.boxes.clear();
+        service.statuses.insert("upload", status);
+        LogCapture log;
+        auto dialog = ReadyDialog(ids);
+        Child<QComboBox>(*dialog, "photoset")->setEditText("");
+        Run(*dialog);
+        dialog.reset();
+        ASSERT_EQ(prompts.boxes.size(), 1) << status;
+        EXPECT_TRUE(prompts.boxes[0].contains(
+            QStringLiteral("Failed to upload photo photo0.jpg. The service answered with HTTP "
+                           "status %1")
+                .arg(status)))
+            << prompts.boxes[0].toStdString();
+        for (QString const& shown : prompts.boxes + log.messages) {
+            EXPECT_FALSE(shown.contains("TOKEN1")) << shown.toStdString();
+        }
+    }
+}
+
 // Cancel, Escape and the close box all stop the batch at the photo in hand.
 TEST_F(UploadRunTest, CancellingStopsTheBatchAndClosesRejected) {
     QList<int> const ids = Queue(Photos(3));

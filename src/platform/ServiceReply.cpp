@@ -1,0 +1,76 @@
+#include "platform/ServiceReply.h"
+
+#include <QCoreApplication>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+namespace {
+
+char const* const kTooLargeProperty = "velmoReplyTooLarge";
+char const* const kLimitProperty = "velmoReplyLimit";
+
+QString Translated(char const* text) {
+    return QCoreApplication::translate("ServiceReply", text);
+}
+
+// The text with every written form of the address shown without its query,
+// fragment and user information, and any form of its query removed.
+QString WithoutQuery(QString text, QUrl const& address) {
+    QUrl const bare =
+        address.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+    for (auto const format : {QUrl::PrettyDecoded, QUrl::FullyEncoded}) {
+        text.replace(address.toString(format), bare.toString(format));
+    }
+    text.replace(address.toDisplayString(), bare.toDisplayString());
+    for (auto const format : {QUrl::PrettyDecoded, QUrl::FullyEncoded, QUrl::FullyDecoded}) {
+        QString const query = address.query(format);
+        if (!query.isEmpty()) text.remove(query);
+    }
+    return text;
+}
+
+}  // namespace
+
+void LimitReplySize(QNetworkReply* reply, qint64 limit) {
+    reply->setProperty(kLimitProperty, limit);
+    // What arrived counts, and what waits unread in the reply, in case the
+    // network layer counts bytes before it decompresses them.
+    auto const check = [reply, limit](qint64 received, qint64 announced) {
+        if (IsReplyTooLarge(*reply)) return;
+        if (received <= limit && announced <= limit && reply->bytesAvailable() <= limit) return;
+        reply->setProperty(kTooLargeProperty, true);
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, check);
+    QObject::connect(reply, &QIODevice::readyRead, reply, [check] { check(0, 0); });
+}
+
+bool IsReplyTooLarge(QNetworkReply const& reply) {
+    return reply.property(kTooLargeProperty).toBool();
+}
+
+QString TooLargeReplyText(qint64 limit) {
+    return Translated("The answer was larger than %1 MB and was not read.")
+        .arg(double(limit) / (1 << 20));
+}
+
+QString DescribeReplyFailure(QNetworkReply const& reply) {
+    if (IsReplyTooLarge(reply)) {
+        return TooLargeReplyText(reply.property(kLimitProperty).toLongLong());
+    }
+    int const status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 400) {
+        QString const reason =
+            reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().trimmed();
+        if (reason.isEmpty()) {
+            return Translated("The service answered with HTTP status %1.").arg(status);
+        }
+        return Translated("The service answered with HTTP status %1 (%2).").arg(status).arg(reason);
+    }
+    QString text = reply.errorString();
+    for (QUrl const& address : {reply.url(), reply.request().url()}) {
+        text = WithoutQuery(text, address);
+    }
+    return text;
+}

@@ -1,0 +1,23 @@
+#include "framework/support/ModalBoxes.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace framework_test {
+
+void NoteNextMessageBox(ShownBox& shown) {
+    auto* const poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, &shown] {
+        auto* const box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        poll->stop();
+        poll->deleteLater();
+        shown = {box->windowTitle(), box->text(), box->textFormat()};
+        box->close();
+    });
+    poll->start();
+}
+
+}  // namespace framework_test

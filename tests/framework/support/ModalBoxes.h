@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QtCore/qnamespace.h>
+
+#include <QString>
+
+namespace framework_test {
+
+// What a message box showed.
+struct ShownBox {
+    QString title;
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+};
+
+// Once the program opens a modal message box, notes what it shows into
+// shown and closes it, so that a test can run the live boxes of the program.
+void NoteNextMessageBox(ShownBox& shown);
+
+}  // namespace framework_test
