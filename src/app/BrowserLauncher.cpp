@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "framework/PlainMessageBox.h"
 #include "framework/ProductIdentity.h"
 
 namespace {
@@ -66,11 +67,12 @@ void BrowserLauncher::Report(QUrl const& address) {
         QWidget* const parent = QApplication::activeModalWidget()
                                     ? QApplication::activeModalWidget()
                                     : QApplication::activeWindow();
-        QMessageBox::warning(
-            parent, identity ? identity->GetProductName() : QApplication::applicationName(),
-            tr("Unable to open '%1'.\n\nNo web browser could show the page: install one, or "
-               "open the address in a browser yourself.")
-                .arg(address.toString()),
-            QMessageBox::Ok);
+        // Without the query, which may carry a sign-in's frob or signature.
+        AskPlain(parent, QMessageBox::Warning,
+                 identity ? identity->GetProductName() : QApplication::applicationName(),
+                 tr("Unable to open '%1'.\n\nNo web browser could show the page: install one, "
+                    "or open the address in a browser yourself.")
+                     .arg(address.toString(QUrl::RemoveQuery | QUrl::RemoveFragment |
+                                           QUrl::RemoveUserInfo)));
     });
 }

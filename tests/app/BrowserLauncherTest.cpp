@@ -2,8 +2,10 @@
 // is reported in a message box.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
+#include <QMessageBox>
 #include <QTemporaryDir>
 
 #include "AppFixture.h"
@@ -41,12 +43,19 @@ private:
 TEST(BrowserLauncherTest, AnAddressNoBrowserCanOpenIsReportedInAMessageBox) {
     OpenerWithoutBrowser opener;
     app_test::BoxCloser boxes(QStringLiteral("browser_failure_box.png"));
+    Qt::TextFormat format = Qt::AutoText;
+    boxes.onBox = [&] {
+        format = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())->textFormat();
+    };
     QUrl const page(QStringLiteral("https://www.example.test/help?topic=looks&lang=en"));
     EXPECT_TRUE(QDesktopServices::openUrl(page));
     ASSERT_TRUE(WaitUntil([&] { return !boxes.texts.isEmpty(); }, 60000));
     EXPECT_EQ(opener.Opened(), page.toEncoded() + '\n');
-    EXPECT_TRUE(boxes.texts[0].startsWith("Unable to open '" + page.toString() + "'."))
+    // The box names the page, but never the query a sign-in address carries.
+    EXPECT_TRUE(boxes.texts[0].startsWith("Unable to open 'https://www.example.test/help'."))
         << boxes.texts[0].toStdString();
+    EXPECT_FALSE(boxes.texts[0].contains(QStringLiteral("topic=")));
+    EXPECT_EQ(format, Qt::PlainText);
     EXPECT_EQ(boxes.texts.size(), 1);
 }
 
