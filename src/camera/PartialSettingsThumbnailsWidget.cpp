@@ -4,6 +4,7 @@
 #include "camera/PartialSettingsThumbnailsWidget.h"
 
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QTreeWidgetItem>
 #include <array>
 #include <span>
@@ -15,6 +16,7 @@
 #include "dialog/BatchThumbnails.h"
 #include "dialog/MultipleThumbnailsWidget.h"
 #include "framework/ParameterKey.h"
+#include "framework/ProductIdentity.h"
 #include "settings/SettingsTreeWidget.h"
 
 namespace {
@@ -145,6 +147,10 @@ PartialSettingsThumbnailsWidget::PartialSettingsThumbnailsWidget(
 
         connect(group.strip, &MultipleThumbnailsWidget::CurrentItemChangedSignal, this,
                 settingSlots[g]);
+        connect(group.strip, &QListWidget::currentItemChanged, this,
+                [this, g](QListWidgetItem* current, QListWidgetItem* previous) {
+                    OnFirstLookChosen(groups[g], current, previous);
+                });
         connect(group.enableButton, &QAbstractButton::toggled, this, stateSlots[g]);
         // Runs the state slot once: the group starts enabled.
         group.enableButton->setCheckable(true);
@@ -196,6 +202,7 @@ QString PartialSettingsThumbnailsWidget::StripStyleSheet() {
 void PartialSettingsThumbnailsWidget::PopulateThumbnailsForSingleGroup(
     PartialSettingsGroup& group) {
     if (!group.category) return;
+    QScopedValueRollback<bool> const following(followingParameters, true);
     MultipleThumbnailsWidget* const strip = group.strip;
     int const row = strip->currentRow();
     strip->clear();
@@ -256,15 +263,36 @@ void PartialSettingsThumbnailsWidget::SetCurrentItem(PartialSettingsGroup& group
     for (int i = 0; i < children && child < 0; ++i) {
         if (group.category->child(i)->text(0) == name) child = i;
     }
-    if (child < 0) {
+    // The factory default names itself as the look of every group: a photo
+    // with it has no look of the group, shows none and keeps its parameters.
+    int row = -1;
+    if (child >= 0) {
+        row = group.order.indexOf(child);
+    } else if (!IsFactoryDefaultName(name)) {
         // A look this category does not hold: a random one of the group
         // takes its place, and is loaded. An empty category has none.
         if (children == 0) return;
-        child = random.Random(0, children);
+        row = group.order.indexOf(random.Random(0, children));
         notify = true;
     }
-    group.strip->SetCurrentRow(group.order.indexOf(child), QItemSelectionModel::ClearAndSelect,
-                               notify, true, false);
+    QScopedValueRollback<bool> const following(followingParameters, true);
+    group.strip->SetCurrentRow(row, QItemSelectionModel::ClearAndSelect, notify, true, false);
+}
+
+bool PartialSettingsThumbnailsWidget::IsFactoryDefaultName(QString const& name) {
+    IProductIdentity const* const identity = RegisteredProductIdentity();
+    return identity && name == identity->GetFactoryDefaultSettingName();
+}
+
+void PartialSettingsThumbnailsWidget::OnFirstLookChosen(PartialSettingsGroup const& group,
+                                                        QListWidgetItem const* current,
+                                                        QListWidgetItem const* previous) {
+    // A strip without a current look reports no change of look: the user's
+    // first choice in it is asked for here.
+    if (followingParameters || previous || !current || !group.category) return;
+    int const id = current->data(Qt::UserRole).toInt();
+    bool const inside = id >= 0 && id < group.category->childCount();
+    emit LoadSetting(inside ? group.category->child(id) : nullptr);
 }
 
 void PartialSettingsThumbnailsWidget::OnSettingChanged(PartialSettingsGroup const& group, int oldId,

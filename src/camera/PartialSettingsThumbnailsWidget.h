@@ -17,6 +17,7 @@
 class Filter;
 class IHostAdapter;
 class MultipleThumbnailsWidget;
+class QListWidgetItem;
 class QTreeWidgetItem;
 class ScalingBackgroundWidget;
 class SettingsTreeWidget;
@@ -103,6 +104,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    static bool IsFactoryDefaultName(QString const& name);
+    void OnFirstLookChosen(PartialSettingsGroup const& group, QListWidgetItem const* current,
+                           QListWidgetItem const* previous);
     void PopulateThumbnailsForSingleGroup(PartialSettingsGroup& group);
     void SetCurrentItem(PartialSettingsGroup& group, QString const& name, bool notify);
     void OnSettingChanged(PartialSettingsGroup const& group, int oldId, int newId);
@@ -123,4 +127,7 @@ private:
     std::shared_ptr<QImage> defaultThumbnail;
     int nextGroup = 0;
     ScalingBackgroundWidget* background = nullptr;
+    // Set while the strips change their current rows themselves, which is
+    // no choice of the user's.
+    bool followingParameters = false;
 };

@@ -134,6 +134,10 @@ public:
     int GetCurrentTab();
     // Fills the strip with every queued photo.
     void PopulateBatchThumbnailWidget();
+    bool HasBatchStrip() const { return batchStrip != nullptr; }
+    // Tries the queued photos of ids in order until one becomes current;
+    // each that fails to load has left the queue and the strip.
+    void MakeFirstLoadablePhotoCurrent(QList<int> const& ids);
     // One unit of idle work on the batch thumbnails.
     void ProcessOneDirtyThumbnail();
     // A thumbnail is waiting to be read or rendered.
@@ -211,6 +215,9 @@ protected:
     QTabWidget* CreateTabWidget();
     void InitSettingsTab();
 
+    // After a photo failed to load: the strip drops it, should the host have
+    // dropped it, and shows the host's current photo as current.
+    void ShowCurrentPhotoOnly(int failedId);
     // The live filter object's parameter set and host.
     static FilterParameters& Live();
     static IHostAdapter* Host();

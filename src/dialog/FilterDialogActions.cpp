@@ -63,9 +63,12 @@ void FilterDialog::CreateActions() {
     preferencesAction = new QAction(tr("Preferences..."), this);
     preferencesAction->setShortcut(QKeySequence(tr("Ctrl+K")));
     connect(preferencesAction, &QAction::triggered, this, &FilterDialog::ShowPreferences);
-    // The actions live in a menu that is not open: the dialog carries their keys.
+    // The actions live in a menu that is not open, and the zoom actions also on
+    // a tool bar that a dialog may never show: the dialog carries their keys.
     addAction(helpAction);
     addAction(preferencesAction);
+    addAction(oneToOneAction);
+    addAction(fitAction);
 
     auto* const helpKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+/")), this);
     helpKey->setContext(Qt::WindowShortcut);

@@ -11,7 +11,8 @@
 namespace {
 
 // Without a batch strip of its own the dialog would never see the photos
-// the host receives: the first one added becomes current while none is.
+// the host receives: the first one added that loads becomes current while
+// none is.
 class FirstPhotoLoader : public QObject {
     Q_OBJECT
 
@@ -21,8 +22,9 @@ public:
 
 public slots:
     void OnFilesAdded(QList<int> ids) {
-        if (ids.isEmpty() || host->GetCurrentFile() != -1) return;
-        dialog->UpdateForNewImage(-1, ids.first());
+        // A strip takes its new photos itself.
+        if (dialog->HasBatchStrip() || host->GetCurrentFile() != -1) return;
+        dialog->MakeFirstLoadablePhotoCurrent(ids);
     }
 
 private:

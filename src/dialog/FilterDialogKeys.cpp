@@ -1,4 +1,5 @@
-// The keys the dialog handles for the whole application while it exists.
+// The keys the dialog handles while it exists: every key typed into its own
+// window, whichever of its widgets has the focus.
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -46,6 +47,9 @@ bool FilterDialog::eventFilter(QObject* watched, QEvent* event) {
     if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWidgetType()) {
         return false;
     }
+    // Another window, a dialog opened over this one or a pop-up keeps every
+    // key: only what is typed into this dialog steers it.
+    if (static_cast<QWidget*>(watched)->window() != this) return false;
     auto* const key = static_cast<QKeyEvent*>(event);
     int const code = key->key();
     bool handled = false;

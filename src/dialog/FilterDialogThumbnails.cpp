@@ -28,11 +28,15 @@ void FilterDialog::filesAdded(QList<int> ids) {
         IHostAdapter* const host = Host();
         BatchThumbnails::Placeholder const placeholder =
             BatchThumbnails::MakePlaceholder(*transparentImage, batchStrip->GetMaximumItemSize());
-        int const firstRow = batchStrip->count();
         // A photo the host has just queued holds a fresh set: nothing but the
         // per-locale maps every set starts with, or nothing at all.
         QMap<int, QVariant> const fresh = FilterParametersMap().map;
+        QList<int> const queuedIds = host->GetAllIDs();
+        QList<int> queued;
         for (int const id : ids) {
+            // One that failed to load on its way here has left the queue.
+            if (!queuedIds.contains(id)) continue;
+            queued << id;
             ImageInQueue entry = host->GetSourceImageAttributes(id);
             if (entry.parameters.map.isEmpty() || entry.parameters.map == fresh) {
                 GetParametersMapForNewImage(entry.parameters);
@@ -41,14 +45,25 @@ void FilterDialog::filesAdded(QList<int> ids) {
             QString const name = QFileInfo(entry.path).fileName();
             batchStrip->AddThumbnailItem(id, *placeholder.image, name, name);
         }
-        if (ids.isEmpty()) return;
+        MakeFirstLoadablePhotoCurrent(queued);
+    });
+}
+
+void FilterDialog::MakeFirstLoadablePhotoCurrent(QList<int> const& ids) {
+    IHostAdapter* const host = Host();
+    if (!host) return;
+    for (int const id : ids) {
+        if (!host->GetAllIDs().contains(id)) continue;
         // The new photo is selected before it becomes current: a control that
         // answers the new parameters hands them to the selected photos, and
         // must not overwrite the set of the photo selected before.
-        batchStrip->SetCurrentRow(firstRow, QItemSelectionModel::ClearAndSelect, false, false,
-                                  false);
-        UpdateForNewImage(0, ids.first());
-    });
+        if (batchStrip) {
+            batchStrip->SetCurrentRow(batchStrip->RowOfId(id), QItemSelectionModel::ClearAndSelect,
+                                      false, false, false);
+        }
+        UpdateForNewImage(host->GetCurrentFile(), id);
+        if (host->GetCurrentFile() == id) return;
+    }
 }
 
 void FilterDialog::PopulateBatchThumbnailWidget() {

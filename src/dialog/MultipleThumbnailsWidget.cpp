@@ -132,6 +132,11 @@ QListWidgetItem* MultipleThumbnailsWidget::ItemWithId(int id) const {
     return nullptr;
 }
 
+int MultipleThumbnailsWidget::RowOfId(int id) const {
+    QListWidgetItem* const found = ItemWithId(id);
+    return found ? row(found) : -1;
+}
+
 std::shared_ptr<QIcon> MultipleThumbnailsWidget::GenerateThumbnailIcon(
     Image<unsigned char> const& image, Vector2<int> const& size) {
     try {

@@ -67,6 +67,8 @@ public:
     // Deselects everything but the current item.
     void ClearSelection();
     QList<int> GetIDsOfSelectedItems() const;
+    // The row of the item with that id, or -1.
+    int RowOfId(int id) const;
     // Marks the selected items for rendering; ids receives their ids.
     void AddSelectedItemsToDirtyList(std::vector<int>& ids);
     void AddAllItemsToDirtyList();

@@ -42,6 +42,14 @@ void ZoomLineEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        QLineEdit::keyPressEvent(event);
+        textModified();
+        // Return here sets the zoom and nothing else: passed on, it would
+        // press the dialog's default button and close the dialog.
+        event->accept();
+        return;
+    }
     QString const text = event->text();
     if (text.isEmpty() || text.at(0).isNumber() || acceptedKeys.contains(LowBits(event->key()))) {
         QLineEdit::keyPressEvent(event);

@@ -1,8 +1,8 @@
 #include "host/StandaloneHostAdapter.h"
 
-#include <QMessageBox>
 #include <new>
 
+#include "host/LoadFailureBox.h"
 #include "imaging/ImageConversion.h"
 #include "imaging/PseudoRandomSequence.h"
 
@@ -70,12 +70,16 @@ bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive) {
     if (entry == queue.cend()) return false;
     QString const path = entry->path;
     QString failure;
+    QString readerMessage;
+    bool outOfMemory = false;
     auto reader = std::make_shared<ImageIO>();
     try {
         reader->ReadImage(path);
     } catch (ImageIOException const& error) {
+        readerMessage = error.message;
         failure = tr("Unable to load '%1': %2").arg(path, error.message);
     } catch (std::bad_alloc const&) {
+        outOfMemory = true;
         failure = tr("Unable to load '%1': Ran out of memory.").arg(path);
     } catch (...) {
         failure = tr("Unable to load '%1'. Please verify that it is a valid TIFF image.").arg(path);
@@ -83,7 +87,12 @@ bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive) {
     if (!failure.isEmpty()) {
         QList<int> gone{id};
         removeFiles(gone);
-        ReportLoadFailure(failure, interactive);
+        // A person reads why in plain words; the log keeps the reader's.
+        if (interactive) {
+            LoadFailureBox::Show(LoadFailureBox::Text(path, readerMessage, outOfMemory));
+        } else {
+            errorLog += failure + QLatin1Char('\n');
+        }
         return false;
     }
     currentId = id;
@@ -93,15 +102,6 @@ bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive) {
     currentBuffer = currentImageIO->InputBuffer();
     if (interactive) LaunchImagePyramidBuilding();
     return true;
-}
-
-void StandaloneHostAdapter::ReportLoadFailure(QString const& message, bool interactive) {
-    if (interactive) {
-        QMessageBox box(QMessageBox::Warning, QString(), message, QMessageBox::Ok);
-        box.exec();
-    } else {
-        errorLog += message + QLatin1Char('\n');
-    }
 }
 
 void StandaloneHostAdapter::GetSourceByteImageUnscaled(std::shared_ptr<Image<unsigned char>>& out) {

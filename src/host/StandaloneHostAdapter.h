@@ -136,7 +136,6 @@ protected:
 
 private:
     // Tells the user (interactive) or the log about a photo that could not be read.
-    void ReportLoadFailure(QString const& message, bool interactive);
     void ShowFileCount(int done);
     // Shows errorLog in a modal dialog over the active window.
     void ShowErrorLog();

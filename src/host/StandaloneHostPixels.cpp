@@ -1,9 +1,10 @@
-#include <QMessageBox>
 #include <QThread>
+#include <new>
 #include <algorithm>
 #include <cstring>
 
 #include "host/ImageResize.h"
+#include "host/LoadFailureBox.h"
 #include "host/StandaloneHostAdapter.h"
 #include "imaging/CopyInBands.h"
 
@@ -118,7 +119,8 @@ ZkResult StandaloneHostAdapter::ReadMaskPixels(IntRect const&, ZkImageBuffer& ma
 std::shared_ptr<ZkImageBuffer> StandaloneHostAdapter::ReadImageOnDisk(
     QString const& path, PixelOrganization& organization, int id) {
     if (!queue.contains(id)) return nullptr;
-    QString failure;
+    QString readerMessage;
+    bool outOfMemory = false;
     try {
         ImageIO reader;
         reader.ReadImage(path);
@@ -126,13 +128,14 @@ std::shared_ptr<ZkImageBuffer> StandaloneHostAdapter::ReadImageOnDisk(
         organization = GetInputOrganization(pixels);
         return pixels;
     } catch (ImageIOException const& error) {
-        failure = tr("Unable to load '%1': %2").arg(path, error.message);
+        readerMessage = error.message;
+    } catch (std::bad_alloc const&) {
+        outOfMemory = true;
     } catch (...) {
-        failure = tr("Unable to load '%1'").arg(path);
+        // Any other failure is told as a damaged file.
     }
     QList<int> gone{id};
     removeFiles(gone);
-    QMessageBox box(QMessageBox::Warning, QString(), failure, QMessageBox::Ok);
-    box.exec();
+    LoadFailureBox::Show(LoadFailureBox::Text(path, readerMessage, outOfMemory));
     return nullptr;
 }

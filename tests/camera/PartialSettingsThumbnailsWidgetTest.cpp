@@ -332,7 +332,7 @@ TEST_F(LookStripsTest, AnUnknownLookChoosesARandomOneOfTheGroup) {
         made.SeedRandomLooks(seed);
         int const before = frame->currentRow();
         int const loadsBefore = loads.size();
-        made.SetValueWithKey(kFrameName, QStringLiteral("Neutral"));
+        made.SetValueWithKey(kFrameName, QStringLiteral("Sepia Border"));
         ASSERT_GE(frame->currentRow(), 0);
         if (frame->currentRow() == before) {
             EXPECT_EQ(loads.size(), loadsBefore);
@@ -343,6 +343,50 @@ TEST_F(LookStripsTest, AnUnknownLookChoosesARandomOneOfTheGroup) {
         }
     }
     EXPECT_GT(loads.size(), 30);
+}
+
+// The factory default names itself as every group's look: it is no look of
+// any strip, so the strips show none and ask for none. The user's first
+// choice in a strip without a current look is still asked for.
+TEST_F(LookStripsTest, TheFactoryDefaultShowsNoLookAndAsksForNone) {
+    Strips& made = MakeStrips();
+    QSignalSpy loads(&made, &Strips::LoadSetting);
+    MultipleThumbnailsWidget* const frame = Strip(Strips::kFrame);
+    made.SetValueWithKey(kFrameName, QStringLiteral("Coffee"));
+    ASSERT_EQ(frame->currentRow(), 1);
+    for (int seed = 1; seed < 10; ++seed) {
+        made.SeedRandomLooks(seed);
+        made.SetValueWithKey(kFilmName, QStringLiteral("Neutral"));
+        made.SetValueWithKey(kMoodName, QStringLiteral("Neutral"));
+        made.SetValueWithKey(kFrameName, QStringLiteral("Neutral"));
+    }
+    EXPECT_TRUE(loads.isEmpty());
+    for (int g = 0; g < Strips::kGroupCount; ++g) {
+        MultipleThumbnailsWidget const* const strip = Strip(Strips::Group(g));
+        EXPECT_EQ(strip->currentRow(), -1) << g;
+        EXPECT_TRUE(strip->selectedItems().isEmpty()) << g;
+    }
+    // Back to a look of the strip: shown, not asked for.
+    made.SetValueWithKey(kFrameName, QStringLiteral("Coffee"));
+    EXPECT_EQ(frame->currentRow(), 1);
+    EXPECT_TRUE(loads.isEmpty());
+    made.SetValueWithKey(kFrameName, QStringLiteral("Neutral"));
+
+    // From no look, the next arrow asks for the first look, the previous
+    // arrow for the last, a click for the look clicked.
+    made.GetGroup(Strips::kFilm).nextButton->click();
+    ASSERT_EQ(loads.size(), 1);
+    EXPECT_EQ(loads[0][0].value<QTreeWidgetItem*>()->text(0), "Bypass");
+    made.GetGroup(Strips::kLens).previousButton->click();
+    ASSERT_EQ(loads.size(), 2);
+    EXPECT_EQ(loads[1][0].value<QTreeWidgetItem*>()->text(0), "Enlargement");
+    QPoint const middle = frame->viewport()->rect().center();
+    QListWidgetItem const* const clicked = frame->itemAt(middle);
+    ASSERT_NE(clicked, nullptr);
+    QTest::mouseClick(frame->viewport(), Qt::LeftButton, {}, middle);
+    ASSERT_EQ(loads.size(), 3);
+    EXPECT_EQ(loads[2][0].value<QTreeWidgetItem*>()->text(0), clicked->text());
+    EXPECT_EQ(frame->currentItem(), clicked);
 }
 
 TEST_F(LookStripsTest, SwitchesSendTheirGateKeysAndFollowTheParameters) {

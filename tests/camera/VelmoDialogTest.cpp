@@ -2,7 +2,9 @@
 // tests' live filter and one-photo queue.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QFileInfo>
+#include <QMenu>
 #include <QTest>
 
 #include "camera/CameraWindow.h"
@@ -14,6 +16,7 @@
 #include "dialog/FilterDialogFactory.h"
 #include "dialog/MultipleThumbnailsWidget.h"
 #include "framework/GeneralFilter.h"
+#include "preview/Preview.h"
 #include "preview/PreviewView.h"
 #include "settings/SettingsTreeWidget.h"
 #include "settings/XMLSettingWriter.h"
@@ -97,6 +100,35 @@ TEST_F(VelmoDialogTest, LongLookNamesShowWholeInTheWindow) {
     ASSERT_EQ(film->count(), 4);
     EXPECT_EQ(film->textElideMode(), Qt::ElideRight);
     EXPECT_TRUE(dialog.grab().save("velmo_dialog_look_names.png"));
+}
+
+// The preview's menu shows Ctrl+0 (fit) and Ctrl+Alt+0 (1:1); the keys work
+// in the camera window, which shows no tool bar to carry them.
+TEST_F(VelmoDialogTest, TheZoomKeysThePreviewMenuShowsWorkInTheCamera) {
+    VelmoDialog dialog(nullptr);
+    dialog.Init();
+    dialog.resize(1200, 829);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    PreviewView* const view = dialog.View();
+    ASSERT_NE(view->contextMenu, nullptr);
+    QStringList shown;
+    for (QAction const* const action : view->contextMenu->actions()) {
+        if (!action->shortcut().isEmpty()) shown << action->shortcut().toString();
+    }
+    EXPECT_EQ(shown, (QStringList{"Ctrl+0", "Ctrl+Alt+0"}));
+    Preview* const scene = view->scene();
+    ASSERT_NE(scene, nullptr);
+
+    view->setZoomLevel(4.0);
+    ASSERT_FALSE(view->InFitMode());
+    QTest::keyClick(&dialog, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_TRUE(view->InFitMode());
+    EXPECT_LT(scene->ZoomFactor(), 4.0);
+    QTest::keyClick(&dialog, Qt::Key_0, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_FALSE(view->InFitMode());
+    EXPECT_DOUBLE_EQ(scene->ZoomFactor(), 1.0);
 }
 
 TEST_F(VelmoDialogTest, LookStripsShowThroughTheirOpeningAndTalkToTheWindow) {

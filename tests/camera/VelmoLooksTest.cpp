@@ -27,8 +27,8 @@ SettingsTreeWidget* FactoryTree(VelmoDialog& window) {
 // The factory look of that category and name, as the strips hand it over.
 QTreeWidgetItem* FactoryLook(VelmoDialog& window, QString const& category, QString const& name) {
     SettingsTreeWidget* const tree = FactoryTree(window);
-    for (QTreeWidgetItem* const group : tree ? tree->findItems(category, Qt::MatchExactly)
-                                             : QList<QTreeWidgetItem*>()) {
+    for (QTreeWidgetItem* const group :
+         tree ? tree->findItems(category, Qt::MatchExactly) : QList<QTreeWidgetItem*>()) {
         for (int child = 0; child < group->childCount(); ++child) {
             if (group->child(child)->text(0) == name) return group->child(child);
         }
@@ -112,6 +112,55 @@ TEST_F(VelmoCommandsTest, AStripChoiceWithoutALookLoadsNothingButCountsAsAChange
     EXPECT_TRUE(tree->selectedItems().isEmpty());
     EXPECT_EQ(pGenFilter->currentParameters.map, look.map);
     EXPECT_TRUE(window->HasUnsavedChanges());
+}
+
+// Photos keep the look they have while the user only opens and browses
+// them: the factory default names no look of any strip, and neither the
+// strips nor the window choose one in its place.
+TEST_F(VelmoCommandsTest, OpeningAndBrowsingPhotosLeavesTheirLooksAlone) {
+    Open();
+    window->show();
+    // Photos arrive once the window has loaded its starting look.
+    dialog_test::Wait(300);
+    QList<int> const ids = Queue(Photos(3));
+    ASSERT_EQ(host.GetCurrentFile(), ids[0]);
+    QMap<int, FilterParametersMap> before;
+    for (int const id : ids) before.insert(id, host.GetParametersMap(id));
+    FilterParameters const first(before[ids[0]]);
+    ASSERT_EQ(first.GetParameter<QString>(kFilmLook), "Neutral");
+    auto const look = [](FilterParametersMap const& set) {
+        FilterParameters const named(set);
+        return (named.GetParameter<QString>(kFilmLook) + " / " +
+                named.GetParameter<QString>("PSln"_key) + " / " +
+                named.GetParameter<QString>("PSfr"_key))
+            .toStdString();
+    };
+    auto const unchanged = [&] {
+        for (int const id : ids) {
+            FilterParametersMap const now = host.GetParametersMap(id);
+            EXPECT_TRUE(now.map == before[id].map) << id << " became " << look(now);
+        }
+        EXPECT_TRUE(pGenFilter->currentParameters.map == before[host.GetCurrentFile()].map)
+            << "the live look became " << look(pGenFilter->currentParameters);
+        for (int g = 0; g < PartialSettingsThumbnailsWidget::kGroupCount; ++g) {
+            EXPECT_EQ(window->LookStrips()
+                          ->GetGroup(PartialSettingsThumbnailsWidget::Group(g))
+                          .strip->currentRow(),
+                      -1)
+                << g;
+        }
+    };
+    dialog_test::Wait(300);
+    unchanged();
+    for (CameraWindow::Button const step :
+         {CameraWindow::NextPhoto, CameraWindow::NextPhoto, CameraWindow::PreviousPhoto,
+          CameraWindow::PreviousPhoto, CameraWindow::NextPhoto}) {
+        Click(step);
+        dialog_test::Wait(100);
+        SCOPED_TRACE(host.GetCurrentFile());
+        unchanged();
+    }
+    EXPECT_EQ(host.GetCurrentFile(), ids[1]);
 }
 
 // Four photos change: the current one, which also becomes the live look, and
@@ -201,7 +250,8 @@ TEST_F(VelmoCommandsTest, NewPhotosGetARandomLookWhenTheUserChoseSo) {
         FilterParameters const given = host.GetParametersMap(ids[i]);
         EXPECT_EQ(given.map, drawn[i]) << i;
         EXPECT_NE(given.map, liveLook) << i;
-        looks.insert(given.GetParameter<QString>(kFilmLook) + given.GetParameter<QString>("PSln"_key) +
+        looks.insert(given.GetParameter<QString>(kFilmLook) +
+                     given.GetParameter<QString>("PSln"_key) +
                      given.GetParameter<QString>("PSfr"_key));
     }
     // Independent draws: with this seed the three looks differ.

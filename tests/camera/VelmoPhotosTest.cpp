@@ -8,6 +8,7 @@
 #include <QShortcut>
 
 #include "camera/VelmoCommandsFixture.h"
+#include "dialog/FilterDialogFactory.h"
 #include "effects/MultipleLayers.h"
 #include "preview/PreviewView.h"
 
@@ -67,8 +68,7 @@ TEST_F(VelmoCommandsTest, DroppedFilesAndFoldersQueueEveryPhotoOnce) {
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(folder.filePath("album")), QUrl::fromLocalFile(single),
                   QUrl::fromLocalFile(folder.filePath("loose/picture.png"))});
-    QDragEnterEvent enter(QPoint(400, 300), Qt::CopyAction, &data, Qt::LeftButton,
-                          Qt::NoModifier);
+    QDragEnterEvent enter(QPoint(400, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window.get(), &enter);
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPoint(400, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -80,6 +80,59 @@ TEST_F(VelmoCommandsTest, DroppedFilesAndFoldersQueueEveryPhotoOnce) {
     QString const onPreview = Photos(1).first();
     emit window->View()->droppedData({QUrl::fromLocalFile(onPreview)});
     EXPECT_EQ(QueuedPaths().last(), onPreview);
+}
+
+// Photos named at the start, broken ones first and among them: the broken
+// ones before the first good one are reported once each and leave no
+// thumbnail, and the first photo that loads is shown with its look. One
+// further on is found out when the user steps to it.
+TEST_F(VelmoCommandsTest, BrokenPhotosAtTheStartLeaveNoThumbnailAndTheFirstGoodOneIsShown) {
+    RegisterFilterDialog();
+    RegisterVelmoDialog();
+    // Built as a run builds it, with the start's hand-over of the photos.
+    std::shared_ptr<IFilterDialog> const made = GeneralFilter::CreateFilterDialog(nullptr, 2);
+    auto* const dialog = dynamic_cast<VelmoDialog*>(made.get());
+    ASSERT_NE(dialog, nullptr);
+    dialog->Init();
+    QStringList const good = Photos(2);
+    QStringList broken;
+    for (QString const name : {"broken1.jpg", "broken2.jpg", "broken3.jpg"}) {
+        broken << folder.filePath(name);
+        QFile file(broken.last());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a photo");
+    }
+    auto* const strip =
+        dialog->findChild<MultipleThumbnailsWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(strip, nullptr);
+    auto const shown = [strip] {
+        QStringList names;
+        for (int row = 0; row < strip->count(); ++row) names << strip->item(row)->toolTip();
+        return names.join(", ").toStdString();
+    };
+    auto const name = [](QString const& path) { return QFileInfo(path).fileName(); };
+    auto const current = [&] {
+        int const id = host.GetCurrentFile();
+        EXPECT_EQ(strip->currentItem() ? strip->currentItem()->data(Qt::UserRole).toInt() : -1, id);
+        EXPECT_TRUE(pGenFilter->currentParameters.map == host.GetParametersMap(id).map);
+        return name(host.GetSourceImageAttributes(id).path);
+    };
+
+    dialog_test::ModalBoxCloser boxes;
+    host.addFiles({broken[0], broken[1], good[0], broken[2], good[1]});
+    EXPECT_EQ(boxes.texts.size(), 2);
+    EXPECT_EQ(
+        shown(),
+        QStringList({name(good[0]), name(broken[2]), name(good[1])}).join(", ").toStdString());
+    EXPECT_EQ(current(), name(good[0]));
+
+    dialog->Camera()->GetButton(CameraWindow::NextPhoto)->click();
+    EXPECT_EQ(boxes.texts.size(), 3);
+    EXPECT_EQ(shown(), QStringList({name(good[0]), name(good[1])}).join(", ").toStdString());
+    EXPECT_EQ(current(), name(good[0]));
+    dialog->Camera()->GetButton(CameraWindow::NextPhoto)->click();
+    EXPECT_EQ(current(), name(good[1]));
+    EXPECT_EQ(QueuedPaths().join(", ").toStdString(), good.join(", ").toStdString());
 }
 
 TEST_F(VelmoCommandsTest, SelectAllSelectsEveryPhotoThenOnlyTheCurrentOne) {

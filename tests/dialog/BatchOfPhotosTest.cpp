@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
@@ -200,6 +201,55 @@ TEST_F(BatchOfPhotos, SwitchingPhotosLoadsTheirOwnParameters) {
     EXPECT_EQ(standalone.GetCurrentFile(), ids[2]);
     EXPECT_EQ(Live().GetParameter<int>(kFilmDensity), 42);
     EXPECT_FALSE(dialog->windowTitle().contains(QStringLiteral("(modified)")));
+}
+
+// A photo that cannot be read is reported once, leaves the queue and the
+// strip, and the first new photo that loads becomes current; when none
+// loads, or a photo the user steps to fails, the current photo stays.
+TEST_F(BatchOfPhotos, PhotosThatFailToLoadLeaveNoThumbnail) {
+    auto dialog = MakeBatchDialog();
+    Wait(300);  // Neutral is loaded from the factory tree before photos come
+    MultipleThumbnailsWidget* const strip = dialog->batchStrip;
+    auto const broken = [this](QString const& name) {
+        QString const path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a photo");
+        return path;
+    };
+    auto const names = [strip] {
+        QStringList shown;
+        for (int row = 0; row < strip->count(); ++row) shown << strip->item(row)->toolTip();
+        return shown;
+    };
+    auto const currentShown = [&] {
+        int const current = standalone.GetCurrentFile();
+        EXPECT_EQ(strip->currentItem() ? strip->currentItem()->data(Qt::UserRole).toInt() : -1,
+                  current);
+        EXPECT_EQ(strip->GetIDsOfSelectedItems(), QList<int>{current});
+        EXPECT_TRUE(Live().map == standalone.GetParametersMap(current).map);
+        return current;
+    };
+    ModalBoxCloser boxes;
+    standalone.addFiles({broken("first.jpg"), broken("second.jpg"), paths[0], paths[1]});
+    EXPECT_EQ(boxes.texts.size(), 2);
+    QList<int> const ids = standalone.GetAllIDs();
+    ASSERT_EQ(ids.size(), 2);
+    EXPECT_EQ(names(), QStringList({kPhotos[0], kPhotos[1]}));
+    EXPECT_EQ(currentShown(), ids[0]);
+
+    // Only broken photos: the current one stays.
+    standalone.addFiles({broken("third.jpg")});
+    EXPECT_EQ(boxes.texts.size(), 3);
+    EXPECT_EQ(names(), QStringList({kPhotos[0], kPhotos[1]}));
+    EXPECT_EQ(currentShown(), ids[0]);
+
+    // A photo gone from the disk when the user steps to it.
+    ASSERT_TRUE(QFile::remove(paths[1]));
+    strip->SetCurrentRow(1, QItemSelectionModel::ClearAndSelect, true, false, false);
+    EXPECT_EQ(boxes.texts.size(), 4);
+    EXPECT_EQ(names(), QStringList({kPhotos[0]}));
+    EXPECT_EQ(currentShown(), ids[0]);
 }
 
 TEST_F(BatchOfPhotos, APhotoWithItsOwnParametersKeepsThem) {

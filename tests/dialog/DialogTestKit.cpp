@@ -1,5 +1,6 @@
 #include "DialogTestKit.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -7,6 +8,7 @@
 #include <QGroupBox>
 #include <QSettings>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "dialog/CheckboxControl.h"
@@ -106,6 +108,19 @@ void Wait(int milliseconds) {
     while (clock.elapsed() < milliseconds) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
+}
+
+ModalBoxCloser::ModalBoxCloser() {
+    QTimer::singleShot(0, this, [this] { Poll(); });
+}
+
+void ModalBoxCloser::Poll() {
+    if (QWidget* const modal = QApplication::activeModalWidget()) {
+        titles << modal->windowTitle();
+        texts << modal->property("text").toString();
+        modal->close();
+    }
+    QTimer::singleShot(10, this, [this] { Poll(); });
 }
 
 DialogTest::DialogTest() {

@@ -156,6 +156,19 @@ protected:
 // Runs the event loop for the time given.
 void Wait(int milliseconds);
 
+// Closes every modal box as soon as it shows, while it exists, and keeps
+// each one's title and text.
+class ModalBoxCloser : public QObject {
+public:
+    ModalBoxCloser();
+
+    QStringList titles;
+    QStringList texts;
+
+private:
+    void Poll();
+};
+
 // A Color Film live filter over a queue host with one photo (id 1), isolated
 // settings store, factory folder (with "Neutral" and "Portraits/Soft") and
 // user folder (with "Mine"), the locale pinned to en_US, recording shell

@@ -2,10 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
+#include <QTest>
 
 #include "DialogTestKit.h"
 #include "preview/Preview.h"
@@ -87,6 +93,41 @@ TEST_F(KeyFilter, ToolKeysWorkInSpinBoxesButSettingKeysDoNot) {
     EXPECT_EQ(factory->currentItem(), before);
     EXPECT_TRUE(Taken(plain, QEvent::KeyPress, Qt::Key_Period));
     EXPECT_NE(factory->currentItem(), before) << "the next factory setting";
+}
+
+// Only keys that reach the dialog's own window are the dialog's: another
+// window, a dialog opened over it and a pop-up keep every key.
+TEST_F(KeyFilter, KeysOfOtherWindowsPassUntouched) {
+    QWidget other;
+    auto* const box = new QCheckBox(QStringLiteral("Ask"), &other);
+    QDialog over(dialog.get());
+    auto* const button = new QPushButton(QStringLiteral("OK"), &over);
+    QMenu popup(dialog.get());
+    for (QWidget* const receiver :
+         std::initializer_list<QWidget*>{box, &other, button, &over, &popup}) {
+        for (int key :
+             {Qt::Key_Space, Qt::Key_H, Qt::Key_Z, Qt::Key_A, Qt::Key_Period, Qt::Key_Comma}) {
+            EXPECT_FALSE(Taken(receiver, QEvent::KeyPress, key)) << key;
+            EXPECT_FALSE(Taken(receiver, QEvent::KeyPress, key, Qt::NoModifier, true)) << key;
+            EXPECT_FALSE(Taken(receiver, QEvent::KeyRelease, key)) << key;
+        }
+        EXPECT_FALSE(Taken(receiver, QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier));
+    }
+    EXPECT_FALSE(dialog->PreviewScene()->ShowsOriginal());
+    EXPECT_FALSE(SpaceHeld());
+    EXPECT_EQ(dialog->CurrentTool(), 0);
+
+    // Delivered for real, Space ticks the box and presses the button.
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    QTest::keyClick(box, Qt::Key_Space);
+    EXPECT_TRUE(box->isChecked());
+    QSignalSpy pressed(button, &QPushButton::clicked);
+    over.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&over));
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(pressed.count(), 1);
+    EXPECT_FALSE(dialog->PreviewScene()->ShowsOriginal());
 }
 
 TEST_F(KeyFilter, SelectAllReachesTheBatchStripAndOtherKeysPassOn) {

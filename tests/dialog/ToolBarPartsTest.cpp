@@ -2,6 +2,7 @@
 // chooser and the narrowing style.
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QDoubleValidator>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -78,7 +79,10 @@ TEST(ZoomEntry, OnlyDigitsAndEditingKeysReachTheText) {
     QTest::keyClick(&entry, Qt::Key_Delete);
     EXPECT_EQ(entry.text(), QStringLiteral("12"));
     QTest::keyClick(&entry, Qt::Key_Right);
+    // Return sets the zoom typed.
     QTest::keyClick(&entry, Qt::Key_Return);
+    ASSERT_EQ(zooms.count(), 1);
+    EXPECT_DOUBLE_EQ(zooms.last().at(0).toDouble(), 0.12);
     QTest::keyClick(&entry, Qt::Key_Escape);
     QTest::keyClick(&entry, Qt::Key_Up);
     QTest::keyClick(&entry, Qt::Key_Down);
@@ -87,7 +91,7 @@ TEST(ZoomEntry, OnlyDigitsAndEditingKeysReachTheText) {
     entry.newZoomValue(0.75);
     entry.setText(QStringLiteral("."));
     entry.textModified();
-    ASSERT_EQ(zooms.count(), 1);
+    ASSERT_EQ(zooms.count(), 2);
     EXPECT_DOUBLE_EQ(zooms.last().at(0).toDouble(), 0.75);
 }
 
@@ -131,6 +135,41 @@ TEST(ZoomEntry, ChoosingAListEntryReportsItsZoom) {
     emit bar.combo->activated(0);
     EXPECT_DOUBLE_EQ(bar.LastZoom(), 0.125);
     EXPECT_FALSE(dialog_test::Wheel(bar.combo));
+}
+
+// Return and Enter typed in the zoom entry set the zoom and go no further:
+// the dialog's default button stays unpressed.
+TEST(ZoomEntry, ReturnSetsTheZoomAndPressesNoDefaultButton) {
+    QDialog dialog;
+    auto* const layout = new QVBoxLayout(&dialog);
+    auto* const bar = new QToolBar();
+    auto* const entry = new ZoomLineEdit();
+    ComboNoWheel* const combo = ToolBarParts::CreateZoomCombo(entry);
+    bar->addWidget(combo);
+    layout->addWidget(bar);
+    auto* const ok = new QPushButton(QStringLiteral("OK"));
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    layout->addWidget(ok);
+    QSignalSpy zooms(entry, &ZoomLineEdit::NewZoomLevel);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    struct Case {
+        char const* typed;
+        Qt::Key key;
+        double zoom;
+    };
+    for (Case const c : {Case{"200", Qt::Key_Return, 2.0}, Case{"50", Qt::Key_Enter, 0.5}}) {
+        combo->setFocus();
+        entry->clear();
+        // The chooser has the focus and hands the keys to its entry.
+        QTest::keyClicks(combo, QString::fromLatin1(c.typed));
+        QTest::keyClick(combo, c.key);
+        ASSERT_FALSE(zooms.isEmpty()) << c.typed;
+        EXPECT_DOUBLE_EQ(zooms.last().at(0).toDouble(), c.zoom);
+        EXPECT_TRUE(dialog.isVisible()) << c.typed;
+        EXPECT_NE(dialog.result(), QDialog::Accepted) << c.typed;
+    }
 }
 
 TEST(ZoomEntry, UndoKeysGoToTheDialogNotTheEntry) {

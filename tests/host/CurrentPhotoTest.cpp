@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 
@@ -110,13 +111,49 @@ TEST_F(CurrentPhotoTest, AnUnreadablePhotoIsShownToAWaitingPersonOnce) {
     ModalCloser closer("host-load-failure.png");
     EXPECT_FALSE(host.SetCurrentImage(ids[1], true));
     EXPECT_EQ(closer.closed, 1);
-    EXPECT_EQ(closer.text, QString("Unable to load '%1': %2").arg(bad, ReadFailure(bad)));
+    EXPECT_EQ(closer.title, "Velmo");
+    EXPECT_EQ(closer.text,
+              QString("'%1' cannot be opened: the file is damaged or is not a photo.").arg(bad));
     EXPECT_TRUE(host.errorLog.isEmpty());
     EXPECT_EQ(host.GetAllIDs(), QList<int>({ids[0]}));
     // The previous photo stays current with its pyramid.
     EXPECT_EQ(host.GetCurrentFile(), ids[0]);
     EXPECT_EQ(host.pyramid.level, 3);
     EXPECT_EQ(host.pyramid.getImage(IntRect(0, 0, 50, 33)), pyramidLevel);
+}
+
+// The box says what is wrong with the file in the user's words; the log of
+// a render keeps the reader's own message.
+TEST_F(CurrentPhotoTest, ABoxSaysInPlainWordsWhyAPhotoCannotBeOpened) {
+    JpegSpec gray;
+    gray.components = 1;
+    struct Case {
+        QString path;
+        char const* reason;
+    };
+    QString const gone = Jpeg("gone.jpg", 8, 8);
+    QList<Case> const cases{
+        {Put("bad.jpg", "not a photo"), "the file is damaged or is not a photo."},
+        {Put("gray.jpg", MakeJpeg(gray)),
+         "only colour photos of 8 or 16 bits per channel can "
+         "be opened."},
+        {Put("picture.png", "\x89PNG"), "only JPEG and TIFF photos can be opened."},
+        {gone, "the file is missing or may not be read."},
+    };
+    ASSERT_TRUE(QFile::remove(gone));
+    for (Case const& c : cases) {
+        QList<int> const ids = Queue({c.path});
+        ModalCloser closer;
+        EXPECT_FALSE(host.SetCurrentImage(ids[0], true));
+        EXPECT_EQ(closer.title, "Velmo");
+        EXPECT_EQ(closer.text, QString("'%1' cannot be opened: %2").arg(c.path, c.reason));
+        EXPECT_FALSE(closer.text.contains("CreateCGImageFromFile"));
+    }
+    // Not interactive: the reader's message, for the render's log.
+    QList<int> const ids = Queue({cases[0].path});
+    EXPECT_FALSE(host.SetCurrentImage(ids[0], false));
+    EXPECT_EQ(host.errorLog,
+              QString("Unable to load '%1': %2\n").arg(cases[0].path, ReadFailure(cases[0].path)));
 }
 
 TEST_F(CurrentPhotoTest, ReadingAFileOnDiskLeavesTheCurrentPhotoAlone) {
@@ -135,7 +172,9 @@ TEST_F(CurrentPhotoTest, ReadingAFileOnDiskLeavesTheCurrentPhotoAlone) {
 
     ModalCloser closer;
     EXPECT_FALSE(host.ReadImageOnDisk(bad, layout, ids[2]));
-    EXPECT_EQ(closer.text, QString("Unable to load '%1': %2").arg(bad, ReadFailure(bad)));
+    EXPECT_EQ(closer.title, "Velmo");
+    EXPECT_EQ(closer.text,
+              QString("'%1' cannot be opened: the file is damaged or is not a photo.").arg(bad));
     EXPECT_EQ(host.GetAllIDs(), QList<int>({ids[0], ids[1]}));
 }
 

@@ -19,19 +19,21 @@ public:
 };
 
 // Closes the next modal window (a message box, a colour dialog) once it is
-// shown, rejecting it, and keeps its text; with a file name, grabs it to that
+// shown, rejecting it, and keeps its title and text; with a file name, grabs it to that
 // PNG in the build folder first.
 class ModalCloser : public QObject {
 public:
     explicit ModalCloser(QString png = QString()) : png(std::move(png)) {
         QTimer::singleShot(0, this, [this] { Poll(); });
     }
+    QString title;
     QString text;
     int closed = 0;
 
 private:
     void Poll() {
         if (QWidget* const modal = QApplication::activeModalWidget()) {
+            title = modal->windowTitle();
             text = modal->property("text").toString();
             if (!png.isEmpty()) modal->grab().save(png);
             ++closed;

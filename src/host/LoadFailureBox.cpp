@@ -1,0 +1,52 @@
+#include "host/LoadFailureBox.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStringList>
+
+#include "framework/ProductIdentity.h"
+
+namespace LoadFailureBox {
+
+namespace {
+
+QString Translated(char const* text) {
+    return QCoreApplication::translate("StandaloneHostAdapter", text);
+}
+
+QString Reason(QString const& path, QString const& readerMessage, bool outOfMemory) {
+    if (outOfMemory) return Translated("there is not enough memory to open it.");
+    QFileInfo const file(path);
+    if (!file.isFile() || !file.isReadable()) {
+        return Translated("the file is missing or may not be read.");
+    }
+    static QStringList const kSuffixes{QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                       QStringLiteral("tif"), QStringLiteral("tiff")};
+    if (!kSuffixes.contains(file.suffix().toLower())) {
+        return Translated("only JPEG and TIFF photos can be opened.");
+    }
+    // The readers name a photo of another kind (grey, CMYK, floating point,
+    // other depths) "Unsupported ...".
+    if (readerMessage.startsWith(QLatin1String("Unsupported"))) {
+        return Translated("only colour photos of 8 or 16 bits per channel can be opened.");
+    }
+    return Translated("the file is damaged or is not a photo.");
+}
+
+}  // namespace
+
+QString Text(QString const& path, QString const& readerMessage, bool outOfMemory) {
+    return Translated("'%1' cannot be opened: %2")
+        .arg(path, Reason(path, readerMessage, outOfMemory));
+}
+
+void Show(QString const& text) {
+    IProductIdentity const* const identity = RegisteredProductIdentity();
+    QString const title =
+        identity ? identity->GetProductName() : QCoreApplication::applicationName();
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok);
+    box.exec();
+}
+
+}  // namespace LoadFailureBox
