@@ -11,7 +11,6 @@
 #include "framework/GeneralFilter.h"
 #include "framework/ParameterKey.h"
 #include "framework/SettingsKeys.h"
-#include "framework/ZkProcess.h"
 #include "framework/support/LiveFilterKit.h"
 #include "imaging/ImageTestSupport.h"
 
@@ -20,7 +19,6 @@ namespace {
 using film_test::Converted;
 using film_test::RunStages;
 using framework_test::LiveFilterScope;
-using framework_test::TestHostAdapter;
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // Still wider than the smaller block side, so that a render has two blocks.
@@ -80,24 +78,7 @@ protected:
 
     // The render through the engine and a host of the tests' own.
     Image<unsigned char> Render(FilterParameters const& parameters, bool multithreaded) {
-        IntRect const bounds = source->Bounds();
-        Image<unsigned char> result(source->organization, bounds);
-        TestHostAdapter host(source->organization, bounds, 1);
-        host.source = std::make_shared<ZkImageBuffer>(source->buffer);
-        host.result = std::make_shared<ZkImageBuffer>(result.buffer);
-        ZkProcess::ProcessConfiguration configuration{.host = &host,
-                                                      .delegate = &host,
-                                                      .filter = filter,
-                                                      .multithreaded = multithreaded,
-                                                      .standalone = true,
-                                                      .parameters = parameters,
-                                                      .organization = source->organization,
-                                                      .layerRect = bounds,
-                                                      .selectionRect = bounds,
-                                                      .documentRect = bounds,
-                                                      .seed = 1234};
-        EXPECT_EQ(ZkProcess::ProcessImage(configuration), kZkSuccess);
-        return result;
+        return film_test::RenderThroughEngine(filter, *source, parameters, multithreaded);
     }
 
     // The render at one depth is the same, bit for bit, for 1, 2, 3 or 8
