@@ -151,8 +151,13 @@ int main(int argc, char** argv) {
         QStringLiteral("sixteen-bit"),
         QStringLiteral(
             "Set-up: render 16-bit TIFF copies of the photos (enlarged with --upscale-to)."));
+    QCommandLineOption const seedOption(
+        QStringLiteral("seed"),
+        QStringLiteral("The grain's seed of the first photo (the next ones count on from it), so "
+                       "that two runs render the same grain."),
+        QStringLiteral("n"));
     parser.addOptions({upscaleOption, sixteenOption, outOption, filterOption, settingOption,
-                       setOption, lengthOption, threadsOption, formatOption});
+                       setOption, lengthOption, threadsOption, formatOption, seedOption});
     parser.process(application);
 
     QStringList const photos = parser.positionalArguments();
@@ -214,6 +219,16 @@ int main(int argc, char** argv) {
                      [&ids](QList<int> added) { ids = added; });
     host.addFiles(paths);
     for (int const id : ids) host.SetParametersMap(id, parameters);
+    if (parser.isSet(seedOption)) {
+        bool number = false;
+        int seed = parser.value(seedOption).toInt(&number);
+        if (!number) return Fail("the seed is a whole number");
+        for (int const id : ids) {
+            ImageInQueue entry = host.GetSourceImageAttributes(id);
+            entry.randomSeed = seed++;
+            host.SetSourceImageAttributes(id, entry);
+        }
+    }
 
     std::printf("filter %s, %d threads, output length %d\n", qPrintable(live->GetFilterName()),
                 QThreadPool::globalInstance()->maxThreadCount(),

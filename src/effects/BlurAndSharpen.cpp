@@ -7,6 +7,7 @@
 #include "effects/FilmRenderValues.h"
 #include "framework/ParameterKey.h"
 #include "imaging/GaussianBlur.h"
+#include "imaging/ParallelFor.h"
 #include "imaging/UnsharpMask.h"
 
 namespace {
@@ -23,11 +24,20 @@ private:
     AbortTester const& tester;
 };
 
-void CopyPixels(Image<float> const& from, Image<float>& to) {
+// Calls row(y) for every row of rect, the rows spread over up to threads threads.
+template <class Row>
+void EachRow(IntRect const& rect, int threads, Row const& row) {
+    ForEachRowBand(rect, threads, [&](IntRect const& band) {
+        for (int y = band.top; y < band.bottom; ++y) row(y);
+    });
+}
+
+void CopyPixels(Image<float> const& from, Image<float>& to, int threads) {
     IntRect const& b = from.Bounds();
     std::size_t const rowSamples = static_cast<std::size_t>(b.Width()) * from.pixelStep;
-    for (int y = b.top; y < b.bottom; ++y)
+    EachRow(b, threads, [&](int y) {
         std::memcpy(to.At(b.left, y), from.At(b.left, y), rowSamples * sizeof(float));
+    });
 }
 
 float Clamped01(float v) {
@@ -35,11 +45,11 @@ float Clamped01(float v) {
 }
 
 // Colours times alpha, and back (pixels with alpha 0 keep their colours).
-void Premultiply(Image<float>& image, bool divide) {
+void Premultiply(Image<float>& image, bool divide, int threads) {
     PixelOrganization& layout = image.organization;
     int const alpha = layout.AlphaIndex();
     IntRect const& b = image.Bounds();
-    for (int y = b.top; y < b.bottom; ++y) {
+    EachRow(b, threads, [&](int y) {
         float* p = image.At(b.left, y);
         for (int x = b.left; x < b.right; ++x, p += image.pixelStep) {
             float const a = p[alpha];
@@ -49,7 +59,7 @@ void Premultiply(Image<float>& image, bool divide) {
                 v = divide ? v / a : v * a;
             }
         }
-    }
+    });
     layout.alphaKind = divide ? 1 : 0;
 }
 
@@ -92,14 +102,14 @@ template <class T>
 void FilmBlur(RenderParameters<T> const& params, float strength, ProgressRange& range,
               Image<float>& image, Image<float>& scratch, AbortTester& tester) {
     FilterParameters const& parameters = *params.parameters;
-    CopyPixels(image, scratch);
+    CopyPixels(image, scratch, params.threads);
     double const sigma = std::max(
         0.35, FilmRenderValues::BlurSigma(parameters, params.documentRect) / params.downscale);
-    GaussianBlur(scratch, sigma, tester, true, &range, 0.0, 1.0);
+    GaussianBlur(scratch, sigma, tester, true, &range, 0.0, 1.0, params.threads);
     LensFalloff const falloff(parameters.GetParameter<int>("CFlb"_key), params.scaledLayerRect);
     float const opacity = Clamped01(strength);
     IntRect const& b = image.Bounds();
-    for (int y = b.top; y < b.bottom; ++y) {
+    EachRow(b, params.threads, [&](int y) {
         float* p = image.At(b.left, y);
         float const* s = scratch.At(b.left, y);
         for (int x = b.left; x < b.right; ++x, p += image.pixelStep, s += image.pixelStep) {
@@ -108,7 +118,7 @@ void FilmBlur(RenderParameters<T> const& params, float strength, ProgressRange& 
                 p[k] = static_cast<float>(p[k] + (s[k] - p[k]) * m);
             }
         }
-    }
+    });
 }
 
 template <class T>
@@ -119,7 +129,7 @@ void Sharpen(RenderParameters<T> const& params, bool color, ProgressRange& range
         0.01f * static_cast<float>(parameters.GetParameter<double>("CFsa"_key)) * 5.0f;
     float const threshold = 0.01f * static_cast<float>(parameters.GetParameter<double>("CFst"_key));
     bool const brightnessOnly = color && parameters.GetParameter<bool>("CFsl"_key);
-    CopyPixels(image, scratch);
+    CopyPixels(image, scratch, params.threads);
     double const radius =
         std::max(0.4, FilmFocus::SharpenRadius(parameters, params.documentRect) / params.downscale);
     ZkImageUtils::UnsharpMask(scratch, image, image.Bounds(), radius, amount, threshold,
@@ -153,14 +163,15 @@ void Halation(RenderParameters<T>* params, ProgressRange& range, Image<float>& i
     int const opacity = parameters.GetParameter<int>("IRho"_key);
     if (opacity <= 0) return;
     Image<float> glow(image.organization, image.Bounds());
-    CopyPixels(image, glow);
     PixelOrganization const& layout = image.organization;
     int const treated = color ? layout.colorChannels : 1;
     float const threshold = static_cast<float>(
         0.7 + 0.01 * parameters.GetParameter<double>("IRhg"_key) * -0.49999999999999994);
     IntRect const& b = image.Bounds();
-    for (int y = b.top; y < b.bottom; ++y) {
+    std::size_t const rowSamples = static_cast<std::size_t>(b.Width()) * image.pixelStep;
+    EachRow(b, params->threads, [&](int y) {
         float* p = glow.At(b.left, y);
+        std::memcpy(p, image.At(b.left, y), rowSamples * sizeof(float));
         for (int x = b.left; x < b.right; ++x, p += glow.pixelStep) {
             for (int i = 0; i < treated; ++i) {
                 float& v = p[layout.ColorIndex(i)];
@@ -174,13 +185,13 @@ void Halation(RenderParameters<T>* params, ProgressRange& range, Image<float>& i
                 }
             }
         }
-    }
+    });
     SharedAbortTester tester(*params->abortTester);
     GaussianBlur(glow,
                  FilmFocus::HalationRadius(parameters, params->documentRect) / params->downscale,
-                 tester, true, &range, 0.0, 1.0);
+                 tester, true, &range, 0.0, 1.0, params->threads);
     float const k = static_cast<float>(0.01 * opacity);
-    for (int y = b.top; y < b.bottom; ++y) {
+    EachRow(b, params->threads, [&](int y) {
         float* p = image.At(b.left, y);
         float const* g = glow.At(b.left, y);
         for (int x = b.left; x < b.right; ++x, p += image.pixelStep, g += glow.pixelStep) {
@@ -190,7 +201,7 @@ void Halation(RenderParameters<T>* params, ProgressRange& range, Image<float>& i
                 p[c] = p[c] + amount * (1.0f - p[c]);
             }
         }
-    }
+    });
 }
 
 template <class T>
@@ -203,7 +214,7 @@ void BlurAndSharpen(RenderParameters<T>* params, ProgressRange& blurRange,
         return;
     }
     bool const alpha = image.organization.hasAlpha;
-    if (alpha) Premultiply(image, false);
+    if (alpha) Premultiply(image, false, params->threads);
     Image<float> scratch(image.organization, image.Bounds());
     if (color) {
         Halation<T, true>(params, blurRange, image);
@@ -213,7 +224,7 @@ void BlurAndSharpen(RenderParameters<T>* params, ProgressRange& blurRange,
     SharedAbortTester tester(*params->abortTester);
     if (strength > 0.0f) FilmBlur(*params, strength, blurRange, image, scratch, tester);
     if (sharpen > 0.001) Sharpen(*params, color, sharpenRange, image, scratch, tester);
-    if (alpha) Premultiply(image, true);
+    if (alpha) Premultiply(image, true, params->threads);
 }
 
 template void BlurAndSharpen(RenderParameters<unsigned char>*, ProgressRange&, ProgressRange&,

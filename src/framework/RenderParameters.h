@@ -37,4 +37,6 @@ struct RenderParameters {
     bool applyingInNewLayer = false;
     int blockIndex = 0;
     int blockCount = 0;
+    // The threads a task may spread the steps it runs over the whole block on.
+    int threads = 1;
 };

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <mutex>
 #include <vector>
+
+#include "imaging/ParallelFor.h"
 
 namespace {
 
@@ -175,8 +178,42 @@ void FilterLines(float* base, int count, std::ptrdiff_t lineStep, int length,
     }
 }
 
+// Line groups of one pass over every channel, cut into chunks that run in
+// parallel; each chunk filters its groups with a filter of its own. Progress
+// counts finished lines over the pass, under a lock so that it only grows.
+template <int Lanes>
+void ParallelPass(Image<float>& image, bool rows, int length, int margin,
+                  RecursiveCoefficients const& coefficients, bool extendEdges, AbortTester& tester,
+                  ProgressUpdateSink* sink, double from, double to, int threads) {
+    int const channels = image.organization.totalChannels;
+    int const lines = rows ? image.Bounds().Height() : image.Bounds().Width();
+    std::ptrdiff_t const lineStep = rows ? image.rowStep : image.pixelStep;
+    std::ptrdiff_t const sampleStep = rows ? image.pixelStep : image.rowStep;
+    int const groups = (lines + Lanes - 1) / Lanes;
+    int const chunkGroups = std::max(1, groups * channels / (threads * 4));
+    int const chunksPerChannel = (groups + chunkGroups - 1) / chunkGroups;
+    std::mutex mutex;
+    long done = 0;
+    long const total = static_cast<long>(lines) * channels;
+    ParallelFor(chunksPerChannel * channels, threads, [&](int chunk) {
+        int const c = chunk / chunksPerChannel;
+        int const firstLine = (chunk % chunksPerChannel) * chunkGroups * Lanes;
+        int const count = std::min(lines - firstLine, chunkGroups * Lanes);
+        LineFilter<Lanes> filter(length, margin, coefficients, extendEdges);
+        FilterLines(image.Data() + c + firstLine * lineStep, count, lineStep, length, sampleStep,
+                    filter, [&](int) {
+                        if (sink) {
+                            std::lock_guard lock(mutex);
+                            ++done;
+                            sink->Update(from + (static_cast<double>(done) / total) * (to - from));
+                        }
+                        tester.TestThrow();
+                    });
+    });
+}
+
 ZkResult RecursiveBlur(Image<float>& image, double sigma, AbortTester& tester, bool extendEdges,
-                       ProgressUpdateSink* sink, double from, double to) {
+                       ProgressUpdateSink* sink, double from, double to, int threads) {
     IntRect const& b = image.Bounds();
     int const width = b.Width();
     int const height = b.Height();
@@ -184,6 +221,16 @@ ZkResult RecursiveBlur(Image<float>& image, double sigma, AbortTester& tester, b
 
     int const margin = MarginLength(sigma, extendEdges);
     RecursiveCoefficients const coefficients = CoefficientsFor(sigma);
+    if (threads > 1) {
+        // Every line gets the same arithmetic as below; only the order of the
+        // lines and of the channels' passes differs.
+        double const middle = (from + to) / 2.0;
+        ParallelPass<8>(image, true, width, margin, coefficients, extendEdges, tester, sink, from,
+                        middle, threads);
+        ParallelPass<64>(image, false, height, margin, coefficients, extendEdges, tester, sink,
+                         middle, to, threads);
+        return kZkSuccess;
+    }
     // Rows stream well a few at a time; columns are taken many side by side so
     // that each visit to an image row reads whole cache lines.
     LineFilter<8> rowFilter(width, margin, coefficients, extendEdges);
@@ -209,7 +256,7 @@ ZkResult RecursiveBlur(Image<float>& image, double sigma, AbortTester& tester, b
 
 template <class T>
 ZkResult GaussianBlur(Image<T>& image, double sigma, AbortTester& tester, bool extendEdges,
-                      ProgressUpdateSink* sink, double from, double to) {
+                      ProgressUpdateSink* sink, double from, double to, int threads) {
     if (sigma < 0.01) return kZkSuccess;
     if (sigma < 0.5) {
         GaussianBlurSimple<T> kernel;
@@ -218,8 +265,8 @@ ZkResult GaussianBlur(Image<T>& image, double sigma, AbortTester& tester, bool e
         kernel.PerformBlur(image, tester, extendEdges, sink, from, to);
         return kZkSuccess;
     }
-    return RecursiveBlur(image, sigma, tester, extendEdges, sink, from, to);
+    return RecursiveBlur(image, sigma, tester, extendEdges, sink, from, to, threads);
 }
 
 template ZkResult GaussianBlur(Image<float>&, double, AbortTester&, bool, ProgressUpdateSink*,
-                               double, double);
+                               double, double, int);

@@ -30,7 +30,10 @@ public:
 // across are left unchanged). extendEdges continues the image beyond its
 // edges; otherwise everything beyond them counts as 0. The recursive filter
 // calls tester.TestThrow() per row and column, so a cancel leaves as
-// RenderAbortException. Returns kZkSuccess. Only the float instance exists.
+// RenderAbortException. Returns kZkSuccess. With threads above 1 the
+// recursive filter's lines run on up to that many threads, each line with
+// the same arithmetic, and tester must answer from any thread. Only the float
+// instance exists.
 template <class T>
 ZkResult GaussianBlur(Image<T>& image, double sigma, AbortTester& tester, bool extendEdges,
-                      ProgressUpdateSink* sink, double from, double to);
+                      ProgressUpdateSink* sink, double from, double to, int threads = 1);

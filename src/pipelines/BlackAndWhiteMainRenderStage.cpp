@@ -4,13 +4,13 @@
 
 #include "pipelines/BlackAndWhiteMainRenderStageTask.h"
 #include "pipelines/ColorFilmInputMargin.h"
-#include "pipelines/DivideIntoSquares.h"
+#include "pipelines/OneTaskPerBlock.h"
 
 template <class T>
 std::vector<std::shared_ptr<RenderStageTask<T>>> BlackAndWhiteMainRenderStage<T>::DivideIntoTasks(
     int threads, RenderParameters<T>* parameters) {
-    return DivideIntoSquares<T, BlackAndWhiteMainRenderStage<T>,
-                             BlackAndWhiteMainRenderStageTask<T>>(threads, parameters, this);
+    return OneTaskPerBlock<T, BlackAndWhiteMainRenderStage<T>, BlackAndWhiteMainRenderStageTask<T>>(
+        threads, parameters, this);
 }
 
 template <class T>

@@ -6,8 +6,8 @@
 #include "framework/RenderStage.h"
 
 // The one stage of the Black and White pipeline: asks for the source pixels
-// its blurs reach around a block and cuts the block into one task per
-// near-square piece.
+// its blurs reach around a block and renders the block as one task that
+// spreads its steps over the threads.
 template <class T>
 class BlackAndWhiteMainRenderStage : public RenderStage<T> {
 public:
@@ -20,7 +20,7 @@ public:
                           RenderParameters<T> const* parameters, Vector2<int>& sourceSize,
                           IntRect& inputRect) override;
 
-    // How far around a square the look reads: what halation, blur and
+    // How far around a block the look reads: what halation, blur and
     // sharpening reach, as the Color Film margin counts it, plus 2. The same
     // for every block and task of a render.
     static int Margin(RenderParameters<T> const& parameters);

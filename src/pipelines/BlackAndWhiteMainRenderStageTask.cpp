@@ -4,12 +4,14 @@
 #include "effects/DustAndScratches.h"
 #include "effects/Vignette.h"
 #include "imaging/ImageMasking.h"
+#include "imaging/ParallelFor.h"
 #include "pipelines/BlackAndWhiteMainRenderStage.h"
 #include "pipelines/FilmWorkingImage.h"
 
 namespace {
 
-// Stands in for a task that was given no progress sink.
+// Stands in for a task that was given no progress sink, and for the bands
+// of a step, whose progress the task reports when the step ends.
 class NoProgress : public ProgressUpdateSink {
 public:
     void Update(double) override {}
@@ -39,35 +41,64 @@ void ClampGray(Image<float>& work) {
 template <class T>
 void BlackAndWhiteMainRenderStageTask<T>::Process() {
     if (!this->tileImage) return;
-    RenderParameters<T>* const params = this->parameters;
+    RenderParameters<T> params = *this->parameters;
+    params.threads = threads;
     Image<T>& tile = *this->tileImage;
-    Image<T> const& input = *params->input;
-    tile.buffer.CopyFrom(tile.Bounds(), input.buffer);
+    Image<T> const& input = *params.input;
+    IntRect const& block = tile.Bounds();
+    ForEachRowBand(block, threads,
+                   [&](IntRect const& band) { tile.buffer.CopyFrom(band, input.buffer); });
 
     NoProgress none;
     ProgressUpdateSink* const sink = this->progress ? this->progress.get() : &none;
     auto range = [&](Step step) { return ProgressRange(sink, kSpans[step][0], kSpans[step][1]); };
-    int const margin = BlackAndWhiteMainRenderStage<T>::Margin(*params);
-    IntRect const workingRect = FilmWorkingImage::WorkingRect(tile.Bounds(), margin, *params);
+    // A step that works pixel by pixel runs on bands of the area's rows in
+    // parallel, and reports its span done when every band is.
+    auto banded = [&](IntRect const& area, Step step, auto const& run) {
+        ForEachRowBand(area, threads, [&](IntRect const& band) {
+            ProgressRange silent(&none, 0.0, 1.0);
+            run(band, silent);
+        });
+        range(step).Update(1.0);
+    };
+    int const margin = BlackAndWhiteMainRenderStage<T>::Margin(params);
+    IntRect const workingRect = FilmWorkingImage::WorkingRect(block, margin, params);
     if (!workingRect.IsEmpty()) {
         PixelOrganization const gray(kColorSpaceGray, 1, tile.organization.hasAlpha, 1, 1);
         Image<float> work(gray, workingRect);
-        ProgressRange toGray = range(kGray);
-        ConvertToGray(params, toGray, work);
-        Vignette<T>(params, range(kVignette), work);
-        ProgressRange curve = range(kCurve);
-        ApplyCurve(params, curve, work);
+        banded(workingRect, kGray, [&](IntRect const& band, ProgressRange& silent) {
+            Image<float> part(work, band);
+            ConvertToGray(&params, silent, part);
+        });
+        banded(workingRect, kVignette, [&](IntRect const& band, ProgressRange& silent) {
+            Image<float> part(work, band);
+            Vignette<T>(&params, silent, part);
+        });
+        banded(workingRect, kCurve, [&](IntRect const& band, ProgressRange& silent) {
+            Image<float> part(work, band);
+            ApplyCurve(&params, silent, part);
+        });
         ProgressRange blur = range(kBlur);
         ProgressRange sharpen = range(kSharpen);
-        BlurAndSharpen<T>(params, blur, sharpen, work, false);
-        if (gray.hasAlpha) ClampGray(work);
-        ProgressRange grain = range(kGrain);
-        ApplyGrain(params, grain, work);
-        ProgressRange ink = range(kInk);
-        ApplyInkColor(params, ink, work, tile);
+        BlurAndSharpen<T>(&params, blur, sharpen, work, false);
+        // Only the block's pixels are toned into it: the margin serves nothing more.
+        IntRect const area = workingRect.Intersection(block);
+        banded(area, kGrain, [&](IntRect const& band, ProgressRange& silent) {
+            Image<float> part(work, band);
+            if (gray.hasAlpha) ClampGray(part);
+            ApplyGrain(&params, silent, part);
+        });
+        banded(area, kInk, [&](IntRect const& band, ProgressRange& silent) {
+            Image<float> const part(work, band);
+            Image<T> tilePart(tile, band);
+            ApplyInkColor(&params, silent, part, tilePart);
+        });
     }
-    DustAndScratches<T>(params, range(kDust), tile);
-    if (params->mask) ZkImageUtils::Mask<T>(tile.Bounds(), input, *params->mask, tile);
+    banded(block, kDust, [&](IntRect const& band, ProgressRange& silent) {
+        Image<T> part(tile, band);
+        DustAndScratches<T>(&params, silent, part);
+        if (params.mask) ZkImageUtils::Mask<T>(band, input, *params.mask, part);
+    });
 }
 
 template class BlackAndWhiteMainRenderStageTask<unsigned char>;

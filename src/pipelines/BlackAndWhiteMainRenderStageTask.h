@@ -4,10 +4,11 @@
 #include "imaging/Image.h"
 #include "imaging/Progress.h"
 
-// Renders one square of a block for the Black and White look: a one-channel
-// float gray image over the square plus the stage's margin runs the look's
-// effects, is toned with two inks into the square, and the square then gets
-// dust and scratches and the selection.
+// Renders one block for the Black and White look: a one-channel float gray
+// image over the block plus the stage's margin runs the look's effects, is
+// toned with two inks into the block, and the block then gets dust and
+// scratches and the selection. Steps that work pixel by pixel run on bands of
+// rows in parallel; the blurs run once over the whole image, parallel inside.
 template <class T>
 class BlackAndWhiteMainRenderStageTask : public TileRenderStageTask<T> {
 public:
@@ -28,6 +29,9 @@ public:
     // the output intensity. Tile pixels outside work keep their values.
     void ApplyInkColor(RenderParameters<T>* params, ProgressRange& range, Image<float> const& work,
                        Image<T>& tile);
+
+    // The threads the task's steps may use.
+    int threads = 1;
 };
 
 extern template class BlackAndWhiteMainRenderStageTask<unsigned char>;

@@ -3,7 +3,7 @@
 #include "framework/RenderPipeline.h"
 
 // The Black and White render pipeline of one pixel depth, owned by its filter:
-// a single main stage that renders each block's squares in parallel. It has
+// a single main stage that renders each block in parallel. It has
 // no picture layers and nothing to set up.
 template <class T>
 class BlackAndWhiteRenderPipeline : public RenderPipeline<T> {

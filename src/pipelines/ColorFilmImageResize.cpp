@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "framework/ParameterKey.h"
+#include "imaging/ParallelFor.h"
 #include "imaging/ScaleImage.h"
 #include "pipelines/ColorFilmMainRenderStageTask.h"
 
@@ -47,38 +48,75 @@ void ClampAll(Image<float>& image) {
 }  // namespace
 
 template <class T>
-void ColorFilmMainRenderStageTask<T>::ImageResize(RenderParameters<T>* params,
-                                                  Image<float>& image) {
+IntRect ColorFilmMainRenderStageTask<T>::ResizeSource(RenderParameters<T> const& params,
+                                                      IntRect const& needed) {
+    double const factor = params.parameters->template GetParameter<double>("IMrs"_key);
+    if (!(factor > 0.0)) return {};
+    IntRect const& layer = params.scaledLayerRect;
+    IntRect const scaledLayer = layer.ScaledWithRounding(std::min(factor, kLargestFactor));
+    if (scaledLayer == layer) return needed;
+    Vector2<int> const offset((layer.Width() - scaledLayer.Width()) / 2,
+                              (layer.Height() - scaledLayer.Height()) / 2);
+    IntRect const shown =
+        needed.OffsetEx(Vector2<int>(-offset.x, -offset.y)).Intersection(scaledLayer);
+    if (shown.IsEmpty()) return {};
+    // A picture pixel v samples the source around v × ratio with eight taps;
+    // a few pixels more keep the taps' reflection at the edges out of reach.
+    constexpr int kTapReach = 8;
+    double const rx = static_cast<double>(layer.Width()) / scaledLayer.Width();
+    double const ry = static_cast<double>(layer.Height()) / scaledLayer.Height();
+    return IntRect(static_cast<int>(std::floor(shown.left * rx)) - kTapReach,
+                   static_cast<int>(std::floor(shown.top * ry)) - kTapReach,
+                   static_cast<int>(std::ceil(shown.right * rx)) + kTapReach,
+                   static_cast<int>(std::ceil(shown.bottom * ry)) + kTapReach)
+        .Intersection(layer);
+}
+
+template <class T>
+void ColorFilmMainRenderStageTask<T>::ImageResize(RenderParameters<T>* params, Image<float>& image,
+                                                  IntRect const& needed) {
+    IntRect const area = needed.Intersection(image.Bounds());
+    Image<float> target(image, area);
     double const factor = params->parameters->template GetParameter<double>("IMrs"_key);
-    if (!(factor > 0.0)) return FillOpaqueBlack(image);
+    if (!(factor > 0.0)) return FillOpaqueBlack(target);
     IntRect const& layer = params->scaledLayerRect;
     IntRect const scaledLayer = layer.ScaledWithRounding(std::min(factor, kLargestFactor));
     // A factor that keeps the layer's size samples at whole pixels.
-    if (scaledLayer == layer) return ClampAll(image);
+    if (scaledLayer == layer) return ClampAll(target);
     IntRect const& bounds = image.Bounds();
     // The source is what the working image holds: taps beyond it are
     // reflected at its edges, which only reaches pixels of the margin.
     IntRect const sourceRect = bounds.Intersection(layer);
-    if (sourceRect.IsEmpty()) return FillOpaqueBlack(image);
+    if (sourceRect.IsEmpty()) return FillOpaqueBlack(target);
     double const k = std::min(factor, kLargestFactor);
-    Image<float> source(image.organization, sourceRect);
-    CopyRect(image, Vector2<int>(0, 0), source, sourceRect);
-    FillOpaqueBlack(image);
-    if (scaledLayer.IsEmpty()) return;
+    Image<float> const source(image, sourceRect);
     Vector2<int> const offset((layer.Width() - scaledLayer.Width()) / 2,
                               (layer.Height() - scaledLayer.Height()) / 2);
-    IntRect const copied = bounds.ScaledWithRounding(k).OffsetEx(offset).Intersection(bounds);
-    if (copied.IsEmpty()) return;
-    // Only the part that is copied back is scaled.
+    IntRect const copied =
+        bounds.ScaledWithRounding(k).OffsetEx(offset).Intersection(bounds).Intersection(area);
+    if (scaledLayer.IsEmpty() || copied.IsEmpty()) return FillOpaqueBlack(target);
+    // Only the part that is copied back is scaled, band by band, from the
+    // source as it stands; it is written back once every band is scaled.
     Image<float> scaled(image.organization, copied.OffsetEx(Vector2<int>(-offset.x, -offset.y)));
-    ZkImageUtils::ScaleImage<float>(scaled, source, layer, scaledLayer,
-                                    ZkImageUtils::kInterpolateSinc);
+    ForEachRowBand(scaled.Bounds(), params->threads, [&](IntRect const& band) {
+        params->abortTester->TestThrow();
+        Image<float> part(scaled, band);
+        ZkImageUtils::ScaleImage<float>(part, source, layer, scaledLayer,
+                                        ZkImageUtils::kInterpolateSinc);
+    });
+    FillOpaqueBlack(target);
     CopyRect(scaled, offset, image, copied);
 }
 
+template IntRect ColorFilmMainRenderStageTask<unsigned char>::ResizeSource(
+    RenderParameters<unsigned char> const&, IntRect const&);
+template IntRect ColorFilmMainRenderStageTask<unsigned short>::ResizeSource(
+    RenderParameters<unsigned short> const&, IntRect const&);
+template IntRect ColorFilmMainRenderStageTask<float>::ResizeSource(RenderParameters<float> const&,
+                                                                   IntRect const&);
 template void ColorFilmMainRenderStageTask<unsigned char>::ImageResize(
-    RenderParameters<unsigned char>*, Image<float>&);
+    RenderParameters<unsigned char>*, Image<float>&, IntRect const&);
 template void ColorFilmMainRenderStageTask<unsigned short>::ImageResize(
-    RenderParameters<unsigned short>*, Image<float>&);
+    RenderParameters<unsigned short>*, Image<float>&, IntRect const&);
 template void ColorFilmMainRenderStageTask<float>::ImageResize(RenderParameters<float>*,
-                                                               Image<float>&);
+                                                               Image<float>&, IntRect const&);

@@ -78,6 +78,12 @@ int ResizeTerm(double factor, IntRect const& scaledLayer) {
     return CeilingAtMost(longer * k, longer);
 }
 
+int EffectsMargin(FilterParameters const& parameters, IntRect const& document, double downscale) {
+    int const effects = std::max(EffectsTerm(parameters, document),
+                                 ExactEffectsTerm(parameters, document, downscale));
+    return CeilingAtMost(static_cast<double>(effects) + kFixed, 1 << 30);
+}
+
 int Margin(FilterParameters const& parameters, IntRect const& document, IntRect const& scaledLayer,
            double downscale) {
     int const longer = LongerSide(scaledLayer);

@@ -3,7 +3,7 @@
 #include "framework/FilterParameters.h"
 #include "imaging/IntRect.h"
 
-// How far around an output square the Color Film main stage reads: what
+// How far around an output block the Color Film main stage reads: what
 // halation, blur, sharpening and the image resize reach from outside it. It
 // depends on the whole render's rectangles only, so every block and task of a
 // render uses the same margin.
@@ -17,6 +17,10 @@ namespace ColorFilmInputMargin {
 int Margin(FilterParameters const& parameters, IntRect const& document, IntRect const& scaledLayer,
            double downscale);
 
+// What a block's working image needs around the pixels the resize reads (or
+// around the block): the larger effects' term and 14.
+int EffectsMargin(FilterParameters const& parameters, IntRect const& document, double downscale);
+
 // The effects' term from their full-resolution widths: ceil(4 × sum).
 int EffectsTerm(FilterParameters const& parameters, IntRect const& document);
 
@@ -27,7 +31,7 @@ int BlurReach(double sigma);
 // The effects' reach at render resolution: the sum of their blurs' reaches.
 int ExactEffectsTerm(FilterParameters const& parameters, IntRect const& document, double downscale);
 
-// The source distance a resize by factor (IMrs) needs around a square of the
+// The source distance a resize by factor (IMrs) needs around a block of the
 // layer. Shrinking takes sources up to (1/factor − 1) × the longer side
 // farther out; enlarging up to (1 − 1/factor) × half of it nearer the
 // centre. A factor of 0 or less leaves no picture to sample.

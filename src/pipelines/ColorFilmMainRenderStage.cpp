@@ -2,12 +2,12 @@
 
 #include "pipelines/ColorFilmInputMargin.h"
 #include "pipelines/ColorFilmMainRenderStageTask.h"
-#include "pipelines/DivideIntoSquares.h"
+#include "pipelines/OneTaskPerBlock.h"
 
 template <class T>
 std::vector<std::shared_ptr<RenderStageTask<T>>> ColorFilmMainRenderStage<T>::DivideIntoTasks(
     int threads, RenderParameters<T>* parameters) {
-    return DivideIntoSquares<T, ColorFilmMainRenderStage<T>, ColorFilmMainRenderStageTask<T>>(
+    return OneTaskPerBlock<T, ColorFilmMainRenderStage<T>, ColorFilmMainRenderStageTask<T>>(
         threads, parameters, this);
 }
 

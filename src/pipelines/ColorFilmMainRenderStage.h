@@ -6,8 +6,8 @@
 #include "framework/RenderStage.h"
 
 // The main stage of the Color Film pipeline: asks for every source pixel its
-// effects reach around a block and cuts the block into one task per
-// near-square piece.
+// effects reach around a block and renders the block as one task that
+// spreads its steps over the threads.
 template <class T>
 class ColorFilmMainRenderStage : public RenderStage<T> {
 public:

@@ -10,15 +10,18 @@
 #include "framework/ParameterKey.h"
 #include "framework/RenderStage.h"
 #include "imaging/ImageMasking.h"
+#include "imaging/ParallelFor.h"
 #include "imaging/RowWalkProgress.h"
 #include "pipelines/ColorFilmInputMargin.h"
 #include "pipelines/ColorFilmProgressShares.h"
 #include "pipelines/ColorFilmRenderPipeline.h"
 #include "pipelines/FilmWorkingImage.h"
+#include "pipelines/SharedParameters.h"
 
 namespace {
 
-// Stands in for a task that was given no progress sink.
+// Stands in for a task that was given no progress sink, and for the bands
+// of a step, whose progress the task reports when the step ends.
 class NoProgress : public ProgressUpdateSink {
 public:
     void Update(double) override {}
@@ -32,57 +35,167 @@ SharedParameters<T> const& ColorFilmMainRenderStageTask<T>::Layers() const {
 }
 
 template <class T>
-void ColorFilmMainRenderStageTask<T>::ProcessSquare(bool dust, WorkingSteps const& steps) {
+void ColorFilmMainRenderStageTask<T>::ProcessBlock(bool dust,
+                                                   std::vector<WorkingStep> const& steps) {
     if (!this->tileImage) return;
-    RenderParameters<T>* const params = this->parameters;
-    params->abortTester->TestThrow();
+    RenderParameters<T> params = *this->parameters;
+    params.threads = threads;
+    params.abortTester->TestThrow();
     Image<T>& tile = *this->tileImage;
-    Image<T> const& input = *params->input;
-    tile.buffer.CopyFrom(tile.Bounds(), input.buffer);
+    Image<T> const& input = *params.input;
+    IntRect const& block = tile.Bounds();
+    ForEachRowBand(block, threads,
+                   [&](IntRect const& band) { tile.buffer.CopyFrom(band, input.buffer); });
 
-    FilterParameters const& parameters = *params->parameters;
+    FilterParameters const& parameters = *params.parameters;
     ColorFilmProgressShares const shares(parameters);
     NoProgress none;
     ProgressUpdateSink* const sink = this->progress ? this->progress.get() : &none;
-    StepRange const range = [&](ColorFilmProgressShares::Share share) {
+    StepRange const range = [&](Share share) {
         return ProgressRange(sink, shares.From(share), shares.To(share));
     };
-    int const margin = ColorFilmInputMargin::Margin(parameters, params->documentRect,
-                                                    params->scaledLayerRect, params->downscale);
-    IntRect const workingRect = FilmWorkingImage::WorkingRect(tile.Bounds(), margin, *params);
+    StepRange const silent = [&](Share) { return ProgressRange(&none, 0.0, 1.0); };
+    int const margin = ColorFilmInputMargin::Margin(parameters, params.documentRect,
+                                                    params.scaledLayerRect, params.downscale);
+    IntRect workingRect = FilmWorkingImage::WorkingRect(block, margin, params);
+    // The stage's margin covers a resize of any block; this block's steps
+    // need its own resize's source, and around it what the blurs reach.
+    auto const resize =
+        std::find_if(steps.begin(), steps.end(), [](WorkingStep const& s) { return s.resizes; });
+    IntRect const reads = resize == steps.end() ? block : ResizeSource(params, block);
+    workingRect.Intersect(reads.IsEmpty()
+                              ? block
+                              : reads
+                                    .Expanded(ColorFilmInputMargin::EffectsMargin(
+                                        parameters, params.documentRect, params.downscale))
+                                    .Union(block));
     if (!workingRect.IsEmpty()) {
         Image<float> working(tile.organization, workingRect);
-        FilmWorkingImage::Fill(input, working);
-        steps(working, range);
-        FilmWorkingImage::BlendIntoTile(working, tile, FilmWorkingImage::OutputIntensity(*params));
+        ForEachRowBand(workingRect, threads, [&](IntRect const& band) {
+            Image<float> part(working, band);
+            FilmWorkingImage::Fill(input, part);
+        });
+        auto const last = std::find_if(steps.rbegin(), steps.rend(),
+                                       [](WorkingStep const& s) { return s.readsNeighbours; });
+        std::size_t const firstBlockOnly = static_cast<std::size_t>(steps.rend() - last);
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            WorkingStep const& step = steps[i];
+            if (step.readsNeighbours) {
+                step.run(&params, range, working);
+                continue;
+            }
+            // Only the block's pixels are blended back: past the last step
+            // that reads them, the margin's pixels serve nothing.
+            IntRect const area =
+                i >= firstBlockOnly ? workingRect.Intersection(block) : workingRect;
+            ForEachRowBand(area, threads, [&](IntRect const& band) {
+                Image<float> part(working, band);
+                step.run(&params, silent, part);
+            });
+            if (step.share) range(*step.share).Update(1.0);
+        }
+        float const k = FilmWorkingImage::OutputIntensity(params);
+        ForEachRowBand(block, threads, [&](IntRect const& band) {
+            Image<T> part(tile, band);
+            FilmWorkingImage::BlendIntoTile(working, part, k);
+        });
     }
-    if (dust) DustAndScratches<T>(params, range(ColorFilmProgressShares::kDustAndScratches), tile);
-    if (params->mask) ZkImageUtils::Mask<T>(tile.Bounds(), input, *params->mask, tile);
+    ForEachRowBand(block, threads, [&](IntRect const& band) {
+        Image<T> part(tile, band);
+        if (dust)
+            DustAndScratches<T>(&params, silent(ColorFilmProgressShares::kDustAndScratches), part);
+        if (params.mask) ZkImageUtils::Mask<T>(band, input, *params.mask, part);
+    });
+    if (dust) range(ColorFilmProgressShares::kDustAndScratches).Update(1.0);
+}
+
+template <class T>
+auto ColorFilmMainRenderStageTask<T>::LayersStep(MultipleLayers const& layers) -> WorkingStep {
+    return {false, std::nullopt,
+            [&layers](RenderParameters<T>* params, StepRange const&, Image<float>& image) {
+                layers.Composite(params->scaledLayerRect, image);
+            }};
+}
+
+template <class T>
+auto ColorFilmMainRenderStageTask<T>::VignetteStep() -> WorkingStep {
+    return {false, ColorFilmProgressShares::kVignette,
+            [](RenderParameters<T>* params, StepRange const& range, Image<float>& image) {
+                Vignette<T>(params, range(ColorFilmProgressShares::kVignette), image);
+            }};
+}
+
+template <class T>
+auto ColorFilmMainRenderStageTask<T>::FilmStripStep() -> WorkingStep {
+    return {false, ColorFilmProgressShares::kFilmStrip,
+            [this](RenderParameters<T>* params, StepRange const& range, Image<float>& image) {
+                ProgressRange filmStrip = range(ColorFilmProgressShares::kFilmStrip);
+                FilmStrip(params, filmStrip, image);
+            }};
+}
+
+template <class T>
+auto ColorFilmMainRenderStageTask<T>::ToneStep(FilterParameters const* tone) -> WorkingStep {
+    return {false, ColorFilmProgressShares::kTone,
+            [this, tone](RenderParameters<T>* params, StepRange const& range, Image<float>& image) {
+                RenderParameters<T> toneParams = *params;
+                if (tone) toneParams.parameters = tone;
+                ProgressRange toneRange = range(ColorFilmProgressShares::kTone);
+                GammaAndCurve(&toneParams, toneRange, image);
+            }};
+}
+
+template <class T>
+auto ColorFilmMainRenderStageTask<T>::ColorFilterStep() -> WorkingStep {
+    return {false, ColorFilmProgressShares::kColorFilter,
+            [this](RenderParameters<T>* params, StepRange const& range, Image<float>& image) {
+                ProgressRange colorFilter = range(ColorFilmProgressShares::kColorFilter);
+                ColorFilter(params, colorFilter, image);
+            }};
+}
+
+template <class T>
+auto ColorFilmMainRenderStageTask<T>::BlurAndSharpenStep() -> WorkingStep {
+    return {true, std::nullopt,
+            [](RenderParameters<T>* params, StepRange const& range, Image<float>& image) {
+                ProgressRange blur = range(ColorFilmProgressShares::kBlur);
+                ProgressRange sharpen = range(ColorFilmProgressShares::kSharpen);
+                BlurAndSharpen<T>(params, blur, sharpen, image, true);
+            }};
+}
+
+template <class T>
+auto ColorFilmMainRenderStageTask<T>::ClampStep() -> WorkingStep {
+    return {false, std::nullopt, [](RenderParameters<T>*, StepRange const&, Image<float>& image) {
+                FilmWorkingImage::ClampColors(image);
+            }};
+}
+
+template <class T>
+auto ColorFilmMainRenderStageTask<T>::ResizeStep() -> WorkingStep {
+    return {true, std::nullopt,
+            [this](RenderParameters<T>* params, StepRange const&, Image<float>& image) {
+                ImageResize(params, image, this->tileImage->Bounds());
+            },
+            true};
+}
+
+template <class T>
+auto ColorFilmMainRenderStageTask<T>::GrainStep() -> WorkingStep {
+    return {false, ColorFilmProgressShares::kGrain,
+            [this](RenderParameters<T>* params, StepRange const& range, Image<float>& image) {
+                ProgressRange grain = range(ColorFilmProgressShares::kGrain);
+                Grain(params, grain, image);
+            }};
 }
 
 template <class T>
 void ColorFilmMainRenderStageTask<T>::Process() {
-    RenderParameters<T>* const params = this->parameters;
-    ProcessSquare(true, [&](Image<float>& working, StepRange const& range) {
-        SharedParameters<T> const& layers = Layers();
-        layers.multipleExposureLayers.Composite(params->scaledLayerRect, working);
-        layers.lightLeakLayers.Composite(params->scaledLayerRect, working);
-        Vignette<T>(params, range(ColorFilmProgressShares::kVignette), working);
-        ProgressRange filmStrip = range(ColorFilmProgressShares::kFilmStrip);
-        FilmStrip(params, filmStrip, working);
-        ProgressRange tone = range(ColorFilmProgressShares::kTone);
-        GammaAndCurve(params, tone, working);
-        ProgressRange colorFilter = range(ColorFilmProgressShares::kColorFilter);
-        ColorFilter(params, colorFilter, working);
-        ProgressRange blur = range(ColorFilmProgressShares::kBlur);
-        ProgressRange sharpen = range(ColorFilmProgressShares::kSharpen);
-        BlurAndSharpen<T>(params, blur, sharpen, working, true);
-        FilmWorkingImage::ClampColors(working);
-        ImageResize(params, working);
-        ProgressRange grain = range(ColorFilmProgressShares::kGrain);
-        Grain(params, grain, working);
-        layers.textureAndFrameLayers.Composite(params->scaledLayerRect, working);
-    });
+    SharedParameters<T> const& layers = Layers();
+    ProcessBlock(
+        true, {LayersStep(layers.multipleExposureLayers), LayersStep(layers.lightLeakLayers),
+               VignetteStep(), FilmStripStep(), ToneStep(), ColorFilterStep(), BlurAndSharpenStep(),
+               ClampStep(), ResizeStep(), GrainStep(), LayersStep(layers.textureAndFrameLayers)});
 }
 
 template <class T>

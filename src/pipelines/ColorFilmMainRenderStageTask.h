@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "framework/RenderStageTask.h"
 #include "imaging/Image.h"
@@ -9,10 +11,13 @@
 
 template <class T>
 struct SharedParameters;
+class MultipleLayers;
 
-// Renders one square of a block for the Color Film look: a float working
-// image over the square plus the stage's margin runs the look's effects in a
-// fixed order, and is blended into the square at the output intensity.
+// Renders one block for the Color Film look: a float working image over the
+// block plus the stage's margin runs the look's effects in a fixed order, and
+// is blended into the block at the output intensity. Steps that work pixel by
+// pixel run on bands of rows in parallel; steps that read neighbours run once
+// over the whole working image, parallel inside.
 template <class T>
 class ColorFilmMainRenderStageTask : public TileRenderStageTask<T> {
 public:
@@ -23,8 +28,12 @@ public:
     // The tone curve of the parameters, push processing added to its master
     // contrast, on every pixel.
     void GammaAndCurve(RenderParameters<T>* params, ProgressRange& range, Image<float>& image);
-    // The picture scaled by IMrs about the layer's centre, opaque black around it.
-    void ImageResize(RenderParameters<T>* params, Image<float>& image);
+    // The picture scaled by IMrs about the layer's centre, opaque black
+    // around it, written over the pixels of `needed` (the others keep theirs).
+    void ImageResize(RenderParameters<T>* params, Image<float>& image, IntRect const& needed);
+    // The source pixels ImageResize reads for the pixels of `needed`
+    // (empty when it reads none).
+    static IntRect ResizeSource(RenderParameters<T> const& params, IntRect const& needed);
     // The colours recorded by up to three film strips and combined through their dyes.
     void FilmStrip(RenderParameters<T>* params, ProgressRange& range, Image<float>& image);
     // A lens filter colour, then saturation by hue.
@@ -32,17 +41,47 @@ public:
     // Seeded colour noise in hue, saturation and brightness, by brightness band.
     void Grain(RenderParameters<T>* params, ProgressRange& range, Image<float>& image);
 
-protected:
-    // The progress range of one effect within the task's own progress.
-    using StepRange = std::function<ProgressRange(ColorFilmProgressShares::Share)>;
-    // The effects that run on the float working image, in the look's order.
-    using WorkingSteps = std::function<void(Image<float>& working, StepRange const& range)>;
+    // The threads the task's steps may use.
+    int threads = 1;
 
-    // The frame every film look shares: the square copied from the input, a
-    // float working image over square and margin handed to `steps` and blended
-    // back at the output intensity, then dust and scratches (when `dust`) and
-    // the selection mask on the square.
-    void ProcessSquare(bool dust, WorkingSteps const& steps);
+protected:
+    using Share = ColorFilmProgressShares::Share;
+    // The progress range of one effect within the task's own progress.
+    using StepRange = std::function<ProgressRange(Share)>;
+    // One effect of the look on the float working image.
+    struct WorkingStep {
+        // The step reads pixels around the ones it writes: it runs once over
+        // the whole working image. Any other step runs on bands of rows in
+        // parallel, and after the last step that reads neighbours on the
+        // block's pixels only.
+        bool readsNeighbours = false;
+        // The share a banded step has done when it ends.
+        std::optional<Share> share;
+        std::function<void(RenderParameters<T>* params, StepRange const& range,
+                           Image<float>& image)>
+            run;
+        // The step is the resize: what the steps before it work on is what
+        // it reads for the block.
+        bool resizes = false;
+    };
+
+    // The frame every film look shares: the block copied from the input, a
+    // float working image over block and margin worked on by `steps` in their
+    // order and blended back at the output intensity, then dust and scratches
+    // (when `dust`) and the selection mask on the block.
+    void ProcessBlock(bool dust, std::vector<WorkingStep> const& steps);
+
+    // The look's steps, as ProcessBlock runs them.
+    static WorkingStep LayersStep(MultipleLayers const& layers);
+    static WorkingStep VignetteStep();
+    WorkingStep FilmStripStep();
+    // With `tone`, the curves and push of that set in place of the render's.
+    WorkingStep ToneStep(FilterParameters const* tone = nullptr);
+    WorkingStep ColorFilterStep();
+    static WorkingStep BlurAndSharpenStep();
+    static WorkingStep ClampStep();
+    WorkingStep ResizeStep();
+    WorkingStep GrainStep();
 
     // The picture-layer lists the setup stage filled for this block.
     SharedParameters<T> const& Layers() const;

@@ -5,7 +5,7 @@
 
 // The Color Film render pipeline of one pixel depth, owned by its filter: a
 // setup stage that loads the picture-layer lists for every block, then the
-// main stage that renders the block's squares in parallel. Its layer lists go
+// main stage that renders the block in parallel. Its layer lists go
 // before the stages of the base when it is destroyed.
 template <class T>
 class ColorFilmRenderPipeline : public RenderPipeline<T> {

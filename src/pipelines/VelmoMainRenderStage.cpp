@@ -1,12 +1,12 @@
 #include "pipelines/VelmoMainRenderStage.h"
 
-#include "pipelines/DivideIntoSquares.h"
+#include "pipelines/OneTaskPerBlock.h"
 #include "pipelines/VelmoMainRenderStageTask.h"
 
 template <class T>
 std::vector<std::shared_ptr<RenderStageTask<T>>> VelmoMainRenderStage<T>::DivideIntoTasks(
     int threads, RenderParameters<T>* parameters) {
-    return DivideIntoSquares<T, VelmoMainRenderStage<T>, VelmoMainRenderStageTask<T>>(
+    return OneTaskPerBlock<T, VelmoMainRenderStage<T>, VelmoMainRenderStageTask<T>>(
         threads, parameters, this);
 }
 

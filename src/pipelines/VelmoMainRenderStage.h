@@ -2,7 +2,7 @@
 
 #include "pipelines/ColorFilmMainRenderStage.h"
 
-// The Color Film main stage, its squares rendered by Velmo tasks.
+// The Color Film main stage, its blocks rendered by Velmo tasks.
 template <class T>
 class VelmoMainRenderStage : public ColorFilmMainRenderStage<T> {
 public:

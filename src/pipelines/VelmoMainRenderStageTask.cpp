@@ -1,11 +1,7 @@
 #include "pipelines/VelmoMainRenderStageTask.h"
 
-#include "effects/BlurAndSharpen.h"
 #include "effects/FilmRenderValues.h"
-#include "effects/Vignette.h"
 #include "framework/ParameterKey.h"
-#include "pipelines/ColorFilmProgressShares.h"
-#include "pipelines/FilmWorkingImage.h"
 #include "pipelines/SharedParameters.h"
 
 namespace {
@@ -29,47 +25,29 @@ FilterParameters ToneParameters(FilterParameters const& parameters, bool film, b
 
 template <class T>
 void VelmoMainRenderStageTask<T>::Process() {
-    RenderParameters<T>* const params = this->parameters;
-    FilterParameters const& parameters = *params->parameters;
+    FilterParameters const& parameters = *this->parameters->parameters;
     bool const film = parameters.GetParameter<bool>("CBfi"_key);
     bool const lens = parameters.GetParameter<bool>("CBln"_key);
     bool const frame = parameters.GetParameter<bool>("CBfr"_key);
-    using StepRange = typename ColorFilmMainRenderStageTask<T>::StepRange;
-    this->ProcessSquare(frame, [&](Image<float>& working, StepRange const& range) {
-        SharedParameters<T> const& layers = this->Layers();
-        layers.multipleExposureLayers.Composite(params->scaledLayerRect, working);
-        if (lens) layers.lightLeakLayers.Composite(params->scaledLayerRect, working);
-        if (frame) Vignette<T>(params, range(ColorFilmProgressShares::kVignette), working);
-        if (film) {
-            ProgressRange filmStrip = range(ColorFilmProgressShares::kFilmStrip);
-            this->FilmStrip(params, filmStrip, working);
-        }
-        if (film || lens) {
-            FilterParameters const tone = ToneParameters(parameters, film, lens);
-            RenderParameters<T> toneParams = *params;
-            toneParams.parameters = &tone;
-            ProgressRange toneRange = range(ColorFilmProgressShares::kTone);
-            this->GammaAndCurve(&toneParams, toneRange, working);
-            if (film) {
-                ProgressRange colorFilter = range(ColorFilmProgressShares::kColorFilter);
-                this->ColorFilter(params, colorFilter, working);
-            }
-            if (lens) {
-                ProgressRange blur = range(ColorFilmProgressShares::kBlur);
-                ProgressRange sharpen = range(ColorFilmProgressShares::kSharpen);
-                BlurAndSharpen<T>(params, blur, sharpen, working, true);
-            }
-        }
-        FilmWorkingImage::ClampColors(working);
-        if (lens) {
-            ProgressRange grain = range(ColorFilmProgressShares::kGrain);
-            this->Grain(params, grain, working);
-        }
-        if (frame) {
-            this->ImageResize(params, working);
-            layers.textureAndFrameLayers.Composite(params->scaledLayerRect, working);
-        }
-    });
+    FilterParameters const tone = ToneParameters(parameters, film, lens);
+    SharedParameters<T> const& layers = this->Layers();
+    std::vector<typename ColorFilmMainRenderStageTask<T>::WorkingStep> steps{
+        this->LayersStep(layers.multipleExposureLayers)};
+    if (lens) steps.push_back(this->LayersStep(layers.lightLeakLayers));
+    if (frame) steps.push_back(this->VignetteStep());
+    if (film) steps.push_back(this->FilmStripStep());
+    if (film || lens) {
+        steps.push_back(this->ToneStep(&tone));
+        if (film) steps.push_back(this->ColorFilterStep());
+        if (lens) steps.push_back(this->BlurAndSharpenStep());
+    }
+    steps.push_back(this->ClampStep());
+    if (lens) steps.push_back(this->GrainStep());
+    if (frame) {
+        steps.push_back(this->ResizeStep());
+        steps.push_back(this->LayersStep(layers.textureAndFrameLayers));
+    }
+    this->ProcessBlock(frame, steps);
 }
 
 template class VelmoMainRenderStageTask<unsigned char>;

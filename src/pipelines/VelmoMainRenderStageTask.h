@@ -2,7 +2,7 @@
 
 #include "pipelines/ColorFilmMainRenderStageTask.h"
 
-// Renders one square of a block for the Velmo look: the Color Film effects,
+// Renders one block for the Velmo look: the Color Film effects,
 // switched in three groups by the Film, Lens and Frame gates (CBfi, CBln,
 // CBfr), with grain applied before the picture is resized and framed.
 template <class T>

@@ -11,7 +11,6 @@
 #include "framework/GeneralFilter.h"
 #include "framework/ParameterKey.h"
 #include "framework/SettingsKeys.h"
-#include "framework/ZkProcess.h"
 #include "framework/support/LiveFilterKit.h"
 #include "imaging/ImageTestSupport.h"
 
@@ -20,7 +19,6 @@ namespace {
 using film_test::Converted;
 using film_test::RunStages;
 using framework_test::LiveFilterScope;
-using framework_test::TestHostAdapter;
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // Still wider than the smaller block side, so that a render has two blocks.
@@ -80,37 +78,24 @@ protected:
 
     // The render through the engine and a host of the tests' own.
     Image<unsigned char> Render(FilterParameters const& parameters, bool multithreaded) {
-        IntRect const bounds = source->Bounds();
-        Image<unsigned char> result(source->organization, bounds);
-        TestHostAdapter host(source->organization, bounds, 1);
-        host.source = std::make_shared<ZkImageBuffer>(source->buffer);
-        host.result = std::make_shared<ZkImageBuffer>(result.buffer);
-        ZkProcess::ProcessConfiguration configuration{.host = &host,
-                                                      .delegate = &host,
-                                                      .filter = filter,
-                                                      .multithreaded = multithreaded,
-                                                      .standalone = true,
-                                                      .parameters = parameters,
-                                                      .organization = source->organization,
-                                                      .layerRect = bounds,
-                                                      .selectionRect = bounds,
-                                                      .documentRect = bounds,
-                                                      .seed = 1234};
-        EXPECT_EQ(ZkProcess::ProcessImage(configuration), kZkSuccess);
-        return result;
+        return film_test::RenderThroughEngine(filter, *source, parameters, multithreaded);
     }
 
-    // The render at one depth is the same for one task or eight and for
-    // blocks of 1500 or 2500 pixels.
+    // The render at one depth is the same, bit for bit, for 1, 2, 3 or 8
+    // tasks and for blocks of 1500 or 2500 pixels.
     template <class T>
     void ExpectTheSameForAnyCutting(RenderPipeline<T>& pipeline, FilterParameters const& p) {
         Image<T> const input = Converted<T>(*source, source->Bounds());
         SetBlockSide(2500);
         auto const reference = imaging_test::Samples(RunStages(pipeline, p, input, 1));
-        EXPECT_EQ(imaging_test::Samples(RunStages(pipeline, p, input, 8)), reference);
-        SetBlockSide(1500);
-        EXPECT_EQ(imaging_test::Samples(RunStages(pipeline, p, input, 8)), reference);
-        EXPECT_EQ(imaging_test::Samples(RunStages(pipeline, p, input, 1)), reference);
+        for (int side : {2500, 1500}) {
+            SetBlockSide(side);
+            for (int tasks : {1, 2, 3, 8}) {
+                if (film_test::kSanitized && tasks < 3) continue;
+                EXPECT_EQ(imaging_test::Samples(RunStages(pipeline, p, input, tasks)), reference)
+                    << tasks << " tasks, blocks of " << side;
+            }
+        }
         EXPECT_NE(imaging_test::Samples(input), reference);
     }
 
@@ -121,12 +106,19 @@ protected:
 
 TEST_F(BlackAndWhiteRender, EachDepthRendersAlikeForAnyCutting) {
     FilterParameters const p = EveryEffect();
-    SCOPED_TRACE("8 bits");
-    ExpectTheSameForAnyCutting(filter->Get8BitRenderPipeline(), p);
-    SCOPED_TRACE("16 bits");
-    ExpectTheSameForAnyCutting(filter->Get16BitRenderPipeline(), p);
-    SCOPED_TRACE("float");
-    ExpectTheSameForAnyCutting(static_cast<BlackAndWhite&>(*filter).Get32BitRenderPipeline(), p);
+    {
+        SCOPED_TRACE("8 bits");
+        ExpectTheSameForAnyCutting(filter->Get8BitRenderPipeline(), p);
+    }
+    {
+        SCOPED_TRACE("16 bits");
+        ExpectTheSameForAnyCutting(filter->Get16BitRenderPipeline(), p);
+    }
+    {
+        SCOPED_TRACE("float");
+        ExpectTheSameForAnyCutting(static_cast<BlackAndWhite&>(*filter).Get32BitRenderPipeline(),
+                                   p);
+    }
 }
 
 // Through the engine on one thread and on all, saved for a look by eye.

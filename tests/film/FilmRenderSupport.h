@@ -1,6 +1,9 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QString>
+#include <algorithm>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -11,6 +14,8 @@
 #include "framework/RenderStage.h"
 #include "framework/RenderStageTask.h"
 #include "framework/RenderStageTaskProgress.h"
+#include "framework/ZkProcess.h"
+#include "framework/support/TestHostAdapter.h"
 #include "host/ImageIO.h"
 #include "imaging/AbortTester.h"
 #include "imaging/Image.h"
@@ -125,6 +130,35 @@ Image<T> RunStages(RenderPipeline<T>& pipeline, FilterParameters const& paramete
         }
         result.buffer.CopyFrom(block, output->buffer);
     }
+    return result;
+}
+
+// A whole-image render of image (its bounds the layer, the document and the
+// selection) through the engine and a host of the tests' own; the result
+// starts as 7 everywhere so that pixels the render misses show.
+template <class T>
+Image<T> RenderThroughEngine(std::shared_ptr<Filter> const& filter, Image<T> const& image,
+                             FilterParameters const& parameters, bool multithreaded = true) {
+    IntRect const bounds = image.Bounds();
+    Image<T> result(image.organization, bounds);
+    for (int y = bounds.top; y < bounds.bottom; ++y) {
+        std::fill_n(result.At(bounds.left, y), bounds.Width() * result.pixelStep, T(7));
+    }
+    framework_test::TestHostAdapter host(image.organization, bounds, sizeof(T));
+    host.source = std::make_shared<ZkImageBuffer>(image.buffer);
+    host.result = std::make_shared<ZkImageBuffer>(result.buffer);
+    ZkProcess::ProcessConfiguration configuration{.host = &host,
+                                                  .delegate = &host,
+                                                  .filter = filter,
+                                                  .multithreaded = multithreaded,
+                                                  .standalone = true,
+                                                  .parameters = parameters,
+                                                  .organization = image.organization,
+                                                  .layerRect = bounds,
+                                                  .selectionRect = bounds,
+                                                  .documentRect = bounds,
+                                                  .seed = kSeed};
+    EXPECT_EQ(ZkProcess::ProcessImage(configuration), kZkSuccess);
     return result;
 }
 

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QSettings>
-#include <cmath>
 
 #include "FilmRenderSupport.h"
 #include "effects/FlattenedToneCurve.h"
@@ -42,10 +41,12 @@ protected:
     }
     void TearDown() override { QSettings().remove(SPEED_FAVOR_FACTOR_STR); }
 
+public:
     static void SetBlockSide(int side) {
         QSettings().setValue(SPEED_FAVOR_FACTOR_STR, (side - 1000) / 20);
     }
 
+protected:
     // Every effect of the Color Film look, the resize shrinking.
     FilterParameters EveryEffect(double resize = 0.9) const {
         FilterParameters p = defaults;
@@ -75,24 +76,8 @@ protected:
     template <class T>
     Image<T> Render(Image<T> const& image, FilterParameters const& parameters,
                     bool multithreaded = true, std::shared_ptr<Filter> const& with = nullptr) {
-        IntRect const bounds = image.Bounds();
-        Image<T> result = imaging_test::ConstantImage<T>(image.organization, bounds, T(7));
-        TestHostAdapter host(image.organization, bounds, sizeof(T));
-        host.source = std::make_shared<ZkImageBuffer>(image.buffer);
-        host.result = std::make_shared<ZkImageBuffer>(result.buffer);
-        ZkProcess::ProcessConfiguration configuration{.host = &host,
-                                                      .delegate = &host,
-                                                      .filter = with ? with : filter,
-                                                      .multithreaded = multithreaded,
-                                                      .standalone = true,
-                                                      .parameters = parameters,
-                                                      .organization = image.organization,
-                                                      .layerRect = bounds,
-                                                      .selectionRect = bounds,
-                                                      .documentRect = bounds,
-                                                      .seed = film_test::kSeed};
-        EXPECT_EQ(ZkProcess::ProcessImage(configuration), kZkSuccess);
-        return result;
+        return film_test::RenderThroughEngine(with ? with : filter, image, parameters,
+                                              multithreaded);
     }
 
     std::optional<LiveFilterScope> live;
@@ -145,8 +130,36 @@ void ExpectSame(Image<T> const& a, Image<T> const& b, char const* what) {
 // trees take a strip of a few rows.
 int const kCutWidth = 1100, kCutHeight = film_test::kSanitized ? 48 : 320;
 
-TEST_F(FilmRender, ThePixelsDoNotDependOnThreadsTasksOrBlocks) {
+// The crop of the photo at the test's depth, placed at (0, 0) as the engine's layer.
+template <class T>
+Image<T> CutSource(Image<unsigned char> const& photo) {
     IntRect const crop(300, 400, 300 + kCutWidth, 400 + kCutHeight);
+    Image<T> const converted = Converted<T>(photo, crop);
+    Image<T> placed(converted.organization, {0, 0, kCutWidth, kCutHeight});
+    placed.buffer.CopyFrom(placed.Bounds(),
+                           ZkImageBuffer(converted.buffer.data, converted.buffer.rowBytes,
+                                         placed.Bounds(), sizeof(T), converted.pixelStep));
+    return placed;
+}
+
+// The stages' render of source is reference, bit for bit, cut into 1, 2, 3
+// or 8 tasks and into blocks of side 1000 or 2000 (the sanitizer trees try
+// the most uneven cuttings only).
+template <class T>
+void ExpectTheSameForAnyCutting(RenderPipeline<T>& pipeline, FilterParameters const& p,
+                                Image<T> const& source, Image<T> const& reference) {
+    for (int side : {2000, 1000}) {
+        FilmRender::SetBlockSide(side);
+        for (int tasks : {1, 2, 3, 8}) {
+            if (film_test::kSanitized && (side == 2000 || tasks < 3)) continue;
+            SCOPED_TRACE(testing::Message() << tasks << " tasks, blocks of " << side);
+            ExpectSame(RunStages(pipeline, p, source, tasks), reference, "stages");
+        }
+    }
+    FilmRender::SetBlockSide(2000);
+}
+
+TEST_F(FilmRender, ThePixelsDoNotDependOnThreadsTasksOrBlocks) {
     // Color Film at three resize factors, Velmo enlarging and shrinking. A
     // shrink widens every task's margin to most of the picture, and each look
     // once is enough for the sanitizer trees.
@@ -155,51 +168,35 @@ TEST_F(FilmRender, ThePixelsDoNotDependOnThreadsTasksOrBlocks) {
         SCOPED_TRACE(testing::Message() << "kind " << kind << " resize " << resize);
         FilterParameters const p = EveryEffect(resize);
         if (kind != 1) filter = GeneralFilter::CreateFilter(kind);
-        auto& pipeline8 = filter->Get8BitRenderPipeline();
-        auto& pipeline16 = filter->Get16BitRenderPipeline();
-        Image<unsigned char> bytes = Converted<unsigned char>(*photo, crop);
-        Image<unsigned short> words = Converted<unsigned short>(*photo, crop);
-        // Coordinates from (0, 0), as the engine's layer.
-        Image<unsigned char> b(bytes.organization, {0, 0, kCutWidth, kCutHeight});
-        b.buffer.CopyFrom(
-            b.Bounds(), ZkImageBuffer(bytes.buffer.data, bytes.buffer.rowBytes, b.Bounds(), 1, 3));
-        Image<unsigned short> w(words.organization, {0, 0, kCutWidth, kCutHeight});
-        w.buffer.CopyFrom(
-            w.Bounds(), ZkImageBuffer(words.buffer.data, words.buffer.rowBytes, w.Bounds(), 2, 3));
+        Image<unsigned char> const b = CutSource<unsigned char>(*photo);
+        Image<unsigned short> const w = CutSource<unsigned short>(*photo);
+        Image<float> const f = CutSource<float>(*photo);
 
         Image<unsigned char> const reference8 = Render(b, p, false);
         Image<unsigned short> const reference16 = Render(w, p, false);
         ExpectSame(Render(b, p, true), reference8, "8 tasks, 8 bits");
         ExpectSame(Render(w, p, true), reference16, "8 tasks, 16 bits");
-        ExpectSame(RunStages(pipeline8, p, b, 2), reference8, "2 tasks, 8 bits");
-        ExpectSame(RunStages(pipeline16, p, w, 2), reference16, "2 tasks, 16 bits");
-        SetBlockSide(1000);
-        ExpectSame(Render(b, p, true), reference8, "smaller blocks, 8 bits");
-        ExpectSame(Render(w, p, false), reference16, "smaller blocks, 16 bits");
-        SetBlockSide(2000);
+        {
+            SCOPED_TRACE("8 bits");
+            ExpectTheSameForAnyCutting(filter->Get8BitRenderPipeline(), p, b, reference8);
+        }
+        {
+            SCOPED_TRACE("16 bits");
+            ExpectTheSameForAnyCutting(filter->Get16BitRenderPipeline(), p, w, reference16);
+        }
+        {
+            SCOPED_TRACE("float");
+            auto& pipeline32 = static_cast<ColorFilm&>(*filter).Get32BitRenderPipeline();
+            ExpectTheSameForAnyCutting(pipeline32, p, f, RunStages(pipeline32, p, f, 1));
+        }
         EXPECT_GT(DifferingSamples(reference8, b), kCutWidth * kCutHeight);
     }
 }
 
-TEST_F(FilmRender, TheFloatPipelineRendersAlikeForAnyCutting) {
+TEST_F(FilmRender, TheFloatPipelineKeepsAPhotoWithTheDefaultLook) {
     auto& pipeline = static_cast<ColorFilm&>(*filter).Get32BitRenderPipeline();
-    Image<float> const source = Converted<float>(*photo, IntRect(0, 0, kCutWidth, kCutHeight));
-    Image<float> const unchanged = RunStages(pipeline, defaults, source, 8);
-    EXPECT_EQ(DifferingSamples(unchanged, source), 0);
-
-    FilterParameters const p = EveryEffect();
-    Image<float> const reference = RunStages(pipeline, p, source, 1);
-    auto const expected = imaging_test::Samples(reference);
-    for (int tasks : {2, 8}) {
-        SetBlockSide(tasks == 2 ? 1000 : 2000);
-        auto const actual = imaging_test::Samples(RunStages(pipeline, p, source, tasks));
-        double worst = 0.0;
-        for (std::size_t i = 0; i < actual.size(); ++i) {
-            worst = std::max(worst, std::fabs(static_cast<double>(actual[i]) - expected[i]));
-        }
-        EXPECT_LE(worst, 1e-6) << tasks;
-    }
-    EXPECT_GT(DifferingSamples(reference, source), kCutWidth * kCutHeight);
+    Image<float> const source = CutSource<float>(*photo);
+    EXPECT_EQ(DifferingSamples(RunStages(pipeline, defaults, source, 8), source), 0);
 }
 
 TEST_F(FilmRender, PixelsOutsideTheSelectionKeepTheirValues) {

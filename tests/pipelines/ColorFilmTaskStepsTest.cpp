@@ -6,11 +6,12 @@
 #include "effects/FilmRenderValues.h"
 #include "framework/ParameterKey.h"
 #include "imaging/ImageTestSupport.h"
+#include "imaging/RenderException.h"
 #include "pipelines/ColorFilmMainRenderStage.h"
 #include "pipelines/ColorFilmMainRenderStageTask.h"
 #include "pipelines/ColorFilmProgressShares.h"
-#include "pipelines/DivideIntoSquares.h"
 #include "pipelines/FilmWorkingImage.h"
+#include "pipelines/OneTaskPerBlock.h"
 #include "pipelines/SetupRenderStage.h"
 
 namespace {
@@ -80,6 +81,49 @@ struct TaskFixture {
     }
 };
 
+class NoCancel : public AbortTester {
+public:
+    bool Test() const override { return false; }
+    void TestThrow() const override {}
+};
+
+// The pixels asked for come out as in a resize of the whole working image,
+// on any number of threads; the others keep their values.
+TEST(ImageResize, ThePixelsAskedForAreTheWholeResizesOnAnyThreads) {
+    for (double factor : {0.84, 1.3}) {
+        TaskFixture<unsigned char> f(IntRect(0, 0, 300, 200));
+        f.parameters.SetParameter("IMrs"_key, factor);
+        Image<float> whole =
+            imaging_test::PatternImage<float>(imaging_test::Rgb(), {0, 0, 300, 200});
+        Image<float> const before =
+            imaging_test::PatternImage<float>(imaging_test::Rgb(), {0, 0, 300, 200});
+        f.task.ImageResize(&f.params, whole, whole.Bounds());
+        IntRect const needed(40, 30, 260, 120);
+        NoCancel never;  // asked from several threads
+        f.params.abortTester = &never;
+        for (int threads : {1, 3}) {
+            f.params.threads = threads;
+            Image<float> part =
+                imaging_test::PatternImage<float>(imaging_test::Rgb(), {0, 0, 300, 200});
+            f.task.ImageResize(&f.params, part, needed);
+            EXPECT_EQ(imaging_test::Samples(Image<float>(part, needed)),
+                      imaging_test::Samples(Image<float>(whole, needed)))
+                << factor << ", " << threads;
+            EXPECT_EQ(part.At(20, 150)[1], before.At(20, 150)[1]);
+        }
+    }
+}
+
+// A cancel stops a resize within its first rows.
+TEST(ImageResize, AnswersACancel) {
+    TaskFixture<unsigned char> f(IntRect(0, 0, 300, 200));
+    f.parameters.SetParameter("IMrs"_key, 0.84);
+    CountingTester cancel(1);
+    f.params.abortTester = &cancel;
+    Image<float> image = imaging_test::PatternImage<float>(imaging_test::Rgb(), {0, 0, 300, 200});
+    EXPECT_THROW(f.task.ImageResize(&f.params, image, image.Bounds()), RenderAbortException);
+}
+
 TEST(ImageResize, AtOneKeepsEveryValueClampedToTheUnitRange) {
     TaskFixture<unsigned char> f(IntRect(0, 0, 60, 40));
     Image<float> image = imaging_test::PatternImage<float>(imaging_test::Rgba(), {10, 5, 50, 35});
@@ -87,7 +131,7 @@ TEST(ImageResize, AtOneKeepsEveryValueClampedToTheUnitRange) {
     image.At(21, 20)[3] = -0.5f;
     auto expected = imaging_test::Samples(image);
     for (float& v : expected) v = std::min(1.0f, std::max(0.0f, v));
-    f.task.ImageResize(&f.params, image);
+    f.task.ImageResize(&f.params, image, image.Bounds());
     EXPECT_EQ(imaging_test::Samples(image), expected);
 }
 
@@ -100,7 +144,7 @@ TEST(ImageResize, AFactorThatKeepsTheLayerSizeKeepsEveryValue) {
         Image<float> image =
             imaging_test::PatternImage<float>(imaging_test::Rgb(), {10, 5, 50, 35});
         auto const expected = imaging_test::Samples(image);
-        f.task.ImageResize(&f.params, image);
+        f.task.ImageResize(&f.params, image, image.Bounds());
         EXPECT_EQ(imaging_test::Samples(image), expected) << factor;
     }
 }
@@ -110,7 +154,7 @@ TEST(ImageResize, HalfSizeCentresThePictureInOpaqueBlack) {
     f.parameters.SetParameter("IMrs"_key, 0.5);
     Image<float> image(imaging_test::Rgba(), IntRect(0, 0, 300, 200));
     imaging_test::Fill(image, [](int x, int, int c) { return c == 3 ? 0.5 : x / 300.0; });
-    f.task.ImageResize(&f.params, image);
+    f.task.ImageResize(&f.params, image, image.Bounds());
     for (auto [x, y] : {std::pair{74, 100}, {225, 100}, {150, 49}, {150, 150}, {0, 0}}) {
         EXPECT_EQ(imaging_test::PixelAt(image, x, y), (std::vector<float>{0, 0, 0, 1}))
             << x << "," << y;
@@ -125,7 +169,7 @@ TEST(ImageResize, OddSizesRoundTheScaledLayerAndTruncateTheOffset) {
     f.parameters.SetParameter("IMrs"_key, 0.5);
     Image<float> image =
         imaging_test::ConstantImage<float>(imaging_test::Rgb(), {0, 0, 1001, 10}, 0.75f);
-    f.task.ImageResize(&f.params, image);
+    f.task.ImageResize(&f.params, image, image.Bounds());
     // 501 pixels of picture from x = 250.
     EXPECT_EQ(image.At(249, 5)[0], 0.0f);
     EXPECT_NEAR(image.At(250, 5)[0], 0.75f, 1e-5);
@@ -138,7 +182,7 @@ TEST(ImageResize, FactorsOfZeroOrLessOrTooSmallLeaveOnlyTheBlackFrame) {
         TaskFixture<float> f(IntRect(0, 0, 60, 40));
         f.parameters.SetParameter("IMrs"_key, factor);
         Image<float> image = imaging_test::PatternImage<float>(imaging_test::Rgb(), {0, 0, 60, 40});
-        f.task.ImageResize(&f.params, image);
+        f.task.ImageResize(&f.params, image, image.Bounds());
         auto const samples = imaging_test::Samples(image);
         EXPECT_EQ(samples, std::vector<float>(samples.size(), 0.0f)) << factor;
     }
@@ -149,7 +193,7 @@ TEST(ImageResize, AHugeFactorShowsOnePixelOfThePicture) {
     f.parameters.SetParameter("IMrs"_key, 1e12);
     Image<float> image =
         imaging_test::ConstantImage<float>(imaging_test::Rgb(), {0, 0, 60, 40}, 0.3f);
-    f.task.ImageResize(&f.params, image);
+    f.task.ImageResize(&f.params, image, image.Bounds());
     EXPECT_NEAR(image.At(0, 0)[0], 0.3f, 1e-5);
     EXPECT_NEAR(image.At(59, 39)[2], 0.3f, 1e-5);
 }
@@ -260,33 +304,29 @@ TEST(OutputIntensity, IsIntnPercentUnlessTheResultGoesToANewLayer) {
     EXPECT_EQ(FilmWorkingImage::OutputIntensity(params), 1.0f);
 }
 
-TEST(DivideIntoSquares, OneTaskPerSquareAndATilelessOneWithoutOutput) {
+TEST(OneTaskPerBlock, TheTaskViewsTheWholeOutputWithTheThreadsOrHasNoTileWithoutOutput) {
     using Stage = ColorFilmMainRenderStage<unsigned char>;
     using Task = ColorFilmMainRenderStageTask<unsigned char>;
     RenderParameters<unsigned char> params;
     Stage stage(nullptr);
-    auto const alone = DivideIntoSquares<unsigned char, Stage, Task>(8, &params, &stage);
+    auto const alone = OneTaskPerBlock<unsigned char, Stage, Task>(8, &params, &stage);
     ASSERT_EQ(alone.size(), 1u);
     EXPECT_EQ(static_cast<Task&>(*alone[0]).tileImage, nullptr);
 
     params.output =
         std::make_shared<Image<unsigned char>>(imaging_test::Rgb(), IntRect(10, 20, 12, 21));
-    auto const tasks = DivideIntoSquares<unsigned char, Stage, Task>(4, &params, &stage);
-    ASSERT_EQ(tasks.size(), 4u);
-    int tiles = 0, pixels = 0;
-    for (auto const& t : tasks) {
-        auto const& task = static_cast<Task&>(*t);
+    for (int threads : {0, 1, 4}) {
+        auto const tasks = OneTaskPerBlock<unsigned char, Stage, Task>(threads, &params, &stage);
+        ASSERT_EQ(tasks.size(), 1u);
+        auto const& task = static_cast<Task&>(*tasks[0]);
         EXPECT_EQ(task.stage, &stage);
         EXPECT_EQ(task.parameters, &params);
-        if (!task.tileImage) continue;
-        ++tiles;
-        pixels += task.tileImage->Bounds().Width() * task.tileImage->Bounds().Height();
+        EXPECT_EQ(task.threads, std::max(1, threads));
+        ASSERT_NE(task.tileImage, nullptr);
+        EXPECT_EQ(task.tileImage->Bounds(), params.output->Bounds());
         EXPECT_FALSE(task.tileImage->buffer.ownsData);
-        EXPECT_EQ(task.tileImage->Data(),
-                  params.output->At(task.tileImage->Bounds().left, task.tileImage->Bounds().top));
+        EXPECT_EQ(task.tileImage->Data(), params.output->Data());
     }
-    EXPECT_EQ(pixels, 2);
-    EXPECT_LT(tiles, 4);  // a square that gets no pixel makes a task without a tile
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <functional>
+
+// Runs work(0) .. work(count − 1), each once, on the calling thread and on up
+// to maxThreads − 1 helpers of Qt's global thread pool, and returns when all
+// have run. Only helpers that start at once are used, so a busy pool (or a
+// call from a pool thread) never waits for a free thread: the calling thread
+// then does the work itself. The first exception thrown by work stops the
+// handing out of further items and is rethrown here once every running item
+// has ended.
+void ParallelFor(int count, int maxThreads, std::function<void(int)> const& work);
+
+struct IntRect;
+
+// Calls work(band) for bands of whole rows that together cover rect, each
+// once, on up to maxThreads threads as ParallelFor does. Steps that work
+// pixel by pixel give the same result however the rows are banded.
+void ForEachRowBand(IntRect const& rect, int maxThreads,
+                    std::function<void(IntRect const& band)> const& work);
