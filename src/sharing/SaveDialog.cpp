@@ -277,6 +277,11 @@ void SaveDialog::OnSaveClicked(bool) {
     SaveSettings();
     folder = sameFolderButton->isChecked() ? QString() : QDir::cleanPath(targetFolder);
     suffix = suffixField->text();
+    QString const problem = TargetProblem();
+    if (!problem.isEmpty()) {
+        ShowMessages(problem);
+        return;
+    }
 
     progressLabel->show();
     progressBar->show();
@@ -303,6 +308,17 @@ void SaveDialog::OnSaveClicked(bool) {
     } else if (abortRequested) {
         QDialog::reject();
     }
+}
+
+QString SaveDialog::TargetProblem() const {
+    // The suffix becomes part of each file's name; a "/" would send the file
+    // into a folder of that name.
+    if (suffix.contains(QLatin1Char('/'))) {
+        return tr("The suffix \"%1\" holds \"/\", which no file name may hold. Please remove it "
+                  "and save again.")
+            .arg(suffix);
+    }
+    return QString();
 }
 
 bool SaveDialog::CheckAbort() {

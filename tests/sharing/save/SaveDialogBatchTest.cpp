@@ -80,6 +80,32 @@ TEST_F(BatchTest, CustomWritesTheSuffixIntoTheChosenOrTheSourceFolder) {
 
 // Photos of one name from two folders meet in the chosen folder: each keeps a
 // file of its own, and a numbered name never replaces a file already there.
+// A "/" in the suffix would name a folder that is not there: the dialog says
+// so before rendering anything, and stays open to have it mended.
+TEST_F(BatchTest, ASuffixHoldingASlashIsRefusedWithWhatIsWrong) {
+    QStringList const photos = Photos(1, folder.filePath("album"));
+    QList<int> const ids = Queue(photos);
+    SaveDialog dialog(nullptr, ids);
+    auto const ends = Endings(dialog);
+    Child<QRadioButton>(dialog, "sameFolderButton")->setChecked(true);
+    Child<QLineEdit>(dialog, "suffixField")->setText("_a/b");
+    QStringList reports;
+    prompts.runDialog = [&reports](QDialog& report) {
+        reports << report.findChild<QTextEdit*>()->toPlainText();
+        report.show();
+        QCoreApplication::processEvents();
+        report.grab().save(QStringLiteral("save_dialog_suffix_refused.png"));
+        return QDialog::Accepted;
+    };
+    ClickSave(dialog);
+    EXPECT_EQ(reports, QStringList({"The suffix \"_a/b\" holds \"/\", which no file name may hold. "
+                                    "Please remove it and save again."}));
+    EXPECT_EQ(QDir(folder.filePath("album")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList({"photo0.jpg"}));
+    EXPECT_TRUE(ends->isEmpty());
+    EXPECT_TRUE(Child<QPushButton>(dialog, "saveButton")->isEnabled());
+}
+
 TEST_F(BatchTest, SameNamesFromTwoFoldersEachKeepTheirOwnFile) {
     QString const one = folder.filePath("one/photo0.jpg");
     QString const two = folder.filePath("two/photo0.jpg");
