@@ -45,8 +45,7 @@ template <class Write>
 void ReplaceFile(QString const& path, Write write) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        throw ImageIOException(ImageIOException::kUnableToWrite,
-                               QStringLiteral("Unable to create image destination."));
+        throw ImageIOException(ImageIOException::kUnableToWrite, file.errorString());
     }
     try {
         write(file);

@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "app/BaseGraphicsApplication.h"
 #include "framework/GeneralFilter.h"
@@ -277,7 +279,7 @@ void SaveDialog::OnSaveClicked(bool) {
     SaveSettings();
     folder = sameFolderButton->isChecked() ? QString() : QDir::cleanPath(targetFolder);
     suffix = suffixField->text();
-    QString const problem = TargetProblem();
+    QString const problem = PrepareTarget();
     if (!problem.isEmpty()) {
         ShowMessages(problem);
         return;
@@ -310,7 +312,7 @@ void SaveDialog::OnSaveClicked(bool) {
     }
 }
 
-QString SaveDialog::TargetProblem() const {
+QString SaveDialog::PrepareTarget() const {
     // The suffix becomes part of each file's name; a "/" would send the file
     // into a folder of that name.
     if (suffix.contains(QLatin1Char('/'))) {
@@ -318,7 +320,12 @@ QString SaveDialog::TargetProblem() const {
                   "and save again.")
             .arg(suffix);
     }
-    return QString();
+    if (folder.isEmpty()) return QString();
+    std::error_code error;
+    std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
+    if (!error) return QString();
+    return tr("Unable to create the folder '%1': %2")
+        .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(error.message()));
 }
 
 bool SaveDialog::CheckAbort() {

@@ -106,6 +106,53 @@ TEST_F(BatchTest, ASuffixHoldingASlashIsRefusedWithWhatIsWrong) {
     EXPECT_TRUE(Child<QPushButton>(dialog, "saveButton")->isEnabled());
 }
 
+// A chosen folder that is gone (or never was) is made; one that cannot be
+// made is named with the system's reason before anything renders.
+TEST_F(BatchTest, AMissingTargetFolderIsMadeAndOneThatCannotBeIsNamed) {
+    QList<int> const ids = Queue(Photos(1, folder.filePath("album")));
+    QFile blocker(folder.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    struct Case {
+        QString chosen;
+        QString report;  // empty: saved
+    } const cases[] = {
+        {folder.filePath("new/deeper"), ""},
+        {folder.filePath("blocker/sub"),
+         "Unable to create the folder '" + folder.filePath("blocker/sub") + "': Not a directory"},
+    };
+    for (Case const& c : cases) {
+        prompts.reports.clear();
+        prompts.folderAnswer = c.chosen;
+        SaveDialog dialog(nullptr, ids);
+        Child<QPushButton>(dialog, "browseButton")->click();
+        ClickSave(dialog);
+        if (c.report.isEmpty()) {
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_TRUE(prompts.reports.isEmpty()) << prompts.reports.join("").toStdString();
+            EXPECT_EQ(LongerSide(c.chosen + "/photo0-Velmo.jpg"), 480);
+        } else {
+            EXPECT_EQ(prompts.reports, QStringList({c.report}));
+        }
+    }
+}
+
+// A photo that cannot be written is named by the file it was to become,
+// with the system's reason, not by its source.
+TEST_F(BatchTest, AFailedSaveNamesItsTargetAndTheSystemsReason) {
+    QList<int> const ids = Queue(Photos(1, folder.filePath("album")));
+    prompts.folderAnswer = folder.filePath("out");
+    QString const target = prompts.folderAnswer + "/photo0-Velmo.jpg";
+    // A folder where the photo's file would go.
+    ASSERT_TRUE(QDir().mkpath(target));
+    SaveDialog dialog(nullptr, ids);
+    Child<QPushButton>(dialog, "browseButton")->click();
+    ClickSave(dialog);
+    ASSERT_EQ(prompts.reports.size(), 1);
+    EXPECT_EQ(prompts.reports[0],
+              "Unable to save '" + target + "': Filename refers to a directory\n");
+}
+
 TEST_F(BatchTest, SameNamesFromTwoFoldersEachKeepTheirOwnFile) {
     QString const one = folder.filePath("one/photo0.jpg");
     QString const two = folder.filePath("two/photo0.jpg");
