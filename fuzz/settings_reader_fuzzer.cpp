@@ -13,6 +13,7 @@ namespace {
 class FuzzProductIdentity : public IProductIdentity {
 public:
     QString GetCompanyName() const override { return QStringLiteral("Tarnwick"); }
+    QString GetProductName() const override { return QStringLiteral("Velmo"); }
     QString GetProductFolderName() const override { return QStringLiteral("Velmo"); }
     QString GetLocalizedFilterName(int) const override { return QStringLiteral("Color Film"); }
     QString GetFactoryDefaultSettingName() const override { return QStringLiteral("Neutral"); }

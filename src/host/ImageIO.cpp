@@ -1,6 +1,5 @@
 #include "host/ImageIO.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "host/ExifBlock.h"
 #include "host/JpegCodec.h"
 #include "host/JpegXmp.h"
+#include "host/RegularFile.h"
 #include "host/TiffCodec.h"
 #include "host/Translate.h"
 
@@ -29,15 +29,6 @@ PhotoFormat FormatOfPath(QString const& path) {
     throw ImageIOException(ImageIOException::kUnsupportedFormat, QString());
 }
 
-QByteArray ReadWholeFile(QString const& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw ImageIOException(QStringLiteral("Please check the filename and permissions."));
-    }
-    CheckFileBudget(file.size());
-    return file.readAll();
-}
-
 // The decoder follows the file's content, as the suffix may not tell the truth.
 DecodedPhoto Decode(QByteArray const& file) {
     return file.startsWith("\xff\xd8") ? DecodeJpeg(file) : DecodeTiff(file);
@@ -54,8 +45,7 @@ template <class Write>
 void ReplaceFile(QString const& path, Write write) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        throw ImageIOException(ImageIOException::kUnableToWrite,
-                               QStringLiteral("Unable to create image destination."));
+        throw ImageIOException(ImageIOException::kUnableToWrite, file.errorString());
     }
     try {
         write(file);
@@ -94,7 +84,7 @@ void ImageIO::ReadImage(QString const& path) {
     colorProfile.clear();
     orientation = 1;
 
-    DecodedPhoto photo = Decode(ReadWholeFile(path));
+    DecodedPhoto photo = Decode(ReadRegularFile(path));
     QByteArray const profile = UsableRgbProfile(photo.properties.iccProfile);
     int const intent = RenderingIntentOf(profile);
     int turn = 1;

@@ -35,4 +35,4 @@ QString MessageOf(ImageIOException::ImageIOExceptionType type, QString const& de
 ImageIOException::ImageIOException(QString const& text) : message(text) {}
 
 ImageIOException::ImageIOException(ImageIOExceptionType type, QString const& detail)
-    : message(MessageOf(type, detail)) {}
+    : message(MessageOf(type, detail)), detail(detail) {}

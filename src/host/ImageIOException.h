@@ -23,4 +23,7 @@ public:
     ImageIOException(ImageIOExceptionType type, QString const& detail);
 
     QString message;
+    // The detail a typed error was built with, such as the system's reason
+    // for a failed write; empty otherwise.
+    QString detail;
 };

@@ -6,6 +6,7 @@
 
 #include "framework/ProductIdentity.h"
 #include "host/ImageIO.h"
+#include "host/RegularFile.h"
 #include "host/XmpHandles.h"
 
 namespace {
@@ -72,7 +73,8 @@ void SetWhenPresent(XmpPtr xmp, char const* ns, char const* name, int value) {
 
 bool ImageIO::ReadMetadata(QString const& path, std::string& record, int& orientation) {
     orientation = 1;
-    if (!XmpToolkitReady()) return false;
+    // The toolkit reads the file itself and would wait on a pipe for ever.
+    if (!XmpToolkitReady() || !NotARegularFile(path).isEmpty()) return false;
     XmpFileHandle const file = OpenForReading(path);
     if (!file) return false;
     record.clear();

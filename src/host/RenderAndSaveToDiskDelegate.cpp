@@ -74,18 +74,21 @@ void RenderAndSaveToDiskDelegate::FinishedRenderingImage(
         default:
             return;
     }
+    // The message names the file that could not be written and why, in the
+    // system's words where it gave them.
+    QString const target = GenerateSaveFileFullPath(sourcePath);
     try {
-        QString const target = GenerateSaveFileFullPath(sourcePath);
         lastTargetPath = target;
         imageFile->WriteImage(sourcePath, target, output, 0.9f);
     } catch (ImageIOException const& error) {
-        messages += QStringLiteral("Unable to save '%1': %2\n").arg(sourcePath, error.message);
+        messages += QStringLiteral("Unable to save '%1': %2\n")
+                        .arg(target, error.detail.isEmpty() ? error.message : error.detail);
     } catch (std::bad_alloc const&) {
-        messages += QStringLiteral("Unable to save '%1': Ran out of memory.\n").arg(sourcePath);
+        messages += QStringLiteral("Unable to save '%1': Ran out of memory.\n").arg(target);
     } catch (...) {
         messages +=
             QStringLiteral("Unable to save '%1'. Please verify that it is a valid TIFF image.\n")
-                .arg(sourcePath);
+                .arg(target);
     }
 }
 

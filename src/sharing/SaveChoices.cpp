@@ -1,8 +1,9 @@
 #include "sharing/SaveChoices.h"
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include "framework/GeneralFilter.h"
 #include "framework/SettingsKeys.h"
@@ -23,8 +24,16 @@ void EnterGroup(QSettings& settings) {
     }
 }
 
+// Many homes have no "Desktop" folder, or name it in their own language; a
+// desktop set to the home folder itself means the user has none.
 QString DefaultFolder() {
-    return QDir::homePath() + QCoreApplication::translate("SaveDialog", "/Desktop/");
+    QString const desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (!desktop.isEmpty() && QFileInfo(desktop).isDir() &&
+        QDir(desktop) != QDir(QDir::homePath())) {
+        return desktop;
+    }
+    QString const pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return pictures.isEmpty() ? QDir::homePath() : pictures;
 }
 
 // Absolute with forward slashes and one "/" at the end.

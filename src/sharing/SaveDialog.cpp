@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "app/BaseGraphicsApplication.h"
 #include "framework/GeneralFilter.h"
@@ -277,6 +279,11 @@ void SaveDialog::OnSaveClicked(bool) {
     SaveSettings();
     folder = sameFolderButton->isChecked() ? QString() : QDir::cleanPath(targetFolder);
     suffix = suffixField->text();
+    QString const problem = PrepareTarget();
+    if (!problem.isEmpty()) {
+        ShowMessages(problem);
+        return;
+    }
 
     progressLabel->show();
     progressBar->show();
@@ -303,6 +310,22 @@ void SaveDialog::OnSaveClicked(bool) {
     } else if (abortRequested) {
         QDialog::reject();
     }
+}
+
+QString SaveDialog::PrepareTarget() const {
+    // The suffix becomes part of each file's name; a "/" would send the file
+    // into a folder of that name.
+    if (suffix.contains(QLatin1Char('/'))) {
+        return tr("The suffix \"%1\" holds \"/\", which no file name may hold. Please remove it "
+                  "and save again.")
+            .arg(suffix);
+    }
+    if (folder.isEmpty()) return QString();
+    std::error_code error;
+    std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
+    if (!error) return QString();
+    return tr("Unable to create the folder '%1': %2")
+        .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(error.message()));
 }
 
 bool SaveDialog::CheckAbort() {

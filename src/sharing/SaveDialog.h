@@ -84,6 +84,9 @@ private:
     void ShowTargetFolder();
     // The closing report of the messages of a batch.
     void ShowMessages(QString const& messages);
+    // Makes the chosen folder when it is missing. Why no photo can be written
+    // with the chosen folder and suffix; empty when they are fine.
+    QString PrepareTarget() const;
     // Gives every photo of the batch a file of its own, in batch order.
     void ChooseTargets(QStringList const& sources);
 

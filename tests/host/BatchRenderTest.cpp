@@ -237,8 +237,10 @@ TEST_F(BatchRenderTest, AFailedWriteGivesItsLine) {
     EXPECT_EQ(host.RenderAllImagesWithDelegate(&delegate, Queue({a, a})), kZkSuccess);
     QStringList const lines = delegate.finalMessages.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Unable to save '%1': ").arg(a)))
-        << lines[0].toStdString();
+    // Named by the file it was to become, with the system's reason.
+    EXPECT_EQ(
+        lines[0],
+        QStringLiteral("Unable to save '%1/a_f.jpg': No such file or directory").arg(missing));
 }
 
 // One filter serves the batch, and every photo renders with its own seed,

@@ -1,5 +1,7 @@
+#include <sys/stat.h>
 #include <tiffio.h>
 
+#include <QDir>
 #include <QFile>
 
 #include "host/ImageIO.h"
@@ -250,6 +252,35 @@ TEST_F(ReadTest, AFileFarLargerThanAnyPhotoIsNotReadIntoMemory) {
     file.close();
     EXPECT_EQ(ReadFailure(file.fileName()),
               QStringLiteral("Error loading image (CreateCGImageFromFile)."));
+}
+
+// A link to /dev/zero would give bytes without end and a pipe without a
+// writer none ever: both are refused before a byte is read.
+TEST_F(ReadTest, AnythingButARegularFileIsRefusedUnread) {
+    QString const pipe = Path(QStringLiteral("pipe.jpg"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QString const pipeLink = Path(QStringLiteral("pipe-link.tif"));
+    ASSERT_TRUE(QFile::link(pipe, pipeLink));
+    QString const zero = Path(QStringLiteral("zero.jpg"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    QString const folder = Path(QStringLiteral("folder.jpg"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QString const pipeText = QStringLiteral("It is a named pipe, not a photo file.");
+    struct Case {
+        QString path;
+        QString message;
+    } const cases[] = {
+        {pipe, pipeText},
+        {pipeLink, pipeText},
+        {zero, QStringLiteral("It is a device, not a photo file.")},
+        {folder, QStringLiteral("It is a folder, not a photo file.")},
+    };
+    for (Case const& c : cases) {
+        EXPECT_EQ(ReadFailure(c.path), c.message) << c.path.toStdString();
+        std::string record;
+        int orientation = 0;
+        EXPECT_FALSE(ImageIO::ReadMetadata(c.path, record, orientation)) << c.path.toStdString();
+    }
 }
 
 // A one-pixel TIFF whose Exif directory holds 1000 pointers back to itself.

@@ -308,7 +308,7 @@ TEST_F(FailedWriteTest, RefusedTargetsGiveTheirMessages) {
               QStringLiteral("Unsupported image format."));
     EXPECT_EQ(WriteFailure(Path(QStringLiteral("no/such/folder/copy.jpg"))),
               QStringLiteral("Unable to write image. Please make sure it is not open in another "
-                             "application. Unable to create image destination."));
+                             "application. No such file or directory"));
     ImageIO unread;
     try {
         unread.WriteImage(source, source, io.InputBuffer(), 0.9f);

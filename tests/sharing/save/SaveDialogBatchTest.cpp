@@ -80,6 +80,79 @@ TEST_F(BatchTest, CustomWritesTheSuffixIntoTheChosenOrTheSourceFolder) {
 
 // Photos of one name from two folders meet in the chosen folder: each keeps a
 // file of its own, and a numbered name never replaces a file already there.
+// A "/" in the suffix would name a folder that is not there: the dialog says
+// so before rendering anything, and stays open to have it mended.
+TEST_F(BatchTest, ASuffixHoldingASlashIsRefusedWithWhatIsWrong) {
+    QStringList const photos = Photos(1, folder.filePath("album"));
+    QList<int> const ids = Queue(photos);
+    SaveDialog dialog(nullptr, ids);
+    auto const ends = Endings(dialog);
+    Child<QRadioButton>(dialog, "sameFolderButton")->setChecked(true);
+    Child<QLineEdit>(dialog, "suffixField")->setText("_a/b");
+    QStringList reports;
+    prompts.runDialog = [&reports](QDialog& report) {
+        reports << report.findChild<QTextEdit*>()->toPlainText();
+        report.show();
+        QCoreApplication::processEvents();
+        report.grab().save(QStringLiteral("save_dialog_suffix_refused.png"));
+        return QDialog::Accepted;
+    };
+    ClickSave(dialog);
+    EXPECT_EQ(reports, QStringList({"The suffix \"_a/b\" holds \"/\", which no file name may hold. "
+                                    "Please remove it and save again."}));
+    EXPECT_EQ(QDir(folder.filePath("album")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList({"photo0.jpg"}));
+    EXPECT_TRUE(ends->isEmpty());
+    EXPECT_TRUE(Child<QPushButton>(dialog, "saveButton")->isEnabled());
+}
+
+// A chosen folder that is gone (or never was) is made; one that cannot be
+// made is named with the system's reason before anything renders.
+TEST_F(BatchTest, AMissingTargetFolderIsMadeAndOneThatCannotBeIsNamed) {
+    QList<int> const ids = Queue(Photos(1, folder.filePath("album")));
+    QFile blocker(folder.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    struct Case {
+        QString chosen;
+        QString report;  // empty: saved
+    } const cases[] = {
+        {folder.filePath("new/deeper"), ""},
+        {folder.filePath("blocker/sub"),
+         "Unable to create the folder '" + folder.filePath("blocker/sub") + "': Not a directory"},
+    };
+    for (Case const& c : cases) {
+        prompts.reports.clear();
+        prompts.folderAnswer = c.chosen;
+        SaveDialog dialog(nullptr, ids);
+        Child<QPushButton>(dialog, "browseButton")->click();
+        ClickSave(dialog);
+        if (c.report.isEmpty()) {
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_TRUE(prompts.reports.isEmpty()) << prompts.reports.join("").toStdString();
+            EXPECT_EQ(LongerSide(c.chosen + "/photo0-Velmo.jpg"), 480);
+        } else {
+            EXPECT_EQ(prompts.reports, QStringList({c.report}));
+        }
+    }
+}
+
+// A photo that cannot be written is named by the file it was to become,
+// with the system's reason, not by its source.
+TEST_F(BatchTest, AFailedSaveNamesItsTargetAndTheSystemsReason) {
+    QList<int> const ids = Queue(Photos(1, folder.filePath("album")));
+    prompts.folderAnswer = folder.filePath("out");
+    QString const target = prompts.folderAnswer + "/photo0-Velmo.jpg";
+    // A folder where the photo's file would go.
+    ASSERT_TRUE(QDir().mkpath(target));
+    SaveDialog dialog(nullptr, ids);
+    Child<QPushButton>(dialog, "browseButton")->click();
+    ClickSave(dialog);
+    ASSERT_EQ(prompts.reports.size(), 1);
+    EXPECT_EQ(prompts.reports[0],
+              "Unable to save '" + target + "': Filename refers to a directory\n");
+}
+
 TEST_F(BatchTest, SameNamesFromTwoFoldersEachKeepTheirOwnFile) {
     QString const one = folder.filePath("one/photo0.jpg");
     QString const two = folder.filePath("two/photo0.jpg");

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QStandardPaths>
 
 #include "SaveFixture.h"
 #include "sharing/SelectingFiles.h"
@@ -82,6 +83,38 @@ TEST_F(FormTest, OpensWithTheDefaultsWhenNothingIsStored) {
     dialog.show();
     QCoreApplication::processEvents();
     dialog.grab().save(QStringLiteral("save_dialog.png"));
+}
+
+// The desktop folder the system names, in whatever language; a home without
+// one saves into its pictures folder.
+TEST_F(FormTest, TheDefaultFolderIsTheSystemsDesktopElseThePicturesFolder) {
+    QString const userDirs =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/user-dirs.dirs";
+    struct Case {
+        char const* desktopEntry;  // the user-dirs.dirs line; none when empty
+        char const* made;          // the folder made in the home folder; none when empty
+        char const* shown;
+    } const cases[] = {
+        {"", "Desktop", "Desktop"},
+        {"XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"", "Schreibtisch", "Schreibtisch"},
+        {"", "", "Pictures"},
+        {"XDG_DESKTOP_DIR=\"$HOME/\"", "", "Pictures"},
+    };
+    for (Case const& c : cases) {
+        QDir(QDir::home().filePath("Desktop")).removeRecursively();
+        if (*c.made) QDir::home().mkpath(c.made);
+        QFile::remove(userDirs);
+        if (*c.desktopEntry) {
+            QFile file(userDirs);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(c.desktopEntry) + "\n");
+        }
+        SaveDialog dialog(nullptr, {});
+        EXPECT_EQ(Child<QLineEdit>(dialog, "folderField")->text(), c.shown) << c.desktopEntry;
+        dialog.grab().save(QStringLiteral("save_dialog_folder_%1.png").arg(c.shown));
+        if (*c.made) QDir(QDir::home().filePath(c.made)).removeRecursively();
+    }
+    QFile::remove(userDirs);
 }
 
 TEST_F(FormTest, PresetsSetAndLockTheFolderSuffixAndSize) {

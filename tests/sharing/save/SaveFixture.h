@@ -107,6 +107,8 @@ protected:
         live = CreateGeneralFilter(&host, 2);
         ASSERT_NE(live, nullptr);
         QSettings().remove(QStringLiteral("FilterDialog"));
+        // A home with a desktop folder, as most have.
+        QDir::home().mkpath(QStringLiteral("Desktop"));
         SetOutputPrompts(&prompts);
     }
     void TearDown() override {

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds every fuzz target with clang into build-fuzz and runs each over its
+# seed corpus for a short while, so that none can rot unseen. Fails when a
+# target does not build, has no corpus, or finds a crash, a leak or a hang.
+# Usage: fuzz.sh [seconds per target] (default $VELMO_FUZZ_SECONDS, else 20)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-${VELMO_FUZZ_SECONDS:-20}}
+build=$root/build-fuzz
+
+# Each target and the folder of its seeds under fuzz/corpus/.
+declare -A corpus=(
+  [jpeg_reader_fuzzer]=jpeg
+  [tiff_reader_fuzzer]=tiff
+  [exif_block_fuzzer]=exif
+  [photo_round_trip_fuzzer]=photo
+  [settings_reader_fuzzer]=settings
+  [older_settings_fuzzer]=older-settings
+  [tone_curve_file_fuzzer]=f1c
+  [json_reader_fuzzer]=json
+  [flickr_reply_fuzzer]=flickr-reply
+)
+
+"$root/scripts/setup.sh"
+cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build "$build"
+
+# A target added to fuzz/CMakeLists.txt but not here would never run.
+mapfile -t built < <(ninja -C "$build" -t targets all | sed -n 's/^\([a-z_]*_fuzzer\): CXX_EXECUTABLE_LINKER.*/\1/p' | sort -u)
+for target in "${built[@]}"; do
+  if [[ -z ${corpus[$target]:-} ]]; then
+    echo "fuzz: $target has no corpus in scripts/fuzz.sh" >&2
+    exit 1
+  fi
+done
+
+failed=()
+for target in "${built[@]}"; do
+  seeds=$root/fuzz/corpus/${corpus[$target]}
+  found=$build/corpus/${corpus[$target]}
+  artifacts=$build/artifacts/$target
+  log=$build/$target.log
+  mkdir -p "$found" "$artifacts"
+  # A photo may take up to a gigabyte of pixels, more than libFuzzer's default limit.
+  if "$build/$target" -max_total_time="$seconds" -timeout=120 -rss_limit_mb=6144 \
+      -artifact_prefix="$artifacts/" -print_final_stats=1 "$found" "$seeds" >"$log" 2>&1; then
+    echo "fuzz: $target $(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}') runs, no fault"
+  else
+    echo "fuzz: $target FAILED; its input is in $artifacts" >&2
+    tail -n 80 "$log" >&2
+    failed+=("$target")
+  fi
+done
+
+if ((${#failed[@]})); then
+  echo "fuzz: ${#failed[@]} of ${#built[@]} targets failed: ${failed[*]}" >&2
+  exit 1
+fi
+echo "fuzz: ${#built[@]} targets ran ${seconds} s each without a fault"

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Photo files are read whole into memory. Only a regular file is read, and no
+// more of it than the size it had when opened: a device or a named pipe could
+// give bytes without end, or none ever.
+
+// Empty when path names a regular file (links followed); else what it is, in
+// the user's words.
+QString NotARegularFile(QString const& path);
+
+// The file's bytes. Throws ImageIOException when the file cannot be opened,
+// is not a regular file or is far larger than any photo.
+QByteArray ReadRegularFile(QString const& path);
