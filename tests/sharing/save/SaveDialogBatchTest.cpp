@@ -78,8 +78,6 @@ TEST_F(BatchTest, CustomWritesTheSuffixIntoTheChosenOrTheSourceFolder) {
     EXPECT_TRUE(prompts.warnings.isEmpty());
 }
 
-// Photos of one name from two folders meet in the chosen folder: each keeps a
-// file of its own, and a numbered name never replaces a file already there.
 // A "/" in the suffix would name a folder that is not there: the dialog says
 // so before rendering anything, and stays open to have it mended.
 TEST_F(BatchTest, ASuffixHoldingASlashIsRefusedWithWhatIsWrong) {
@@ -153,6 +151,8 @@ TEST_F(BatchTest, AFailedSaveNamesItsTargetAndTheSystemsReason) {
               "Unable to save '" + target + "': Filename refers to a directory\n");
 }
 
+// Photos of one name from two folders meet in the chosen folder: each keeps a
+// file of its own, and a numbered name never replaces a file already there.
 TEST_F(BatchTest, SameNamesFromTwoFoldersEachKeepTheirOwnFile) {
     QString const one = folder.filePath("one/photo0.jpg");
     QString const two = folder.filePath("two/photo0.jpg");
