@@ -99,7 +99,7 @@ TEST_F(SettingsTree, AnotherLocaleOrdersTheSettingsItsOwnWay) {
     EXPECT_EQ(Listing(*factoryTree).mid(7), (QStringList{"apple/Banana", "apple/apple"}));
 }
 
-TEST_F(SettingsTree, BothTreesArePaintedForReview) {
+TEST_F(SettingsTree, BothTreesArePaintedToAPicture) {
     QWidget window;
     auto* const layout = new QHBoxLayout(&window);
     layout->addWidget(factoryTree.get());
