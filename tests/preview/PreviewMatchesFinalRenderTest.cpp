@@ -92,7 +92,7 @@ TEST_P(PreviewMatchesFinalRender, AfterScaling) {
     tile.SetGeometryParameters(QRectF(0, 0, 1200, 798), QRectF(0, 0, 600, 399), {600, 399}, 0.5);
     ASSERT_NE(tile.GetUnprocessedPixmap(), nullptr);
     ASSERT_TRUE(tile.StartProcessing());
-    ASSERT_TRUE(RunEventsUntil([&] { return !tile.isRunning(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !tile.isRunning(); }));
     ASSERT_NE(tile.GetProcessedPixmap(), nullptr);
     QImage const shown = tile.GetProcessedPixmap()->toImage();
     QString const name = kind == 1 ? "color_film" : "velmo";

@@ -44,7 +44,7 @@ TEST_P(TileGeometry, SizesAreasAndDownscale) {
 
     ASSERT_NE(tile.GetUnprocessedPixmap(), nullptr);
     ASSERT_TRUE(tile.StartProcessing());
-    ASSERT_TRUE(RunEventsUntil([&] { return !tile.isRunning(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !tile.isRunning(); }));
     EXPECT_NEAR(TheRecorder().downscale, c.downscale, 1e-3);
     EXPECT_EQ(TheRecorder().scaledLayer, c.target);
     EXPECT_EQ(TheRecorder().seed, 1234);
@@ -128,8 +128,7 @@ TEST_F(TilePixmaps, ARenderWithoutTheCurrentSourceIsDropped) {
         EXPECT_EQ(tile.GetUnprocessedPixmap(), nullptr);
         ASSERT_TRUE(tile.StartProcessing());
     }
-    ASSERT_TRUE(RunEventsUntil([&] { return !tile.isRunning(); }));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(WaitUntil([&] { return !tile.isRunning() && rerun.count() > 0; }));
     EXPECT_EQ(rerun.count(), 1);
     EXPECT_EQ(done.count(), 0);
     EXPECT_EQ(tile.GetProcessedPixmap(), nullptr);

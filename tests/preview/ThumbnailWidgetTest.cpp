@@ -135,7 +135,7 @@ TEST_F(ThumbnailWidgetTest, FailedReadLeavesNoPictureAndSaysSo) {
     host->failReadsWith = kZkOutOfMemory;
     navigator->NewImage();
     EXPECT_FALSE(navigator->HasCanvasPicture());
-    ASSERT_TRUE(RunEventsUntil([&] { return closer.closed > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return closer.closed > 0; }));
     EXPECT_EQ(closer.text, PreviewErrorException(kZkOutOfMemory).message);
     host->failReadsWith = kZkSuccess;
     navigator->NewImage();
@@ -152,8 +152,8 @@ TEST_F(ThumbnailWidgetTest, FollowsTheViewAndRecentresIt) {
                      &PreviewView::recenterView);
     view.setFixedSize(640, 480);
     view.show();
-    ASSERT_TRUE(RunEventsUntil([&] { return scene.ZoomFactor() > 0; }));
-    RunEventsFor(50);
+    ASSERT_TRUE(WaitUntil([&] { return scene.ZoomFactor() > 0; }));
+    DeliverPostedEvents();
     navigator->NewImage();
     view.setZoomLevel(2);
     view.recenterView(0.25, 0.5);

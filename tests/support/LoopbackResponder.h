@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+#include "support/WaitUntil.h"
+
 namespace velmo::test {
 
 // An HTTP server on 127.0.0.1 for the tests of network clients: it records
@@ -55,7 +57,7 @@ public:
 
     QList<Request> const& Requests() const { return requests; }
     // Runs the event loop until n requests have arrived or the time is up.
-    bool WaitForRequests(int n, int milliseconds = 10000);
+    bool WaitForRequests(int n, int milliseconds = kPatience);
 
 signals:
     void RequestReceived();
@@ -69,8 +71,5 @@ private:
     std::function<Reply(Request const&)> handler;
     QList<Request> requests;
 };
-
-// Runs the event loop until the condition holds or the time is up.
-bool WaitUntil(std::function<bool()> const& condition, int milliseconds = 10000);
 
 }  // namespace velmo::test

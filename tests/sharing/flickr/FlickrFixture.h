@@ -23,15 +23,11 @@
 
 namespace flickr_test {
 
+using velmo::test::kPatience;
 using velmo::test::LoopbackResponder;
 using velmo::test::WaitUntil;
 
 inline QString const kGroupId = QStringLiteral("4242@N20");
-
-// How long a wait for the dialog, the renders or the scripted service may
-// last: long enough for a machine busy with several builds, since a wait
-// ends as soon as its condition holds.
-inline constexpr int kPatience = 120000;
 
 // Answers the dialog's boxes in place of the user and keeps what they said,
 // as "title | text".
