@@ -134,6 +134,22 @@ TEST_F(TilePixmaps, ARenderWithoutTheCurrentSourceIsDropped) {
     EXPECT_EQ(tile.GetProcessedPixmap(), nullptr);
 }
 
+// A tile destroyed during its render, as when the dialog closes, cancels it
+// and outlives its tasks: they read its parameters and images, and their
+// stage reports through its future.
+TEST_F(TilePixmaps, ATileDestroyedDuringItsRenderOutlivesItsTasks) {
+    live.emplace(GradientPhoto(1200, 900), RecordingLook::kKind);
+    live->host.nearest = true;
+    live->Parameters().SetParameter(kRowPauseKey, 2);
+    auto tile = std::make_unique<PreviewTile>(1.0);
+    Show(*tile, 0.5);
+    ASSERT_NE(tile->GetUnprocessedPixmap(), nullptr);
+    ASSERT_TRUE(tile->StartProcessing());
+    ASSERT_TRUE(WaitUntil([] { return TheRecorder().rowsDone.load() > 0; }));
+    tile.reset();
+    EXPECT_EQ(PreviewStageRun::TasksOnThePool(), 0);
+}
+
 TEST_F(TilePixmaps, AFailingReadThrowsAndKeepsTheSourceStale) {
     live.emplace(GradientPhoto(300, 201), RecordingLook::kKind);
     PreviewTile tile(1.0);

@@ -72,6 +72,7 @@ LoopbackResponder::Reply ScriptedFlickr::Answer(LoopbackResponder::Request const
         if (!own.contains(name)) call += QStringLiteral(" %1=%2").arg(name, value);
     }
     calls << call;
+    if (onCall) onCall(call);
     QList<QByteArray>& next = nextReplies[method];
     if (!next.isEmpty()) return {200, next.takeFirst()};
     return {200, replies.value(method, Ok())};

@@ -101,6 +101,8 @@ public:
     // Upload replies by file name; otherwise the next photo id, p1, p2, ...
     QMap<QString, QByteArray> uploadReplies;
     QStringList calls;
+    // Runs as each call arrives, before it is answered.
+    std::function<void(QString const& call)> onCall;
     // The number of photos given an id so far.
     int photos = 0;
     // The bytes of every uploaded photo, in order.
