@@ -50,7 +50,7 @@ TEST_P(PreviewMatchesFinalRender, AfterScaling) {
     int const kind = GetParam();
     RegisterFilmFilters();
     std::unique_ptr<Image<unsigned char>> original = film_test::ReadPhoto("RainDrops.jpg");
-    if (!original) GTEST_SKIP() << "mate-backgrounds is not installed";
+    ASSERT_NE(original, nullptr) << "mate-backgrounds is not installed";
     auto photo = std::make_shared<Image<unsigned char>>(Rgb(), IntRect(0, 0, 1200, 798));
     ZkImageUtils::ScaleImage<unsigned char>(*photo, *original, original->Bounds(), photo->Bounds(),
                                             ZkImageUtils::kInterpolateSinc);

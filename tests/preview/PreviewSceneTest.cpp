@@ -59,7 +59,7 @@ protected:
     }
     void ShowPhoto() {
         auto photo = Photo(QStringLiteral("LadyBird.jpg"), 900);
-        if (!photo) GTEST_SKIP() << "mate-backgrounds is not installed";
+        ASSERT_NE(photo, nullptr) << "mate-backgrounds is not installed";
         Show(photo);
     }
     void TearDown() override {

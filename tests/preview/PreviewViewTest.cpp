@@ -35,7 +35,7 @@ class PreviewViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         auto photo = Photo(QStringLiteral("LadyBird.jpg"), 900);
-        if (!photo) GTEST_SKIP() << "mate-backgrounds is not installed";
+        ASSERT_NE(photo, nullptr) << "mate-backgrounds is not installed";
         host = std::make_unique<PictureHost>(photo);
         look.emplace(*host, 1);
         scene = std::make_unique<Preview>(nullptr, host.get());

@@ -26,7 +26,7 @@ class ThumbnailWidgetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         photo = Photo(QStringLiteral("LadyBird.jpg"), 900);
-        if (!photo) GTEST_SKIP() << "mate-backgrounds is not installed";
+        ASSERT_NE(photo, nullptr) << "mate-backgrounds is not installed";
         host = std::make_unique<PictureHost>(photo);
         look.emplace(*host, 1);
         navigator = std::make_unique<ThumbnailWidget>(host.get());
