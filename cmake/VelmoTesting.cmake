@@ -24,7 +24,7 @@ function(velmo_add_gtest target)
     else()
         target_link_libraries(${target} PRIVATE velmo_test_main)
     endif()
-    target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} velmo_test_wait GTest::gtest GTest::gmock)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120
         PROPERTIES ENVIRONMENT "VELMO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")

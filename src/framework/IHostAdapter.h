@@ -142,7 +142,7 @@ public:
     virtual void DestroyImagePyramid() = 0;
 
     // Renders the queued photos of ids, each with its own parameters and
-    // seed, and hands each result to the delegate. The result of the last
-    // photo rendered, or -1 when none was.
+    // seed, and hands each result to the delegate. The most severe result of
+    // the photos rendered (an abort ends the batch), or kZkFailed when none was.
     int RenderAllImagesWithDelegate(RenderDelegate* delegate, QList<int> ids);
 };

@@ -49,6 +49,8 @@ public:
     bool ShowsOriginal() const { return showOriginal; }
     bool RenderFailed() const { return renderError; }
     double ShownProgress() const { return progress; }
+    // The progress bar is painted: while a render runs and half a second after.
+    bool ProgressShown() const;
 
 signals:
     // The part of the photo now visible, in photo pixels.

@@ -137,9 +137,13 @@ void Preview::PaintSplit(QPainter* painter) {
     }
 }
 
+bool Preview::ProgressShown() const {
+    return renderer.ShouldDisplayProgress() || renderClock.elapsed() <= 499;
+}
+
 void Preview::PaintProgress(QPainter* painter, QSize viewSize) {
     bool const rendering = renderer.ShouldDisplayProgress();
-    if (!rendering && renderClock.elapsed() > 499) {
+    if (!ProgressShown()) {
         if (progressTimer.isActive()) update();
         progressTimer.stop();
         return;

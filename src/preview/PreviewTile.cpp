@@ -53,7 +53,14 @@ PreviewTile::PreviewTile(double divisor) : divisor(divisor) {
     renderParameters.abortTester = &abortTester;
 }
 
-PreviewTile::~PreviewTile() = default;
+PreviewTile::~PreviewTile() {
+    // The stage's tasks read this tile's parameters and images and report
+    // through its future; its run lets go of them under the stages' lock.
+    abortTester.Set(1);
+    stageFuture.cancel();
+    stageFuture.waitForFinished();
+    PreviewStageRun::Synchronize();
+}
 
 Vector2<int> PreviewTile::CalculatePreviewSize(double zoom, double divisor) {
     IntRect const layer = Host().GetLayerArea();

@@ -36,7 +36,8 @@ class PreviewTile : public QObject {
 public:
     // 3 for the low-resolution tile, 1 for the full-resolution one.
     explicit PreviewTile(double divisor);
-    // Neither cancels nor waits: the owner does, first.
+    // Cancels a running stage and waits until its tasks have let go of the
+    // tile; the owner may first let the tile's notifications run.
     ~PreviewTile() override;
 
     // The zoomed photo's size in preview pixels; below zoom 2 a multiple of

@@ -22,7 +22,8 @@ class TileRenderer : public QObject {
 
 public:
     TileRenderer();
-    // Neither cancels nor waits: the owner calls CancelAndWait() first.
+    // The tiles cancel their renders and wait for their tasks; the owner
+    // calls CancelAndWait() first so that their notifications run.
     ~TileRenderer() override;
 
     // The exposed area and the scene rectangle in photo pixels, the viewport

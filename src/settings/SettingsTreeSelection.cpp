@@ -12,10 +12,12 @@ void SettingsTreeWidget::SelectSetting(QString const& category, QString const& n
     pendingName = name;
     pendingLoad = load;
     pendingDeselect = deselect;
+    ++pendingSelections;
     QTimer::singleShot(100, this, &SettingsTreeWidget::SelectASetting);
 }
 
 void SettingsTreeWidget::SelectASetting() {
+    --pendingSelections;
     QTreeWidgetItem* const item = FindSettingItem(this, pendingName, pendingCategory);
     if (!item) {
         pendingCategory.clear();

@@ -47,6 +47,8 @@ public:
     // Selects the setting 100 ms later, loading it or not, and then clears
     // the current item when deselect is set. The latest request wins.
     void SelectSetting(QString const& category, QString const& name, bool load, bool deselect);
+    // A requested selection has not happened yet.
+    bool SelectionPending() const { return pendingSelections > 0; }
     // Reads the setting file into the live filter object; false, changing
     // nothing, when the file cannot be read as a setting.
     bool UseSettingsFromFile(QString const& path);
@@ -146,4 +148,5 @@ private:
     QString pendingName;
     bool pendingLoad = false;
     bool pendingDeselect = false;
+    int pendingSelections = 0;
 };

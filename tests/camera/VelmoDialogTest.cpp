@@ -71,8 +71,9 @@ TEST_F(VelmoDialogTest, PreviewAndBatchStripShowThroughTheCamerasOpenings) {
     EXPECT_EQ(strip->geometry(), camera->Framer()->CurrentBatchRect());
     EXPECT_EQ(dialog.View()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 
-    // Let the preview render, then picture the window with its buttons at rest.
-    dialog_test::Wait(1500);
+    // Let the dialog settle, then picture the window with its buttons at rest.
+    ASSERT_TRUE(dialog_test::SelectionsMade(dialog));
+    ASSERT_TRUE(dialog_test::WaitUntil([&] { return !dialog.PreviewScene()->ProgressShown(); }));
     for (int button = 0; button < CameraWindow::kButtonCount; ++button) {
         myPushButton* const skinned = camera->GetButton(static_cast<CameraWindow::Button>(button));
         while (skinned->FlashCount() > 0) skinned->flash();

@@ -71,7 +71,7 @@ protected:
         FactoryData::SetUp();
         photo = ReadPreviewPhoto(QStringLiteral("/usr/share/backgrounds/mate/nature/LadyBird.jpg"),
                                  240);
-        if (!photo) GTEST_SKIP() << "mate-backgrounds is not installed";
+        ASSERT_TRUE(photo.has_value()) << "mate-backgrounds is not installed";
     }
 
     std::vector<float> Render(std::shared_ptr<Filter> const& filter,

@@ -19,22 +19,13 @@
 #include "framework/RenderStageTask.h"
 #include "framework/support/LiveFilterKit.h"
 #include "host/StandaloneHostAdapter.h"
+#include "preview/Preview.h"
 
 namespace dialog_test {
 namespace {
 
 QStringList const kPhotos{QStringLiteral("Aqua.jpg"), QStringLiteral("GreenMeadow.jpg"),
                           QStringLiteral("FreshFlower.jpg")};
-
-bool WaitUntil(std::function<bool()> const& condition, int milliseconds) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > milliseconds) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 // A filter whose render always runs out of memory.
 class StarvedFilter : public framework_test::MinimalFilter {
@@ -108,8 +99,8 @@ protected:
         return icon->pixmap(QSize(size, size), QIcon::Normal).toImage();
     }
 
-    bool ThumbnailsDone(BatchDialog& dialog, int milliseconds = 60000) {
-        return WaitUntil([&] { return !dialog.ThumbnailWorkPending(); }, milliseconds);
+    bool ThumbnailsDone(BatchDialog& dialog) {
+        return WaitUntil([&] { return !dialog.ThumbnailWorkPending(); });
     }
 
     QTemporaryDir folder;
@@ -180,9 +171,10 @@ TEST_F(BatchOfPhotos, ThumbnailsAppearAndEditsReachTheSelectedPhotos) {
     QDir(QStringLiteral(VELMO_TEST_OUTPUT_DIR)).mkpath(QStringLiteral("."));
     ASSERT_TRUE(ThumbnailsDone(*dialog));
     // The picture shows the finished preview, its progress bar gone.
-    ASSERT_TRUE(WaitUntil(
-        [&] { return dialog->Timing().IsPreviewDone() && dialog->Timing().Step2Done(); }, 20000));
-    Wait(700);
+    ASSERT_TRUE(WaitUntil([&] {
+        return dialog->Timing().IsPreviewDone() && dialog->Timing().Step2Done() &&
+               !dialog->PreviewScene()->ProgressShown();
+    }));
     dialog->grab().save(
         QDir(QStringLiteral(VELMO_TEST_OUTPUT_DIR)).filePath(QStringLiteral("batch_dialog.png")));
     strip->grab().save(
@@ -325,12 +317,10 @@ TEST_F(BatchOfPhotos, APhotoIsReadOffTheInterfaceThread) {
     dialog->ProcessOneDirtyThumbnail();
     EXPECT_TRUE(dialog->ThumbnailWorkPending());
     EXPECT_FALSE(standalone.GetSourceImageAttributes(id).thumbnailImage);
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            dialog->ProcessOneDirtyThumbnail();
-            return !dialog->ThumbnailWorkPending();
-        },
-        20000));
+    ASSERT_TRUE(WaitUntil([&] {
+        dialog->ProcessOneDirtyThumbnail();
+        return !dialog->ThumbnailWorkPending();
+    }));
     EXPECT_TRUE(standalone.GetSourceImageAttributes(id).thumbnailImage);
 }
 

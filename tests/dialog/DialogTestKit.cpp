@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QSettings>
@@ -102,12 +101,13 @@ void QueueHost::Queue(QList<int> const& ids) {
     }
 }
 
-void Wait(int milliseconds) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
+bool SelectionsMade(FilterDialog const& dialog) {
+    return WaitUntil([&dialog] {
+        for (auto const* tree : dialog.findChildren<SettingsTreeWidget*>()) {
+            if (tree->SelectionPending()) return false;
+        }
+        return true;
+    });
 }
 
 ModalBoxCloser::ModalBoxCloser() {

@@ -19,6 +19,7 @@
 #include "framework/support/LiveFilterKit.h"
 #include "framework/support/TestHostAdapter.h"
 #include "imaging/Image.h"
+#include "support/WaitUntil.h"
 
 namespace dialog_test {
 
@@ -153,8 +154,11 @@ protected:
     void InitParameterControls() override;
 };
 
-// Runs the event loop for the time given.
-void Wait(int milliseconds);
+using velmo::test::WaitUntil;
+
+// Runs events until the dialog's settings trees have made the selections
+// asked of them, as the opening setting a moment after the dialog opens.
+bool SelectionsMade(FilterDialog const& dialog);
 
 // Closes every modal box as soon as it shows, while it exists, and keeps
 // each one's title and text.

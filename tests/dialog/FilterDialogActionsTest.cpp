@@ -20,7 +20,7 @@ class Actions : public DialogTest {
 protected:
     void SetUp() override {
         dialog = MakeDialog();
-        Wait(250);
+        ASSERT_TRUE(SelectionsMade(*dialog));
     }
     QList<QAction*> HelpMenu() {
         auto* const button = dialog->findChild<QToolButton*>("toolbarHelpButton");

@@ -28,7 +28,7 @@ protected:
         edit = new QLineEdit(dialog.get());
         spin = new QSpinBox(dialog.get());
         plain = new QWidget(dialog.get());
-        Wait(250);  // Neutral is selected in the factory tree
+        ASSERT_TRUE(SelectionsMade(*dialog));  // Neutral is selected in the factory tree
     }
 
     // Whether the dialog's filter took the key on its way to the receiver.

@@ -224,12 +224,12 @@ TEST_F(LayoutTest, PanelPagesGroupsAndWidths) {
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     dialog->tabArea->setCurrentIndex(1);
-    Wait(20);
     EXPECT_EQ(dialog->group->minimumWidth(), 290);
     EXPECT_EQ(dialog->grouped->minimumWidth(), 240);
     EXPECT_EQ(dialog->direct->minimumWidth(), 290);
-    EXPECT_GE(dialog->grouped->width(), 240);
-    EXPECT_GE(dialog->direct->width(), 290);
+    // The page shown lays its controls out.
+    EXPECT_TRUE(WaitUntil(
+        [&] { return dialog->grouped->width() >= 240 && dialog->direct->width() >= 290; }));
     // Every control is registered with the dialog.
     EXPECT_EQ(dialog->ControlsByKey().value("CFfd"_key), dialog->grouped);
     EXPECT_EQ(dialog->ControlsByKey().value("CFpb"_key), dialog->direct);
@@ -247,12 +247,11 @@ TEST_F(LayoutTest, PanelPagesGroupsAndWidths) {
         EXPECT_LE(page->widget()->width(), page->viewport()->width());
     }
     dialog->tabArea->setCurrentIndex(2);
-    Wait(20);
-    EXPECT_GT(dialog->longPage->verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(WaitUntil([&] { return dialog->longPage->verticalScrollBar()->maximum() > 0; }));
     EXPECT_EQ(dialog->firstPage->horizontalScrollBar()->maximum(), 0);
     dialog->grab().save(OutputPath("filter_dialog_long_tab.png"));
     dialog->tabArea->setCurrentIndex(1);
-    Wait(20);
+    EXPECT_TRUE(WaitUntil([&] { return dialog->firstPage->isVisible(); }));
     dialog->grab().save(OutputPath("filter_dialog_panel_tab.png"));
 }
 
@@ -295,7 +294,8 @@ TEST_F(LayoutTest, ToolsSplitModeOriginalAndZoom) {
     dialog->resize(900, 600);
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-    Wait(100);
+    ASSERT_TRUE(SelectionsMade(*dialog));
+    ASSERT_TRUE(WaitUntil([&] { return dialog->PreviewScene()->ZoomFactor() > 0; }));
 
     dialog->zoomButton->click();
     EXPECT_EQ(dialog->CurrentTool(), 2);
@@ -311,8 +311,7 @@ TEST_F(LayoutTest, ToolsSplitModeOriginalAndZoom) {
     // Double-clicking the zoom tool shows the photo at 100 %.
     dialog_test::DoubleClick(dialog->zoomButton, {5, 5});
     dialog_test::Release(dialog->zoomButton, {5, 5});
-    Wait(20);
-    EXPECT_DOUBLE_EQ(dialog->PreviewScene()->ZoomFactor(), 1.0);
+    EXPECT_TRUE(WaitUntil([&] { return dialog->PreviewScene()->ZoomFactor() == 1.0; }));
     EXPECT_EQ(dialog->zoomEdit->text(), QStringLiteral("100 %"));
     // Without an adjustment button the adjustment tool still reaches the view.
     dialog->setInPreviewTool();
@@ -323,8 +322,7 @@ TEST_F(LayoutTest, ToolsSplitModeOriginalAndZoom) {
     // The zoom entry drives the view, which reports back.
     dialog->zoomEdit->setText(QStringLiteral("50"));
     dialog->zoomEdit->textModified();
-    Wait(20);
-    EXPECT_DOUBLE_EQ(dialog->PreviewScene()->ZoomFactor(), 0.5);
+    EXPECT_TRUE(WaitUntil([&] { return dialog->PreviewScene()->ZoomFactor() == 0.5; }));
     EXPECT_EQ(dialog->zoomEdit->text(), QStringLiteral("50.00 %"));
     EXPECT_FALSE(dialog_test::Wheel(dialog->zoomCombo));
 
@@ -375,7 +373,10 @@ TEST_F(LayoutTest, PictureOfTheDialogWithAPanel) {
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     dialog->tabArea->setCurrentIndex(1);
-    Wait(1500);
+    // The picture shows the rendered look without the progress bar.
+    ASSERT_TRUE(WaitUntil([&] {
+        return dialog->Timing().IsPreviewDone() && !dialog->PreviewScene()->ProgressShown();
+    }));
     ASSERT_TRUE(dialog->grab().save(OutputPath("filter_dialog_layout.png")));
 }
 

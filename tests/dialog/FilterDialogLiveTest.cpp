@@ -24,17 +24,6 @@ QString OutputPath(QString const& name) {
     return QDir(QStringLiteral(VELMO_TEST_OUTPUT_DIR)).filePath(name);
 }
 
-// Runs events until the condition holds or the time is up.
-bool WaitFor(std::function<bool()> const& condition, int milliseconds) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > milliseconds) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 // The mean difference of two pictures of the same size, per sample.
 double MeanDifference(QImage const& a, QImage const& b) {
     QImage const x = a.convertToFormat(QImage::Format_RGB888);
@@ -54,8 +43,8 @@ TEST_F(DialogTest, ChangeRendersThePreviewOnTheRealTimers) {
     dialog->show();
     // The first tick loads the photo and renders it; on a loaded machine that
     // can take a while, and its steps must not be taken for the change's.
-    ASSERT_TRUE(WaitFor(
-        [&] { return dialog->Timing().Step2Done() && dialog->Timing().IsPreviewDone(); }, 20000));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return dialog->Timing().Step2Done() && dialog->Timing().IsPreviewDone(); }));
 
     QSignalSpy step1(dialog.get(), &FilterDialog::FilterStep1);
     QSignalSpy step2(dialog.get(), &FilterDialog::FilterStep2);
@@ -65,13 +54,14 @@ TEST_F(DialogTest, ChangeRendersThePreviewOnTheRealTimers) {
     sinceChange.start();
     dialog->warmth->SpinBox()->setValue(80);
     dialog->density->SpinBox()->setValue(60);
-    ASSERT_TRUE(WaitFor([&] { return step1.count() > 0; }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return step1.count() > 0; }));
     EXPECT_GE(sinceChange.elapsed(), 9);  // whole milliseconds on both clocks
-    ASSERT_TRUE(WaitFor([&] { return done.count() > 0; }, 20000)) << "the preview rendered";
-    ASSERT_TRUE(WaitFor([&] { return step2.count() > 0; }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return done.count() > 0; })) << "the preview rendered";
+    ASSERT_TRUE(WaitUntil([&] { return step2.count() > 0; }));
     EXPECT_GE(sinceChange.elapsed(), 499);
     EXPECT_TRUE(dialog->Timing().IsPreviewDone());
-    Wait(700);  // the progress bar goes half a second after the last step
+    // The progress bar goes half a second after the last step.
+    ASSERT_TRUE(WaitUntil([&] { return !dialog->PreviewScene()->ProgressShown(); }));
     EXPECT_EQ(step1.count(), 1);
     EXPECT_EQ(step2.count(), 1);
 
@@ -92,7 +82,7 @@ TEST_F(DialogTest, OkStopsThePreviewBeforeTheRunGoesOn) {
     dialog->show();
     QSignalSpy step1(dialog.get(), &FilterDialog::FilterStep1);
     dialog->OnUIParameterChanged(kWarmth, 30);
-    ASSERT_TRUE(WaitFor([&] { return step1.count() > 0; }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return step1.count() > 0; }));
     dialog->OnOk();
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     // The final render may start now: no preview task is left on the pool.

@@ -31,7 +31,7 @@ protected:
             control->setParent(dialog.get());
             dialog->RegisterParameterControl(control);
         }
-        Wait(250);
+        ASSERT_TRUE(SelectionsMade(*dialog));
         ASSERT_EQ(Live().GetParameter<int>(kDensity), 5) << "Neutral is loaded";
         dialog->SetRedrawClock([this] { return now; });
     }
@@ -82,7 +82,7 @@ TEST_F(ParameterRoad, ControlChangeReachesTheLiveSetTheTitleAndThePreview) {
 
 TEST_F(ParameterRoad, LoadedSettingReachesEveryControlWithoutMarkingTheSet) {
     SettingsTreeWidget::theFactoryTree->SelectSetting("Portraits", "Soft", true, false);
-    Wait(250);
+    ASSERT_TRUE(SelectionsMade(*dialog));
     EXPECT_EQ(Density(), 30);
     EXPECT_EQ(density->SpinBox()->value(), 30);
     EXPECT_EQ(secondDensity->SpinBox()->value(), 30);
@@ -97,7 +97,7 @@ TEST_F(ParameterRoad, UndoAndRedoWalkEditsAndLoads) {
     Edit(10);
     Edit(20);
     SettingsTreeWidget::theFactoryTree->SelectSetting("Portraits", "Soft", true, false);
-    Wait(250);
+    ASSERT_TRUE(SelectionsMade(*dialog));
     ASSERT_EQ(dialog->Undos().Size(), 4);
 
     dialog->Undo();
@@ -109,7 +109,7 @@ TEST_F(ParameterRoad, UndoAndRedoWalkEditsAndLoads) {
     dialog->Undo();
     EXPECT_EQ(Density(), 5);
     EXPECT_EQ(dialog->windowTitle(), "Tarnwick Velmo | Color Film | Neutral");
-    Wait(250);  // the tree reloads Neutral; the equal step adds nothing
+    ASSERT_TRUE(SelectionsMade(*dialog));  // the tree reloads Neutral; the equal step adds nothing
     EXPECT_EQ(dialog->Undos().Size(), 4);
     dialog->Undo();
     EXPECT_EQ(prompts.beeps, 1);
@@ -132,7 +132,7 @@ TEST_F(ParameterRoad, UndoAndRedoWalkEditsAndLoads) {
 TEST_F(ParameterRoad, NeutralLoadsTheFactoryDefault) {
     Edit(50);
     QMetaObject::invokeMethod(dialog.get(), "LoadNeutralSettings");
-    Wait(250);
+    ASSERT_TRUE(SelectionsMade(*dialog));
     EXPECT_EQ(Density(), 5);
     EXPECT_FALSE(Modified());
 }
@@ -143,7 +143,7 @@ TEST_F(DialogTest, WithoutNeutralTheKeyOnlyCopiesTheSetToTheControls) {
     auto* const density = new IntSliderControl(kDensity, "Density", "", 0, 100);
     density->setParent(dialog.get());
     dialog->RegisterParameterControl(density);
-    Wait(250);
+    ASSERT_TRUE(SelectionsMade(*dialog));
     EXPECT_EQ(dialog->windowTitle(), "Tarnwick Velmo | Color Film");
     Live().SetParameter(kDensity, 50);
     QMetaObject::invokeMethod(dialog.get(), "LoadNeutralSettings");
@@ -155,8 +155,7 @@ TEST_F(DialogTest, EachDialogLoadsTheCurrentPhotoOnItsFirstTick) {
     host.current = 1;
     for (int run = 1; run <= 2; ++run) {
         auto dialog = MakeDialog();
-        Wait(60);
-        EXPECT_EQ(host.madeCurrent.size(), run) << "dialog " << run;
+        EXPECT_TRUE(WaitUntil([&] { return host.madeCurrent.size() == run; })) << "dialog " << run;
     }
     EXPECT_EQ(host.madeCurrent, (QList<int>{1, 1}));
 }

@@ -27,7 +27,7 @@ TEST_F(RememberedState, WithNothingStoredOpensAtTheDefaultPlaceWithNeutral) {
     auto dialog = MakeDialog();
     EXPECT_EQ(dialog->pos(), QPoint(100, 100));
     EXPECT_EQ(dialog->size(), QSize(800, 600));
-    Wait(250);  // the factory tree selects "Neutral" 100 ms later
+    ASSERT_TRUE(SelectionsMade(*dialog));  // the factory tree selects "Neutral" a moment later
     EXPECT_EQ(Live().GetParameter<int>(kDensity), 5);
     EXPECT_EQ(dialog->windowTitle(), "Tarnwick Velmo | Color Film | Neutral");
     EXPECT_EQ(dialog->Undos().Size(), 1) << "loading the setting recorded the opening step";
@@ -36,7 +36,7 @@ TEST_F(RememberedState, WithNothingStoredOpensAtTheDefaultPlaceWithNeutral) {
 TEST_F(RememberedState, OkWritesEverythingAndTheNextDialogTakesItBack) {
     {
         auto dialog = MakeDialog();
-        Wait(250);
+        ASSERT_TRUE(SelectionsMade(*dialog));
         dialog->setGeometry(150, 120, 500, 400);
         dialog->OnUIParameterChanged(kDensity, 42);
         dialog->OnOk();
@@ -51,7 +51,7 @@ TEST_F(RememberedState, OkWritesEverythingAndTheNextDialogTakesItBack) {
     EXPECT_EQ(again->geometry(), QRect(150, 120, 500, 400));
     EXPECT_EQ(Live().GetParameter<int>(kDensity), 42);
     EXPECT_TRUE(again->windowTitle().endsWith(" (modified)")) << again->windowTitle().toStdString();
-    Wait(250);
+    ASSERT_TRUE(SelectionsMade(*again));
     EXPECT_EQ(again->Undos().Size(), 1) << "a modified set is its own undo step";
     auto* const factory = again->findChildren<SettingsTreeWidget*>().value(0);
     ASSERT_NE(factory, nullptr);
@@ -75,16 +75,16 @@ TEST_F(RememberedState, EveryWayOfRejectingKeepsTheLastUsedSet) {
 TEST_F(RememberedState, UnmodifiedUserSettingIsReselectedAndReloaded) {
     {
         auto dialog = MakeDialog();
-        Wait(250);
+        ASSERT_TRUE(SelectionsMade(*dialog));
         SettingsTreeWidget::theUserTree->SelectSetting(QString(), "Mine", true, false);
-        Wait(250);
+        ASSERT_TRUE(SelectionsMade(*dialog));
         ASSERT_EQ(Live().GetParameter<int>(kDensity), 60);
         dialog->OnOk();
     }
     Live().SetParameter(kDensity, 0);
     auto again = MakeDialog();
     EXPECT_EQ(again->windowTitle(), "Tarnwick Velmo | Color Film | Mine");
-    Wait(250);
+    ASSERT_TRUE(SelectionsMade(*again));
     ASSERT_NE(SettingsTreeWidget::theUserTree, nullptr);
     QTreeWidgetItem const* const item = SettingsTreeWidget::theUserTree->currentItem();
     ASSERT_NE(item, nullptr);

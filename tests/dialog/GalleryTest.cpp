@@ -1,4 +1,4 @@
-// Writes a picture of every control into the build folder for a reviewer.
+// Writes a picture of every control into the build folder.
 #include <gtest/gtest.h>
 
 #include <QDir>

@@ -9,6 +9,7 @@
 
 #include "ControlHarness.h"
 #include "dialog/MultipleThumbnailsWidget.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -429,7 +430,8 @@ TEST_F(StripTest, PictureOfTheStrip) {
     }
     strip->SetCurrentRow(1, QItemSelectionModel::ClearAndSelect, false, false, false);
     strip->item(3)->setSelected(true);
-    QTest::qWait(20);
+    ASSERT_TRUE(
+        velmo::test::WaitUntil([&] { return !strip->visualItemRect(strip->item(3)).isEmpty(); }));
     QString const path =
         QDir(QStringLiteral(VELMO_TEST_OUTPUT_DIR)).filePath(QStringLiteral("thumbnail_strip.png"));
     ASSERT_TRUE(strip->grab().save(path));

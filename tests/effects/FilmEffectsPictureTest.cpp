@@ -14,7 +14,7 @@ namespace {
 
 TEST(FilmEffectsPicture, PhotoWithVignetteDustAndScratches) {
     QImage photo("/usr/share/backgrounds/mate/nature/GreenMeadow.jpg");
-    if (photo.isNull()) GTEST_SKIP() << "mate-backgrounds is not installed";
+    ASSERT_FALSE(photo.isNull()) << "mate-backgrounds is not installed";
     photo =
         photo.scaledToWidth(900, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB888);
     IntRect const bounds(0, 0, photo.width(), photo.height());

@@ -15,6 +15,7 @@
 #include "effects/MultipleLayers.h"
 #include "framework/support/LiveFilterKit.h"
 #include "imaging/ImageTestSupport.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -167,8 +168,7 @@ TEST_F(LayerPictures, AnAbsoluteNameOfAPipeIsNoPicture) {
         done = true;
     });
     bool waited = false;
-    for (int i = 0; i < 500 && !done; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    velmo::test::WaitUntil([&done] { return done.load(); });
     // A reader stuck in the pipe gets a writer that closes at once, so the test ends either way.
     while (!done) {
         waited = true;

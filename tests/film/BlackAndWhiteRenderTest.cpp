@@ -39,7 +39,7 @@ protected:
         filter = GeneralFilter::CreateFilter(0);
         ASSERT_NE(filter, nullptr);
         auto const photo = film_test::ReadPhoto(QStringLiteral("RainDrops.jpg"));
-        if (!photo) GTEST_SKIP() << "mate-backgrounds is not installed";
+        ASSERT_NE(photo, nullptr) << "mate-backgrounds is not installed";
         Image<unsigned char> const crop = Converted<unsigned char>(*photo, kCrop);
         IntRect const origin = kCrop.OffsetToOrigin();
         source = std::make_unique<Image<unsigned char>>(crop.organization, origin);

@@ -30,7 +30,7 @@ protected:
         filter = GeneralFilter::CreateFilter(1);
         ASSERT_NE(filter, nullptr);
         photo = film_test::ReadPhoto(QStringLiteral("Garden.jpg"));
-        if (!photo) GTEST_SKIP() << "mate-backgrounds is not installed";
+        ASSERT_NE(photo, nullptr) << "mate-backgrounds is not installed";
         // A colourless stripe across every square: its hues come from positions.
         for (int y = 150; y < 180; ++y) {
             for (int x = 0; x < photo->Bounds().right; ++x) {

@@ -37,7 +37,7 @@ protected:
         ASSERT_NE(filter, nullptr);
         defaults = film_test::RegisteredDefaults();
         photo = ReadPhoto(QStringLiteral("RainDrops.jpg"));
-        if (!photo) GTEST_SKIP() << "mate-backgrounds is not installed";
+        ASSERT_NE(photo, nullptr) << "mate-backgrounds is not installed";
     }
     void TearDown() override { QSettings().remove(SPEED_FAVOR_FACTOR_STR); }
 

@@ -51,7 +51,7 @@ protected:
         // Scaled on this thread: Qt scales on threads of its own, which the
         // race detector cannot follow.
         auto const photo = film_test::ReadPhoto(QStringLiteral("LadyBird.jpg"));
-        if (!photo) GTEST_SKIP() << "mate-backgrounds is not installed";
+        ASSERT_NE(photo, nullptr) << "mate-backgrounds is not installed";
         IntRect const small(0, 0, 360, 240);
         source.emplace(photo->organization, small);
         ZkImageUtils::ScaleImage(*source, *photo, photo->Bounds(), small,

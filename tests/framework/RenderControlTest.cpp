@@ -14,6 +14,7 @@
 #include "framework/ProgressAbortDelegate.h"
 #include "framework/support/TestHostAdapter.h"
 #include "imaging/RenderException.h"
+#include "support/WaitUntil.h"
 
 namespace framework_test {
 namespace {
@@ -32,15 +33,12 @@ public:
 // Polls until the render is cancelled, then leaves by its exception; gives up
 // after a while so that a lost cancel fails the test instead of hanging it.
 void WaitForCancel(AbortTester const& tester) {
-    for (auto waited = 0ms; waited < 20s && !tester.Test(); waited += 1ms) {
-        std::this_thread::sleep_for(1ms);
-    }
+    velmo::test::WaitUntil([&tester] { return tester.Test(); });
     tester.TestThrow();
 }
 
 bool WaitFor(std::atomic<bool> const& flag) {
-    for (auto waited = 0ms; waited < 20s && !flag; waited += 1ms) std::this_thread::sleep_for(1ms);
-    return flag;
+    return velmo::test::WaitUntil([&flag] { return flag.load(); });
 }
 
 // Three blocks side by side, of 10 x 10 pixels each, left to right.

@@ -7,6 +7,7 @@
 #include "InvertFilter.h"
 #include "RenderSupport.h"
 #include "framework/ProgressAbortDelegate.h"
+#include "support/WaitUntil.h"
 
 // How the engine hands one stage's work to the next and weighs stages and
 // blocks in its progress, seen through whole renders.
@@ -151,9 +152,7 @@ TEST(RenderStages, ProgressWeighsStagesAndCountsFinishedBlocks) {
         // The first report after this one may come from a pass that read
         // the task's progress before it; the second cannot.
         int const seen = delegate.calls;
-        for (auto waited = 0ms; waited < 20s && delegate.calls < seen + 2; waited += 1ms) {
-            std::this_thread::sleep_for(1ms);
-        }
+        velmo::test::WaitUntil([&] { return delegate.calls >= seen + 2; });
         halfway[block] = delegate.last;
     };
     ASSERT_EQ(render.Render(), kZkSuccess);

@@ -112,7 +112,7 @@ TEST_F(BatchRenderTest, TargetPaths) {
 // are rendered and saved.
 TEST_F(BatchRenderTest, BadPhotosGiveTheirLinesAndTheBatchGoesOn) {
     QStringList photos = CopiedPhotos(2);
-    if (photos.size() < 2) GTEST_SKIP() << "mate-backgrounds is not installed";
+    ASSERT_GE(photos.size(), 2) << "mate-backgrounds is not installed";
     QString const corrupt = Put(QStringLiteral("corrupt.jpg"), QByteArray("not a photo at all"));
     QString const vanished = Jpeg(QStringLiteral("vanished.jpg"), 16, 16);
     QList<int> const ids = Queue({photos[0], corrupt, vanished, photos[1]});
@@ -140,7 +140,7 @@ TEST_F(BatchRenderTest, BadPhotosGiveTheirLinesAndTheBatchGoesOn) {
 // further photo and still closes the batch.
 TEST_F(BatchRenderTest, CancelInTheMiddleKeepsFinishedPhotos) {
     QStringList const photos = CopiedPhotos(3);
-    if (photos.size() < 3) GTEST_SKIP() << "mate-backgrounds is not installed";
+    ASSERT_GE(photos.size(), 3) << "mate-backgrounds is not installed";
     // Holds each tile of the second photo until the cancel has reached it.
     TileHook() = [](AbortTester const& abort) {
         while (true) {

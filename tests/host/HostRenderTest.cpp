@@ -40,7 +40,7 @@ ZkProcess::ProcessConfiguration FromHost(StandaloneHostAdapter& host,
 // full and at reduced size; the pixels equal the filter applied to the photo.
 TEST_F(HostRenderTest, ARealPhotoRendersThroughTheHost) {
     QString const path = SmallestRealPhoto();
-    if (path.isEmpty()) GTEST_SKIP() << "mate-backgrounds is not installed";
+    ASSERT_FALSE(path.isEmpty()) << "mate-backgrounds is not installed";
     QList<int> const ids = Queue({path});
     ASSERT_TRUE(host.SetCurrentImage(ids[0], true));
     IntRect const photo = host.GetLayerArea();

@@ -118,7 +118,8 @@ TEST(ImagePyramidLevels, ClearingDuringTheBuildStopsIt) {
     // No tile holds the photo any more.
     photo.reset();
     EXPECT_TRUE(watched.expired());
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // What the cleared build had posted arrives, and completes nothing.
+    QCoreApplication::processEvents();
     EXPECT_EQ(completed.count(), 0);
     EXPECT_EQ(pyramid.level, 0);
 

@@ -63,7 +63,7 @@ protected:
 // read leaves the queue with its line, shown at the end with the progress done.
 TEST_F(QueueRenderTest, RendersEveryPhotoOverItsSource) {
     QStringList const photos = CopiedPhotos(2);
-    if (photos.size() < 2) GTEST_SKIP() << "mate-backgrounds is not installed";
+    ASSERT_GE(photos.size(), 2) << "mate-backgrounds is not installed";
     QString const corrupt = Put(QStringLiteral("corrupt.jpg"), QByteArray("not a photo"));
     double const before0 = MeanSample(photos[0]);
     double const before1 = MeanSample(photos[1]);
@@ -89,7 +89,7 @@ TEST_F(QueueRenderTest, RendersEveryPhotoOverItsSource) {
 // left as they were, and nothing is reported.
 TEST_F(QueueRenderTest, CancelKeepsTheRestUntouched) {
     QStringList const photos = CopiedPhotos(3);
-    if (photos.size() < 3) GTEST_SKIP() << "mate-backgrounds is not installed";
+    ASSERT_GE(photos.size(), 3) << "mate-backgrounds is not installed";
     QByteArray const original1 = ReadFile(photos[1]);
     QByteArray const original2 = ReadFile(photos[2]);
     QByteArray const original0 = ReadFile(photos[0]);
@@ -154,7 +154,7 @@ private:
 // Writes that run out of room leave every source as it was, with a line each.
 TEST_F(QueueRenderTest, AFullDiskLeavesEverySourceAsItWas) {
     QStringList const photos = CopiedPhotos(3);
-    if (photos.size() < 3) GTEST_SKIP() << "mate-backgrounds is not installed";
+    ASSERT_GE(photos.size(), 3) << "mate-backgrounds is not installed";
     QList<QByteArray> originals;
     for (QString const& photo : photos) originals.append(ReadFile(photo));
     Queue(photos);
@@ -204,7 +204,7 @@ void RunChild(QString const& folder, int killAfter) {
 // completely rendered.
 TEST_F(QueueRenderTest, KilledRenderLeavesEachPhotoWholeOrRendered) {
     QStringList const real = RealPhotos();
-    if (real.size() < 3) GTEST_SKIP() << "mate-backgrounds is not installed";
+    ASSERT_GE(real.size(), 3) << "mate-backgrounds is not installed";
     QDir root(dir.path());
     ASSERT_TRUE(root.mkdir(QStringLiteral("reference")));
     QString const reference = root.filePath(QStringLiteral("reference"));

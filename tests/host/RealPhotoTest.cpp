@@ -20,7 +20,7 @@ QStringList RealPhotos() {
 
 TEST_F(RealPhotoTest, CameraPhotosSurviveACopy) {
     QStringList const photos = RealPhotos();
-    if (photos.isEmpty()) GTEST_SKIP() << "mate-backgrounds is not installed";
+    ASSERT_FALSE(photos.isEmpty()) << "mate-backgrounds is not installed";
     for (QString const& photo : photos) {
         ImageIO io;
         io.ReadImage(photo);

@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include "platform/Email.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ protected:
 
     // The fake runs detached: wait until it has written its record.
     QStringList RecordedArguments() {
-        for (int i = 0; i < 500 && !QFile::exists(record); ++i) QThread::msleep(10);
+        EXPECT_TRUE(velmo::test::WaitUntil([this] { return QFile::exists(record); }));
         QFile file(record);
         if (!file.open(QIODevice::ReadOnly)) return {};
         return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

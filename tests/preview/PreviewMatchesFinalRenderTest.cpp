@@ -50,7 +50,7 @@ TEST_P(PreviewMatchesFinalRender, AfterScaling) {
     int const kind = GetParam();
     RegisterFilmFilters();
     std::unique_ptr<Image<unsigned char>> original = film_test::ReadPhoto("RainDrops.jpg");
-    if (!original) GTEST_SKIP() << "mate-backgrounds is not installed";
+    ASSERT_NE(original, nullptr) << "mate-backgrounds is not installed";
     auto photo = std::make_shared<Image<unsigned char>>(Rgb(), IntRect(0, 0, 1200, 798));
     ZkImageUtils::ScaleImage<unsigned char>(*photo, *original, original->Bounds(), photo->Bounds(),
                                             ZkImageUtils::kInterpolateSinc);
@@ -92,7 +92,7 @@ TEST_P(PreviewMatchesFinalRender, AfterScaling) {
     tile.SetGeometryParameters(QRectF(0, 0, 1200, 798), QRectF(0, 0, 600, 399), {600, 399}, 0.5);
     ASSERT_NE(tile.GetUnprocessedPixmap(), nullptr);
     ASSERT_TRUE(tile.StartProcessing());
-    ASSERT_TRUE(RunEventsUntil([&] { return !tile.isRunning(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !tile.isRunning(); }));
     ASSERT_NE(tile.GetProcessedPixmap(), nullptr);
     QImage const shown = tile.GetProcessedPixmap()->toImage();
     QString const name = kind == 1 ? "color_film" : "velmo";

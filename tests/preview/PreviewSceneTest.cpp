@@ -54,12 +54,12 @@ protected:
         QObject::connect(scene.get(), &Preview::forcePipelineRerun, scene.get(), redraw);
         view->setFixedSize(640, 480);
         view->show();
-        ASSERT_TRUE(RunEventsUntil([&] { return scene->ZoomFactor() > 0; }));
-        RunEventsFor(50);
+        ASSERT_TRUE(WaitUntil([&] { return scene->ZoomFactor() > 0; }));
+        DeliverPostedEvents();
     }
     void ShowPhoto() {
         auto photo = Photo(QStringLiteral("LadyBird.jpg"), 900);
-        if (!photo) GTEST_SKIP() << "mate-backgrounds is not installed";
+        ASSERT_NE(photo, nullptr) << "mate-backgrounds is not installed";
         Show(photo);
     }
     void TearDown() override {
@@ -71,8 +71,8 @@ protected:
     void Render() {
         int const before = done;
         scene->RunFilterStep1();
-        ASSERT_TRUE(RunEventsUntil([&] { return done > before; }));
-        RunEventsFor(600);
+        ASSERT_TRUE(WaitUntil([&] { return done > before; }));
+        ASSERT_TRUE(WaitUntil([&] { return !scene->ProgressShown(); }));
     }
     QImage Grab() { return view->grab().toImage().convertToFormat(QImage::Format_RGB32); }
     // The photo's rectangle in the grab: the zoomed size, centred in the viewport.
@@ -274,7 +274,7 @@ TEST_F(PreviewSceneTest, ProgressBarShowsWhileTheLookRenders) {
     // no progress of its own, so the bar shows its least.
     redrawOnChange = false;
     ShowPhoto();
-    RunEventsFor(600);
+    ASSERT_TRUE(WaitUntil([&] { return !scene->ProgressShown(); }));
     Grab();
     int const before = done;
     scene->RunFilterStep1();
@@ -288,8 +288,8 @@ TEST_F(PreviewSceneTest, ProgressBarShowsWhileTheLookRenders) {
     EXPECT_EQ(during.pixel(left + bar.radius + 1, row), QColor(Qt::gray).rgb());
     EXPECT_EQ(during.pixel(left + bar.bar.width() / 2, row), qRgb(0, 0, 0));
     EXPECT_EQ(during.pixel(left + bar.bar.width() - bar.radius - 2, row), qRgb(0, 0, 0));
-    EXPECT_TRUE(RunEventsUntil([&] { return done > before; }));
-    RunEventsFor(600);
+    EXPECT_TRUE(WaitUntil([&] { return done > before; }));
+    EXPECT_TRUE(WaitUntil([&] { return !scene->ProgressShown(); }));
     QImage const after = Grab();
     EXPECT_NE(after.pixel(left + bar.bar.width() / 2, row), qRgb(0, 0, 0));
 }
@@ -308,7 +308,7 @@ TEST_F(PreviewSceneTest, FailedReadsAreReportedOnceAndPaintingWaitsForAChange) {
         view->setZoomLevel(0.5);
         Grab();
         EXPECT_TRUE(scene->RenderFailed());
-        ASSERT_TRUE(RunEventsUntil([&] { return closer.closed > 0; }));
+        ASSERT_TRUE(WaitUntil([&] { return closer.closed > 0; }));
         EXPECT_EQ(closer.text, PreviewErrorException(row.message).message);
         EXPECT_FALSE(closer.text.isEmpty());
 
@@ -316,7 +316,7 @@ TEST_F(PreviewSceneTest, FailedReadsAreReportedOnceAndPaintingWaitsForAChange) {
         int const reads = host->scaledReads;
         Grab();
         EXPECT_EQ(host->scaledReads, reads);
-        RunEventsFor(50);
+        DeliverPostedEvents();
         EXPECT_EQ(closer.closed, 1);
 
         // A changed parameter paints again.
@@ -339,7 +339,7 @@ TEST_F(PreviewSceneTest, WithoutACurrentPhotoTheAreaIsWhiteAndNothingRenders) {
     EXPECT_EQ(grab.pixel(320, 240), qRgb(255, 255, 255));
     int const reads = host->scaledReads;
     scene->RunFilterStep1();
-    RunEventsFor(50);
+    DeliverPostedEvents();
     EXPECT_EQ(host->scaledReads, reads);
     EXPECT_EQ(done, 0);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QSettings>
 #include <atomic>
@@ -25,6 +24,7 @@
 #include "framework/support/TestHostAdapter.h"
 #include "imaging/Image.h"
 #include "imaging/ScaleImage.h"
+#include "support/WaitUntil.h"
 
 // A host over an in-memory photo with real scaled reads, and a small look of
 // the tests' own whose stages record what they were given and fail or dawdle
@@ -222,16 +222,7 @@ inline std::shared_ptr<Image<unsigned char>> GradientPhoto(int width, int height
     return photo;
 }
 
-// Runs events until the condition holds or the time is up.
-inline bool RunEventsUntil(std::function<bool()> const& done, int milliseconds = 20000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > milliseconds) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using velmo::test::WaitUntil;
 
 // A live filter object of the kind over a host of the given photo.
 class LivePreview {

@@ -44,7 +44,7 @@ TEST_P(TileGeometry, SizesAreasAndDownscale) {
 
     ASSERT_NE(tile.GetUnprocessedPixmap(), nullptr);
     ASSERT_TRUE(tile.StartProcessing());
-    ASSERT_TRUE(RunEventsUntil([&] { return !tile.isRunning(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !tile.isRunning(); }));
     EXPECT_NEAR(TheRecorder().downscale, c.downscale, 1e-3);
     EXPECT_EQ(TheRecorder().scaledLayer, c.target);
     EXPECT_EQ(TheRecorder().seed, 1234);
@@ -128,11 +128,26 @@ TEST_F(TilePixmaps, ARenderWithoutTheCurrentSourceIsDropped) {
         EXPECT_EQ(tile.GetUnprocessedPixmap(), nullptr);
         ASSERT_TRUE(tile.StartProcessing());
     }
-    ASSERT_TRUE(RunEventsUntil([&] { return !tile.isRunning(); }));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(WaitUntil([&] { return !tile.isRunning() && rerun.count() > 0; }));
     EXPECT_EQ(rerun.count(), 1);
     EXPECT_EQ(done.count(), 0);
     EXPECT_EQ(tile.GetProcessedPixmap(), nullptr);
+}
+
+// A tile destroyed during its render, as when the dialog closes, cancels it
+// and outlives its tasks: they read its parameters and images, and their
+// stage reports through its future.
+TEST_F(TilePixmaps, ATileDestroyedDuringItsRenderOutlivesItsTasks) {
+    live.emplace(GradientPhoto(1200, 900), RecordingLook::kKind);
+    live->host.nearest = true;
+    live->Parameters().SetParameter(kRowPauseKey, 2);
+    auto tile = std::make_unique<PreviewTile>(1.0);
+    Show(*tile, 0.5);
+    ASSERT_NE(tile->GetUnprocessedPixmap(), nullptr);
+    ASSERT_TRUE(tile->StartProcessing());
+    ASSERT_TRUE(WaitUntil([] { return TheRecorder().rowsDone.load() > 0; }));
+    tile.reset();
+    EXPECT_EQ(PreviewStageRun::TasksOnThePool(), 0);
 }
 
 TEST_F(TilePixmaps, AFailingReadThrowsAndKeepsTheSourceStale) {

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QString>
 #include <QTimer>
@@ -17,6 +16,7 @@
 #include "framework/support/TestHostAdapter.h"
 #include "imaging/Image.h"
 #include "imaging/ScaleImage.h"
+#include "support/WaitUntil.h"
 
 // A host over a picture that claims any layer size, and a live look over it, for the tests of the
 // scene, the view and the navigator.
@@ -110,20 +110,11 @@ public:
     std::optional<framework_test::LiveFilterScope> scope;
 };
 
-// Runs events until the condition holds or the time is up.
-inline bool RunEventsUntil(std::function<bool()> const& done, int milliseconds = 30000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > milliseconds) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using velmo::test::WaitUntil;
 
-// Runs events for the given time.
-inline void RunEventsFor(int milliseconds) {
-    RunEventsUntil([] { return false; }, milliseconds);
+// Delivers the layouts and paints a change of size or zoom has posted.
+inline void DeliverPostedEvents() {
+    QCoreApplication::sendPostedEvents();
 }
 
 // Closes the next modal box once it is shown and keeps its text.

@@ -35,7 +35,7 @@ class PreviewViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         auto photo = Photo(QStringLiteral("LadyBird.jpg"), 900);
-        if (!photo) GTEST_SKIP() << "mate-backgrounds is not installed";
+        ASSERT_NE(photo, nullptr) << "mate-backgrounds is not installed";
         host = std::make_unique<PictureHost>(photo);
         look.emplace(*host, 1);
         scene = std::make_unique<Preview>(nullptr, host.get());
@@ -45,8 +45,8 @@ protected:
         view->setFixedSize(640, 480);
         view->show();
         // A new photo starts fitted, a moment after the view is made.
-        ASSERT_TRUE(RunEventsUntil([&] { return scene->ZoomFactor() > 0; }));
-        RunEventsFor(50);
+        ASSERT_TRUE(WaitUntil([&] { return scene->ZoomFactor() > 0; }));
+        DeliverPostedEvents();
     }
     void TearDown() override {
         view.reset();
@@ -61,7 +61,7 @@ protected:
     // A zoom, and the scroll bars it brings laid out.
     void Zoom(double z) {
         view->setZoomLevel(z);
-        RunEventsFor(20);
+        DeliverPostedEvents();
     }
 
     std::unique_ptr<PictureHost> host;
@@ -114,14 +114,16 @@ TEST_F(PreviewViewTest, FitShowsTheWholePhotoNeverEnlargedAndFollowsResizes) {
     EXPECT_DOUBLE_EQ(std::min((820 - 20.0) / 4000, (645 - 25.0 - 15) / 3000), 0.2);
 
     view->setFixedSize(500, 400);
-    RunEventsFor(10);
+    ASSERT_TRUE(WaitUntil([&] { return view->size() == QSize(500, 400); }));
+    DeliverPostedEvents();
     EXPECT_DOUBLE_EQ(scene->ZoomFactor(),
                      std::min((500 - 20.0) / 900, (400 - 25.0 - scene->NameSize().height()) / 600));
     view->setZoomLevel(2);
     view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->value() + 30);
     EXPECT_FALSE(view->InFitMode());
     view->setFixedSize(640, 480);
-    RunEventsFor(10);
+    ASSERT_TRUE(WaitUntil([&] { return view->size() == QSize(640, 480); }));
+    DeliverPostedEvents();
     EXPECT_DOUBLE_EQ(scene->ZoomFactor(), 2);
 }
 

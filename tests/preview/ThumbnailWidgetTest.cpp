@@ -26,7 +26,7 @@ class ThumbnailWidgetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         photo = Photo(QStringLiteral("LadyBird.jpg"), 900);
-        if (!photo) GTEST_SKIP() << "mate-backgrounds is not installed";
+        ASSERT_NE(photo, nullptr) << "mate-backgrounds is not installed";
         host = std::make_unique<PictureHost>(photo);
         look.emplace(*host, 1);
         navigator = std::make_unique<ThumbnailWidget>(host.get());
@@ -135,7 +135,7 @@ TEST_F(ThumbnailWidgetTest, FailedReadLeavesNoPictureAndSaysSo) {
     host->failReadsWith = kZkOutOfMemory;
     navigator->NewImage();
     EXPECT_FALSE(navigator->HasCanvasPicture());
-    ASSERT_TRUE(RunEventsUntil([&] { return closer.closed > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return closer.closed > 0; }));
     EXPECT_EQ(closer.text, PreviewErrorException(kZkOutOfMemory).message);
     host->failReadsWith = kZkSuccess;
     navigator->NewImage();
@@ -152,8 +152,8 @@ TEST_F(ThumbnailWidgetTest, FollowsTheViewAndRecentresIt) {
                      &PreviewView::recenterView);
     view.setFixedSize(640, 480);
     view.show();
-    ASSERT_TRUE(RunEventsUntil([&] { return scene.ZoomFactor() > 0; }));
-    RunEventsFor(50);
+    ASSERT_TRUE(WaitUntil([&] { return scene.ZoomFactor() > 0; }));
+    DeliverPostedEvents();
     navigator->NewImage();
     view.setZoomLevel(2);
     view.recenterView(0.25, 0.5);

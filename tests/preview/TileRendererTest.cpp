@@ -65,7 +65,7 @@ TEST_F(RendererFlow, LowResolutionFirstThenFullResolutionNeverBothAtOnce) {
     EXPECT_EQ(renderer.Progress(), 0.0);  // the low-resolution render shows none
     EXPECT_EQ(renderer.GetBestPixmapAvailable(), renderer.LowResTile().GetUnprocessedPixmap());
 
-    ASSERT_TRUE(RunEventsUntil([&] { return completed.count() == 1 && Idle(); }));
+    ASSERT_TRUE(WaitUntil([&] { return completed.count() == 1 && Idle(); }));
     EXPECT_EQ(Modes(), (std::vector<int>{1, 2}));
     EXPECT_FALSE(TheRecorder().overlapped);
     EXPECT_GE(fresh.count(), 3);  // low source, low result, full result
@@ -93,7 +93,7 @@ TEST_F(RendererFlow, WithoutProgressiveOrFromZoomTwoOnlyTheFullResolutionTileRen
         renderer.Step1();
         EXPECT_TRUE(renderer.FullResTile().isRunning());
         EXPECT_EQ(renderer.GetBestPixmapAvailable(), renderer.LowResTile().GetUnprocessedPixmap());
-        ASSERT_TRUE(RunEventsUntil([&] { return completed.count() == 1 && Idle(); }));
+        ASSERT_TRUE(WaitUntil([&] { return completed.count() == 1 && Idle(); }));
         EXPECT_EQ(Modes(), (std::vector<int>{2}));
         EXPECT_EQ(renderer.GetBestPixmapAvailable(), renderer.FullResTile().GetProcessedPixmap());
     }
@@ -106,7 +106,7 @@ TEST_F(RendererFlow, ANewRequestDuringTheLowResolutionRenderWaitsAndSkipsTheOlde
     renderer.Step1();
     renderer.Step1();
     renderer.Step1();
-    ASSERT_TRUE(RunEventsUntil([&] { return completed.count() >= 1 && Idle(); }));
+    ASSERT_TRUE(WaitUntil([&] { return completed.count() >= 1 && Idle(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(Modes(), (std::vector<int>{1, 1, 2}));
     EXPECT_EQ(completed.count(), 1);
@@ -119,7 +119,7 @@ TEST_F(RendererFlow, AGeometryChangeCancelsTheRenderWithinARowOfWork) {
     Show(0.5);
     QSignalSpy completed(&renderer, &TileRenderer::FullResCompleted);
     renderer.Step1();
-    ASSERT_TRUE(RunEventsUntil([&] { return TheRecorder().rowsDone.load() > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return TheRecorder().rowsDone.load() > 0; }));
     Show(0.5);
     EXPECT_EQ(renderer.FullResTile().GetProcessedPixmap(), nullptr);
     renderer.CancelAndWait();
@@ -157,7 +157,7 @@ TEST_F(RendererFlow, StaleGenerationsAreDropped) {
         QSignalSpy rerun(&tile, &PreviewTile::forcePipelineRerun);
         ASSERT_NE(tile.GetUnprocessedPixmap(), nullptr);
         ASSERT_TRUE(tile.StartProcessing());
-        ASSERT_TRUE(RunEventsUntil([&] { return !tile.isRunning(); }));
+        ASSERT_TRUE(WaitUntil([&] { return !tile.isRunning(); }));
         QCoreApplication::processEvents();
         TheRecorder().onDivide = nullptr;
         EXPECT_EQ(done.count(), 0) << changeAtStage;
@@ -173,15 +173,16 @@ TEST_F(RendererFlow, FailuresGiveOneErrorEachAndKeepTheLastPicture) {
     Show(0.5);
     QSignalSpy completed(&renderer, &TileRenderer::FullResCompleted);
     renderer.Step1();
-    ASSERT_TRUE(RunEventsUntil([&] { return completed.count() == 1 && Idle(); }));
+    ASSERT_TRUE(WaitUntil([&] { return completed.count() == 1 && Idle(); }));
     QImage const before = renderer.GetBestPixmapAvailable()->toImage();
 
     for (ZkResult code : {kZkFailed, kZkOutOfMemory}) {
         live->Parameters().SetParameter(kFailKey, int(code));
         QSignalSpy errors(&renderer, &TileRenderer::renderingError);
         renderer.Step1();
-        ASSERT_TRUE(RunEventsUntil([&] { return errors.count() > 0 && Idle(); }));
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(WaitUntil([&] { return errors.count() > 0 && Idle(); }));
+        // What the failed render had posted arrives; nothing more starts.
+        QCoreApplication::processEvents();
         ASSERT_EQ(errors.count(), 1) << code;
         EXPECT_EQ(errors[0][0].value<PreviewErrorException>().message,
                   PreviewErrorException(code).message);
@@ -201,7 +202,7 @@ TEST_F(RendererFlow, AFailingReadInATimerStartedRenderBecomesAnError) {
         live->host.failReadsWith = code;
         QSignalSpy errors(&renderer, &TileRenderer::renderingError);
         QTimer::singleShot(0, &renderer, &TileRenderer::Step1);
-        ASSERT_TRUE(RunEventsUntil([&] { return errors.count() > 0; }));
+        ASSERT_TRUE(WaitUntil([&] { return errors.count() > 0; }));
         QCoreApplication::processEvents();
         ASSERT_EQ(errors.count(), 1);
         EXPECT_EQ(errors[0][0].value<PreviewErrorException>().message,

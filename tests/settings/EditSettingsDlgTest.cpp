@@ -98,7 +98,7 @@ TEST(EditSettingsDlg, AnEmptyNameIsRefusedAndBlanksAreAName) {
     EXPECT_EQ(prompts.told.size(), 1);
 }
 
-TEST(EditSettingsDlg, IsPaintedForReview) {
+TEST(EditSettingsDlg, IsPaintedToAPicture) {
     QString name = "Soft";
     QString description = "A cool look with strong contrast for city scenes";
     EditSettingsDlg dialog(nullptr, name, "Portraits", {"Landscapes", "Portraits"}, description,

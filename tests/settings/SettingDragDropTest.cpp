@@ -168,7 +168,7 @@ TEST_F(SettingDragDrop, DropsOfOwnSettingsMoveOrCopyThem) {
         Reached reached;
         QStringList listing;  // after the drop
         QStringList files;
-        int density;  // loaded 100 ms after the drop; 0: nothing loaded
+        int density;  // loaded a moment after the drop; 0: nothing loaded
     };
     QStringList const listing{"Mine", "Landscapes/Hill", "Portraits/Dark", "Portraits/Soft"};
     QStringList const files{"Landscapes__Hill.f1s", "Mine.f1s", "Portraits__Dark.f1s",
@@ -244,7 +244,7 @@ TEST_F(SettingDragDrop, DropsOfOwnSettingsMoveOrCopyThem) {
         EXPECT_EQ(Listing(*userTree), c.listing);
         EXPECT_EQ(UserFiles(), c.files);
         EXPECT_TRUE(prompts.asked.isEmpty());
-        Wait(150);
+        ASSERT_TRUE(SelectionsMade(*userTree));
         EXPECT_EQ(Live().GetParameter<int>(kDensity), c.density);
         if (c.density != 0) {
             EXPECT_TRUE(Shown(userTree->currentItem()).endsWith(c.dragged.section('/', -1)));

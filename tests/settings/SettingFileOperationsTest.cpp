@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -21,6 +20,7 @@
 #include "settings/SettingsTestKit.h"
 #include "settings/SettingsTreeWidget.h"
 #include "settings/XMLSettingReader.h"
+#include "support/WaitUntil.h"
 
 namespace settings_test {
 namespace {
@@ -187,7 +187,7 @@ TEST_F(SettingFileOperations, SavingWritesTheLiveSetUnderTheNameGivenAndSelectsI
     EXPECT_EQ(Live().GetParameter<QString>("SEna"_key), "Fresh");
     EXPECT_EQ(Live().GetParameter<QString>("SEca"_key), "Mood");
     EXPECT_EQ(loads, 0);
-    Wait(150);
+    ASSERT_TRUE(SelectionsMade(*tree));
     EXPECT_EQ(Shown(tree->currentItem()), "Mood/Fresh");
     EXPECT_EQ(undoSteps, 0);
     EXPECT_EQ(Live().GetParameter<int>(kDensity), 42);
@@ -241,7 +241,7 @@ TEST_F(SettingFileOperations, EditingMovesTheSettingAndLoadsIt) {
     EXPECT_EQ(moved.GetParameter<int>(kDensity), 3);
     EXPECT_EQ(Names(moved), (QVariantMap{{"en_US", "Soft"}})) << "other locales are dropped";
     EXPECT_EQ(Listing(*tree), (QStringList{"Mine", "Landscapes/Soft", "Portraits/Dark"}));
-    Wait(150);
+    ASSERT_TRUE(SelectionsMade(*tree));
     EXPECT_EQ(Shown(tree->currentItem()), "Landscapes/Soft");
     EXPECT_EQ(Live().GetParameter<int>(kDensity), 3);
     EXPECT_EQ(loads, 1);
@@ -383,15 +383,15 @@ protected:
     void SetUp() override {
         SettingFileOperations::SetUp();
         QString const program = bin.filePath("xdg-email");
-        WriteBytes(program,
-                   "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$MAIL_ARGS\"\n");
+        WriteBytes(
+            program,
+            "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$MAIL_ARGS.part\"\n"
+            "mv \"$MAIL_ARGS.part\" \"$MAIL_ARGS\"\n");
         QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+    // The stand-in moves its file into place once written.
     QStringList MailArguments() {
-        QElapsedTimer waited;
-        waited.start();
-        while (!QFile::exists(arguments) && waited.elapsed() < 10000) Wait(10);
-        Wait(50);  // the stand-in may still be writing
+        EXPECT_TRUE(velmo::test::WaitUntil([this] { return QFile::exists(arguments); }));
         return QString::fromUtf8(ReadBytes(arguments)).split('\n', Qt::SkipEmptyParts);
     }
 

@@ -1,15 +1,15 @@
 #include "settings/SettingsTestKit.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QVariantMap>
 
 #include "framework/ParameterTypeRegistry.h"
 #include "platform/SystemLocale.h"
+#include "settings/SettingsTreeWidget.h"
 #include "settings/XMLSettingWriter.h"
+#include "support/WaitUntil.h"
 
 namespace settings_test {
 
@@ -37,10 +37,8 @@ FilterParametersMap Setting(QString const& name, QString const& category, int de
     return set;
 }
 
-void Wait(int milliseconds) {
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
+bool SelectionsMade(SettingsTreeWidget const& tree) {
+    return velmo::test::WaitUntil([&tree] { return !tree.SelectionPending(); });
 }
 
 QStringList Listing(QTreeWidget const& tree) {

@@ -14,6 +14,7 @@
 
 class QTreeWidget;
 class QTreeWidgetItem;
+class SettingsTreeWidget;
 
 namespace settings_test {
 
@@ -33,8 +34,8 @@ FilterParametersMap NamedSet(QString const& name, QString const& category = QStr
 FilterParametersMap Setting(QString const& name, QString const& category, int density,
                             QString const& description = QString());
 
-// Runs the event loop for the time given.
-void Wait(int milliseconds);
+// Runs events until the tree has made the selections asked of it.
+bool SelectionsMade(SettingsTreeWidget const& tree);
 // The tree as text: top-level settings, and "category/name" inside a category.
 QStringList Listing(QTreeWidget const& tree);
 // An item as "category/name" or "name"; "(none)" for null.

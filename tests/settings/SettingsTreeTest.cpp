@@ -2,16 +2,19 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWindow>
 #include <memory>
 
 #include "framework/ProductIdentity.h"
 #include "platform/SystemLocale.h"
 #include "settings/SettingsTestKit.h"
 #include "settings/SettingsTreeWidget.h"
+#include "support/WaitUntil.h"
 
 namespace settings_test {
 namespace {
@@ -99,7 +102,7 @@ TEST_F(SettingsTree, AnotherLocaleOrdersTheSettingsItsOwnWay) {
     EXPECT_EQ(Listing(*factoryTree).mid(7), (QStringList{"apple/Banana", "apple/apple"}));
 }
 
-TEST_F(SettingsTree, BothTreesArePaintedForReview) {
+TEST_F(SettingsTree, BothTreesArePaintedToAPicture) {
     QWidget window;
     auto* const layout = new QHBoxLayout(&window);
     layout->addWidget(factoryTree.get());
@@ -109,7 +112,7 @@ TEST_F(SettingsTree, BothTreesArePaintedForReview) {
     factoryTree->setCurrentItem(Factory("Portraits", "Soft"));
     window.resize(520, 320);
     window.show();
-    Wait(20);
+    ASSERT_TRUE(velmo::test::WaitUntil([&] { return window.windowHandle()->isExposed(); }));
     QString const path = QDir::current().filePath("settings_trees.png");
     EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
     layout->removeWidget(factoryTree.get());
@@ -162,11 +165,14 @@ TEST_F(SettingsTree, AnUnreadableSettingIsRefusedAndChangesNothing) {
     EXPECT_EQ(Live().map, before.map);
 }
 
-TEST_F(SettingsTree, AProgramSelectionHappensAfterAHundredMilliseconds) {
+TEST_F(SettingsTree, AProgramSelectionHappensLater) {
+    QElapsedTimer clock;
+    clock.start();
     factoryTree->SelectSetting("Portraits", "Hard", true, false);
-    Wait(50);
     EXPECT_EQ(factoryTree->currentItem(), nullptr);
-    Wait(100);
+    ASSERT_TRUE(SelectionsMade(*factoryTree));
+    // A timer that may fire a little early still leaves most of 100 ms.
+    EXPECT_GE(clock.elapsed(), 90);
     EXPECT_EQ(Shown(factoryTree->currentItem()), "Portraits/Hard");
     EXPECT_EQ(Density(), 4);
     EXPECT_EQ(undoSteps, 1);
@@ -174,27 +180,27 @@ TEST_F(SettingsTree, AProgramSelectionHappensAfterAHundredMilliseconds) {
     // The latest request wins.
     factoryTree->SelectSetting("", "Zeta", true, false);
     factoryTree->SelectSetting("", "alpha", true, false);
-    Wait(150);
+    ASSERT_TRUE(SelectionsMade(*factoryTree));
     EXPECT_EQ(Shown(factoryTree->currentItem()), "alpha");
     EXPECT_EQ(Density(), 2);
 
     // A setting the tree does not hold selects nothing.
     factoryTree->SelectSetting("", "Missing", true, false);
-    Wait(150);
+    ASSERT_TRUE(SelectionsMade(*factoryTree));
     EXPECT_EQ(Shown(factoryTree->currentItem()), "alpha");
 }
 
 TEST_F(SettingsTree, SelectingWithoutLoadingOnlyNamesTheSettingWhenAlreadySelected) {
     Live().SetParameter("SEna"_key, QStringLiteral("edited"));
     factoryTree->SelectSetting("Portraits", "Soft", false, false);
-    Wait(150);
+    ASSERT_TRUE(SelectionsMade(*factoryTree));
     EXPECT_EQ(Shown(factoryTree->currentItem()), "Portraits/Soft");
     EXPECT_NE(Density(), 3);
     EXPECT_EQ(Live().GetParameter<QString>("SEna"_key), "edited");
     EXPECT_EQ(undoSteps, 0);
 
     factoryTree->SelectSetting("Portraits", "Soft", false, false);
-    Wait(150);
+    ASSERT_TRUE(SelectionsMade(*factoryTree));
     EXPECT_EQ(Live().GetParameter<QString>("SEna"_key), "Soft");
     EXPECT_EQ(Live().GetParameter<QString>("SEca"_key), "Portraits");
     EXPECT_NE(Density(), 3);
@@ -207,7 +213,7 @@ TEST_F(SettingsTree, SelectingWithoutLoadingOnlyNamesTheSettingWhenAlreadySelect
 
 TEST_F(SettingsTree, SelectingWithDeselectEndsWithoutACurrentItem) {
     factoryTree->SelectSetting("", "Zeta", true, true);
-    Wait(150);
+    ASSERT_TRUE(SelectionsMade(*factoryTree));
     EXPECT_EQ(factoryTree->currentItem(), nullptr);
     EXPECT_EQ(Density(), 1);
 }
@@ -261,8 +267,8 @@ TEST_F(SettingsTree, TheKeysMoveInTheUserTreeWhileItHasTheFocus) {
     QApplication::setActiveWindow(&window);
     userTree->setCurrentItem(SettingsTreeWidget::FindSettingItem(userTree.get(), "Mine", ""));
     userTree->setFocus();
-    Wait(10);
-    if (!userTree->hasFocus()) GTEST_SKIP() << "the platform gives no keyboard focus";
+    if (!velmo::test::WaitUntil([&] { return userTree->hasFocus(); }, 10000))
+        GTEST_SKIP() << "the platform gives no keyboard focus";
     factoryTree->movetoNextSetting();
     EXPECT_EQ(Shown(userTree->currentItem()), "Mood/Dark");
     EXPECT_EQ(Density(), 8);

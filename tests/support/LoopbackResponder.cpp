@@ -1,13 +1,10 @@
 #include "support/LoopbackResponder.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslServer>
 #include <QTcpSocket>
-#include <QThread>
 
 namespace velmo::test {
 
@@ -145,16 +142,6 @@ void LogCapture::Record(QtMsgType type, QMessageLogContext const& context, QStri
 
 bool LoopbackResponder::WaitForRequests(int n, int milliseconds) {
     return WaitUntil([&] { return requests.size() >= n; }, milliseconds);
-}
-
-bool WaitUntil(std::function<bool()> const& condition, int milliseconds) {
-    QDeadlineTimer const deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
 }
 
 }  // namespace velmo::test

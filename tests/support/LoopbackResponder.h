@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+#include "support/WaitUntil.h"
+
 namespace velmo::test {
 
 // An HTTP server on 127.0.0.1 for the tests of network clients: it records
@@ -56,7 +58,7 @@ public:
 
     QList<Request> const& Requests() const { return requests; }
     // Runs the event loop until n requests have arrived or the time is up.
-    bool WaitForRequests(int n, int milliseconds = 10000);
+    bool WaitForRequests(int n, int milliseconds = kPatience);
 
 signals:
     void RequestReceived();
@@ -87,8 +89,5 @@ private:
     QtMessageHandler previous;
     LogCapture* outer;
 };
-
-// Runs the event loop until the condition holds or the time is up.
-bool WaitUntil(std::function<bool()> const& condition, int milliseconds = 10000);
 
 }  // namespace velmo::test

@@ -5,7 +5,7 @@
 
 // The value a look's text gives a key, in the key's registered type. Besides
 // the stored text of that type, the table writes the composite values in
-// forms a reviewer can read:
+// forms a person can read:
 //
 //     rgb 255 230 160                          a colour
 //     curve 0 0, 0.5 0.6, 1 1; contrast 0.2    a tone-curve channel (CErg, CEre,

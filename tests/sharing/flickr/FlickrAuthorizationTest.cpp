@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <optional>
 
 #include "FlickrFixture.h"
 #include "sharing/FlickrUploadCommand.h"
@@ -103,33 +104,32 @@ TEST_F(AuthorizationTest, ARefusedTokenAsksToTryAgain) {
         service.calls.clear();
         prompts.boxes.clear();
         browser.opened.clear();
-        // Only the stored token's check is refused; the events that bring its
-        // answer may carry the run on to the new token's check.
+        // Only the stored token's check is refused.
         service.nextReplies["flickr.auth.checkToken"] = {c.reply};
         StoreToken();
         QSettings().setValue("Flickr/username", "old");
-        // The old name is gone by the time the browser is waited for; the
-        // new token's reply stores the new one soon after.
-        bool oldNameKept = true;
-        prompts.answer = [&oldNameKept](QString const&, QString const& text) {
-            if (!text.startsWith("Press Ok")) return QMessageBox::Yes;
-            oldNameKept = QSettings().contains("Flickr/username");
-            return QMessageBox::Ok;
+        // The refusal forgets the old name before the new token is fetched,
+        // whose answer stores the new one.
+        std::optional<bool> nameAtTheNewToken;
+        service.onCall = [&](QString const& call) {
+            if (call.startsWith("flickr.auth.getToken"))
+                nameAtTheNewToken = QSettings().contains("Flickr/username");
         };
         ToFlickrDialog dialog(nullptr, {});
-        ASSERT_TRUE(
-            WaitUntil([&] { return service.calls.contains("flickr.auth.getFrob"); }, kPatience));
+        // The lists the checked token asks for come last.
+        ASSERT_TRUE(WaitUntil([&] { return service.calls.size() == 6; }, kPatience));
         EXPECT_EQ(prompts.boxes.value(0), QCoreApplication::applicationName() +
                                               " | Failed to authenticate with Flickr.\n\"" +
                                               c.quoted + "\"\nDo you want to try again?");
-        // The lists the checked token asks for come last.
-        ASSERT_TRUE(WaitUntil([&] { return service.calls.size() == 6; }, kPatience));
+        ASSERT_TRUE(nameAtTheNewToken.has_value());
+        EXPECT_FALSE(*nameAtTheNewToken);
+        EXPECT_EQ(QSettings().value("Flickr/username").toString(), QStringLiteral("ana"));
         EXPECT_TRUE(Child<QPushButton>(dialog, "upload")->isEnabled());
         EXPECT_EQ(service.calls.mid(0, 4),
                   QStringList({"flickr.auth.checkToken", "flickr.auth.getFrob",
                                "flickr.auth.getToken frob=F1", "flickr.auth.checkToken"}));
         EXPECT_EQ(browser.opened.size(), 1);
-        EXPECT_FALSE(oldNameKept);
+        service.onCall = nullptr;
     }
 }
 

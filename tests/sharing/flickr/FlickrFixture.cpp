@@ -73,6 +73,7 @@ LoopbackResponder::Reply ScriptedFlickr::Answer(LoopbackResponder::Request const
         if (!own.contains(name)) call += QStringLiteral(" %1=%2").arg(name, value);
     }
     calls << call;
+    if (onCall) onCall(call);
     int const status = statuses.value(method, 200);
     QList<QByteArray>& next = nextReplies[method];
     if (!next.isEmpty()) return {status, next.takeFirst()};

@@ -23,16 +23,12 @@
 
 namespace flickr_test {
 
+using velmo::test::kPatience;
 using velmo::test::LogCapture;
 using velmo::test::LoopbackResponder;
 using velmo::test::WaitUntil;
 
 inline QString const kGroupId = QStringLiteral("4242@N20");
-
-// How long a wait for the dialog, the renders or the scripted service may
-// last: long enough for a machine busy with several builds, since a wait
-// ends as soon as its condition holds.
-inline constexpr int kPatience = 120000;
 
 // Answers the dialog's boxes in place of the user and keeps what they said,
 // as "title | text".
@@ -108,6 +104,8 @@ public:
     // Upload replies by file name; otherwise the next photo id, p1, p2, ...
     QMap<QString, QByteArray> uploadReplies;
     QStringList calls;
+    // Runs as each call arrives, before it is answered.
+    std::function<void(QString const& call)> onCall;
     // The number of photos given an id so far.
     int photos = 0;
     // The bytes of every uploaded photo, in order.
