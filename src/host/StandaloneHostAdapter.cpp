@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <new>
 
+#include "framework/PlainMessageBox.h"
 #include "imaging/ImageConversion.h"
 #include "imaging/PseudoRandomSequence.h"
 
@@ -97,8 +98,7 @@ bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive) {
 
 void StandaloneHostAdapter::ReportLoadFailure(QString const& message, bool interactive) {
     if (interactive) {
-        QMessageBox box(QMessageBox::Warning, QString(), message, QMessageBox::Ok);
-        box.exec();
+        AskPlain(nullptr, QMessageBox::Warning, QString(), message);
     } else {
         errorLog += message + QLatin1Char('\n');
     }

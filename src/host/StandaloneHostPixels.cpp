@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/PlainMessageBox.h"
 #include "host/ImageResize.h"
 #include "host/StandaloneHostAdapter.h"
 #include "imaging/CopyInBands.h"
@@ -132,7 +133,6 @@ std::shared_ptr<ZkImageBuffer> StandaloneHostAdapter::ReadImageOnDisk(
     }
     QList<int> gone{id};
     removeFiles(gone);
-    QMessageBox box(QMessageBox::Warning, QString(), failure, QMessageBox::Ok);
-    box.exec();
+    AskPlain(nullptr, QMessageBox::Warning, QString(), failure);
     return nullptr;
 }
