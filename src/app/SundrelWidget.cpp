@@ -155,7 +155,7 @@ void SundrelWidget::CheckWebServiceForNewMessages() {
 
 void SundrelWidget::MessageCheckFinished(QNetworkReply* reply) {
     reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
+    if (IsReplyFailed(*reply)) {
         // Failed checks are silent; one refused for its size is logged.
         if (IsReplyTooLarge(*reply)) {
             qWarning("The message check's answer was not read: %s",

@@ -74,8 +74,8 @@ void RSSFeed::NetworkRead() {
 void RSSFeed::NetworkFinished() {
     if (!reply) return;
     QNetworkReply* const finished = reply;
-    if (finished->error() == QNetworkReply::NoError) NetworkRead();
-    bool const arrived = finished->error() == QNetworkReply::NoError;
+    bool const arrived = !IsReplyFailed(*finished);
+    if (arrived) NetworkRead();
     if (IsReplyTooLarge(*finished)) {
         qWarning("The news feed was not read: %s", qPrintable(DescribeReplyFailure(*finished)));
     }

@@ -2,9 +2,9 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QStringList>
 
+#include "framework/PlainMessageBox.h"
 #include "framework/ProductIdentity.h"
 
 namespace LoadFailureBox {
@@ -45,8 +45,8 @@ void Show(QString const& text) {
     IProductIdentity const* const identity = RegisteredProductIdentity();
     QString const title =
         identity ? identity->GetProductName() : QCoreApplication::applicationName();
-    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok);
-    box.exec();
+    // The path is the user's, and may hold what rich text would take for markup.
+    AskPlain(nullptr, QMessageBox::Warning, title, text);
 }
 
 }  // namespace LoadFailureBox

@@ -50,6 +50,10 @@ bool IsReplyTooLarge(QNetworkReply const& reply) {
     return reply.property(kTooLargeProperty).toBool();
 }
 
+bool IsReplyFailed(QNetworkReply const& reply) {
+    return reply.error() != QNetworkReply::NoError || IsReplyTooLarge(reply);
+}
+
 QString TooLargeReplyText(qint64 limit) {
     return Translated("The answer was larger than %1 MB and was not read.")
         .arg(double(limit) / (1 << 20));

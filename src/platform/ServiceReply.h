@@ -19,5 +19,8 @@ inline constexpr qint64 kMaximumReplyBytes = 4 << 20;
 // IsReplyTooLarge then tells, and DescribeReplyFailure says so.
 void LimitReplySize(QNetworkReply* reply, qint64 limit = kMaximumReplyBytes);
 bool IsReplyTooLarge(QNetworkReply const& reply);
+// Whether the reply failed or was refused for its size: a refusal that comes
+// as the last bytes arrive leaves the reply without a network error.
+bool IsReplyFailed(QNetworkReply const& reply);
 // The refusal of an answer larger than limit bytes.
 QString TooLargeReplyText(qint64 limit = kMaximumReplyBytes);

@@ -116,7 +116,7 @@ void FacebookGraph::TestToken(QString const& token) {
     }
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         FacebookTokenTest result;
-        if (reply->error() == QNetworkReply::NoError) {
+        if (!IsReplyFailed(*reply)) {
             result = ReadTokenTestReply(ReplyText(reply->readAll()));
         } else if (IsReplyTooLarge(*reply)) {
             result.outcome = FacebookTokenTest::kRefused;
@@ -138,8 +138,8 @@ void FacebookGraph::ListAlbums(QString const& token) {
     }
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         QList<FacebookAlbum> albums;
-        bool const ok = reply->error() == QNetworkReply::NoError &&
-                        ReadAlbumListReply(ReplyText(reply->readAll()), albums);
+        bool const ok =
+            !IsReplyFailed(*reply) && ReadAlbumListReply(ReplyText(reply->readAll()), albums);
         // The dialog shows no failed list; one refused for its size is logged.
         if (IsReplyTooLarge(*reply)) {
             qWarning("The Facebook album list was not read: %s",
@@ -158,7 +158,7 @@ void FacebookGraph::CreateAlbum(QString const& token, QString const& name) {
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         QString id;
         QString failure;
-        if (reply->error() == QNetworkReply::NoError) {
+        if (!IsReplyFailed(*reply)) {
             id = ReadAlbumCreationReply(ReplyText(reply->readAll()));
             if (id.isEmpty()) failure = tr("The answer named no album.");
         } else {

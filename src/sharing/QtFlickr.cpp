@@ -201,7 +201,7 @@ void QtFlickrPrivate::replyFinished(QNetworkReply* reply) {
     QByteArray const body = reply->readAll();
     QtfResponse response;
     QtfError error{QtfError::NoError, QStringLiteral("No Errors")};
-    if (reply->error() != QNetworkReply::NoError) {
+    if (IsReplyFailed(*reply)) {
         error = {QtfError::NetworkError, DescribeReplyFailure(*reply)};
     } else {
         reader.parse(body, QStringLiteral("rsp"), data.request);

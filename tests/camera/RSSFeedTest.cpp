@@ -159,6 +159,7 @@ TEST_F(RSSFeedTest, BrokenRepliesShowNothing) {
         {"malformed", {200, QByteArray(complete).replace("</item>", "</itm>")}},
         {"server error", {500, complete}},
         {"oversized", {200, oversized}},
+        {"oversized in chunks", {200, oversized, "text/xml", -1, true}},
     };
     for (Case const& c : cases) {
         auto feed = Fetch(c.reply);

@@ -1,6 +1,7 @@
 #include <QSignalSpy>
 
 #include "framework/ParameterKey.h"
+#include "framework/support/ModalBoxes.h"
 #include "host/HostFixture.h"
 
 namespace velmo::test {
@@ -104,6 +105,16 @@ TEST_F(PhotoQueueTest, MovingToAnUnreadablePhotoKeepsTheCurrentOne) {
     EXPECT_FALSE(host.MoveToNextFile(false));
     EXPECT_EQ(host.GetCurrentFile(), ids[0]);
     EXPECT_EQ(host.GetAllIDs(), QList<int>({ids[0]}));
+}
+
+// A photo's name is shown as written, never read as markup.
+TEST_F(PhotoQueueTest, AnUnreadablePhotosNameIsShownAsPlainText) {
+    QList<int> const ids = Queue({Put("<img src=x.png><i>b.jpg", "not a photo")});
+    framework_test::ShownBox shown;
+    framework_test::NoteNextMessageBox(shown);
+    EXPECT_FALSE(host.SetCurrentImage(ids[0], true));
+    EXPECT_TRUE(shown.text.contains(u"<img src=x.png><i>b.jpg")) << shown.text.toStdString();
+    EXPECT_EQ(shown.format, Qt::PlainText);
 }
 
 }  // namespace

@@ -316,6 +316,7 @@ struct ReplyCase {
     QByteArray body;
     int code;
     QString message;
+    bool chunked = false;
 };
 
 TEST_F(FlickrClientTest, RepliesGiveTheirCodes) {
@@ -337,10 +338,15 @@ TEST_F(FlickrClientTest, RepliesGiveTheirCodes) {
         {"reply over the bound", 200,
          kOkReply + "<!--" + QByteArray(kMaximumReplyBytes, 'x') + "-->", 1001,
          TooLargeReplyText()},
+        {"reply over the bound in chunks", 200,
+         kOkReply + "<!--" + QByteArray(kMaximumReplyBytes, 'x') + "-->", 1001, TooLargeReplyText(),
+         true},
     };
     QtFlickr client(kKey, kSecret);
     for (ReplyCase const& c : cases) {
-        responder.SetReply({c.status, c.body});
+        LoopbackResponder::Reply reply{c.status, c.body};
+        reply.chunked = c.chunked;
+        responder.SetReply(reply);
         Finished const finished = Call(client, {QStringLiteral("m")});
         EXPECT_EQ(finished.error.code, c.code) << c.name;
         EXPECT_FALSE(finished.error.message.isEmpty()) << c.name;

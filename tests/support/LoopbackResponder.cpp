@@ -10,6 +10,16 @@ namespace velmo::test {
 
 namespace {
 
+// The body as chunks of 64 KB, then the empty chunk that ends it.
+QByteArray Chunked(QByteArray const& body) {
+    QByteArray chunks;
+    for (qsizetype start = 0; start < body.size(); start += 1 << 16) {
+        QByteArray const chunk = body.mid(start, 1 << 16);
+        chunks += QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+    }
+    return chunks + "0\r\n\r\n";
+}
+
 QByteArray StatusText(int status) {
     switch (status) {
         case 200:
@@ -114,11 +124,15 @@ void LoopbackResponder::Serve(QTcpSocket* socket) {
     requests.append(request);
 
     Reply const reply = handler ? handler(request) : canned;
-    socket->write(
-        "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + StatusText(reply.status) +
-        "\r\nContent-Type: " + reply.contentType + "\r\nContent-Length: " +
-        QByteArray::number(reply.announcedLength >= 0 ? reply.announcedLength : reply.body.size()) +
-        "\r\nConnection: close\r\n\r\n" + reply.body);
+    QByteArray const sizeHeader =
+        reply.chunked ? "Transfer-Encoding: chunked"
+                      : "Content-Length: " + QByteArray::number(reply.announcedLength >= 0
+                                                                    ? reply.announcedLength
+                                                                    : reply.body.size());
+    socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + StatusText(reply.status) +
+                  "\r\nContent-Type: " + reply.contentType + "\r\n" + sizeHeader +
+                  "\r\nConnection: close\r\n\r\n");
+    socket->write(reply.chunked ? Chunked(reply.body) : reply.body);
     socket->disconnectFromHost();
     emit RequestReceived();
 }

@@ -41,6 +41,8 @@ public:
         // The Content-Length announced, when not the body's: a larger one
         // makes a reply that breaks off before its end.
         qsizetype announcedLength = -1;
+        // Sent in chunks with no Content-Length, as a reply of unknown size.
+        bool chunked = false;
     };
 
     enum class Certificate { None, Trusted, Untrusted };
