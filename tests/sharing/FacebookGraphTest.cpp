@@ -141,12 +141,14 @@ TEST_F(FacebookGraphTest, RepliesOverTheBoundAreRefusedUnread) {
         QSignalSpy tested(&graph, &FacebookGraph::TokenTested);
         QSignalSpy listed(&graph, &FacebookGraph::AlbumsListed);
         QSignalSpy created(&graph, &FacebookGraph::AlbumCreated);
+        // One call at a time, as the program makes them: megabytes through
+        // TLS take their time on a busy machine.
         graph.TestToken(QStringLiteral("t"));
+        ASSERT_TRUE(WaitUntil([&] { return !tested.isEmpty(); }));
         graph.ListAlbums(QStringLiteral("t"));
+        ASSERT_TRUE(WaitUntil([&] { return !listed.isEmpty(); }));
         graph.CreateAlbum(QStringLiteral("t"), QStringLiteral("a"));
-        // Megabytes through TLS take their time on a busy machine.
-        ASSERT_TRUE(WaitUntil(
-            [&] { return !tested.isEmpty() && !listed.isEmpty() && !created.isEmpty(); }, 120000));
+        ASSERT_TRUE(WaitUntil([&] { return !created.isEmpty(); }));
         auto const test = tested.first()[0].value<FacebookTokenTest>();
         EXPECT_EQ(test.outcome, FacebookTokenTest::kRefused) << reply.status;
         EXPECT_EQ(test.reason, TooLargeReplyText()) << reply.status;
