@@ -19,6 +19,7 @@
 #include "framework/RenderStageTask.h"
 #include "framework/support/LiveFilterKit.h"
 #include "host/StandaloneHostAdapter.h"
+#include "settings/SettingsTreeWidget.h"
 
 namespace dialog_test {
 namespace {
@@ -62,6 +63,7 @@ class BatchDialog : public FilterDialog {
 public:
     using FilterDialog::batchFilter;
     using FilterDialog::batchStrip;
+    using FilterDialog::factoryTree;
     using FilterDialog::FilterDialog;
     using FilterDialog::okButton;
     using FilterDialog::ThumbnailWorkPending;
@@ -208,7 +210,9 @@ TEST_F(BatchOfPhotos, SwitchingPhotosLoadsTheirOwnParameters) {
 // loads, or a photo the user steps to fails, the current photo stays.
 TEST_F(BatchOfPhotos, PhotosThatFailToLoadLeaveNoThumbnail) {
     auto dialog = MakeBatchDialog();
-    Wait(300);  // Neutral is loaded from the factory tree before photos come
+    // Neutral is loaded from the factory tree before photos come.
+    ASSERT_NE(dialog->factoryTree, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return dialog->factoryTree->currentItem() != nullptr; }, 10000));
     MultipleThumbnailsWidget* const strip = dialog->batchStrip;
     auto const broken = [this](QString const& name) {
         QString const path = folder.filePath(name);
