@@ -124,7 +124,9 @@ TEST_F(VelmoCommandsTest, OpeningAndBrowsingPhotosLeavesTheirLooksAlone) {
     // Photos arrive once the window has loaded its starting look.
     SettingsTreeWidget* const tree = FactoryTree(*window);
     ASSERT_NE(tree, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([tree] { return tree->currentItem() != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [tree] { return tree->currentItem() && tree->currentItem()->text(0) == "Neutral"; },
+        10000));
     QList<int> const ids = Queue(Photos(3));
     ASSERT_EQ(host.GetCurrentFile(), ids[0]);
     QMap<int, FilterParametersMap> before;

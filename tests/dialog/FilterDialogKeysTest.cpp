@@ -28,7 +28,13 @@ protected:
         edit = new QLineEdit(dialog.get());
         spin = new QSpinBox(dialog.get());
         plain = new QWidget(dialog.get());
-        Wait(250);  // Neutral is selected in the factory tree
+        // Neutral is selected in the factory tree before any key comes.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                SettingsTreeWidget const* const tree = SettingsTreeWidget::theFactoryTree;
+                return tree && tree->currentItem() && tree->currentItem()->text(0) == "Neutral";
+            },
+            10000));
     }
 
     // Whether the dialog's filter took the key on its way to the receiver.
