@@ -1,5 +1,6 @@
 #include "host/StandaloneHostAdapter.h"
 
+#include <QDebug>
 #include <new>
 
 #include "host/LoadFailureBox.h"
@@ -87,8 +88,9 @@ bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive) {
     if (!failure.isEmpty()) {
         QList<int> gone{id};
         removeFiles(gone);
-        // A person reads why in plain words; the log keeps the reader's.
+        // A person reads why in plain words; the logs keep the reader's.
         if (interactive) {
+            qWarning().noquote() << failure;
             LoadFailureBox::Show(LoadFailureBox::Text(path, readerMessage, outOfMemory));
         } else {
             errorLog += failure + QLatin1Char('\n');

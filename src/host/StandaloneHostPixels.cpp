@@ -1,7 +1,8 @@
+#include <QDebug>
 #include <QThread>
-#include <new>
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "host/ImageResize.h"
 #include "host/LoadFailureBox.h"
@@ -119,6 +120,7 @@ ZkResult StandaloneHostAdapter::ReadMaskPixels(IntRect const&, ZkImageBuffer& ma
 std::shared_ptr<ZkImageBuffer> StandaloneHostAdapter::ReadImageOnDisk(
     QString const& path, PixelOrganization& organization, int id) {
     if (!queue.contains(id)) return nullptr;
+    QString failure;
     QString readerMessage;
     bool outOfMemory = false;
     try {
@@ -129,13 +131,18 @@ std::shared_ptr<ZkImageBuffer> StandaloneHostAdapter::ReadImageOnDisk(
         return pixels;
     } catch (ImageIOException const& error) {
         readerMessage = error.message;
+        failure = tr("Unable to load '%1': %2").arg(path, error.message);
     } catch (std::bad_alloc const&) {
         outOfMemory = true;
+        failure = tr("Unable to load '%1': Ran out of memory.").arg(path);
     } catch (...) {
         // Any other failure is told as a damaged file.
+        failure = tr("Unable to load '%1'").arg(path);
     }
     QList<int> gone{id};
     removeFiles(gone);
+    // A person reads why in plain words; the log keeps the reader's.
+    qWarning().noquote() << failure;
     LoadFailureBox::Show(LoadFailureBox::Text(path, readerMessage, outOfMemory));
     return nullptr;
 }

@@ -19,6 +19,7 @@
 #include "camera/SingleImageFramer.h"
 #include "camera/myPushButton.h"
 #include "host/StandaloneHostAdapter.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -254,7 +255,7 @@ TEST_F(CameraWindowTest, HeldGripAppliesTheWantedSizeOnItsTimer) {
     QSize const wanted = window->size();
     // Something else sizes the window; the held grip takes it back.
     window->resize(900, 650);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->size() == wanted; }, 2000));
+    EXPECT_TRUE(velmo::test::WaitUntil([&] { return window->size() == wanted; }));
     Mouse(QEvent::MouseButtonRelease, grip + QPoint(50, 50), Qt::NoButton);
 }
 
@@ -329,7 +330,7 @@ TEST_F(CameraWindowTest, GripExplainsItselfAndTheBodyShowsNoTip) {
     QHelpEvent onBody(QEvent::ToolTip, OnBody(), window->mapToGlobal(OnBody()));
     QApplication::sendEvent(window.get(), &onBody);
     // The tip fades out.
-    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000));
+    EXPECT_TRUE(velmo::test::WaitUntil([] { return !QToolTip::isVisible(); }));
 }
 
 TEST_F(CameraWindowTest, DroppedFilesAndFoldersQueueTheirPhotos) {

@@ -33,6 +33,7 @@
 #include "platform/SystemLocale.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTreeWidget.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -309,7 +310,7 @@ TEST_F(LookStripsTest, ArrowsAndClicksAskForTheLook) {
     auto const scrolled = [mood] {
         return mood->ScrollAnimation().state() == QAbstractAnimation::Stopped;
     };
-    ASSERT_TRUE(QTest::qWaitFor(scrolled, 10000));
+    ASSERT_TRUE(velmo::test::WaitUntil(scrolled));
     // The next thumbnail shows in part, beside the centred current one.
     QRect const shown = mood->visualItemRect(mood->item(1)) & mood->viewport()->rect();
     ASSERT_FALSE(shown.isEmpty());
@@ -317,7 +318,7 @@ TEST_F(LookStripsTest, ArrowsAndClicksAskForTheLook) {
     QTest::mouseClick(mood->viewport(), Qt::LeftButton, {}, second);
     ASSERT_EQ(loads.size(), 3);
     EXPECT_EQ(loads[2][0].value<QTreeWidgetItem*>()->text(0), "Crunchy");
-    ASSERT_TRUE(QTest::qWaitFor(scrolled, 10000));
+    ASSERT_TRUE(velmo::test::WaitUntil(scrolled));
     QTest::mouseClick(mood->viewport(), Qt::LeftButton, {},
                       mood->visualItemRect(mood->currentItem()).center());
     EXPECT_EQ(loads.size(), 3);

@@ -12,6 +12,7 @@
 #include "app/AboutBox.h"
 #include "app/BaseGraphicsApplication.h"
 #include "camera/VelmoCommandsFixture.h"
+#include "support/WaitUntil.h"
 
 namespace velmo_window_test {
 namespace {
@@ -98,7 +99,7 @@ TEST_F(VelmoCommandsTest, TheNewsButtonShowsTheNewsAndOpensTheNotesPage) {
     Open();
     myPushButton* const newsButton = Button(CameraWindow::News);
     ASSERT_TRUE(news.WaitForRequests(1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return newsButton->isChecked(); }, 10000));
+    ASSERT_TRUE(velmo::test::WaitUntil([&] { return newsButton->isChecked(); }));
     EXPECT_EQ(newsButton->toolTip(), "1 new message available. Click to view.");
     newsButton->click();
     ASSERT_EQ(browser.opened.size(), 1);

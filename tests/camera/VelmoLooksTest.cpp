@@ -2,6 +2,7 @@
 // on a live Velmo look, the program's own host and the factory looks of the
 // source tree.
 #include <QSet>
+#include <QTest>
 #include <QTreeWidgetItem>
 
 #include "camera/PartialSettingsThumbnailsWidget.h"
@@ -121,7 +122,10 @@ TEST_F(VelmoCommandsTest, OpeningAndBrowsingPhotosLeavesTheirLooksAlone) {
     Open();
     window->show();
     // Photos arrive once the window has loaded its starting look.
-    dialog_test::Wait(300);
+    SettingsTreeWidget* const tree = FactoryTree(*window);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(velmo::test::WaitUntil(
+        [tree] { return tree->currentItem() && tree->currentItem()->text(0) == "Neutral"; }));
     QList<int> const ids = Queue(Photos(3));
     ASSERT_EQ(host.GetCurrentFile(), ids[0]);
     QMap<int, FilterParametersMap> before;
@@ -262,3 +266,4 @@ TEST_F(VelmoCommandsTest, NewPhotosGetARandomLookWhenTheUserChoseSo) {
 }  // namespace velmo_window_test
 
 #include "VelmoLooksTest.moc"
+#include "support/WaitUntil.h"

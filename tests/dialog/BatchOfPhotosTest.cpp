@@ -20,6 +20,8 @@
 #include "framework/support/LiveFilterKit.h"
 #include "host/StandaloneHostAdapter.h"
 #include "preview/Preview.h"
+#include "settings/SettingsTreeWidget.h"
+#include "support/WaitUntil.h"
 
 namespace dialog_test {
 namespace {
@@ -53,6 +55,7 @@ class BatchDialog : public FilterDialog {
 public:
     using FilterDialog::batchFilter;
     using FilterDialog::batchStrip;
+    using FilterDialog::factoryTree;
     using FilterDialog::FilterDialog;
     using FilterDialog::okButton;
     using FilterDialog::ThumbnailWorkPending;
@@ -200,7 +203,14 @@ TEST_F(BatchOfPhotos, SwitchingPhotosLoadsTheirOwnParameters) {
 // loads, or a photo the user steps to fails, the current photo stays.
 TEST_F(BatchOfPhotos, PhotosThatFailToLoadLeaveNoThumbnail) {
     auto dialog = MakeBatchDialog();
-    Wait(300);  // Neutral is loaded from the factory tree before photos come
+    // Neutral is loaded from the factory tree before photos come.
+    ASSERT_NE(dialog->factoryTree, nullptr);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            QTreeWidgetItem const* const shown = dialog->factoryTree->currentItem();
+            return shown && shown->text(0) == "Neutral";
+        },
+        10000));
     MultipleThumbnailsWidget* const strip = dialog->batchStrip;
     auto const broken = [this](QString const& name) {
         QString const path = folder.filePath(name);

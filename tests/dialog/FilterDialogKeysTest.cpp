@@ -95,6 +95,26 @@ TEST_F(KeyFilter, ToolKeysWorkInSpinBoxesButSettingKeysDoNot) {
     EXPECT_NE(factory->currentItem(), before) << "the next factory setting";
 }
 
+// Keys typed while the preview has the focus are the dialog's: the preview
+// and the surface it draws on belong to the dialog's window.
+TEST_F(KeyFilter, ThePreviewsKeysSteerTheDialog) {
+    PreviewView* const view = dialog->View();
+    ASSERT_NE(view, nullptr);
+    for (QWidget* const receiver : std::initializer_list<QWidget*>{view, view->viewport()}) {
+        EXPECT_TRUE(Taken(receiver, QEvent::KeyPress, Qt::Key_Z));
+        EXPECT_EQ(view->SelectedTool(), PreviewView::kZoomIn);
+        EXPECT_TRUE(Taken(receiver, QEvent::KeyPress, Qt::Key_H));
+        EXPECT_EQ(view->SelectedTool(), PreviewView::kHand);
+        EXPECT_TRUE(Taken(receiver, QEvent::KeyPress, Qt::Key_Space));
+        EXPECT_TRUE(dialog->PreviewScene()->ShowsOriginal());
+        EXPECT_TRUE(Taken(receiver, QEvent::KeyRelease, Qt::Key_Space));
+        EXPECT_FALSE(dialog->PreviewScene()->ShowsOriginal());
+        for (int const key : {Qt::Key_A, Qt::Key_Comma, Qt::Key_Period}) {
+            EXPECT_TRUE(Taken(receiver, QEvent::KeyPress, key)) << key;
+        }
+    }
+}
+
 // Only keys that reach the dialog's own window are the dialog's: another
 // window, a dialog opened over it and a pop-up keep every key.
 TEST_F(KeyFilter, KeysOfOtherWindowsPassUntouched) {

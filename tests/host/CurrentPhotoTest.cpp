@@ -9,6 +9,21 @@ namespace {
 
 using CurrentPhotoTest = HostTest;
 
+// Keeps the program's warnings about photos while it exists (the platform
+// may add warnings of its own).
+class WarningLog {
+public:
+    WarningLog() { previous = qInstallMessageHandler(Keep); }
+    ~WarningLog() { qInstallMessageHandler(previous); }
+    static inline QStringList lines;
+
+private:
+    static void Keep(QtMsgType type, QMessageLogContext const&, QString const& text) {
+        if (type == QtWarningMsg && text.startsWith(QLatin1String("Unable to load"))) lines << text;
+    }
+    QtMessageHandler previous = nullptr;
+};
+
 TEST_F(CurrentPhotoTest, AReadPhotoIsTheWholeDocument) {
     QList<int> const ids = Queue({Jpeg("a.jpg", 40, 30)});
     EXPECT_EQ(host.GetDocumentName(), QString());
@@ -144,10 +159,15 @@ TEST_F(CurrentPhotoTest, ABoxSaysInPlainWordsWhyAPhotoCannotBeOpened) {
     for (Case const& c : cases) {
         QList<int> const ids = Queue({c.path});
         ModalCloser closer;
+        WarningLog::lines.clear();
+        WarningLog const log;
         EXPECT_FALSE(host.SetCurrentImage(ids[0], true));
         EXPECT_EQ(closer.title, "Velmo");
         EXPECT_EQ(closer.text, QString("'%1' cannot be opened: %2").arg(c.path, c.reason));
         EXPECT_FALSE(closer.text.contains("CreateCGImageFromFile"));
+        // The program's log keeps the reader's own message.
+        EXPECT_EQ(WarningLog::lines,
+                  QStringList{QString("Unable to load '%1': %2").arg(c.path, ReadFailure(c.path))});
     }
     // Not interactive: the reader's message, for the render's log.
     QList<int> const ids = Queue({cases[0].path});
@@ -171,10 +191,14 @@ TEST_F(CurrentPhotoTest, ReadingAFileOnDiskLeavesTheCurrentPhotoAlone) {
     EXPECT_FALSE(host.ReadImageOnDisk(b, layout, 42));
 
     ModalCloser closer;
+    WarningLog::lines.clear();
+    WarningLog const log;
     EXPECT_FALSE(host.ReadImageOnDisk(bad, layout, ids[2]));
     EXPECT_EQ(closer.title, "Velmo");
     EXPECT_EQ(closer.text,
               QString("'%1' cannot be opened: the file is damaged or is not a photo.").arg(bad));
+    EXPECT_EQ(WarningLog::lines,
+              QStringList{QString("Unable to load '%1': %2").arg(bad, ReadFailure(bad))});
     EXPECT_EQ(host.GetAllIDs(), QList<int>({ids[0], ids[1]}));
 }
 
