@@ -209,8 +209,7 @@ TEST_F(BatchOfPhotos, PhotosThatFailToLoadLeaveNoThumbnail) {
         [&] {
             QTreeWidgetItem const* const shown = dialog->factoryTree->currentItem();
             return shown && shown->text(0) == "Neutral";
-        },
-        10000));
+        }));
     MultipleThumbnailsWidget* const strip = dialog->batchStrip;
     auto const broken = [this](QString const& name) {
         QString const path = folder.filePath(name);

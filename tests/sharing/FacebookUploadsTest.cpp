@@ -38,7 +38,7 @@ protected:
             [&](QString const& path, QString const& lines) { ended.insert(path, lines); });
         uploads.SetTarget(kAddress, kToken, withMessage);
         for (QString const& path : paths) uploads.Enqueue(path, QStringLiteral("desc of ") + path);
-        EXPECT_TRUE(WaitUntil([&] { return ended.size() == paths.size(); }, 30000));
+        EXPECT_TRUE(WaitUntil([&] { return ended.size() == paths.size(); }));
         return ended;
     }
 
