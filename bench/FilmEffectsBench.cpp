@@ -151,9 +151,14 @@ void BM_ColorGrainField(benchmark::State& state) {
 void BM_ColorGrain(benchmark::State& state) {
     Image<float>& image = Working();
     EffectSetup setup(image.Bounds());
-    for (auto [key, value] : {std::pair{"CGau"_key, 1}, {"CGsr"_key, 1}, {"CGst"_key, 60},
-                              {"CGsh"_key, 25}, {"CGmi"_key, 35}, {"CGhi"_key, 10},
-                              {"CGgc"_key, 40}, {"CGgo"_key, 60}}) {
+    for (auto [key, value] : {std::pair{"CGau"_key, 1},
+                              {"CGsr"_key, 1},
+                              {"CGst"_key, 60},
+                              {"CGsh"_key, 25},
+                              {"CGmi"_key, 35},
+                              {"CGhi"_key, 10},
+                              {"CGgc"_key, 40},
+                              {"CGgo"_key, 60}}) {
         setup.parameters.SetParameter(key, value);
     }
     for (auto _ : state) {

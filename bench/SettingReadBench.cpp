@@ -13,8 +13,8 @@ namespace {
 QByteArray SettingOfLanguages(int count) {
     QString languages;
     for (int i = 0; i < count; ++i) {
-        languages += QStringLiteral("<lang locale=\"l%1\" name=\"n\" category=\"c\" desc=\"d\"/>")
-                         .arg(i);
+        languages +=
+            QStringLiteral("<lang locale=\"l%1\" name=\"n\" category=\"c\" desc=\"d\"/>").arg(i);
     }
     return QStringLiteral(
                "<?xml version=\"1.0\"?><setting set=\"Velmo\" filter=\"ColorFilm\" "

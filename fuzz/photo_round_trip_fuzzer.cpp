@@ -28,9 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     QByteArray const bytes =
         QByteArray::fromRawData(reinterpret_cast<char const*>(data), static_cast<qsizetype>(size));
     // The metadata toolkit picks its reader by the name.
-    QString const source =
-        Folder().filePath(bytes.startsWith("\xff\xd8") ? QStringLiteral("source.jpg")
-                                                       : QStringLiteral("source.tif"));
+    QString const source = Folder().filePath(
+        bytes.startsWith("\xff\xd8") ? QStringLiteral("source.jpg") : QStringLiteral("source.tif"));
     Write(source, bytes);
     ImageIO io;
     try {

@@ -18,8 +18,7 @@ public:
     QString FactoryDefaultCategory() const override;
     QString ManualPath() const override;
     Qt::WindowFlags DialogFlags() const override;
-    void ShowPreferences(QWidget* parent,
-                         std::function<void()> const& userSettingsAdded) override;
+    void ShowPreferences(QWidget* parent, std::function<void()> const& userSettingsAdded) override;
     void ImportUserSettings(std::function<void()> const& userSettingsAdded) override;
     void ShowAbout(QWidget* parent) override;
     IMessageBar* MakeMessageBar() override;

@@ -41,7 +41,9 @@ MainWindow::MainWindow(StandaloneHostAdapter* adapter) : hostAdapter(adapter) {
     BuildStateMachine();
 }
 
-MainWindow::~MainWindow() { delete sharedMemory; }
+MainWindow::~MainWindow() {
+    delete sharedMemory;
+}
 
 void MainWindow::BuildControls() {
     auto* const central = new QWidget(this);
@@ -110,12 +112,12 @@ void MainWindow::BuildStateMachine() {
 
 void MainWindow::launchFilter(int kind) {
     emit filterDialogInvoked();
-    std::shared_ptr<IGeneralFilter> const filter(
-        CreateGeneralFilter(hostAdapter, kind), DeleteGeneralFilter);
+    std::shared_ptr<IGeneralFilter> const filter(CreateGeneralFilter(hostAdapter, kind),
+                                                 DeleteGeneralFilter);
     if (!filter) {
-        QMessageBox::critical(
-            this, QCoreApplication::applicationName(),
-            tr("General error processing image.  Reinstalling the product may fix the problem. (2)"));
+        QMessageBox::critical(this, QCoreApplication::applicationName(),
+                              tr("General error processing image.  Reinstalling the product may "
+                                 "fix the problem. (2)"));
         emit filterDialogFailed();
         return;
     }
@@ -140,8 +142,7 @@ void MainWindow::launchFilter(int kind) {
 }
 
 void MainWindow::ShowOperationFailed() {
-    QMessageBox::critical(this, QCoreApplication::applicationName(),
-                          tr("The operation failed."));
+    QMessageBox::critical(this, QCoreApplication::applicationName(), tr("The operation failed."));
 }
 
 void MainWindow::fileAdded(QString fileName) {
@@ -165,8 +166,9 @@ void MainWindow::sendFilesToHostAdapter() {
 
 void MainWindow::OnBrowseClicked() {
     QString const start = QSettings().value(kBrowseDirKey, QString()).toString();
-    AddChosenFiles(QFileDialog::getOpenFileNames(this, QStringLiteral("Open File"), start,
-                                                 QStringLiteral("TIFF Images(*.tif *.tiff *jpg *jpeg)")));
+    AddChosenFiles(
+        QFileDialog::getOpenFileNames(this, QStringLiteral("Open File"), start,
+                                      QStringLiteral("TIFF Images(*.tif *.tiff *jpg *jpeg)")));
 }
 
 void MainWindow::AddChosenFiles(QStringList const& paths) {
@@ -194,9 +196,9 @@ void MainWindow::cancelRender() {
         cancelRequested = true;
         return;
     }
-    QString const title =
-        BaseGraphicsApplication::Instance() ? BaseGraphicsApplication::Instance()->GetProductName()
-                                            : QCoreApplication::applicationName();
+    QString const title = BaseGraphicsApplication::Instance()
+                              ? BaseGraphicsApplication::Instance()->GetProductName()
+                              : QCoreApplication::applicationName();
     if (QMessageBox::question(this, title, tr("Are you sure you want to cancel?"),
                               QMessageBox::Yes | QMessageBox::No,
                               QMessageBox::Yes) == QMessageBox::Yes) {
@@ -213,14 +215,18 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     cancelRender();
 }
 
-void MainWindow::renderStarted() { rendering = true; }
+void MainWindow::renderStarted() {
+    rendering = true;
+}
 
 void MainWindow::renderFinished(ZkResult) {
     rendering = false;
     emit imageProcessingDone();
 }
 
-void MainWindow::totallyFinished() { close(); }
+void MainWindow::totallyFinished() {
+    close();
+}
 
 void MainWindow::CheckForClients() {
     if (!sharedMemory || !sharedMemory->lock()) return;

@@ -46,8 +46,7 @@ QString PreviousProduct() {
 
 // A stored list index outside the list reads as the default, so that OK never
 // stores an index of no item.
-int ListIndex(QSettings const& settings, QString const& key, QComboBox const& list,
-              int fallback) {
+int ListIndex(QSettings const& settings, QString const& key, QComboBox const& list, int fallback) {
     int const index = settings.value(key, fallback).toInt();
     return index >= 0 && index < list.count() ? index : fallback;
 }
@@ -69,8 +68,8 @@ QLabel* Label(QString const& text, QString const& toolTip = QString()) {
 PreferencesDialog::PreferencesDialog(QWidget* parent)
     : QDialog(parent, Qt::WindowTitleHint | Qt::WindowSystemMenuHint) {
     progressivePreview = new QCheckBox(tr("Use progressive preview"));
-    progressivePreview->setToolTip(tr(
-        "Uncheck this box if you want to disable the progressive refinement in the preview"));
+    progressivePreview->setToolTip(
+        tr("Uncheck this box if you want to disable the progressive refinement in the preview"));
     newLayer = new QCheckBox(tr("Disable Output On New Layer"));
     newLayer->setToolTip(
         tr("Disable the feature that renders the results of the filter on a new layer"));
@@ -97,8 +96,8 @@ PreferencesDialog::PreferencesDialog(QWidget* parent)
     }
 
     frequencyList = new QComboBox();
-    frequencyList->addItems({tr("Daily"), tr("Weekly"), tr("Monthly"), tr("Every 6 months"),
-                             tr("Never")});
+    frequencyList->addItems(
+        {tr("Daily"), tr("Weekly"), tr("Monthly"), tr("Every 6 months"), tr("Never")});
     matteStyleList = new QComboBox();
     matteStyleList->addItems(
         {tr("None"), tr("Black Matte"), tr("Gray Matte"), tr("White Matte"), tr("Custom Matte")});
@@ -213,8 +212,9 @@ QGroupBox* PreferencesDialog::MakeTransparencyGroup() {
 
 QGroupBox* PreferencesDialog::MakeMessageCheckGroup() {
     auto* const group = new QGroupBox(tr("Sundrel"));
-    group->setToolTip(tr("This program can use an internet connection to check\n for product "
-                         "updates and special offers."));
+    group->setToolTip(
+        tr("This program can use an internet connection to check\n for product "
+           "updates and special offers."));
     auto* const row = new QHBoxLayout();
     row->addWidget(Label(tr("Message checking frequency: ")));
     row->addWidget(frequencyList);
@@ -228,8 +228,9 @@ QGroupBox* PreferencesDialog::MakeMiscellaneousGroup() {
     auto* const group = new QGroupBox(tr("Miscellaneous"));
     auto* const run = new QPushButton(tr("Run"));
     run->setObjectName(QStringLiteral("runButton"));
-    run->setToolTip(tr("The user settings from the old version are imported automatically.\nUse "
-                       "this button if you want to force the process to run again."));
+    run->setToolTip(
+        tr("The user settings from the old version are imported automatically.\nUse "
+           "this button if you want to force the process to run again."));
     auto* const row = new QHBoxLayout();
     row->addWidget(run);
     row->addWidget(importStatus);

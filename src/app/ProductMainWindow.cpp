@@ -50,9 +50,13 @@ void ProductMainWindow::autorunIfAutomated() {
     if (automated) launchFilter(kVelmoKind);
 }
 
-void ProductMainWindow::OnRunVelmoSelected() { launchFilter(kVelmoKind); }
+void ProductMainWindow::OnRunVelmoSelected() {
+    launchFilter(kVelmoKind);
+}
 
-void ProductMainWindow::OnRunColorFilmSelected() { launchFilter(kColorFilmKind); }
+void ProductMainWindow::OnRunColorFilmSelected() {
+    launchFilter(kColorFilmKind);
+}
 
 MainWindow* CreateMainWindow(StandaloneHostAdapter* adapter) {
     return new ProductMainWindow(adapter);

@@ -21,8 +21,8 @@ bool StandaloneHostApplication::event(QEvent* event) {
     return true;
 }
 
-void StandaloneHostApplication::ZkAssertFailed(QString fileName, uint lineNumber,
-                                               QString function, void* result) {
+void StandaloneHostApplication::ZkAssertFailed(QString fileName, uint lineNumber, QString function,
+                                               void* result) {
     Zk_AssertFailed(fileName.toLatin1().constData(), lineNumber, function.toLatin1().constData(),
                     static_cast<int*>(result));
 }

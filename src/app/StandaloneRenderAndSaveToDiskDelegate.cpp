@@ -23,8 +23,8 @@ bool StandaloneRenderAndSaveToDiskDelegate::BeginRenderingAllImages(QStringList 
     return RenderAndSaveToDiskDelegate::BeginRenderingAllImages(paths);
 }
 
-void StandaloneRenderAndSaveToDiskDelegate::WillRenderImage(
-    int index, QString const& path, FilterParametersMap const& parameters) {
+void StandaloneRenderAndSaveToDiskDelegate::WillRenderImage(int index, QString const& path,
+                                                            FilterParametersMap const& parameters) {
     RenderAndSaveToDiskDelegate::WillRenderImage(index, path, parameters);
     ShowFileCount(index);
     if (window) window->SetCurrentFileName(QFileInfo(path).fileName());

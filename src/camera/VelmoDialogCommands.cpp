@@ -89,8 +89,7 @@ void VelmoDialog::WireCommands() {
     QSettings settings;
     settings.beginGroup(FILTER_DIALOG_GROUP);
     randomizeAction->setChecked(settings.value(kRandomizeInitialParametersKey, false).toBool());
-    connect(randomizeAction, &QAction::toggled, this,
-            &VelmoDialog::OnRandomizeEffectsForNewImages);
+    connect(randomizeAction, &QAction::toggled, this, &VelmoDialog::OnRandomizeEffectsForNewImages);
 
     // Other hosts render the live set themselves when the window is accepted.
     IHostAdapter* const host = Host();
@@ -164,8 +163,7 @@ void VelmoDialog::LoadSetting(QTreeWidgetItem* p_SettingItem) {
             // loaded once here. No item clears the tree and loads nothing.
             {
                 QSignalBlocker const quiet(factoryTree);
-                factoryTree->setCurrentItem(p_SettingItem, 0,
-                                            QItemSelectionModel::ClearAndSelect);
+                factoryTree->setCurrentItem(p_SettingItem, 0, QItemSelectionModel::ClearAndSelect);
             }
             if (p_SettingItem) factoryTree->NewItemSelected();
         }

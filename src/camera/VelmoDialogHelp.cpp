@@ -28,8 +28,8 @@ void VelmoDialog::BuildHelpMenu() {
     helpMenu = std::make_unique<QMenu>(tr("Help"));
     // The website replaces the common dialog's manual as the help action.
     delete helpAction;
-    helpAction = helpMenu->addAction(tr("%1 Website...").arg(ProductName()), this,
-                                     &VelmoDialog::OnHelp);
+    helpAction =
+        helpMenu->addAction(tr("%1 Website...").arg(ProductName()), this, &VelmoDialog::OnHelp);
     helpAction->setShortcut(QKeySequence::HelpContents);
     // The menu is closed most of the time: the window carries the key.
     addAction(helpAction);
@@ -37,8 +37,7 @@ void VelmoDialog::BuildHelpMenu() {
     helpMenu->addAction(tr("Flickr..."), this, &VelmoDialog::OnHelpMenuOpenFlickrPage);
     helpMenu->addAction(tr("Twitter..."), this, &VelmoDialog::OnHelpMenuOpenTwitterPage);
     helpMenu->addSeparator();
-    helpMenu->addAction(tr("About %1...").arg(ProductName()), this,
-                        &VelmoDialog::OnHelpMenuAbout);
+    helpMenu->addAction(tr("About %1...").arg(ProductName()), this, &VelmoDialog::OnHelpMenuAbout);
     camera->GetButton(CameraWindow::Help)->setMenu(helpMenu.get());
 }
 

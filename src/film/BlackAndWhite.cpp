@@ -1,8 +1,8 @@
 #include "film/BlackAndWhite.h"
 
+#include "film/FilmDefaults.h"
 #include "framework/ParameterKey.h"
 #include "framework/ParameterTypeRegistry.h"
-#include "film/FilmDefaults.h"
 
 void BlackAndWhite::RegisterParameterTypes() {
     ParameterTypeRegistry& r = ParameterTypeRegistry::single;

@@ -1,5 +1,5 @@
-#include "film/BrenlowFilter.h"
 #include "effects/FilmCodes.h"
+#include "film/BrenlowFilter.h"
 #include "framework/ParameterKey.h"
 
 namespace {

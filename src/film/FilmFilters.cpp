@@ -1,9 +1,9 @@
 #include "film/FilmFilters.h"
 
-#include "framework/GeneralFilter.h"
 #include "film/BlackAndWhite.h"
 #include "film/ColorFilm.h"
 #include "film/VelmoFilter.h"
+#include "framework/GeneralFilter.h"
 
 void RegisterFilmFilters() {
     GeneralFilter::RegisterFilterKind(0, [] { return std::make_shared<BlackAndWhite>(); });

@@ -10,7 +10,9 @@ void SetProductIdentity(IProductIdentity* identity) {
     registeredIdentity = identity;
 }
 
-IProductIdentity* RegisteredProductIdentity() { return registeredIdentity; }
+IProductIdentity* RegisteredProductIdentity() {
+    return registeredIdentity;
+}
 
 IProductIdentity& ProductIdentity() {
     if (!registeredIdentity) {

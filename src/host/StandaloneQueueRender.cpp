@@ -82,4 +82,6 @@ void StandaloneHostAdapter::SaveCurrentImage() {
     }
 }
 
-void StandaloneHostAdapter::ShowErrorLog() { ShowErrorLogDialog(errorLog); }
+void StandaloneHostAdapter::ShowErrorLog() {
+    ShowErrorLogDialog(errorLog);
+}

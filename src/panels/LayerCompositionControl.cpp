@@ -63,11 +63,10 @@ LayerCompositionControl::LayerCompositionControl(int key) : key(key) {
     // list the current folder).
     QString const folder = layers.GetBaseFolder();
     QStringList const pictures =
-        folder.isEmpty()
-            ? QStringList()
-            : QDir(folder).entryList(
-                  {QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")},
-                  QDir::Files, QDir::Name | QDir::IgnoreCase);
+        folder.isEmpty() ? QStringList()
+                         : QDir(folder).entryList({QStringLiteral("*.png"), QStringLiteral("*.jpg"),
+                                                   QStringLiteral("*.jpeg")},
+                                                  QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (QString const& name : pictures)
         fileCombo->addItem(name.section(QLatin1Char('.'), 0, 0), name);
     connect(fileCombo, &QComboBox::currentIndexChanged, this,

@@ -95,10 +95,10 @@ public:
 
 // Filter kind 2 as the tests' inverting filter, its dialog the scripted one.
 inline void RegisterScriptedRun(DialogEnd end) {
-    GeneralFilter::RegisterFilterKind(2, [] { return std::make_shared<framework_test::InvertFilter>(); });
-    GeneralFilter::RegisterFilterDialogFactory([end](QWidget* parent, int) {
-        return std::make_shared<ScriptedDialog>(parent, end);
-    });
+    GeneralFilter::RegisterFilterKind(
+        2, [] { return std::make_shared<framework_test::InvertFilter>(); });
+    GeneralFilter::RegisterFilterDialogFactory(
+        [end](QWidget* parent, int) { return std::make_shared<ScriptedDialog>(parent, end); });
 }
 
 }  // namespace app_test

@@ -13,7 +13,9 @@
 
 namespace {
 
-BaseGraphicsApplication& App() { return *BaseGraphicsApplication::Instance(); }
+BaseGraphicsApplication& App() {
+    return *BaseGraphicsApplication::Instance();
+}
 
 TEST(StripNonAlphaTest, KeepsLettersAndDigitsInLowerCase) {
     struct Case {

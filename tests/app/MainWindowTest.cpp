@@ -63,7 +63,8 @@ TEST_F(FilterRunTest, EveryDialogResultEndsTheRunAndOnlyFailuresSayTheOperationF
         closer.onBox = [&] { endedBeforeBox = finished || !window->StateMachine().isRunning(); };
         RunToEnd();
         EXPECT_TRUE(finished);
-        EXPECT_EQ(closer.texts, c.failureBox ? QStringList{"The operation failed."} : QStringList{});
+        EXPECT_EQ(closer.texts,
+                  c.failureBox ? QStringList{"The operation failed."} : QStringList{});
         if (c.failureBox) {
             EXPECT_FALSE(endedBeforeBox);
         }
@@ -146,8 +147,8 @@ TEST(MainWindowDropTest, OnlyExistingLocalFilesAreQueuedAndTheDropIsAccepted) {
     QString const photo = dir.filePath("p.jpg");
     QFile(photo).open(QIODevice::WriteOnly);
     struct DropWindow : MainWindow {
-        using MainWindow::MainWindow;
         using MainWindow::dropEvent;
+        using MainWindow::MainWindow;
     } window(nullptr);
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(photo), QUrl::fromLocalFile(dir.path()),

@@ -144,8 +144,8 @@ TEST_F(PreferencesDialogTest, CancelResetAndRunStoreNothing) {
     Child<QPushButton>(dialog, "cancelButton")->click();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     QSettings settings;
-    EXPECT_EQ(settings.allKeys(), QStringList{Group(FILTER_DIALOG_GROUP,
-                                                    PREVIEW_CHECKBOARD_SIZE_STR)});
+    EXPECT_EQ(settings.allKeys(),
+              QStringList{Group(FILTER_DIALOG_GROUP, PREVIEW_CHECKBOARD_SIZE_STR)});
     EXPECT_EQ(settings.value(Group(FILTER_DIALOG_GROUP, PREVIEW_CHECKBOARD_SIZE_STR)).toInt(), 20);
 }
 

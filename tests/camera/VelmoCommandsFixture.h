@@ -51,11 +51,11 @@ struct OutputCall {
 // every photo.
 inline std::shared_ptr<QList<OutputCall>> RecordOutput(VelmoOutput output, bool coversEveryPhoto) {
     auto calls = std::make_shared<QList<OutputCall>>();
-    RegisterVelmoOutput(output, [calls, coversEveryPhoto](QWidget* parent, QList<int> const& ids,
-                                                          int queued) {
-        calls->append({parent, ids, queued});
-        return coversEveryPhoto;
-    });
+    RegisterVelmoOutput(
+        output, [calls, coversEveryPhoto](QWidget* parent, QList<int> const& ids, int queued) {
+            calls->append({parent, ids, queued});
+            return coversEveryPhoto;
+        });
     return calls;
 }
 
@@ -120,8 +120,8 @@ protected:
         QDir().mkpath(where);
         QStringList paths;
         for (int i = 0; i < n && i < names.size(); ++i) {
-            paths << QDir(where).filePath(QStringLiteral("photo%1_%2.%3").arg(made++).arg(i).arg(
-                         suffix));
+            paths << QDir(where).filePath(
+                QStringLiteral("photo%1_%2.%3").arg(made++).arg(i).arg(suffix));
             QImage const photo(real.filePath(names[i]));
             EXPECT_TRUE(photo.scaled(320, 320, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                             .save(paths.last(), "JPG", 90));
@@ -146,8 +146,8 @@ protected:
 
     // The batch strip of queued photos.
     MultipleThumbnailsWidget& Strip() {
-        auto* const strip = window->findChild<MultipleThumbnailsWidget*>(
-            QString(), Qt::FindDirectChildrenOnly);
+        auto* const strip =
+            window->findChild<MultipleThumbnailsWidget*>(QString(), Qt::FindDirectChildrenOnly);
         EXPECT_NE(strip, nullptr);
         return *strip;
     }
@@ -161,8 +161,12 @@ protected:
     myPushButton* Button(CameraWindow::Button which) { return window->Camera()->GetButton(which); }
     void Click(CameraWindow::Button which) { Button(which)->click(); }
 
-    QString StoredLayers(int id) { return host.GetParametersMap(id).map.value(kDoubleExposure).toString(); }
-    QString LiveLayers() { return pGenFilter->currentParameters.map.value(kDoubleExposure).toString(); }
+    QString StoredLayers(int id) {
+        return host.GetParametersMap(id).map.value(kDoubleExposure).toString();
+    }
+    QString LiveLayers() {
+        return pGenFilter->currentParameters.map.value(kDoubleExposure).toString();
+    }
 
     QTemporaryDir folder;
     StandaloneHostAdapter host;

@@ -49,14 +49,13 @@ TEST_F(VelmoCommandsTest, TheHelpMenuOpensTheProductsPagesAndTheAboutBox) {
 
     for (int item = 0; item < 4; ++item) menu->actions()[item]->trigger();
     BaseGraphicsApplication const& app = *BaseGraphicsApplication::Instance();
-    EXPECT_EQ(prompts.opened,
-              QStringList({app.ProductUrl(), app.FacebookUrl(), app.FlickrUrl(), app.TwitterUrl()}));
+    EXPECT_EQ(prompts.opened, QStringList({app.ProductUrl(), app.FacebookUrl(), app.FlickrUrl(),
+                                           app.TwitterUrl()}));
     EXPECT_TRUE(prompts.warnings.isEmpty());
 
     prompts.openSucceeds = false;
     menu->actions()[3]->trigger();
-    EXPECT_EQ(prompts.warnings,
-              QStringList{"Unable to open 'https://twitter.com/VelmoPhoto'."});
+    EXPECT_EQ(prompts.warnings, QStringList{"Unable to open 'https://twitter.com/VelmoPhoto'."});
 
     bool aboutShown = false;
     QTimer::singleShot(0, [&aboutShown] {
@@ -103,7 +102,8 @@ TEST_F(VelmoCommandsTest, TheNewsButtonShowsTheNewsAndOpensTheNotesPage) {
     EXPECT_EQ(newsButton->toolTip(), "1 new message available. Click to view.");
     newsButton->click();
     ASSERT_EQ(browser.opened.size(), 1);
-    EXPECT_TRUE(browser.opened[0].startsWith("https://www.facebook.com/")) << browser.opened[0].toStdString();
+    EXPECT_TRUE(browser.opened[0].startsWith("https://www.facebook.com/"))
+        << browser.opened[0].toStdString();
     // Read: nothing new is left, and the button stays up from now on.
     EXPECT_FALSE(newsButton->isChecked());
     EXPECT_FALSE(newsButton->isCheckable());

@@ -205,11 +205,10 @@ TEST_F(BatchOfPhotos, PhotosThatFailToLoadLeaveNoThumbnail) {
     auto dialog = MakeBatchDialog();
     // Neutral is loaded from the factory tree before photos come.
     ASSERT_NE(dialog->factoryTree, nullptr);
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            QTreeWidgetItem const* const shown = dialog->factoryTree->currentItem();
-            return shown && shown->text(0) == "Neutral";
-        }));
+    ASSERT_TRUE(WaitUntil([&] {
+        QTreeWidgetItem const* const shown = dialog->factoryTree->currentItem();
+        return shown && shown->text(0) == "Neutral";
+    }));
     MultipleThumbnailsWidget* const strip = dialog->batchStrip;
     auto const broken = [this](QString const& name) {
         QString const path = folder.filePath(name);

@@ -155,12 +155,12 @@ TEST_F(UpdateSetting, StopsOnTheFirstFailureWithItsMessage) {
              ErrorCase{"not a double", Param(kDouble, QStringLiteral("%2 wide")),
                        QStringLiteral("could not convert \"%2 wide\" to double for key %1\n")
                            .arg(kDouble)},
-             ErrorCase{"double not a number", Param(kDouble, QStringLiteral("nan")),
-                       QStringLiteral("could not convert \"nan\" to double for key %1\n")
-                           .arg(kDouble)},
-             ErrorCase{"double infinite", Param(kDouble, QStringLiteral("-inf")),
-                       QStringLiteral("could not convert \"-inf\" to double for key %1\n")
-                           .arg(kDouble)},
+             ErrorCase{
+                 "double not a number", Param(kDouble, QStringLiteral("nan")),
+                 QStringLiteral("could not convert \"nan\" to double for key %1\n").arg(kDouble)},
+             ErrorCase{
+                 "double infinite", Param(kDouble, QStringLiteral("-inf")),
+                 QStringLiteral("could not convert \"-inf\" to double for key %1\n").arg(kDouble)},
          }) {
         errors = QStringLiteral("earlier\n");
         EXPECT_FALSE(Read(Setting(Param(kText, QStringLiteral("before")) + c.body +

@@ -139,13 +139,15 @@ TEST(AbortableScale, OneAxisCopyLeavesPixelsBeyondTheSourceUntouched) {
     Fill(top, [](int, int, int) { return 9; });
     auto higher = ConstantImage<unsigned char>(Gray(), {5, 5, 8, 9}, 42);
     EXPECT_EQ(ZkImageUtils::ScaleImageHorizontal(top, higher, nullptr, nullptr, 0, 1), kZkSuccess);
-    EXPECT_EQ(Samples(higher), (std::vector<unsigned char>{9, 9, 9, 9, 9, 9, 42, 42, 42, 42, 42, 42}));
+    EXPECT_EQ(Samples(higher),
+              (std::vector<unsigned char>{9, 9, 9, 9, 9, 9, 42, 42, 42, 42, 42, 42}));
 
     auto const wide = ConstantImage<unsigned char>(Gray(), {0, 0, 4, 2}, 200);
     Image<unsigned char> leftPart(wide, IntRect{0, 0, 2, 2});
     Fill(leftPart, [](int, int, int) { return 9; });
     auto wider = ConstantImage<unsigned char>(Gray(), {0, 0, 4, 2}, 42);
-    EXPECT_EQ(ZkImageUtils::ScaleImageVertical(leftPart, wider, nullptr, nullptr, 0, 1), kZkSuccess);
+    EXPECT_EQ(ZkImageUtils::ScaleImageVertical(leftPart, wider, nullptr, nullptr, 0, 1),
+              kZkSuccess);
     EXPECT_EQ(Samples(wider), (std::vector<unsigned char>{9, 9, 42, 42, 9, 9, 42, 42}));
 }
 

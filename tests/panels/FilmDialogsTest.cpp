@@ -9,8 +9,8 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QScrollArea>
-#include <QTabBar>
 #include <QSettings>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,9 +19,9 @@
 
 #include "dialog/CustomSlider.h"
 #include "dialog/DialogTestKit.h"
-#include "dialog/ParameterControl.h"
 #include "dialog/FilterDialog.h"
 #include "dialog/FilterDialogFactory.h"
+#include "dialog/ParameterControl.h"
 #include "effects/MultipleLayers.h"
 #include "effects/ToneCurve.h"
 #include "film/FilmFilters.h"

@@ -230,7 +230,7 @@ TEST_F(SettingXmlRead, ValidationChecksProductFilterAndVersion) {
     EXPECT_EQ(description, "") << "no fall-back for the description";
 
     for (QString const& other : {Document({}).replace("filter=\"Minimal\"", "filter=\"ColorFilm\""),
-                                Document({}).replace("set=\"Velmo\"", "set=\"Other\"")}) {
+                                 Document({}).replace("set=\"Velmo\"", "set=\"Other\"")}) {
         name = "n", category = "c", description = "d";
         EXPECT_FALSE(validate(other, name, category, description));
         EXPECT_EQ(name + category + description, "d");

@@ -104,8 +104,9 @@ QImage CreditsPicture() {
     painter.drawText(QRect(0, 48, 380, 18), Qt::AlignCenter,
                      QStringLiteral("Film looks, photos and camera by the Velmo team"));
     painter.setFont(Font(QStringLiteral("DejaVu Sans"), 11, QFont::Normal));
-    painter.drawText(QRect(0, 66, 380, 18), Qt::AlignCenter,
-                     QStringLiteral("Built with Qt, libjpeg-turbo, LibTIFF, Little CMS and Exempi"));
+    painter.drawText(
+        QRect(0, 66, 380, 18), Qt::AlignCenter,
+        QStringLiteral("Built with Qt, libjpeg-turbo, LibTIFF, Little CMS and Exempi"));
     return picture;
 }
 
@@ -131,9 +132,9 @@ int main(int argc, char** argv) {
         char const* name;
         QImage picture;
     };
-    for (Named const& named : {Named{"product_logo.png", ProductLogo(icon)},
-                               Named{"company_logo.png", CompanyLogo()},
-                               Named{"About.png", CreditsPicture()}}) {
+    for (Named const& named :
+         {Named{"product_logo.png", ProductLogo(icon)}, Named{"company_logo.png", CompanyLogo()},
+          Named{"About.png", CreditsPicture()}}) {
         QString const path = folder.filePath(QString::fromLatin1(named.name));
         if (!named.picture.save(path, "PNG")) {
             std::fprintf(stderr, "make_about_pictures: cannot write %s\n", qPrintable(path));

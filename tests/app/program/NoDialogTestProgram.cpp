@@ -25,4 +25,6 @@ void CloseBoxes() {
 
 Q_COREAPP_STARTUP_FUNCTION(CloseBoxes)
 
-int main(int argc, char** argv) { return RunVelmo(argc, argv); }
+int main(int argc, char** argv) {
+    return RunVelmo(argc, argv);
+}

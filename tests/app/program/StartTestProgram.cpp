@@ -32,8 +32,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    GeneralFilter::RegisterFilterDialogFactory([](QWidget* parent, int) {
-        return std::make_shared<SelfClosingDialog>(parent);
-    });
+    GeneralFilter::RegisterFilterDialogFactory(
+        [](QWidget* parent, int) { return std::make_shared<SelfClosingDialog>(parent); });
     return RunVelmo(argc, argv);
 }
