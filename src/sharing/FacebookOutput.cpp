@@ -2,6 +2,7 @@
 
 #include "sharing/FacebookService.h"
 #include "sharing/ServiceSetup.h"
+#include "sharing/ServiceSetupBox.h"
 #include "sharing/ToFacebookDialog.h"
 
 bool RunFacebookOutput(QWidget* window, QList<int> const& selectedIds, int queuedCount) {

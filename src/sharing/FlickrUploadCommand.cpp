@@ -4,6 +4,7 @@
 #include "framework/IHostAdapter.h"
 #include "sharing/FlickrService.h"
 #include "sharing/ServiceSetup.h"
+#include "sharing/ServiceSetupBox.h"
 #include "sharing/ToFlickrDialog.h"
 #include "sharing/UploadPrompts.h"
 

@@ -4,9 +4,6 @@
 #include <QDir>
 #include <QSettings>
 
-#include "framework/ProductIdentity.h"
-#include "sharing/UploadPrompts.h"
-
 namespace {
 
 QString Tr(char const* text) {
@@ -33,14 +30,4 @@ QString ServiceSetupText(QString const& service, QString const& group,
                        .arg(service, group, QDir::toNativeSeparators(QSettings().fileName()), keys);
     if (!optional.isEmpty()) text += u'\n' + optional + u'\n';
     return text + u'\n' + Tr("The README tells where these come from.");
-}
-
-bool ReportServiceSetup(QWidget* parent, QString const& setupText) {
-    if (setupText.isEmpty()) return false;
-    IProductIdentity const* const identity = RegisteredProductIdentity();
-    CurrentUploadPrompts().Ask(
-        parent, QMessageBox::Information,
-        identity ? identity->GetProductName() : QCoreApplication::applicationName(), setupText,
-        QMessageBox::Ok);
-    return true;
 }

@@ -3,8 +3,6 @@
 #include <QList>
 #include <QString>
 
-class QWidget;
-
 // A setting an upload output still needs: its key and, when the value it
 // holds cannot be used, what it must be instead.
 struct MissingSetting {
@@ -20,7 +18,3 @@ MissingSetting InsecureAddress(QString const& key);
 // optional key mentioned last. Empty when nothing is missing.
 QString ServiceSetupText(QString const& service, QString const& group,
                          QList<MissingSetting> const& missing, QString const& optional = {});
-
-// Shows the setup text, when there is one, in an information box over parent
-// titled with the product name; true when it did.
-bool ReportServiceSetup(QWidget* parent, QString const& setupText);
