@@ -10,6 +10,7 @@
 #include "dialog/ParameterControl.h"
 #include "effects/MultipleLayers.h"
 #include "settings/SettingsTreeWidget.h"
+#include "support/WaitUntil.h"
 
 namespace velmo_window_test {
 namespace {
@@ -154,13 +155,15 @@ TEST_F(VelmoCommandsTest, OpeningAndBrowsingPhotosLeavesTheirLooksAlone) {
                 << g;
         }
     };
-    dialog_test::Wait(300);
+    // What the photos' arrival set going in the look tree settles first.
+    auto const settled = [tree] { return !tree->SelectionPending(); };
+    ASSERT_TRUE(velmo::test::WaitUntil(settled));
     unchanged();
     for (CameraWindow::Button const step :
          {CameraWindow::NextPhoto, CameraWindow::NextPhoto, CameraWindow::PreviousPhoto,
           CameraWindow::PreviousPhoto, CameraWindow::NextPhoto}) {
         Click(step);
-        dialog_test::Wait(100);
+        ASSERT_TRUE(velmo::test::WaitUntil(settled));
         SCOPED_TRACE(host.GetCurrentFile());
         unchanged();
     }
@@ -266,4 +269,3 @@ TEST_F(VelmoCommandsTest, NewPhotosGetARandomLookWhenTheUserChoseSo) {
 }  // namespace velmo_window_test
 
 #include "VelmoLooksTest.moc"
-#include "support/WaitUntil.h"
