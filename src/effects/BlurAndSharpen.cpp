@@ -204,15 +204,19 @@ void Halation(RenderParameters<T>* params, ProgressRange& range, Image<float>& i
     });
 }
 
+bool BlurAndSharpenActs(FilterParameters const& parameters) {
+    return FilmRenderValues::BlurStrength(parameters) > 0.0f ||
+           parameters.GetParameter<double>("CFsa"_key) > 0.0 ||
+           parameters.GetParameter<int>("IRho"_key) > 0;
+}
+
 template <class T>
 void BlurAndSharpen(RenderParameters<T>* params, ProgressRange& blurRange,
                     ProgressRange& sharpenRange, Image<float>& image, bool color) {
     FilterParameters const& parameters = *params->parameters;
+    if (!BlurAndSharpenActs(parameters)) return;
     float const strength = FilmRenderValues::BlurStrength(parameters);
     double const sharpen = parameters.GetParameter<double>("CFsa"_key);
-    if (!(strength > 0.0f) && !(sharpen > 0.0) && parameters.GetParameter<int>("IRho"_key) <= 0) {
-        return;
-    }
     bool const alpha = image.organization.hasAlpha;
     if (alpha) Premultiply(image, false, params->threads);
     Image<float> scratch(image.organization, image.Bounds());

@@ -15,6 +15,10 @@ template <class T>
 void BlurAndSharpen(RenderParameters<T>* params, ProgressRange& blurRange,
                     ProgressRange& sharpenRange, Image<float>& image, bool color);
 
+// Whether BlurAndSharpen changes anything with these parameters: a glow, a
+// blur or sharpening is on.
+bool BlurAndSharpenActs(FilterParameters const& parameters);
+
 // The glow alone; does nothing unless IRho is above 0.
 template <class T, bool color>
 void Halation(RenderParameters<T>* params, ProgressRange& range, Image<float>& image);

@@ -131,10 +131,9 @@ void ColorGrain(RenderParameters<T> const* parameters, ProgressRange& progress,
                 Image<float>& image) {
     ColorGrainSettings const s = ColorGrainSettings::From(
         *parameters->parameters, parameters->documentRect, parameters->downscale);
-    if (s.IsOff()) return;
     PixelOrganization const& layout = image.organization;
     IntRect const& b = image.Bounds();
-    if (layout.colorChannels < 3 || b.IsEmpty()) return;
+    if (!s.Acts(layout) || b.IsEmpty()) return;
 
     auto const field =
         std::make_unique<ColorGrainField<float>>(Vector2<float>(s.cellSize, s.cellSize), 1.0f,

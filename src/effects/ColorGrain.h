@@ -27,6 +27,10 @@ struct ColorGrainSettings {
     static ColorGrainSettings From(FilterParameters const& parameters, IntRect const& document,
                                    double downscale);
     bool IsOff() const { return shadow == 0.0f && midtone == 0.0f && highlight == 0.0f; }
+    // Whether the grain changes anything in an image of this layout.
+    bool Acts(PixelOrganization const& layout) const {
+        return !IsOff() && layout.colorChannels >= 3;
+    }
     // The shaping curve on a magnitude of brightness noise, 0..1.
     float Shape(float v) const;
 };

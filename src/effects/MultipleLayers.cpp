@@ -1,5 +1,7 @@
 #include "effects/MultipleLayers.h"
 
+#include <algorithm>
+
 #include "effects/LayerPictureFolder.h"
 
 MultipleLayers::MultipleLayers() {
@@ -23,6 +25,13 @@ int MultipleLayers::AddNewLayer() {
     layers_.push_back(std::make_shared<SingleLayer>());
     currentIndex_ = Count() - 1;
     return currentIndex_;
+}
+
+bool MultipleLayers::Draws() const {
+    return std::any_of(layers_.begin(), layers_.end(),
+                       [](std::shared_ptr<SingleLayer> const& layer) {
+                           return layer->IsVisible() && layer->Draws();
+                       });
 }
 
 void MultipleLayers::Composite(IntRect const& area, Image<float>& image) const {

@@ -39,6 +39,8 @@ public:
     // Loads the pictures of the visible layers. A name must lie inside the base
     // folder (relative, never leaving it); any other name reads as unreadable.
     void ReadImages();
+    // Whether Composite draws anything: a visible layer draws.
+    bool Draws() const;
     // Draws every visible layer, stretched over area, into image.
     void Composite(IntRect const& area, Image<float>& image) const;
 

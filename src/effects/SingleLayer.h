@@ -45,6 +45,8 @@ public:
     // placeholder and makes the layer invisible, so that nothing is drawn.
     void ReadImage(QString const& path);
 
+    // Whether Composite draws anything: a picture and a known blend mode.
+    bool Draws() const { return picture_ && blendMode_ >= kNormal && blendMode_ <= kOverlay; }
     // Stretches the picture over area and blends it into the part of image
     // inside it. Mode outside Normal..Overlay, or no picture: nothing drawn.
     void Composite(IntRect const& area, Image<float>& image) const;

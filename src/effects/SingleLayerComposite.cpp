@@ -62,7 +62,7 @@ bool OrientationsDiffer(IntRect const& area, IntRect const& picture) {
 }  // namespace
 
 void SingleLayer::Composite(IntRect const& area, Image<float>& image) const {
-    if (!picture_ || blendMode_ < kNormal || blendMode_ > kOverlay) return;
+    if (!Draws()) return;
     Image<unsigned char> const& picture = *picture_;
     IntRect const bounds = image.Bounds();
     if (area.IsEmpty() || bounds.IsEmpty() || picture.Bounds().IsEmpty()) return;

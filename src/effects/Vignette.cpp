@@ -8,6 +8,10 @@
 
 namespace {
 
+float VignetteAmount(FilterParameters const& parameters) {
+    return 0.01f * static_cast<float>(parameters.GetParameter<double>("EXva"_key));
+}
+
 // Turns shape radii into the factor 1 - W q of each pixel, W the smooth step
 // across the band [1 - softness, 1 + softness]. Written as selects so that
 // the loop vectorises.
@@ -130,11 +134,16 @@ void VignetteGenerator::ApplyVignette(Image<float>& image, IntRect const& layer,
     }
 }
 
+bool VignetteActs(FilterParameters const& parameters) {
+    float const amount = VignetteAmount(parameters);
+    return !(static_cast<double>(amount) >= -1e-7 && static_cast<double>(amount) <= 1e-7);
+}
+
 template <class T>
 void Vignette(RenderParameters<T> const* parameters, ProgressRange progress, Image<float>& image) {
     FilterParameters const& set = *parameters->parameters;
-    float const amount = 0.01f * static_cast<float>(set.GetParameter<double>("EXva"_key));
-    if (static_cast<double>(amount) >= -1e-7 && static_cast<double>(amount) <= 1e-7) return;
+    if (!VignetteActs(set)) return;
+    float const amount = VignetteAmount(set);
 
     int const size = set.GetParameter<int>("EXvs"_key);
     int const feather = set.GetParameter<int>("EXvf"_key);

@@ -44,6 +44,9 @@ private:
     IntRect layerRect;
 };
 
+// Whether Vignette changes anything with these parameters: its amount is not 0.
+bool VignetteActs(FilterParameters const& parameters);
+
 // The film vignette of a render (keys EXva, EXvs, EXvf, EXrn, EXda, EXds,
 // RndS) on a task's float working image. An amount of 0 leaves the image
 // untouched and builds nothing.

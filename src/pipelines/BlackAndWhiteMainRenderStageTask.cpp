@@ -46,59 +46,76 @@ void BlackAndWhiteMainRenderStageTask<T>::Process() {
     Image<T>& tile = *this->tileImage;
     Image<T> const& input = *params.input;
     IntRect const& block = tile.Bounds();
-    ForEachRowBand(block, threads,
-                   [&](IntRect const& band) { tile.buffer.CopyFrom(band, input.buffer); });
 
     NoProgress none;
     ProgressUpdateSink* const sink = this->progress ? this->progress.get() : &none;
-    auto range = [&](Step step) { return ProgressRange(sink, kSpans[step][0], kSpans[step][1]); };
-    // A step that works pixel by pixel runs on bands of the area's rows in
-    // parallel, and reports its span done when every band is.
-    auto banded = [&](IntRect const& area, Step step, auto const& run) {
-        ForEachRowBand(area, threads, [&](IntRect const& band) {
-            ProgressRange silent(&none, 0.0, 1.0);
-            run(band, silent);
-        });
-        range(step).Update(1.0);
+    auto done = [&](Step step) {
+        ProgressRange(sink, kSpans[step][0], kSpans[step][1]).Update(1.0);
     };
+    AbortTester const& abort = *params.abortTester;
     int const margin = BlackAndWhiteMainRenderStage<T>::Margin(params);
-    IntRect const workingRect = FilmWorkingImage::WorkingRect(block, margin, params);
-    if (!workingRect.IsEmpty()) {
-        PixelOrganization const gray(kColorSpaceGray, 1, tile.organization.hasAlpha, 1, 1);
-        Image<float> work(gray, workingRect);
-        banded(workingRect, kGray, [&](IntRect const& band, ProgressRange& silent) {
-            Image<float> part(work, band);
-            ConvertToGray(&params, silent, part);
-        });
-        banded(workingRect, kVignette, [&](IntRect const& band, ProgressRange& silent) {
-            Image<float> part(work, band);
-            Vignette<T>(&params, silent, part);
-        });
-        banded(workingRect, kCurve, [&](IntRect const& band, ProgressRange& silent) {
-            Image<float> part(work, band);
-            ApplyCurve(&params, silent, part);
-        });
-        ProgressRange blur = range(kBlur);
-        ProgressRange sharpen = range(kSharpen);
-        BlurAndSharpen<T>(&params, blur, sharpen, work, false);
-        // Only the block's pixels are toned into it: the margin serves nothing more.
-        IntRect const area = workingRect.Intersection(block);
-        banded(area, kGrain, [&](IntRect const& band, ProgressRange& silent) {
-            Image<float> part(work, band);
-            if (gray.hasAlpha) ClampGray(part);
-            ApplyGrain(&params, silent, part);
-        });
-        banded(area, kInk, [&](IntRect const& band, ProgressRange& silent) {
-            Image<float> const part(work, band);
-            Image<T> tilePart(tile, band);
-            ApplyInkColor(&params, silent, part, tilePart);
-        });
-    }
-    banded(block, kDust, [&](IntRect const& band, ProgressRange& silent) {
+    IntRect workingRect = FilmWorkingImage::WorkingRect(block, margin, params);
+    bool const working = !workingRect.IsEmpty();
+    // Without a blur the margin serves nothing, and every step runs in one
+    // pass over the block's bands.
+    bool const blurs = BlurAndSharpenActs(*params.parameters);
+    if (!blurs) workingRect.Intersect(block);
+    PixelOrganization const gray(kColorSpaceGray, 1, tile.organization.hasAlpha, 1, 1);
+    // The steps before the blur, on bands of rows of the gray image; a band
+    // reports no progress of its own.
+    auto const toGray = [&](Image<float>& rows) {
+        ProgressRange silent(&none, 0.0, 1.0);
+        ConvertToGray(&params, silent, rows);
+        Vignette<T>(&params, silent, rows);
+        ApplyCurve(&params, silent, rows);
+    };
+    // The block's band: copied from the input, the gray of its working pixels
+    // grained and toned into it, then dust and scratches and the selection.
+    auto const finish = [&](IntRect const& band, Image<float>* work) {
+        abort.TestThrow();
+        tile.buffer.CopyFrom(band, input.buffer);
         Image<T> part(tile, band);
-        DustAndScratches<T>(&params, silent, part);
+        IntRect const area = band.Intersection(workingRect);
+        if (!area.IsEmpty()) {
+            auto const tone = [&](Image<float>& rows) {
+                ProgressRange silent(&none, 0.0, 1.0);
+                if (gray.hasAlpha) ClampGray(rows);
+                ApplyGrain(&params, silent, rows);
+                ApplyInkColor(&params, silent, rows, part);
+            };
+            if (work) {
+                Image<float> rows(*work, area);
+                tone(rows);
+            } else {
+                Image<float> rows(gray, area);
+                toGray(rows);
+                tone(rows);
+            }
+        }
+        DustAndScratches<T>(&params, ProgressRange(&none, 0.0, 1.0), part);
         if (params.mask) ZkImageUtils::Mask<T>(band, input, *params.mask, part);
-    });
+    };
+
+    if (blurs && working) {
+        Image<float> work(gray, workingRect);
+        ForEachRowBand(workingRect, threads, [&](IntRect const& band) {
+            abort.TestThrow();
+            Image<float> rows(work, band);
+            toGray(rows);
+        });
+        for (Step step : {kGray, kVignette, kCurve}) done(step);
+        ProgressRange blur(sink, kSpans[kBlur][0], kSpans[kBlur][1]);
+        ProgressRange sharpen(sink, kSpans[kSharpen][0], kSpans[kSharpen][1]);
+        BlurAndSharpen<T>(&params, blur, sharpen, work, false);
+        ForEachRowBand(block, threads, [&](IntRect const& band) { finish(band, &work); });
+        for (Step step : {kGrain, kInk}) done(step);
+    } else {
+        ForEachRowBand(block, threads, [&](IntRect const& band) { finish(band, nullptr); });
+        if (working) {
+            for (Step step : {kGray, kVignette, kCurve, kGrain, kInk}) done(step);
+        }
+    }
+    done(kDust);
 }
 
 template class BlackAndWhiteMainRenderStageTask<unsigned char>;

@@ -7,8 +7,10 @@
 // Renders one block for the Black and White look: a one-channel float gray
 // image over the block plus the stage's margin runs the look's effects, is
 // toned with two inks into the block, and the block then gets dust and
-// scratches and the selection. Steps that work pixel by pixel run on bands of
-// rows in parallel; the blurs run once over the whole image, parallel inside.
+// scratches and the selection. The steps that work pixel by pixel before the
+// blurs run in one pass on bands of rows in parallel, those after them in
+// another; the blurs run once over the whole image, parallel inside. Without
+// blurs, one pass does all, each band on a gray image of its own rows.
 template <class T>
 class BlackAndWhiteMainRenderStageTask : public TileRenderStageTask<T> {
 public:

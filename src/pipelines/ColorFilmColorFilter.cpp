@@ -60,17 +60,22 @@ void Saturate(float* rgb, float factor) {
 }  // namespace
 
 template <class T>
+bool ColorFilmMainRenderStageTask<T>::ColorFilterActs(FilterParameters const& parameters) {
+    for (int const key : {"CFfd"_key, "CFwa"_key, "CSbr"_key, "CSbg"_key, "CSbb"_key, "CFsb"_key}) {
+        if (parameters.GetParameter<double>(key) != 0) return true;
+    }
+    return false;
+}
+
+template <class T>
 void ColorFilmMainRenderStageTask<T>::ColorFilter(RenderParameters<T>* params, ProgressRange& range,
                                                   Image<float>& image) {
     FilterParameters const& parameters = *params->parameters;
+    if (!ColorFilterActs(parameters)) return;
     auto const percent = [&](int key) { return parameters.GetParameter<double>(key); };
     double const density = percent("CFfd"_key), warming = percent("CFwa"_key);
     double const redSat = percent("CSbr"_key), greenSat = percent("CSbg"_key);
     double const blueSat = percent("CSbb"_key), master = percent("CFsb"_key);
-    if (density == 0 && warming == 0 && redSat == 0 && greenSat == 0 && blueSat == 0 &&
-        master == 0) {
-        return;
-    }
     Pixel<float> filter(kRgb), color(kRgb), scratch(kRgb);
     std::fill_n(filter.values, 3, 1.0f);
     UnitColor(parameters, "CFfc"_key, color);
@@ -106,6 +111,10 @@ void ColorFilmMainRenderStageTask<T>::ColorFilter(RenderParameters<T>* params, P
     }
 }
 
+template bool ColorFilmMainRenderStageTask<unsigned char>::ColorFilterActs(FilterParameters const&);
+template bool ColorFilmMainRenderStageTask<unsigned short>::ColorFilterActs(
+    FilterParameters const&);
+template bool ColorFilmMainRenderStageTask<float>::ColorFilterActs(FilterParameters const&);
 template void ColorFilmMainRenderStageTask<unsigned char>::ColorFilter(
     RenderParameters<unsigned char>*, ProgressRange&, Image<float>&);
 template void ColorFilmMainRenderStageTask<unsigned short>::ColorFilter(

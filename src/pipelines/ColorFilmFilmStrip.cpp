@@ -78,16 +78,20 @@ float Record(Strip const& strip, float V, float const* hue) {
 }  // namespace
 
 template <class T>
+bool ColorFilmMainRenderStageTask<T>::FilmStripActs(FilterParameters const& parameters,
+                                                    PixelOrganization const& layout) {
+    // A gray picture has no hues to record.
+    return layout.colorChannels >= 3 &&
+           (parameters.GetParameter<bool>("CFs1"_key) ||
+            parameters.GetParameter<bool>("CFs2"_key) || parameters.GetParameter<bool>("CFs3"_key));
+}
+
+template <class T>
 void ColorFilmMainRenderStageTask<T>::FilmStrip(RenderParameters<T>* params, ProgressRange& range,
                                                 Image<float>& image) {
     FilterParameters const& parameters = *params->parameters;
-    if (!parameters.GetParameter<bool>("CFs1"_key) && !parameters.GetParameter<bool>("CFs2"_key) &&
-        !parameters.GetParameter<bool>("CFs3"_key)) {
-        return;
-    }
-    // A gray picture has no hues to record.
     PixelOrganization const& layout = image.organization;
-    if (layout.colorChannels < 3) return;
+    if (!FilmStripActs(parameters, layout)) return;
     bool const additive = parameters.GetParameter<int>("CGcs"_key) == FilmCode::CGda;
     Strip const strips[3] = {ReadStrip(parameters, 0, additive), ReadStrip(parameters, 1, additive),
                              ReadStrip(parameters, 2, additive)};
@@ -116,6 +120,12 @@ void ColorFilmMainRenderStageTask<T>::FilmStrip(RenderParameters<T>* params, Pro
     }
 }
 
+template bool ColorFilmMainRenderStageTask<unsigned char>::FilmStripActs(FilterParameters const&,
+                                                                         PixelOrganization const&);
+template bool ColorFilmMainRenderStageTask<unsigned short>::FilmStripActs(FilterParameters const&,
+                                                                          PixelOrganization const&);
+template bool ColorFilmMainRenderStageTask<float>::FilmStripActs(FilterParameters const&,
+                                                                 PixelOrganization const&);
 template void ColorFilmMainRenderStageTask<unsigned char>::FilmStrip(
     RenderParameters<unsigned char>*, ProgressRange&, Image<float>&);
 template void ColorFilmMainRenderStageTask<unsigned short>::FilmStrip(

@@ -48,13 +48,20 @@ void ClampAll(Image<float>& image) {
 }  // namespace
 
 template <class T>
+bool ColorFilmMainRenderStageTask<T>::ResizeKeepsSize(RenderParameters<T> const& params) {
+    double const factor = params.parameters->template GetParameter<double>("IMrs"_key);
+    IntRect const& layer = params.scaledLayerRect;
+    return factor > 0.0 && layer.ScaledWithRounding(std::min(factor, kLargestFactor)) == layer;
+}
+
+template <class T>
 IntRect ColorFilmMainRenderStageTask<T>::ResizeSource(RenderParameters<T> const& params,
                                                       IntRect const& needed) {
     double const factor = params.parameters->template GetParameter<double>("IMrs"_key);
     if (!(factor > 0.0)) return {};
     IntRect const& layer = params.scaledLayerRect;
+    if (ResizeKeepsSize(params)) return needed;
     IntRect const scaledLayer = layer.ScaledWithRounding(std::min(factor, kLargestFactor));
-    if (scaledLayer == layer) return needed;
     Vector2<int> const offset((layer.Width() - scaledLayer.Width()) / 2,
                               (layer.Height() - scaledLayer.Height()) / 2);
     IntRect const shown =
@@ -79,10 +86,10 @@ void ColorFilmMainRenderStageTask<T>::ImageResize(RenderParameters<T>* params, I
     Image<float> target(image, area);
     double const factor = params->parameters->template GetParameter<double>("IMrs"_key);
     if (!(factor > 0.0)) return FillOpaqueBlack(target);
+    // A factor that keeps the layer's size samples at whole pixels.
+    if (ResizeKeepsSize(*params)) return ClampAll(target);
     IntRect const& layer = params->scaledLayerRect;
     IntRect const scaledLayer = layer.ScaledWithRounding(std::min(factor, kLargestFactor));
-    // A factor that keeps the layer's size samples at whole pixels.
-    if (scaledLayer == layer) return ClampAll(target);
     IntRect const& bounds = image.Bounds();
     // The source is what the working image holds: taps beyond it are
     // reflected at its edges, which only reaches pixels of the margin.
@@ -108,6 +115,11 @@ void ColorFilmMainRenderStageTask<T>::ImageResize(RenderParameters<T>* params, I
     CopyRect(scaled, offset, image, copied);
 }
 
+template bool ColorFilmMainRenderStageTask<unsigned char>::ResizeKeepsSize(
+    RenderParameters<unsigned char> const&);
+template bool ColorFilmMainRenderStageTask<unsigned short>::ResizeKeepsSize(
+    RenderParameters<unsigned short> const&);
+template bool ColorFilmMainRenderStageTask<float>::ResizeKeepsSize(RenderParameters<float> const&);
 template IntRect ColorFilmMainRenderStageTask<unsigned char>::ResizeSource(
     RenderParameters<unsigned char> const&, IntRect const&);
 template IntRect ColorFilmMainRenderStageTask<unsigned short>::ResizeSource(

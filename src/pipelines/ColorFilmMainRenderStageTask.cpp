@@ -1,8 +1,11 @@
 #include "pipelines/ColorFilmMainRenderStageTask.h"
 
 #include <algorithm>
+#include <cmath>
+#include <type_traits>
 
 #include "effects/BlurAndSharpen.h"
+#include "effects/ColorGrain.h"
 #include "effects/DustAndScratches.h"
 #include "effects/FilmRenderValues.h"
 #include "effects/ToneCurve.h"
@@ -27,6 +30,17 @@ public:
     void Update(double) override {}
 };
 
+// The tone curve of the parameters, push processing added to its master contrast.
+ToneCurve PushedToneCurve(FilterParameters const& parameters) {
+    ToneCurve curve = FilmRenderValues::GetToneCurve(parameters);
+    float const push = static_cast<float>(parameters.GetParameter<double>("BWpu"_key) / 3.0);
+    float contrast = curve.GetContrast(ToneCurve::kMaster) + push;
+    if (contrast < -1.0f) contrast = -1.0f;
+    if (contrast > 1.0f) contrast = 1.0f;
+    curve.SetContrast(ToneCurve::kMaster, contrast);
+    return curve;
+}
+
 }  // namespace
 
 template <class T>
@@ -35,17 +49,47 @@ SharedParameters<T> const& ColorFilmMainRenderStageTask<T>::Layers() const {
 }
 
 template <class T>
+PixelOrganization ColorFilmMainRenderStageTask<T>::WorkingLayout() const {
+    return this->tileImage ? this->tileImage->organization : PixelOrganization();
+}
+
+template <class T>
+std::vector<std::size_t> ColorFilmMainRenderStageTask<T>::ActingSteps(
+    std::vector<WorkingStep> const& steps) {
+    using Clamps = typename WorkingStep::Clamps;
+    // Whether the colours are known to lie within 0..1 where a step gets
+    // them: 8-bit samples fill the working image there, and any step that
+    // changes pixels may take them out.
+    bool coloursInRange = std::is_same_v<T, unsigned char>;
+    bool allInRange = coloursInRange;
+    std::vector<std::size_t> acting;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        WorkingStep const& step = steps[i];
+        bool const inRange = step.clamps == Clamps::kColours ? coloursInRange : allInRange;
+        if (!step.acts || (step.clamps != Clamps::kNothing && inRange)) continue;
+        acting.push_back(i);
+        // The resize's clamp keeps the margin as it is: only the colour clamp
+        // of the whole working image leaves it known.
+        if (step.clamps == Clamps::kColours) {
+            coloursInRange = true;
+        } else if (step.clamps == Clamps::kNothing) {
+            coloursInRange = allInRange = false;
+        }
+    }
+    return acting;
+}
+
+template <class T>
 void ColorFilmMainRenderStageTask<T>::ProcessBlock(bool dust,
                                                    std::vector<WorkingStep> const& steps) {
     if (!this->tileImage) return;
     RenderParameters<T> params = *this->parameters;
     params.threads = threads;
-    params.abortTester->TestThrow();
+    AbortTester const& abort = *params.abortTester;
+    abort.TestThrow();
     Image<T>& tile = *this->tileImage;
     Image<T> const& input = *params.input;
     IntRect const& block = tile.Bounds();
-    ForEachRowBand(block, threads,
-                   [&](IntRect const& band) { tile.buffer.CopyFrom(band, input.buffer); });
 
     FilterParameters const& parameters = *params.parameters;
     ColorFilmProgressShares const shares(parameters);
@@ -69,43 +113,80 @@ void ColorFilmMainRenderStageTask<T>::ProcessBlock(bool dust,
                                     .Expanded(ColorFilmInputMargin::EffectsMargin(
                                         parameters, params.documentRect, params.downscale))
                                     .Union(block));
-    if (!workingRect.IsEmpty()) {
-        Image<float> working(tile.organization, workingRect);
-        ForEachRowBand(workingRect, threads, [&](IntRect const& band) {
-            Image<float> part(working, band);
-            FilmWorkingImage::Fill(input, part);
-        });
-        auto const last = std::find_if(steps.rbegin(), steps.rend(),
-                                       [](WorkingStep const& s) { return s.readsNeighbours; });
-        std::size_t const firstBlockOnly = static_cast<std::size_t>(steps.rend() - last);
-        for (std::size_t i = 0; i < steps.size(); ++i) {
-            WorkingStep const& step = steps[i];
-            if (step.readsNeighbours) {
-                step.run(&params, range, working);
-                continue;
-            }
-            // Only the block's pixels are blended back: past the last step
-            // that reads them, the margin's pixels serve nothing.
-            IntRect const area =
-                i >= firstBlockOnly ? workingRect.Intersection(block) : workingRect;
-            ForEachRowBand(area, threads, [&](IntRect const& band) {
-                Image<float> part(working, band);
-                step.run(&params, silent, part);
-            });
-            if (step.share) range(*step.share).Update(1.0);
+    // The steps' shares are reported when the block has working pixels.
+    bool const reporting = !workingRect.IsEmpty();
+    std::size_t reported = 0;
+    auto const reportUpTo = [&](std::size_t end) {
+        for (; reporting && reported < end; ++reported) {
+            if (steps[reported].share) range(*steps[reported].share).Update(1.0);
         }
-        float const k = FilmWorkingImage::OutputIntensity(params);
-        ForEachRowBand(block, threads, [&](IntRect const& band) {
-            Image<T> part(tile, band);
-            FilmWorkingImage::BlendIntoTile(working, part, k);
-        });
+    };
+
+    std::vector<std::size_t> const acting = ActingSteps(steps);
+    auto const readsNeighbours = [&](std::size_t a) { return steps[acting[a]].readsNeighbours; };
+    // Past the last step that reads neighbours, only the block's pixels serve.
+    std::size_t blockOnly = acting.size();
+    while (blockOnly > 0 && !readsNeighbours(blockOnly - 1)) --blockOnly;
+    float const k = FilmWorkingImage::OutputIntensity(params);
+    if (blockOnly == 0) {
+        workingRect.Intersect(block);
+        // Unchanged 8-bit samples come back from the working image as they were.
+        if (acting.empty() && std::is_same_v<T, unsigned char> && std::isfinite(k)) {
+            workingRect = IntRect();
+        }
     }
-    ForEachRowBand(block, threads, [&](IntRect const& band) {
+    auto const run = [&](std::size_t from, std::size_t to, Image<float>& part) {
+        for (std::size_t a = from; a < to; ++a) steps[acting[a]].run(&params, silent, part);
+    };
+
+    // The block's band from the input, its working pixels through the last
+    // steps and blended back, then dust and scratches and the selection.
+    auto const finish = [&](IntRect const& band, Image<float>* working) {
+        abort.TestThrow();
+        tile.buffer.CopyFrom(band, input.buffer);
         Image<T> part(tile, band);
+        IntRect const area = band.Intersection(workingRect);
+        if (!area.IsEmpty()) {
+            if (working) {
+                Image<float> rows(*working, area);
+                run(blockOnly, acting.size(), rows);
+                FilmWorkingImage::BlendIntoTile(rows, part, k);
+            } else {
+                Image<float> rows(tile.organization, area);
+                FilmWorkingImage::Fill(input, rows);
+                run(0, acting.size(), rows);
+                FilmWorkingImage::BlendIntoTile(rows, part, k);
+            }
+        }
         if (dust)
             DustAndScratches<T>(&params, silent(ColorFilmProgressShares::kDustAndScratches), part);
         if (params.mask) ZkImageUtils::Mask<T>(band, input, *params.mask, part);
-    });
+    };
+
+    if (blockOnly == 0 || workingRect.IsEmpty()) {
+        ForEachRowBand(block, threads, [&](IntRect const& band) { finish(band, nullptr); });
+    } else {
+        Image<float> working(tile.organization, workingRect);
+        // Each run of steps that work pixel by pixel is one pass, the first
+        // filling the working image.
+        std::size_t from = 0;
+        for (std::size_t a = 0; a < blockOnly; ++a) {
+            if (!readsNeighbours(a)) continue;
+            if (from == 0 || a > from) {
+                ForEachRowBand(workingRect, threads, [&](IntRect const& band) {
+                    abort.TestThrow();
+                    Image<float> rows(working, band);
+                    if (from == 0) FilmWorkingImage::Fill(input, rows);
+                    run(from, a, rows);
+                });
+            }
+            reportUpTo(acting[a]);
+            steps[acting[a]].run(&params, range, working);
+            from = a + 1;
+        }
+        ForEachRowBand(block, threads, [&](IntRect const& band) { finish(band, &working); });
+    }
+    reportUpTo(steps.size());
     if (dust) range(ColorFilmProgressShares::kDustAndScratches).Update(1.0);
 }
 
@@ -114,7 +195,8 @@ auto ColorFilmMainRenderStageTask<T>::LayersStep(MultipleLayers const& layers) -
     return {false, std::nullopt,
             [&layers](RenderParameters<T>* params, StepRange const&, Image<float>& image) {
                 layers.Composite(params->scaledLayerRect, image);
-            }};
+            },
+            false, layers.Draws()};
 }
 
 template <class T>
@@ -122,7 +204,8 @@ auto ColorFilmMainRenderStageTask<T>::VignetteStep() -> WorkingStep {
     return {false, ColorFilmProgressShares::kVignette,
             [](RenderParameters<T>* params, StepRange const& range, Image<float>& image) {
                 Vignette<T>(params, range(ColorFilmProgressShares::kVignette), image);
-            }};
+            },
+            false, VignetteActs(*this->parameters->parameters)};
 }
 
 template <class T>
@@ -131,7 +214,8 @@ auto ColorFilmMainRenderStageTask<T>::FilmStripStep() -> WorkingStep {
             [this](RenderParameters<T>* params, StepRange const& range, Image<float>& image) {
                 ProgressRange filmStrip = range(ColorFilmProgressShares::kFilmStrip);
                 FilmStrip(params, filmStrip, image);
-            }};
+            },
+            false, FilmStripActs(*this->parameters->parameters, WorkingLayout())};
 }
 
 template <class T>
@@ -142,7 +226,8 @@ auto ColorFilmMainRenderStageTask<T>::ToneStep(FilterParameters const* tone) -> 
                 if (tone) toneParams.parameters = tone;
                 ProgressRange toneRange = range(ColorFilmProgressShares::kTone);
                 GammaAndCurve(&toneParams, toneRange, image);
-            }};
+            },
+            false, PushedToneCurve(tone ? *tone : *this->parameters->parameters).CanAffectInput()};
 }
 
 template <class T>
@@ -151,7 +236,8 @@ auto ColorFilmMainRenderStageTask<T>::ColorFilterStep() -> WorkingStep {
             [this](RenderParameters<T>* params, StepRange const& range, Image<float>& image) {
                 ProgressRange colorFilter = range(ColorFilmProgressShares::kColorFilter);
                 ColorFilter(params, colorFilter, image);
-            }};
+            },
+            false, ColorFilterActs(*this->parameters->parameters)};
 }
 
 template <class T>
@@ -161,32 +247,47 @@ auto ColorFilmMainRenderStageTask<T>::BlurAndSharpenStep() -> WorkingStep {
                 ProgressRange blur = range(ColorFilmProgressShares::kBlur);
                 ProgressRange sharpen = range(ColorFilmProgressShares::kSharpen);
                 BlurAndSharpen<T>(params, blur, sharpen, image, true);
-            }};
+            },
+            false, BlurAndSharpenActs(*this->parameters->parameters)};
 }
 
 template <class T>
 auto ColorFilmMainRenderStageTask<T>::ClampStep() -> WorkingStep {
-    return {false, std::nullopt, [](RenderParameters<T>*, StepRange const&, Image<float>& image) {
+    return {false,
+            std::nullopt,
+            [](RenderParameters<T>*, StepRange const&, Image<float>& image) {
                 FilmWorkingImage::ClampColors(image);
-            }};
+            },
+            false,
+            true,
+            WorkingStep::Clamps::kColours};
 }
 
 template <class T>
 auto ColorFilmMainRenderStageTask<T>::ResizeStep() -> WorkingStep {
-    return {true, std::nullopt,
+    // At its own size the layer only has its samples brought into 0..1.
+    bool const keepsSize = ResizeKeepsSize(*this->parameters);
+    return {!keepsSize,
+            std::nullopt,
             [this](RenderParameters<T>* params, StepRange const&, Image<float>& image) {
                 ImageResize(params, image, this->tileImage->Bounds());
             },
-            true};
+            true,
+            true,
+            keepsSize ? WorkingStep::Clamps::kEverySample : WorkingStep::Clamps::kNothing};
 }
 
 template <class T>
 auto ColorFilmMainRenderStageTask<T>::GrainStep() -> WorkingStep {
+    RenderParameters<T> const& params = *this->parameters;
+    ColorGrainSettings const grain =
+        ColorGrainSettings::From(*params.parameters, params.documentRect, params.downscale);
     return {false, ColorFilmProgressShares::kGrain,
             [this](RenderParameters<T>* params, StepRange const& range, Image<float>& image) {
                 ProgressRange grain = range(ColorFilmProgressShares::kGrain);
                 Grain(params, grain, image);
-            }};
+            },
+            false, grain.Acts(WorkingLayout())};
 }
 
 template <class T>
@@ -201,13 +302,7 @@ void ColorFilmMainRenderStageTask<T>::Process() {
 template <class T>
 void ColorFilmMainRenderStageTask<T>::GammaAndCurve(RenderParameters<T>* params,
                                                     ProgressRange& range, Image<float>& image) {
-    FilterParameters const& parameters = *params->parameters;
-    ToneCurve curve = FilmRenderValues::GetToneCurve(parameters);
-    float const push = static_cast<float>(parameters.GetParameter<double>("BWpu"_key) / 3.0);
-    float contrast = curve.GetContrast(ToneCurve::kMaster) + push;
-    if (contrast < -1.0f) contrast = -1.0f;
-    if (contrast > 1.0f) contrast = 1.0f;
-    curve.SetContrast(ToneCurve::kMaster, contrast);
+    ToneCurve curve = PushedToneCurve(*params->parameters);
     if (!curve.CanAffectInput()) return;
 
     PixelOrganization const& layout = image.organization;

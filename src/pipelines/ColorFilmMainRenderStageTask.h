@@ -15,9 +15,12 @@ class MultipleLayers;
 
 // Renders one block for the Color Film look: a float working image over the
 // block plus the stage's margin runs the look's effects in a fixed order, and
-// is blended into the block at the output intensity. Steps that work pixel by
-// pixel run on bands of rows in parallel; steps that read neighbours run once
-// over the whole working image, parallel inside.
+// is blended into the block at the output intensity. Steps that change nothing
+// with the render's parameters are left out. Steps that work pixel by pixel
+// run together, one pass on bands of rows in parallel for each run of them;
+// steps that read neighbours run once over the whole working image, parallel
+// inside. Without any of those, each band works on a float copy of its own
+// rows, and a look that changes nothing at all is the block's copy.
 template <class T>
 class ColorFilmMainRenderStageTask : public TileRenderStageTask<T> {
 public:
@@ -34,10 +37,17 @@ public:
     // The source pixels ImageResize reads for the pixels of `needed`
     // (empty when it reads none).
     static IntRect ResizeSource(RenderParameters<T> const& params, IntRect const& needed);
+    // IMrs scales the layer to its own size: the resize only brings every
+    // sample into 0..1, pixel by pixel.
+    static bool ResizeKeepsSize(RenderParameters<T> const& params);
     // The colours recorded by up to three film strips and combined through their dyes.
     void FilmStrip(RenderParameters<T>* params, ProgressRange& range, Image<float>& image);
+    // Whether FilmStrip changes an image of this layout: a strip is on.
+    static bool FilmStripActs(FilterParameters const& parameters, PixelOrganization const& layout);
     // A lens filter colour, then saturation by hue.
     void ColorFilter(RenderParameters<T>* params, ProgressRange& range, Image<float>& image);
+    // Whether ColorFilter changes anything: a filter or a saturation is set.
+    static bool ColorFilterActs(FilterParameters const& parameters);
     // Seeded colour noise in hue, saturation and brightness, by brightness band.
     void Grain(RenderParameters<T>* params, ProgressRange& range, Image<float>& image);
 
@@ -63,6 +73,12 @@ protected:
         // The step is the resize: what the steps before it work on is what
         // it reads for the block.
         bool resizes = false;
+        // The step changes pixels with this render's parameters (decided once
+        // per render, when the step is made).
+        bool acts = true;
+        // The step only brings samples into 0..1: it changes nothing where
+        // they all arrive there.
+        enum class Clamps { kNothing, kColours, kEverySample } clamps = Clamps::kNothing;
     };
 
     // The frame every film look shares: the block copied from the input, a
@@ -70,21 +86,25 @@ protected:
     // order and blended back at the output intensity, then dust and scratches
     // (when `dust`) and the selection mask on the block.
     void ProcessBlock(bool dust, std::vector<WorkingStep> const& steps);
+    // The indexes of the steps that change anything, in their order.
+    static std::vector<std::size_t> ActingSteps(std::vector<WorkingStep> const& steps);
 
     // The look's steps, as ProcessBlock runs them.
     static WorkingStep LayersStep(MultipleLayers const& layers);
-    static WorkingStep VignetteStep();
+    WorkingStep VignetteStep();
     WorkingStep FilmStripStep();
     // With `tone`, the curves and push of that set in place of the render's.
     WorkingStep ToneStep(FilterParameters const* tone = nullptr);
     WorkingStep ColorFilterStep();
-    static WorkingStep BlurAndSharpenStep();
+    WorkingStep BlurAndSharpenStep();
     static WorkingStep ClampStep();
     WorkingStep ResizeStep();
     WorkingStep GrainStep();
 
     // The picture-layer lists the setup stage filled for this block.
     SharedParameters<T> const& Layers() const;
+    // The pixel layout of the working image: the tile's.
+    PixelOrganization WorkingLayout() const;
 };
 
 extern template class ColorFilmMainRenderStageTask<unsigned char>;

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "effects/FilmRenderValues.h"
+#include "effects/MultipleLayers.h"
+#include "framework/ParameterKey.h"
+#include "imaging/ImageTestSupport.h"
+#include "pipelines/ColorFilmMainRenderStageTask.h"
+
+// A step is left out of a render only where it would change nothing: with
+// every effect at its neutral value a look leaves out every step, any one
+// effect set brings its own step back, and the block always comes out as it
+// does with every step run.
+namespace {
+
+using imaging_test::PatternImage;
+using imaging_test::Rgba;
+using imaging_test::Samples;
+
+class NoCancel : public AbortTester {
+public:
+    bool Test() const override { return false; }
+    void TestThrow() const override {}
+};
+
+// The steps of a Velmo look with every gate open, by name.
+template <class T>
+class SteppedTask : public ColorFilmMainRenderStageTask<T> {
+public:
+    using Base = ColorFilmMainRenderStageTask<T>;
+    using Base::Base;
+    using Step = typename Base::WorkingStep;
+
+    std::vector<std::pair<std::string, Step>> Steps(MultipleLayers const& layers) {
+        return {{"layers", this->LayersStep(layers)},
+                {"vignette", this->VignetteStep()},
+                {"film strip", this->FilmStripStep()},
+                {"tone", this->ToneStep()},
+                {"colour filter", this->ColorFilterStep()},
+                {"blur", this->BlurAndSharpenStep()},
+                {"clamp", this->ClampStep()},
+                {"grain", this->GrainStep()},
+                {"resize", this->ResizeStep()}};
+    }
+
+    std::set<std::string> Acting(MultipleLayers const& layers) {
+        auto const named = Steps(layers);
+        std::vector<Step> steps;
+        for (auto const& [name, step] : named) steps.push_back(step);
+        std::set<std::string> acting;
+        for (std::size_t i : Base::ActingSteps(steps)) acting.insert(named[i].first);
+        return acting;
+    }
+
+    // The block rendered with the steps as made, or with every step run.
+    void Render(MultipleLayers const& layers, bool everyStep) {
+        std::vector<Step> steps;
+        for (auto& [name, step] : Steps(layers)) {
+            if (everyStep) {
+                step.acts = true;
+                step.clamps = Step::Clamps::kNothing;
+            }
+            steps.push_back(step);
+        }
+        this->ProcessBlock(true, steps);
+    }
+};
+
+// The neutral values of a look's effects; what is not set reads as 0.
+FilterParameters NeutralLook() {
+    FilterParameters p;
+    for (int c = 0; c < 4; ++c) {
+        p.SetParameter(FilmRenderValues::kToneCurveKeys[c],
+                       FilmRenderValues::IdentityToneCurveText(c));
+    }
+    p.SetParameter("Intn"_key, 100);
+    p.SetParameter("IMrs"_key, 1.0);
+    p.SetParameter("CGsh"_key, 25);
+    p.SetParameter("CGmi"_key, 35);
+    p.SetParameter("CGhi"_key, 10);
+    p.SetParameter("CGgo"_key, 50);
+    p.SetParameter("CGgc"_key, 20);
+    p.SetParameter("CGsa"_key, 1.5);
+    p.SetParameter("CFbr"_key, 5);
+    p.SetParameter("CFsr"_key, 25);
+    p.SetParameter("CFd1"_key, QStringLiteral("RGB: 255 0 0"));
+    p.SetParameter("CFd2"_key, QStringLiteral("RGB: 0 255 0"));
+    p.SetParameter("CFd3"_key, QStringLiteral("RGB: 0 0 255"));
+    p.SetParameter("CFfc"_key, QStringLiteral("RGB: 255 230 160"));
+    p.SetParameter("CFwc"_key, QStringLiteral("RGB: 255 228 191"));
+    p.SetParameter("CFco"_key, QStringLiteral("RGB: 191 243 255"));
+    return p;
+}
+
+struct SkipCase {
+    char const* label;
+    // One effect set away from its neutral value (none for the neutral look).
+    void (*change)(FilterParameters&, MultipleLayers&);
+    std::set<std::string> acting;  // the steps of the effects, the clamps aside
+};
+
+void PrintTo(SkipCase const& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class StepSkip : public testing::TestWithParam<SkipCase> {
+protected:
+    template <class T>
+    void Check() {
+        SkipCase const& c = GetParam();
+        FilterParameters parameters = NeutralLook();
+        MultipleLayers layers;
+        if (c.change) c.change(parameters, layers);
+        NoCancel never;
+        IntRect const layer(0, 0, 61, 47);
+        RenderParameters<T> params;
+        params.parameters = &parameters;
+        params.abortTester = &never;
+        params.layerRect = params.selectionRect = params.documentRect = layer;
+        params.scaledLayerRect = params.scaledSelectionRect = layer;
+        params.seed = 5;
+        Image<T> input = PatternImage<T>(Rgba(), layer);
+        // Samples past full scale, and below 0 in float, come out as every step leaves them.
+        input.At(7, 12)[0] = static_cast<T>(std::is_same_v<T, float> ? 1.5 : 40000);
+        if constexpr (std::is_same_v<T, float>) input.At(8, 12)[1] = -0.25f;
+        params.input = std::make_shared<Image<T>>(std::move(input));
+        IntRect const block(0, 10, 61, 40);
+
+        auto render = [&](bool everyStep) {
+            params.output = std::make_shared<Image<T>>(Rgba(), block);
+            SteppedTask<T> task(nullptr, &params);
+            task.threads = 3;
+            task.tileImage = std::make_shared<Image<T>>(*params.output, block);
+            task.Render(layers, everyStep);
+            return Samples(*params.output);
+        };
+        EXPECT_EQ(render(false), render(true)) << c.label;
+
+        SteppedTask<T> task(nullptr, &params);
+        task.tileImage = std::make_shared<Image<T>>(Rgba(), block);
+        // The clamps act where samples may lie outside 0..1: past any other
+        // step (the grain comes after the colour clamp), and from the start
+        // unless they are 8-bit.
+        bool const eightBit = std::is_same_v<T, unsigned char>;
+        std::set<std::string> expected = c.acting;
+        std::set<std::string> others = expected;
+        others.erase("resize");
+        if (!eightBit || !others.empty()) expected.insert("resize");
+        others.erase("grain");
+        if (!eightBit || !others.empty()) expected.insert("clamp");
+        EXPECT_EQ(task.Acting(layers), expected) << c.label;
+    }
+};
+
+TEST_P(StepSkip, LeavesOutOnlyStepsThatChangeNothing) {
+    Check<unsigned char>();
+    Check<unsigned short>();
+    Check<float>();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StepSkip,
+    testing::Values(
+        SkipCase{"Neutral", nullptr, {}},
+        SkipCase{"LayerDrawn",
+                 [](FilterParameters&, MultipleLayers& layers) {
+                     SingleLayer& layer = *layers.GetLayer(layers.AddNewLayer());
+                     layer.SetPicture(std::make_shared<Image<unsigned char>>(
+                         PatternImage<unsigned char>(imaging_test::Rgb(), IntRect(0, 0, 9, 7))));
+                     layer.SetVisible(true);
+                     layer.SetOpacity(0.5f);
+                 },
+                 {"layers"}},
+        SkipCase{"HiddenLayer",
+                 [](FilterParameters&, MultipleLayers& layers) {
+                     SingleLayer& layer = *layers.GetLayer(layers.AddNewLayer());
+                     layer.SetPicture(std::make_shared<Image<unsigned char>>(
+                         PatternImage<unsigned char>(imaging_test::Rgb(), IntRect(0, 0, 9, 7))));
+                 },
+                 {}},
+        SkipCase{"Vignette",
+                 [](FilterParameters& p, MultipleLayers&) { p.SetParameter("EXva"_key, 40.0); },
+                 {"vignette"}},
+        SkipCase{"FilmStrip",
+                 [](FilterParameters& p, MultipleLayers&) { p.SetParameter("CFs2"_key, true); },
+                 {"film strip"}},
+        SkipCase{"ToneCurve",
+                 [](FilterParameters& p, MultipleLayers&) {
+                     p.SetParameter(FilmRenderValues::kToneCurveKeys[1],
+                                    QStringLiteral("RedCurve: 3 0 0 0 0 0 0 0.5 0.7 1 1"));
+                 },
+                 {"tone"}},
+        SkipCase{"PushTonesAndBlurs",
+                 [](FilterParameters& p, MultipleLayers&) { p.SetParameter("BWpu"_key, 1.5); },
+                 {"tone", "blur"}},
+        SkipCase{"FilterDensity",
+                 [](FilterParameters& p, MultipleLayers&) { p.SetParameter("CFfd"_key, 30.0); },
+                 {"colour filter"}},
+        SkipCase{"Saturation",
+                 [](FilterParameters& p, MultipleLayers&) { p.SetParameter("CSbg"_key, -40.0); },
+                 {"colour filter"}},
+        SkipCase{"Blur",
+                 [](FilterParameters& p, MultipleLayers&) { p.SetParameter("CFbo"_key, 40.0); },
+                 {"blur"}},
+        SkipCase{"Sharpen",
+                 [](FilterParameters& p, MultipleLayers&) { p.SetParameter("CFsa"_key, 0.0005); },
+                 {"blur"}},
+        SkipCase{"Halation",
+                 [](FilterParameters& p, MultipleLayers&) { p.SetParameter("IRho"_key, 30); },
+                 {"blur"}},
+        SkipCase{"Grain",
+                 [](FilterParameters& p, MultipleLayers&) { p.SetParameter("CGst"_key, 60.0); },
+                 {"grain"}},
+        SkipCase{"Resize",
+                 [](FilterParameters& p, MultipleLayers&) { p.SetParameter("IMrs"_key, 0.8); },
+                 {"resize"}}));
+
+}  // namespace
