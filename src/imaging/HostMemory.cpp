@@ -21,6 +21,10 @@ constexpr std::size_t kMappedFrom = std::size_t{1} << 20;
 
 // The most the kept mappings hold, whatever a render's peak was.
 constexpr std::size_t kKeptAtMost = std::size_t{1} << 30;
+// How far the kept mappings may take the process above the peak it would
+// have had without them: the system's count of its pages moves by a few
+// with every allocation elsewhere.
+constexpr std::size_t kOverPeakAtMost = std::size_t{4} << 20;
 
 // Before the pixels, keeping them as aligned as the heap's blocks: how the
 // block was made (its mapped length, 0 from the heap).
@@ -28,7 +32,7 @@ constexpr std::size_t kHeader = 64;
 
 MappedBlocks& Mapped() {
     // Never destroyed: buffers may be freed during the program's exit.
-    static MappedBlocks* const blocks = new MappedBlocks(kKeptAtMost);
+    static MappedBlocks* const blocks = new MappedBlocks(kKeptAtMost, kOverPeakAtMost);
     return *blocks;
 }
 
@@ -64,4 +68,11 @@ void host_free(void* p) {
 
 void host_trim() {
     Mapped().Release();
+}
+
+void host_written_in_parts(void* p) {
+    if (!p) return;
+    void* const block = static_cast<std::byte*>(p) - kHeader;
+    std::size_t const mapped = *static_cast<std::size_t*>(block);
+    if (mapped) MappedBlocks::SmallPages({block, mapped});
 }

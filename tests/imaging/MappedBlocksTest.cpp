@@ -19,6 +19,16 @@ constexpr std::size_t kMiB = std::size_t{1} << 20;
 
 using Block = MappedBlocks::Block;
 
+// The process as most of these tests see it: every mapped page resident,
+// beside what the rest of it holds.
+struct Process {
+    std::size_t other = 64 * kMiB;
+    MappedBlocks blocks;
+
+    explicit Process(std::size_t keptAtMost, std::size_t overPeakAtMost = 0)
+        : blocks(keptAtMost, overPeakAtMost, [this] { return other + blocks.MappedBytes(); }) {}
+};
+
 // Whether every page of the range is mapped: mincore fails on a hole.
 bool IsMapped(void const* start, std::size_t length) {
     std::size_t const page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
@@ -33,7 +43,8 @@ bool Holds(Block const& block, std::size_t from, std::size_t to, unsigned char v
 }
 
 TEST(MappedBlocks, AMappingGivenBackServesTheNextRequestWithItsPages) {
-    MappedBlocks blocks(64 * kMiB);
+    Process process(64 * kMiB);
+    MappedBlocks& blocks = process.blocks;
     Block const first = blocks.Map(8 * kMiB);
     ASSERT_NE(first.start, nullptr);
     EXPECT_EQ(first.length, 8 * kMiB);
@@ -50,55 +61,71 @@ TEST(MappedBlocks, AMappingGivenBackServesTheNextRequestWithItsPages) {
     blocks.Unmap(second);
 }
 
-// How a kept mapping of one length serves a request of another.
-enum class Served { kWhole, kFresh };
-
+// A kept mapping of one length asked for another.
 struct FitCase {
     std::size_t kept, request;
-    Served served;
+    bool reused;
 };
 
 class MappedBlocksFit : public testing::TestWithParam<FitCase> {};
 
-TEST_P(MappedBlocksFit, AKeptMappingServesRequestsOfMoreThanHalfItsLength) {
+TEST_P(MappedBlocksFit, TheKeptMappingServesWhatItHoldsWithLessThanHalfToSpare) {
     FitCase const& c = GetParam();
-    MappedBlocks blocks(256 * kMiB);
+    Process process(256 * kMiB);
+    MappedBlocks& blocks = process.blocks;
     Block const kept = blocks.Map(c.kept);
     std::memset(kept.start, 0x33, kept.length);
     blocks.Unmap(kept);
 
     Block const got = blocks.Map(c.request);
     ASSERT_NE(got.start, nullptr);
-    switch (c.served) {
-        case Served::kWhole:
-            EXPECT_EQ(got.start, kept.start);
-            EXPECT_EQ(got.length, kept.length);
-            EXPECT_TRUE(Holds(got, 0, got.length, 0x33));
-            break;
-        case Served::kFresh:
-            EXPECT_EQ(got.length, c.request);
-            EXPECT_TRUE(Holds(got, 0, got.length, 0));
-            break;
+    EXPECT_EQ(got.length, c.request);
+    if (c.reused) {
+        EXPECT_EQ(got.start, kept.start);
+        EXPECT_TRUE(Holds(got, 0, got.length, 0x33));
+        if (kept.length > got.length) {
+            EXPECT_FALSE(
+                IsMapped(static_cast<char*>(kept.start) + got.length, kept.length - got.length));
+        }
+        EXPECT_EQ(blocks.MappedBytes(), got.length);
+    } else {
+        // A fresh mapping reads 0.
+        EXPECT_TRUE(Holds(got, 0, got.length, 0));
+        // Nothing more is mapped than the most in use at once.
+        EXPECT_LE(blocks.MappedBytes(), std::max(c.kept, got.length));
     }
-    // Nothing more is mapped than the most in use at once.
-    EXPECT_LE(blocks.MappedBytes(), std::max(c.kept, got.length));
     blocks.Unmap(got);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, MappedBlocksFit,
-                         testing::Values(FitCase{8 * kMiB, 8 * kMiB, Served::kWhole},
-                                         FitCase{8 * kMiB, 5 * kMiB, Served::kWhole},
-                                         FitCase{8 * kMiB, 4 * kMiB + 4096, Served::kWhole},
-                                         FitCase{8 * kMiB, 4 * kMiB, Served::kFresh},
-                                         FitCase{8 * kMiB, 8 * kMiB + 4096, Served::kFresh},
-                                         FitCase{8 * kMiB, 16 * kMiB, Served::kFresh}),
-                         [](testing::TestParamInfo<FitCase> const& info) {
-                             return "Kept" + std::to_string(info.param.kept / 1024) + "KiBAsked" +
-                                    std::to_string(info.param.request / 1024) + "KiB";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, MappedBlocksFit,
+    testing::Values(FitCase{8 * kMiB, 8 * kMiB, true}, FitCase{8 * kMiB, 5 * kMiB, true},
+                    FitCase{8 * kMiB, 4 * kMiB + 4096, true}, FitCase{8 * kMiB, 4 * kMiB, false},
+                    FitCase{8 * kMiB, 8 * kMiB + 4096, false}, FitCase{8 * kMiB, 16 * kMiB, false}),
+    [](testing::TestParamInfo<FitCase> const& info) {
+        return "Kept" + std::to_string(info.param.kept / 1024) + "KiBAsked" +
+               std::to_string(info.param.request / 1024) + "KiB";
+    });
+
+TEST(MappedBlocks, TheShortestKeptMappingThatHoldsARequestServesIt) {
+    Process process(256 * kMiB);
+    MappedBlocks& blocks = process.blocks;
+    Block const longer = blocks.Map(12 * kMiB);
+    Block const shorter = blocks.Map(6 * kMiB);
+    Block const shortest = blocks.Map(3 * kMiB);
+    blocks.Unmap(longer);
+    blocks.Unmap(shorter);
+    blocks.Unmap(shortest);
+    std::vector<Block> const got{blocks.Map(5 * kMiB), blocks.Map(7 * kMiB), blocks.Map(2 * kMiB)};
+    EXPECT_EQ(got[0].start, shorter.start);
+    EXPECT_EQ(got[1].start, longer.start);
+    EXPECT_EQ(got[2].start, shortest.start);
+    for (Block const& b : got) blocks.Unmap(b);
+}
 
 TEST(MappedBlocks, RequestsAreRoundedUpToWholePages) {
-    MappedBlocks blocks(64 * kMiB);
+    Process process(64 * kMiB);
+    MappedBlocks& blocks = process.blocks;
     std::size_t const page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     for (std::size_t const length :
          {std::size_t{0}, std::size_t{1}, page, page + 1, 3 * kMiB + 7}) {
@@ -106,9 +133,7 @@ TEST(MappedBlocks, RequestsAreRoundedUpToWholePages) {
         Block const b = blocks.Map(length);
         ASSERT_NE(b.start, nullptr);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b.start) % page, 0u);
-        EXPECT_GE(b.length, std::max<std::size_t>(length, 1));
-        EXPECT_EQ(b.length % page, 0u);
-        EXPECT_LT(b.length - length, page + 1);
+        EXPECT_EQ(b.length, (std::max<std::size_t>(length, 1) + page - 1) / page * page);
         // Every byte is there to be written.
         std::memset(b.start, 1, b.length);
         blocks.Unmap(b);
@@ -117,7 +142,8 @@ TEST(MappedBlocks, RequestsAreRoundedUpToWholePages) {
 }
 
 TEST(MappedBlocks, ARequestThereIsNoMemoryForGetsNothingAndCountsNothing) {
-    MappedBlocks blocks(64 * kMiB);
+    Process process(64 * kMiB);
+    MappedBlocks& blocks = process.blocks;
     for (std::size_t const length : {SIZE_MAX, SIZE_MAX - 4096, std::size_t{1} << 62}) {
         SCOPED_TRACE(length);
         Block const b = blocks.Map(length);
@@ -129,45 +155,84 @@ TEST(MappedBlocks, ARequestThereIsNoMemoryForGetsNothingAndCountsNothing) {
     EXPECT_EQ(blocks.MappedBytes(), 0u);
 }
 
-TEST(MappedBlocks, OverTheBoundOnlyTheExcessOfTheOldestKeptMappingGoes) {
-    MappedBlocks blocks(256 * kMiB);
-    Block const older = blocks.Map(8 * kMiB);
-    Block const newer = blocks.Map(8 * kMiB);
-    std::memset(older.start, 0x11, older.length);
-    blocks.Unmap(older);
-    blocks.Unmap(newer);
-    ASSERT_EQ(blocks.KeptBytes(), 16 * kMiB);
+TEST(MappedBlocks, OverTheBoundTheShortestKeptMappingThatCoversTheExcessGoesWhole) {
+    Process process(256 * kMiB);
+    MappedBlocks& blocks = process.blocks;
+    std::vector<Block> const held{blocks.Map(12 * kMiB), blocks.Map(4 * kMiB), blocks.Map(6 * kMiB),
+                                  blocks.Map(1 * kMiB)};
+    std::memset(held[0].start, 0x11, held[0].length);
+    for (int i = 0; i < 3; ++i) blocks.Unmap(held[i]);
+    ASSERT_EQ(blocks.KeptBytes(), 22 * kMiB);
 
-    // Fits neither kept mapping: 2 MiB more in use leave room for 14 kept.
-    Block const small = blocks.Map(2 * kMiB);
-    EXPECT_EQ(blocks.KeptBytes(), 14 * kMiB);
-    EXPECT_EQ(blocks.MappedBytes(), 16 * kMiB);
-    EXPECT_TRUE(IsMapped(older.start, 6 * kMiB));
-    EXPECT_FALSE(IsMapped(static_cast<char*>(older.start) + 6 * kMiB, 2 * kMiB));
+    // 5 MiB more held elsewhere: the 6 MiB mapping goes, not the 12 or the 4.
+    process.other += 5 * kMiB;
+    blocks.Unmap(held[3]);
+    EXPECT_EQ(blocks.KeptBytes(), 17 * kMiB);
+    EXPECT_FALSE(IsMapped(held[2].start, held[2].length));
+    EXPECT_TRUE(IsMapped(held[1].start, held[1].length));
 
-    // What is left of it still serves a request with its pages.
-    Block const rest = blocks.Map(6 * kMiB);
-    EXPECT_EQ(rest.start, older.start);
-    EXPECT_EQ(rest.length, 6 * kMiB);
-    EXPECT_TRUE(Holds(rest, 0, rest.length, 0x11));
-    blocks.Unmap(rest);
-    blocks.Unmap(small);
+    // The others still serve requests of their size with their pages.
+    Block const again = blocks.Map(12 * kMiB);
+    EXPECT_EQ(again.start, held[0].start);
+    EXPECT_TRUE(Holds(again, 0, again.length, 0x11));
+    blocks.Unmap(again);
 }
 
 TEST(MappedBlocks, KeepsNoMoreThanItsBound) {
-    MappedBlocks blocks(5 * kMiB);
+    Process process(5 * kMiB);
+    MappedBlocks& blocks = process.blocks;
     std::vector<Block> held;
     for (int i = 0; i < 4; ++i) held.push_back(blocks.Map(2 * kMiB));
     for (Block const& b : held) blocks.Unmap(b);
-    EXPECT_EQ(blocks.KeptBytes(), 5 * kMiB);
-    EXPECT_EQ(blocks.MappedBytes(), 5 * kMiB);
+    EXPECT_EQ(blocks.KeptBytes(), 4 * kMiB);
+    EXPECT_EQ(blocks.MappedBytes(), 4 * kMiB);
     // The oldest went first.
     EXPECT_FALSE(IsMapped(held[0].start, held[0].length));
     EXPECT_TRUE(IsMapped(held[3].start, held[3].length));
 }
 
+TEST(MappedBlocks, KeptMappingsMakeWayWhenTheRestOfTheProcessGrows) {
+    Process process(256 * kMiB, 2 * kMiB);
+    MappedBlocks& blocks = process.blocks;
+    Block const large = blocks.Map(16 * kMiB);
+    Block const small = blocks.Map(1 * kMiB);
+    Block const smaller = blocks.Map(1 * kMiB);
+    blocks.Unmap(large);
+    ASSERT_EQ(blocks.KeptBytes(), 16 * kMiB);
+    // A little more held elsewhere is let pass.
+    process.other += 2 * kMiB;
+    blocks.Unmap(small);
+    EXPECT_EQ(blocks.KeptBytes(), 17 * kMiB);
+    // As a render's output photo fills up: with 10 MiB more in all, 8 fit
+    // below the peak and 2 over it, so the 16 MiB mapping goes.
+    process.other += 8 * kMiB;
+    blocks.Unmap(smaller);
+    EXPECT_EQ(blocks.KeptBytes(), 2 * kMiB);
+    EXPECT_FALSE(IsMapped(large.start, large.length));
+}
+
+TEST(MappedBlocks, KeepsNothingWhenTheSystemCannotTellWhatTheProcessHolds) {
+    MappedBlocks blocks(256 * kMiB, 0, [] { return std::size_t{0}; });
+    Block const b = blocks.Map(4 * kMiB);
+    ASSERT_NE(b.start, nullptr);
+    blocks.Unmap(b);
+    EXPECT_EQ(blocks.KeptBytes(), 0u);
+    EXPECT_FALSE(IsMapped(b.start, b.length));
+}
+
+TEST(MappedBlocks, TheSystemsCountOfResidentBytesGrowsWithTouchedPages) {
+    std::size_t const before = MappedBlocks::ProcessResident();
+    EXPECT_GT(before, 0u);
+    MappedBlocks blocks(0);
+    Block const b = blocks.Map(32 * kMiB);
+    std::memset(b.start, 1, b.length);
+    EXPECT_GE(MappedBlocks::ProcessResident(), before + 30 * kMiB);
+    blocks.Unmap(b);
+}
+
 TEST(MappedBlocks, ReleaseUnmapsWhatIsKeptAndCountsThePeakAfresh) {
-    MappedBlocks blocks(256 * kMiB);
+    Process process(256 * kMiB);
+    MappedBlocks& blocks = process.blocks;
     Block const big = blocks.Map(32 * kMiB);
     Block const held = blocks.Map(1 * kMiB);
     blocks.Unmap(big);
@@ -193,7 +258,8 @@ TEST(MappedBlocks, ReleaseUnmapsWhatIsKeptAndCountsThePeakAfresh) {
 // out twice.
 TEST(MappedBlocks, KeptMappingsNeverRaiseThePeakOfARandomRun) {
     std::size_t const bound = 40 * kMiB;
-    MappedBlocks blocks(bound);
+    Process process(bound);
+    MappedBlocks& blocks = process.blocks;
     std::mt19937 random(42);
     std::uniform_int_distribution<std::size_t> lengths(1, 12 * kMiB);
     struct Held {
@@ -208,8 +274,7 @@ TEST(MappedBlocks, KeptMappingsNeverRaiseThePeakOfARandomRun) {
             std::size_t const length = lengths(random);
             Block const b = blocks.Map(length);
             ASSERT_NE(b.start, nullptr);
-            ASSERT_GE(b.length, length);
-            ASSERT_LT(b.length, 2 * MappedBlocks::PageRounded(length));
+            ASSERT_EQ(b.length, MappedBlocks::PageRounded(length));
             ++mark;
             static_cast<unsigned char*>(b.start)[0] = mark;
             static_cast<unsigned char*>(b.start)[b.length - 1] = mark;
