@@ -158,11 +158,11 @@ float HalationRadius(FilterParameters const& parameters, IntRect const& document
 }  // namespace FilmFocus
 
 template <class T, bool color>
-void Halation(RenderParameters<T>* params, ProgressRange& range, Image<float>& image) {
+void Halation(RenderParameters<T>* params, ProgressRange& range, Image<float>& image,
+              Image<float>& glow) {
     FilterParameters const& parameters = *params->parameters;
     int const opacity = parameters.GetParameter<int>("IRho"_key);
     if (opacity <= 0) return;
-    Image<float> glow(image.organization, image.Bounds());
     PixelOrganization const& layout = image.organization;
     int const treated = color ? layout.colorChannels : 1;
     float const threshold = static_cast<float>(
@@ -219,11 +219,13 @@ void BlurAndSharpen(RenderParameters<T>* params, ProgressRange& blurRange,
     double const sharpen = parameters.GetParameter<double>("CFsa"_key);
     bool const alpha = image.organization.hasAlpha;
     if (alpha) Premultiply(image, false, params->threads);
+    // One scratch image serves the glow, the blur and the sharpening in turn:
+    // each overwrites it before reading it.
     Image<float> scratch(image.organization, image.Bounds());
     if (color) {
-        Halation<T, true>(params, blurRange, image);
+        Halation<T, true>(params, blurRange, image, scratch);
     } else {
-        Halation<T, false>(params, blurRange, image);
+        Halation<T, false>(params, blurRange, image, scratch);
     }
     SharedAbortTester tester(*params->abortTester);
     if (strength > 0.0f) FilmBlur(*params, strength, blurRange, image, scratch, tester);
@@ -238,12 +240,14 @@ template void BlurAndSharpen(RenderParameters<unsigned short>*, ProgressRange&, 
 template void BlurAndSharpen(RenderParameters<float>*, ProgressRange&, ProgressRange&,
                              Image<float>&, bool);
 template void Halation<unsigned char, false>(RenderParameters<unsigned char>*, ProgressRange&,
-                                             Image<float>&);
+                                             Image<float>&, Image<float>&);
 template void Halation<unsigned char, true>(RenderParameters<unsigned char>*, ProgressRange&,
-                                            Image<float>&);
+                                            Image<float>&, Image<float>&);
 template void Halation<unsigned short, false>(RenderParameters<unsigned short>*, ProgressRange&,
-                                              Image<float>&);
+                                              Image<float>&, Image<float>&);
 template void Halation<unsigned short, true>(RenderParameters<unsigned short>*, ProgressRange&,
-                                             Image<float>&);
-template void Halation<float, false>(RenderParameters<float>*, ProgressRange&, Image<float>&);
-template void Halation<float, true>(RenderParameters<float>*, ProgressRange&, Image<float>&);
+                                             Image<float>&, Image<float>&);
+template void Halation<float, false>(RenderParameters<float>*, ProgressRange&, Image<float>&,
+                                     Image<float>&);
+template void Halation<float, true>(RenderParameters<float>*, ProgressRange&, Image<float>&,
+                                    Image<float>&);

@@ -21,6 +21,7 @@
 #include "framework/WaitingLoop.h"
 #include "framework/ZkProcess.h"
 #include "imaging/CopyInBands.h"
+#include "imaging/HostMemory.h"
 #include "imaging/Image.h"
 #include "imaging/Progress.h"
 
@@ -119,7 +120,13 @@ private:
             if (ZkResult const r = RunStage(*stage, block, output, range, progress)) return r;
             start = end;
         }
+        // The block's images go with it: the next block's take their place
+        // instead of joining them. After the last block nothing takes the
+        // place of the buffers kept for reuse, so they go before its output
+        // fills the rest of the photo.
+        record.output.reset();
         blockInput.reset();
+        if (index + 1 == record.blockCount) host_trim();
         if (ZkResult const r = configuration.WriteOutputPixels(output->buffer)) return r;
         progress.CompleteBlock();
         return kZkSuccess;

@@ -5,6 +5,7 @@
 #include "framework/Filter.h"
 #include "framework/LayerRender.h"
 #include "framework/RenderPipeline.h"
+#include "imaging/HostMemory.h"
 #include "imaging/TaskResult.h"
 
 namespace ZkProcess {
@@ -44,6 +45,9 @@ ZkResult RenderLayer(ProcessConfiguration& configuration, RenderPipeline<T>& pip
     if (!pipeline.TryClaim()) return kZkFailed;
     ZkResult const result = Guarded([&] { return LayerRender<T>(configuration, pipeline).Run(); });
     pipeline.Release();
+    // The large buffers the render's blocks freed were kept for its next
+    // blocks, not for after it.
+    host_trim();
     return result;
 }
 

@@ -1,26 +1,40 @@
 #include "imaging/HostMemory.h"
 
-#include <sys/mman.h>
-
 #include <cstddef>
 #include <cstdlib>
 
+#include "imaging/MappedBlocks.h"
+
 namespace {
 
-// Pixel buffers from this size on are mapped on their own and unmapped when
-// freed. From the heap, the large working images that render tasks free on
-// many threads stay resident in the allocator's per-thread pools, and a render
-// would hold far more memory than one block needs. Sanitizer builds keep every
-// buffer on the heap, where they check it.
+// Pixel buffers from this size on are mappings of their own, kept for reuse
+// when freed and released when a render ends. From the heap, the large
+// working images that render tasks free on many threads stay resident in the
+// allocator's per-thread pools, and a render would hold far more memory than
+// one block needs. Sanitizer builds keep every buffer on the heap, where they
+// check it.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr std::size_t kMappedFrom = ~std::size_t{0};
 #else
 constexpr std::size_t kMappedFrom = std::size_t{1} << 20;
 #endif
 
+// The most the kept mappings hold, whatever a render's peak was.
+constexpr std::size_t kKeptAtMost = std::size_t{1} << 30;
+// How far the kept mappings may take the process above the peak it would
+// have had without them: the system's count of its pages moves by a few
+// with every allocation elsewhere.
+constexpr std::size_t kOverPeakAtMost = std::size_t{4} << 20;
+
 // Before the pixels, keeping them as aligned as the heap's blocks: how the
 // block was made (its mapped length, 0 from the heap).
 constexpr std::size_t kHeader = 64;
+
+MappedBlocks& Mapped() {
+    // Never destroyed: buffers may be freed during the program's exit.
+    static MappedBlocks* const blocks = new MappedBlocks(kKeptAtMost, kOverPeakAtMost);
+    return *blocks;
+}
 
 }  // namespace
 
@@ -29,9 +43,10 @@ void* host_malloc(unsigned long size) {
     std::size_t const total = size + kHeader;
     void* block = nullptr;
     if (size >= kMappedFrom) {
-        block = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (block == MAP_FAILED) return nullptr;
-        *static_cast<std::size_t*>(block) = total;
+        MappedBlocks::Block const mapped = Mapped().Map(total);
+        if (!mapped.start) return nullptr;
+        block = mapped.start;
+        *static_cast<std::size_t*>(block) = mapped.length;
     } else {
         block = std::malloc(total);
         if (!block) return nullptr;
@@ -45,8 +60,19 @@ void host_free(void* p) {
     void* const block = static_cast<std::byte*>(p) - kHeader;
     std::size_t const mapped = *static_cast<std::size_t*>(block);
     if (mapped) {
-        munmap(block, mapped);
+        Mapped().Unmap({block, mapped});
     } else {
         std::free(block);
     }
+}
+
+void host_trim() {
+    Mapped().Release();
+}
+
+void host_written_in_parts(void* p) {
+    if (!p) return;
+    void* const block = static_cast<std::byte*>(p) - kHeader;
+    std::size_t const mapped = *static_cast<std::size_t*>(block);
+    if (mapped) MappedBlocks::SmallPages({block, mapped});
 }

@@ -1,0 +1,191 @@
+#include "imaging/MappedBlocks.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+// More kept mappings than this are not worth a search: a render's block
+// frees a handful of large images.
+constexpr std::size_t kKeptCountAtMost = 64;
+
+std::size_t PageSize() {
+    static std::size_t const size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return size;
+}
+
+// New pages come 2 MiB at a time where the system allows it: a fault per
+// 4 KiB page costs more than filling it.
+void PreferHugePages(void* block, std::size_t length) {
+    madvise(block, length, MADV_HUGEPAGE);
+}
+
+MappedBlocks::Block Fresh(std::size_t size) {
+    void* const block =
+        mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) return {};
+    PreferHugePages(block, size);
+    return {block, size};
+}
+
+}  // namespace
+
+MappedBlocks::MappedBlocks(std::size_t keptAtMost, std::size_t overPeakAtMost, Resident resident)
+    : keptAtMost(keptAtMost), overPeakAtMost(overPeakAtMost), resident(std::move(resident)) {}
+
+MappedBlocks::~MappedBlocks() {
+    Release();
+}
+
+std::size_t MappedBlocks::PageRounded(std::size_t length) {
+    std::size_t const page = PageSize();
+    if (length > SIZE_MAX - (page - 1)) return 0;
+    return (length + page - 1) / page * page;
+}
+
+std::size_t MappedBlocks::ProcessResident() {
+    // The second figure of statm: resident pages.
+    int const file = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (file < 0) return 0;
+    char text[128];
+    ssize_t const got = read(file, text, sizeof text - 1);
+    close(file);
+    if (got <= 0) return 0;
+    text[got] = '\0';
+    unsigned long long size = 0, pages = 0;
+    if (std::sscanf(text, "%llu %llu", &size, &pages) != 2) return 0;
+    return static_cast<std::size_t>(pages) * PageSize();
+}
+
+void MappedBlocks::SmallPages(Block block) {
+    madvise(block.start, block.length, MADV_NOHUGEPAGE);
+    // A kept mapping's pages are all there already: past the first page,
+    // which holds the caller's own record, they go back until written.
+    std::size_t const page = PageSize();
+    if (block.length > page) {
+        madvise(static_cast<std::byte*>(block.start) + page, block.length - page, MADV_DONTNEED);
+    }
+}
+
+auto MappedBlocks::Map(std::size_t length) -> Block {
+    std::size_t const size = PageRounded(std::max<std::size_t>(length, 1));
+    if (size == 0) return {};
+    // Measured before the lock: the system's count takes a file's read.
+    std::size_t const now = resident();
+    std::vector<Block> surplus;
+    Block block;
+    std::size_t mostBefore = 0, held = 0;
+    {
+        std::lock_guard lock(mutex);
+        // The kept mappings are resident; the new one will be.
+        held = now ? (now > keptBytes ? now - keptBytes : 0) + size : 0;
+        auto const fitting = Fitting(size);
+        if (fitting != kept.end()) {
+            block = {fitting->start, size};
+            // What the request leaves goes back to the system.
+            if (fitting->length > size) {
+                surplus.push_back(
+                    {static_cast<std::byte*>(fitting->start) + size, fitting->length - size});
+            }
+            keptBytes -= fitting->length;
+            kept.erase(fitting);
+        }
+        inUseBytes += size;
+        mostBefore = mostHeld;
+        TakeOverBound(held, surplus);
+    }
+    if (!block.start) {
+        // The surplus goes after, so that the new mapping cannot take its place.
+        block = Fresh(size);
+        if (!block.start) {
+            std::lock_guard lock(mutex);
+            inUseBytes -= size;
+            if (mostHeld == held) mostHeld = mostBefore;
+        }
+    }
+    for (Block const& b : surplus) munmap(b.start, b.length);
+    return block;
+}
+
+void MappedBlocks::Unmap(Block block) {
+    if (!block.start) return;
+    std::size_t const now = resident();
+    std::vector<Block> surplus;
+    {
+        std::lock_guard lock(mutex);
+        inUseBytes -= block.length;
+        kept.push_back(block);
+        keptBytes += block.length;
+        // Its pages are still resident, now among the kept ones.
+        TakeOverBound(now > keptBytes ? now - keptBytes : 0, surplus);
+    }
+    for (Block const& b : surplus) munmap(b.start, b.length);
+}
+
+void MappedBlocks::Release() {
+    std::vector<Block> all;
+    {
+        std::lock_guard lock(mutex);
+        all.swap(kept);
+        keptBytes = 0;
+        mostHeld = 0;
+    }
+    for (Block const& b : all) munmap(b.start, b.length);
+}
+
+std::size_t MappedBlocks::KeptBytes() const {
+    std::lock_guard lock(mutex);
+    return keptBytes;
+}
+
+std::size_t MappedBlocks::MappedBytes() const {
+    std::lock_guard lock(mutex);
+    return inUseBytes + keptBytes;
+}
+
+auto MappedBlocks::Fitting(std::size_t size) -> std::vector<Block>::iterator {
+    // The shortest that holds the request and is less than twice as long: a
+    // longer one is kept for a request of its own size.
+    auto fitting = kept.end();
+    for (auto k = kept.begin(); k != kept.end(); ++k) {
+        if (k->length >= size && k->length / 2 < size &&
+            (fitting == kept.end() || k->length < fitting->length)) {
+            fitting = k;
+        }
+    }
+    return fitting;
+}
+
+void MappedBlocks::TakeOverBound(std::size_t held, std::vector<Block>& out) {
+    auto const unmap = [&](std::vector<Block>::iterator k) {
+        keptBytes -= k->length;
+        out.push_back(*k);
+        kept.erase(k);
+    };
+    while (kept.size() > kKeptCountAtMost) unmap(kept.begin());
+    mostHeld = std::max(mostHeld, held);
+    // Pages kept beyond this would hold the process above its peak.
+    std::size_t const allowed = held ? std::min(keptAtMost, mostHeld - held + overPeakAtMost) : 0;
+    while (keptBytes > allowed) {
+        // The shortest that covers the excess, else the longest.
+        std::size_t const excess = keptBytes - allowed;
+        auto victim = kept.begin();
+        for (auto k = kept.begin(); k != kept.end(); ++k) {
+            bool const covers = k->length >= excess;
+            bool const victimCovers = victim->length >= excess;
+            if (covers ? !victimCovers || k->length < victim->length
+                       : !victimCovers && k->length > victim->length) {
+                victim = k;
+            }
+        }
+        unmap(victim);
+    }
+}

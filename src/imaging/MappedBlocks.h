@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+// Large buffers as anonymous mappings of their own, each page faulted in on
+// first use. A mapping given back is kept for the next request rather than
+// unmapped: a render frees and asks for working images of about the same
+// sizes block after block, and a kept mapping's pages are already there.
+// The shortest kept mapping that holds a request with less than half to
+// spare serves it, and gives the pages past it back.
+//
+// Kept pages must not raise the process's peak: what it holds stays within
+// the most it would have held without them since the last release, give or
+// take overPeakAtMost (the system's count moves by a few pages with every
+// allocation elsewhere, and a working image is not worth unmapping for
+// them). That is measured, not counted, whenever a mapping is asked for or
+// given back: buffers fill up after they are made (a render's output photo,
+// block by block), so kept mappings are unmapped as the rest of the process
+// grows, whole so that the others keep serving requests of their size.
+// Safe to use from any thread.
+class MappedBlocks {
+public:
+    // The bytes the process holds in memory now (0: unknown, keep nothing).
+    using Resident = std::function<std::size_t()>;
+
+    // Keeps at most keptAtMost bytes of mappings nobody uses.
+    explicit MappedBlocks(std::size_t keptAtMost, std::size_t overPeakAtMost = 0,
+                          Resident resident = ProcessResident);
+    ~MappedBlocks();
+    MappedBlocks(MappedBlocks const&) = delete;
+    MappedBlocks& operator=(MappedBlocks const&) = delete;
+
+    struct Block {
+        void* start = nullptr;
+        std::size_t length = 0;
+    };
+
+    // A readable and writable mapping of length bytes rounded up to whole
+    // pages, its contents unspecified; a null start when there is no memory
+    // for it.
+    Block Map(std::size_t length);
+    // Takes back a mapping Map gave.
+    void Unmap(Block block);
+    // Unmaps every kept mapping, and measures the peak afresh.
+    void Release();
+
+    // Bytes of mappings nobody uses.
+    std::size_t KeptBytes() const;
+    // Bytes of mappings in use and kept.
+    std::size_t MappedBytes() const;
+
+    // length rounded up to whole pages (0 when that does not fit).
+    static std::size_t PageRounded(std::size_t length);
+    // The process's resident bytes as the system counts them (0 when it
+    // cannot tell).
+    static std::size_t ProcessResident();
+    // New mappings take huge pages where the system allows, as a working
+    // image is written end to end right after it is made. This gives a
+    // mapping in use small pages instead, for one written a part at a time,
+    // and gives back what it holds past its first page (which then reads 0).
+    static void SmallPages(Block block);
+
+private:
+    // The kept mapping that serves a request of size bytes (end when none does).
+    std::vector<Block>::iterator Fitting(std::size_t size);
+    // With `held` bytes held by the process without the kept ones: takes
+    // kept mappings out until the bounds hold; the caller unmaps them once
+    // the lock is let go.
+    void TakeOverBound(std::size_t held, std::vector<Block>& out);
+
+    std::size_t const keptAtMost;
+    std::size_t const overPeakAtMost;
+    Resident const resident;
+    mutable std::mutex mutex;
+    std::vector<Block> kept;  // oldest first
+    std::size_t keptBytes = 0;
+    std::size_t inUseBytes = 0;
+    // The most the process held without the kept mappings.
+    std::size_t mostHeld = 0;
+};

@@ -1,0 +1,148 @@
+// The one allocation pair for pixel memory.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "imaging/HostMemory.h"
+
+namespace {
+
+constexpr unsigned long kMiB = 1ul << 20;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kOnTheHeap = true;
+#else
+constexpr bool kOnTheHeap = false;
+#endif
+
+class HostMemorySizes : public testing::TestWithParam<unsigned long> {};
+
+TEST_P(HostMemorySizes, EveryByteIsWritableAndThePixelsAreAlignedAsTheHeapsBlocks) {
+    unsigned long const size = GetParam();
+    auto* const p = static_cast<unsigned char*>(host_malloc(size));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % alignof(std::max_align_t), 0u);
+    std::memset(p, 0xa5, size);
+    if (size > 0) {
+        EXPECT_EQ(p[size - 1], 0xa5);
+    }
+    host_free(p);
+}
+
+// Either side of the size from which buffers are mappings of their own.
+INSTANTIATE_TEST_SUITE_P(Bytes, HostMemorySizes,
+                         testing::Values(0ul, 1ul, 63ul, 4095ul, kMiB - 65, kMiB - 64, kMiB - 1,
+                                         kMiB, kMiB + 1, 5 * kMiB + 3, 48 * kMiB));
+
+// Under AddressSanitizer this needs the allocator to return null, as this
+// program's options ask (ImageBufferTest.cpp).
+TEST(HostMemory, ASizeNoMemoryHoldsGetsNull) {
+    for (unsigned long const size : {~0ul, ~0ul - 64, ~0ul - 4096 - 64, 1ul << 62}) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(host_malloc(size), nullptr);
+    }
+    host_free(nullptr);
+}
+
+TEST(HostMemory, AFreedLargeBufferServesTheNextOneWithItsPagesUntilTrimmed) {
+    if (kOnTheHeap) GTEST_SKIP() << "sanitizer builds keep every buffer on the heap";
+    host_trim();
+    auto* const first = static_cast<unsigned char*>(host_malloc(8 * kMiB));
+    ASSERT_NE(first, nullptr);
+    std::memset(first, 0x3c, 8 * kMiB);
+    host_free(first);
+    auto* const second = static_cast<unsigned char*>(host_malloc(8 * kMiB));
+    ASSERT_EQ(second, first);
+    // A fresh mapping would read 0.
+    EXPECT_EQ(second[0], 0x3c);
+    EXPECT_EQ(second[8 * kMiB - 1], 0x3c);
+    host_free(second);
+
+    host_trim();
+    // The page the buffer started on is gone: mincore fails on a hole.
+    long const page = sysconf(_SC_PAGESIZE);
+    void* const start = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(first) /
+                                                static_cast<std::uintptr_t>(page) *
+                                                static_cast<std::uintptr_t>(page));
+    unsigned char residency = 0;
+    EXPECT_NE(mincore(start, 1, &residency), 0);
+}
+
+TEST(HostMemory, ABufferWrittenInPartsHoldsOnlyThePartsWritten) {
+    if (kOnTheHeap) GTEST_SKIP() << "sanitizer builds keep every buffer on the heap";
+    long const page = sysconf(_SC_PAGESIZE);
+    // Freed and asked for again, it comes back with every page there.
+    host_trim();
+    auto* p = static_cast<unsigned char*>(host_malloc(8 * kMiB));
+    ASSERT_NE(p, nullptr);
+    std::memset(p, 0x5a, 8 * kMiB);
+    host_free(p);
+    p = static_cast<unsigned char*>(host_malloc(8 * kMiB));
+    ASSERT_NE(p, nullptr);
+
+    host_written_in_parts(p);
+    unsigned char* const second = p + 2 * page;
+    void* const secondPage = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(second) /
+                                                     static_cast<std::uintptr_t>(page) *
+                                                     static_cast<std::uintptr_t>(page));
+    unsigned char residency = 1;
+    ASSERT_EQ(mincore(secondPage, 1, &residency), 0);
+    EXPECT_EQ(residency & 1, 0);
+    EXPECT_EQ(p[8 * kMiB - 1], 0);
+    // Written again, a part holds what was written; the buffer frees as any.
+    second[0] = 7;
+    EXPECT_EQ(second[0], 7);
+    host_free(p);
+}
+
+// Render tasks allocate and free working images on many threads at once: no
+// buffer is handed out twice, and every one keeps what its thread wrote.
+TEST(HostMemory, ManyThreadsAllocateAndFreeAtOnce) {
+    constexpr int kThreads = 8;
+    std::vector<std::thread> threads;
+    std::vector<int> faults(kThreads, 0);
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &faults] {
+            std::mt19937 random(static_cast<unsigned>(t));
+            unsigned long const sizes[] = {100, 70 * 1024, kMiB, 3 * kMiB + 5, 9 * kMiB};
+            struct Held {
+                unsigned char* p;
+                unsigned long size;
+            };
+            std::vector<Held> held;
+            auto const mark = static_cast<unsigned char>(t + 1);
+            for (int i = 0; i < 300; ++i) {
+                if (held.size() < 3 && random() % 2) {
+                    unsigned long const size = sizes[random() % 5];
+                    auto* const p = static_cast<unsigned char*>(host_malloc(size));
+                    if (!p) {
+                        ++faults[t];
+                        continue;
+                    }
+                    p[0] = p[size / 2] = p[size - 1] = mark;
+                    held.push_back({p, size});
+                } else if (!held.empty()) {
+                    Held const h = held.back();
+                    held.pop_back();
+                    if (h.p[0] != mark || h.p[h.size / 2] != mark || h.p[h.size - 1] != mark) {
+                        ++faults[t];
+                    }
+                    host_free(h.p);
+                }
+                if (t == 0 && i % 50 == 0) host_trim();
+            }
+            for (Held const& h : held) host_free(h.p);
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(faults[t], 0) << "thread " << t;
+}
+
+}  // namespace

@@ -1,0 +1,300 @@
+// Large buffers kept for reuse when freed: what the next request gets, and
+// how much memory stays mapped meanwhile.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "imaging/MappedBlocks.h"
+
+namespace {
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+using Block = MappedBlocks::Block;
+
+// The process as most of these tests see it: every mapped page resident,
+// beside what the rest of it holds.
+struct Process {
+    std::size_t other = 64 * kMiB;
+    MappedBlocks blocks;
+
+    explicit Process(std::size_t keptAtMost, std::size_t overPeakAtMost = 0)
+        : blocks(keptAtMost, overPeakAtMost, [this] { return other + blocks.MappedBytes(); }) {}
+};
+
+// Whether every page of the range is mapped: mincore fails on a hole.
+bool IsMapped(void const* start, std::size_t length) {
+    std::size_t const page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> residency((length + page - 1) / page);
+    return mincore(const_cast<void*>(start), length, residency.data()) == 0;
+}
+
+// Whether bytes [from, to) of the block all hold v.
+bool Holds(Block const& block, std::size_t from, std::size_t to, unsigned char v) {
+    auto const* bytes = static_cast<unsigned char const*>(block.start);
+    return std::all_of(bytes + from, bytes + to, [v](unsigned char b) { return b == v; });
+}
+
+TEST(MappedBlocks, AMappingGivenBackServesTheNextRequestWithItsPages) {
+    Process process(64 * kMiB);
+    MappedBlocks& blocks = process.blocks;
+    Block const first = blocks.Map(8 * kMiB);
+    ASSERT_NE(first.start, nullptr);
+    EXPECT_EQ(first.length, 8 * kMiB);
+    std::memset(first.start, 0x5a, first.length);
+    blocks.Unmap(first);
+    EXPECT_EQ(blocks.KeptBytes(), 8 * kMiB);
+
+    Block const second = blocks.Map(8 * kMiB);
+    EXPECT_EQ(second.start, first.start);
+    // A fresh mapping would read 0.
+    EXPECT_TRUE(Holds(second, 0, second.length, 0x5a));
+    EXPECT_EQ(blocks.KeptBytes(), 0u);
+    EXPECT_EQ(blocks.MappedBytes(), 8 * kMiB);
+    blocks.Unmap(second);
+}
+
+// A kept mapping of one length asked for another.
+struct FitCase {
+    std::size_t kept, request;
+    bool reused;
+};
+
+class MappedBlocksFit : public testing::TestWithParam<FitCase> {};
+
+TEST_P(MappedBlocksFit, TheKeptMappingServesWhatItHoldsWithLessThanHalfToSpare) {
+    FitCase const& c = GetParam();
+    Process process(256 * kMiB);
+    MappedBlocks& blocks = process.blocks;
+    Block const kept = blocks.Map(c.kept);
+    std::memset(kept.start, 0x33, kept.length);
+    blocks.Unmap(kept);
+
+    Block const got = blocks.Map(c.request);
+    ASSERT_NE(got.start, nullptr);
+    EXPECT_EQ(got.length, c.request);
+    if (c.reused) {
+        EXPECT_EQ(got.start, kept.start);
+        EXPECT_TRUE(Holds(got, 0, got.length, 0x33));
+        if (kept.length > got.length) {
+            EXPECT_FALSE(
+                IsMapped(static_cast<char*>(kept.start) + got.length, kept.length - got.length));
+        }
+        EXPECT_EQ(blocks.MappedBytes(), got.length);
+    } else {
+        // A fresh mapping reads 0.
+        EXPECT_TRUE(Holds(got, 0, got.length, 0));
+        // Nothing more is mapped than the most in use at once.
+        EXPECT_LE(blocks.MappedBytes(), std::max(c.kept, got.length));
+    }
+    blocks.Unmap(got);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, MappedBlocksFit,
+    testing::Values(FitCase{8 * kMiB, 8 * kMiB, true}, FitCase{8 * kMiB, 5 * kMiB, true},
+                    FitCase{8 * kMiB, 4 * kMiB + 4096, true}, FitCase{8 * kMiB, 4 * kMiB, false},
+                    FitCase{8 * kMiB, 8 * kMiB + 4096, false}, FitCase{8 * kMiB, 16 * kMiB, false}),
+    [](testing::TestParamInfo<FitCase> const& info) {
+        return "Kept" + std::to_string(info.param.kept / 1024) + "KiBAsked" +
+               std::to_string(info.param.request / 1024) + "KiB";
+    });
+
+TEST(MappedBlocks, TheShortestKeptMappingThatHoldsARequestServesIt) {
+    Process process(256 * kMiB);
+    MappedBlocks& blocks = process.blocks;
+    Block const longer = blocks.Map(12 * kMiB);
+    Block const shorter = blocks.Map(6 * kMiB);
+    Block const shortest = blocks.Map(3 * kMiB);
+    blocks.Unmap(longer);
+    blocks.Unmap(shorter);
+    blocks.Unmap(shortest);
+    std::vector<Block> const got{blocks.Map(5 * kMiB), blocks.Map(7 * kMiB), blocks.Map(2 * kMiB)};
+    EXPECT_EQ(got[0].start, shorter.start);
+    EXPECT_EQ(got[1].start, longer.start);
+    EXPECT_EQ(got[2].start, shortest.start);
+    for (Block const& b : got) blocks.Unmap(b);
+}
+
+TEST(MappedBlocks, RequestsAreRoundedUpToWholePages) {
+    Process process(64 * kMiB);
+    MappedBlocks& blocks = process.blocks;
+    std::size_t const page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    for (std::size_t const length :
+         {std::size_t{0}, std::size_t{1}, page, page + 1, 3 * kMiB + 7}) {
+        SCOPED_TRACE(length);
+        Block const b = blocks.Map(length);
+        ASSERT_NE(b.start, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b.start) % page, 0u);
+        EXPECT_EQ(b.length, (std::max<std::size_t>(length, 1) + page - 1) / page * page);
+        // Every byte is there to be written.
+        std::memset(b.start, 1, b.length);
+        blocks.Unmap(b);
+        blocks.Release();
+    }
+}
+
+TEST(MappedBlocks, ARequestThereIsNoMemoryForGetsNothingAndCountsNothing) {
+    Process process(64 * kMiB);
+    MappedBlocks& blocks = process.blocks;
+    for (std::size_t const length : {SIZE_MAX, SIZE_MAX - 4096, std::size_t{1} << 62}) {
+        SCOPED_TRACE(length);
+        Block const b = blocks.Map(length);
+        EXPECT_EQ(b.start, nullptr);
+        EXPECT_EQ(b.length, 0u);
+        EXPECT_EQ(blocks.MappedBytes(), 0u);
+    }
+    blocks.Unmap(Block{});
+    EXPECT_EQ(blocks.MappedBytes(), 0u);
+}
+
+TEST(MappedBlocks, OverTheBoundTheShortestKeptMappingThatCoversTheExcessGoesWhole) {
+    Process process(256 * kMiB);
+    MappedBlocks& blocks = process.blocks;
+    std::vector<Block> const held{blocks.Map(12 * kMiB), blocks.Map(4 * kMiB), blocks.Map(6 * kMiB),
+                                  blocks.Map(1 * kMiB)};
+    std::memset(held[0].start, 0x11, held[0].length);
+    for (int i = 0; i < 3; ++i) blocks.Unmap(held[i]);
+    ASSERT_EQ(blocks.KeptBytes(), 22 * kMiB);
+
+    // 5 MiB more held elsewhere: the 6 MiB mapping goes, not the 12 or the 4.
+    process.other += 5 * kMiB;
+    blocks.Unmap(held[3]);
+    EXPECT_EQ(blocks.KeptBytes(), 17 * kMiB);
+    EXPECT_FALSE(IsMapped(held[2].start, held[2].length));
+    EXPECT_TRUE(IsMapped(held[1].start, held[1].length));
+
+    // The others still serve requests of their size with their pages.
+    Block const again = blocks.Map(12 * kMiB);
+    EXPECT_EQ(again.start, held[0].start);
+    EXPECT_TRUE(Holds(again, 0, again.length, 0x11));
+    blocks.Unmap(again);
+}
+
+TEST(MappedBlocks, KeepsNoMoreThanItsBound) {
+    Process process(5 * kMiB);
+    MappedBlocks& blocks = process.blocks;
+    std::vector<Block> held;
+    for (int i = 0; i < 4; ++i) held.push_back(blocks.Map(2 * kMiB));
+    for (Block const& b : held) blocks.Unmap(b);
+    EXPECT_EQ(blocks.KeptBytes(), 4 * kMiB);
+    EXPECT_EQ(blocks.MappedBytes(), 4 * kMiB);
+    // The oldest went first.
+    EXPECT_FALSE(IsMapped(held[0].start, held[0].length));
+    EXPECT_TRUE(IsMapped(held[3].start, held[3].length));
+}
+
+TEST(MappedBlocks, KeptMappingsMakeWayWhenTheRestOfTheProcessGrows) {
+    Process process(256 * kMiB, 2 * kMiB);
+    MappedBlocks& blocks = process.blocks;
+    Block const large = blocks.Map(16 * kMiB);
+    Block const small = blocks.Map(1 * kMiB);
+    Block const smaller = blocks.Map(1 * kMiB);
+    blocks.Unmap(large);
+    ASSERT_EQ(blocks.KeptBytes(), 16 * kMiB);
+    // A little more held elsewhere is let pass.
+    process.other += 2 * kMiB;
+    blocks.Unmap(small);
+    EXPECT_EQ(blocks.KeptBytes(), 17 * kMiB);
+    // As a render's output photo fills up: with 10 MiB more in all, 8 fit
+    // below the peak and 2 over it, so the 16 MiB mapping goes.
+    process.other += 8 * kMiB;
+    blocks.Unmap(smaller);
+    EXPECT_EQ(blocks.KeptBytes(), 2 * kMiB);
+    EXPECT_FALSE(IsMapped(large.start, large.length));
+}
+
+TEST(MappedBlocks, KeepsNothingWhenTheSystemCannotTellWhatTheProcessHolds) {
+    MappedBlocks blocks(256 * kMiB, 0, [] { return std::size_t{0}; });
+    Block const b = blocks.Map(4 * kMiB);
+    ASSERT_NE(b.start, nullptr);
+    blocks.Unmap(b);
+    EXPECT_EQ(blocks.KeptBytes(), 0u);
+    EXPECT_FALSE(IsMapped(b.start, b.length));
+}
+
+TEST(MappedBlocks, TheSystemsCountOfResidentBytesGrowsWithTouchedPages) {
+    std::size_t const before = MappedBlocks::ProcessResident();
+    EXPECT_GT(before, 0u);
+    MappedBlocks blocks(0);
+    Block const b = blocks.Map(32 * kMiB);
+    std::memset(b.start, 1, b.length);
+    EXPECT_GE(MappedBlocks::ProcessResident(), before + 30 * kMiB);
+    blocks.Unmap(b);
+}
+
+TEST(MappedBlocks, ReleaseUnmapsWhatIsKeptAndCountsThePeakAfresh) {
+    Process process(256 * kMiB);
+    MappedBlocks& blocks = process.blocks;
+    Block const big = blocks.Map(32 * kMiB);
+    Block const held = blocks.Map(1 * kMiB);
+    blocks.Unmap(big);
+    blocks.Release();
+    EXPECT_EQ(blocks.KeptBytes(), 0u);
+    EXPECT_EQ(blocks.MappedBytes(), 1 * kMiB);
+    EXPECT_FALSE(IsMapped(big.start, big.length));
+    EXPECT_TRUE(IsMapped(held.start, held.length));
+
+    // From here the most in use is 1 + 16 MiB, not the 33 of before.
+    Block const eight = blocks.Map(8 * kMiB);
+    blocks.Unmap(eight);
+    Block const sixteen = blocks.Map(16 * kMiB);
+    EXPECT_EQ(blocks.MappedBytes(), 17 * kMiB);
+    EXPECT_EQ(blocks.KeptBytes(), 0u);
+    blocks.Unmap(sixteen);
+    blocks.Unmap(held);
+}
+
+// A render's pattern, at random: requests of many sizes, several held at
+// once, given back in any order. Whatever is kept never takes the mapped
+// total above the most the caller held at once, and no mapping is handed
+// out twice.
+TEST(MappedBlocks, KeptMappingsNeverRaiseThePeakOfARandomRun) {
+    std::size_t const bound = 40 * kMiB;
+    Process process(bound);
+    MappedBlocks& blocks = process.blocks;
+    std::mt19937 random(42);
+    std::uniform_int_distribution<std::size_t> lengths(1, 12 * kMiB);
+    struct Held {
+        Block block;
+        unsigned char mark;
+    };
+    std::vector<Held> held;
+    std::size_t heldBytes = 0, mostHeld = 0;
+    unsigned char mark = 0;
+    for (int step = 0; step < 400; ++step) {
+        if (held.size() < 6 && (held.empty() || random() % 2)) {
+            std::size_t const length = lengths(random);
+            Block const b = blocks.Map(length);
+            ASSERT_NE(b.start, nullptr);
+            ASSERT_EQ(b.length, MappedBlocks::PageRounded(length));
+            ++mark;
+            static_cast<unsigned char*>(b.start)[0] = mark;
+            static_cast<unsigned char*>(b.start)[b.length - 1] = mark;
+            held.push_back({b, mark});
+            heldBytes += b.length;
+        } else {
+            std::size_t const i = random() % held.size();
+            Held const h = held[i];
+            held.erase(held.begin() + static_cast<std::ptrdiff_t>(i));
+            ASSERT_EQ(static_cast<unsigned char*>(h.block.start)[0], h.mark);
+            ASSERT_EQ(static_cast<unsigned char*>(h.block.start)[h.block.length - 1], h.mark);
+            blocks.Unmap(h.block);
+            heldBytes -= h.block.length;
+        }
+        mostHeld = std::max(mostHeld, heldBytes);
+        ASSERT_EQ(blocks.MappedBytes(), heldBytes + blocks.KeptBytes());
+        ASSERT_LE(blocks.MappedBytes(), mostHeld);
+        ASSERT_LE(blocks.KeptBytes(), bound);
+    }
+    for (Held const& h : held) blocks.Unmap(h.block);
+}
+
+}  // namespace
