@@ -35,12 +35,13 @@ for target in "${built[@]}"; do
   fi
 done
 
-failed=()
-for target in "${built[@]}"; do
-  seeds=$root/fuzz/corpus/${corpus[$target]}
-  found=$build/corpus/${corpus[$target]}
-  artifacts=$build/artifacts/$target
-  log=$build/$target.log
+# Runs one target over its corpus and says how it went.
+fuzz_one() {
+  local target=$1
+  local seeds=$root/fuzz/corpus/${corpus[$target]}
+  local found=$build/corpus/${corpus[$target]}
+  local artifacts=$build/artifacts/$target
+  local log=$build/$target.log
   mkdir -p "$found" "$artifacts"
   # A photo may take up to a gigabyte of pixels, more than libFuzzer's default limit.
   if "$build/$target" -max_total_time="$seconds" -timeout=120 -rss_limit_mb=6144 \
@@ -49,12 +50,28 @@ for target in "${built[@]}"; do
   else
     echo "fuzz: $target FAILED; its input is in $artifacts" >&2
     tail -n 80 "$log" >&2
-    failed+=("$target")
+    return 1
   fi
+}
+
+# As many targets at once as there are cores: each fuzzes on one thread.
+total=${#built[@]}
+failed=()
+declare -A running=()
+while ((${#built[@]} || ${#running[@]})); do
+  if ((${#built[@]})) && ((${#running[@]} < $(nproc))); then
+    fuzz_one "${built[0]}" &
+    running[$!]=${built[0]}
+    built=("${built[@]:1}")
+    continue
+  fi
+  ended=
+  wait -n -p ended "${!running[@]}" || failed+=("${running[$ended]}")
+  unset "running[$ended]"
 done
 
 if ((${#failed[@]})); then
-  echo "fuzz: ${#failed[@]} of ${#built[@]} targets failed: ${failed[*]}" >&2
+  echo "fuzz: ${#failed[@]} of $total targets failed: ${failed[*]}" >&2
   exit 1
 fi
-echo "fuzz: ${#built[@]} targets ran ${seconds} s each without a fault"
+echo "fuzz: $total targets ran ${seconds} s each without a fault"

@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkgconf
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev clang-format lld
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-scxml-dev qt6-tools-dev qt6-l10n-tools
   libjpeg62-turbo-dev libtiff-dev liblcms2-dev libexempi-dev libexiv2-dev libxcb1-dev

@@ -3,7 +3,9 @@
 # build first, then the tests marked for it again under each sanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-jobs=$(nproc)
+# Twice as many tests as cores: many of them wait on events or the network
+# more than they compute.
+jobs=$((2 * $(nproc)))
 passed=0
 failed=0
 failed_names=()

@@ -126,9 +126,10 @@ void ExpectSame(Image<T> const& a, Image<T> const& b, char const* what) {
     EXPECT_EQ(DifferingSamples(a, b), 0) << what;
 }
 
-// 1100 pixels wide: two blocks of side 1000, one of side 2000. The sanitizer
-// trees take a strip of a few rows.
-int const kCutWidth = 1100, kCutHeight = film_test::kSanitized ? 48 : 320;
+// 1100 pixels wide: two blocks of side 1000, one of side 2000; tall enough
+// for eight tasks of many rows each. The sanitizer trees take a strip of a
+// few rows.
+int const kCutWidth = 1100, kCutHeight = film_test::kSanitized ? 48 : 160;
 
 // The crop of the photo at the test's depth, placed at (0, 0) as the engine's layer.
 template <class T>

@@ -14,6 +14,7 @@
 #include "framework/ProgressAbortDelegate.h"
 #include "framework/support/TestHostAdapter.h"
 #include "imaging/RenderException.h"
+#include "support/PoolThreads.h"
 #include "support/WaitUntil.h"
 
 namespace framework_test {
@@ -286,6 +287,10 @@ void PostRender(InMemoryRender<unsigned char>& render, ZkResult& result, std::at
 }
 
 TEST(RenderReentry, NestedRenderNeitherLosesNorTakesTheOuterCancel) {
+    // The outer render's tasks hold their pool threads until the nested render
+    // is done, so the nested one needs threads of its own however few cores
+    // the machine has.
+    velmo::test::PoolThreads const pool(8);
     InMemoryRender<unsigned char> outer(kThreeBlocks, std::make_shared<InvertFilter>(10, 2));
     InMemoryRender<unsigned char> nested(IntRect(0, 0, 25, 15),
                                          std::make_shared<InvertFilter>(8, 3));

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <QThreadPool>
 #include <cstring>
 
 #include "host/ImageResize.h"
 #include "host/TileBatch.h"
+#include "support/PoolThreads.h"
 
 namespace {
 
@@ -33,18 +33,6 @@ bool Same(Image<T> const& a, Image<T> const& b) {
     return r == b.Bounds();
 }
 
-// Runs with the global pool limited to a number of threads.
-class PoolThreads {
-public:
-    explicit PoolThreads(int n) : saved(QThreadPool::globalInstance()->maxThreadCount()) {
-        QThreadPool::globalInstance()->setMaxThreadCount(n);
-    }
-    ~PoolThreads() { QThreadPool::globalInstance()->setMaxThreadCount(saved); }
-
-private:
-    int saved;
-};
-
 template <class T>
 class TiledScalingTest : public ::testing::Test {};
 using SampleTypes = ::testing::Types<unsigned char, unsigned short>;
@@ -69,7 +57,7 @@ TYPED_TEST(TiledScalingTest, TilesEqualOneWholeScaling) {
         Image<T> whole(PixelOrganization(), c.destination);
         ZkImageUtils::ScaleImage<T>(whole, *source, c.source, c.destination, c.kernel);
         for (int threads : {1, 2, 8}) {
-            PoolThreads const pool(threads);
+            velmo::test::PoolThreads const pool(threads);
             auto const tiled = std::make_shared<Image<T>>(PixelOrganization(), c.destination);
             EXPECT_EQ(ImageResize::ScaleInTiles<T>(tiled, source, c.source, c.destination, c.kernel,
                                                    threads),
@@ -141,7 +129,7 @@ TEST(TiledScaling, TileResultsFoldToTheLastFailure) {
 }
 
 TEST(TiledScaling, ACancelledBatchSkipsWhatHasNotBegun) {
-    PoolThreads const pool(1);
+    velmo::test::PoolThreads const pool(1);
     std::atomic<int> ran{0};
     std::atomic<bool> release{false};
     std::vector<TileBatch::Job> jobs(5, [&] {

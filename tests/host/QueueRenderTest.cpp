@@ -224,7 +224,12 @@ TEST_F(QueueRenderTest, KilledRenderLeavesEachPhotoWholeOrRendered) {
         ASSERT_NE(rendered[i], Pixels(real[i])) << "the child did not render";
 
     int untouched = 0, done = 0;
+    // The sanitizer trees render ten to fifty times slower: a few kills there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    int const rounds = 4;
+#else
     int const rounds = 12;
+#endif
     for (int round = 0; round < rounds; ++round) {
         QString const name = QStringLiteral("round%1").arg(round);
         ASSERT_TRUE(root.mkdir(name));
