@@ -3,6 +3,7 @@
 #include <QVariant>
 #include <memory>
 
+#include "framework/ParameterKey.h"
 #include "panels/ColorFilmDialog.h"
 
 class CameraWindow;
@@ -94,6 +95,9 @@ private:
     void CreateLookStrips();
     // A random look that carries the given double exposure layers.
     FilterParametersMap RandomLookWithDoubleExposure(QVariant const& layers);
+
+    // The parameter that holds the double exposure's layers.
+    static constexpr int kDoubleExposureKey = "MEly"_key;
 
     // Destroyed with the window, before the camera whose news button it
     // answers.

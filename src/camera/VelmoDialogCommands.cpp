@@ -29,7 +29,6 @@ namespace {
 QString const kBrowseDirKey = QStringLiteral("BrowseDir");
 // In FILTER_DIALOG_GROUP: bool, whether new photos get a random look.
 QString const kRandomizeInitialParametersKey = QStringLiteral("Randomize Initial Parameters");
-constexpr int kDoubleExposureKey = "MEly"_key;
 constexpr int kModifiedKey = "SEmo"_key;
 // A double exposure picture lies over the photo at this opacity.
 constexpr float kDoubleExposureOpacity = 0.25f;

@@ -8,13 +8,6 @@
 #include "dialog/MultipleThumbnailsWidget.h"
 #include "framework/GeneralFilter.h"
 #include "framework/IHostAdapter.h"
-#include "framework/ParameterKey.h"
-
-namespace {
-
-constexpr int kDoubleExposureKey = "MEly"_key;
-
-}  // namespace
 
 FilterParametersMap VelmoDialog::RandomLookWithDoubleExposure(QVariant const& layers) {
     FilterParametersMap look = lookStrips->GenerateRandomFullParametersMap();

@@ -13,7 +13,9 @@ namespace {
 DialogShell* installedShell = nullptr;
 DialogPrompts* installedPrompts = nullptr;
 
-QString ProductName() {
+// The product's name for window titles; the application's while no identity
+// is registered.
+QString ProductTitle() {
     IProductIdentity const* const identity = RegisteredProductIdentity();
     return identity ? identity->GetProductName() : QApplication::applicationDisplayName();
 }
@@ -21,7 +23,7 @@ QString ProductName() {
 }  // namespace
 
 QString DialogShell::FullProductName() const {
-    return ProductName();
+    return ProductTitle();
 }
 
 void DialogShell::ShowPreferences(QWidget*, std::function<void()> const&) {}
@@ -30,8 +32,8 @@ void DialogShell::ImportUserSettings(std::function<void()> const&) {}
 
 void DialogShell::ShowAbout(QWidget* parent) {
     QMessageBox::about(parent,
-                       QApplication::translate("FilterDialog", "About %1").arg(ProductName()),
-                       ProductName());
+                       QApplication::translate("FilterDialog", "About %1").arg(ProductTitle()),
+                       ProductTitle());
 }
 
 DialogShell& Shell() {
@@ -48,11 +50,11 @@ bool DialogPrompts::OpenUrl(QUrl const& address) {
 }
 
 void DialogPrompts::Warn(QWidget* parent, QString const& text) {
-    AskPlain(parent, QMessageBox::Warning, ProductName(), text);
+    AskPlain(parent, QMessageBox::Warning, ProductTitle(), text);
 }
 
 bool DialogPrompts::ConfirmDiscard(QWidget* parent, QString const& text) {
-    return AskPlain(parent, QMessageBox::Warning, ProductName(), text,
+    return AskPlain(parent, QMessageBox::Warning, ProductTitle(), text,
                     QMessageBox::Cancel | QMessageBox::Discard,
                     QMessageBox::Cancel) == QMessageBox::Discard;
 }

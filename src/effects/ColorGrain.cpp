@@ -20,11 +20,6 @@ namespace {
 // tuned to it.
 constexpr float kRoughnessSlope = std::bit_cast<float>(0x3E999999u);
 
-float Clamp01(float v) {
-    if (v < 0.0f) return 0.0f;
-    return v > 1.0f ? 1.0f : v;
-}
-
 // Push processing in stops / 3, as the looks read it.
 float Push(FilterParameters const& parameters) {
     return static_cast<float>(parameters.GetParameter<double>("BWpu"_key) / 3.0);
@@ -33,7 +28,7 @@ float Push(FilterParameters const& parameters) {
 float BandStrength(FilterParameters const& parameters, int key, float overall, float scale) {
     float const band = static_cast<float>(0.01 * parameters.GetParameter<double>(key)) +
                        (Push(parameters) * 0.2f + 0.0f);
-    return scale * (overall * Clamp01(band));
+    return scale * (overall * std::clamp(band, 0.0f, 1.0f));
 }
 
 // 0 below lo, 1 above hi, a smooth step between.
@@ -87,8 +82,8 @@ inline void GrainPixel(ColorGrainSettings const& s, float* p, float noiseHue, fl
     if (saturation == 0.0f) hue = ColourlessHue(x, y, hueKey);
     float const w = s.highlight * highlightBand + (s.midtone * midtoneBand + s.shadow * shadowBand);
     hue = WrapHue(hue + (noiseHue * w) * s.hueAmount);
-    saturation = Clamp01(saturation + (noiseSaturation * w) * s.saturationAmount);
-    brightness = Clamp01(brightness + noiseBrightness * (w * s.brightnessGain));
+    saturation = std::clamp(saturation + (noiseSaturation * w) * s.saturationAmount, 0.0f, 1.0f);
+    brightness = std::clamp(brightness + noiseBrightness * (w * s.brightnessGain), 0.0f, 1.0f);
     ZkColorUtil::HSBtoRGB<float>(&hue, &saturation, &brightness, p, p + 1, p + 2);
 }
 
@@ -105,8 +100,9 @@ ColorGrainSettings ColorGrainSettings::From(FilterParameters const& parameters,
     s.highlight = BandStrength(parameters, "CGhi"_key, overall, scale);
 
     float const roughness =
-        Clamp01(static_cast<float>(0.01 * parameters.GetParameter<int>("CGgo"_key)) +
-                (Push(parameters) * 0.3f + 0.0f));
+        std::clamp(static_cast<float>(0.01 * parameters.GetParameter<int>("CGgo"_key)) +
+                       (Push(parameters) * 0.3f + 0.0f),
+                   0.0f, 1.0f);
     s.brightnessGain = 0.3f / ((roughness * kRoughnessSlope + 0.35f) * 2.0f);
     float const b = roughness * 0.6f + 0.2f;
     float const a = b - 0.5f;
@@ -123,7 +119,7 @@ ColorGrainSettings ColorGrainSettings::From(FilterParameters const& parameters,
 }
 
 float ColorGrainSettings::Shape(float v) const {
-    return Clamp01(mu / ((1.0f - v) - lambda) + lambda);
+    return std::clamp(mu / ((1.0f - v) - lambda) + lambda, 0.0f, 1.0f);
 }
 
 template <class T>

@@ -33,10 +33,6 @@ std::vector<float> RowPositions(IntRect const& bounds) {
     return xs;
 }
 
-float Clamp01(float v) {
-    return std::clamp(v, 0.0f, 1.0f);
-}
-
 template <class T>
 void Lighten(T* pixel, int channels, float v) {
     for (int c = 0; c < channels; ++c) LightenBy(pixel[c], v);
@@ -80,8 +76,8 @@ void DustPass(Image<T>& image, float longerSide, float downscale, float amount, 
         dark.SampleMany(xs.data(), ys, width, darks);
         for (int i = 0; i < width; ++i, pixel += image.pixelStep) {
             float const level = offset + n[i];
-            Lighten(pixel, channels, Clamp01((lights[i] - level) * gain));
-            Darken(pixel, channels, Clamp01((darks[i] - level) * gain));
+            Lighten(pixel, channels, std::clamp((lights[i] - level) * gain, 0.0f, 1.0f));
+            Darken(pixel, channels, std::clamp((darks[i] - level) * gain, 0.0f, 1.0f));
         }
     });
 }
@@ -94,7 +90,7 @@ void ScratchPass(Image<T>& image, float longerSide, float downscale, float amoun
     float const a = 0.01f * amount;
     float const visibility = 0.3f + 0.5f * a;
     float const w0 = longerSide * (0.01f * size * 0.024f + 0.006f) / downscale;
-    float const thickness = Clamp01(w0 / 18.0f);
+    float const thickness = std::clamp(w0 / 18.0f, 0.0f, 1.0f);
     float const unit = std::max(3.0f, w0);
 
     PseudoRandomSequence random(seed);
@@ -170,11 +166,11 @@ void ScratchPass(Image<T>& image, float longerSide, float downscale, float amoun
             scratches[f]->SampleMany(u, v, width, s[f]);
         }
         for (int i = 0; i < width; ++i) {
-            float const t1 = Clamp01((s[0][i] + o1 - 0.3f) * c1);
-            float const t2 = Clamp01((s[1][i] + o2 - 0.3f) * c2);
-            float const t3 = Clamp01((o3 + s[2][i] - 0.3f) * c3);
+            float const t1 = std::clamp((s[0][i] + o1 - 0.3f) * c1, 0.0f, 1.0f);
+            float const t2 = std::clamp((s[1][i] + o2 - 0.3f) * c2, 0.0f, 1.0f);
+            float const t3 = std::clamp((o3 + s[2][i] - 0.3f) * c3, 0.0f, 1.0f);
             float const t12 = t2 * (1.0f - t1) + t1;
-            t[i] = Clamp01(t3 * (1.0f - t12) + t12) * edge;
+            t[i] = std::clamp(t3 * (1.0f - t12) + t12, 0.0f, 1.0f) * edge;
         }
         for (int i = 0; i < width; ++i, pixel += image.pixelStep) Lighten(pixel, channels, t[i]);
     });

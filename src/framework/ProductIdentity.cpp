@@ -1,5 +1,6 @@
 #include "framework/ProductIdentity.h"
 
+#include <QCoreApplication>
 #include <stdexcept>
 
 namespace {
@@ -12,6 +13,11 @@ void SetProductIdentity(IProductIdentity* identity) {
 
 IProductIdentity* RegisteredProductIdentity() {
     return registeredIdentity;
+}
+
+QString RegisteredProductName() {
+    return registeredIdentity ? registeredIdentity->GetProductName()
+                              : QCoreApplication::applicationName();
 }
 
 IProductIdentity& ProductIdentity() {

@@ -32,3 +32,5 @@ void SetProductIdentity(IProductIdentity* identity);
 IProductIdentity& ProductIdentity();
 // The registered identity, or null.
 IProductIdentity* RegisteredProductIdentity();
+// The registered product's name; the application's while none is registered.
+QString RegisteredProductName();

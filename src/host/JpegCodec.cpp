@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/DecodeRules.h"
+#include "host/JpegMarker.h"
 #include "host/SampleScale.h"
 
 // libjpeg reports errors by calling back; each stage that may fail runs in a
@@ -23,7 +24,6 @@ namespace {
 // Encoders make about ten scans, and every scan passes over the whole photo:
 // a hostile file of a few hundred tiny scans would decode for a minute.
 constexpr int kMaxScans = 100;
-constexpr int kMaxMarkerBody = 65533;
 
 QByteArray const kExifSignature("Exif\0\0", 6);
 QByteArray const kPhotoshopSignature("Photoshop 3.0\0", 14);
@@ -260,7 +260,7 @@ std::vector<Marker> MarkersFor(PhotoProperties const& properties,
                                std::vector<QByteArray> const& xmpMarkers) {
     std::vector<Marker> markers;
     auto add = [&markers](int code, QByteArray const& signature, QByteArray const& body) {
-        if (!body.isEmpty() && signature.size() + body.size() <= kMaxMarkerBody) {
+        if (!body.isEmpty() && signature.size() + body.size() <= kJpegMaxMarkerBody) {
             markers.push_back({code, signature + body});
         }
     };

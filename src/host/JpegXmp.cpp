@@ -7,16 +7,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/JpegMarker.h"
 #include "host/XmpHandles.h"
 
 namespace {
 
-constexpr qsizetype kMaxMarkerBody = 65533;
 QByteArray const kXmpSignature("http://ns.adobe.com/xap/1.0/\0", 29);
 QByteArray const kExtensionSignature("http://ns.adobe.com/xmp/extension/\0", 35);
 constexpr qsizetype kGuidLength = 32;
-constexpr qsizetype kMaxMainPacket = kMaxMarkerBody - 29;
-constexpr qsizetype kChunkLength = kMaxMarkerBody - 35 - kGuidLength - 8;
+constexpr qsizetype kMaxMainPacket = kJpegMaxMarkerBody - 29;
+constexpr qsizetype kChunkLength = kJpegMaxMarkerBody - 35 - kGuidLength - 8;
 char const kXmpNoteNamespace[] = "http://ns.adobe.com/xmp/note/";
 char const kHasExtendedXmp[] = "HasExtendedXMP";
 

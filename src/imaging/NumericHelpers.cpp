@@ -24,6 +24,10 @@ float Positive_fMod(float a, float m) {
     return std::fmod(r, m);
 }
 
+int RoundHalfUp(double v) {
+    return static_cast<int>(std::floor(v + 0.5));
+}
+
 bool IsPowerOf2(int n) {
     return n > 0 && std::has_single_bit(static_cast<unsigned>(n));
 }

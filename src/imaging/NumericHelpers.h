@@ -9,6 +9,9 @@ double Positive_Mod(double a, double m);
 // A sum that rounds up to m comes out as 0.
 float Positive_fMod(float a, float m);
 
+// The nearest whole number; halves round up, towards positive infinity.
+int RoundHalfUp(double v);
+
 bool IsPowerOf2(int n);
 int Log2Floor(int n);
 int Log2Ceil(int n);

@@ -2,7 +2,6 @@
 
 #include <QThread>
 #include <algorithm>
-#include <cmath>
 #include <new>
 
 #include "framework/Filter.h"
@@ -11,25 +10,18 @@
 #include "framework/RenderPipeline.h"
 #include "framework/RenderStageTaskProgress.h"
 #include "imaging/ImageCopying.h"
+#include "imaging/NumericHelpers.h"
 #include "imaging/RenderException.h"
 #include "imaging/TaskResult.h"
+#include "preview/LiveHost.h"
 #include "preview/OnlyOnce.h"
 #include "preview/PreviewStageRun.h"
 
 namespace {
 
-IHostAdapter& Host() {
-    if (!pGenFilter || !pGenFilter->host) throw RenderException();
-    return *pGenFilter->host;
-}
-
 Filter& LiveFilter() {
     if (!pGenFilter || !pGenFilter->filter) throw RenderException();
     return *pGenFilter->filter;
-}
-
-int Rounded(double v) {
-    return static_cast<int>(std::floor(v + 0.5));
 }
 
 // The tile pixel at the selection's top-left corner, or the whole target when
@@ -63,10 +55,10 @@ PreviewTile::~PreviewTile() {
 }
 
 Vector2<int> PreviewTile::CalculatePreviewSize(double zoom, double divisor) {
-    IntRect const layer = Host().GetLayerArea();
+    IntRect const layer = RequiredLiveHost().GetLayerArea();
     int const d = zoom >= 2.0 ? 1 : static_cast<int>(divisor);
-    int w = static_cast<int>(std::floor(layer.Width() * zoom + 0.5));
-    int h = static_cast<int>(std::floor(layer.Height() * zoom + 0.5));
+    int w = RoundHalfUp(layer.Width() * zoom);
+    int h = RoundHalfUp(layer.Height() * zoom);
     w = std::max(1, (w / d) * d);
     h = std::max(1, (h / d) * d);
     return {w, h};
@@ -86,7 +78,7 @@ void PreviewTile::SetGeometryParameters(QRectF visible, QRectF render, Vector2<i
 }
 
 void PreviewTile::SetTargetPreviewSize(Vector2<int> const& size, double newZoom) {
-    IntRect const layer = Host().GetLayerArea();
+    IntRect const layer = RequiredLiveHost().GetLayerArea();
     int const d = static_cast<int>(divisor);
     if (newZoom < 2.0 && d != 1) {
         targetArea = IntRect(0, 0, std::max(1, size.x / d), std::max(1, size.y / d));
@@ -121,7 +113,7 @@ void PreviewTile::CancelFromError() {
 }
 
 bool PreviewTile::StartProcessing() {
-    IHostAdapter& host = Host();
+    IHostAdapter& host = RequiredLiveHost();
     IntRect layer = host.GetLayerArea();
     double const ratioY = std::max(1.0, double(layer.Height()) / targetArea.Height());
     double const ratioX = std::max(1.0, double(layer.Width()) / targetArea.Width());
@@ -141,12 +133,12 @@ bool PreviewTile::StartProcessing() {
     int const m = (sx >= 2.0 || sy >= 2.0) ? 1 : 3;
     bool const enlarged = sx > 1.0 && sy > 1.0;
     int const d = static_cast<int>(divisor);
-    IntRect const q(Rounded(selection.left * sx) / m, Rounded(selection.top * sy) / m,
-                    Rounded(selection.right * sx) / m, Rounded(selection.bottom * sy) / m);
+    IntRect const q(RoundHalfUp(selection.left * sx) / m, RoundHalfUp(selection.top * sy) / m,
+                    RoundHalfUp(selection.right * sx) / m, RoundHalfUp(selection.bottom * sy) / m);
     IntRect scaledSelection = q;
     if (d == 1 && enlarged) {
-        scaledSelection = IntRect(Rounded(q.left * m / sx), Rounded(q.top * m / sy),
-                                  Rounded(q.right * m / sx), Rounded(q.bottom * m / sy));
+        scaledSelection = IntRect(RoundHalfUp(q.left * m / sx), RoundHalfUp(q.top * m / sy),
+                                  RoundHalfUp(q.right * m / sx), RoundHalfUp(q.bottom * m / sy));
     } else if (d == 1) {
         scaledSelection = IntRect(q.left * m, q.top * m, q.right * m, q.bottom * m);
     }
@@ -259,8 +251,8 @@ bool PreviewTile::StartStageOrSkip() {
             OnlyOnce guard;
             // A busy guard leaves the previous pixels: the read cannot nest.
             if (guard.IsFirst()) {
-                ThrowIfFailed(Host().ReadScaledInputPixels(*stageInputImage, size,
-                                                           IHostAdapter::kHostInterpolatePreview));
+                ThrowIfFailed(RequiredLiveHost().ReadScaledInputPixels(
+                    *stageInputImage, size, IHostAdapter::kHostInterpolatePreview));
             }
         }
         rp.input = stageInputImage;

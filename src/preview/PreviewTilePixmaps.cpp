@@ -1,26 +1,16 @@
 #include <QImage>
-#include <cmath>
 #include <memory>
 
-#include "framework/GeneralFilter.h"
 #include "framework/IHostAdapter.h"
 #include "imaging/ImageCopying.h"
-#include "imaging/RenderException.h"
+#include "imaging/NumericHelpers.h"
 #include "imaging/ScaleImage.h"
 #include "imaging/TaskResult.h"
+#include "preview/LiveHost.h"
 #include "preview/OnlyOnce.h"
 #include "preview/PreviewTile.h"
 
 namespace {
-
-IHostAdapter& Host() {
-    if (!pGenFilter || !pGenFilter->host) throw RenderException();
-    return *pGenFilter->host;
-}
-
-int Rounded(double v) {
-    return static_cast<int>(std::floor(v + 0.5));
-}
 
 // An RGB copy of a gray image, for the screen.
 std::shared_ptr<Image<unsigned char>> GrayAsRGB(Image<unsigned char> const& gray) {
@@ -54,7 +44,7 @@ QPixmap* PreviewTile::GetUnprocessedPixmap() {
 }
 
 void PreviewTile::ReadSource() {
-    IHostAdapter& host = Host();
+    IHostAdapter& host = RequiredLiveHost();
     double const d = zoom >= 2.0 ? 1.0 : static_cast<int>(divisor);
     pixmapRect = renderRect;
     IntRect const layer = host.GetLayerArea();
@@ -62,9 +52,9 @@ void PreviewTile::ReadSource() {
     if (previewArea.Width() >= layer.Width() * d || previewArea.Height() >= layer.Height() * d) {
         area = visibleRect;
     }
-    IntRect sourceArea(Rounded(area.x() / d), Rounded(area.y() / d),
-                       Rounded((area.x() + area.width()) / d) + 1,
-                       Rounded((area.y() + area.height()) / d) + 1);
+    IntRect sourceArea(RoundHalfUp(area.x() / d), RoundHalfUp(area.y() / d),
+                       RoundHalfUp((area.x() + area.width()) / d) + 1,
+                       RoundHalfUp((area.y() + area.height()) / d) + 1);
     sourceArea.Intersect(targetArea);
     PixelOrganization const layout = host.GetInputOrganization(nullptr);
     AllocateImageIfNecessary(sourceImage, layout, sourceArea);
@@ -90,7 +80,7 @@ void PreviewTile::GetPixmapForDisplay(std::shared_ptr<Image<unsigned char>>& ima
         pixmap = QPixmap();
         return;
     }
-    IHostAdapter& host = Host();
+    IHostAdapter& host = RequiredLiveHost();
     std::shared_ptr<Image<unsigned char>> src = image;
     if (src->organization.colorSpace == kColorSpaceGray) src = GrayAsRGB(*src);
     IntRect r(static_cast<int>(rect.x()), static_cast<int>(rect.y()),

@@ -15,6 +15,7 @@
 #include "framework/ProductIdentity.h"
 #include "imaging/ImageCompositing.h"
 #include "imaging/RenderException.h"
+#include "imaging/TaskResult.h"
 #include "preview/OnlyOnce.h"
 #include "preview/PreviewErrorException.h"
 
@@ -22,14 +23,6 @@ namespace {
 
 // Photos that fit are shown at their size; the frame around the picture is gray.
 constexpr unsigned char kCanvasGray = 192;
-
-// A failed host read as the exception the render steps throw for it.
-void ThrowIfFailed(ZkResult result) {
-    if (result == kZkSuccess) return;
-    if (result == kZkAborted) throw RenderAbortException();
-    if (result == kZkOutOfMemory) throw std::bad_alloc();
-    throw RenderException();
-}
 
 void FillBytes(Image<unsigned char>& image, unsigned char value) {
     IntRect const& b = image.Bounds();

@@ -33,11 +33,6 @@
 
 namespace {
 
-QString ProductName() {
-    IProductIdentity* const identity = RegisteredProductIdentity();
-    return identity ? identity->GetProductName() : QCoreApplication::applicationName();
-}
-
 QVariant Stored(QString const& key, QVariant const& defaultValue = {}) {
     QSettings settings;
     settings.beginGroup(FACEBOOK_GROUP);
@@ -60,7 +55,7 @@ QPixmap HeaderPicture() {
     font.setBold(true);
     painter.setFont(font);
     painter.drawText(picture.rect().adjusted(16, 0, -16, -4), Qt::AlignVCenter | Qt::AlignLeft,
-                     ProductName());
+                     RegisteredProductName());
     font.setPixelSize(15);
     font.setBold(false);
     painter.setFont(font);
@@ -91,7 +86,7 @@ ToFacebookDialog::ToFacebookDialog(QWidget* parent, QList<int> const& selectedId
             reject();
         });
     }
-    setWindowTitle(ProductName() + tr(": Upload to Facebook"));
+    setWindowTitle(RegisteredProductName() + tr(": Upload to Facebook"));
 
     graph = new FacebookGraph(service, this);
     connect(graph, &FacebookGraph::TokenTested, this, &ToFacebookDialog::TokenTested);
@@ -301,10 +296,10 @@ void ToFacebookDialog::urlHasChanged(QUrl const& url) {
             return;
         case LoginRedirect::kToken:
             if (!secrets.Write(FACEBOOK_TOKEN_SECRET, redirect.token)) {
-                Inform(ProductName(),
+                Inform(RegisteredProductName(),
                        tr("No secret store is available to keep your Facebook authorization, so "
                           "it is kept only until %1 quits.")
-                           .arg(ProductName()),
+                           .arg(RegisteredProductName()),
                        QMessageBox::Ok);
             }
             testToken();
@@ -424,7 +419,7 @@ void ToFacebookDialog::ProcessAndUpload() {
     runFolder = std::make_unique<QTemporaryDir>();
     if (!runFolder->isValid()) {
         Inform(
-            ProductName() + tr(": Upload Errors"),
+            RegisteredProductName() + tr(": Upload Errors"),
             QStringLiteral("Unable to create a temporary folder: %1").arg(runFolder->errorString()),
             QMessageBox::Ok);
         runFolder.reset();
@@ -543,7 +538,7 @@ void ToFacebookDialog::RunFinished() {
     runFinished = true;
     runFolder.reset();
     if (!errorText.isEmpty()) {
-        Inform(ProductName() + tr(": Upload Errors"), errorText, QMessageBox::Ok);
+        Inform(RegisteredProductName() + tr(": Upload Errors"), errorText, QMessageBox::Ok);
     }
     progressBar->setFormat(QStringLiteral("Done"));
     finishedLabel->setText(

@@ -49,10 +49,6 @@ QtfTag FirstTag(QtfResponse const& response, QString const& name) {
     return response.value(name);
 }
 
-QString ProductName() {
-    return ToFlickrDialog::ProductName();
-}
-
 QMessageBox::StandardButton Ask(QWidget* parent, QMessageBox::Icon icon, QString const& title,
                                 QString const& text, QMessageBox::StandardButtons buttons) {
     return CurrentUploadPrompts().Ask(parent, icon, title, text, buttons);
@@ -62,7 +58,7 @@ QMessageBox::StandardButton Ask(QWidget* parent, QMessageBox::Icon icon, QString
 // without the query, which carries the authorisation's frob and signature.
 void OpenInBrowser(QWidget* parent, QUrl const& address) {
     if (!QDesktopServices::openUrl(address)) {
-        Ask(parent, QMessageBox::Warning, ProductName(),
+        Ask(parent, QMessageBox::Warning, RegisteredProductName(),
             ToFlickrDialog::tr("Unable to open '%1'.")
                 .arg(address.toString(QUrl::RemoveQuery | QUrl::RemoveFragment)),
             QMessageBox::Ok);
@@ -71,16 +67,11 @@ void OpenInBrowser(QWidget* parent, QUrl const& address) {
 
 }  // namespace
 
-QString ToFlickrDialog::ProductName() {
-    IProductIdentity const* const identity = RegisteredProductIdentity();
-    return identity ? identity->GetProductName() : QCoreApplication::applicationName();
-}
-
 ToFlickrDialog::ToFlickrDialog(QWidget* parent, QList<int> const& selectedIds)
     : QDialog(parent, Qt::WindowTitleHint | Qt::WindowSystemMenuHint),
       RenderAndSaveToDiskDelegate(nullptr, QString(), QString()),
       selectedIds(selectedIds) {
-    setWindowTitle(ProductName() + tr(": Upload to Flickr"));
+    setWindowTitle(RegisteredProductName() + tr(": Upload to Flickr"));
     FlickrCredentials const credentials = FlickrCredentials::FromSettings();
     groupId = credentials.groupId;
     flickr = new QtFlickr(credentials.apiKey, credentials.sharedSecret, this);
@@ -108,7 +99,7 @@ ToFlickrDialog::ToFlickrDialog(QWidget* parent, QList<int> const& selectedIds)
 }
 
 void ToFlickrDialog::BuildForm() {
-    QString const product = ProductName();
+    QString const product = RegisteredProductName();
     auto* const outer = new QVBoxLayout(this);
     outer->setSpacing(10);
     outer->setSizeConstraint(QLayout::SetFixedSize);
@@ -275,8 +266,8 @@ void ToFlickrDialog::StoreChoices() {
 ToFlickrDialog::~ToFlickrDialog() {
     StoreChoices();
     if (!errorText.isEmpty()) {
-        Ask(this, QMessageBox::Information, ProductName() + tr(": Upload Errors"), errorText,
-            QMessageBox::Ok);
+        Ask(this, QMessageBox::Information, RegisteredProductName() + tr(": Upload Errors"),
+            errorText, QMessageBox::Ok);
     }
 }
 
@@ -330,10 +321,10 @@ void ToFlickrDialog::getTokenDone(QtfError& error, QtfResponse& response) {
     flickr->setToken(token);
     QSettings().setValue(FLICKR_GROUP + QLatin1Char('/') + kUsernameKey, user);
     if (!CurrentSecretStore().Write(TOKEN_SECRET_KEY, token)) {
-        Ask(this, QMessageBox::Information, ProductName(),
+        Ask(this, QMessageBox::Information, RegisteredProductName(),
             tr("No secret store is available to keep your Flickr authorization, so it is "
                "kept only until %1 quits.")
-                .arg(ProductName()),
+                .arg(RegisteredProductName()),
             QMessageBox::Ok);
     }
     userName->setText(user);

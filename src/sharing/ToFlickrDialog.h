@@ -54,8 +54,6 @@ public:
     // name from different folders keep their files apart.
     QString GenerateSaveFileFullPath(QString const& source) const override;
 
-    static QString ProductName();
-
     // The secret store's key of the account's token.
     static QString const TOKEN_SECRET_KEY;
 

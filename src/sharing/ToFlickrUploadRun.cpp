@@ -12,6 +12,7 @@
 
 #include "framework/GeneralFilter.h"
 #include "framework/IHostAdapter.h"
+#include "framework/ProductIdentity.h"
 #include "sharing/FlickrAutoTags.h"
 #include "sharing/QtFlickr.h"
 #include "sharing/SelectingFiles.h"
@@ -91,7 +92,7 @@ bool ToFlickrDialog::BeginRenderingAllImages(QStringList const& paths) {
 void ToFlickrDialog::WillRenderImage(int index, QString const& path,
                                      FilterParametersMap const& parameters) {
     RenderAndSaveToDiskDelegate::WillRenderImage(index, path, parameters);
-    autoTags = AutomaticTagText(ProductName(), parameters);
+    autoTags = AutomaticTagText(RegisteredProductName(), parameters);
     QDir(folder).mkpath(QString::number(index));
 }
 

@@ -9,11 +9,17 @@
 #include <functional>
 #include <new>
 
+#include "app/BaseGraphicsApplication.h"
 #include "framework/GeneralFilter.h"
 #include "framework/IHostAdapter.h"
 #include "framework/InvertFilter.h"
 
 namespace app_test {
+
+// The program's application object, which the test main builds.
+inline BaseGraphicsApplication& App() {
+    return *BaseGraphicsApplication::Instance();
+}
 
 // The photos of mate-backgrounds, smallest first; empty when it is not installed.
 inline QStringList RealPhotos() {

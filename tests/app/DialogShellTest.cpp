@@ -1,15 +1,14 @@
 // What the application answers the filter dialog, which lies below it.
 #include <gtest/gtest.h>
 
+#include "AppFixture.h"
 #include "app/BaseGraphicsApplication.h"
 #include "app/SundrelWidget.h"
 #include "dialog/DialogShell.h"
 
 namespace {
 
-BaseGraphicsApplication& App() {
-    return *BaseGraphicsApplication::Instance();
-}
+using app_test::App;
 
 TEST(DialogShellTest, ApplicationAnswersWithItsNamesAddressesAndFlags) {
     DialogShell const& shell = Shell();

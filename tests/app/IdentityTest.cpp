@@ -8,14 +8,13 @@
 #include <QTranslator>
 #include <QUrl>
 
+#include "AppFixture.h"
 #include "app/BaseGraphicsApplication.h"
 #include "app/MainWindow.h"
 
 namespace {
 
-BaseGraphicsApplication& App() {
-    return *BaseGraphicsApplication::Instance();
-}
+using app_test::App;
 
 TEST(StripNonAlphaTest, KeepsLettersAndDigitsInLowerCase) {
     struct Case {

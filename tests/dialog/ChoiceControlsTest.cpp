@@ -14,10 +14,10 @@ namespace {
 
 using namespace dialog_test;
 
-constexpr int kKey = "RndS"_key;
+constexpr int kChoiceKey = "RndS"_key;
 
 TEST(CheckboxControl, AClickSendsTheNewValueThenOneUndoStepAndAnUpdateEchoesOnce) {
-    CheckboxControl control(kKey, "Halation", "tip");
+    CheckboxControl control(kChoiceKey, "Halation", "tip");
     control.show();
     SignalLog log(&control);
     control.CheckBox()->click();
@@ -26,7 +26,7 @@ TEST(CheckboxControl, AClickSendsTheNewValueThenOneUndoStepAndAnUpdateEchoesOnce
     EXPECT_TRUE(log.reports[1].undo);
 
     log.Clear();
-    control.SetValueWithKey(kKey, false);
+    control.SetValueWithKey(kChoiceKey, false);
     ASSERT_EQ(log.reports.size(), 1);
     EXPECT_FALSE(log.reports[0].undo);
     EXPECT_EQ(log.reports[0].value, QVariant(false));
@@ -41,11 +41,11 @@ struct ListCase {
 class ListBoxFallback : public testing::TestWithParam<ListCase> {};
 
 TEST_P(ListBoxFallback, ChoosesTheItemOfTheValueOrTheItemItNumbers) {
-    ListBoxControl control(kKey, "Film", "tip");
+    ListBoxControl control(kChoiceKey, "Film", "tip");
     for (int v : {10, 20, 30}) control.AddPair(v, QString::number(v));
     control.ComboBox()->setCurrentIndex(2);
     SignalLog log(&control);
-    control.SetValueWithKey(kKey, GetParam().value);
+    control.SetValueWithKey(kChoiceKey, GetParam().value);
     EXPECT_EQ(control.ComboBox()->currentIndex(), GetParam().expectedIndex);
     EXPECT_TRUE(log.reports.isEmpty());
 }
@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Values, ListBoxFallback,
                          [](auto const& info) { return std::string(info.param.name); });
 
 TEST(ListBoxControl, ItemsCarryTheirValuesAndTheFirstBecomesCurrent) {
-    ListBoxControl control(kKey, "Film", "tip");
+    ListBoxControl control(kChoiceKey, "Film", "tip");
     SignalLog log(&control);
     control.AddPair(10, "Ten");
     control.AddPair(20, "Twenty");
@@ -70,7 +70,7 @@ TEST(ListBoxControl, ItemsCarryTheirValuesAndTheFirstBecomesCurrent) {
 }
 
 TEST(ListBoxControl, ChoosingTheCurrentItemAgainOnlyRecordsAnUndoStep) {
-    ListBoxControl control(kKey, "Film", "tip");
+    ListBoxControl control(kChoiceKey, "Film", "tip");
     for (int v : {10, 20, 30}) control.AddPair(v, QString::number(v));
     SignalLog log(&control);
     emit control.ComboBox()->activated(0);
@@ -79,7 +79,7 @@ TEST(ListBoxControl, ChoosingTheCurrentItemAgainOnlyRecordsAnUndoStep) {
 }
 
 TEST(RandomSeedControl, TheButtonDrawsASeedBelowTenThousandAndSendsIt) {
-    RandomSeedControl control(kKey);
+    RandomSeedControl control(kChoiceKey);
     SignalLog log(&control);
     for (int i = 0; i < 200; ++i) control.Button()->click();
     ASSERT_EQ(log.reports.size(), 400);
@@ -103,9 +103,9 @@ class SeedField : public testing::TestWithParam<SeedCase> {};
 
 TEST_P(SeedField, CommitsATypedSeedOnFocusLossOnlyWhenItIsNew) {
     framework_test::LiveFilterScope live;
-    live.live->currentParameters.SetParameter(kKey, 1234);
-    RandomSeedControl control(kKey);
-    control.SetValueWithKey(kKey, 1234);
+    live.live->currentParameters.SetParameter(kChoiceKey, 1234);
+    RandomSeedControl control(kChoiceKey);
+    control.SetValueWithKey(kChoiceKey, 1234);
     SignalLog log(&control);
     control.SeedField()->setText(GetParam().typed);
     FocusOut(control.SeedField());
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](auto const& info) { return std::string(info.param.name); });
 
 TEST(RandomSeedControl, TheFieldTakesAtMostFourDigitsAndNoNegativeSeed) {
-    RandomSeedControl control(kKey);
+    RandomSeedControl control(kChoiceKey);
     control.show();
     QLineEdit* const field = control.SeedField();
     QTest::keyClicks(field, QStringLiteral("12345"));
@@ -138,7 +138,7 @@ TEST(RandomSeedControl, TheFieldTakesAtMostFourDigitsAndNoNegativeSeed) {
 }
 
 TEST(RandomSeedControl, WithoutALiveFilterATypedSeedIsSent) {
-    RandomSeedControl control(kKey);
+    RandomSeedControl control(kChoiceKey);
     SignalLog log(&control);
     control.SeedField()->setText(QStringLiteral("7"));
     FocusOut(control.SeedField());
@@ -147,11 +147,11 @@ TEST(RandomSeedControl, WithoutALiveFilterATypedSeedIsSent) {
 }
 
 TEST(RandomSeedControl, ADialogValueIsShownAsItIs) {
-    RandomSeedControl control(kKey);
+    RandomSeedControl control(kChoiceKey);
     SignalLog log(&control);
-    control.SetValueWithKey(kKey, 0);
+    control.SetValueWithKey(kChoiceKey, 0);
     EXPECT_EQ(control.SeedField()->text(), QStringLiteral("0"));
-    control.SetValueWithKey(kKey, QStringLiteral("55"));
+    control.SetValueWithKey(kChoiceKey, QStringLiteral("55"));
     EXPECT_EQ(control.SeedField()->text(), QStringLiteral("55"));
     EXPECT_TRUE(log.reports.isEmpty());
 }

@@ -22,7 +22,7 @@ namespace {
 
 using namespace dialog_test;
 
-constexpr int kKey = "CFtc"_key;
+constexpr int kColorKey = "CFtc"_key;
 QString const kGrey = QStringLiteral("RGB: 192 192 192 ");
 
 ZkColor Rgb(int r, int g, int b) {
@@ -148,8 +148,8 @@ TEST_F(ColorControlTest, TheMenuListsItsChoicesInOrder) {
         "-",        "Foreground Color", "Background Color", "-",         "Black",     "White",
         "-",        "History 0",        "History 1",        "History 2", "History 3", "History 4",
         "History 5"};
-    ColorControl with(kKey, "Tint", "tip", true);
-    ColorControl without(kKey, "Tint", "tip", false);
+    ColorControl with(kColorKey, "Tint", "tip", true);
+    ColorControl without(kColorKey, "Tint", "tip", false);
     EXPECT_EQ(MenuTexts(with.Menu()), QStringList{"Eyedropper"} + rest);
     EXPECT_EQ(MenuTexts(without.Menu()), rest);
     for (QAction* action : with.Menu()->actions()) EXPECT_TRUE(action->shortcut().isEmpty());
@@ -169,7 +169,7 @@ TEST_F(ColorControlTest, HostColoursAndThePickerComeFromTheLiveFiltersHost) {
     IHostAdapter* const ownHost = live.live->host;
     live.live->host = &colourHost;
     {
-        ColorControl control(kKey, "Tint", "tip", true);
+        ColorControl control(kColorKey, "Tint", "tip", true);
         SignalLog log(&control);
         Entry(control, "Foreground Color")->trigger();
         Entry(control, "Background Color")->trigger();
@@ -192,7 +192,7 @@ TEST_F(ColorControlTest, FixedChoicesSendTheirTextAndLeaveTheHistoryAlone) {
         char const* entry;
         char const* text;
     };
-    ColorControl control(kKey, "Tint", "tip", true);
+    ColorControl control(kColorKey, "Tint", "tip", true);
     for (Choice const& c :
          {Choice{"Foreground Color", "RGB: 11 22 33 "},
           Choice{"Background Color", "RGB: 44 55 66 "}, Choice{"Black", "RGB: 0 0 0 "},
@@ -200,7 +200,7 @@ TEST_F(ColorControlTest, FixedChoicesSendTheirTextAndLeaveTheHistoryAlone) {
         SignalLog log(&control);
         Entry(control, c.entry)->trigger();
         ASSERT_EQ(log.reports.size(), 2) << c.entry;
-        EXPECT_EQ(log.reports[0].key, kKey);
+        EXPECT_EQ(log.reports[0].key, kColorKey);
         EXPECT_EQ(log.reports[0].value, QVariant(QString(c.text))) << c.entry;
         EXPECT_TRUE(log.reports[1].undo);
         EXPECT_EQ(control.GetSelectedColor().GetComponentsAsText(), QString(c.text));
@@ -210,7 +210,7 @@ TEST_F(ColorControlTest, FixedChoicesSendTheirTextAndLeaveTheHistoryAlone) {
 
 TEST_F(ColorControlTest, SwatchPicksGoFirstInTheHistoryWithoutLookingForRepeats) {
     {
-        ColorControl control(kKey, "Tint", "tip", true);
+        ColorControl control(kColorKey, "Tint", "tip", true);
         host.queued = {Rgb(1, 2, 3), Rgb(4, 5, 6), Rgb(1, 2, 3)};
         SignalLog log(&control);
         for (int i = 0; i < 3; ++i) ClickSwatch(control);
@@ -227,12 +227,12 @@ TEST_F(ColorControlTest, SwatchPicksGoFirstInTheHistoryWithoutLookingForRepeats)
     QStringList const stored = StoredHistory();
     EXPECT_EQ(stored.mid(0, 3), (QStringList{"RGB: 1 2 3 ", "RGB: 4 5 6 ", "RGB: 1 2 3 "}));
 
-    ColorControl later(kKey, "Tint", "tip", false);
+    ColorControl later(kColorKey, "Tint", "tip", false);
     EXPECT_EQ(History(), stored) << "a later control reads what the first ones wrote";
 }
 
 TEST_F(ColorControlTest, AnEmptyStoreGivesSixGreysThatAreWrittenBack) {
-    { ColorControl control(kKey, "Tint", "tip", true); }
+    { ColorControl control(kColorKey, "Tint", "tip", true); }
     EXPECT_EQ(StoredHistory(), QStringList(6, kGrey));
 }
 
@@ -244,13 +244,13 @@ TEST_F(ColorControlTest, BrokenStoredEntriesReadAsGrey) {
         settings.setValue("1", "nonsense");
         settings.setValue("2", 17);
     }
-    ColorControl control(kKey, "Tint", "tip", true);
+    ColorControl control(kColorKey, "Tint", "tip", true);
     EXPECT_EQ(History(), QStringList{"RGB: 9 8 7 "} + QStringList(5, kGrey));
 }
 
 TEST_F(ColorControlTest, ACancelledPickerSendsNothing) {
-    ColorControl control(kKey, "Tint", "tip", true);
-    control.SetValueWithKey(kKey, QStringLiteral("RGB: 1 1 1 "));
+    ColorControl control(kColorKey, "Tint", "tip", true);
+    control.SetValueWithKey(kColorKey, QStringLiteral("RGB: 1 1 1 "));
     SignalLog log(&control);
     ClickSwatch(control);
     EXPECT_EQ(host.picks, 1);
@@ -264,12 +264,12 @@ TEST_F(ColorControlTest, ACancelledPickerSendsNothing) {
 }
 
 TEST_F(ColorControlTest, ADialogValueIsShownQuietlyAndUnreadableTextShowsGrey) {
-    ColorControl control(kKey, "Tint", "tip", true);
+    ColorControl control(kColorKey, "Tint", "tip", true);
     SignalLog log(&control);
-    control.SetValueWithKey(kKey, QStringLiteral("RGB: 10 20 30 "));
+    control.SetValueWithKey(kColorKey, QStringLiteral("RGB: 10 20 30 "));
     EXPECT_EQ(control.GetSelectedColor().GetComponentsAsText(), QStringLiteral("RGB: 10 20 30 "));
     for (QString const& text : {QString(), QStringLiteral("bad")}) {
-        control.SetValueWithKey(kKey, text);
+        control.SetValueWithKey(kColorKey, text);
         EXPECT_EQ(control.GetSelectedColor().GetComponentsAsText(), kGrey);
     }
     EXPECT_TRUE(log.reports.isEmpty());
@@ -277,7 +277,7 @@ TEST_F(ColorControlTest, ADialogValueIsShownQuietlyAndUnreadableTextShowsGrey) {
 }
 
 TEST_F(ColorControlTest, TheEyedropperShowsThePixelUnderThePointerAndTakesItOnRelease) {
-    ColorControl control(kKey, "Tint", "tip", true);
+    ColorControl control(kColorKey, "Tint", "tip", true);
     QWidget elsewhere;
     elsewhere.resize(50, 50);
     SignalLog log(&control);
@@ -309,7 +309,7 @@ TEST_F(ColorControlTest, TheEyedropperShowsThePixelUnderThePointerAndTakesItOnRe
 }
 
 TEST_F(ColorControlTest, AnUnreadableScreenEndsThePickWithNothingChosen) {
-    ColorControl control(kKey, "Tint", "tip", true);
+    ColorControl control(kColorKey, "Tint", "tip", true);
     QWidget elsewhere;
     SignalLog log(&control);
     screen.pixel.reset();
@@ -323,7 +323,7 @@ TEST_F(ColorControlTest, AnUnreadableScreenEndsThePickWithNothingChosen) {
 }
 
 TEST_F(ColorControlTest, PressingTheMenuButtonBuildsAFreshMenu) {
-    ColorControl control(kKey, "Tint", "tip", true);
+    ColorControl control(kColorKey, "Tint", "tip", true);
     control.show();
     QPointer<QMenu> const first = control.Menu();
     host.queued = {Rgb(9, 9, 9)};
@@ -343,8 +343,8 @@ TEST_F(ColorControlTest, PressingTheMenuButtonBuildsAFreshMenu) {
 }
 
 TEST_F(ColorControlTest, TheLastControlReleasesTheSharedHistory) {
-    auto* first = new ColorControl(kKey, "A", "", true);
-    auto* second = new ColorControl(kKey, "B", "", true);
+    auto* first = new ColorControl(kColorKey, "A", "", true);
+    auto* second = new ColorControl(kColorKey, "B", "", true);
     std::weak_ptr<ColorHistory> const shared = ColorControl::history;
     EXPECT_EQ(ColorControl::RefCounter, 2);
     delete first;

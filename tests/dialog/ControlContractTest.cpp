@@ -24,7 +24,7 @@ namespace {
 
 using namespace dialog_test;
 
-constexpr int kKey = "CFbr"_key;
+constexpr int kControlKey = "CFbr"_key;
 constexpr int kForeignKey = "EXva"_key;
 
 // Drags a slider control's handle along its groove from a quarter to three
@@ -68,19 +68,21 @@ void PrintTo(ControlCase const& c, std::ostream* out) {
 
 std::vector<ControlCase> const& Cases() {
     static std::vector<ControlCase> const cases = {
-        {"IntSlider", [] { return new IntSliderControl(kKey, "Grain", "tip", -100, 100); },
+        {"IntSlider", [] { return new IntSliderControl(kControlKey, "Grain", "tip", -100, 100); },
          QVariant(40),
          [](ParameterControl* c) {
              return QVariant(static_cast<IntSliderControl*>(c)->SpinBox()->value());
          },
          QVariant(40), DragSlider, QMetaType::Int, false, true},
-        {"DoubleSlider", [] { return new DoubleSliderControl(kKey, "Blur", "tip", 0.5, 1.5); },
+        {"DoubleSlider",
+         [] { return new DoubleSliderControl(kControlKey, "Blur", "tip", 0.5, 1.5); },
          QVariant(1.25),
          [](ParameterControl* c) {
              return QVariant(static_cast<DoubleSliderControl*>(c)->SpinBox()->value());
          },
          QVariant(1.25), DragSlider, QMetaType::Double, false, true},
-        {"Checkbox", [] { return new CheckboxControl(kKey, "Halation", "tip"); }, QVariant(true),
+        {"Checkbox", [] { return new CheckboxControl(kControlKey, "Halation", "tip"); },
+         QVariant(true),
          [](ParameterControl* c) {
              return QVariant(static_cast<CheckboxControl*>(c)->CheckBox()->isChecked());
          },
@@ -94,7 +96,7 @@ std::vector<ControlCase> const& Cases() {
          QMetaType::Bool, true, false},
         {"ListBox",
          [] {
-             auto* control = new ListBoxControl(kKey, "Film", "tip");
+             auto* control = new ListBoxControl(kControlKey, "Film", "tip");
              control->AddPair(10, "Ten");
              control->AddPair(20, "Twenty");
              control->AddPair(30, "Thirty");
@@ -109,14 +111,14 @@ std::vector<ControlCase> const& Cases() {
              QTest::keyClick(static_cast<ListBoxControl*>(c)->ComboBox(), Qt::Key_Down);
          },
          QMetaType::Int, false, false},
-        {"RandomSeed", [] { return new RandomSeedControl(kKey); }, QVariant(77),
+        {"RandomSeed", [] { return new RandomSeedControl(kControlKey); }, QVariant(77),
          [](ParameterControl* c) {
              return QVariant(static_cast<RandomSeedControl*>(c)->SeedField()->text());
          },
          QVariant(QStringLiteral("77")),
          [](ParameterControl* c) { static_cast<RandomSeedControl*>(c)->Button()->click(); },
          QMetaType::Int, false, false},
-        {"Color", [] { return new ColorControl(kKey, "Tint", "tip", true); },
+        {"Color", [] { return new ColorControl(kControlKey, "Tint", "tip", true); },
          QVariant(QStringLiteral("RGB: 10 20 30 ")),
          [](ParameterControl* c) {
              return QVariant(
@@ -149,7 +151,7 @@ protected:
 };
 
 TEST_P(ControlContract, EditsItsOneKey) {
-    EXPECT_EQ(control->GetKeys(), QVector<int>{kKey});
+    EXPECT_EQ(control->GetKeys(), QVector<int>{kControlKey});
 }
 
 TEST_P(ControlContract, IgnoresAForeignKey) {
@@ -163,16 +165,16 @@ TEST_P(ControlContract, IgnoresAForeignKey) {
 TEST_P(ControlContract, ShowsADialogUpdateWithoutAnUndoStep) {
     SignalLog log(control);
     // Through the slot, as the dialog's signal reaches it.
-    QMetaObject::invokeMethod(control, "SetValueWithKey", Q_ARG(int, kKey),
+    QMetaObject::invokeMethod(control, "SetValueWithKey", Q_ARG(int, kControlKey),
                               Q_ARG(QVariant, GetParam().dialogValue));
     EXPECT_EQ(GetParam().shown(control), GetParam().shownAfterUpdate);
     EXPECT_EQ(log.UndoSteps(), 0);
     if (GetParam().echoes) {
         ASSERT_EQ(log.Values().size(), 1);
-        EXPECT_EQ(log.Values()[0].key, kKey);
+        EXPECT_EQ(log.Values()[0].key, kControlKey);
         EXPECT_EQ(log.Values()[0].value, GetParam().dialogValue);
         log.Clear();
-        control->SetValueWithKey(kKey, GetParam().dialogValue);
+        control->SetValueWithKey(kControlKey, GetParam().dialogValue);
         EXPECT_TRUE(log.reports.isEmpty()) << "an update that changes nothing is not echoed";
     } else {
         EXPECT_TRUE(log.reports.isEmpty());
@@ -191,7 +193,7 @@ TEST_P(ControlContract, AUserGestureSendsItsValuesThenOneUndoStep) {
         EXPECT_GT(values.size(), 1);
     }
     for (Report const& r : values) {
-        EXPECT_EQ(r.key, kKey);
+        EXPECT_EQ(r.key, kControlKey);
         EXPECT_EQ(r.value.typeId(), GetParam().sentType);
     }
     // What the control shows is what it sent last.
@@ -205,7 +207,7 @@ TEST_P(ControlContract, AUserGestureSendsItsValuesThenOneUndoStep) {
 }
 
 TEST_P(ControlContract, TheWheelChangesNothingAndIsLeftToTheParent) {
-    control->SetValueWithKey(kKey, GetParam().dialogValue);
+    control->SetValueWithKey(kControlKey, GetParam().dialogValue);
     SignalLog log(control);
     QVariant const before = GetParam().shown(control);
     QList<QWidget*> widgets = control->findChildren<QWidget*>();
@@ -221,9 +223,9 @@ INSTANTIATE_TEST_SUITE_P(EveryControl, ControlContract, testing::ValuesIn(Cases(
                          [](auto const& info) { return std::string(info.param.name); });
 
 TEST(ParameterControlBase, TwoControlsOfOneKeyBothShowItsValue) {
-    IntSliderControl first(kKey, "A", "", 0, 100);
-    IntSliderControl second(kKey, "B", "", 0, 100);
-    for (IntSliderControl* c : {&first, &second}) c->SetValueWithKey(kKey, 42);
+    IntSliderControl first(kControlKey, "A", "", 0, 100);
+    IntSliderControl second(kControlKey, "B", "", 0, 100);
+    for (IntSliderControl* c : {&first, &second}) c->SetValueWithKey(kControlKey, 42);
     EXPECT_EQ(first.SpinBox()->value(), 42);
     EXPECT_EQ(second.SpinBox()->value(), 42);
 }
@@ -239,7 +241,7 @@ TEST(ParameterControlBase, SignalAndSlotComeFirstInTheMetaObject) {
 
 class PreviewItemControl : public InPreviewParameterControl {
 public:
-    QVector<int> GetKeys() const override { return {kKey}; }
+    QVector<int> GetKeys() const override { return {kControlKey}; }
     void SetValueWithKey(int, QVariant) override {}
     QRectF boundingRect() const override { return {0, 0, 10, 10}; }
     void paint(QPainter*, QStyleOptionGraphicsItem const*, QWidget*) override {}

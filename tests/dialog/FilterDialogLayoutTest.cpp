@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QDir>
 #include <QGroupBox>
 #include <QLayout>
 #include <QPushButton>
@@ -28,13 +27,12 @@
 #include "preview/PreviewView.h"
 #include "preview/ThumbnailWidget.h"
 #include "settings/SettingsTreeWidget.h"
+#include "support/OutputPath.h"
 
 namespace dialog_test {
 namespace {
 
-QString OutputPath(QString const& name) {
-    return QDir(QStringLiteral(VELMO_TEST_OUTPUT_DIR)).filePath(name);
-}
+using velmo::test::OutputPath;
 
 // A dialog with a small panel of its own built from the panel operations.
 class PanelDialog : public FilterDialog {

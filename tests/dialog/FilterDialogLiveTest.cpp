@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPushButton>
@@ -16,13 +15,12 @@
 #include "preview/Preview.h"
 #include "preview/PreviewStageRun.h"
 #include "preview/PreviewView.h"
+#include "support/OutputPath.h"
 
 namespace dialog_test {
 namespace {
 
-QString OutputPath(QString const& name) {
-    return QDir(QStringLiteral(VELMO_TEST_OUTPUT_DIR)).filePath(name);
-}
+using velmo::test::OutputPath;
 
 // The mean difference of two pictures of the same size, per sample.
 double MeanDifference(QImage const& a, QImage const& b) {

@@ -1,7 +1,6 @@
 // Writes a picture of every control into the build folder.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QLabel>
 #include <QPainter>
 #include <QTest>
@@ -15,12 +14,11 @@
 #include "dialog/ListBoxControl.h"
 #include "dialog/RandomSeedControl.h"
 #include "framework/ParameterKey.h"
+#include "support/OutputPath.h"
 
 namespace {
 
-QString OutputPath(QString const& name) {
-    return QDir(QStringLiteral(VELMO_TEST_OUTPUT_DIR)).filePath(name);
-}
+using velmo::test::OutputPath;
 
 TEST(Gallery, EveryControlIsDrawnToAPicture) {
     QWidget page;

@@ -18,7 +18,7 @@ namespace {
 
 using namespace dialog_test;
 
-constexpr int kKey = "CFgr"_key;
+constexpr int kSliderKey = "CFgr"_key;
 
 // Shows a control at a usable size, as a panel would.
 template <class Control>
@@ -44,7 +44,7 @@ bool HasCentreMark(CustomSlider* slider) {
 }
 
 TEST(IntSlider, ASymmetricRangeShowsACentreMarkAndSnapsToZeroNearIt) {
-    IntSliderControl control(kKey, "Tint", "", -100, 100);
+    IntSliderControl control(kSliderKey, "Tint", "", -100, 100);
     Place(control);
     CustomSlider* const slider = control.Slider();
     EXPECT_TRUE(HasCentreMark(slider));
@@ -67,7 +67,7 @@ TEST(IntSlider, ASymmetricRangeShowsACentreMarkAndSnapsToZeroNearIt) {
 }
 
 TEST(IntSlider, AOneSidedRangeHasNoCentreMarkAndNoSnapping) {
-    IntSliderControl control(kKey, "Grain", "", 0, 100);
+    IntSliderControl control(kSliderKey, "Grain", "", 0, 100);
     Place(control);
     CustomSlider* const slider = control.Slider();
     EXPECT_FALSE(HasCentreMark(slider));
@@ -96,11 +96,11 @@ TEST_P(SliderLabelBand, GrooveAndHandleStayBelowTheLabel) {
     LabelCase const& c = GetParam();
     std::unique_ptr<SliderControl> control;
     if (c.floating) {
-        control =
-            std::make_unique<DoubleSliderControl>(kKey, "Overall Grain Strength", "", c.min, c.max);
+        control = std::make_unique<DoubleSliderControl>(kSliderKey, "Overall Grain Strength", "",
+                                                        c.min, c.max);
     } else {
-        control =
-            std::make_unique<IntSliderControl>(kKey, "Overall Grain Strength", "", c.min, c.max);
+        control = std::make_unique<IntSliderControl>(kSliderKey, "Overall Grain Strength", "",
+                                                     c.min, c.max);
     }
     Place(*control);
     CustomSlider* const slider = control->Slider();
@@ -143,12 +143,12 @@ TEST_P(SliderDoubleClick, GoesToZeroOrTheNearerEnd) {
     DoubleClickCase const& c = GetParam();
     std::unique_ptr<SliderControl> control;
     if (c.floating) {
-        control = std::make_unique<DoubleSliderControl>(kKey, "x", "", c.min, c.max);
+        control = std::make_unique<DoubleSliderControl>(kSliderKey, "x", "", c.min, c.max);
     } else {
-        control = std::make_unique<IntSliderControl>(kKey, "x", "", int(c.min), int(c.max));
+        control = std::make_unique<IntSliderControl>(kSliderKey, "x", "", int(c.min), int(c.max));
     }
     Place(*control);
-    control->SetValueWithKey(kKey, c.start);
+    control->SetValueWithKey(kSliderKey, c.start);
     SignalLog log(control.get());
     DoubleClick(control->Slider(), {5, control->Slider()->GrooveRect().center().y()});
     ASSERT_EQ(log.Values().size(), 1);
@@ -163,10 +163,10 @@ INSTANTIATE_TEST_SUITE_P(Ranges, SliderDoubleClick,
                          [](auto const& info) { return std::string(info.param.name); });
 
 TEST(DoubleSlider, MapsValuesOntoAThousandPositions) {
-    DoubleSliderControl control(kKey, "Blur", "", 0.5, 1.5);
+    DoubleSliderControl control(kSliderKey, "Blur", "", 0.5, 1.5);
     Place(control);
     SignalLog log(&control);
-    control.SetValueWithKey(kKey, 1.0);
+    control.SetValueWithKey(kSliderKey, 1.0);
     EXPECT_EQ(control.Slider()->value(), 500);
     EXPECT_TRUE(log.reports.isEmpty());
 
@@ -177,7 +177,7 @@ TEST(DoubleSlider, MapsValuesOntoAThousandPositions) {
 }
 
 TEST(DoubleSlider, ADragSendsEveryDigitWhileTheBoxShowsTwo) {
-    DoubleSliderControl control(kKey, "Amount", "", 0.0, 1.0);
+    DoubleSliderControl control(kSliderKey, "Amount", "", 0.0, 1.0);
     Place(control);
     SignalLog log(&control);
     control.Slider()->setValue(337);
@@ -187,8 +187,8 @@ TEST(DoubleSlider, ADragSendsEveryDigitWhileTheBoxShowsTwo) {
 }
 
 TEST(SliderTyping, MovesTheSliderWithoutSendingAValue) {
-    DoubleSliderControl floating(kKey, "Amount", "", 0.0, 2.0);
-    IntSliderControl integer(kKey, "Grain", "", 10, 50);
+    DoubleSliderControl floating(kSliderKey, "Amount", "", 0.0, 2.0);
+    IntSliderControl integer(kSliderKey, "Grain", "", 10, 50);
     Place(floating);
     Place(integer);
     SignalLog floatingLog(&floating);
@@ -204,9 +204,9 @@ TEST(SliderTyping, MovesTheSliderWithoutSendingAValue) {
 }
 
 TEST(IntNumberBox, AClearedFieldCommitsTheNumberZeroHeldToTheRangeOnFocusLoss) {
-    IntSliderControl control(kKey, "Grain", "", 10, 50);
+    IntSliderControl control(kSliderKey, "Grain", "", 10, 50);
     Place(control);
-    control.SetValueWithKey(kKey, 30);
+    control.SetValueWithKey(kSliderKey, 30);
     SignalLog log(&control);
     control.SpinBox()->TextField()->clear();
     FocusOut(control.SpinBox());
@@ -218,18 +218,18 @@ TEST(IntNumberBox, AClearedFieldCommitsTheNumberZeroHeldToTheRangeOnFocusLoss) {
 }
 
 TEST(NumberBoxKeys, ShiftUpStepsByTenAndTheReleaseClosesTheStep) {
-    IntSliderControl control(kKey, "Grain", "", 0, 100);
+    IntSliderControl control(kSliderKey, "Grain", "", 0, 100);
     Place(control);
-    control.SetValueWithKey(kKey, 95);
+    control.SetValueWithKey(kSliderKey, 95);
     SignalLog log(&control);
     QTest::keyClick(control.SpinBox(), Qt::Key_Up, Qt::ShiftModifier);
     EXPECT_EQ(SentValues(log), QVector<QVariant>{100});
     EXPECT_EQ(log.UndoSteps(), 1);
     EXPECT_TRUE(log.reports.back().undo);
 
-    DoubleSliderControl floating(kKey, "Amount", "", 0.0, 50.0);
+    DoubleSliderControl floating(kSliderKey, "Amount", "", 0.0, 50.0);
     Place(floating);
-    floating.SetValueWithKey(kKey, 20.0);
+    floating.SetValueWithKey(kSliderKey, 20.0);
     SignalLog floatingLog(&floating);
     QTest::keyClick(floating.SpinBox(), Qt::Key_Down, Qt::ShiftModifier);
     EXPECT_EQ(SentValues(floatingLog), QVector<QVariant>{10.0});
@@ -238,9 +238,9 @@ TEST(NumberBoxKeys, ShiftUpStepsByTenAndTheReleaseClosesTheStep) {
 }
 
 TEST(NumberBoxKeys, AHeldArrowSendsItsValuesAndOneUndoStepAtTheEnd) {
-    IntSliderControl control(kKey, "Grain", "", 0, 100);
+    IntSliderControl control(kSliderKey, "Grain", "", 0, 100);
     Place(control);
-    control.SetValueWithKey(kKey, 10);
+    control.SetValueWithKey(kSliderKey, 10);
     SignalLog log(&control);
     // A held key arrives as repeated press and release pairs.
     QKeyEvent first(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
@@ -262,9 +262,9 @@ TEST(NumberBoxKeys, AHeldArrowSendsItsValuesAndOneUndoStepAtTheEnd) {
 }
 
 TEST(NumberBoxKeys, PageKeysStepTenWithoutShiftMultiplying) {
-    IntSliderControl control(kKey, "Grain", "", 0, 1000);
+    IntSliderControl control(kSliderKey, "Grain", "", 0, 1000);
     Place(control);
-    control.SetValueWithKey(kKey, 100);
+    control.SetValueWithKey(kSliderKey, 100);
     SignalLog log(&control);
     QTest::keyClick(control.SpinBox(), Qt::Key_PageUp);
     EXPECT_EQ(SentValues(log), QVector<QVariant>{110});
@@ -272,7 +272,7 @@ TEST(NumberBoxKeys, PageKeysStepTenWithoutShiftMultiplying) {
 }
 
 TEST(NumberBoxKeys, AMouseReleaseOnTheBoxClosesAStep) {
-    IntSliderControl control(kKey, "Grain", "", 0, 100);
+    IntSliderControl control(kSliderKey, "Grain", "", 0, 100);
     Place(control);
     SignalLog log(&control);
     Release(control.SpinBox(), {2, 2});
@@ -295,7 +295,7 @@ protected:
 };
 
 TEST(NumberBoxKeys, CommandZAndYGoToTheControlInsteadOfTheField) {
-    IntSliderControl control(kKey, "Grain", "", 0, 100);
+    IntSliderControl control(kSliderKey, "Grain", "", 0, 100);
     Place(control);
     KeyRecorder recorder;
     control.installEventFilter(&recorder);

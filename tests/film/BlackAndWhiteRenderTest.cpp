@@ -22,9 +22,9 @@ using framework_test::LiveFilterScope;
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // Still wider than the smaller block side, so that a render has two blocks.
-constexpr IntRect kCrop(200, 300, 1800, 330);
+constexpr IntRect kBlackAndWhitePhotoCrop(200, 300, 1800, 330);
 #else
-constexpr IntRect kCrop(200, 300, 1900, 700);
+constexpr IntRect kBlackAndWhitePhotoCrop(200, 300, 1900, 700);
 #endif
 
 // A live Black and White filter and a photo crop placed at (0, 0), as the
@@ -40,8 +40,8 @@ protected:
         ASSERT_NE(filter, nullptr);
         auto const photo = film_test::ReadPhoto(QStringLiteral("RainDrops.jpg"));
         ASSERT_NE(photo, nullptr) << "mate-backgrounds is not installed";
-        Image<unsigned char> const crop = Converted<unsigned char>(*photo, kCrop);
-        IntRect const origin = kCrop.OffsetToOrigin();
+        Image<unsigned char> const crop = Converted<unsigned char>(*photo, kBlackAndWhitePhotoCrop);
+        IntRect const origin = kBlackAndWhitePhotoCrop.OffsetToOrigin();
         source = std::make_unique<Image<unsigned char>>(crop.organization, origin);
         source->buffer.CopyFrom(origin, ZkImageBuffer(crop.buffer.data, crop.buffer.rowBytes,
                                                       origin, 1, crop.pixelStep));

@@ -19,6 +19,7 @@
 #include "host/ImageIO.h"
 #include "imaging/AbortTester.h"
 #include "imaging/Image.h"
+#include "imaging/ImageTestSupport.h"
 
 // Real photos and the stages of a film pipeline run outside the engine.
 namespace film_test {
@@ -83,12 +84,6 @@ Image<T> Converted(Image<unsigned char> const& photo, IntRect const& rect) {
     return result;
 }
 
-class NeverAbort : public AbortTester {
-public:
-    bool Test() const override { return false; }
-    void TestThrow() const override {}
-};
-
 // Renders source (its bounds the layer, the document and the selection, at
 // full resolution) through the pipeline's stages as the engine does: block
 // by block, each stage asked for its input, cut into `tasks` tasks that run
@@ -97,7 +92,7 @@ template <class T>
 Image<T> RunStages(RenderPipeline<T>& pipeline, FilterParameters const& parameters,
                    Image<T> const& source, int tasks) {
     IntRect const bounds = source.Bounds();
-    NeverAbort never;
+    imaging_test::NeverAbort never;
     RenderParameters<T> record;
     record.layerRect = record.selectionRect = record.documentRect = bounds;
     record.scaledLayerRect = record.scaledSelectionRect = bounds;

@@ -34,7 +34,7 @@ using film_test::Converted;
 
 constexpr char kTableName[] = "/tests/film/LookChecksums.txt";
 // A crop with sky, highlights and shadows; small enough for the sanitizer trees.
-constexpr IntRect kCrop(180, 120, 420, 280);
+constexpr IntRect kLookPhotoCrop(180, 120, 420, 280);
 constexpr int kBands = 8;
 
 QString SourceFolder() {
@@ -125,9 +125,9 @@ protected:
         auto const photo = film_test::ReadPhoto(QStringLiteral("Storm.jpg"));
         if (!photo) GTEST_SKIP() << "mate-backgrounds is not installed";
         RegisterFilmFilters();
-        bytes.emplace(AtOrigin(Converted<unsigned char>(*photo, kCrop)));
-        words.emplace(HalvedWords(*photo, kCrop));
-        floats.emplace(AtOrigin(Converted<float>(*photo, kCrop)));
+        bytes.emplace(AtOrigin(Converted<unsigned char>(*photo, kLookPhotoCrop)));
+        words.emplace(HalvedWords(*photo, kLookPhotoCrop));
+        floats.emplace(AtOrigin(Converted<float>(*photo, kLookPhotoCrop)));
         looks = FactoryLooks();
         ASSERT_EQ(looks.size(), 50u);
         ReadTable();

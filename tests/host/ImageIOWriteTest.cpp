@@ -16,13 +16,6 @@ namespace {
 
 using WriteTest = PhotoFileTest;
 
-std::string PacketOf(QString const& path) {
-    std::string record;
-    int orientation = 0;
-    EXPECT_TRUE(ImageIO::ReadMetadata(path, record, orientation)) << path.toStdString();
-    return record;
-}
-
 int OrientationOf(QString const& path) {
     std::string record;
     int orientation = 0;

@@ -38,13 +38,6 @@ std::vector<QByteArray> App1Bodies(QByteArray const& jpeg) {
     return bodies;
 }
 
-std::string PacketOf(QString const& path) {
-    std::string record;
-    int orientation = 0;
-    EXPECT_TRUE(ImageIO::ReadMetadata(path, record, orientation)) << path.toStdString();
-    return record;
-}
-
 // A packet with a title, a description, orientation 1 and thousands of
 // keywords: far more than one JPEG marker holds.
 std::string LargePacket(int keywords) {

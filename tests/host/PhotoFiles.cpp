@@ -427,3 +427,10 @@ QString velmo::test::ReadFailure(QString const& path) {
     }
     return QString();
 }
+
+std::string velmo::test::PacketOf(QString const& path) {
+    std::string record;
+    int orientation = 0;
+    EXPECT_TRUE(ImageIO::ReadMetadata(path, record, orientation)) << path.toStdString();
+    return record;
+}

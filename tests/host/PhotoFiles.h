@@ -111,5 +111,7 @@ protected:
 
 // The message of the ImageIOException a read of path raises; empty when it succeeds.
 QString ReadFailure(QString const& path);
+// The XMP packet the program reads from path; a failed read fails the test.
+std::string PacketOf(QString const& path);
 
 }  // namespace velmo::test

@@ -82,6 +82,13 @@ std::vector<T> Samples(Image<T> const& image) {
     return all;
 }
 
+// A tester that never aborts; it only reads, so threads may share one.
+class NeverAbort : public AbortTester {
+public:
+    bool Test() const override { return false; }
+    void TestThrow() const override {}
+};
+
 // A tester that counts its polls and answers true from poll number abortAt
 // on (counted from 1; 0 never aborts).
 class CountingTester : public AbortTester {

@@ -4,13 +4,11 @@
 #include <vector>
 
 #include "imaging/Image.h"
+#include "imaging/ImageTestSupport.h"
 
 namespace {
 
-struct RecordingSink : ProgressUpdateSink {
-    std::vector<double> reports;
-    void Update(double fraction) override { reports.push_back(fraction); }
-};
+using imaging_test::RecordingSink;
 
 // One visited position: where, whether a row began, the samples' address
 // relative to the image data, and how many reports had come before it.

@@ -4,15 +4,13 @@
 #include <stdexcept>
 #include <vector>
 
+#include "imaging/ImageTestSupport.h"
 #include "imaging/Progress.h"
 #include "imaging/TaskResult.h"
 
 namespace {
 
-struct RecordingSink : ProgressUpdateSink {
-    std::vector<double> reports;
-    void Update(double fraction) override { reports.push_back(fraction); }
-};
+using imaging_test::RecordingSink;
 
 TEST(ProgressRangeTest, MapsIntoItsSlice) {
     RecordingSink sink;

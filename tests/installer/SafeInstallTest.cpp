@@ -23,7 +23,7 @@ namespace {
 
 constexpr uid_t kStranger = 4321;
 
-struct stat Status(QString const& path) {
+struct stat LinkStatus(QString const& path) {
     struct stat status {};
     EXPECT_EQ(lstat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
     return status;
@@ -62,7 +62,7 @@ QMap<QString, mode_t> InstalledModes(InstallerFixture const& fixture) {
                              QDirIterator::Subdirectories);
         while (entries.hasNext()) {
             QString const path = entries.next();
-            modes.insert(path, Status(path).st_mode);
+            modes.insert(path, LinkStatus(path).st_mode);
         }
     }
     return modes;
@@ -105,7 +105,7 @@ TEST_F(SafeInstall, InstalledEntriesCarryOnlyPlainModesWhateverThePayloadHolds) 
                                                           : S_IFREG | 0644;
             EXPECT_EQ(mode, expected) << entry.key().toStdString() << " privileged " << privileged
                                       << std::oct << " mode " << mode;
-            struct stat const status = Status(entry.key());
+            struct stat const status = LinkStatus(entry.key());
             EXPECT_EQ(status.st_uid, geteuid()) << entry.key().toStdString();
             EXPECT_EQ(status.st_gid, getegid()) << entry.key().toStdString();
         }
@@ -223,7 +223,7 @@ TEST_F(SafeInstall, ALinkSwappedInMidRunIsNeverFollowed) {
     };
     fixture.AgreeAndInstall();
     EXPECT_TRUE(Failed());
-    EXPECT_EQ(Status(secret).st_mode & 07777, 0600u);
+    EXPECT_EQ(LinkStatus(secret).st_mode & 07777, 0600u);
     QFile kept(secret);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "secret");
@@ -313,7 +313,7 @@ TEST_F(SafeInstallHelper, CopiesReadThePayloadWithTheAskingAccountsRights) {
     }
     // The account's own rights are enough, and root still owns the copy.
     EXPECT_EQ(RunHelperFor(0, {"copy", root, payload + "/private.txt", root + "/private.txt"}), 0);
-    EXPECT_EQ(Status(root + "/private.txt").st_uid, 0u);
+    EXPECT_EQ(LinkStatus(root + "/private.txt").st_uid, 0u);
 }
 
 // A link on the way to the root is as safe as its owner: in a folder anyone

@@ -18,7 +18,7 @@ namespace {
 
 using namespace panels_test;
 
-constexpr int kKey = "BWcm"_key;
+constexpr int kMixerKey = "BWcm"_key;
 
 struct EqualizeCase {
     double a, b, c;
@@ -62,7 +62,7 @@ TEST(ChannelMixerText, ShortestFormWithSixSignificantDigits) {
 struct MixerLog {
     explicit MixerLog(ChannelMixerControl& mixer) {
         QObject::connect(&mixer, &ParameterControl::ValueChanged, [this](int key, QVariant v) {
-            EXPECT_EQ(key, kKey);
+            EXPECT_EQ(key, kMixerKey);
             entries.push_back("value " + v.toString().toStdString());
         });
         QObject::connect(&mixer, &ChannelMixerControl::AddUndoStep,
@@ -76,9 +76,9 @@ std::vector<int> SliderPositions(ChannelMixerControl const& mixer) {
 }
 
 TEST(ChannelMixerControl, ShowsALoadedMixWithoutRoundingItOrReportingIt) {
-    ChannelMixerControl mixer(kKey);
+    ChannelMixerControl mixer(kMixerKey);
     MixerLog log(mixer);
-    mixer.SetValueWithKey(kKey, QStringLiteral("33.33 33.33 33.33 1"));
+    mixer.SetValueWithKey(kMixerKey, QStringLiteral("33.33 33.33 33.33 1"));
     EXPECT_TRUE(mixer.EqualizeBox()->isChecked());
     EXPECT_EQ(SliderPositions(mixer), (std::vector<int>{33, 33, 33}));
     EXPECT_EQ(mixer.RedBox()->value(), 33);
@@ -87,11 +87,11 @@ TEST(ChannelMixerControl, ShowsALoadedMixWithoutRoundingItOrReportingIt) {
 
     // Texts the control cannot take, another key, and a flag other than 1.
     for (char const* text : {"10 20 30", "10 20  30 1", "", "10 20 30 1 0"})
-        mixer.SetValueWithKey(kKey, QString::fromLatin1(text));
+        mixer.SetValueWithKey(kMixerKey, QString::fromLatin1(text));
     mixer.SetValueWithKey("BW1s"_key, QStringLiteral("10 20 30 0"));
     EXPECT_TRUE(mixer.EqualizeBox()->isChecked());
     EXPECT_DOUBLE_EQ(mixer.MixGreen(), 33.33);
-    mixer.SetValueWithKey(kKey, QStringLiteral("x 20 30 2"));
+    mixer.SetValueWithKey(kMixerKey, QStringLiteral("x 20 30 2"));
     EXPECT_FALSE(mixer.EqualizeBox()->isChecked());
     EXPECT_EQ(SliderPositions(mixer), (std::vector<int>{0, 20, 30}));
     EXPECT_TRUE(log.entries.empty());
@@ -117,8 +117,8 @@ TEST(ChannelMixerControl, MovingASliderSendsTheMixWithTheOthersKeptOrEqualized) 
         {"250 -20 0 0", 1, -10, "100 -10 0 0", {100, -10, 0}},
     };
     for (MoveCase const& c : cases) {
-        ChannelMixerControl mixer(kKey);
-        mixer.SetValueWithKey(kKey, QString::fromLatin1(c.loaded));
+        ChannelMixerControl mixer(kMixerKey);
+        mixer.SetValueWithKey(kMixerKey, QString::fromLatin1(c.loaded));
         MixerLog log(mixer);
         CustomSlider* const sliders[] = {mixer.RedSlider(), mixer.GreenSlider(),
                                          mixer.BlueSlider()};
@@ -142,24 +142,24 @@ TEST(ChannelMixerControl, CheckingEqualizeSharesTheGapAndAddsAnUndoStep) {
         {"-100 -100 100 0", "-33.3333 33.3333 100 1", {-33, 33, 100}},
     };
     for (auto const& c : cases) {
-        ChannelMixerControl mixer(kKey);
-        mixer.SetValueWithKey(kKey, QString::fromLatin1(c.loaded));
+        ChannelMixerControl mixer(kMixerKey);
+        mixer.SetValueWithKey(kMixerKey, QString::fromLatin1(c.loaded));
         MixerLog log(mixer);
         mixer.EqualizeBox()->click();
         EXPECT_EQ(log.entries, (std::vector<std::string>{std::string("value ") + c.sent, "undo"}))
             << c.loaded;
         EXPECT_EQ(SliderPositions(mixer), c.sliders) << c.loaded;
     }
-    ChannelMixerControl mixer(kKey);
-    mixer.SetValueWithKey(kKey, QStringLiteral("50 50 50 1"));
+    ChannelMixerControl mixer(kMixerKey);
+    mixer.SetValueWithKey(kMixerKey, QStringLiteral("50 50 50 1"));
     MixerLog log(mixer);
     mixer.EqualizeBox()->click();
     EXPECT_EQ(log.entries, (std::vector<std::string>{"value 50 50 50 0", "undo"}));
 }
 
 TEST(ChannelMixerControl, TypedNumbersMoveTheSliderAndAReleasedDragAddsAnUndoStep) {
-    ChannelMixerControl mixer(kKey);
-    mixer.SetValueWithKey(kKey, QStringLiteral("33.33 33.33 33.33 0"));
+    ChannelMixerControl mixer(kMixerKey);
+    mixer.SetValueWithKey(kMixerKey, QStringLiteral("33.33 33.33 33.33 0"));
     mixer.resize(300, mixer.sizeHint().height());
     mixer.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&mixer));

@@ -24,7 +24,7 @@ namespace {
 
 using namespace panels_test;
 
-constexpr int kKey = "TFly"_key;
+constexpr int kLayersKey = "TFly"_key;
 
 struct LayerSpec {
     QString file;
@@ -79,10 +79,10 @@ protected:
 
     // A control that records what it sends and the pictures it reports.
     std::unique_ptr<LayerCompositionControl> MakeControl() {
-        auto control = std::make_unique<LayerCompositionControl>(kKey);
+        auto control = std::make_unique<LayerCompositionControl>(kLayersKey);
         QObject::connect(control.get(), &ParameterControl::ValueChanged,
                          [this](int key, QVariant v) {
-                             EXPECT_EQ(key, kKey);
+                             EXPECT_EQ(key, kLayersKey);
                              sent.push_back(v.toString());
                              entries.push_back("value");
                          });
@@ -142,7 +142,7 @@ TEST(LayerControlWithoutTexturesFolder, ListsNoPictures) {
     ASSERT_TRUE(picture.save(QDir(current.path()).filePath(QStringLiteral("Stray.png"))));
     QString const before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(current.path()));
-    LayerCompositionControl const control(kKey);
+    LayerCompositionControl const control(kLayersKey);
     QDir::setCurrent(before);
     EXPECT_EQ(control.FileCombo()->count(), 0);
 }
@@ -162,7 +162,8 @@ TEST_F(LayerControlTest, APictureNameIsLookedUpInsideTheTexturesFolderOrAsAnAbso
     for (auto const& c : cases) {
         auto const control = MakeControl();
         Clear();
-        control->SetValueWithKey(kKey, LayerListText({{c.name, true, SingleLayer::kScreen}}, 0));
+        control->SetValueWithKey(kLayersKey,
+                                 LayerListText({{c.name, true, SingleLayer::kScreen}}, 0));
         // Nothing is asked of the user while the value is being shown.
         EXPECT_TRUE(reported.empty()) << c.name.toStdString();
         QCoreApplication::processEvents();
@@ -183,7 +184,8 @@ TEST_F(LayerControlTest, APictureNameIsLookedUpInsideTheTexturesFolderOrAsAnAbso
 TEST_F(LayerControlTest, ChoosingNewLayerAppendsAnInvisibleLayerWithoutAPicture) {
     auto const control = MakeControl();
     control->SetValueWithKey(
-        kKey, LayerListText({{"Amber.png", true, SingleLayer::kMultiply, 0.5f}, {"burnt.JPG"}}, 0));
+        kLayersKey,
+        LayerListText({{"Amber.png", true, SingleLayer::kMultiply, 0.5f}, {"burnt.JPG"}}, 0));
     EXPECT_EQ(control->OpacitySlider()->Slider()->value(), 50);
     EXPECT_EQ(control->BlendCombo()->currentText(), "Multiply");
     Clear();
@@ -214,7 +216,7 @@ TEST_F(LayerControlTest, ChoosingNewLayerAppendsAnInvisibleLayerWithoutAPicture)
 
 TEST_F(LayerControlTest, EveryChangeIsSentWithAnUndoStep) {
     auto const control = MakeControl();
-    control->SetValueWithKey(kKey, LayerListText({{"Amber.png", false}}, 0));
+    control->SetValueWithKey(kLayersKey, LayerListText({{"Amber.png", false}}, 0));
     Clear();
 
     control->FileCombo()->setCurrentIndex(control->FileCombo()->findData("burnt.JPG"));
@@ -238,9 +240,9 @@ TEST_F(LayerControlTest, EveryChangeIsSentWithAnUndoStep) {
 
 TEST_F(LayerControlTest, AnEmptyListLeavesOnlyNewLayerAndChangesNothing) {
     auto const control = MakeControl();
-    control->SetValueWithKey(kKey, LayerListText({{"Amber.png"}}, 0));
+    control->SetValueWithKey(kLayersKey, LayerListText({{"Amber.png"}}, 0));
     Clear();
-    control->SetValueWithKey(kKey, QStringLiteral("0"));
+    control->SetValueWithKey(kLayersKey, QStringLiteral("0"));
     EXPECT_EQ(ItemTexts(control->LayerCombo()), QStringList{"New Layer"});
     EXPECT_EQ(control->FileCombo()->currentText(), "Amber");
     control->BlendCombo()->setCurrentIndex(2);
@@ -252,7 +254,8 @@ TEST_F(LayerControlTest, AnEmptyListLeavesOnlyNewLayerAndChangesNothing) {
 TEST_F(LayerControlTest, IsDrawnWithItsMessageBox) {
     auto const control = MakeControl();
     control->SetValueWithKey(
-        kKey, LayerListText({{"Amber.png", true, SingleLayer::kOverlay, 0.75f}, {"burnt.JPG"}}, 0));
+        kLayersKey,
+        LayerListText({{"Amber.png", true, SingleLayer::kOverlay, 0.75f}, {"burnt.JPG"}}, 0));
     control->resize(290, control->sizeHint().height());
     control->QWidget::show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(control.get()));

@@ -1,16 +1,15 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QMouseEvent>
 #include <QString>
 #include <QWidget>
 
+#include "support/OutputPath.h"
+
 namespace panels_test {
 
-inline QString OutputPath(QString const& name) {
-    return QDir(QStringLiteral(VELMO_TEST_OUTPUT_DIR)).filePath(name);
-}
+using velmo::test::OutputPath;
 
 // Sends a mouse event at a widget position; the global position follows
 // from the widget's place.

@@ -117,27 +117,30 @@ QByteArray Channels(std::initializer_list<char const*> channels, char const* roo
     return text + "</" + root + ">";
 }
 
-char const* const kRgb = "<channel index=\"0\">RGBCurve: 2 0 0 0 0 0 0 1 1</channel>";
-char const* const kRed = "<channel index=\"1\">RedCurve: 2 0 0 0 0 0 0 1 1</channel>";
-char const* const kGreen = "<channel index=\"2\">GreenCurve: 2 0 0 0 0 0 0 1 1</channel>";
-char const* const kBlue = "<channel index=\"3\">BlueCurve: 2 0 0 0 0 0 0 1 1</channel>";
+char const* const kRgbChannel = "<channel index=\"0\">RGBCurve: 2 0 0 0 0 0 0 1 1</channel>";
+char const* const kRedChannel = "<channel index=\"1\">RedCurve: 2 0 0 0 0 0 0 1 1</channel>";
+char const* const kGreenChannel = "<channel index=\"2\">GreenCurve: 2 0 0 0 0 0 0 1 1</channel>";
+char const* const kBlueChannel = "<channel index=\"3\">BlueCurve: 2 0 0 0 0 0 0 1 1</channel>";
 
 TEST_F(ToneCurveFileTest, BrokenOrHostileFilesAreRefused) {
     struct {
         char const* name;
         QByteArray bytes;
     } const cases[] = {
-        {"threeChannels", Channels({kRgb, kRed, kGreen})},
-        {"fiveChannels", Channels({kRgb, kRed, kGreen, kBlue, kBlue})},
-        {"unknownIndex", Channels({kRgb, kRed, kGreen,
+        {"threeChannels", Channels({kRgbChannel, kRedChannel, kGreenChannel})},
+        {"fiveChannels",
+         Channels({kRgbChannel, kRedChannel, kGreenChannel, kBlueChannel, kBlueChannel})},
+        {"unknownIndex", Channels({kRgbChannel, kRedChannel, kGreenChannel,
                                    "<channel index=\"7\">BlueCurve: 2 0 0 0 0 0 0 1 1</channel>"})},
-        {"indexGivenTwice", Channels({kRgb, kRed, kGreen, kGreen})},
-        {"secondRootForAChannel", Channels({kRgb, kRed, "<tone_curve/>", kGreen})},
-        {"wrongPrefix", Channels({kRgb, kRed, kGreen,
+        {"indexGivenTwice", Channels({kRgbChannel, kRedChannel, kGreenChannel, kGreenChannel})},
+        {"secondRootForAChannel",
+         Channels({kRgbChannel, kRedChannel, "<tone_curve/>", kGreenChannel})},
+        {"wrongPrefix", Channels({kRgbChannel, kRedChannel, kGreenChannel,
                                   "<channel index=\"3\">RedCurve: 2 0 0 0 0 0 0 1 1</channel>"})},
-        {"emptyChannel", Channels({kRgb, kRed, kGreen, "<channel index=\"3\"/>"})},
-        {"noRoot", QByteArray(kRgb)},
-        {"unclosed", Channels({kRgb, kRed, kGreen, kBlue}).chopped(3)},
+        {"emptyChannel",
+         Channels({kRgbChannel, kRedChannel, kGreenChannel, "<channel index=\"3\"/>"})},
+        {"noRoot", QByteArray(kRgbChannel)},
+        {"unclosed", Channels({kRgbChannel, kRedChannel, kGreenChannel, kBlueChannel}).chopped(3)},
         {"empty", ""},
         {"notXml", "\x89PNG\r\n\x1a\n"},
         {"entityBomb",
@@ -145,7 +148,8 @@ TEST_F(ToneCurveFileTest, BrokenOrHostileFilesAreRefused) {
          "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\">"
          "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\"><!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;\">]>"
          "<tone_curve><channel index=\"0\">&e;</channel></tone_curve>"},
-        {"oversized", Channels({kRgb, kRed, kGreen, kBlue}) + QByteArray(70000, ' ')},
+        {"oversized", Channels({kRgbChannel, kRedChannel, kGreenChannel, kBlueChannel}) +
+                          QByteArray(70000, ' ')},
     };
     for (auto const& c : cases) {
         // Only the file reader knows sizes.
@@ -162,8 +166,8 @@ TEST_F(ToneCurveFileTest, BrokenOrHostileFilesAreRefused) {
 // What the reader leaves open: element order, nesting and extra content do
 // not matter as long as one root and the four channels are there.
 TEST_F(ToneCurveFileTest, ChannelsAreFoundInAnyOrderAndNesting) {
-    QByteArray const shuffled =
-        Channels({kBlue, "<group>", kRgb, "</group>", kGreen, "<note>x</note>", kRed});
+    QByteArray const shuffled = Channels({kBlueChannel, "<group>", kRgbChannel, "</group>",
+                                          kGreenChannel, "<note>x</note>", kRedChannel});
     std::optional<FlattenedToneCurve> const curve = ParseToneCurveFile(shuffled);
     ASSERT_TRUE(curve.has_value());
     EXPECT_EQ(curve->GetCurveDataAsText(3), "BlueCurve: 2 0 0 0 0 0 0 1 1");

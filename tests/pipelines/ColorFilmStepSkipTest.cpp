@@ -16,15 +16,10 @@
 // does with every step run.
 namespace {
 
+using imaging_test::NeverAbort;
 using imaging_test::PatternImage;
 using imaging_test::Rgba;
 using imaging_test::Samples;
-
-class NoCancel : public AbortTester {
-public:
-    bool Test() const override { return false; }
-    void TestThrow() const override {}
-};
 
 // The steps of a Velmo look with every gate open, by name.
 template <class T>
@@ -114,7 +109,7 @@ protected:
         FilterParameters parameters = NeutralLook();
         MultipleLayers layers;
         if (c.change) c.change(parameters, layers);
-        NoCancel never;
+        NeverAbort never;
         IntRect const layer(0, 0, 61, 47);
         RenderParameters<T> params;
         params.parameters = &parameters;

@@ -17,6 +17,7 @@
 namespace {
 
 using imaging_test::CountingTester;
+using imaging_test::NeverAbort;
 using imaging_test::RecordingSink;
 
 struct ShareCase {
@@ -81,12 +82,6 @@ struct TaskFixture {
     }
 };
 
-class NoCancel : public AbortTester {
-public:
-    bool Test() const override { return false; }
-    void TestThrow() const override {}
-};
-
 // The pixels asked for come out as in a resize of the whole working image,
 // on any number of threads; the others keep their values.
 TEST(ImageResize, ThePixelsAskedForAreTheWholeResizesOnAnyThreads) {
@@ -99,7 +94,7 @@ TEST(ImageResize, ThePixelsAskedForAreTheWholeResizesOnAnyThreads) {
             imaging_test::PatternImage<float>(imaging_test::Rgb(), {0, 0, 300, 200});
         f.task.ImageResize(&f.params, whole, whole.Bounds());
         IntRect const needed(40, 30, 260, 120);
-        NoCancel never;  // asked from several threads
+        NeverAbort never;  // asked from several threads
         f.params.abortTester = &never;
         for (int threads : {1, 3}) {
             f.params.threads = threads;

@@ -19,9 +19,6 @@ using picture_shapes::SmoothStep;
 
 namespace {
 
-constexpr int kWidth = 900;
-constexpr int kHeight = 600;
-
 void SetPixel(QImage& picture, int x, int y, QColor const& color) {
     reinterpret_cast<QRgb*>(picture.scanLine(y))[x] = color.rgba();
 }
@@ -29,12 +26,13 @@ void SetPixel(QImage& picture, int x, int y, QColor const& color) {
 }  // namespace
 
 QImage PeeledEdge() {
-    QImage picture = picture_shapes::Transparent(kWidth, kHeight);
+    QImage picture = picture_shapes::Transparent(kPictureWidth, kPictureHeight);
     QColor const paper(244, 239, 226), lifted(150, 138, 116), shadow(0, 0, 0, 70);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < kPictureHeight; ++y) {
+        for (int x = 0; x < kPictureWidth; ++x) {
             float const tear = Fractal(x / 70.0f, y / 70.0f, 4, 5);
-            float const t = EdgeDistance(x, y, kWidth, kHeight) - (6.0f + 60.0f * tear * tear);
+            float const t =
+                EdgeDistance(x, y, kPictureWidth, kPictureHeight) - (6.0f + 60.0f * tear * tear);
             float const grain = Fractal(x / 3.0f, y / 3.0f, 2, 6) - 0.5f;
             if (t < -2.5f) {
                 SetPixel(picture, x, y, Mix(paper, paper.darker(112), grain + 0.5f));
@@ -51,21 +49,21 @@ QImage PeeledEdge() {
 }
 
 QImage ScallopEdge() {
-    QImage picture = picture_shapes::Transparent(kWidth, kHeight);
+    QImage picture = picture_shapes::Transparent(kPictureWidth, kPictureHeight);
     QColor const paper(250, 247, 238), emboss(205, 200, 188);
     float const border = 34.0f, radius = 9.0f, period = 2.0f * radius;
     auto bump = [&](float along) {
         float const u = std::fmod(along, period) / period * 2.0f - 1.0f;  // -1..1 over one scallop
         return radius * (1.0f - std::sqrt(std::max(0.0f, 1.0f - u * u)));
     };
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            int const fromSide = std::min(x, kWidth - 1 - x),
-                      fromEnd = std::min(y, kHeight - 1 - y);
+    for (int y = 0; y < kPictureHeight; ++y) {
+        for (int x = 0; x < kPictureWidth; ++x) {
+            int const fromSide = std::min(x, kPictureWidth - 1 - x),
+                      fromEnd = std::min(y, kPictureHeight - 1 - y);
             // The nearer edge decides which way the scallops run.
             float const edge =
                 fromSide < fromEnd ? border + bump(float(y)) : border + bump(float(x));
-            float const t = EdgeDistance(x, y, kWidth, kHeight) - edge;
+            float const t = EdgeDistance(x, y, kPictureWidth, kPictureHeight) - edge;
             float const fibre = Fractal(x / 2.5f, y / 2.5f, 2, 9);
             if (t < -1.5f) {
                 SetPixel(picture, x, y, Mix(paper, paper.darker(106), fibre));
@@ -78,12 +76,13 @@ QImage ScallopEdge() {
 }
 
 QImage BurntEdge() {
-    QImage picture = picture_shapes::Transparent(kWidth, kHeight);
+    QImage picture = picture_shapes::Transparent(kPictureWidth, kPictureHeight);
     QColor const charred(18, 11, 7), ember(70, 28, 8), flame(235, 135, 40);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < kPictureHeight; ++y) {
+        for (int x = 0; x < kPictureWidth; ++x) {
             float const reach = Fractal(x / 90.0f, y / 90.0f, 5, 17);
-            float const t = EdgeDistance(x, y, kWidth, kHeight) - (10.0f + 95.0f * reach * reach);
+            float const t =
+                EdgeDistance(x, y, kPictureWidth, kPictureHeight) - (10.0f + 95.0f * reach * reach);
             float const ash = Fractal(x / 4.0f, y / 4.0f, 2, 18);
             if (t < 0.0f) {
                 SetPixel(picture, x, y, Mix(charred, ember, ash * 0.6f));
@@ -99,12 +98,12 @@ QImage BurntEdge() {
 }
 
 QImage NegativeCarrier() {
-    QImage picture = picture_shapes::Transparent(kWidth, kHeight);
+    QImage picture = picture_shapes::Transparent(kPictureWidth, kPictureHeight);
     QColor const base(196, 112, 58), black(8, 8, 8);
     float const filmBase = 22.0f, filed = 18.0f;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            float const d = EdgeDistance(x, y, kWidth, kHeight);
+    for (int y = 0; y < kPictureHeight; ++y) {
+        for (int x = 0; x < kPictureWidth; ++x) {
+            float const d = EdgeDistance(x, y, kPictureWidth, kPictureHeight);
             float const rough = Fractal(x / 14.0f, y / 14.0f, 3, 29);
             if (d < filmBase) {
                 // The orange base of colour negative film beyond the exposed frame.
@@ -127,20 +126,22 @@ QImage NegativeCarrier() {
 
 QImage FilmCodeEdge() {
     // The window matches a photo shrunk to 84 % (8 % of each side is border).
-    QImage picture(kWidth, kHeight, QImage::Format_ARGB32);
+    QImage picture(kPictureWidth, kPictureHeight, QImage::Format_ARGB32);
     picture.fill(QColor(6, 6, 6));
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
-    QRectF const window(kWidth * 0.08, kHeight * 0.08, kWidth * 0.84, kHeight * 0.84);
+    QRectF const window(kPictureWidth * 0.08, kPictureHeight * 0.08, kPictureWidth * 0.84,
+                        kPictureHeight * 0.84);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     QPainterPath frame;
     frame.addRoundedRect(window, 6, 6);
     painter.fillPath(frame, Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     // Sprocket holes: light shows through them.
-    qreal const holeW = kWidth * 0.022, holeH = kHeight * 0.034, pitch = kWidth * 0.05;
-    for (qreal x = pitch * 0.4; x < kWidth; x += pitch) {
-        for (qreal y : {kHeight * 0.012, kHeight * 0.988 - holeH}) {
+    qreal const holeW = kPictureWidth * 0.022, holeH = kPictureHeight * 0.034,
+                pitch = kPictureWidth * 0.05;
+    for (qreal x = pitch * 0.4; x < kPictureWidth; x += pitch) {
+        for (qreal y : {kPictureHeight * 0.012, kPictureHeight * 0.988 - holeH}) {
             QPainterPath hole;
             hole.addRoundedRect(QRectF(x, y, holeW, holeH), 3, 3);
             painter.fillPath(hole, QColor(238, 236, 226));
@@ -148,9 +149,9 @@ QImage FilmCodeEdge() {
     }
     // Edge print between the holes and the picture: frame numbers, arrows and a code.
     QColor const ink(236, 168, 62);
-    qreal const printY = kHeight * 0.052;
+    qreal const printY = kPictureHeight * 0.052;
     for (int i = 0; i < 4; ++i) {
-        qreal const x = kWidth * (0.1 + 0.22 * i);
+        qreal const x = kPictureWidth * (0.1 + 0.22 * i);
         picture_shapes::SegmentDigit(painter, 2 + i / 2, QRectF(x, printY, 8, 13), ink);
         picture_shapes::SegmentDigit(painter, (4 + i) % 10, QRectF(x + 11, printY, 8, 13), ink);
         QPolygonF arrow;
@@ -164,9 +165,9 @@ QImage FilmCodeEdge() {
             painter.fillRect(QRectF(x + 48 + bar * 5, printY + 2, w, 9), ink);
         }
     }
-    qreal const bottomY = kHeight * 0.948 - 13;
+    qreal const bottomY = kPictureHeight * 0.948 - 13;
     for (int i = 0; i < 3; ++i) {
-        qreal const x = kWidth * (0.2 + 0.28 * i);
+        qreal const x = kPictureWidth * (0.2 + 0.28 * i);
         for (int k = 0; k < 4; ++k) {
             picture_shapes::SegmentDigit(painter, (i * 5 + k * 3 + 1) % 10,
                                          QRectF(x + k * 11, bottomY, 8, 13), ink);
@@ -176,10 +177,11 @@ QImage FilmCodeEdge() {
 }
 
 QImage Viewfinder() {
-    QImage picture = picture_shapes::Transparent(kWidth, kHeight);
+    QImage picture = picture_shapes::Transparent(kPictureWidth, kPictureHeight);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
-    QRectF const window(kWidth * 0.05, kHeight * 0.06, kWidth * 0.9, kHeight * 0.8);
+    QRectF const window(kPictureWidth * 0.05, kPictureHeight * 0.06, kPictureWidth * 0.9,
+                        kPictureHeight * 0.8);
     QPainterPath outside;
     outside.addRect(picture.rect());
     QPainterPath inside;
@@ -188,31 +190,35 @@ QImage Viewfinder() {
     // Framing marks.
     QPen mark(QColor(255, 255, 255, 220), 3);
     painter.setPen(mark);
-    qreal const inset = kWidth * 0.1, arm = kWidth * 0.07;
-    QRectF const marks(inset, kHeight * 0.13, kWidth - 2 * inset, kHeight * 0.66);
+    qreal const inset = kPictureWidth * 0.1, arm = kPictureWidth * 0.07;
+    QRectF const marks(inset, kPictureHeight * 0.13, kPictureWidth - 2 * inset,
+                       kPictureHeight * 0.66);
     for (QPointF const corner :
          {marks.topLeft(), marks.topRight(), marks.bottomLeft(), marks.bottomRight()}) {
-        qreal const sx = corner.x() < kWidth / 2 ? 1 : -1, sy = corner.y() < kHeight / 2 ? 1 : -1;
+        qreal const sx = corner.x() < kPictureWidth / 2 ? 1 : -1,
+                    sy = corner.y() < kPictureHeight / 2 ? 1 : -1;
         painter.drawLine(corner, corner + QPointF(sx * arm, 0));
         painter.drawLine(corner, corner + QPointF(0, sy * arm * 0.8));
     }
     QPointF const centre = window.center();
     painter.setPen(QPen(QColor(255, 255, 255, 190), 2));
-    painter.drawEllipse(centre, kHeight * 0.05, kHeight * 0.05);
-    painter.drawLine(centre - QPointF(kHeight * 0.02, 0), centre + QPointF(kHeight * 0.02, 0));
-    painter.drawLine(centre - QPointF(0, kHeight * 0.02), centre + QPointF(0, kHeight * 0.02));
+    painter.drawEllipse(centre, kPictureHeight * 0.05, kPictureHeight * 0.05);
+    painter.drawLine(centre - QPointF(kPictureHeight * 0.02, 0),
+                     centre + QPointF(kPictureHeight * 0.02, 0));
+    painter.drawLine(centre - QPointF(0, kPictureHeight * 0.02),
+                     centre + QPointF(0, kPictureHeight * 0.02));
     // The exposure readout below the picture.
     QColor const led(120, 250, 130);
-    qreal const y = kHeight * 0.895, h = kHeight * 0.06, w = h * 0.55;
+    qreal const y = kPictureHeight * 0.895, h = kPictureHeight * 0.06, w = h * 0.55;
     int const digits[] = {1, 2, 5, -1, 8, -1, 3, 6};
-    qreal x = kWidth * 0.3;
+    qreal x = kPictureWidth * 0.3;
     for (int digit : digits) {
         if (digit >= 0) picture_shapes::SegmentDigit(painter, digit, QRectF(x, y, w, h), led);
         x += digit >= 0 ? w * 1.4 : w * 1.6;
     }
     painter.setBrush(led);
     painter.setPen(Qt::NoPen);
-    painter.drawEllipse(QPointF(kWidth * 0.7, y + h / 2), h * 0.25, h * 0.25);
+    painter.drawEllipse(QPointF(kPictureWidth * 0.7, y + h / 2), h * 0.25, h * 0.25);
     return picture;
 }
 

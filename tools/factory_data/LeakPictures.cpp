@@ -11,8 +11,8 @@ namespace picture_painters {
 
 namespace {
 
-constexpr int kWidth = 600;
-constexpr int kHeight = 400;
+constexpr int kLeakWidth = 600;
+constexpr int kLeakHeight = 400;
 
 // One elliptic glow: centre and spread as fractions of the picture, colour
 // and strength.
@@ -23,11 +23,11 @@ struct Glow {
 };
 
 QImage PaintLeak(std::vector<Glow> const& glows, int seed) {
-    QImage picture(kWidth, kHeight, QImage::Format_RGB32);
-    for (int y = 0; y < kHeight; ++y) {
+    QImage picture(kLeakWidth, kLeakHeight, QImage::Format_RGB32);
+    for (int y = 0; y < kLeakHeight; ++y) {
         auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < kWidth; ++x) {
-            float const u = float(x) / kWidth, v = float(y) / kHeight;
+        for (int x = 0; x < kLeakWidth; ++x) {
+            float const u = float(x) / kLeakWidth, v = float(y) / kLeakHeight;
             // Stray light is never even: a slow ripple over the whole glow.
             float const ripple = 0.7f + 0.6f * picture_noise::Fractal(u * 5.0f, v * 5.0f, 3, seed);
             float r = 0.0f, g = 0.0f, b = 0.0f;

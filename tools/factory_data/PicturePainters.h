@@ -7,6 +7,10 @@
 // from seeded noise, shapes and gradients only.
 namespace picture_painters {
 
+// The size of the edges and surfaces; the soft light leaks need fewer pixels.
+constexpr int kPictureWidth = 900;
+constexpr int kPictureHeight = 600;
+
 // Light leaks, for the Screen blend: black where the film saw no stray light.
 QImage AmberLeak();
 QImage SunburnLeak();

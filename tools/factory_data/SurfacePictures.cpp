@@ -16,9 +16,6 @@ using picture_shapes::SmoothStep;
 
 namespace {
 
-constexpr int kWidth = 900;
-constexpr int kHeight = 600;
-
 // A stain left by the foot of a cup: a dark rim, a pale inside, broken where
 // the cup was lifted unevenly.
 struct Ring {
@@ -29,18 +26,18 @@ struct Ring {
 }  // namespace
 
 QImage CoffeeStains() {
-    QImage picture(kWidth, kHeight, QImage::Format_RGB32);
+    QImage picture(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
     Ring const rings[] = {{0.78f, 0.3f, 100.0f, -3.2f, 3.2f},
                           {0.2f, 0.76f, 80.0f, -1.2f, 2.6f},
                           {0.62f, 0.84f, 52.0f, 0.4f, 5.2f}};
     float const stain[3] = {0.74f, 0.55f,
                             0.36f};  // what the coffee lets through of red, green, blue
-    for (int y = 0; y < kHeight; ++y) {
+    for (int y = 0; y < kPictureHeight; ++y) {
         auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < kWidth; ++x) {
+        for (int x = 0; x < kPictureWidth; ++x) {
             float depth = 0.0f;
             for (Ring const& ring : rings) {
-                float const dx = x - ring.cx * kWidth, dy = y - ring.cy * kHeight;
+                float const dx = x - ring.cx * kPictureWidth, dy = y - ring.cy * kPictureHeight;
                 float const r = std::sqrt(dx * dx + dy * dy);
                 float const angle = std::atan2(dy, dx);
                 // Around the rim without a seam where the angle wraps.
@@ -74,13 +71,13 @@ QImage CoffeeStains() {
 }
 
 QImage GrungeEdges() {
-    QImage picture(kWidth, kHeight, QImage::Format_Grayscale8);
-    float const reach = 0.22f * kHeight;
-    for (int y = 0; y < kHeight; ++y) {
+    QImage picture(kPictureWidth, kPictureHeight, QImage::Format_Grayscale8);
+    float const reach = 0.22f * kPictureHeight;
+    for (int y = 0; y < kPictureHeight; ++y) {
         uchar* line = picture.scanLine(y);
-        for (int x = 0; x < kWidth; ++x) {
+        for (int x = 0; x < kPictureWidth; ++x) {
             float const toEdge =
-                1.0f - SmoothStep(0.0f, reach, EdgeDistance(x, y, kWidth, kHeight));
+                1.0f - SmoothStep(0.0f, reach, EdgeDistance(x, y, kPictureWidth, kPictureHeight));
             float const blotch = Fractal(x / 35.0f, y / 35.0f, 5, 71);
             float const grit = Fractal(x / 2.0f, y / 2.0f, 2, 73);
             // Blotches only where the edge reaches; the middle keeps a faint mottle.
@@ -98,7 +95,7 @@ QImage GrungeEdges() {
 }
 
 QImage CrumpledPaper() {
-    QImage picture(kWidth, kHeight, QImage::Format_Grayscale8);
+    QImage picture(kPictureWidth, kPictureHeight, QImage::Format_Grayscale8);
     // Each crease is a short stretch of fold, lit on one side and fading out
     // towards its ends.
     struct Fold {
@@ -108,17 +105,17 @@ QImage CrumpledPaper() {
     Fold folds[kFolds];
     for (int i = 0; i < kFolds; ++i) {
         float const angle = Hash(i, 0, 89) * 3.1416f;
-        folds[i].px = Hash(i, 1, 89) * kWidth;
-        folds[i].py = Hash(i, 2, 89) * kHeight;
+        folds[i].px = Hash(i, 1, 89) * kPictureWidth;
+        folds[i].py = Hash(i, 2, 89) * kPictureHeight;
         folds[i].nx = std::cos(angle);
         folds[i].ny = std::sin(angle);
         folds[i].strength = 0.2f + 0.3f * Hash(i, 3, 89);
         folds[i].width = 3.0f + 14.0f * Hash(i, 4, 89);
         folds[i].length = 80.0f + 260.0f * Hash(i, 5, 89);
     }
-    for (int y = 0; y < kHeight; ++y) {
+    for (int y = 0; y < kPictureHeight; ++y) {
         uchar* line = picture.scanLine(y);
-        for (int x = 0; x < kWidth; ++x) {
+        for (int x = 0; x < kPictureWidth; ++x) {
             float shade = 0.0f;
             for (Fold const& fold : folds) {
                 float const s = (x - fold.px) * fold.nx + (y - fold.py) * fold.ny;

@@ -3,41 +3,17 @@
 // the pixels of one call over the whole area.
 #include <gtest/gtest.h>
 
-#include <latch>
-#include <thread>
-#include <vector>
-
 #include "effects/DustAndScratches.h"
 #include "effects/EffectRender.h"
 #include "effects/Vignette.h"
+#include "imaging/EightThreads.h"
 
 namespace {
 
 using namespace imaging_test;
 
-constexpr unsigned kThreads = 8;
-
-// A tester that only reads, as the engine's does: every thread polls it.
-class NeverAbort : public AbortTester {
-public:
-    bool Test() const override { return false; }
-    void TestThrow() const override {}
-};
+// Only reads, as the engine's tester does: every thread polls it.
 NeverAbort const kNeverAbort;
-
-template <class Work>
-void OnParallelSquares(IntRect const& area, Work work) {
-    std::vector<IntRect> const squares = area.DivideIntoSquares(kThreads);
-    std::latch start(static_cast<std::ptrdiff_t>(squares.size()));
-    std::vector<std::thread> threads;
-    for (IntRect const& square : squares) {
-        threads.emplace_back([&, square] {
-            start.arrive_and_wait();
-            work(square);
-        });
-    }
-    for (std::thread& t : threads) t.join();
-}
 
 TEST(ParallelEffects, VignetteOnEightThreadsMatchesOneCall) {
     IntRect const layer(0, 0, 240, 160);
@@ -50,7 +26,7 @@ TEST(ParallelEffects, VignetteOnEightThreadsMatchesOneCall) {
     RecordingSink sink;
     Vignette(render, Into(sink), whole);
     Image<float> tiled = PatternImage<float>(Rgb(), layer);
-    OnParallelSquares(layer, [&](IntRect const& square) {
+    OnEightSquares(layer, [&](IntRect const& square) {
         Image<float> part(tiled, square);
         RecordingSink own;
         Vignette(render, Into(own), part);
@@ -70,7 +46,7 @@ TEST(ParallelEffects, DustAndScratchesOnEightThreadsMatchOneCall) {
     RecordingSink sink;
     DustAndScratches(render, Into(sink), whole);
     Image<unsigned char> tiled = PatternImage<unsigned char>(Rgb(), area);
-    OnParallelSquares(area, [&](IntRect const& square) {
+    OnEightSquares(area, [&](IntRect const& square) {
         Image<unsigned char> part(tiled, square);
         RecordingSink own;
         DustAndScratches(render, Into(own), part);

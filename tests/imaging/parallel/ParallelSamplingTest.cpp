@@ -2,12 +2,11 @@
 // over shared sources, as re-entrant pixel code must allow.
 #include <gtest/gtest.h>
 
-#include <latch>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "imaging/AnisotropicBlur.h"
+#include "imaging/EightThreads.h"
 #include "imaging/ImageTestSupport.h"
 #include "imaging/RotatedCopy.h"
 #include "imaging/ScaleImageAbortable.h"
@@ -17,27 +16,11 @@ namespace {
 
 using namespace imaging_test;
 
-constexpr int kThreads = 8;
-
-// Runs work(k) for k = 0..7, each on its own thread, all released together.
-template <class Work>
-void OnEightThreads(Work work) {
-    std::latch start(kThreads);
-    std::vector<std::thread> threads;
-    for (int k = 0; k < kThreads; ++k) {
-        threads.emplace_back([&, k] {
-            start.arrive_and_wait();
-            work(k);
-        });
-    }
-    for (std::thread& t : threads) t.join();
-}
-
 TEST(ParallelSampling, SeparableScalersFillTilesOfOneDestinationSeamlessly) {
     auto const src = PatternImage<unsigned char>(Rgba(), {0, 0, 50, 40});
     IntRect const srcRect{3, 2, 47, 38};
     IntRect const dstRect{0, 0, 71, 29};
-    std::vector<IntRect> const tiles = dstRect.DivideIntoSquares(kThreads);
+    std::vector<IntRect> const tiles = EightSquaresOf(dstRect);
     for (int kernel = 0; kernel < 3; ++kernel) {
         auto const scale = [&](Image<unsigned char>& dst) {
             if (kernel == 0) ZkImageUtils::ScaleImageBilinear(dst, src, srcRect, dstRect);
@@ -62,16 +45,17 @@ TEST(ParallelSampling, AbortableScaleAndRotatedCopiesShareTheirSources) {
     Fill(mask, PatternValue<unsigned short>);
     RotationTransform const turn{{{0.6, -0.8}, {0.8, 0.6}}, {{0.6, 0.8}, {-0.8, 0.6}}};
     // Destination sizes that take every branch of the dispatch.
-    IntRect const sizes[kThreads] = {{0, 0, 37, 29}, {0, 0, 50, 40}, {0, 0, 20, 29}, {0, 0, 37, 10},
-                                     {0, 0, 12, 9},  {0, 0, 20, 60}, {0, 0, 60, 12}, {0, 0, 1, 1}};
-    std::vector<std::unique_ptr<Image<float>>> scaled(kThreads);
-    std::vector<std::shared_ptr<SingleChannelImage<unsigned short>>> copies(kThreads);
+    IntRect const sizes[kEightThreads] = {{0, 0, 37, 29}, {0, 0, 50, 40}, {0, 0, 20, 29},
+                                          {0, 0, 37, 10}, {0, 0, 12, 9},  {0, 0, 20, 60},
+                                          {0, 0, 60, 12}, {0, 0, 1, 1}};
+    std::vector<std::unique_ptr<Image<float>>> scaled(kEightThreads);
+    std::vector<std::shared_ptr<SingleChannelImage<unsigned short>>> copies(kEightThreads);
     OnEightThreads([&](int k) {
         scaled[k] = std::make_unique<Image<float>>(Rgba(), sizes[k]);
         EXPECT_EQ(ZkImageUtils::ScaleImage(src, *scaled[k], nullptr, nullptr, 0, 1), kZkSuccess);
         copies[k] = ZkImageUtils::CreateRotatedCopy(turn, IntRect{0, 0, 30, 20}, mask);
     });
-    for (int k = 0; k < kThreads; ++k) {
+    for (int k = 0; k < kEightThreads; ++k) {
         Image<float> alone(Rgba(), sizes[k]);
         ASSERT_EQ(ZkImageUtils::ScaleImage(src, alone, nullptr, nullptr, 0, 1), kZkSuccess);
         EXPECT_EQ(Samples(*scaled[k]), Samples(alone)) << k;
@@ -84,7 +68,7 @@ TEST(ParallelSampling, EdgeBlursOfSeparateImagesReadOneGuide) {
     SingleChannelImage<unsigned short> guide(bounds);
     Fill(guide, PatternValue<unsigned short>);
     std::vector<std::unique_ptr<Image<unsigned short>>> images;
-    for (int k = 0; k < kThreads; ++k) {
+    for (int k = 0; k < kEightThreads; ++k) {
         images.push_back(
             std::make_unique<Image<unsigned short>>(PatternImage<unsigned short>(Rgb(), bounds)));
     }
@@ -94,7 +78,8 @@ TEST(ParallelSampling, EdgeBlursOfSeparateImagesReadOneGuide) {
         ProgressRange progress(&sink, 0, 1);
         ZkImageUtils::AnisotropicBlur(*images[k], guide, 0.1, tester, progress);
     });
-    for (int k = 1; k < kThreads; ++k) EXPECT_EQ(Samples(*images[k]), Samples(*images[0])) << k;
+    for (int k = 1; k < kEightThreads; ++k)
+        EXPECT_EQ(Samples(*images[k]), Samples(*images[0])) << k;
     EXPECT_NE(Samples(*images[0]), Samples(PatternImage<unsigned short>(Rgb(), bounds)));
 }
 

@@ -3,10 +3,7 @@
 // of its own, so the 8-bit composite table is first filled under contention.
 #include <gtest/gtest.h>
 
-#include <latch>
-#include <thread>
-#include <vector>
-
+#include "imaging/EightThreads.h"
 #include "imaging/GaussianBlur.h"
 #include "imaging/ImageCompositing.h"
 #include "imaging/ImageConversion.h"
@@ -20,30 +17,12 @@ namespace {
 
 using namespace imaging_test;
 
-constexpr unsigned kThreads = 8;
-
-// Runs work(tile) for the eight tiles of area, each on its own thread, all
-// released together.
-template <class Work>
-void OnParallelTiles(IntRect const& area, Work work) {
-    std::vector<IntRect> const tiles = area.DivideIntoSquares(kThreads);
-    std::latch start(static_cast<std::ptrdiff_t>(tiles.size()));
-    std::vector<std::thread> threads;
-    for (IntRect const& tile : tiles) {
-        threads.emplace_back([&, tile] {
-            start.arrive_and_wait();
-            work(tile);
-        });
-    }
-    for (std::thread& t : threads) t.join();
-}
-
 TEST(ParallelTiles, CompositeFillsItsTableOnceWhileEightThreadsStart) {
     IntRect const area{0, 0, 64, 48};
     auto const top = PatternImage<unsigned char>(Rgba(), area);
     auto const bottom = PatternImage<unsigned char>(Rgba(), area.Expanded(3));
     Image<unsigned char> tiled(Rgba(), area);
-    OnParallelTiles(area, [&](IntRect const& tile) {
+    OnEightSquares(area, [&](IntRect const& tile) {
         ZkImageUtils::CompositeFramebuffer(tile, top, bottom, tiled);
     });
     Image<unsigned char> whole(Rgba(), area);
@@ -57,7 +36,7 @@ TEST(ParallelTiles, ScaleImageIntoTilesOfOneDestination) {
     for (int interpolation = 0; interpolation <= 5; ++interpolation) {
         auto const how = static_cast<ZkImageUtils::Interpolation>(interpolation);
         Image<unsigned short> tiled(Rgb(), dstRect);
-        OnParallelTiles(dstRect, [&](IntRect const& tile) {
+        OnEightSquares(dstRect, [&](IntRect const& tile) {
             Image<unsigned short> view(tiled, tile);
             ZkImageUtils::ScaleImage(view, src, src.Bounds(), dstRect, how);
         });
@@ -81,9 +60,9 @@ TEST(ParallelTiles, BlurAndSharpenEachTileFromASharedSource) {
         out.buffer.CopyFrom(tile, working.buffer);
     };
     Image<float> tiled(Rgba(), area);
-    OnParallelTiles(area, [&](IntRect const& tile) { sharpenTile(tile, tiled); });
+    OnEightSquares(area, [&](IntRect const& tile) { sharpenTile(tile, tiled); });
     Image<float> oneByOne(Rgba(), area);
-    for (IntRect const& tile : area.DivideIntoSquares(kThreads)) sharpenTile(tile, oneByOne);
+    for (IntRect const& tile : EightSquaresOf(area)) sharpenTile(tile, oneByOne);
     EXPECT_EQ(Samples(tiled), Samples(oneByOne));
 }
 
@@ -102,10 +81,10 @@ TEST(ParallelTiles, MaskConvertAndMarkTilesOfOneOutput) {
     };
     auto tiledOutput = ConstantImage<float>(Rgba(), area, 0.5f);
     Image<unsigned char> tiledBytes(Rgba(), area);
-    OnParallelTiles(area, [&](IntRect const& tile) { process(tile, tiledOutput, tiledBytes); });
+    OnEightSquares(area, [&](IntRect const& tile) { process(tile, tiledOutput, tiledBytes); });
     auto output = ConstantImage<float>(Rgba(), area, 0.5f);
     Image<unsigned char> bytes(Rgba(), area);
-    for (IntRect const& tile : area.DivideIntoSquares(kThreads)) process(tile, output, bytes);
+    for (IntRect const& tile : EightSquaresOf(area)) process(tile, output, bytes);
     EXPECT_EQ(Samples(tiledOutput), Samples(output));
     EXPECT_EQ(Samples(tiledBytes), Samples(bytes));
 }
