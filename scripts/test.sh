@@ -47,22 +47,28 @@ stage() {
 "$root/scripts/setup.sh"
 
 status=0
-# CI builds no benchmark programs and keeps only line tables as debug
-# information, which cut the normal tree's build time; the code is the same.
+# CI builds its fresh trees in batches of sources, builds no benchmark
+# programs and keeps only line tables as debug information in the normal tree,
+# which cut the build time; the code is the same.
 ci_args=()
+ci_normal_args=()
 if [[ -n ${CI:-} ]]; then
-  ci_args=(-DVELMO_BENCHMARKS=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+  ci_args=(-DVELMO_UNITY_BUILD=ON)
+  ci_normal_args=(-DVELMO_BENCHMARKS=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
 fi
-stage "build" "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ci_args[@]}"
+stage "build" "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "${ci_args[@]}" "${ci_normal_args[@]}"
 stage "tests in build" run_ctest "$root/build" --timeout 600 || status=1
 
 # A sanitizer tree builds only the tests marked for it and what they link,
 # lightly optimised (see CMakeLists.txt).
-stage "build-asan" "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DVELMO_SANITIZE=address
+stage "build-asan" "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DVELMO_SANITIZE=address \
+  "${ci_args[@]}"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   stage "tests in build-asan" run_ctest "$root/build-asan" --timeout 900 || status=1
 
-stage "build-tsan" "$root/scripts/build.sh" "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_SANITIZE=thread
+stage "build-tsan" "$root/scripts/build.sh" "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_SANITIZE=thread \
+  "${ci_args[@]}"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan.supp" \
   stage "tests in build-tsan" run_ctest "$root/build-tsan" --timeout 900 --no-tests=ignore || status=1
 
