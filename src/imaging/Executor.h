@@ -78,7 +78,8 @@ Handle Start(std::vector<Job> jobs, Plan const& plan = {});
 ZkResult Run(std::size_t count, IndexedJob job, Plan const& plan = {});
 // The calling thread does no job here, so that while jobs run it calls pass
 // at once and then after every pause: to keep a user interface alive, turn a
-// cancel into an abort the jobs check and report progress. If pass throws, jobs not yet begun are
+// cancel into an abort the jobs check and report progress. Since it waits
+// for pool threads, it is for threads outside the pool. If pass throws, jobs not yet begun are
 // skipped and the exception leaves once the running ones have ended.
 ZkResult RunWaiting(std::vector<Job> jobs, Plan const& plan, std::chrono::milliseconds pause,
                     std::function<void()> const& pass);
