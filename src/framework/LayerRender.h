@@ -178,8 +178,8 @@ private:
             try {
                 loop.Pass(SlowestTask(sinks));
             } catch (...) {
-                // Tasks use this render's objects: the running ones stop
-                // early, and the render leaves once they have.
+                // Tasks use this render's objects: they stop early, and the
+                // render leaves once they have.
                 abort.Abort();
                 throw;
             }

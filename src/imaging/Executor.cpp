@@ -243,7 +243,6 @@ ZkResult RunWaiting(std::vector<Job> jobs, Plan const& plan, std::chrono::millis
         try {
             pass();
         } catch (...) {
-            state->Cancel();
             state->Wait();
             throw;
         }

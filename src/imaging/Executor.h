@@ -79,8 +79,9 @@ ZkResult Run(std::size_t count, IndexedJob job, Plan const& plan = {});
 // The calling thread does no job here, so that while jobs run it calls pass
 // at once and then after every pause: to keep a user interface alive, turn a
 // cancel into an abort the jobs check and report progress. Since it waits
-// for pool threads, it is for threads outside the pool. If pass throws, jobs not yet begun are
-// skipped and the exception leaves once the running ones have ended.
+// for pool threads, it is for threads outside the pool. If pass throws, the
+// exception leaves once every job has ended: each job still runs, so that
+// every one sees the abort the caller has set, as it would have anyway.
 ZkResult RunWaiting(std::vector<Job> jobs, Plan const& plan, std::chrono::milliseconds pause,
                     std::function<void()> const& pass);
 

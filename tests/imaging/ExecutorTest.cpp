@@ -243,16 +243,18 @@ TEST(Executor, AJobsCapturedStateOutlivesTheRunsHandles) {
     EXPECT_TRUE(keptWatch.expired());
 }
 
-// The waiting front calls back while jobs run; a throwing callback skips what
-// has not begun and leaves once the running jobs have ended.
+// The waiting front calls back while jobs run; a throwing callback leaves
+// once every job has ended, each having run, as a render's tasks must all see
+// the abort the callback sets before the render's objects go.
 TEST(Executor, TheWaitingFrontCallsBackAndUnwindsSafely) {
     PoolThreads const pool(1);
     std::atomic<bool> release{false};
-    std::atomic<int> ran{0};
+    std::atomic<int> ran{0}, ended{0};
     auto jobs = [&] {
         return std::vector<Executor::Job>(3, [&] {
             ++ran;
             Await(release);
+            ++ended;
             return kZkSuccess;
         });
     };
@@ -265,29 +267,18 @@ TEST(Executor, TheWaitingFrontCallsBackAndUnwindsSafely) {
     EXPECT_GE(passes, 3);
     EXPECT_EQ(ran.load(), 3);
 
-    // Released, each job takes a moment, so that most have not begun when
-    // the callback's exception arrives.
     release = false;
-    ran = 0;
-    std::atomic<int> ended{0};
-    std::vector<Executor::Job> slow(50, [&] {
-        ++ran;
-        Await(release);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ++ended;
-        return kZkSuccess;
-    });
+    ran = ended = 0;
     try {
-        Executor::RunWaiting(std::move(slow), {}, std::chrono::milliseconds(1), [&] {
+        Executor::RunWaiting(jobs(), {}, std::chrono::milliseconds(1), [&] {
             if (ran == 0) return;
             release = true;
             throw std::runtime_error("pass");
         });
         ADD_FAILURE() << "no exception";
     } catch (std::runtime_error const&) {
-        EXPECT_EQ(ended.load(), ran.load());
+        EXPECT_EQ(ended.load(), 3);
     }
-    EXPECT_LT(ran.load(), 50);
 }
 
 }  // namespace
