@@ -2,7 +2,6 @@
 
 #include <QThread>
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
