@@ -27,8 +27,12 @@ void FoldMostSevere(ZkResult& folded, ZkResult const& result) {
 
 class RunState {
 public:
-    RunState(std::size_t count, IndexedJob job, Fold fold)
-        : job(std::move(job)), fold(fold), count(count), unfinished(count) {
+    RunState(std::size_t count, IndexedJob job, Plan const& plan)
+        : job(std::move(job)),
+          fold(plan.fold),
+          handOverLock(plan.handOverLock),
+          count(count),
+          unfinished(count) {
         if (count == 0) {
             this->job = nullptr;
             finished = true;
@@ -102,7 +106,11 @@ public:
         if (!promise) {
             promise.emplace();
             promise->start();
-            if (finished) Publish();
+            if (finished) {
+                QFuture<ZkResult> ended = promise->future();
+                Publish();
+                return ended;
+            }
         }
         return promise->future();
     }
@@ -116,19 +124,26 @@ private:
         IndexedJob done = std::exchange(job, nullptr);
         lock.unlock();
         done = nullptr;
+        std::unique_lock<std::mutex> handOver;
+        if (handOverLock) handOver = std::unique_lock(*handOverLock);
         lock.lock();
         finished = true;
         if (promise) Publish();
         ended.notify_all();
     }
 
+    // Once finished. The promise goes here, not with the run on whichever
+    // thread lets go of it last, since its result store goes with the last
+    // holder of the future.
     void Publish() {
         promise->addResult(folded);
         promise->finish();
+        promise.reset();
     }
 
     IndexedJob job;
     Fold const fold;
+    std::mutex* const handOverLock;
     std::size_t const count;
     std::mutex mutex;
     std::condition_variable ended;
@@ -165,7 +180,7 @@ private:
 };
 
 std::shared_ptr<RunState> Launch(std::size_t count, IndexedJob job, Plan const& plan) {
-    auto state = std::make_shared<RunState>(count, std::move(job), plan.fold);
+    auto state = std::make_shared<RunState>(count, std::move(job), plan);
     std::size_t const helpers = plan.helpers < 0 ? count : static_cast<std::size_t>(plan.helpers);
     QThreadPool* const pool = QThreadPool::globalInstance();
     try {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "imaging/ZkResult.h"
@@ -38,6 +39,10 @@ struct Plan {
     // started from a pool thread) never waits for a free thread, and the
     // waiting thread does the work itself.
     bool idleHelpersOnly = false;
+    // Also held while the run finishes and hands its fold to its future,
+    // for a thread that learns of the end through the future alone: it
+    // takes this lock before it reads the result or what the jobs wrote.
+    std::mutex* handOverLock = nullptr;
 };
 
 class RunState;
@@ -58,7 +63,9 @@ public:
     // The fold of the jobs ended so far.
     ZkResult Result() const;
     // Finishes, carrying the fold, once the last job has ended (for a
-    // QFutureWatcher); cancelling it cancels the run.
+    // QFutureWatcher); cancelling it cancels the run. The future's own locks
+    // are not seen by race detectors: the handle, or the plan's hand-over
+    // lock, is the way to what the jobs wrote.
     QFuture<ZkResult> Future() const;
 
 private:

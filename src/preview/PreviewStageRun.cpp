@@ -55,5 +55,7 @@ QFuture<ZkResult> PreviewStageRun::Start(
             return result;
         });
     }
-    return Executor::Start(std::move(jobs)).Future();
+    Executor::Plan plan;
+    plan.handOverLock = &Lock();
+    return Executor::Start(std::move(jobs), plan).Future();
 }

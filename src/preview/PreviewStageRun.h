@@ -12,10 +12,11 @@
 // carrying the fold of its tasks' results, once the last task has ended, and
 // cancels like any future (tasks not yet begun are then skipped).
 //
-// Every task ends under one process-wide lock that the GUI thread also takes
-// (Synchronize) before it touches what tasks wrote or read: the GUI thread
-// learns of a finished stage through the future, whose locks live in Qt's
-// libraries, where race detectors do not see them.
+// Every task ends, and every stage's future finishes, under one process-wide
+// lock that the GUI thread also takes (Synchronize) before it touches what
+// tasks wrote or read or the stage's result: the GUI thread learns of a
+// finished stage through the future, whose locks live in Qt's libraries,
+// where race detectors do not see them.
 class PreviewStageRun {
 public:
     static QFuture<ZkResult> Start(

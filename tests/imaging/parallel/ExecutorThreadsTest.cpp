@@ -5,6 +5,7 @@
 #include <QThreadPool>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <numeric>
 #include <vector>
 
@@ -57,6 +58,19 @@ TEST(ExecutorThreads, WhoeverSeesTheRunFinishedSeesWhatItsJobsWrote) {
             future.waitForFinished();
             // The future's own locks live in Qt; the run's are the hand-over.
             EXPECT_TRUE(handle.WaitFor(std::chrono::milliseconds(0)));
+            EXPECT_EQ(written.Sum(), written.expected);
+        }
+        {
+            // Learning of the end through the future alone, as a
+            // QFutureWatcher does, a thread takes the hand-over lock.
+            Slots written;
+            std::mutex handOver;
+            Executor::Plan plan;
+            plan.handOverLock = &handOver;
+            QFuture<ZkResult> future = Executor::Start(written.Jobs(), plan).Future();
+            future.waitForFinished();
+            std::lock_guard const hold(handOver);
+            EXPECT_EQ(future.result(), kZkSuccess);
             EXPECT_EQ(written.Sum(), written.expected);
         }
         {
