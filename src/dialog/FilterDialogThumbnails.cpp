@@ -1,9 +1,8 @@
 // The batch strip of queued photos: new photos, edits handed to the selected
 // photos, and their thumbnails rendered one per idle tick.
 #include <QFileInfo>
-#include <QThreadPool>
-#include <atomic>
 #include <new>
+#include <optional>
 
 #include "dialog/BatchThumbnails.h"
 #include "dialog/DialogShell.h"
@@ -11,15 +10,17 @@
 #include "dialog/MultipleThumbnailsWidget.h"
 #include "framework/GeneralFilter.h"
 #include "framework/IHostAdapter.h"
+#include "imaging/Executor.h"
 
 // A photo being read and fitted into a thumbnail off the user-interface
-// thread; shared with the reading task, which may outlive the dialog.
+// thread; the copy is shared with the reading job, which may outlive the
+// dialog.
 struct FilterDialog::PendingThumbnailRead {
     int id = -1;
-    QString path;
     int itemSize = 0;
-    BatchThumbnails::ScaledCopy copy;
-    std::atomic<bool> done{false};
+    std::shared_ptr<BatchThumbnails::ScaledCopy> copy =
+        std::make_shared<BatchThumbnails::ScaledCopy>();
+    std::optional<Executor::Handle> reading;
 };
 
 void FilterDialog::filesAdded(QList<int> ids) {
@@ -113,7 +114,7 @@ void FilterDialog::ProcessOneDirtyThumbnail() {
     // nothing else: the run and the other thumbnails go on.
     try {
         if (pendingThumbnailRead) {
-            if (!pendingThumbnailRead->done.load(std::memory_order_acquire)) return;
+            if (!pendingThumbnailRead->reading->Finished()) return;
             std::shared_ptr<PendingThumbnailRead> const read = std::move(pendingThumbnailRead);
             id = read->id;
             FinishThumbnailRead(*read);
@@ -137,15 +138,14 @@ void FilterDialog::ProcessOneDirtyThumbnail() {
 void FilterDialog::StartThumbnailRead(int id, QString const& path, int itemSize) {
     auto read = std::make_shared<PendingThumbnailRead>();
     read->id = id;
-    read->path = path;
     read->itemSize = itemSize;
-    pendingThumbnailRead = read;
     // Reading a large photo takes far longer than one small thumbnail's
     // render, so it runs on the pool and the next idle ticks pick it up.
-    QThreadPool::globalInstance()->start([read] {
-        read->copy = BatchThumbnails::ReadScaledCopy(read->path, read->itemSize);
-        read->done.store(true, std::memory_order_release);
-    });
+    read->reading = Executor::Start({[copy = read->copy, path, itemSize] {
+        *copy = BatchThumbnails::ReadScaledCopy(path, itemSize);
+        return kZkSuccess;
+    }});
+    pendingThumbnailRead = read;
 }
 
 void FilterDialog::FinishThumbnailRead(PendingThumbnailRead& read) {
@@ -153,7 +153,7 @@ void FilterDialog::FinishThumbnailRead(PendingThumbnailRead& read) {
     if (!host->GetAllIDs().contains(read.id)) return;
     ImageInQueue entry = host->GetSourceImageAttributes(read.id);
     using Outcome = BatchThumbnails::ScaledCopy::Outcome;
-    BatchThumbnails::ScaledCopy copy = std::move(read.copy);
+    BatchThumbnails::ScaledCopy copy = std::move(*read.copy);
     if (copy.outcome == Outcome::kUnreadable) {
         // The host tells the user and drops the photo, as for any photo it
         // cannot read; should the file read now after all, it is fitted here.

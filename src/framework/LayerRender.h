@@ -1,9 +1,7 @@
 #pragma once
 
 #include <QThread>
-#include <QThreadPool>
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -11,16 +9,16 @@
 #include "framework/Filter.h"
 #include "framework/FinalRenderingAbort.h"
 #include "framework/FinalRenderingProgress.h"
+#include "framework/ProcessTask.h"
 #include "framework/RenderParameters.h"
 #include "framework/RenderPipeline.h"
 #include "framework/RenderStage.h"
 #include "framework/RenderStageTask.h"
 #include "framework/RenderStageTaskProgress.h"
-#include "framework/StageRun.h"
-#include "framework/TaskRunnable.h"
 #include "framework/WaitingLoop.h"
 #include "framework/ZkProcess.h"
 #include "imaging/CopyInBands.h"
+#include "imaging/Executor.h"
 #include "imaging/HostMemory.h"
 #include "imaging/Image.h"
 #include "imaging/Progress.h"
@@ -168,31 +166,23 @@ private:
     ZkResult RunTasks(std::vector<std::shared_ptr<RenderStageTask<T>>> const& tasks,
                       ProgressRange& range, FinalRenderingProgress const& progress) {
         std::vector<std::shared_ptr<RenderStageTaskProgress>> sinks;
+        std::vector<Executor::Job> jobs;
         for (auto const& task : tasks) {
             sinks.push_back(std::make_shared<RenderStageTaskProgress>());
             task->SetProgress(sinks.back());
-        }
-        StageRun stageRun;
-        std::vector<std::unique_ptr<TaskRunnable<T>>> runnables;
-        for (auto const& task : tasks) {
-            runnables.push_back(std::make_unique<TaskRunnable<T>>(task, stageRun));
-        }
-        TasksJoin const join{abort, stageRun};
-        for (auto const& runnable : runnables) {
-            stageRun.TaskStarting();
-            try {
-                QThreadPool::globalInstance()->start(runnable.get());
-            } catch (...) {
-                stageRun.TaskEnded(kZkFailed);
-                throw;
-            }
+            jobs.push_back([task] { return ProcessTask<T>()(task); });
         }
         WaitingLoop const loop{configuration, abort, range, progress};
-        for (bool ended = stageRun.WaitFor(std::chrono::milliseconds(0)); !ended;
-             ended = stageRun.WaitFor(WaitingLoop::kPause)) {
-            loop.Pass(SlowestTask(sinks));
-        }
-        return stageRun.Result();
+        return Executor::RunWaiting(std::move(jobs), {}, WaitingLoop::kPause, [&] {
+            try {
+                loop.Pass(SlowestTask(sinks));
+            } catch (...) {
+                // Tasks use this render's objects: they stop early, and the
+                // render leaves once they have.
+                abort.Abort();
+                throw;
+            }
+        });
     }
 
     static double SlowestTask(std::vector<std::shared_ptr<RenderStageTaskProgress>> const& sinks) {
@@ -200,18 +190,6 @@ private:
         for (auto const& sink : sinks) slowest = std::min(slowest, sink->Fraction());
         return slowest;
     }
-
-    // Tasks use this render's objects: never leave while one still runs.
-    struct TasksJoin {
-        FinalRenderingAbort& abort;
-        StageRun& stageRun;
-
-        ~TasksJoin() {
-            if (stageRun.WaitFor(std::chrono::milliseconds(0))) return;
-            abort.Abort();
-            stageRun.Wait();
-        }
-    };
 
     ProcessConfiguration const& configuration;
     RenderPipeline<T>& pipeline;

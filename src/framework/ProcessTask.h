@@ -13,18 +13,3 @@ struct ProcessTask {
         return RunAsTask([&task] { task->Process(); });
     }
 };
-
-// Folds one task's result into its stage's: out of memory outweighs failure,
-// which outweighs a cancel, whatever order the tasks finish in. A code that is
-// none of these leaves the fold as it was.
-inline void ReduceTaskResults(ZkResult& accumulated, ZkResult const& taskResult) {
-    switch (taskResult) {
-        case kZkOutOfMemory:
-        case kZkFailed:
-        case kZkAborted:
-            accumulated = MostSevere(accumulated, taskResult);
-            break;
-        default:
-            break;
-    }
-}

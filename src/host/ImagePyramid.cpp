@@ -30,7 +30,7 @@ float Log2(float x) {
 }  // namespace
 
 ImagePyramid::ImagePyramid() {
-    connect(&watcher, &QFutureWatcher<void>::finished, this, &ImagePyramid::advancePyramid);
+    connect(&watcher, &QFutureWatcher<ZkResult>::finished, this, &ImagePyramid::advancePyramid);
     clear();
 }
 
@@ -155,7 +155,7 @@ std::shared_ptr<SingleChannelImage<unsigned char>> ImagePyramid::getMask(
 // Waits for the running tiles without processing events, so nothing re-enters
 // the pyramid meanwhile; cancelled, only the tiles already running finish.
 void ImagePyramid::clear() {
-    std::shared_ptr<TileBatch> const running = std::exchange(build, nullptr);
+    std::optional<Executor::Handle> running = std::exchange(build, std::nullopt);
     if (running) {
         running->Cancel();
         running->Wait();

@@ -3,10 +3,11 @@
 #include <QFutureWatcher>
 #include <QObject>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "host/ImageResize.h"
-#include "host/TileBatch.h"
+#include "imaging/Executor.h"
 #include "imaging/Image.h"
 #include "imaging/IntRect.h"
 
@@ -60,7 +61,7 @@ private:
     std::vector<std::shared_ptr<SingleChannelImage<unsigned char>>> masks;
     std::vector<std::shared_ptr<ImageResize::ScaleTileData<unsigned char>>> tiles;
     std::vector<std::shared_ptr<ImageResize::ScaleTileData<unsigned char>>> maskTiles;
-    std::shared_ptr<TileBatch> build;
-    QFutureWatcher<void> watcher;
+    std::optional<Executor::Handle> build;
+    QFutureWatcher<ZkResult> watcher;
     bool hasMask = false;
 };

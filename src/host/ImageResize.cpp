@@ -55,13 +55,15 @@ void ReduceTaskResults(ZkResult& result, ZkResult const& tileResult) {
 }
 
 template <class T>
-std::shared_ptr<TileBatch> StartTiles(std::vector<std::shared_ptr<ScaleTileData<T>>> const& tiles) {
-    std::vector<TileBatch::Job> jobs;
+Executor::Handle StartTiles(std::vector<std::shared_ptr<ScaleTileData<T>>> const& tiles) {
+    std::vector<Executor::Job> jobs;
     jobs.reserve(tiles.size());
     for (auto const& tile : tiles) {
         jobs.push_back([tile] { return ScaleTile<T>()(tile); });
     }
-    return TileBatch::Start(std::move(jobs), ReduceTaskResults);
+    Executor::Plan plan;
+    plan.fold = ReduceTaskResults;
+    return Executor::Start(std::move(jobs), plan);
 }
 
 template <class T>
@@ -71,7 +73,7 @@ ZkResult ScaleInTiles(std::shared_ptr<Image<T>> const& destination,
                       int n) {
     return StartTiles<T>(GetTileDataForScaling<T>(destination, source, sourceRect, destinationRect,
                                                   interpolation, n))
-        ->Wait();
+        .Wait();
 }
 
 ZkResult ScalePreviewImage(std::shared_ptr<Image<unsigned char>> destination,
@@ -90,8 +92,7 @@ ZkResult ScalePreviewImage(std::shared_ptr<Image<unsigned char>> destination,
     template std::vector<std::shared_ptr<ScaleTileData<T>>> GetTileDataForScaling(                \
         std::shared_ptr<Image<T>> const&, std::shared_ptr<Image<T> const> const&, IntRect const&, \
         IntRect const&, ZkImageUtils::Interpolation, int);                                        \
-    template std::shared_ptr<TileBatch> StartTiles(                                               \
-        std::vector<std::shared_ptr<ScaleTileData<T>>> const&);                                   \
+    template Executor::Handle StartTiles(std::vector<std::shared_ptr<ScaleTileData<T>>> const&);  \
     template ZkResult ScaleInTiles(std::shared_ptr<Image<T>> const&,                              \
                                    std::shared_ptr<Image<T> const> const&, IntRect const&,        \
                                    IntRect const&, ZkImageUtils::Interpolation, int);

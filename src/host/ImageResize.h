@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/TileBatch.h"
+#include "imaging/Executor.h"
 #include "imaging/Image.h"
 #include "imaging/IntRect.h"
 #include "imaging/ScaleImage.h"
@@ -48,9 +48,9 @@ std::vector<std::shared_ptr<ScaleTileData<T>>> GetTileDataForScaling(
 // a failure); success leaves it.
 void ReduceTaskResults(ZkResult& result, ZkResult const& tileResult);
 
-// Starts the tiles on the global thread pool.
+// Starts the tiles on the global thread pool, one pool task per tile.
 template <class T>
-std::shared_ptr<TileBatch> StartTiles(std::vector<std::shared_ptr<ScaleTileData<T>>> const& tiles);
+Executor::Handle StartTiles(std::vector<std::shared_ptr<ScaleTileData<T>>> const& tiles);
 
 // Scales in n tiles and waits for them; the folded result.
 template <class T>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QFuture>
-#include <QPromise>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -9,14 +8,15 @@
 #include "framework/RenderStageTask.h"
 #include "imaging/ZkResult.h"
 
-// One stage of a preview render: its tasks run on the global thread pool and
-// their results fold into the stage's; the future finishes, carrying the
-// folded result, once the last task has ended, and cancels like any future.
+// One stage of a preview render, run on the executor: the future finishes,
+// carrying the fold of its tasks' results, once the last task has ended, and
+// cancels like any future (tasks not yet begun are then skipped).
 //
-// Every task ends under one process-wide lock that the GUI thread also takes
-// (Synchronize) before it touches what tasks wrote or read: the pool's and the
-// future's own locks live in Qt's libraries, where race detectors do not see
-// them.
+// Every task ends, and every stage's future finishes, under one process-wide
+// lock that the GUI thread also takes (Synchronize) before it touches what
+// tasks wrote or read or the stage's result: the GUI thread learns of a
+// finished stage through the future, whose locks live in Qt's libraries,
+// where race detectors do not see them.
 class PreviewStageRun {
 public:
     static QFuture<ZkResult> Start(
@@ -31,15 +31,8 @@ public:
     static int TasksOnThePool();
 
 private:
-    class Runnable;
-
-    explicit PreviewStageRun(std::size_t taskCount) : remaining(taskCount) {}
-    void TaskEnded(ZkResult result);
+    class PooledTask;
 
     static std::mutex& Lock();
     static int tasksOnThePool;  // under Lock()
-
-    QPromise<ZkResult> promise;
-    ZkResult folded = kZkSuccess;
-    std::size_t remaining;
 };

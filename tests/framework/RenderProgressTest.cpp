@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <new>
 #include <stdexcept>
 
@@ -74,30 +73,6 @@ TEST(ProcessTask, TurnsTheWayATaskEndsIntoAResult) {
     for (Case const& c : cases) {
         auto const task = std::make_shared<ThrowingTask>(c.thrower);
         EXPECT_EQ(ProcessTask<unsigned char>()(task), c.expected);
-    }
-}
-
-TEST(ReduceTaskResults, FoldsToTheMostSevereInAnyOrder) {
-    struct Case {
-        std::vector<ZkResult> results;
-        ZkResult expected;
-    };
-    Case const cases[] = {{{kZkAborted, kZkFailed, kZkOutOfMemory}, kZkOutOfMemory},
-                          {{kZkAborted, kZkFailed}, kZkFailed},
-                          {{kZkAborted, kZkSuccess}, kZkAborted},
-                          {{kZkSuccess, kZkSuccess}, kZkSuccess},
-                          {{}, kZkSuccess},
-                          // A code that is no task outcome changes nothing.
-                          {{kZkSuccess, ZkResult(-43)}, kZkSuccess},
-                          {{kZkAborted, ZkResult(-43)}, kZkAborted},
-                          {{kZkFailed, ZkResult(-43), ZkResult(7)}, kZkFailed}};
-    for (Case c : cases) {
-        std::sort(c.results.begin(), c.results.end());
-        do {
-            ZkResult folded = kZkSuccess;
-            for (ZkResult r : c.results) ReduceTaskResults(folded, r);
-            EXPECT_EQ(folded, c.expected);
-        } while (std::next_permutation(c.results.begin(), c.results.end()));
     }
 }
 

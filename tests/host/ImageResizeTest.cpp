@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "host/ImageResize.h"
-#include "host/TileBatch.h"
+#include "imaging/Executor.h"
 #include "support/PoolThreads.h"
 
 namespace {
@@ -122,29 +122,12 @@ TEST(TiledScaling, TileResultsFoldToTheLastFailure) {
         for (ZkResult const r : c.results) ImageResize::ReduceTaskResults(folded, r);
         EXPECT_EQ(folded, c.folded);
     }
-    // Run as a batch, one failing job makes the whole fail.
-    std::vector<TileBatch::Job> jobs(6, [] { return kZkSuccess; });
+    // Run on the pool, one failing job makes the whole fail.
+    std::vector<Executor::Job> jobs(6, [] { return kZkSuccess; });
     jobs[3] = [] { return kZkOutOfMemory; };
-    EXPECT_EQ(TileBatch::Start(jobs, ImageResize::ReduceTaskResults)->Wait(), kZkOutOfMemory);
-}
-
-TEST(TiledScaling, ACancelledBatchSkipsWhatHasNotBegun) {
-    velmo::test::PoolThreads const pool(1);
-    std::atomic<int> ran{0};
-    std::atomic<bool> release{false};
-    std::vector<TileBatch::Job> jobs(5, [&] {
-        ++ran;
-        while (!release) std::this_thread::yield();
-        return kZkSuccess;
-    });
-    auto const batch = TileBatch::Start(jobs, ImageResize::ReduceTaskResults);
-    while (ran == 0) std::this_thread::yield();
-    batch->Cancel();
-    release = true;
-    EXPECT_EQ(batch->Wait(), kZkSuccess);
-    EXPECT_TRUE(batch->Finished());
-    EXPECT_TRUE(batch->Future().isFinished());
-    EXPECT_EQ(ran.load(), 1);
+    Executor::Plan plan;
+    plan.fold = ImageResize::ReduceTaskResults;
+    EXPECT_EQ(Executor::Start(jobs, plan).Wait(), kZkOutOfMemory);
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include "preview/OnlyOnce.h"
 #include "preview/PreviewErrorException.h"
 #include "preview/PreviewStageRun.h"
-#include "preview/PreviewTaskResults.h"
 #include "preview/PreviewTile.h"
 
 namespace {
@@ -290,28 +289,6 @@ struct WorkTask : RenderStageTask<unsigned char> {
     WorkTask(std::function<void()> w) : RenderStageTask(nullptr, nullptr), work(w) {}
     void Process() override { work(); }
 };
-
-TEST(PreviewTasks, TaskBoundaryAndFold) {
-    auto result = [](std::function<void()> w) {
-        return PreviewTasks::ProcessTask()(std::make_shared<WorkTask>(w));
-    };
-    EXPECT_EQ(result([] {}), kZkSuccess);
-    EXPECT_EQ(result([] { throw RenderAbortException(); }), kZkAborted);
-    EXPECT_EQ(result([] { throw std::bad_alloc(); }), kZkOutOfMemory);
-    EXPECT_EQ(result([] { throw std::runtime_error("x"); }), kZkFailed);
-    EXPECT_EQ(result([] { throw 3; }), kZkFailed);
-
-    // Every order of the task results folds to the most severe.
-    std::vector<ZkResult> const all{kZkSuccess, kZkAborted, kZkFailed, kZkOutOfMemory};
-    for (ZkResult a : all) {
-        for (ZkResult b : all) {
-            ZkResult folded = kZkSuccess;
-            PreviewTasks::ReduceTaskResults(folded, a);
-            PreviewTasks::ReduceTaskResults(folded, b);
-            EXPECT_EQ(folded, MostSevere(a, b)) << a << " " << b;
-        }
-    }
-}
 
 // Whoever waits for a stage may go on to a render through the same pipeline:
 // when the stage's future finishes, the pool holds none of its tasks.

@@ -1,0 +1,269 @@
+#include "imaging/Executor.h"
+
+#include <QPromise>
+#include <QRunnable>
+#include <QThreadPool>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+namespace Executor {
+
+void FoldMostSevere(ZkResult& folded, ZkResult const& result) {
+    switch (result) {
+        case kZkOutOfMemory:
+        case kZkFailed:
+        case kZkAborted:
+            folded = MostSevere(folded, result);
+            break;
+        default:
+            break;
+    }
+}
+
+class RunState {
+public:
+    RunState(std::size_t count, IndexedJob job, Plan const& plan)
+        : job(std::move(job)),
+          fold(plan.fold),
+          handOverLock(plan.handOverLock),
+          count(count),
+          unfinished(count) {
+        if (count == 0) {
+            this->job = nullptr;
+            finished = true;
+        }
+    }
+
+    // Runs one unclaimed job; false when none is left.
+    bool RunNext() {
+        std::size_t index;
+        {
+            std::unique_lock lock(mutex);
+            if (next >= count) return false;
+            index = next++;
+            if (canceled || (promise && promise->isCanceled())) {
+                JobEnded(lock);
+                return true;
+            }
+        }
+        ZkResult result = kZkSuccess;
+        std::exception_ptr thrown;
+        try {
+            result = job(index);
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+        std::unique_lock lock(mutex);
+        if (thrown) {
+            if (!failure) failure = thrown;
+            canceled = true;
+        } else {
+            fold(folded, result);
+        }
+        JobEnded(lock);
+        return true;
+    }
+
+    void Cancel() {
+        std::lock_guard lock(mutex);
+        canceled = true;
+    }
+
+    bool Finished() {
+        std::lock_guard lock(mutex);
+        return finished;
+    }
+
+    bool WaitFor(std::chrono::milliseconds timeout) {
+        std::unique_lock lock(mutex);
+        return ended.wait_for(lock, timeout, [this] { return finished; });
+    }
+
+    void Wait() {
+        std::unique_lock lock(mutex);
+        ended.wait(lock, [this] { return finished; });
+    }
+
+    // Once finished: the fold, or the first exception a job threw.
+    ZkResult Outcome() {
+        std::lock_guard lock(mutex);
+        if (failure) std::rethrow_exception(failure);
+        return folded;
+    }
+
+    ZkResult Result() {
+        std::lock_guard lock(mutex);
+        return folded;
+    }
+
+    QFuture<ZkResult> Future() {
+        std::lock_guard lock(mutex);
+        if (!promise) {
+            promise.emplace();
+            promise->start();
+            if (finished) {
+                QFuture<ZkResult> ended = promise->future();
+                Publish();
+                return ended;
+            }
+        }
+        return promise->future();
+    }
+
+private:
+    // Under the lock, as a claimed job ends (or is skipped).
+    void JobEnded(std::unique_lock<std::mutex>& lock) {
+        if (--unfinished != 0) return;
+        // What the jobs captured goes before anyone sees the run finished,
+        // but outside the lock: letting go of it may run any code.
+        IndexedJob done = std::exchange(job, nullptr);
+        lock.unlock();
+        done = nullptr;
+        std::unique_lock<std::mutex> handOver;
+        if (handOverLock) handOver = std::unique_lock(*handOverLock);
+        lock.lock();
+        finished = true;
+        if (promise) Publish();
+        ended.notify_all();
+    }
+
+    // Once finished. The promise goes here, not with the run on whichever
+    // thread lets go of it last, since its result store goes with the last
+    // holder of the future.
+    void Publish() {
+        promise->addResult(folded);
+        promise->finish();
+        promise.reset();
+    }
+
+    IndexedJob job;
+    Fold const fold;
+    std::mutex* const handOverLock;
+    std::size_t const count;
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::size_t next = 0;
+    std::size_t unfinished;
+    bool canceled = false;
+    bool finished = false;
+    ZkResult folded = kZkSuccess;
+    std::exception_ptr failure;
+    // Made when someone asks for the future.
+    std::optional<QPromise<ZkResult>> promise;
+};
+
+namespace {
+
+// One pool task of a run: works on whatever jobs are still unclaimed.
+class Helper : public QRunnable {
+public:
+    explicit Helper(std::shared_ptr<RunState> owner) : keep(std::move(owner)) {
+        // Publishes the prepared run to the pool thread that picks this up,
+        // whatever the pool synchronises internally.
+        published.store(keep.get(), std::memory_order_release);
+    }
+
+    void run() override {
+        RunState* const state = published.load(std::memory_order_acquire);
+        while (state->RunNext()) {
+        }
+    }
+
+private:
+    std::shared_ptr<RunState> keep;
+    std::atomic<RunState*> published{nullptr};
+};
+
+std::shared_ptr<RunState> Launch(std::size_t count, IndexedJob job, Plan const& plan) {
+    auto state = std::make_shared<RunState>(count, std::move(job), plan);
+    std::size_t const helpers = plan.helpers < 0 ? count : static_cast<std::size_t>(plan.helpers);
+    QThreadPool* const pool = QThreadPool::globalInstance();
+    try {
+        for (std::size_t i = 0; i < std::min(helpers, count); ++i) {
+            auto helper = std::make_unique<Helper>(state);
+            if (!plan.idleHelpersOnly) {
+                pool->start(helper.release());
+            } else if (pool->tryStart(helper.get())) {
+                helper.release();
+            } else {
+                break;
+            }
+        }
+    } catch (...) {
+        // The jobs may use what the caller is about to unwind.
+        state->Cancel();
+        while (state->RunNext()) {
+        }
+        state->Wait();
+        throw;
+    }
+    return state;
+}
+
+}  // namespace
+
+void Handle::Cancel() {
+    state->Cancel();
+}
+
+bool Handle::Finished() const {
+    return state->Finished();
+}
+
+ZkResult Handle::Wait() {
+    while (state->RunNext()) {
+    }
+    state->Wait();
+    return state->Outcome();
+}
+
+bool Handle::WaitFor(std::chrono::milliseconds timeout) const {
+    return state->WaitFor(timeout);
+}
+
+ZkResult Handle::Result() const {
+    return state->Result();
+}
+
+QFuture<ZkResult> Handle::Future() const {
+    return state->Future();
+}
+
+Handle Start(std::size_t count, IndexedJob job, Plan const& plan) {
+    return Handle(Launch(count, std::move(job), plan));
+}
+
+Handle Start(std::vector<Job> jobs, Plan const& plan) {
+    std::size_t const count = jobs.size();
+    return Start(
+        count, [jobs = std::move(jobs)](std::size_t index) { return jobs[index](); }, plan);
+}
+
+ZkResult Run(std::size_t count, IndexedJob job, Plan const& plan) {
+    return Start(count, std::move(job), plan).Wait();
+}
+
+ZkResult RunWaiting(std::vector<Job> jobs, Plan const& plan, std::chrono::milliseconds pause,
+                    std::function<void()> const& pass) {
+    std::size_t const count = jobs.size();
+    std::shared_ptr<RunState> const state = Launch(
+        count, [jobs = std::move(jobs)](std::size_t index) { return jobs[index](); }, plan);
+    for (bool done = state->WaitFor(std::chrono::milliseconds(0)); !done;
+         done = state->WaitFor(pause)) {
+        try {
+            pass();
+        } catch (...) {
+            state->Wait();
+            throw;
+        }
+    }
+    state->Wait();
+    return state->Outcome();
+}
+
+}  // namespace Executor

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QFuture>
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "imaging/ZkResult.h"
+
+// The one place where work goes to Qt's global thread pool. A run hands its
+// jobs out one at a time to the pool tasks it starts (and to a thread that
+// waits for it), folds their results as they end, in any order, and is
+// finished once the last job has ended. Every hand-over goes through the
+// run's own lock, which race detectors see (the pool's and the future's live
+// in Qt's libraries, where they do not): whoever sees a run finished also
+// sees everything its jobs wrote. A run holds its jobs, and whatever they
+// capture, until the last job has ended, whoever else lets go of it; they are
+// let go before anyone can see the run finished.
+namespace Executor {
+
+using Job = std::function<ZkResult()>;
+// Job index: 0 .. count - 1.
+using IndexedJob = std::function<ZkResult(std::size_t index)>;
+using Fold = void (*)(ZkResult& folded, ZkResult const& result);
+
+// Out of memory outweighs failure, which outweighs a cancel, whatever order
+// the jobs end in; a code that is none of these leaves the fold as it was.
+void FoldMostSevere(ZkResult& folded, ZkResult const& result);
+
+struct Plan {
+    // Folds each job's result into the run's, which starts at kZkSuccess.
+    Fold fold = FoldMostSevere;
+    // Pool tasks started for the run; below 0: one per job.
+    int helpers = -1;
+    // Only helpers that start at once are used: a busy pool (or a run
+    // started from a pool thread) never waits for a free thread, and the
+    // waiting thread does the work itself.
+    bool idleHelpersOnly = false;
+    // Also held while the run finishes and hands its fold to its future,
+    // for a thread that learns of the end through the future alone: it
+    // takes this lock before it reads the result or what the jobs wrote.
+    std::mutex* handOverLock = nullptr;
+};
+
+class RunState;
+
+// The asynchronous front: a run that goes on by itself.
+class Handle {
+public:
+    // Jobs not yet begun are skipped: they end without a result. Running
+    // ones finish.
+    void Cancel();
+    bool Finished() const;
+    // Waits until every job has ended, running unclaimed jobs on the calling
+    // thread meanwhile (so a wait on a pool thread never needs another one);
+    // answers the fold, or rethrows the first exception a job threw.
+    ZkResult Wait();
+    // Waits, without working, at most timeout; true once every job has ended.
+    bool WaitFor(std::chrono::milliseconds timeout) const;
+    // The fold of the jobs ended so far.
+    ZkResult Result() const;
+    // Finishes, carrying the fold, once the last job has ended (for a
+    // QFutureWatcher); cancelling it cancels the run. The future's own locks
+    // are not seen by race detectors: the handle, or the plan's hand-over
+    // lock, is the way to what the jobs wrote.
+    QFuture<ZkResult> Future() const;
+
+private:
+    friend Handle Start(std::size_t, IndexedJob, Plan const&);
+    explicit Handle(std::shared_ptr<RunState> state) : state(std::move(state)) {}
+
+    std::shared_ptr<RunState> state;
+};
+
+// Starts job(0) .. job(count - 1). A job that throws ends without a result;
+// no further jobs are handed out then.
+Handle Start(std::size_t count, IndexedJob job, Plan const& plan = {});
+Handle Start(std::vector<Job> jobs, Plan const& plan = {});
+
+// The synchronous fronts. Run works on the jobs with its helpers and waits
+// for them.
+ZkResult Run(std::size_t count, IndexedJob job, Plan const& plan = {});
+// The calling thread does no job here, so that while jobs run it calls pass
+// at once and then after every pause: to keep a user interface alive, turn a
+// cancel into an abort the jobs check and report progress. Since it waits
+// for pool threads, it is for threads outside the pool. If pass throws, the
+// exception leaves once every job has ended: each job still runs, so that
+// every one sees the abort the caller has set, as it would have anyway.
+ZkResult RunWaiting(std::vector<Job> jobs, Plan const& plan, std::chrono::milliseconds pause,
+                    std::function<void()> const& pass);
+
+}  // namespace Executor

@@ -1,0 +1,284 @@
+// The one executor every render's parallel work goes through.
+#include <gtest/gtest.h>
+
+#include <QThreadPool>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "imaging/Executor.h"
+#include "support/WaitUntil.h"
+
+namespace {
+
+using velmo::test::WaitUntil;
+
+// The global pool at a given size for one test.
+class PoolThreads {
+public:
+    explicit PoolThreads(int n) : saved(QThreadPool::globalInstance()->maxThreadCount()) {
+        QThreadPool::globalInstance()->setMaxThreadCount(n);
+    }
+    ~PoolThreads() {
+        QThreadPool::globalInstance()->waitForDone();
+        QThreadPool::globalInstance()->setMaxThreadCount(saved);
+    }
+
+private:
+    int const saved;
+};
+
+// Spins until the flag is up (or the patience is out, for a broken executor).
+void Await(std::atomic<bool> const& flag) {
+    auto const limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!flag.load() && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+}
+
+std::vector<Executor::Job> Returning(std::vector<ZkResult> const& results) {
+    std::vector<Executor::Job> jobs;
+    for (ZkResult const r : results) jobs.push_back([r] { return r; });
+    return jobs;
+}
+
+TEST(Executor, FoldsToTheMostSevereInAnyOrder) {
+    struct Case {
+        std::vector<ZkResult> results;
+        ZkResult expected;
+    };
+    Case const cases[] = {{{kZkAborted, kZkFailed, kZkOutOfMemory}, kZkOutOfMemory},
+                          {{kZkAborted, kZkFailed}, kZkFailed},
+                          {{kZkAborted, kZkSuccess}, kZkAborted},
+                          {{kZkSuccess, kZkSuccess}, kZkSuccess},
+                          {{}, kZkSuccess},
+                          // A code that is no task outcome changes nothing.
+                          {{kZkSuccess, ZkResult(-43)}, kZkSuccess},
+                          {{kZkAborted, ZkResult(-43)}, kZkAborted},
+                          {{kZkFailed, ZkResult(-43), ZkResult(7)}, kZkFailed}};
+    for (Case c : cases) {
+        std::sort(c.results.begin(), c.results.end());
+        do {
+            ZkResult folded = kZkSuccess;
+            for (ZkResult r : c.results) Executor::FoldMostSevere(folded, r);
+            EXPECT_EQ(folded, c.expected);
+        } while (std::next_permutation(c.results.begin(), c.results.end()));
+    }
+}
+
+// A run folds with the rule its caller gives, every front alike.
+TEST(Executor, FoldsTheResultsWithTheCallersRule) {
+    PoolThreads const pool(4);
+    Executor::Fold const lastFailure = [](ZkResult& folded, ZkResult const& r) {
+        if (r != kZkSuccess) folded = r;
+    };
+    std::vector<ZkResult> const results{kZkSuccess, kZkAborted, kZkSuccess, kZkSuccess};
+    Executor::Plan plan;
+    EXPECT_EQ(Executor::Start(Returning(results), plan).Wait(), kZkAborted);
+    plan.fold = lastFailure;
+    EXPECT_EQ(Executor::Start(Returning(results), plan).Wait(), kZkAborted);
+    EXPECT_EQ(Executor::RunWaiting(Returning(results), plan, std::chrono::milliseconds(1), [] {}),
+              kZkAborted);
+    EXPECT_EQ(Executor::Run(
+                  8, [](std::size_t i) { return i == 5 ? kZkOutOfMemory : kZkSuccess; }, plan),
+              kZkOutOfMemory);
+    EXPECT_EQ(Executor::Start(Returning({}), plan).Wait(), kZkSuccess);
+}
+
+TEST(Executor, ACancelledRunSkipsWhatHasNotBegun) {
+    PoolThreads const pool(1);
+    std::atomic<int> ran{0};
+    std::atomic<bool> started{false}, release{false};
+    std::vector<Executor::Job> jobs(5, [&] {
+        ++ran;
+        started = true;
+        Await(release);
+        return kZkAborted;
+    });
+    Executor::Handle handle = Executor::Start(std::move(jobs));
+    Await(started);
+    handle.Cancel();
+    EXPECT_FALSE(handle.Finished());
+    release = true;
+    EXPECT_EQ(handle.Wait(), kZkAborted);
+    EXPECT_TRUE(handle.Finished());
+    EXPECT_TRUE(handle.Future().isFinished());
+    EXPECT_EQ(ran.load(), 1);
+
+    // Cancelling the future cancels the run alike.
+    ran = 0;
+    started = release = false;
+    std::vector<Executor::Job> more(5, [&] {
+        ++ran;
+        started = true;
+        Await(release);
+        return kZkSuccess;
+    });
+    Executor::Handle second = Executor::Start(std::move(more));
+    QFuture<ZkResult> future = second.Future();
+    Await(started);
+    future.cancel();
+    release = true;
+    second.Wait();
+    EXPECT_EQ(ran.load(), 1);
+}
+
+// The first exception stops the handing out and leaves the run only once the
+// jobs already running have ended, since they may use what the caller unwinds.
+TEST(Executor, RethrowsTheFirstExceptionOnceRunningJobsHaveEnded) {
+    PoolThreads const pool(4);
+    std::atomic<bool> thrown{false}, slowEnded{false};
+    std::atomic<int> ran{0};
+    Executor::Plan plan;
+    plan.helpers = 1;
+    try {
+        Executor::Run(
+            8,
+            [&](std::size_t i) {
+                ++ran;
+                if (i == 0) {
+                    Await(thrown);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    slowEnded = true;
+                } else if (i == 1) {
+                    thrown = true;
+                    throw std::runtime_error("job 1");
+                }
+                return kZkSuccess;
+            },
+            plan);
+        ADD_FAILURE() << "no exception";
+    } catch (std::runtime_error const& e) {
+        EXPECT_STREQ(e.what(), "job 1");
+        EXPECT_TRUE(slowEnded.load());
+    }
+    EXPECT_EQ(ran.load(), 2);
+}
+
+// A job on a pool thread that runs work of its own while every pool thread
+// is taken does that work itself instead of waiting for a thread.
+TEST(Executor, NestedRunsOnASaturatedPoolFinish) {
+    PoolThreads const pool(2);
+    std::atomic<int> inner{0};
+    auto nested = [&](bool idleOnly) {
+        Executor::Plan plan;
+        plan.idleHelpersOnly = idleOnly;
+        return Executor::Start(4, [&, plan](std::size_t) {
+            return Executor::Run(
+                16,
+                [&](std::size_t) {
+                    ++inner;
+                    return kZkSuccess;
+                },
+                plan);
+        });
+    };
+    for (bool const idleOnly : {false, true}) {
+        inner = 0;
+        Executor::Handle outer = nested(idleOnly);
+        EXPECT_TRUE(WaitUntil([&] { return outer.Finished(); })) << idleOnly;
+        EXPECT_EQ(outer.Result(), kZkSuccess);
+        EXPECT_EQ(inner.load(), 4 * 16);
+    }
+}
+
+TEST(Executor, TheFutureFinishesAfterTheLastJobWithTheFold) {
+    PoolThreads const pool(4);
+    std::atomic<bool> release{false};
+    std::atomic<int> ended{0};
+    std::vector<Executor::Job> jobs(6, [&] {
+        Await(release);
+        ++ended;
+        return kZkSuccess;
+    });
+    jobs[2] = [&] {
+        Await(release);
+        ++ended;
+        return kZkFailed;
+    };
+    Executor::Handle handle = Executor::Start(std::move(jobs));
+    QFuture<ZkResult> future = handle.Future();
+    EXPECT_FALSE(future.isFinished());
+    EXPECT_FALSE(handle.WaitFor(std::chrono::milliseconds(1)));
+    release = true;
+    future.waitForFinished();
+    EXPECT_EQ(ended.load(), 6);
+    EXPECT_TRUE(handle.Finished());
+    EXPECT_EQ(future.result(), kZkFailed);
+    // Asked for once the run has ended, it is finished already.
+    EXPECT_TRUE(handle.Future().isFinished());
+    EXPECT_EQ(handle.Future().result(), kZkFailed);
+    EXPECT_TRUE(Executor::Start({}).Future().isFinished());
+}
+
+// What a job captures lives while the job may use it, whoever lets go of the
+// run, and is let go before anyone can see the run finished.
+TEST(Executor, AJobsCapturedStateOutlivesTheRunsHandles) {
+    PoolThreads const pool(2);
+    struct Probe {
+        std::atomic<int> value{0};
+    };
+    std::atomic<bool> release{false}, done{false};
+    auto probe = std::make_shared<Probe>();
+    std::weak_ptr<Probe> const watch = probe;
+    std::vector<Executor::Job> jobs{[probe, &release, &done] {
+        Await(release);
+        probe->value = 7;
+        done = probe->value == 7;
+        return kZkSuccess;
+    }};
+    probe.reset();
+    { Executor::Handle const dropped = Executor::Start(std::move(jobs)); }
+    release = true;
+    EXPECT_TRUE(WaitUntil([&] { return watch.expired(); }));
+    EXPECT_TRUE(done.load());
+
+    auto kept = std::make_shared<Probe>();
+    std::weak_ptr<Probe> const keptWatch = kept;
+    Executor::Handle handle = Executor::Start({[kept] { return kZkSuccess; }});
+    kept.reset();
+    handle.Wait();
+    EXPECT_TRUE(keptWatch.expired());
+}
+
+// The waiting front calls back while jobs run; a throwing callback leaves
+// once every job has ended, each having run, as a render's tasks must all see
+// the abort the callback sets before the render's objects go.
+TEST(Executor, TheWaitingFrontCallsBackAndUnwindsSafely) {
+    PoolThreads const pool(1);
+    std::atomic<bool> release{false};
+    std::atomic<int> ran{0}, ended{0};
+    auto jobs = [&] {
+        return std::vector<Executor::Job>(3, [&] {
+            ++ran;
+            Await(release);
+            ++ended;
+            return kZkSuccess;
+        });
+    };
+    int passes = 0;
+    EXPECT_EQ(Executor::RunWaiting(jobs(), {}, std::chrono::milliseconds(1),
+                                   [&] {
+                                       if (++passes == 3) release = true;
+                                   }),
+              kZkSuccess);
+    EXPECT_GE(passes, 3);
+    EXPECT_EQ(ran.load(), 3);
+
+    release = false;
+    ran = ended = 0;
+    try {
+        Executor::RunWaiting(jobs(), {}, std::chrono::milliseconds(1), [&] {
+            if (ran == 0) return;
+            release = true;
+            throw std::runtime_error("pass");
+        });
+        ADD_FAILURE() << "no exception";
+    } catch (std::runtime_error const&) {
+        EXPECT_EQ(ended.load(), 3);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+// The executor's hand-over between threads, run under ThreadSanitizer too:
+// the jobs write plain memory that the waiting thread then reads.
+#include <gtest/gtest.h>
+
+#include <QThreadPool>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <numeric>
+#include <vector>
+
+#include "imaging/Executor.h"
+#include "imaging/ParallelFor.h"
+
+namespace {
+
+constexpr std::size_t kJobs = 24;
+
+// Each job fills its own slot, and what it captures is written on the way out.
+struct Slots {
+    std::vector<int> values = std::vector<int>(kJobs, 0);
+    int const expected = static_cast<int>(kJobs * (kJobs + 1) / 2);
+
+    std::vector<Executor::Job> Jobs() {
+        std::vector<Executor::Job> jobs;
+        for (std::size_t i = 0; i < kJobs; ++i) {
+            auto scratch = std::make_shared<std::vector<int>>(64, 0);
+            jobs.push_back([this, i, scratch] {
+                (*scratch)[i % 64] = static_cast<int>(i);
+                values[i] = static_cast<int>(i) + 1;
+                return kZkSuccess;
+            });
+        }
+        return jobs;
+    }
+    int Sum() const { return std::accumulate(values.begin(), values.end(), 0); }
+};
+
+TEST(ExecutorThreads, WhoeverSeesTheRunFinishedSeesWhatItsJobsWrote) {
+    QThreadPool::globalInstance()->setMaxThreadCount(8);
+    for (int round = 0; round < 40; ++round) {
+        {
+            Slots written;
+            EXPECT_EQ(Executor::Start(written.Jobs()).Wait(), kZkSuccess);
+            EXPECT_EQ(written.Sum(), written.expected);
+        }
+        {
+            Slots written;
+            Executor::Handle const handle = Executor::Start(written.Jobs());
+            while (!handle.Finished()) {
+            }
+            EXPECT_EQ(written.Sum(), written.expected);
+        }
+        {
+            Slots written;
+            Executor::Handle const handle = Executor::Start(written.Jobs());
+            QFuture<ZkResult> future = handle.Future();
+            future.waitForFinished();
+            // The future's own locks live in Qt; the run's are the hand-over.
+            EXPECT_TRUE(handle.WaitFor(std::chrono::milliseconds(0)));
+            EXPECT_EQ(written.Sum(), written.expected);
+        }
+        {
+            // Learning of the end through the future alone, as a
+            // QFutureWatcher does, a thread takes the hand-over lock.
+            Slots written;
+            std::mutex handOver;
+            Executor::Plan plan;
+            plan.handOverLock = &handOver;
+            QFuture<ZkResult> future = Executor::Start(written.Jobs(), plan).Future();
+            future.waitForFinished();
+            std::lock_guard const hold(handOver);
+            EXPECT_EQ(future.result(), kZkSuccess);
+            EXPECT_EQ(written.Sum(), written.expected);
+        }
+        {
+            Slots written;
+            int passes = 0;
+            Executor::RunWaiting(written.Jobs(), {}, std::chrono::milliseconds(1),
+                                 [&] { ++passes; });
+            EXPECT_EQ(written.Sum(), written.expected);
+        }
+        {
+            std::vector<int> values(kJobs, 0);
+            ParallelFor(static_cast<int>(kJobs), 8, [&](int i) { values[i] = i + 1; });
+            EXPECT_EQ(std::accumulate(values.begin(), values.end(), 0),
+                      static_cast<int>(kJobs * (kJobs + 1) / 2));
+        }
+    }
+}
+
+// Jobs that start runs of their own on the same pool, as a render's tasks do
+// with their row bands.
+TEST(ExecutorThreads, NestedRunsHandOverTheirWork) {
+    QThreadPool::globalInstance()->setMaxThreadCount(4);
+    std::vector<std::vector<int>> rows(8, std::vector<int>(32, 0));
+    ZkResult const result = Executor::Start(rows.size(), [&](std::size_t r) {
+                                return Executor::Run(rows[r].size(), [&rows, r](std::size_t c) {
+                                    rows[r][c] = static_cast<int>(r + c);
+                                    return kZkSuccess;
+                                });
+                            }).Wait();
+    EXPECT_EQ(result, kZkSuccess);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t c = 0; c < rows[r].size(); ++c) EXPECT_EQ(rows[r][c], int(r + c));
+    }
+    QThreadPool::globalInstance()->setMaxThreadCount(8);
+}
+
+}  // namespace
