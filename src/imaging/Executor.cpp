@@ -62,6 +62,9 @@ public:
         if (thrown) {
             if (!failure) failure = thrown;
             canceled = true;
+            // Whoever reads the run's result rather than waiting on it still
+            // learns that it failed.
+            fold(folded, kZkFailed);
         } else {
             fold(folded, result);
         }
@@ -181,8 +184,14 @@ private:
 
 std::shared_ptr<RunState> Launch(std::size_t count, IndexedJob job, Plan const& plan) {
     auto state = std::make_shared<RunState>(count, std::move(job), plan);
-    std::size_t const helpers = plan.helpers < 0 ? count : static_cast<std::size_t>(plan.helpers);
     QThreadPool* const pool = QThreadPool::globalInstance();
+    std::size_t helpers = plan.helpers < 0 ? count : static_cast<std::size_t>(plan.helpers);
+    // The waiting thread works too: with its helpers it takes no more threads
+    // than the pool has.
+    if (plan.idleHelpersOnly) {
+        helpers =
+            std::min(helpers, static_cast<std::size_t>(std::max(0, pool->maxThreadCount() - 1)));
+    }
     try {
         for (std::size_t i = 0; i < std::min(helpers, count); ++i) {
             auto helper = std::make_unique<Helper>(state);

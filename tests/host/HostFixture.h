@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 
@@ -19,12 +20,16 @@ public:
 };
 
 // Closes the next modal window (a message box, a colour dialog) once it is
-// shown, rejecting it, and keeps its title and text; with a file name, grabs it to that
-// PNG in the build folder first.
+// shown, rejecting it, and keeps its title and text; with a file name, grabs it
+// first and saves it to that PNG in the build folder when the closer goes, so
+// that a test limiting the size of written files never cuts the picture short.
 class ModalCloser : public QObject {
 public:
     explicit ModalCloser(QString png = QString()) : png(std::move(png)) {
         QTimer::singleShot(0, this, [this] { Poll(); });
+    }
+    ~ModalCloser() override {
+        if (!png.isEmpty() && !shot.isNull()) shot.save(png);
     }
     QString title;
     QString text;
@@ -35,7 +40,7 @@ private:
         if (QWidget* const modal = QApplication::activeModalWidget()) {
             title = modal->windowTitle();
             text = modal->property("text").toString();
-            if (!png.isEmpty()) modal->grab().save(png);
+            if (!png.isEmpty()) shot = modal->grab().toImage();
             ++closed;
             modal->close();
             return;
@@ -44,6 +49,7 @@ private:
     }
 
     QString png;
+    QImage shot;
 };
 
 // A host with photos queued from files made in the test's folder.

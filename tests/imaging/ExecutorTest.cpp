@@ -140,7 +140,6 @@ TEST(Executor, RethrowsTheFirstExceptionOnceRunningJobsHaveEnded) {
                 ++ran;
                 if (i == 0) {
                     Await(thrown);
-                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
                     slowEnded = true;
                 } else if (i == 1) {
                     thrown = true;
@@ -154,7 +153,30 @@ TEST(Executor, RethrowsTheFirstExceptionOnceRunningJobsHaveEnded) {
         EXPECT_STREQ(e.what(), "job 1");
         EXPECT_TRUE(slowEnded.load());
     }
+}
+
+TEST(Executor, NoJobIsHandedOutAfterAnExceptionOnAnyFront) {
+    auto const throwingSecond = [](std::atomic<int>& ran) {
+        return [&ran](std::size_t i) -> ZkResult {
+            ++ran;
+            if (i == 1) throw std::runtime_error("job 1");
+            return kZkSuccess;
+        };
+    };
+    Executor::Plan plan;
+    plan.helpers = 0;  // the waiting thread takes the jobs in order
+    std::atomic<int> ran{0};
+    EXPECT_THROW(Executor::Run(8, throwingSecond(ran), plan), std::runtime_error);
     EXPECT_EQ(ran.load(), 2);
+
+    // Read without waiting, the run's result says it failed.
+    plan.helpers = 1;
+    std::atomic<int> ranAsync{0};
+    Executor::Handle handle = Executor::Start(2, throwingSecond(ranAsync), plan);
+    QFuture<ZkResult> future = handle.Future();
+    future.waitForFinished();
+    EXPECT_EQ(future.result(), kZkFailed);
+    EXPECT_EQ(handle.Result(), kZkFailed);
 }
 
 // A job on a pool thread that runs work of its own while every pool thread
