@@ -1,7 +1,6 @@
 // The one executor every render's parallel work goes through.
 #include <gtest/gtest.h>
 
-#include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -11,26 +10,13 @@
 #include <vector>
 
 #include "imaging/Executor.h"
+#include "support/PoolThreads.h"
 #include "support/WaitUntil.h"
 
 namespace {
 
+using velmo::test::PoolThreads;
 using velmo::test::WaitUntil;
-
-// The global pool at a given size for one test.
-class PoolThreads {
-public:
-    explicit PoolThreads(int n) : saved(QThreadPool::globalInstance()->maxThreadCount()) {
-        QThreadPool::globalInstance()->setMaxThreadCount(n);
-    }
-    ~PoolThreads() {
-        QThreadPool::globalInstance()->waitForDone();
-        QThreadPool::globalInstance()->setMaxThreadCount(saved);
-    }
-
-private:
-    int const saved;
-};
 
 // Spins until the flag is up (or the patience is out, for a broken executor).
 void Await(std::atomic<bool> const& flag) {

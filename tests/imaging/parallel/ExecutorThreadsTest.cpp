@@ -2,7 +2,6 @@
 // the jobs write plain memory that the waiting thread then reads.
 #include <gtest/gtest.h>
 
-#include <QThreadPool>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -11,6 +10,7 @@
 
 #include "imaging/Executor.h"
 #include "imaging/ParallelFor.h"
+#include "support/PoolThreads.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ struct Slots {
 };
 
 TEST(ExecutorThreads, WhoeverSeesTheRunFinishedSeesWhatItsJobsWrote) {
-    QThreadPool::globalInstance()->setMaxThreadCount(8);
+    velmo::test::PoolThreads const pool(8);
     for (int round = 0; round < 40; ++round) {
         {
             Slots written;
@@ -92,7 +92,7 @@ TEST(ExecutorThreads, WhoeverSeesTheRunFinishedSeesWhatItsJobsWrote) {
 // Jobs that start runs of their own on the same pool, as a render's tasks do
 // with their row bands.
 TEST(ExecutorThreads, NestedRunsHandOverTheirWork) {
-    QThreadPool::globalInstance()->setMaxThreadCount(4);
+    velmo::test::PoolThreads const pool(4);
     std::vector<std::vector<int>> rows(8, std::vector<int>(32, 0));
     ZkResult const result = Executor::Start(rows.size(), [&](std::size_t r) {
                                 return Executor::Run(rows[r].size(), [&rows, r](std::size_t c) {
@@ -104,7 +104,6 @@ TEST(ExecutorThreads, NestedRunsHandOverTheirWork) {
     for (std::size_t r = 0; r < rows.size(); ++r) {
         for (std::size_t c = 0; c < rows[r].size(); ++c) EXPECT_EQ(rows[r][c], int(r + c));
     }
-    QThreadPool::globalInstance()->setMaxThreadCount(8);
 }
 
 }  // namespace
