@@ -33,6 +33,9 @@ public:
                           Vector2<int>&, IntRect& inputRect) override {
         inputRect = block;
     }
+    typename RenderStage<T>::Writes OutputWrites() const override {
+        return RenderStage<T>::Writes::kEveryPixel;
+    }
 };
 
 template <class T>

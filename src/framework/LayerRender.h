@@ -118,6 +118,7 @@ private:
             if (ZkResult const r = RunStage(*stage, block, output, range, progress)) return r;
             start = end;
         }
+        ShowSource(*output, IntRect());
         // The block's images go with it: the next block's take their place
         // instead of joining them. After the last block nothing takes the
         // place of the buffers kept for reuse, so they go before its output
@@ -138,6 +139,7 @@ private:
         stage.InputAreaDesired(block, record.scaledSelectionRect, &record, sourceSize, inputRect);
         inputRect.Intersect(IntRect(0, 0, sourceSize.x, sourceSize.y));
         record.input.reset();
+        ShowSource(*output, inputRect);
         if (!inputRect.IsEmpty()) {
             // The source does not change within a block: a stage that asks for
             // the same pixels as the one before it gets the same copy.
@@ -145,20 +147,46 @@ private:
                 record.input = blockInput;
             } else {
                 blockInput.reset();
-                auto input = std::make_shared<Image<T>>(configuration.organization, inputRect);
-                if (ZkResult const r = configuration.ReadInputPixels(input->buffer, sourceSize)) {
-                    return r;
+                if (ZkImageBuffer const* photo = configuration.UnscaledInput(sourceSize)) {
+                    // Tasks only read their input: the caller's photo serves as it is.
+                    blockInput = std::make_shared<Image<T>>(configuration.organization,
+                                                            ZkImageBuffer(*photo, inputRect));
+                } else {
+                    auto input = std::make_shared<Image<T>>(configuration.organization, inputRect);
+                    if (ZkResult const r =
+                            configuration.ReadInputPixels(input->buffer, sourceSize)) {
+                        return r;
+                    }
+                    blockInput = std::move(input);
                 }
-                record.input = blockInput = std::move(input);
+                record.input = blockInput;
             }
             // The stage starts from the source wherever it reads it.
-            CopyInBands(output->buffer, inputRect, record.input->buffer);
+            switch (stage.OutputWrites()) {
+                case RenderStage<T>::Writes::kSomePixels:
+                    CopyInBands(output->buffer, inputRect, record.input->buffer);
+                    break;
+                case RenderStage<T>::Writes::kNothing:
+                    sourceOwed = inputRect;
+                    break;
+                case RenderStage<T>::Writes::kEveryPixel:
+                    break;
+            }
         }
         record.output = output;
         int const threads = configuration.multithreaded ? QThread::idealThreadCount() : 1;
         ZkResult const result = RunTasks(stage.DivideIntoTasks(threads, &record), range, progress);
         record.input.reset();
         return result;
+    }
+
+    // The source copy a stage that writes nothing left owed is made unless
+    // the next stage reads the same pixels, and so makes or hides it itself.
+    void ShowSource(Image<T>& output, IntRect const& nextInput) {
+        if (!sourceOwed.IsEmpty() && !(sourceOwed == nextInput)) {
+            CopyInBands(output.buffer, sourceOwed, blockInput->buffer);
+        }
+        sourceOwed = IntRect();
     }
 
     // Runs the tasks on the global thread pool while this thread waits in the
@@ -198,6 +226,8 @@ private:
     std::unique_ptr<SingleChannelImage<T>> mask;
     // The source pixels the current block's stages read last.
     std::shared_ptr<Image<T>> blockInput;
+    // Where the output still owes the source (see ShowSource).
+    IntRect sourceOwed;
     RenderParameters<T> record;
 };
 

@@ -72,6 +72,11 @@ ZkResult ProcessConfiguration::ReadInputPixels(ZkImageBuffer& buffer,
     return kZkSuccess;
 }
 
+ZkImageBuffer const* ProcessConfiguration::UnscaledInput(Vector2<int> const& size) const {
+    if (host || !input || !(input->bounds == IntRect(0, 0, size.x, size.y))) return nullptr;
+    return input.get();
+}
+
 ZkResult ProcessConfiguration::CheckBuffers() const {
     if (host || !input) return kZkSuccess;
     int const bytes = input->channelBytes;

@@ -33,4 +33,11 @@ public:
                                   Vector2<int>& /*sourceSize*/, IntRect& /*inputRect*/) {}
     // The stage's weight in the progress of one block.
     virtual double StageProgress(RenderParameters<T>*) const { return 1.0; }
+
+    // What the stage's tasks write into the block's output image. The engine
+    // puts the source there before a stage that reads it; that copy goes
+    // unseen before a stage that rewrites every pixel from its source, and
+    // after one that writes nothing it waits for the next stage's needs.
+    enum class Writes { kSomePixels, kEveryPixel, kNothing };
+    virtual Writes OutputWrites() const { return Writes::kSomePixels; }
 };

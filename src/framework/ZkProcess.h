@@ -61,6 +61,9 @@ struct ProcessConfiguration {
     ZkResult WriteOutputPixels(ZkImageBuffer const& buffer) const;
     // Fills buffer with the source scaled so that all of it spans (0, 0)-size.
     ZkResult ReadInputPixels(ZkImageBuffer& buffer, Vector2<int> const& size) const;
+    // Without a host, the source when it spans (0, 0)-size as it is, so that
+    // a render can read it in place; else null.
+    ZkImageBuffer const* UnscaledInput(Vector2<int> const& size) const;
     // Without a host: kZkFailed when a buffer's layout does not fit the
     // organization, which would make the copies read past its rows.
     ZkResult CheckBuffers() const;

@@ -6,7 +6,6 @@
 #include "framework/IHostAdapter.h"
 #include "framework/RenderDelegate.h"
 #include "framework/ZkProcess.h"
-#include "imaging/HostMemory.h"
 #include "imaging/Image.h"
 #include "imaging/ScaleImage.h"
 
@@ -75,8 +74,6 @@ public:
         configuration.input = input;
         configuration.output =
             std::make_shared<ZkImageBuffer>(input->bounds, input->channelBytes, input->channels);
-        // The render writes it block by block.
-        host_written_in_parts(configuration.output->data);
         ZkResult const result = ZkProcess::ProcessImage(configuration);
         finished = true;
         delegate.FinishedRenderingImage(configuration.output, result, messages);

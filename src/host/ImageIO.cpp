@@ -13,7 +13,6 @@
 #include "host/RegularFile.h"
 #include "host/TiffCodec.h"
 #include "host/Translate.h"
-#include "imaging/HostMemory.h"
 
 namespace {
 
@@ -138,8 +137,6 @@ std::shared_ptr<ZkImageBuffer>& ImageIO::GetoutputZkImageBuffer() {
     if (!outputBuffer && inputBuffer) {
         outputBuffer = std::make_shared<ZkImageBuffer>(
             inputBuffer->bounds, inputBuffer->channelBytes, inputBuffer->channels);
-        // A render writes it block by block.
-        host_written_in_parts(outputBuffer->data);
     }
     return outputBuffer;
 }

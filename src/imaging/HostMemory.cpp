@@ -69,10 +69,3 @@ void host_free(void* p) {
 void host_trim() {
     Mapped().Release();
 }
-
-void host_written_in_parts(void* p) {
-    if (!p) return;
-    void* const block = static_cast<std::byte*>(p) - kHeader;
-    std::size_t const mapped = *static_cast<std::size_t*>(block);
-    if (mapped) MappedBlocks::SmallPages({block, mapped});
-}

@@ -65,16 +65,6 @@ std::size_t MappedBlocks::ProcessResident() {
     return static_cast<std::size_t>(pages) * PageSize();
 }
 
-void MappedBlocks::SmallPages(Block block) {
-    madvise(block.start, block.length, MADV_NOHUGEPAGE);
-    // A kept mapping's pages are all there already: past the first page,
-    // which holds the caller's own record, they go back until written.
-    std::size_t const page = PageSize();
-    if (block.length > page) {
-        madvise(static_cast<std::byte*>(block.start) + page, block.length - page, MADV_DONTNEED);
-    }
-}
-
 auto MappedBlocks::Map(std::size_t length) -> Block {
     std::size_t const size = PageRounded(std::max<std::size_t>(length, 1));
     if (size == 0) return {};

@@ -57,11 +57,6 @@ public:
     // The process's resident bytes as the system counts them (0 when it
     // cannot tell).
     static std::size_t ProcessResident();
-    // New mappings take huge pages where the system allows, as a working
-    // image is written end to end right after it is made. This gives a
-    // mapping in use small pages instead, for one written a part at a time,
-    // and gives back what it holds past its first page (which then reads 0).
-    static void SmallPages(Block block);
 
 private:
     // The kept mapping that serves a request of size bytes (end when none does).

@@ -19,6 +19,10 @@ public:
     void InputAreaDesired(IntRect const& outputRect, IntRect const& selection,
                           RenderParameters<T> const* parameters, Vector2<int>& sourceSize,
                           IntRect& inputRect) override;
+    // Its task writes every pixel of the block, starting from the source.
+    typename RenderStage<T>::Writes OutputWrites() const override {
+        return RenderStage<T>::Writes::kEveryPixel;
+    }
 
     // How far around a block the look reads: what halation, blur and
     // sharpening reach, as the Color Film margin counts it, plus 2. The same

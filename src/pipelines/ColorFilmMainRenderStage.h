@@ -18,6 +18,10 @@ public:
     void InputAreaDesired(IntRect const& outputRect, IntRect const& selection,
                           RenderParameters<T> const* parameters, Vector2<int>& sourceSize,
                           IntRect& inputRect) override;
+    // Its task writes every pixel of the block, starting from the source.
+    typename RenderStage<T>::Writes OutputWrites() const override {
+        return RenderStage<T>::Writes::kEveryPixel;
+    }
 
     // outputRect grown on every side by the input margin, not clipped.
     static IntRect InputArea(IntRect const& outputRect, RenderParameters<T> const& parameters);

@@ -22,6 +22,9 @@ public:
                           RenderParameters<T> const* parameters, Vector2<int>& sourceSize,
                           IntRect& inputRect) override;
     double StageProgress(RenderParameters<T>*) const override { return 0.0; }
+    typename RenderStage<T>::Writes OutputWrites() const override {
+        return RenderStage<T>::Writes::kNothing;
+    }
 };
 
 template <class T>

@@ -75,33 +75,6 @@ TEST(HostMemory, AFreedLargeBufferServesTheNextOneWithItsPagesUntilTrimmed) {
     EXPECT_NE(mincore(start, 1, &residency), 0);
 }
 
-TEST(HostMemory, ABufferWrittenInPartsHoldsOnlyThePartsWritten) {
-    if (kOnTheHeap) GTEST_SKIP() << "sanitizer builds keep every buffer on the heap";
-    long const page = sysconf(_SC_PAGESIZE);
-    // Freed and asked for again, it comes back with every page there.
-    host_trim();
-    auto* p = static_cast<unsigned char*>(host_malloc(8 * kMiB));
-    ASSERT_NE(p, nullptr);
-    std::memset(p, 0x5a, 8 * kMiB);
-    host_free(p);
-    p = static_cast<unsigned char*>(host_malloc(8 * kMiB));
-    ASSERT_NE(p, nullptr);
-
-    host_written_in_parts(p);
-    unsigned char* const second = p + 2 * page;
-    void* const secondPage = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(second) /
-                                                     static_cast<std::uintptr_t>(page) *
-                                                     static_cast<std::uintptr_t>(page));
-    unsigned char residency = 1;
-    ASSERT_EQ(mincore(secondPage, 1, &residency), 0);
-    EXPECT_EQ(residency & 1, 0);
-    EXPECT_EQ(p[8 * kMiB - 1], 0);
-    // Written again, a part holds what was written; the buffer frees as any.
-    second[0] = 7;
-    EXPECT_EQ(second[0], 7);
-    host_free(p);
-}
-
 // Render tasks allocate and free working images on many threads at once: no
 // buffer is handed out twice, and every one keeps what its thread wrote.
 TEST(HostMemory, ManyThreadsAllocateAndFreeAtOnce) {
