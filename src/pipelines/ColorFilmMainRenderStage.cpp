@@ -21,9 +21,13 @@ void ColorFilmMainRenderStage<T>::InputAreaDesired(IntRect const& outputRect, In
 template <class T>
 IntRect ColorFilmMainRenderStage<T>::InputArea(IntRect const& outputRect,
                                                RenderParameters<T> const& parameters) {
-    return outputRect.Expanded(
-        ColorFilmInputMargin::Margin(*parameters.parameters, parameters.documentRect,
-                                     parameters.scaledLayerRect, parameters.downscale));
+    // What the block's steps read: around the block, or around the source
+    // its resize reads when the look resizes, as far as the effects reach.
+    int const reach = ColorFilmInputMargin::EffectsMargin(
+        *parameters.parameters, parameters.documentRect, parameters.downscale);
+    IntRect const resized = ColorFilmMainRenderStageTask<T>::ResizeSource(parameters, outputRect);
+    IntRect const area = outputRect.Expanded(reach);
+    return resized.IsEmpty() ? area : area.Union(resized.Expanded(reach));
 }
 
 template class ColorFilmMainRenderStage<unsigned char>;

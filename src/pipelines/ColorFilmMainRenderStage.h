@@ -23,7 +23,9 @@ public:
         return RenderStage<T>::Writes::kEveryPixel;
     }
 
-    // outputRect grown on every side by the input margin, not clipped.
+    // The source the block's steps may read, not clipped: outputRect and,
+    // when the look resizes, the source of its resize, each grown by what the
+    // effects reach.
     static IntRect InputArea(IntRect const& outputRect, RenderParameters<T> const& parameters);
 };
 
