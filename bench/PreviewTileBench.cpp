@@ -1,8 +1,11 @@
 // The interactive preview of a 24-megapixel photo (a photo of the system's
-// backgrounds enlarged to 6000 x 4000) fitted into an 800 x 600 view, with the
-// Velmo look: how long after a parameter change the low-resolution and the
-// full-resolution tiles are ready, and how soon a new change stops a render.
-// Each iteration's time is measured from the change on the GUI thread.
+// backgrounds enlarged to 6000 x 4000) in an 800 x 600 view, fitted or at
+// 100 % (the view then shows the photo's centre), with a hand-made Velmo look
+// and the factory looks Mood/Dreamy and Frame/Film Code: how long after a
+// parameter change the low-resolution and the full-resolution tiles are ready,
+// and how soon a new change stops a render. Each iteration's time is measured
+// from the change on the GUI thread. The factory looks are read from the
+// shared data folder: run with VELMO_DATA_DIR set to the source's data folder.
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -10,8 +13,11 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <string>
 
 #include "BenchImages.h"
 #include "film/FilmFilters.h"
@@ -20,6 +26,7 @@
 #include "framework/ProductIdentity.h"
 #include "host/StandaloneHostAdapter.h"
 #include "preview/TileRenderer.h"
+#include "settings/XMLSettingReader.h"
 
 namespace {
 
@@ -47,9 +54,27 @@ void RunEventsUntil(std::function<bool()> const& done) {
     while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+// A look and the change the user makes to it between two renders: a slider
+// the look renders, moved by one step and back. The hand-made look (no
+// factory file) has grain, blur, halation, vignette, dust and scratches.
+struct Look {
+    char const* name;
+    char const* factoryFile;
+    int changedKey;
+    QVariant value;
+    QVariant changedValue;
+};
+
+Look const kLooks[] = {{"Velmo", nullptr, "CGst"_key, 40.0, 41.0},
+                       {"Dreamy", "Mood__Dreamy.f1s", "CFbo"_key, 65, 66},
+                       {"FilmCode", "Frame__Film Code.f1s", "IMrs"_key, 0.84, 0.85}};
+
+// The photo fitted into the view, or at 100 % with the view on its centre.
+char const* const kZooms[] = {"fit", "100%"};
+
 // The application, the host with the enlarged photo current and its preview
-// pyramid built, a live Velmo filter with a look of grain, blur, halation,
-// vignette, dust and scratches, and a renderer showing the fitted photo.
+// pyramid built, a live Velmo filter and a renderer that shows one look at
+// one zoom at a time.
 struct PreviewSetup {
     PreviewSetup() {
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -71,28 +96,65 @@ struct PreviewSetup {
         SetProductIdentity(&identity);
         RegisterFilmFilters();
         live = static_cast<GeneralFilter*>(CreateGeneralFilter(&host, 2));
-        FilterParameters& look = live->currentParameters;
-        look.SetParameter("CGst"_key, 40.0);
-        look.SetParameter("CFbo"_key, 40);
-        look.SetParameter("IRho"_key, 40);
-        look.SetParameter("EXva"_key, 60);
-        look.SetParameter("EXda"_key, 40);
-        look.SetParameter("DSst"_key, 60);
-        look.SetParameter("DSss"_key, 60);
-
-        IntRect const layer = host.GetLayerArea();
-        double const zoom = std::min(800.0 / layer.Width(), 600.0 / layer.Height());
-        QRectF const photo(0, 0, layer.Width(), layer.Height());
+        live->GetCurrentParameters(defaults);
         renderer = std::make_unique<TileRenderer>();
-        renderer->GeometryChanged(photo, photo, QRectF(0, 0, 800, 600), zoom);
-        renderer->Step1();  // reads the sources once
-        RunEventsUntil([&] { return !renderer->ShouldDisplayProgress(); });
+    }
+
+    // The live filter's defaults with the look over them.
+    FilterParametersMap ParametersOf(Look const& look) {
+        FilterParameters parameters(defaults);
+        if (!look.factoryFile) {
+            parameters.SetParameter("CGst"_key, 40.0);
+            parameters.SetParameter("CFbo"_key, 40);
+            parameters.SetParameter("IRho"_key, 40);
+            parameters.SetParameter("EXva"_key, 60);
+            parameters.SetParameter("EXda"_key, 40);
+            parameters.SetParameter("DSst"_key, 60);
+            parameters.SetParameter("DSss"_key, 60);
+            return parameters;
+        }
+        QString const path = live->GetFactorySettingsFolderPath() + QStringLiteral("/ColorFilm/") +
+                             QString::fromUtf8(look.factoryFile);
+        FilterParametersMap stored;
+        if (!XMLSettingReader().ReadSettingsFromFile(path, stored)) {
+            qFatal("%s cannot be read: set VELMO_DATA_DIR to the source's data folder",
+                   qPrintable(path));
+        }
+        for (auto entry = stored.map.cbegin(); entry != stored.map.cend(); ++entry) {
+            parameters.map.insert(entry.key(), *entry);
+        }
+        return parameters;
+    }
+
+    // Puts the look and the zoom (an index of kZooms) in place and renders
+    // both tiles once, so that the sources are read before the first change.
+    void Show(Look const& look, int zoom) {
+        renderer->CancelAndWait();
+        live->currentParameters = ParametersOf(look);
+        changed = false;
+        IntRect const layer = host.GetLayerArea();
+        QRectF const photo(0, 0, layer.Width(), layer.Height());
+        QRectF const view(0, 0, 800, 600);
+        if (zoom == 0) {
+            double const fit =
+                std::min(view.width() / photo.width(), view.height() / photo.height());
+            renderer->GeometryChanged(photo, photo, view, fit);
+        } else {
+            QRectF centre(view);
+            centre.moveCenter(photo.center());
+            renderer->GeometryChanged(centre, photo, view, 1.0);
+        }
+        renderer->Step1();
+        RunEventsUntil([&] {
+            return !renderer->FullResTile().resultStale && !renderer->ShouldDisplayProgress();
+        });
     }
 
     // The change the user makes between two renders.
-    void ChangeParameter() {
-        grain = grain == 40.0 ? 41.0 : 40.0;
-        live->currentParameters.SetParameter("CGst"_key, grain);
+    void ChangeParameter(Look const& look) {
+        changed = !changed;
+        live->currentParameters.SetParameter(look.changedKey,
+                                             changed ? look.changedValue : look.value);
     }
 
     std::unique_ptr<QApplication> application;
@@ -100,8 +162,9 @@ struct PreviewSetup {
     StandaloneHostAdapter host;
     BenchIdentity identity;
     GeneralFilter* live = nullptr;
+    FilterParametersMap defaults;
     std::unique_ptr<TileRenderer> renderer;
-    double grain = 40.0;
+    bool changed = false;
 };
 
 PreviewSetup& Setup() {
@@ -109,11 +172,13 @@ PreviewSetup& Setup() {
     return *setup;
 }
 
-void BM_LowResolutionTileAfterChange(benchmark::State& state) {
+void LowResolutionTileAfterChange(benchmark::State& state, int lookIndex, int zoomIndex) {
     PreviewSetup& s = Setup();
+    Look const& look = kLooks[lookIndex];
+    s.Show(look, zoomIndex);
     double cpu = 0;
     for (auto _ : state) {
-        s.ChangeParameter();
+        s.ChangeParameter(look);
         QElapsedTimer clock;
         clock.start();
         double const cpuBefore = ProcessCpuMilliseconds();
@@ -126,12 +191,14 @@ void BM_LowResolutionTileAfterChange(benchmark::State& state) {
     state.counters["cpuMs"] = cpu / state.iterations();
 }
 
-void BM_FullResolutionTileAfterChange(benchmark::State& state) {
+void FullResolutionTileAfterChange(benchmark::State& state, int lookIndex, int zoomIndex) {
     PreviewSetup& s = Setup();
+    Look const& look = kLooks[lookIndex];
+    s.Show(look, zoomIndex);
     double fullAlone = 0;
     double cpu = 0;
     for (auto _ : state) {
-        s.ChangeParameter();
+        s.ChangeParameter(look);
         QElapsedTimer clock;
         clock.start();
         double const cpuBefore = ProcessCpuMilliseconds();
@@ -149,20 +216,27 @@ void BM_FullResolutionTileAfterChange(benchmark::State& state) {
     state.counters["cpuMs"] = cpu / state.iterations();
 }
 
-// A change halfway through the full-resolution render: the time until the
-// running tile has stopped, and the time one row of its work takes.
-void BM_ChangeStopsRunningRender(benchmark::State& state) {
+// A change halfway through the full-resolution render of the hand-made look
+// at fit zoom: the time until the running tile has stopped, and the time one
+// row of its work takes.
+void ChangeStopsRunningRender(benchmark::State& state) {
     PreviewSetup& s = Setup();
+    Look const& look = kLooks[0];
+    s.Show(look, 0);
     PreviewTile& full = s.renderer->FullResTile();
+    // A stage posts nothing while it runs: the timer lets the wait see its progress.
+    QTimer poll;
     for (auto _ : state) {
         state.PauseTiming();
-        s.ChangeParameter();
+        s.ChangeParameter(look);
         s.renderer->Step1();
+        poll.start(1);
         RunEventsUntil([&] { return full.isRunning() && s.renderer->Progress() > 0.3; });
+        poll.stop();
         state.ResumeTiming();
         QElapsedTimer clock;
         clock.start();
-        s.ChangeParameter();
+        s.ChangeParameter(look);
         s.renderer->Step1();
         RunEventsUntil([&] { return !full.isRunning(); });
         state.SetIterationTime(clock.nsecsElapsed() / 1e9);
@@ -171,7 +245,7 @@ void BM_ChangeStopsRunningRender(benchmark::State& state) {
         state.ResumeTiming();
     }
     int low = 0, fullMs = 0;
-    s.ChangeParameter();
+    s.ChangeParameter(look);
     s.renderer->Step1();
     RunEventsUntil([&] { return !full.resultStale && !s.renderer->ShouldDisplayProgress(); });
     s.renderer->GetProcessingTimings(low, fullMs);
@@ -183,17 +257,28 @@ void BM_ChangeStopsRunningRender(benchmark::State& state) {
     state.counters["oneRowMs"] = fullMs / rowsPerTask;
 }
 
-}  // namespace
+// The setup itself needs the application, which only the benchmarks' run may create.
+int const registered = [] {
+    for (int l = 0; l < int(std::size(kLooks)); ++l) {
+        for (int z = 0; z < int(std::size(kZooms)); ++z) {
+            std::string const suffix = std::string("/") + kLooks[l].name + "/" + kZooms[z];
+            benchmark::RegisterBenchmark(("LowResolutionTileAfterChange" + suffix).c_str(),
+                                         LowResolutionTileAfterChange, l, z)
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(20);
+            benchmark::RegisterBenchmark(("FullResolutionTileAfterChange" + suffix).c_str(),
+                                         FullResolutionTileAfterChange, l, z)
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(20);
+        }
+    }
+    benchmark::RegisterBenchmark("ChangeStopsRunningRender/Velmo/fit", ChangeStopsRunningRender)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(20);
+    return 0;
+}();
 
-BENCHMARK(BM_LowResolutionTileAfterChange)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(20);
-BENCHMARK(BM_FullResolutionTileAfterChange)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(20);
-BENCHMARK(BM_ChangeStopsRunningRender)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(20);
+}  // namespace

@@ -191,6 +191,7 @@ bool PreviewTile::StartProcessing() {
     totalWeight = completedWeight = currentStageWeight = 0.0;
     for (auto const& stage : stages) totalWeight += stage->StageProgress(&rp);
     currentStage = stages.begin();
+    stageInputCurrent = false;
     running = true;
     errorReported = false;
     startGeneration = generation;
@@ -244,15 +245,22 @@ bool PreviewTile::StartStageOrSkip() {
     stage.InputAreaDesired(sourceImage->Bounds(), rp.scaledSelectionRect, &rp, size, inputRect);
     inputRect.Intersect(IntRect(0, 0, size.x, size.y));
     if (!inputRect.IsEmpty()) {
-        AllocateImageIfNecessary(stageInputImage, sourceImage->organization, inputRect);
-        if (inputRect == sourceImage->Bounds()) {
-            ZkImageUtils::CopyRegion<unsigned char>(*sourceImage, *stageInputImage, inputRect);
-        } else {
-            OnlyOnce guard;
-            // A busy guard leaves the previous pixels: the read cannot nest.
-            if (guard.IsFirst()) {
-                ThrowIfFailed(RequiredLiveHost().ReadScaledInputPixels(
-                    *stageInputImage, size, IHostAdapter::kHostInterpolatePreview));
+        // The source does not change within a render: a stage that asks for
+        // the same pixels as the one before it reads the same copy.
+        if (!stageInputCurrent || !(stageInputImage->Bounds() == inputRect)) {
+            stageInputCurrent = false;
+            AllocateImageIfNecessary(stageInputImage, sourceImage->organization, inputRect);
+            if (inputRect == sourceImage->Bounds()) {
+                ZkImageUtils::CopyRegion<unsigned char>(*sourceImage, *stageInputImage, inputRect);
+                stageInputCurrent = true;
+            } else {
+                OnlyOnce guard;
+                // A busy guard leaves the previous pixels: the read cannot nest.
+                if (guard.IsFirst()) {
+                    ThrowIfFailed(RequiredLiveHost().ReadScaledInputPixels(
+                        *stageInputImage, size, IHostAdapter::kHostInterpolatePreview));
+                    stageInputCurrent = true;
+                }
             }
         }
         rp.input = stageInputImage;

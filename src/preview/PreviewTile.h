@@ -124,6 +124,8 @@ private:
     RenderParameters<unsigned char> renderParameters;
     FilterParameters parameterCopy;
     std::shared_ptr<Image<unsigned char>> stageInputImage;
+    // stageInputImage holds this render's source over its bounds.
+    bool stageInputCurrent = false;
     std::shared_ptr<SingleChannelImage<unsigned char>> maskImage;
     std::shared_ptr<SingleChannelImage<unsigned char>> scaledMaskImage;
     double totalWeight = 0.0;

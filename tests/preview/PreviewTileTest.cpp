@@ -2,6 +2,7 @@
 
 #include <QPixmap>
 #include <QSignalSpy>
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -95,6 +96,36 @@ TEST_F(TilePixmaps, TheSourceIsReadOncePerGeometry) {
     Show(tile, 0.5);
     tile.GetUnprocessedPixmap();
     EXPECT_EQ(live->host.scaledReads, 2);
+}
+
+// Both stages of the look ask for the whole photo, of which the view shows a
+// part: each render reads it from the host once, and every stage is given the
+// source, so the result is still the inverted photo.
+TEST_F(TilePixmaps, StagesAskingForTheSameAreaShareOneReadPerRender) {
+    live.emplace(GradientPhoto(300, 200), RecordingLook::kKind);
+    live->host.nearest = true;
+    live->host.swapOnCorrect = false;
+    PreviewTile tile(1.0);
+    tile.SetGeometryParameters(QRectF(200, 0, 100, 200), QRectF(200, 0, 100, 198),
+                               PreviewTile::CalculatePreviewSize(1.0, 3.0), 1.0);
+    ASSERT_NE(tile.GetUnprocessedPixmap(), nullptr);
+    auto const wholeReads = [&] {
+        return std::count(live->host.scaledReadRects.begin(), live->host.scaledReadRects.end(),
+                          tile.TargetArea());
+    };
+    for (int render = 1; render <= 2; ++render) {
+        ASSERT_TRUE(tile.StartProcessing());
+        ASSERT_TRUE(WaitUntil([&] { return !tile.isRunning(); }));
+        EXPECT_EQ(wholeReads(), render);
+    }
+    ASSERT_NE(tile.GetProcessedPixmap(), nullptr);
+    QImage const shown = tile.GetProcessedPixmap()->toImage();
+    QImage const source = tile.GetUnprocessedPixmap()->toImage();
+    ASSERT_EQ(shown.size(), source.size());
+    for (QPoint const at : {QPoint(0, 0), QPoint(57, 101), QPoint(99, 197)}) {
+        QRgb const s = source.pixel(at);
+        EXPECT_EQ(shown.pixel(at), qRgb(255 - qRed(s), 255 - qGreen(s), 255 - qBlue(s)));
+    }
 }
 
 TEST_F(TilePixmaps, ABusyGuardGivesNoPixmapAndLeavesTheSourceStale) {
