@@ -50,7 +50,8 @@ public:
     HalvePipeline(Filter* filter, int blockSize) : RenderPipeline(filter), blockSize(blockSize) {
         stages.push_back(std::make_shared<HalveStage>(this));
     }
-    std::vector<IntRect> DivideIntoBlocks(IntRect const& area) const override {
+    std::vector<IntRect> DivideIntoBlocks(IntRect const& area,
+                                          RenderContext const&) const override {
         return area.DivideIntoBlocks(blockSize);
     }
 

@@ -8,6 +8,12 @@ MultipleLayers::MultipleLayers() {
     Reset();
 }
 
+MultipleLayers MultipleLayers::Copy() const {
+    MultipleLayers copy(*this);
+    for (auto& layer : copy.layers_) layer = std::make_shared<SingleLayer>(*layer);
+    return copy;
+}
+
 void MultipleLayers::Reset() {
     currentIndex_ = -1;
     layers_.clear();

@@ -20,6 +20,11 @@ public:
     // Starts as Reset leaves it.
     MultipleLayers();
 
+    // A list of its own with the same layers, none of them shared: changing
+    // one list leaves the other as it is. A picture once read never changes,
+    // so the pictures are shared.
+    MultipleLayers Copy() const;
+
     // No layers, current index -1, base folder the factory textures folder.
     void Reset();
     // Restores the invariant by resetting the whole list when it does not hold.

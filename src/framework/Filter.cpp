@@ -31,3 +31,8 @@ void Filter::RegisterFrameworkParameterTypes() {
     registry.AddParameter("SEld"_key, QMetaType::QVariantMap, QVariantMap(),
                           "Multi-language Description");
 }
+
+void Filter::KeepRenderedParameters(FilterParameters const& rendered) {
+    std::lock_guard<std::mutex> const hold(renderedLock);
+    parameters = rendered;
+}

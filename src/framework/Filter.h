@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <mutex>
 
 #include "framework/FilterParameters.h"
 #include "imaging/IntRect.h"
@@ -71,4 +72,11 @@ public:
     // Registers the keys every filter shares: output layer and intensity (as
     // far as the filter supports them) and the stored-setting description.
     void RegisterFrameworkParameterTypes();
+
+    // Stores a completed whole-image render's parameters as the filter's
+    // own; renders through one filter may end at once.
+    void KeepRenderedParameters(FilterParameters const& rendered);
+
+private:
+    std::mutex renderedLock;
 };

@@ -10,6 +10,7 @@
 #include "framework/FinalRenderingAbort.h"
 #include "framework/FinalRenderingProgress.h"
 #include "framework/ProcessTask.h"
+#include "framework/RenderContext.h"
 #include "framework/RenderParameters.h"
 #include "framework/RenderPipeline.h"
 #include "framework/RenderStage.h"
@@ -26,12 +27,16 @@
 namespace ZkProcess {
 
 // One whole-image render: everything it makes lives in this object and goes
-// when the render returns, by whatever way it returns.
+// when the render returns, by whatever way it returns; with its context go
+// the buffers its blocks kept for reuse.
 template <class T>
 class LayerRender {
 public:
     LayerRender(ProcessConfiguration const& configuration, RenderPipeline<T>& pipeline)
-        : configuration(configuration), pipeline(pipeline) {}
+        : configuration(configuration), pipeline(pipeline), context(pipeline.NewState(nullptr)) {
+        context.speedFavor = SpeedFavorPreference();
+        context.givesBuffersBack = true;
+    }
 
     ZkResult Run() {
         ProcessConfiguration const& c = configuration;
@@ -40,7 +45,7 @@ public:
         IntRect area;
         c.filter->OutputAreaDesired(scaledSelection, c.parameters, area);
         area.Intersect(scaledLayer);
-        std::vector<IntRect> const blocks = pipeline.DivideIntoBlocks(area);
+        std::vector<IntRect> const blocks = pipeline.DivideIntoBlocks(area, context);
         FinalRenderingProgress progress(blocks);
         if (c.MaskExists()) {
             if (ZkResult const r = PrepareMasks(scaledSelection)) return r;
@@ -53,7 +58,7 @@ public:
             if (c.CheckAbort()) return kZkAborted;
             if (ZkResult const r = RenderBlock(static_cast<int>(i), blocks[i], progress)) return r;
         }
-        c.filter->parameters = c.parameters;
+        c.filter->KeepRenderedParameters(c.parameters);
         return kZkSuccess;
     }
 
@@ -94,6 +99,7 @@ private:
         record.unscaledMask = unscaledMask.get();
         record.parameters = &c.parameters;
         record.abortTester = &abort;
+        record.context = &context;
         record.downscale = 1.0 / c.scale;
         record.autoSelecting = c.autoSelecting;
         record.applyingInNewLayer = c.applyingInNewLayer;
@@ -222,6 +228,7 @@ private:
     ProcessConfiguration const& configuration;
     RenderPipeline<T>& pipeline;
     FinalRenderingAbort abort;
+    RenderContext context;
     std::unique_ptr<SingleChannelImage<T>> unscaledMask;
     std::unique_ptr<SingleChannelImage<T>> mask;
     // The source pixels the current block's stages read last.

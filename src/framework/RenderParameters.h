@@ -7,6 +7,8 @@
 #include "imaging/Image.h"
 #include "imaging/IntRect.h"
 
+class RenderContext;
+
 // Everything a pipeline, its stages and their tasks need to render: one record
 // per render, reused for every block and stage. The objects behind the plain
 // pointers outlive every task of the render.
@@ -27,6 +29,8 @@ struct RenderParameters {
     SingleChannelImage<T>* unscaledMask = nullptr;
     FilterParameters const* parameters = nullptr;
     AbortTester const* abortTester = nullptr;
+    // The render's own shared state; the stages and tasks of its blocks share it.
+    RenderContext* context = nullptr;
     // 1 / render scale: sizes given in full-resolution pixels are divided by it.
     double downscale = 1.0;
     bool autoSelecting = false;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <vector>
 
+#include "framework/RenderContext.h"
 #include "framework/RenderParameters.h"
 #include "imaging/IntRect.h"
 
@@ -12,7 +12,8 @@ template <class T>
 class RenderStage;
 
 // An ordered list of stages that render each block of an image. Owned by its
-// filter, one per pixel depth, and never copied.
+// filter, one per pixel depth, and never copied. It keeps nothing of a
+// render: what a render prepares lives in the render's context.
 template <class T>
 class RenderPipeline {
 public:
@@ -28,16 +29,14 @@ public:
     virtual void SetupPipeline(RenderParameters<T> const*) {}
     virtual void FlushPipeline(bool) {}
     // The blocks rendered one after another, in the vector's order.
-    virtual std::vector<IntRect> DivideIntoBlocks(IntRect const& area) const {
+    virtual std::vector<IntRect> DivideIntoBlocks(IntRect const& area, RenderContext const&) const {
         return area.DivideIntoBlocks(1000);
     }
-
-    // A pipeline's setup state serves one render at a time. A render started
-    // from an event while another one waits on the same pipeline must be
-    // refused, or it would rebuild that state under the running tasks.
-    bool TryClaim() { return !claimed.exchange(true, std::memory_order_acquire); }
-    void Release() { claimed.store(false, std::memory_order_release); }
-
-private:
-    std::atomic<bool> claimed{false};
+    // The state a new render's context starts with. `earlier`, when not null,
+    // is that of an earlier render through this pipeline, whose prepared
+    // parts (pictures already read) may be kept.
+    virtual std::unique_ptr<RenderContext::State> NewState(
+        RenderContext::State const* /*earlier*/) const {
+        return nullptr;
+    }
 };

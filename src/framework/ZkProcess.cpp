@@ -5,7 +5,6 @@
 #include "framework/Filter.h"
 #include "framework/LayerRender.h"
 #include "framework/RenderPipeline.h"
-#include "imaging/HostMemory.h"
 #include "imaging/TaskResult.h"
 
 namespace ZkProcess {
@@ -42,13 +41,7 @@ ZkResult ProcessImage(ProcessConfiguration& configuration) {
 
 template <class T>
 ZkResult RenderLayer(ProcessConfiguration& configuration, RenderPipeline<T>& pipeline) {
-    if (!pipeline.TryClaim()) return kZkFailed;
-    ZkResult const result = Guarded([&] { return LayerRender<T>(configuration, pipeline).Run(); });
-    pipeline.Release();
-    // The large buffers the render's blocks freed were kept for its next
-    // blocks, not for after it.
-    host_trim();
-    return result;
+    return Guarded([&] { return LayerRender<T>(configuration, pipeline).Run(); });
 }
 
 template ZkResult RenderLayer(ProcessConfiguration&, RenderPipeline<unsigned char>&);

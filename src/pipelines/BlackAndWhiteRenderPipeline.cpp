@@ -10,8 +10,9 @@ BlackAndWhiteRenderPipeline<T>::BlackAndWhiteRenderPipeline(Filter* owner)
 }
 
 template <class T>
-std::vector<IntRect> BlackAndWhiteRenderPipeline<T>::DivideIntoBlocks(IntRect const& area) const {
-    return DivideIntoFilmBlocks(area, 1500);
+std::vector<IntRect> BlackAndWhiteRenderPipeline<T>::DivideIntoBlocks(
+    IntRect const& area, RenderContext const& context) const {
+    return DivideIntoFilmBlocks(area, 1500, context.speedFavor);
 }
 
 template class BlackAndWhiteRenderPipeline<unsigned char>;

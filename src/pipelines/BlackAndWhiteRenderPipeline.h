@@ -11,7 +11,8 @@ public:
     explicit BlackAndWhiteRenderPipeline(Filter* owner);
 
     // Blocks of 1500 pixels and up to 2000 more as the user favours speed.
-    std::vector<IntRect> DivideIntoBlocks(IntRect const& area) const override;
+    std::vector<IntRect> DivideIntoBlocks(IntRect const& area,
+                                          RenderContext const& context) const override;
 };
 
 extern template class BlackAndWhiteRenderPipeline<unsigned char>;

@@ -17,7 +17,6 @@
 #include "imaging/RowWalkProgress.h"
 #include "pipelines/ColorFilmInputMargin.h"
 #include "pipelines/ColorFilmProgressShares.h"
-#include "pipelines/ColorFilmRenderPipeline.h"
 #include "pipelines/FilmWorkingImage.h"
 #include "pipelines/SharedParameters.h"
 
@@ -45,7 +44,7 @@ ToneCurve PushedToneCurve(FilterParameters const& parameters) {
 
 template <class T>
 SharedParameters<T> const& ColorFilmMainRenderStageTask<T>::Layers() const {
-    return *static_cast<ColorFilmRenderPipeline<T>*>(this->stage->pipeline)->GetSharedParameters();
+    return static_cast<SharedParameters<T> const&>(*this->parameters->context->state);
 }
 
 template <class T>

@@ -101,7 +101,8 @@ protected:
     WorkingStep ResizeStep();
     WorkingStep GrainStep();
 
-    // The picture-layer lists the setup stage filled for this block.
+    // The picture-layer lists the setup stage filled for this block, in the
+    // render's context.
     SharedParameters<T> const& Layers() const;
     // The pixel layout of the working image: the tile's.
     PixelOrganization WorkingLayout() const;

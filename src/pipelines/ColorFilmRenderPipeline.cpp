@@ -11,8 +11,16 @@ ColorFilmRenderPipeline<T>::ColorFilmRenderPipeline(Filter* owner) : RenderPipel
 }
 
 template <class T>
-std::vector<IntRect> ColorFilmRenderPipeline<T>::DivideIntoBlocks(IntRect const& area) const {
-    return DivideIntoFilmBlocks(area, 1000);
+std::vector<IntRect> ColorFilmRenderPipeline<T>::DivideIntoBlocks(
+    IntRect const& area, RenderContext const& context) const {
+    return DivideIntoFilmBlocks(area, 1000, context.speedFavor);
+}
+
+template <class T>
+std::unique_ptr<RenderContext::State> ColorFilmRenderPipeline<T>::NewState(
+    RenderContext::State const* earlier) const {
+    auto const* lists = dynamic_cast<SharedParameters<T> const*>(earlier);
+    return std::make_unique<SharedParameters<T>>(lists ? *lists : shared);
 }
 
 template class ColorFilmRenderPipeline<unsigned char>;

@@ -4,20 +4,26 @@
 #include "pipelines/SharedParameters.h"
 
 // The Color Film render pipeline of one pixel depth, owned by its filter: a
-// setup stage that loads the picture-layer lists for every block, then the
-// main stage that renders the block in parallel. Its layer lists go
+// setup stage that loads the render's picture-layer lists for every block,
+// then the main stage that renders the block in parallel. Each render's lists
+// start as copies of the pipeline's empty ones, which name the pictures'
+// folder as it was when the filter was made, and are never filled; they go
 // before the stages of the base when it is destroyed.
 template <class T>
 class ColorFilmRenderPipeline : public RenderPipeline<T> {
 public:
     explicit ColorFilmRenderPipeline(Filter* owner);
 
-    SharedParameters<T>* GetSharedParameters() { return &shared; }
     // Blocks of 1000 pixels and up to 2000 more as the user favours speed.
-    std::vector<IntRect> DivideIntoBlocks(IntRect const& area) const override;
+    std::vector<IntRect> DivideIntoBlocks(IntRect const& area,
+                                          RenderContext const& context) const override;
+    // Copies of the earlier render's lists when there is one (its pictures
+    // are kept while their names stay), else of the empty ones.
+    std::unique_ptr<RenderContext::State> NewState(
+        RenderContext::State const* earlier) const override;
 
 private:
-    SharedParameters<T> shared;
+    SharedParameters<T> const shared;
 };
 
 extern template class ColorFilmRenderPipeline<unsigned char>;

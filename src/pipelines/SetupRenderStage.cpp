@@ -2,7 +2,7 @@
 
 #include "framework/ParameterKey.h"
 #include "pipelines/ColorFilmMainRenderStage.h"
-#include "pipelines/ColorFilmRenderPipeline.h"
+#include "pipelines/SharedParameters.h"
 
 template <class T>
 std::vector<std::shared_ptr<RenderStageTask<T>>> SetupRenderStage<T>::DivideIntoTasks(
@@ -20,8 +20,7 @@ void SetupRenderStage<T>::InputAreaDesired(IntRect const& outputRect, IntRect co
 template <class T>
 void SetupRenderStageTask<T>::Process() {
     FilterParameters const& parameters = *this->parameters->parameters;
-    auto* pipeline = static_cast<ColorFilmRenderPipeline<T>*>(this->stage->pipeline);
-    SharedParameters<T>& lists = *pipeline->GetSharedParameters();
+    auto& lists = static_cast<SharedParameters<T>&>(*this->parameters->context->state);
     std::pair<int, MultipleLayers*> const fills[] = {{"TFly"_key, &lists.textureAndFrameLayers},
                                                      {"MEly"_key, &lists.multipleExposureLayers},
                                                      {"LLly"_key, &lists.lightLeakLayers}};

@@ -7,8 +7,8 @@
 #include "framework/RenderStageTask.h"
 
 // The first stage of the Color Film and Velmo pipelines: once per block, before
-// the main stage's parallel tasks start, one task loads the pipeline's three
-// picture-layer lists from the block's parameters. The main tasks only read
+// the main stage's parallel tasks start, one task loads the render's three
+// picture-layer lists (in its context) from the block's parameters. The main tasks only read
 // them. It produces no pixels and takes no share of the progress.
 template <class T>
 class SetupRenderStage : public RenderStage<T> {

@@ -1,14 +1,25 @@
 #pragma once
 
 #include "effects/MultipleLayers.h"
+#include "framework/RenderContext.h"
 
-// The picture-layer lists of a Color Film or Velmo pipeline, filled from the
-// parameters TFly, MEly and LLly for every block and read by its tasks.
+// The picture-layer lists of a Color Film or Velmo render, filled from the
+// parameters TFly, MEly and LLly for every block and read by its tasks. Each
+// render has lists of its own in its context.
 template <class T>
-struct SharedParameters {
+struct SharedParameters : RenderContext::State {
     MultipleLayers textureAndFrameLayers;
     MultipleLayers multipleExposureLayers;
     MultipleLayers lightLeakLayers;
+
+    SharedParameters() = default;
+    // Lists of their own with the same layers: refilling them leaves the
+    // other's as they are, and the pictures already read come along.
+    SharedParameters(SharedParameters const& other)
+        : textureAndFrameLayers(other.textureAndFrameLayers.Copy()),
+          multipleExposureLayers(other.multipleExposureLayers.Copy()),
+          lightLeakLayers(other.lightLeakLayers.Copy()) {}
+    SharedParameters& operator=(SharedParameters const&) = delete;
 };
 
 extern template struct SharedParameters<unsigned char>;

@@ -49,8 +49,8 @@ QFuture<ZkResult> PreviewStageRun::Start(
         jobs.push_back([pooled = std::make_shared<PooledTask>(task)]() mutable {
             ZkResult const result = pooled->Run();
             // Whoever waits for the stage goes on as soon as it ends, maybe
-            // to a final render through the same pipeline: nothing of the
-            // task may be left here by then.
+            // to the tile's next render, which replaces what the task read:
+            // nothing of the task may be left here by then.
             pooled.reset();
             return result;
         });

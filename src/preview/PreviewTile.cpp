@@ -185,6 +185,11 @@ bool PreviewTile::StartProcessing() {
     rp.blockCount = 1;
 
     RenderPipeline<unsigned char>& pipeline = LiveFilter().Get8BitRenderPipeline();
+    RenderContext::State const* earlier =
+        context && contextPipeline == &pipeline ? context->state.get() : nullptr;
+    context = std::make_unique<RenderContext>(pipeline.NewState(earlier));
+    contextPipeline = &pipeline;
+    rp.context = context.get();
     pipeline.SetupPipeline(&rp);
     stages = pipeline.stages;
 

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "framework/FilterParameters.h"
+#include "framework/RenderContext.h"
 #include "framework/RenderParameters.h"
+#include "framework/RenderPipeline.h"
 #include "framework/RenderStage.h"
 #include "framework/RenderStageTask.h"
 #include "imaging/Image.h"
@@ -123,6 +125,10 @@ private:
     std::vector<std::shared_ptr<RenderStage<unsigned char>>> stages;
     RenderParameters<unsigned char> renderParameters;
     FilterParameters parameterCopy;
+    // The current render's context, kept after it so that the next render
+    // through the same pipeline keeps the pictures it read.
+    std::unique_ptr<RenderContext> context;
+    RenderPipeline<unsigned char> const* contextPipeline = nullptr;
     std::shared_ptr<Image<unsigned char>> stageInputImage;
     // stageInputImage holds this render's source over its bounds.
     bool stageInputCurrent = false;

@@ -12,8 +12,8 @@
 #include "preview/PreviewTile.h"
 
 // Makes the preview progressive: renders a one-third-resolution tile first,
-// for a quick look, then the full-resolution tile, never both at once (they
-// share the live filter's one 8-bit pipeline), and offers the best pixmap
+// for a quick look, then the full-resolution tile, never both at once (the
+// quick look has every core to itself), and offers the best pixmap
 // available at each moment. Turns the view geometry into the tiles' geometry.
 // GUI thread only. Nothing it starts lets an exception reach Qt: failures
 // become renderingError.

@@ -93,14 +93,16 @@ Image<T> RunStages(RenderPipeline<T>& pipeline, FilterParameters const& paramete
                    Image<T> const& source, int tasks) {
     IntRect const bounds = source.Bounds();
     imaging_test::NeverAbort never;
+    RenderContext context(pipeline.NewState(nullptr));
     RenderParameters<T> record;
+    record.context = &context;
     record.layerRect = record.selectionRect = record.documentRect = bounds;
     record.scaledLayerRect = record.scaledSelectionRect = bounds;
     record.parameters = &parameters;
     record.abortTester = &never;
     record.seed = kSeed;
     Image<T> result(source.organization, bounds);
-    for (IntRect const& block : pipeline.DivideIntoBlocks(bounds)) {
+    for (IntRect const& block : pipeline.DivideIntoBlocks(bounds, context)) {
         auto const output = std::make_shared<Image<T>>(source.organization, block);
         pipeline.FlushPipeline(true);
         pipeline.SetupPipeline(&record);

@@ -222,7 +222,10 @@ TEST_F(FilmRender, PixelsOutsideTheSelectionKeepTheirValues) {
     EXPECT_EQ(imaging_test::Samples(selected), imaging_test::Samples(original));
 }
 
-TEST_F(FilmRender, ASecondRenderOfTheSamePipelineWhileOneRunsIsRefused) {
+// Each render keeps what it prepares in a context of its own: a render
+// started while another one waits on the same pipeline renders too, and
+// neither changes the other's pixels.
+TEST_F(FilmRender, ASecondRenderOfTheSamePipelineWhileOneRunsRendersToo) {
     Image<unsigned char> const bytes = Converted<unsigned char>(*photo, IntRect(0, 0, 400, 300));
     Image<unsigned char> result(bytes.organization, bytes.Bounds());
     Image<unsigned char> nestedResult(bytes.organization, bytes.Bounds());
@@ -255,10 +258,11 @@ TEST_F(FilmRender, ASecondRenderOfTheSamePipelineWhileOneRunsIsRefused) {
     };
     EXPECT_EQ(ZkProcess::ProcessImage(configuration), kZkSuccess);
     ASSERT_TRUE(nested.has_value());
-    EXPECT_EQ(*nested, kZkFailed);
+    EXPECT_EQ(*nested, kZkSuccess);
     host.checkAbort = nullptr;
     Image<unsigned char> const alone = Render(bytes, EveryEffect());
     ExpectSame(result, alone, "the first render");
+    ExpectSame(nestedResult, alone, "the second render");
 }
 
 // The tone step of a Velmo task with the Film gate closed works on a copy of

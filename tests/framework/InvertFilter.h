@@ -164,7 +164,8 @@ public:
         this->stages.push_back(std::make_shared<SetupStage<T>>(this, probe));
         this->stages.push_back(std::make_shared<InvertStage<T>>(this, probe, tiles));
     }
-    std::vector<IntRect> DivideIntoBlocks(IntRect const& area) const override {
+    std::vector<IntRect> DivideIntoBlocks(IntRect const& area,
+                                          RenderContext const&) const override {
         return area.DivideIntoBlocks(blockSize);
     }
 

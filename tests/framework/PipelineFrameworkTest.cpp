@@ -24,16 +24,10 @@ TEST(RenderPipelineBase, CutsBlocksOfAThousandBottomRowFirst) {
     std::vector<IntRect> const expected = {{0, 200, 1000, 1200},    {1000, 200, 2000, 1200},
                                            {2000, 200, 2500, 1200}, {0, 0, 1000, 200},
                                            {1000, 0, 2000, 200},    {2000, 0, 2500, 200}};
-    EXPECT_EQ(pipeline.DivideIntoBlocks(IntRect(0, 0, 2500, 1200)), expected);
-    EXPECT_TRUE(pipeline.DivideIntoBlocks(IntRect()).empty());
-}
-
-TEST(RenderPipelineBase, OneRenderAtATime) {
-    RenderPipeline<unsigned short> pipeline(nullptr);
-    EXPECT_TRUE(pipeline.TryClaim());
-    EXPECT_FALSE(pipeline.TryClaim());
-    pipeline.Release();
-    EXPECT_TRUE(pipeline.TryClaim());
+    RenderContext context;
+    context.speedFavor = 100;  // the base pipeline cuts as it does whatever the preference
+    EXPECT_EQ(pipeline.DivideIntoBlocks(IntRect(0, 0, 2500, 1200), context), expected);
+    EXPECT_TRUE(pipeline.DivideIntoBlocks(IntRect(), context).empty());
 }
 
 TEST(RenderStageBase, AsksForNoInputAndWeighsOne) {

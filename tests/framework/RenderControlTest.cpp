@@ -322,15 +322,29 @@ TEST(RenderReentry, NestedRenderNeitherLosesNorTakesTheOuterCancel) {
     ExpectPixels(outer.result, ExpectedInversion(outer.source), kFirstBlock);
 }
 
-TEST(RenderReentry, NestedRenderOnTheSamePipelineIsRefused) {
+// A pipeline keeps nothing of a render: one started from an event while
+// another waits on the same pipeline renders all its pixels.
+TEST(RenderReentry, NestedRenderOnTheSamePipelineRendersToo) {
+    // The outer render's first tasks hold their pool threads until the
+    // nested render is done.
+    velmo::test::PoolThreads const pool(8);
     auto const filter = std::make_shared<InvertFilter>(10, 2);
     InMemoryRender<unsigned char> outer(kThreeBlocks, filter);
     InMemoryRender<unsigned char> nested(IntRect(0, 0, 12, 12), filter);
-    std::atomic<bool> nestedDone{false};
-    ZkResult nestedResult = kZkSuccess;
-    PostRender(nested, nestedResult, nestedDone);
+    std::atomic<bool> nestedStarted{false}, nestedDone{false};
+    ZkResult nestedResult = kZkFailed;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&] {
+            nestedStarted = true;
+            nestedResult = nested.Render();
+            nestedDone = true;
+        },
+        Qt::QueuedConnection);
+    // Only the outer render's first block waits: the nested one's tasks run
+    // through the same probe.
     filter->probe.beforeTile = [&](int block, int, AbortTester const&) {
-        if (block == 0) {
+        if (block == 0 && !nestedStarted) {
             EXPECT_TRUE(WaitFor(nestedDone));
         }
     };
@@ -338,8 +352,8 @@ TEST(RenderReentry, NestedRenderOnTheSamePipelineIsRefused) {
 
     EXPECT_EQ(outer.Render(), kZkSuccess);
     EXPECT_TRUE(nestedDone);
-    EXPECT_EQ(nestedResult, kZkFailed);
-    ExpectPixels(nested.result, nested.source, IntRect());
+    EXPECT_EQ(nestedResult, kZkSuccess);
+    ExpectPixels(nested.result, ExpectedInversion(nested.source), nested.source.Bounds());
     ExpectPixels(outer.result, ExpectedInversion(outer.source), kThreeBlocks);
 }
 

@@ -342,8 +342,9 @@ TEST(BlackAndWhitePipeline, OneStageAndBlocksFrom1500Pixels) {
     ASSERT_EQ(pipeline.stages.size(), 1u);
     EXPECT_NE(dynamic_cast<BlackAndWhiteMainRenderStage<float>*>(pipeline.stages[0].get()),
               nullptr);
-    // The preference is absent: blocks of 2500.
-    std::vector<IntRect> const blocks = pipeline.DivideIntoBlocks(IntRect(0, 0, 6000, 100));
+    // The preference at its default: blocks of 2500.
+    std::vector<IntRect> const blocks =
+        pipeline.DivideIntoBlocks(IntRect(0, 0, 6000, 100), RenderContext());
     ASSERT_EQ(blocks.size(), 3u);
     EXPECT_EQ(blocks[1], IntRect(2500, 0, 5000, 100));
 }

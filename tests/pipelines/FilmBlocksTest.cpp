@@ -4,6 +4,7 @@
 #include <QSettings>
 #include <QVariant>
 
+#include "framework/RenderContext.h"
 #include "framework/SettingsKeys.h"
 #include "pipelines/FilmBlocks.h"
 
@@ -34,8 +35,9 @@ protected:
 };
 
 TEST_P(FilmBlockSide, FollowsTheFavorSpeedPreference) {
-    EXPECT_EQ(::FilmBlockSide(1000), GetParam().colorFilmSide);
-    EXPECT_EQ(::FilmBlockSide(1500), GetParam().blackAndWhiteSide);
+    int const preference = SpeedFavorPreference();
+    EXPECT_EQ(::FilmBlockSide(1000, preference), GetParam().colorFilmSide);
+    EXPECT_EQ(::FilmBlockSide(1500, preference), GetParam().blackAndWhiteSide);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -46,16 +48,14 @@ INSTANTIATE_TEST_SUITE_P(
                     SideCase{"NotANumber", QStringLiteral("fast"), 1000, 1500}));
 
 TEST(DivideIntoFilmBlocks, CutsFromTheBottomLeftAtTheDefaultSide) {
-    QCoreApplication::setOrganizationName(QStringLiteral("Tarnwick"));
-    QCoreApplication::setApplicationName(QStringLiteral("Velmo"));
-    QSettings().remove(SPEED_FAVOR_FACTOR_STR);
-    EXPECT_EQ(DivideIntoFilmBlocks(IntRect(0, 0, 2500, 1200), 1000),
+    int const favor = RenderContext::kDefaultSpeedFavor;
+    EXPECT_EQ(DivideIntoFilmBlocks(IntRect(0, 0, 2500, 1200), 1000, favor),
               (std::vector<IntRect>{{0, 0, 2000, 1200}, {2000, 0, 2500, 1200}}));
-    std::vector<IntRect> const tall = DivideIntoFilmBlocks(IntRect(0, 0, 1000, 4100), 1000);
+    std::vector<IntRect> const tall = DivideIntoFilmBlocks(IntRect(0, 0, 1000, 4100), 1000, favor);
     ASSERT_EQ(tall.size(), 3u);
     EXPECT_EQ(tall.front(), IntRect(0, 2100, 1000, 4100));
     EXPECT_EQ(tall.back(), IntRect(0, 0, 1000, 100));
-    EXPECT_EQ(DivideIntoFilmBlocks(IntRect(5, 5, 50, 60), 1000),
+    EXPECT_EQ(DivideIntoFilmBlocks(IntRect(5, 5, 50, 60), 1000, favor),
               (std::vector<IntRect>{{5, 5, 50, 60}}));
 }
 

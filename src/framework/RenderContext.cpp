@@ -1,0 +1,16 @@
+#include "framework/RenderContext.h"
+
+#include <QSettings>
+
+#include "framework/SettingsKeys.h"
+#include "imaging/HostMemory.h"
+
+RenderContext::RenderContext(std::unique_ptr<State> prepared) : state(std::move(prepared)) {}
+
+RenderContext::~RenderContext() {
+    if (givesBuffersBack) host_trim();
+}
+
+int SpeedFavorPreference() {
+    return QSettings().value(SPEED_FAVOR_FACTOR_STR, RenderContext::kDefaultSpeedFavor).toInt();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+
+// One render's own state, made by whoever starts the render (the final render,
+// each preview render) and reached by the pipeline, its stages and their
+// tasks through RenderParameters::context. A pipeline object keeps nothing of
+// a render, so renders through one pipeline (a preview beside the final
+// render, two previews) run at once without meeting.
+class RenderContext {
+public:
+    // What a pipeline prepares once per render for its stages and tasks to
+    // share; a pipeline without such state makes none.
+    class State {
+    public:
+        virtual ~State() = default;
+    };
+
+    explicit RenderContext(std::unique_ptr<State> prepared = nullptr);
+    RenderContext(RenderContext const&) = delete;
+    RenderContext& operator=(RenderContext const&) = delete;
+    ~RenderContext();
+
+    // The pipeline's state for this render; null when it prepares none.
+    std::unique_ptr<State> const state;
+    // The "Favor Speed Factor" preference (0..100 as stored) the render's
+    // blocks are cut by, read when the render began.
+    int speedFavor = kDefaultSpeedFavor;
+    // The large buffers the render's blocks free are kept for its next blocks
+    // (host_malloc); when set, they are given back as the context goes. A
+    // preview leaves them to the next preview.
+    bool givesBuffersBack = false;
+
+    static constexpr int kDefaultSpeedFavor = 50;
+};
+
+// The "Favor Speed Factor" preference as the user left it; the default when
+// absent, 0 when it is no number.
+int SpeedFavorPreference();
