@@ -19,12 +19,6 @@ void BlurAndSharpen(RenderParameters<T>* params, ProgressRange& blurRange,
 // blur or sharpening is on.
 bool BlurAndSharpenActs(FilterParameters const& parameters);
 
-// The glow alone, worked out in glow (over image's bounds; its pixels are
-// overwritten); does nothing unless IRho is above 0.
-template <class T, bool color>
-void Halation(RenderParameters<T>* params, ProgressRange& range, Image<float>& image,
-              Image<float>& glow);
-
 // Widths in full-resolution pixels of the document rect, 0 when the effect is off.
 namespace FilmFocus {
 // The unsharp mask's blur width (CFsr); the effect floors it after scaling.
