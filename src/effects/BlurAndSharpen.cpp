@@ -254,9 +254,30 @@ void BlurAndSharpen(RenderParameters<T>* params, ProgressRange& blurRange,
     if (alpha) Premultiply(image, true, params->threads);
 }
 
+bool BlurAndSharpenWorksByChannel(FilterParameters const& parameters,
+                                  PixelOrganization const& layout) {
+    return !layout.hasAlpha && !(parameters.GetParameter<double>("CFsa"_key) > 0.001);
+}
+
+template <class T>
+void BlurAndSharpenChannel(RenderParameters<T>* params, ProgressRange& blurRange,
+                           Image<float>& plane, int channel, bool color) {
+    FilterParameters const& parameters = *params->parameters;
+    bool const glows = (color || channel == 0) && parameters.GetParameter<int>("IRho"_key) > 0;
+    if (!glows && !(FilmRenderValues::BlurStrength(parameters) > 0.0f)) return;
+    Image<float> scratch(PixelOrganization::SingleChannel(), plane.Bounds());
+    Focus(*params, blurRange, Channel{plane, 0, -1}, glows, scratch);
+}
+
 template void BlurAndSharpen(RenderParameters<unsigned char>*, ProgressRange&, ProgressRange&,
                              Image<float>&, bool);
 template void BlurAndSharpen(RenderParameters<unsigned short>*, ProgressRange&, ProgressRange&,
                              Image<float>&, bool);
 template void BlurAndSharpen(RenderParameters<float>*, ProgressRange&, ProgressRange&,
                              Image<float>&, bool);
+template void BlurAndSharpenChannel(RenderParameters<unsigned char>*, ProgressRange&, Image<float>&,
+                                    int, bool);
+template void BlurAndSharpenChannel(RenderParameters<unsigned short>*, ProgressRange&,
+                                    Image<float>&, int, bool);
+template void BlurAndSharpenChannel(RenderParameters<float>*, ProgressRange&, Image<float>&, int,
+                                    bool);
