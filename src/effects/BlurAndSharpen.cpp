@@ -98,27 +98,85 @@ private:
     bool linear, centred;
 };
 
-template <class T>
-void FilmBlur(RenderParameters<T> const& params, float strength, ProgressRange& range,
-              Image<float>& image, Image<float>& scratch, AbortTester& tester) {
-    FilterParameters const& parameters = *params.parameters;
-    CopyPixels(image, scratch, params.threads);
-    double const sigma = std::max(
-        0.35, FilmRenderValues::BlurSigma(parameters, params.documentRect) / params.downscale);
-    GaussianBlur(scratch, sigma, tester, true, &range, 0.0, 1.0, params.threads);
-    LensFalloff const falloff(parameters.GetParameter<int>("CFlb"_key), params.scaledLayerRect);
-    float const opacity = Clamped01(strength);
+// One sample of every pixel: `sample` of image's pixels, alpha at `alpha`
+// (-1 without).
+struct Channel {
+    Image<float>& image;
+    int sample;
+    int alpha;
+};
+
+// GaussianBlur's direct kernel, which serves the sigmas below this, keeps
+// alpha and the colours of transparent pixels as they were.
+constexpr double kDirectBlurBelow = 0.5;
+
+// scratch (one channel over the image's bounds) takes source(v) of the
+// channel's samples and is blurred by sigma; then mix(x, y, v, blurred) moves
+// every sample towards its blurred value, as a blur of the whole image would.
+template <class Source, class Mix>
+void BlurChannel(Channel const& channel, Image<float>& scratch, double sigma, AbortTester& tester,
+                 ProgressRange& range, int threads, Source const& source, Mix const& mix) {
+    Image<float>& image = channel.image;
+    int const sample = channel.sample;
+    int const alpha = channel.alpha;
     IntRect const& b = image.Bounds();
-    EachRow(b, params.threads, [&](int y) {
+    EachRow(b, threads, [&](int y) {
+        float const* p = image.At(b.left, y);
+        float* s = scratch.At(b.left, y);
+        for (int x = b.left; x < b.right; ++x, p += image.pixelStep) *s++ = source(p[sample]);
+    });
+    GaussianBlur(scratch, sigma, tester, true, &range, 0.0, 1.0, threads);
+    bool const keepsTransparent = alpha >= 0 && sigma < kDirectBlurBelow;
+    EachRow(b, threads, [&](int y) {
         float* p = image.At(b.left, y);
         float const* s = scratch.At(b.left, y);
-        for (int x = b.left; x < b.right; ++x, p += image.pixelStep, s += image.pixelStep) {
-            double const m = opacity * falloff.Weight(x, y);
-            for (int k = 0; k < image.pixelStep; ++k) {
-                p[k] = static_cast<float>(p[k] + (s[k] - p[k]) * m);
-            }
+        for (int x = b.left; x < b.right; ++x, p += image.pixelStep, ++s) {
+            bool const kept = keepsTransparent && (sample == alpha || p[alpha] == 0.0f);
+            mix(x, y, p[sample], kept ? source(p[sample]) : *s);
         }
     });
+}
+
+// Halation (when `glows`), then the film blur, on one channel; scratch is a
+// one-channel image over the channel's bounds.
+template <class T>
+void Focus(RenderParameters<T> const& params, ProgressRange& range, Channel const& channel,
+           bool glows, Image<float>& scratch) {
+    FilterParameters const& parameters = *params.parameters;
+    SharedAbortTester tester(*params.abortTester);
+    int const opacity = parameters.GetParameter<int>("IRho"_key);
+    if (glows && opacity > 0) {
+        float const threshold = static_cast<float>(
+            0.7 + 0.01 * parameters.GetParameter<double>("IRhg"_key) * -0.49999999999999994);
+        float const k = static_cast<float>(0.01 * opacity);
+        BlurChannel(
+            channel, scratch,
+            FilmFocus::HalationRadius(parameters, params.documentRect) / params.downscale, tester,
+            range, params.threads,
+            [threshold](float v) {
+                if (v < threshold) return 0.0f;
+                if (v > 1.0f) return 1.0f;
+                float const u = (v - threshold) / (1.0f - threshold);
+                return u * u * (3.0f - 2.0f * u);
+            },
+            [k](int, int, float& v, float glow) {
+                float const amount = Clamped01(k * glow);
+                v = v + amount * (1.0f - v);
+            });
+    }
+    float const strength = FilmRenderValues::BlurStrength(parameters);
+    if (strength > 0.0f) {
+        double const sigma = std::max(
+            0.35, FilmRenderValues::BlurSigma(parameters, params.documentRect) / params.downscale);
+        LensFalloff const falloff(parameters.GetParameter<int>("CFlb"_key), params.scaledLayerRect);
+        float const opacity = Clamped01(strength);
+        BlurChannel(
+            channel, scratch, sigma, tester, range, params.threads, [](float v) { return v; },
+            [&falloff, opacity](int x, int y, float& v, float blurred) {
+                double const m = opacity * falloff.Weight(x, y);
+                v = static_cast<float>(v + (blurred - v) * m);
+            });
+    }
 }
 
 template <class T>
@@ -157,53 +215,6 @@ float HalationRadius(FilterParameters const& parameters, IntRect const& document
 
 }  // namespace FilmFocus
 
-template <class T, bool color>
-void Halation(RenderParameters<T>* params, ProgressRange& range, Image<float>& image,
-              Image<float>& glow) {
-    FilterParameters const& parameters = *params->parameters;
-    int const opacity = parameters.GetParameter<int>("IRho"_key);
-    if (opacity <= 0) return;
-    PixelOrganization const& layout = image.organization;
-    int const treated = color ? layout.colorChannels : 1;
-    float const threshold = static_cast<float>(
-        0.7 + 0.01 * parameters.GetParameter<double>("IRhg"_key) * -0.49999999999999994);
-    IntRect const& b = image.Bounds();
-    std::size_t const rowSamples = static_cast<std::size_t>(b.Width()) * image.pixelStep;
-    EachRow(b, params->threads, [&](int y) {
-        float* p = glow.At(b.left, y);
-        std::memcpy(p, image.At(b.left, y), rowSamples * sizeof(float));
-        for (int x = b.left; x < b.right; ++x, p += glow.pixelStep) {
-            for (int i = 0; i < treated; ++i) {
-                float& v = p[layout.ColorIndex(i)];
-                if (v < threshold) {
-                    v = 0.0f;
-                } else if (v > 1.0f) {
-                    v = 1.0f;
-                } else {
-                    float const u = (v - threshold) / (1.0f - threshold);
-                    v = u * u * (3.0f - 2.0f * u);
-                }
-            }
-        }
-    });
-    SharedAbortTester tester(*params->abortTester);
-    GaussianBlur(glow,
-                 FilmFocus::HalationRadius(parameters, params->documentRect) / params->downscale,
-                 tester, true, &range, 0.0, 1.0, params->threads);
-    float const k = static_cast<float>(0.01 * opacity);
-    EachRow(b, params->threads, [&](int y) {
-        float* p = image.At(b.left, y);
-        float const* g = glow.At(b.left, y);
-        for (int x = b.left; x < b.right; ++x, p += image.pixelStep, g += glow.pixelStep) {
-            for (int i = 0; i < treated; ++i) {
-                int const c = layout.ColorIndex(i);
-                float const amount = Clamped01(k * g[c]);
-                p[c] = p[c] + amount * (1.0f - p[c]);
-            }
-        }
-    });
-}
-
 bool BlurAndSharpenActs(FilterParameters const& parameters) {
     return FilmRenderValues::BlurStrength(parameters) > 0.0f ||
            parameters.GetParameter<double>("CFsa"_key) > 0.0 ||
@@ -215,22 +226,47 @@ void BlurAndSharpen(RenderParameters<T>* params, ProgressRange& blurRange,
                     ProgressRange& sharpenRange, Image<float>& image, bool color) {
     FilterParameters const& parameters = *params->parameters;
     if (!BlurAndSharpenActs(parameters)) return;
-    float const strength = FilmRenderValues::BlurStrength(parameters);
     double const sharpen = parameters.GetParameter<double>("CFsa"_key);
-    bool const alpha = image.organization.hasAlpha;
+    PixelOrganization const& layout = image.organization;
+    bool const alpha = layout.hasAlpha;
     if (alpha) Premultiply(image, false, params->threads);
-    // One scratch image serves the glow, the blur and the sharpening in turn:
-    // each overwrites it before reading it.
-    Image<float> scratch(image.organization, image.Bounds());
-    if (color) {
-        Halation<T, true>(params, blurRange, image, scratch);
-    } else {
-        Halation<T, false>(params, blurRange, image, scratch);
+    if (parameters.GetParameter<int>("IRho"_key) > 0 ||
+        FilmRenderValues::BlurStrength(parameters) > 0.0f) {
+        // The glow and the blur of a channel read that channel only, so one
+        // channel's scratch serves them all in turn. Alpha comes last: the
+        // colours' blur may read it.
+        Image<float> scratch(PixelOrganization::SingleChannel(), image.Bounds());
+        int const samples = layout.totalChannels;
+        int const alphaIndex = alpha ? layout.AlphaIndex() : -1;
+        for (int i = 0; i < samples; ++i) {
+            int const sample = i < layout.colorChannels ? layout.ColorIndex(i) : alphaIndex;
+            ProgressRange part(&blurRange, static_cast<double>(i) / samples,
+                               static_cast<double>(i + 1) / samples);
+            Focus(*params, part, Channel{image, sample, alphaIndex},
+                  i < (color ? layout.colorChannels : 1), scratch);
+        }
     }
-    SharedAbortTester tester(*params->abortTester);
-    if (strength > 0.0f) FilmBlur(*params, strength, blurRange, image, scratch, tester);
-    if (sharpen > 0.001) Sharpen(*params, color, sharpenRange, image, scratch, tester);
+    if (sharpen > 0.001) {
+        Image<float> scratch(layout, image.Bounds());
+        SharedAbortTester tester(*params->abortTester);
+        Sharpen(*params, color, sharpenRange, image, scratch, tester);
+    }
     if (alpha) Premultiply(image, true, params->threads);
+}
+
+bool BlurAndSharpenWorksByChannel(FilterParameters const& parameters,
+                                  PixelOrganization const& layout) {
+    return !layout.hasAlpha && !(parameters.GetParameter<double>("CFsa"_key) > 0.001);
+}
+
+template <class T>
+void BlurAndSharpenChannel(RenderParameters<T>* params, ProgressRange& blurRange,
+                           Image<float>& plane, int channel, bool color) {
+    FilterParameters const& parameters = *params->parameters;
+    bool const glows = (color || channel == 0) && parameters.GetParameter<int>("IRho"_key) > 0;
+    if (!glows && !(FilmRenderValues::BlurStrength(parameters) > 0.0f)) return;
+    Image<float> scratch(PixelOrganization::SingleChannel(), plane.Bounds());
+    Focus(*params, blurRange, Channel{plane, 0, -1}, glows, scratch);
 }
 
 template void BlurAndSharpen(RenderParameters<unsigned char>*, ProgressRange&, ProgressRange&,
@@ -239,15 +275,9 @@ template void BlurAndSharpen(RenderParameters<unsigned short>*, ProgressRange&, 
                              Image<float>&, bool);
 template void BlurAndSharpen(RenderParameters<float>*, ProgressRange&, ProgressRange&,
                              Image<float>&, bool);
-template void Halation<unsigned char, false>(RenderParameters<unsigned char>*, ProgressRange&,
-                                             Image<float>&, Image<float>&);
-template void Halation<unsigned char, true>(RenderParameters<unsigned char>*, ProgressRange&,
-                                            Image<float>&, Image<float>&);
-template void Halation<unsigned short, false>(RenderParameters<unsigned short>*, ProgressRange&,
-                                              Image<float>&, Image<float>&);
-template void Halation<unsigned short, true>(RenderParameters<unsigned short>*, ProgressRange&,
-                                             Image<float>&, Image<float>&);
-template void Halation<float, false>(RenderParameters<float>*, ProgressRange&, Image<float>&,
-                                     Image<float>&);
-template void Halation<float, true>(RenderParameters<float>*, ProgressRange&, Image<float>&,
-                                    Image<float>&);
+template void BlurAndSharpenChannel(RenderParameters<unsigned char>*, ProgressRange&, Image<float>&,
+                                    int, bool);
+template void BlurAndSharpenChannel(RenderParameters<unsigned short>*, ProgressRange&,
+                                    Image<float>&, int, bool);
+template void BlurAndSharpenChannel(RenderParameters<float>*, ProgressRange&, Image<float>&, int,
+                                    bool);

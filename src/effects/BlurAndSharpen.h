@@ -19,11 +19,17 @@ void BlurAndSharpen(RenderParameters<T>* params, ProgressRange& blurRange,
 // blur or sharpening is on.
 bool BlurAndSharpenActs(FilterParameters const& parameters);
 
-// The glow alone, worked out in glow (over image's bounds; its pixels are
-// overwritten); does nothing unless IRho is above 0.
-template <class T, bool color>
-void Halation(RenderParameters<T>* params, ProgressRange& range, Image<float>& image,
-              Image<float>& glow);
+// Whether BlurAndSharpen on an image of this layout is BlurAndSharpenChannel
+// on each of its channels apart: it does not sharpen (which mixes channels),
+// and there is no alpha to weigh the colours by.
+bool BlurAndSharpenWorksByChannel(FilterParameters const& parameters,
+                                  PixelOrganization const& layout);
+
+// BlurAndSharpen's work on one channel of an image alone, where it works
+// channel by channel: `plane` holds sample `channel` of every pixel.
+template <class T>
+void BlurAndSharpenChannel(RenderParameters<T>* params, ProgressRange& blurRange,
+                           Image<float>& plane, int channel, bool color);
 
 // Widths in full-resolution pixels of the document rect, 0 when the effect is off.
 namespace FilmFocus {

@@ -40,6 +40,23 @@ ToneCurve PushedToneCurve(FilterParameters const& parameters) {
     return curve;
 }
 
+// Sample `sample` of every pixel of rect from one image to sample
+// `toSample` of another.
+void CopySample(Image<float> const& from, int sample, Image<float>& to, int toSample,
+                IntRect const& rect) {
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        float const* p = from.At(rect.left, y) + sample;
+        float* q = to.At(rect.left, y) + toSample;
+        for (int x = rect.left; x < rect.right; ++x, p += from.pixelStep, q += to.pixelStep) {
+            *q = *p;
+        }
+    }
+}
+
+// The rows a band of a channel-by-channel block works out at a time: few
+// enough that every channel of them stays small.
+constexpr int kGroupRows = 16;
+
 }  // namespace
 
 template <class T>
@@ -137,6 +154,14 @@ void ColorFilmMainRenderStageTask<T>::ProcessBlock(bool dust,
     auto const run = [&](std::size_t from, std::size_t to, Image<float>& part) {
         for (std::size_t a = from; a < to; ++a) steps[acting[a]].run(&params, silent, part);
     };
+    std::size_t firstNeighbour = 0;
+    while (firstNeighbour < blockOnly && !readsNeighbours(firstNeighbour)) ++firstNeighbour;
+    // The working pixels of rows from the input, through the steps before
+    // the first that reads neighbours.
+    auto const prepare = [&](Image<float>& rows) {
+        FilmWorkingImage::Fill(input, rows);
+        run(0, firstNeighbour, rows);
+    };
 
     // The block's band from the input, its working pixels through the last
     // steps and blended back, then dust and scratches and the selection.
@@ -152,8 +177,8 @@ void ColorFilmMainRenderStageTask<T>::ProcessBlock(bool dust,
                 FilmWorkingImage::BlendIntoTile(rows, part, k);
             } else {
                 Image<float> rows(tile.organization, area);
-                FilmWorkingImage::Fill(input, rows);
-                run(0, acting.size(), rows);
+                prepare(rows);
+                run(firstNeighbour, acting.size(), rows);
                 FilmWorkingImage::BlendIntoTile(rows, part, k);
             }
         }
@@ -161,10 +186,20 @@ void ColorFilmMainRenderStageTask<T>::ProcessBlock(bool dust,
             DustAndScratches<T>(&params, silent(ColorFilmProgressShares::kDustAndScratches), part);
         if (params.mask) ZkImageUtils::Mask<T>(band, input, *params.mask, part);
     };
+    auto const finishBlock = [&](Image<float>* working) {
+        ForEachRowBand(block, threads, [&](IntRect const& band) { finish(band, working); });
+    };
+
+    // When every step that reads neighbours works channel by channel, the
+    // working image is held one channel at a time.
+    bool byChannel = blockOnly > 0;
+    for (std::size_t a = firstNeighbour; a < blockOnly; ++a) {
+        byChannel = byChannel && readsNeighbours(a) && steps[acting[a]].runChannel;
+    }
 
     if (blockOnly == 0 || workingRect.IsEmpty()) {
-        ForEachRowBand(block, threads, [&](IntRect const& band) { finish(band, nullptr); });
-    } else {
+        finishBlock(nullptr);
+    } else if (!byChannel) {
         Image<float> working(tile.organization, workingRect);
         // Each run of steps that work pixel by pixel is one pass, the first
         // filling the working image.
@@ -175,15 +210,57 @@ void ColorFilmMainRenderStageTask<T>::ProcessBlock(bool dust,
                 ForEachRowBand(workingRect, threads, [&](IntRect const& band) {
                     abort.TestThrow();
                     Image<float> rows(working, band);
-                    if (from == 0) FilmWorkingImage::Fill(input, rows);
-                    run(from, a, rows);
+                    if (from == 0) {
+                        prepare(rows);
+                    } else {
+                        run(from, a, rows);
+                    }
                 });
             }
             reportUpTo(acting[a]);
             steps[acting[a]].run(&params, range, working);
             from = a + 1;
         }
-        ForEachRowBand(block, threads, [&](IntRect const& band) { finish(band, &working); });
+        finishBlock(&working);
+    } else {
+        PixelOrganization const& layout = tile.organization;
+        int const channels = layout.totalChannels;
+        IntRect const blockArea = block.Intersection(workingRect);
+        Image<float> blockPixels(layout, blockArea);
+        Image<float> plane(PixelOrganization::SingleChannel(), workingRect);
+        for (int c = 0; c < channels; ++c) {
+            // The steps before work out every channel of a few rows at a
+            // time, which is cheaper than holding them all.
+            ForEachRowBand(workingRect, threads, [&](IntRect const& band) {
+                abort.TestThrow();
+                Image<float> buffer(layout, IntRect(band.left, band.top, band.right,
+                                                    std::min(band.bottom, band.top + kGroupRows)));
+                for (int top = band.top; top < band.bottom; top += kGroupRows) {
+                    abort.TestThrow();
+                    IntRect const group(band.left, top, band.right,
+                                        std::min(band.bottom, top + kGroupRows));
+                    Image<float> rows(layout, ZkImageBuffer(buffer.Data(), buffer.buffer.rowBytes,
+                                                            group, sizeof(float), channels));
+                    prepare(rows);
+                    CopySample(rows, c, plane, 0, group);
+                }
+            });
+            // The channel's part of each neighbouring step's share.
+            StepRange const channelRange = [&](Share share) {
+                double const from = shares.From(share);
+                double const width = (shares.To(share) - from) / channels;
+                return ProgressRange(sink, from + width * c, from + width * (c + 1));
+            };
+            for (std::size_t a = firstNeighbour; a < blockOnly; ++a) {
+                reportUpTo(acting[a]);
+                steps[acting[a]].runChannel(&params, channelRange, plane, c);
+            }
+            ForEachRowBand(blockArea, threads, [&](IntRect const& band) {
+                abort.TestThrow();
+                CopySample(plane, 0, blockPixels, c, band);
+            });
+        }
+        finishBlock(&blockPixels);
     }
     reportUpTo(steps.size());
     if (dust) range(ColorFilmProgressShares::kDustAndScratches).Update(1.0);
@@ -241,13 +318,22 @@ auto ColorFilmMainRenderStageTask<T>::ColorFilterStep() -> WorkingStep {
 
 template <class T>
 auto ColorFilmMainRenderStageTask<T>::BlurAndSharpenStep() -> WorkingStep {
-    return {true, std::nullopt,
-            [](RenderParameters<T>* params, StepRange const& range, Image<float>& image) {
-                ProgressRange blur = range(ColorFilmProgressShares::kBlur);
-                ProgressRange sharpen = range(ColorFilmProgressShares::kSharpen);
-                BlurAndSharpen<T>(params, blur, sharpen, image, true);
-            },
-            false, BlurAndSharpenActs(*this->parameters->parameters)};
+    FilterParameters const& parameters = *this->parameters->parameters;
+    WorkingStep step{true, std::nullopt,
+                     [](RenderParameters<T>* params, StepRange const& range, Image<float>& image) {
+                         ProgressRange blur = range(ColorFilmProgressShares::kBlur);
+                         ProgressRange sharpen = range(ColorFilmProgressShares::kSharpen);
+                         BlurAndSharpen<T>(params, blur, sharpen, image, true);
+                     },
+                     false, BlurAndSharpenActs(parameters)};
+    if (BlurAndSharpenWorksByChannel(parameters, WorkingLayout())) {
+        step.runChannel = [](RenderParameters<T>* params, StepRange const& range,
+                             Image<float>& plane, int channel) {
+            ProgressRange blur = range(ColorFilmProgressShares::kBlur);
+            BlurAndSharpenChannel<T>(params, blur, plane, channel, true);
+        };
+    }
+    return step;
 }
 
 template <class T>

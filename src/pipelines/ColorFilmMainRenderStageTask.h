@@ -19,8 +19,11 @@ class MultipleLayers;
 // with the render's parameters are left out. Steps that work pixel by pixel
 // run together, one pass on bands of rows in parallel for each run of them;
 // steps that read neighbours run once over the whole working image, parallel
-// inside. Without any of those, each band works on a float copy of its own
-// rows, and a look that changes nothing at all is the block's copy.
+// inside. When each of those works within each channel apart, the working
+// image is held one channel at a time, the steps before it worked out again
+// for each channel on a few rows at a time. Without any of those, each band
+// works on a float copy of its own rows, and a look that changes nothing at
+// all is the block's copy.
 template <class T>
 class ColorFilmMainRenderStageTask : public TileRenderStageTask<T> {
 public:
@@ -79,6 +82,12 @@ protected:
         // The step only brings samples into 0..1: it changes nothing where
         // they all arrive there.
         enum class Clamps { kNothing, kColours, kEverySample } clamps = Clamps::kNothing;
+        // Set when the step reads neighbours within each channel only: on a
+        // one-channel image holding sample `channel` of every working pixel,
+        // it gives that sample of what run gives.
+        std::function<void(RenderParameters<T>* params, StepRange const& range, Image<float>& plane,
+                           int channel)>
+            runChannel;
     };
 
     // The frame every film look shares: the block copied from the input, a

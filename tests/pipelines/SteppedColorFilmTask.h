@@ -1,0 +1,86 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "effects/FilmRenderValues.h"
+#include "effects/MultipleLayers.h"
+#include "framework/ParameterKey.h"
+#include "pipelines/ColorFilmMainRenderStageTask.h"
+
+// A Color Film task whose steps a test picks, and the look that changes nothing.
+namespace pipelines_test {
+
+// The steps of a Velmo look with every gate open, by name.
+template <class T>
+class SteppedTask : public ColorFilmMainRenderStageTask<T> {
+public:
+    using Base = ColorFilmMainRenderStageTask<T>;
+    using Base::Base;
+    using Step = typename Base::WorkingStep;
+
+    std::vector<std::pair<std::string, Step>> Steps(MultipleLayers const& layers) {
+        return {{"layers", this->LayersStep(layers)},
+                {"vignette", this->VignetteStep()},
+                {"film strip", this->FilmStripStep()},
+                {"tone", this->ToneStep()},
+                {"colour filter", this->ColorFilterStep()},
+                {"blur", this->BlurAndSharpenStep()},
+                {"clamp", this->ClampStep()},
+                {"grain", this->GrainStep()},
+                {"resize", this->ResizeStep()}};
+    }
+
+    std::set<std::string> Acting(MultipleLayers const& layers) {
+        auto const named = Steps(layers);
+        std::vector<Step> steps;
+        for (auto const& [name, step] : named) steps.push_back(step);
+        std::set<std::string> acting;
+        for (std::size_t i : Base::ActingSteps(steps)) acting.insert(named[i].first);
+        return acting;
+    }
+
+    // The block rendered with the steps as made, or with every step run;
+    // wholeImage holds every channel of the working image at once.
+    void Render(MultipleLayers const& layers, bool everyStep, bool wholeImage = false) {
+        std::vector<Step> steps;
+        for (auto& [name, step] : Steps(layers)) {
+            if (everyStep) {
+                step.acts = true;
+                step.clamps = Step::Clamps::kNothing;
+            }
+            if (wholeImage) step.runChannel = nullptr;
+            steps.push_back(step);
+        }
+        this->ProcessBlock(true, steps);
+    }
+};
+
+// The neutral values of a look's effects; what is not set reads as 0.
+inline FilterParameters NeutralLook() {
+    FilterParameters p;
+    for (int c = 0; c < 4; ++c) {
+        p.SetParameter(FilmRenderValues::kToneCurveKeys[c],
+                       FilmRenderValues::IdentityToneCurveText(c));
+    }
+    p.SetParameter("Intn"_key, 100);
+    p.SetParameter("IMrs"_key, 1.0);
+    p.SetParameter("CGsh"_key, 25);
+    p.SetParameter("CGmi"_key, 35);
+    p.SetParameter("CGhi"_key, 10);
+    p.SetParameter("CGgo"_key, 50);
+    p.SetParameter("CGgc"_key, 20);
+    p.SetParameter("CGsa"_key, 1.5);
+    p.SetParameter("CFbr"_key, 5);
+    p.SetParameter("CFsr"_key, 25);
+    p.SetParameter("CFd1"_key, QStringLiteral("RGB: 255 0 0"));
+    p.SetParameter("CFd2"_key, QStringLiteral("RGB: 0 255 0"));
+    p.SetParameter("CFd3"_key, QStringLiteral("RGB: 0 0 255"));
+    p.SetParameter("CFfc"_key, QStringLiteral("RGB: 255 230 160"));
+    p.SetParameter("CFwc"_key, QStringLiteral("RGB: 255 228 191"));
+    p.SetParameter("CFco"_key, QStringLiteral("RGB: 191 243 255"));
+    return p;
+}
+
+}  // namespace pipelines_test
