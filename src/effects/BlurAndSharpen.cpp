@@ -106,10 +106,6 @@ struct Channel {
     int alpha;
 };
 
-// GaussianBlur's direct kernel, which serves the sigmas below this, keeps
-// alpha and the colours of transparent pixels as they were.
-constexpr double kDirectBlurBelow = 0.5;
-
 // scratch (one channel over the image's bounds) takes source(v) of the
 // channel's samples and is blurred by sigma; then mix(x, y, v, blurred) moves
 // every sample towards its blurred value, as a blur of the whole image would.
@@ -126,7 +122,7 @@ void BlurChannel(Channel const& channel, Image<float>& scratch, double sigma, Ab
         for (int x = b.left; x < b.right; ++x, p += image.pixelStep) *s++ = source(p[sample]);
     });
     GaussianBlur(scratch, sigma, tester, true, &range, 0.0, 1.0, threads);
-    bool const keepsTransparent = alpha >= 0 && sigma < kDirectBlurBelow;
+    bool const keepsTransparent = alpha >= 0 && sigma < kRecursiveBlurFrom;
     EachRow(b, threads, [&](int y) {
         float* p = image.At(b.left, y);
         float const* s = scratch.At(b.left, y);

@@ -258,7 +258,7 @@ template <class T>
 ZkResult GaussianBlur(Image<T>& image, double sigma, AbortTester& tester, bool extendEdges,
                       ProgressUpdateSink* sink, double from, double to, int threads) {
     if (sigma < 0.01) return kZkSuccess;
-    if (sigma < 0.5) {
+    if (sigma < kRecursiveBlurFrom) {
         GaussianBlurSimple<T> kernel;
         kernel.sigma = sigma;
         kernel.falloff = 1.0 / (2.0 * sigma * sigma);

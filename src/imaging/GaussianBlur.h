@@ -24,6 +24,10 @@ public:
                      ProgressUpdateSink* sink, double from, double to);
 };
 
+// The sigma from which GaussianBlur uses the recursive filter; below it, the
+// direct kernel, which keeps alpha and the colours of transparent pixels.
+constexpr double kRecursiveBlurFrom = 0.5;
+
 // Blurs the whole image in place with a Gaussian of the given sigma, every
 // channel alike: nothing below 0.01, the direct kernel below 0.5, above that
 // the recursive filter of Young and van Vliet (images of 3 pixels or fewer
