@@ -72,7 +72,9 @@ struct LineGroup {
 // Filters kLanes lines side by side: the lines are independent, so running
 // them in lockstep lets the recursion fill the vector units and hide its
 // latency while every line gets exactly the arithmetic of a line filtered
-// alone. Entry i of lane r lives at [i * kLanes + r].
+// alone. Entry i of lane r lives at [i * kLanes + r]. One buffer holds the
+// forward results and then, in their place, the backward ones: every thread
+// keeps one while it blurs.
 template <int Lanes>
 class LineFilter {
 public:
@@ -82,31 +84,29 @@ public:
         : margin(margin),
           c(c),
           extendEdges(extendEdges),
-          forward(static_cast<std::size_t>(maxLength + 2 * margin) * kLanes),
-          output(forward.size()) {}
+          line(static_cast<std::size_t>(maxLength + 2 * margin) * kLanes) {}
 
     void Run(LineGroup const& lines) {
         int const length = lines.length;
         int const end = length + 2 * margin;
-        std::fill(forward.begin(), forward.begin() + static_cast<std::ptrdiff_t>(end) * kLanes,
-                  0.0);
+        std::fill(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(end) * kLanes, 0.0);
         // Sample k of all lanes at once: neighbouring lines share cache lines and pages.
         for (int k = 0; k < length; ++k) {
             lines.Prefetch(k + LineGroup::kPrefetchDistance);
-            double* entry = &forward[At(margin + k, 0)];
+            double* entry = &line[At(margin + k, 0)];
             for (int r = 0; r < lines.lanes; ++r) entry[r] = lines.Sample(r, k);
         }
         if (extendEdges) {
             for (int i = 0; i < margin; ++i) {
-                std::copy_n(&forward[At(margin, 0)], kLanes, &forward[At(i, 0)]);
-                std::copy_n(&forward[At(margin + length - 1, 0)], kLanes,
-                            &forward[At(margin + length + i, 0)]);
+                std::copy_n(&line[At(margin, 0)], kLanes, &line[At(i, 0)]);
+                std::copy_n(&line[At(margin + length - 1, 0)], kLanes,
+                            &line[At(margin + length + i, 0)]);
             }
         }
         Recurse(end);
     }
 
-    double Output(int lane, int k) const { return output[At(margin + k, lane)]; }
+    double Output(int lane, int k) const { return line[At(margin + k, lane)]; }
 
 private:
     static std::size_t At(int i, int lane) {
@@ -114,10 +114,10 @@ private:
     }
 
     // Forward recursion in place from the steady state of the leading margin,
-    // then backward from the last three entries.
+    // then backward in place from the last three entries: each entry's
+    // forward value is read before its backward one takes its place.
     void Recurse(int end) {
-        double* f = forward.data();
-        double* o = output.data();
+        double* f = line.data();
         // Local copies: the compiler need not fear that the stores change them.
         double const gain = c.gain, b0 = c.b0, b1 = c.b1, b2 = c.b2, b3 = c.b3;
         for (int i = margin; i < end; ++i) {
@@ -128,14 +128,12 @@ private:
                                              b0;
             }
         }
-        std::copy(f + At(end - 3, 0), f + At(end, 0), o + At(end - 3, 0));
         for (int j = end - 4; j >= margin; --j) {
-            double const* in = f + At(j, 0);
-            double* now = o + At(j, 0);
+            double* now = f + At(j, 0);
             for (int r = 0; r < kLanes; ++r) {
-                now[r] = gain * in[r] + (b1 * now[r + kLanes] + b2 * now[r + 2 * kLanes] +
-                                         b3 * now[r + 3 * kLanes]) /
-                                            b0;
+                now[r] = gain * now[r] + (b1 * now[r + kLanes] + b2 * now[r + 2 * kLanes] +
+                                          b3 * now[r + 3 * kLanes]) /
+                                             b0;
             }
         }
     }
@@ -143,8 +141,7 @@ private:
     int margin;
     RecursiveCoefficients c;
     bool extendEdges;
-    std::vector<double> forward;
-    std::vector<double> output;
+    std::vector<double> line;
 };
 
 // One pass over `count` lines of `length` samples: line n starts at
