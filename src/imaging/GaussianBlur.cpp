@@ -224,14 +224,14 @@ ZkResult RecursiveBlur(Image<float>& image, double sigma, AbortTester& tester, b
         double const middle = (from + to) / 2.0;
         ParallelPass<8>(image, true, width, margin, coefficients, extendEdges, tester, sink, from,
                         middle, threads);
-        ParallelPass<64>(image, false, height, margin, coefficients, extendEdges, tester, sink,
+        ParallelPass<32>(image, false, height, margin, coefficients, extendEdges, tester, sink,
                          middle, to, threads);
         return kZkSuccess;
     }
     // Rows stream well a few at a time; columns are taken many side by side so
     // that each visit to an image row reads whole cache lines.
     LineFilter<8> rowFilter(width, margin, coefficients, extendEdges);
-    LineFilter<64> columnFilter(height, margin, coefficients, extendEdges);
+    LineFilter<32> columnFilter(height, margin, coefficients, extendEdges);
     int const channels = image.organization.totalChannels;
     for (int c = 0; c < channels; ++c) {
         double const start = from + (static_cast<double>(c) / channels) * (to - from);
