@@ -53,6 +53,11 @@ std::vector<float> CubicScaleTable() {
 }
 
 std::vector<float> WindowedSincScaleTable(float widening) {
+    // A picture scaled a few rows at a time asks for the same table again and
+    // again, and each costs twenty thousand sines.
+    thread_local float lastWidening = 0.0f;
+    thread_local std::vector<float> last;
+    if (!last.empty() && widening == lastWidening) return last;
     std::vector<float> table(kScaleTableSize);
     double const radius = widening;
     float const scale = 1.0f / widening;
@@ -66,6 +71,8 @@ std::vector<float> WindowedSincScaleTable(float widening) {
         }
         table[i] = static_cast<float>(w) * scale;
     }
+    lastWidening = widening;
+    last = table;
     return table;
 }
 
