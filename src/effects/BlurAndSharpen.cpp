@@ -257,9 +257,9 @@ bool BlurAndSharpenWorksByChannel(FilterParameters const& parameters,
 
 template <class T>
 void BlurAndSharpenChannel(RenderParameters<T>* params, ProgressRange& blurRange,
-                           Image<float>& plane, int channel, bool color) {
+                           Image<float>& plane) {
     FilterParameters const& parameters = *params->parameters;
-    bool const glows = (color || channel == 0) && parameters.GetParameter<int>("IRho"_key) > 0;
+    bool const glows = parameters.GetParameter<int>("IRho"_key) > 0;
     if (!glows && !(FilmRenderValues::BlurStrength(parameters) > 0.0f)) return;
     Image<float> scratch(PixelOrganization::SingleChannel(), plane.Bounds());
     Focus(*params, blurRange, Channel{plane, 0, -1}, glows, scratch);
@@ -271,9 +271,8 @@ template void BlurAndSharpen(RenderParameters<unsigned short>*, ProgressRange&, 
                              Image<float>&, bool);
 template void BlurAndSharpen(RenderParameters<float>*, ProgressRange&, ProgressRange&,
                              Image<float>&, bool);
-template void BlurAndSharpenChannel(RenderParameters<unsigned char>*, ProgressRange&, Image<float>&,
-                                    int, bool);
+template void BlurAndSharpenChannel(RenderParameters<unsigned char>*, ProgressRange&,
+                                    Image<float>&);
 template void BlurAndSharpenChannel(RenderParameters<unsigned short>*, ProgressRange&,
-                                    Image<float>&, int, bool);
-template void BlurAndSharpenChannel(RenderParameters<float>*, ProgressRange&, Image<float>&, int,
-                                    bool);
+                                    Image<float>&);
+template void BlurAndSharpenChannel(RenderParameters<float>*, ProgressRange&, Image<float>&);

@@ -25,11 +25,12 @@ bool BlurAndSharpenActs(FilterParameters const& parameters);
 bool BlurAndSharpenWorksByChannel(FilterParameters const& parameters,
                                   PixelOrganization const& layout);
 
-// BlurAndSharpen's work on one channel of an image alone, where it works
-// channel by channel: `plane` holds sample `channel` of every pixel.
+// BlurAndSharpen's work (colour form) on one colour channel of an image
+// alone, where it works channel by channel: `plane` holds that channel's
+// sample of every pixel.
 template <class T>
 void BlurAndSharpenChannel(RenderParameters<T>* params, ProgressRange& blurRange,
-                           Image<float>& plane, int channel, bool color);
+                           Image<float>& plane);
 
 // Widths in full-resolution pixels of the document rect, 0 when the effect is off.
 namespace FilmFocus {

@@ -33,10 +33,12 @@ template <class T>
 class LayerRender {
 public:
     LayerRender(ProcessConfiguration const& configuration, RenderPipeline<T>& pipeline)
-        : configuration(configuration), pipeline(pipeline), context(pipeline.NewState(nullptr)) {
+        : configuration(configuration), pipeline(pipeline), context(pipeline.StateForNewRender()) {
         context.speedFavor = SpeedFavorPreference();
         context.givesBuffersBack = true;
     }
+    // Every task has ended by now, whatever the result.
+    ~LayerRender() { pipeline.KeepState(context.state); }
 
     ZkResult Run() {
         ProcessConfiguration const& c = configuration;

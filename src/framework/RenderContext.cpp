@@ -5,7 +5,7 @@
 #include "framework/SettingsKeys.h"
 #include "imaging/HostMemory.h"
 
-RenderContext::RenderContext(std::unique_ptr<State> prepared) : state(std::move(prepared)) {}
+RenderContext::RenderContext(std::shared_ptr<State> prepared) : state(std::move(prepared)) {}
 
 RenderContext::~RenderContext() {
     if (givesBuffersBack) host_trim();

@@ -16,13 +16,14 @@ public:
         virtual ~State() = default;
     };
 
-    explicit RenderContext(std::unique_ptr<State> prepared = nullptr);
+    explicit RenderContext(std::shared_ptr<State> prepared = nullptr);
     RenderContext(RenderContext const&) = delete;
     RenderContext& operator=(RenderContext const&) = delete;
     ~RenderContext();
 
-    // The pipeline's state for this render; null when it prepares none.
-    std::unique_ptr<State> const state;
+    // The pipeline's state for this render; null when it prepares none. Once
+    // the render has ended it is only read (see RenderPipeline::KeepState).
+    std::shared_ptr<State> const state;
     // The "Favor Speed Factor" preference (0..100 as stored) the render's
     // blocks are cut by, read when the render began.
     int speedFavor = kDefaultSpeedFavor;

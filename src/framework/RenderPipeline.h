@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "framework/RenderContext.h"
@@ -39,4 +40,25 @@ public:
         RenderContext::State const* /*earlier*/) const {
         return nullptr;
     }
+
+    // A new render's state, from the last one kept: the pictures earlier
+    // renders read are not read again.
+    std::shared_ptr<RenderContext::State> StateForNewRender() const {
+        std::shared_ptr<RenderContext::State const> earlier;
+        {
+            std::lock_guard lock(keptMutex);
+            earlier = kept;
+        }
+        return NewState(earlier.get());
+    }
+    // Keeps the state of a render that has ended, which nothing writes any
+    // more, for the next render to start from.
+    void KeepState(std::shared_ptr<RenderContext::State const> state) {
+        std::lock_guard lock(keptMutex);
+        kept = std::move(state);
+    }
+
+private:
+    mutable std::mutex keptMutex;
+    std::shared_ptr<RenderContext::State const> kept;
 };

@@ -253,7 +253,7 @@ void ColorFilmMainRenderStageTask<T>::ProcessBlock(bool dust,
             };
             for (std::size_t a = firstNeighbour; a < blockOnly; ++a) {
                 reportUpTo(acting[a]);
-                steps[acting[a]].runChannel(&params, channelRange, plane, c);
+                steps[acting[a]].runChannel(&params, channelRange, plane);
             }
             ForEachRowBand(blockArea, threads, [&](IntRect const& band) {
                 abort.TestThrow();
@@ -328,9 +328,9 @@ auto ColorFilmMainRenderStageTask<T>::BlurAndSharpenStep() -> WorkingStep {
                      false, BlurAndSharpenActs(parameters)};
     if (BlurAndSharpenWorksByChannel(parameters, WorkingLayout())) {
         step.runChannel = [](RenderParameters<T>* params, StepRange const& range,
-                             Image<float>& plane, int channel) {
+                             Image<float>& plane) {
             ProgressRange blur = range(ColorFilmProgressShares::kBlur);
-            BlurAndSharpenChannel<T>(params, blur, plane, channel, true);
+            BlurAndSharpenChannel<T>(params, blur, plane);
         };
     }
     return step;

@@ -83,10 +83,10 @@ protected:
         // they all arrive there.
         enum class Clamps { kNothing, kColours, kEverySample } clamps = Clamps::kNothing;
         // Set when the step reads neighbours within each channel only: on a
-        // one-channel image holding sample `channel` of every working pixel,
+        // one-channel image holding one colour sample of every working pixel,
         // it gives that sample of what run gives.
-        std::function<void(RenderParameters<T>* params, StepRange const& range, Image<float>& plane,
-                           int channel)>
+        std::function<void(RenderParameters<T>* params, StepRange const& range,
+                           Image<float>& plane)>
             runChannel;
     };
 

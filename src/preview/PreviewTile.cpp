@@ -185,9 +185,9 @@ bool PreviewTile::StartProcessing() {
     rp.blockCount = 1;
 
     RenderPipeline<unsigned char>& pipeline = LiveFilter().Get8BitRenderPipeline();
-    RenderContext::State const* earlier =
-        context && contextPipeline == &pipeline ? context->state.get() : nullptr;
-    context = std::make_unique<RenderContext>(pipeline.NewState(earlier));
+    // The last render has ended: what it read serves the tiles and renders after it.
+    if (context && contextPipeline == &pipeline) pipeline.KeepState(context->state);
+    context = std::make_unique<RenderContext>(pipeline.StateForNewRender());
     contextPipeline = &pipeline;
     rp.context = context.get();
     pipeline.SetupPipeline(&rp);

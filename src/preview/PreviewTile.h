@@ -125,8 +125,8 @@ private:
     std::vector<std::shared_ptr<RenderStage<unsigned char>>> stages;
     RenderParameters<unsigned char> renderParameters;
     FilterParameters parameterCopy;
-    // The current render's context, kept after it so that the next render
-    // through the same pipeline keeps the pictures it read.
+    // The current render's context, kept after it: the next render hands its
+    // state to the pipeline it came from, for every render after to start from.
     std::unique_ptr<RenderContext> context;
     RenderPipeline<unsigned char> const* contextPipeline = nullptr;
     std::shared_ptr<Image<unsigned char>> stageInputImage;

@@ -159,4 +159,27 @@ Image<T> RenderThroughEngine(std::shared_ptr<Filter> const& filter, Image<T> con
     return result;
 }
 
+// The same render without a host, as a batch renders: the engine reads the
+// image in place.
+template <class T>
+Image<T> RenderInPlace(std::shared_ptr<Filter> const& filter, Image<T> const& image,
+                       FilterParameters const& parameters) {
+    IntRect const bounds = image.Bounds();
+    Image<T> result(image.organization, bounds);
+    ZkProcess::ProcessConfiguration configuration{
+        .filter = filter,
+        .multithreaded = true,
+        .standalone = true,
+        .parameters = parameters,
+        .organization = image.organization,
+        .layerRect = bounds,
+        .selectionRect = bounds,
+        .documentRect = bounds,
+        .seed = kSeed,
+        .input = std::make_shared<ZkImageBuffer>(image.buffer),
+        .output = std::make_shared<ZkImageBuffer>(result.buffer)};
+    EXPECT_EQ(ZkProcess::ProcessImage(configuration), kZkSuccess);
+    return result;
+}
+
 }  // namespace film_test

@@ -217,6 +217,20 @@ TEST_F(LookChecksums, EveryLookRendersTodaysPicturesOfAnEightBitPhoto) {
         CompareExactly);
 }
 
+// A batch's engine reads the photo in place: the same pictures, and the photo
+// stays as it was.
+TEST_F(LookChecksums, EveryLookRendersTheSamePicturesReadingThePhotoInPlace) {
+    std::uint64_t const photo = Checksum(*bytes);
+    EachLook(
+        QStringLiteral("8-bit"),
+        [&](std::shared_ptr<Filter> const& filter, Look const& look) {
+            auto const image = film_test::RenderInPlace(filter, *bytes, look.parameters);
+            EXPECT_EQ(Checksum(*bytes), photo) << "a render wrote into the photo it read";
+            return QString::number(Checksum(image), 16);
+        },
+        CompareExactly);
+}
+
 TEST_F(LookChecksums, EveryLookRendersTodaysPicturesOfASixteenBitPhoto) {
     EachLook(
         QStringLiteral("16-bit"),

@@ -58,4 +58,25 @@ TEST(FilmRenderState, ALaterRenderKeepsTheEarliersPicturesNotItsLists) {
     EXPECT_EQ(before.textureAndFrameLayers.GetLayer(0)->GetPicture(), picture);
 }
 
+// Final renders and preview tiles hand their state to the pipeline when they
+// end: the next render through it, whoever starts it, starts from the last
+// one kept and reads none of its pictures again.
+TEST(FilmRenderState, TheNextRenderStartsFromTheLastStateKept) {
+    ColorFilmRenderPipeline<unsigned char> pipeline(nullptr);
+    auto const first = pipeline.StateForNewRender();
+    auto& lists = dynamic_cast<Lists&>(*first);
+    lists.lightLeakLayers.SetValueWithText(OneLayer(QStringLiteral("leak.png")));
+    auto const picture = Picture();
+    lists.lightLeakLayers.GetLayer(0)->SetPicture(picture);
+    EXPECT_EQ(dynamic_cast<Lists&>(*pipeline.StateForNewRender()).lightLeakLayers.Count(), 0)
+        << "a render still running hands nothing on";
+
+    pipeline.KeepState(first);
+    auto const next = pipeline.StateForNewRender();
+    auto& after = dynamic_cast<Lists&>(*next);
+    after.lightLeakLayers.SetValueWithText(OneLayer(QStringLiteral("leak.png")));
+    ASSERT_EQ(after.lightLeakLayers.Count(), 1);
+    EXPECT_EQ(after.lightLeakLayers.GetLayer(0)->GetPicture(), picture);
+}
+
 }  // namespace
