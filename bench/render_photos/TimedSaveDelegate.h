@@ -18,6 +18,13 @@ inline double CpuMs(int who) {
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
+// The part of it spent in the system (page faults, mappings, files).
+inline double SystemMs(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3;
+}
+
 // The save delegate that times each photo's decode, render and encode and
 // prints them, and can write the copies in another format than the source's.
 // Beside the wall times it prints processor times, which a machine shared with
@@ -45,6 +52,7 @@ public:
         }
         clock.start();
         renderCpuStart = CpuMs(RUSAGE_SELF);
+        renderSystemStart = SystemMs(RUSAGE_SELF);
         callingCpuStart = CpuMs(RUSAGE_THREAD);
         return buffer;
     }
@@ -53,6 +61,7 @@ public:
                                 QString& messages) override {
         double const renderMs = clock.nsecsElapsed() / 1e6;
         double const renderCpuMs = CpuMs(RUSAGE_SELF) - renderCpuStart;
+        double const renderSystemMs = SystemMs(RUSAGE_SELF) - renderSystemStart;
         double const callingCpuMs = CpuMs(RUSAGE_THREAD) - callingCpuStart;
         clock.start();
         double const encodeCpuStart = CpuMs(RUSAGE_THREAD);
@@ -66,9 +75,9 @@ public:
             qPrintable(QFileInfo(sourcePath).fileName()), width, height, outWidth, outHeight,
             static_cast<int>(result), decodeMs, renderMs, encodeMs);
         std::printf(
-            "  processor time: decode %.1f ms  render %.1f ms (calling thread %.1f ms)  encode "
-            "%.1f ms\n",
-            decodeCpuMs, renderCpuMs, callingCpuMs, encodeCpuMs);
+            "  processor time: decode %.1f ms  render %.1f ms (calling thread %.1f ms, system "
+            "%.1f ms)  encode %.1f ms\n",
+            decodeCpuMs, renderCpuMs, callingCpuMs, renderSystemMs, encodeCpuMs);
         std::fflush(stdout);
     }
     void FinishedRenderingAllImages(QString const& messages) override { collected = messages; }
@@ -89,6 +98,7 @@ private:
     double decodeMs = 0;
     double decodeCpuMs = 0;
     double renderCpuStart = 0;
+    double renderSystemStart = 0;
     double callingCpuStart = 0;
     int width = 0;
     int height = 0;
