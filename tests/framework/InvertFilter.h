@@ -4,6 +4,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "framework/Filter.h"
@@ -42,8 +43,10 @@ struct RenderProbe {
     std::atomic<int> setupTasksWithInput{0};
     std::atomic<int> mainTasks{0};
     std::atomic<int> pipelineRequests{0};
-    // Written by the one setup task of a block while nothing else runs.
+    // Written by the setup task of every block; renders through one pipeline
+    // may run at once, so under the lock.
     std::vector<RecordSnapshot> snapshots;
+    std::mutex snapshotsLock;
 };
 
 template <class T>
@@ -70,6 +73,7 @@ public:
         RenderParameters<T> const& r = *this->parameters;
         ++probe.setupTasks;
         if (r.input) ++probe.setupTasksWithInput;
+        std::lock_guard lock(probe.snapshotsLock);
         probe.snapshots.push_back({r.layerRect, r.selectionRect, r.documentRect, r.scaledLayerRect,
                                    r.scaledSelectionRect, r.input ? r.input->Bounds() : IntRect(),
                                    r.downscale, r.seed, r.renderMode, r.blockIndex, r.blockCount,
