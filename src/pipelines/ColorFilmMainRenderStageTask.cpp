@@ -12,6 +12,7 @@
 #include "effects/Vignette.h"
 #include "framework/ParameterKey.h"
 #include "framework/RenderStage.h"
+#include "imaging/ImageCopying.h"
 #include "imaging/ImageMasking.h"
 #include "imaging/ParallelFor.h"
 #include "imaging/RowWalkProgress.h"
@@ -38,19 +39,6 @@ ToneCurve PushedToneCurve(FilterParameters const& parameters) {
     if (contrast > 1.0f) contrast = 1.0f;
     curve.SetContrast(ToneCurve::kMaster, contrast);
     return curve;
-}
-
-// Sample `sample` of every pixel of rect from one image to sample
-// `toSample` of another.
-void CopySample(Image<float> const& from, int sample, Image<float>& to, int toSample,
-                IntRect const& rect) {
-    for (int y = rect.top; y < rect.bottom; ++y) {
-        float const* p = from.At(rect.left, y) + sample;
-        float* q = to.At(rect.left, y) + toSample;
-        for (int x = rect.left; x < rect.right; ++x, p += from.pixelStep, q += to.pixelStep) {
-            *q = *p;
-        }
-    }
 }
 
 // The rows a band of a channel-by-channel block works out at a time: few
@@ -242,7 +230,7 @@ void ColorFilmMainRenderStageTask<T>::ProcessBlock(bool dust,
                     Image<float> rows(layout, ZkImageBuffer(buffer.Data(), buffer.buffer.rowBytes,
                                                             group, sizeof(float), channels));
                     prepare(rows);
-                    CopySample(rows, c, plane, 0, group);
+                    ZkImageUtils::CopyArbitraryChannel(rows, c, plane, 0);
                 }
             });
             // The channel's part of each neighbouring step's share.
@@ -257,7 +245,7 @@ void ColorFilmMainRenderStageTask<T>::ProcessBlock(bool dust,
             }
             ForEachRowBand(blockArea, threads, [&](IntRect const& band) {
                 abort.TestThrow();
-                CopySample(plane, 0, blockPixels, c, band);
+                ZkImageUtils::CopyArbitraryChannel(Image<float>(plane, band), 0, blockPixels, c);
             });
         }
         finishBlock(&blockPixels);

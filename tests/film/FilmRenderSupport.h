@@ -130,23 +130,24 @@ Image<T> RunStages(RenderPipeline<T>& pipeline, FilterParameters const& paramete
     return result;
 }
 
+// Where a render through the engine reads and writes its pixels: a host of
+// the tests' own, or the caller's images without a host, as a batch renders
+// (the engine then reads the image in place).
+enum class Through { kHost, kNoHost };
+
 // A whole-image render of image (its bounds the layer, the document and the
-// selection) through the engine and a host of the tests' own; the result
-// starts as 7 everywhere so that pixels the render misses show.
+// selection) through the engine; the result starts as 7 everywhere so that
+// pixels the render misses show.
 template <class T>
 Image<T> RenderThroughEngine(std::shared_ptr<Filter> const& filter, Image<T> const& image,
-                             FilterParameters const& parameters, bool multithreaded = true) {
+                             FilterParameters const& parameters, bool multithreaded = true,
+                             Through through = Through::kHost) {
     IntRect const bounds = image.Bounds();
     Image<T> result(image.organization, bounds);
     for (int y = bounds.top; y < bounds.bottom; ++y) {
         std::fill_n(result.At(bounds.left, y), bounds.Width() * result.pixelStep, T(7));
     }
-    framework_test::TestHostAdapter host(image.organization, bounds, sizeof(T));
-    host.source = std::make_shared<ZkImageBuffer>(image.buffer);
-    host.result = std::make_shared<ZkImageBuffer>(result.buffer);
-    ZkProcess::ProcessConfiguration configuration{.host = &host,
-                                                  .delegate = &host,
-                                                  .filter = filter,
+    ZkProcess::ProcessConfiguration configuration{.filter = filter,
                                                   .multithreaded = multithreaded,
                                                   .standalone = true,
                                                   .parameters = parameters,
@@ -155,29 +156,16 @@ Image<T> RenderThroughEngine(std::shared_ptr<Filter> const& filter, Image<T> con
                                                   .selectionRect = bounds,
                                                   .documentRect = bounds,
                                                   .seed = kSeed};
-    EXPECT_EQ(ZkProcess::ProcessImage(configuration), kZkSuccess);
-    return result;
-}
-
-// The same render without a host, as a batch renders: the engine reads the
-// image in place.
-template <class T>
-Image<T> RenderInPlace(std::shared_ptr<Filter> const& filter, Image<T> const& image,
-                       FilterParameters const& parameters) {
-    IntRect const bounds = image.Bounds();
-    Image<T> result(image.organization, bounds);
-    ZkProcess::ProcessConfiguration configuration{
-        .filter = filter,
-        .multithreaded = true,
-        .standalone = true,
-        .parameters = parameters,
-        .organization = image.organization,
-        .layerRect = bounds,
-        .selectionRect = bounds,
-        .documentRect = bounds,
-        .seed = kSeed,
-        .input = std::make_shared<ZkImageBuffer>(image.buffer),
-        .output = std::make_shared<ZkImageBuffer>(result.buffer)};
+    framework_test::TestHostAdapter host(image.organization, bounds, sizeof(T));
+    if (through == Through::kHost) {
+        host.source = std::make_shared<ZkImageBuffer>(image.buffer);
+        host.result = std::make_shared<ZkImageBuffer>(result.buffer);
+        configuration.host = &host;
+        configuration.delegate = &host;
+    } else {
+        configuration.input = std::make_shared<ZkImageBuffer>(image.buffer);
+        configuration.output = std::make_shared<ZkImageBuffer>(result.buffer);
+    }
     EXPECT_EQ(ZkProcess::ProcessImage(configuration), kZkSuccess);
     return result;
 }

@@ -224,7 +224,8 @@ TEST_F(LookChecksums, EveryLookRendersTheSamePicturesReadingThePhotoInPlace) {
     EachLook(
         QStringLiteral("8-bit"),
         [&](std::shared_ptr<Filter> const& filter, Look const& look) {
-            auto const image = film_test::RenderInPlace(filter, *bytes, look.parameters);
+            auto const image = film_test::RenderThroughEngine(filter, *bytes, look.parameters, true,
+                                                              film_test::Through::kNoHost);
             EXPECT_EQ(Checksum(*bytes), photo) << "a render wrote into the photo it read";
             return QString::number(Checksum(image), 16);
         },

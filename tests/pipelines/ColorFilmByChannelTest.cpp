@@ -16,7 +16,9 @@ namespace {
 using imaging_test::NeverAbort;
 using imaging_test::PatternImage;
 using imaging_test::Samples;
+using pipelines_test::LayerRecord;
 using pipelines_test::NeutralLook;
+using pipelines_test::RenderedBlock;
 using pipelines_test::SteppedTask;
 
 struct ChannelCase {
@@ -51,29 +53,17 @@ protected:
         MultipleLayers layers;
         NeverAbort never;
         IntRect const layer(0, 0, 240, 180);
-        RenderParameters<T> params;
-        params.parameters = &parameters;
-        params.abortTester = &never;
-        params.layerRect = params.selectionRect = params.documentRect = layer;
-        params.scaledLayerRect = params.scaledSelectionRect = layer;
+        RenderParameters<T> params = LayerRecord<T>(parameters, never, layer, 9);
         params.downscale = c.downscale;
-        params.seed = 9;
         // Bright enough in places to glow.
         params.input = std::make_shared<Image<T>>(PatternImage<T>(imaging_test::Rgb(), layer));
         IntRect const block(100, 70, 140, 110);
         // The working image ends inside the layer on the left and the right.
         ASSERT_LT(ColorFilmInputMargin::EffectsMargin(parameters, layer, c.downscale), 100);
 
-        auto render = [&](bool wholeImage) {
-            params.output = std::make_shared<Image<T>>(imaging_test::Rgb(), block);
-            SteppedTask<T> task(nullptr, &params);
-            task.threads = 3;
-            task.tileImage = std::make_shared<Image<T>>(*params.output, block);
-            task.Render(layers, false, wholeImage);
-            return Samples(*params.output);
-        };
-        auto const byChannel = render(false);
-        EXPECT_EQ(byChannel, render(true)) << c.label;
+        auto const byChannel = RenderedBlock(params, layers, imaging_test::Rgb(), block, false);
+        EXPECT_EQ(byChannel, RenderedBlock(params, layers, imaging_test::Rgb(), block, false, true))
+            << c.label;
         EXPECT_NE(byChannel, Samples(PatternImage<T>(imaging_test::Rgb(), block))) << c.label;
 
         // Sharpening mixes channels, and alpha weighs the colours: both keep

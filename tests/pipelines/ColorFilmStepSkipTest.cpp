@@ -19,8 +19,9 @@ namespace {
 using imaging_test::NeverAbort;
 using imaging_test::PatternImage;
 using imaging_test::Rgba;
-using imaging_test::Samples;
+using pipelines_test::LayerRecord;
 using pipelines_test::NeutralLook;
+using pipelines_test::RenderedBlock;
 using pipelines_test::SteppedTask;
 
 struct SkipCase {
@@ -44,12 +45,7 @@ protected:
         if (c.change) c.change(parameters, layers);
         NeverAbort never;
         IntRect const layer(0, 0, 61, 47);
-        RenderParameters<T> params;
-        params.parameters = &parameters;
-        params.abortTester = &never;
-        params.layerRect = params.selectionRect = params.documentRect = layer;
-        params.scaledLayerRect = params.scaledSelectionRect = layer;
-        params.seed = 5;
+        RenderParameters<T> params = LayerRecord<T>(parameters, never, layer, 5);
         Image<T> input = PatternImage<T>(Rgba(), layer);
         // Samples past full scale, and below 0 in float, come out as every step leaves them.
         input.At(7, 12)[0] = static_cast<T>(std::is_same_v<T, float> ? 1.5 : 40000);
@@ -57,15 +53,9 @@ protected:
         params.input = std::make_shared<Image<T>>(std::move(input));
         IntRect const block(0, 10, 61, 40);
 
-        auto render = [&](bool everyStep) {
-            params.output = std::make_shared<Image<T>>(Rgba(), block);
-            SteppedTask<T> task(nullptr, &params);
-            task.threads = 3;
-            task.tileImage = std::make_shared<Image<T>>(*params.output, block);
-            task.Render(layers, everyStep);
-            return Samples(*params.output);
-        };
-        EXPECT_EQ(render(false), render(true)) << c.label;
+        EXPECT_EQ(RenderedBlock(params, layers, Rgba(), block, false),
+                  RenderedBlock(params, layers, Rgba(), block, true))
+            << c.label;
 
         SteppedTask<T> task(nullptr, &params);
         task.tileImage = std::make_shared<Image<T>>(Rgba(), block);

@@ -8,6 +8,7 @@
 #include "effects/FilmRenderValues.h"
 #include "effects/MultipleLayers.h"
 #include "framework/ParameterKey.h"
+#include "imaging/ImageTestSupport.h"
 #include "pipelines/ColorFilmMainRenderStageTask.h"
 
 // A Color Film task whose steps a test picks, and the look that changes nothing.
@@ -57,6 +58,33 @@ public:
         this->ProcessBlock(true, steps);
     }
 };
+
+// The record of a render of the whole of `layer`, at its full size.
+template <class T>
+RenderParameters<T> LayerRecord(FilterParameters const& parameters, AbortTester const& abort,
+                                IntRect const& layer, int seed) {
+    RenderParameters<T> params;
+    params.parameters = &parameters;
+    params.abortTester = &abort;
+    params.layerRect = params.selectionRect = params.documentRect = layer;
+    params.scaledLayerRect = params.scaledSelectionRect = layer;
+    params.seed = seed;
+    return params;
+}
+
+// The samples of `block` rendered from params' input on three threads into a
+// new output image of that layout (see SteppedTask::Render).
+template <class T>
+std::vector<T> RenderedBlock(RenderParameters<T>& params, MultipleLayers const& layers,
+                             PixelOrganization const& layout, IntRect const& block, bool everyStep,
+                             bool wholeImage = false) {
+    params.output = std::make_shared<Image<T>>(layout, block);
+    SteppedTask<T> task(nullptr, &params);
+    task.threads = 3;
+    task.tileImage = std::make_shared<Image<T>>(*params.output, block);
+    task.Render(layers, everyStep, wholeImage);
+    return imaging_test::Samples(*params.output);
+}
 
 // The neutral values of a look's effects; what is not set reads as 0.
 inline FilterParameters NeutralLook() {
