@@ -32,7 +32,7 @@ namespace ZkProcess {
 template <class T>
 class LayerRender {
 public:
-    LayerRender(ProcessConfiguration const& configuration, RenderPipeline<T>& pipeline)
+    LayerRender(ProcessConfiguration& configuration, RenderPipeline<T>& pipeline)
         : configuration(configuration), pipeline(pipeline), context(pipeline.StateForNewRender()) {
         context.speedFavor = SpeedFavorPreference();
         context.givesBuffersBack = true;
@@ -41,7 +41,7 @@ public:
     ~LayerRender() { pipeline.KeepState(context.state); }
 
     ZkResult Run() {
-        ProcessConfiguration const& c = configuration;
+        ProcessConfiguration& c = configuration;
         IntRect const scaledLayer = c.layerRect.ScaledWithRounding(c.scale);
         IntRect const scaledSelection = c.selectionRect.ScaledWithRounding(c.scale);
         IntRect area;
@@ -53,6 +53,7 @@ public:
             if (ZkResult const r = PrepareMasks(scaledSelection)) return r;
         }
         FillRecord(scaledLayer, scaledSelection, static_cast<int>(blocks.size()));
+        if (c.sourceHandedOver && !c.host) ChooseOutput(scaledLayer);
         for (std::size_t i = 0; i < blocks.size(); ++i) {
             // The waiting loop asks only while tasks still run: a block whose
             // tasks end before its first pass would miss a cancel, and a
@@ -80,6 +81,36 @@ private:
             mask = std::make_unique<SingleChannelImage<T>>(*unscaledMask);
         }
         return kZkSuccess;
+    }
+
+    // A handed-over source's blocks write straight into the output: the
+    // source itself where that is safe, else a buffer of the render's own,
+    // whose part-written pixels after a failure only its caller sees.
+    void ChooseOutput(IntRect const& scaledLayer) {
+        ProcessConfiguration& c = configuration;
+        overSource = MayWriteOverSource(scaledLayer);
+        c.output = overSource ? c.input
+                              : std::make_shared<ZkImageBuffer>(scaledLayer, c.input->channelBytes,
+                                                                c.input->channels);
+        destination = c.output.get();
+    }
+
+    bool MayWriteOverSource(IntRect const& scaledLayer) const {
+        ProcessConfiguration const& c = configuration;
+        Vector2<int> const size(scaledLayer.Width(), scaledLayer.Height());
+        if (c.MaskExists() || !c.UnscaledInput(size) || !(c.input->bounds == scaledLayer)) {
+            return false;
+        }
+        auto const& stages = pipeline.stages;
+        for (std::size_t i = 0; i < stages.size(); ++i) {
+            if (!stages[i]->ReadsOnlyWhereItWrites(&record)) return false;
+            // A stage after one that writes would read its output for the source.
+            bool const last = i + 1 == stages.size();
+            if (!last && stages[i]->OutputWrites() != RenderStage<T>::Writes::kNothing) {
+                return false;
+            }
+        }
+        return true;
     }
 
     static void Clear(Image<T>& image) {
@@ -113,7 +144,11 @@ private:
 
     ZkResult RenderBlock(int index, IntRect const& block, FinalRenderingProgress& progress) {
         record.blockIndex = index;
-        auto const output = std::make_shared<Image<T>>(configuration.organization, block);
+        // The destination spans the render's layer, which holds every block.
+        auto const output = destination
+                                ? std::make_shared<Image<T>>(configuration.organization,
+                                                             ZkImageBuffer(*destination, block))
+                                : std::make_shared<Image<T>>(configuration.organization, block);
         pipeline.FlushPipeline(true);
         pipeline.SetupPipeline(&record);
         double total = 0.0;
@@ -134,7 +169,9 @@ private:
         record.output.reset();
         blockInput.reset();
         if (index + 1 == record.blockCount) host_trim();
-        if (ZkResult const r = configuration.WriteOutputPixels(output->buffer)) return r;
+        if (!destination) {
+            if (ZkResult const r = configuration.WriteOutputPixels(output->buffer)) return r;
+        }
         progress.CompleteBlock();
         return kZkSuccess;
     }
@@ -169,8 +206,9 @@ private:
                 }
                 record.input = blockInput;
             }
-            // The stage starts from the source wherever it reads it.
-            switch (stage.OutputWrites()) {
+            // The stage starts from the source wherever it reads it; an
+            // output over the source starts there already.
+            switch (overSource ? RenderStage<T>::Writes::kEveryPixel : stage.OutputWrites()) {
                 case RenderStage<T>::Writes::kSomePixels:
                     CopyInBands(output->buffer, inputRect, record.input->buffer);
                     break;
@@ -227,7 +265,7 @@ private:
         return slowest;
     }
 
-    ProcessConfiguration const& configuration;
+    ProcessConfiguration& configuration;
     RenderPipeline<T>& pipeline;
     FinalRenderingAbort abort;
     RenderContext context;
@@ -237,6 +275,10 @@ private:
     std::shared_ptr<Image<T>> blockInput;
     // Where the output still owes the source (see ShowSource).
     IntRect sourceOwed;
+    // Where blocks write their output directly (see ChooseOutput); null when
+    // each block has an image of its own, copied out after.
+    ZkImageBuffer* destination = nullptr;
+    bool overSource = false;
     RenderParameters<T> record;
 };
 

@@ -26,7 +26,8 @@ public:
     virtual void WillRenderImage(int index, QString const& path,
                                  FilterParametersMap const& parameters) = 0;
     // Reads the announced photo and fills its layout and rectangles; an empty
-    // pointer skips the photo.
+    // pointer skips the photo. The pixels are the batch's from then on: it may
+    // render over them, so nothing else may read them.
     virtual std::shared_ptr<ZkImageBuffer> ReadImage(QString& messages,
                                                      PixelOrganization& organization,
                                                      IntRect& layer, IntRect& document,

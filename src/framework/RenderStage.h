@@ -40,4 +40,10 @@ public:
     // after one that writes nothing it waits for the next stage's needs.
     enum class Writes { kSomePixels, kEveryPixel, kNothing };
     virtual Writes OutputWrites() const { return Writes::kSomePixels; }
+
+    // Whether, with these parameters, the stage's tasks read a source pixel
+    // only to make the output pixel at its place, and before writing that
+    // one (or read none): the block's output may then lie over its source.
+    // A stage that reads around what it writes, or resamples, says no.
+    virtual bool ReadsOnlyWhereItWrites(RenderParameters<T> const*) const { return false; }
 };

@@ -22,7 +22,8 @@ class RenderPipeline;
 namespace ZkProcess {
 
 // What to render, filled by the caller (by field name: callers list the flags
-// in different orders) and left unchanged by the engine.
+// in different orders) and left unchanged by the engine, but for the output
+// of a source handed over.
 struct ProcessConfiguration {
     // Pixels come from and go to the host; without one, the buffers below.
     IHostAdapter* host = nullptr;
@@ -51,6 +52,12 @@ struct ProcessConfiguration {
     std::shared_ptr<ZkImageBuffer> output{};
     std::shared_ptr<ZkImageBuffer> mask{};
     std::shared_ptr<ZkImageBuffer> unscaledMask{};
+    // Without a host: the caller gives the source up to the render and leaves
+    // output empty. The engine sets output to where the result is: the source
+    // itself, written over, when it is read at its own size, no mask reads it
+    // after a block is written and every stage reads only where it writes;
+    // else a new buffer over the render's layer.
+    bool sourceHandedOver = false;
 
     void UpdateProgress(double fraction) const;
     bool CheckAbort() const;

@@ -72,8 +72,9 @@ public:
         configuration.seed = photo.randomSeed;
         configuration.renderMode = 0;
         configuration.input = input;
-        configuration.output =
-            std::make_shared<ZkImageBuffer>(input->bounds, input->channelBytes, input->channels);
+        // The photo is the batch's own: a look that works pixel by pixel
+        // renders over it, which saves a second photo's memory and its copy.
+        configuration.sourceHandedOver = true;
         ZkResult const result = ZkProcess::ProcessImage(configuration);
         finished = true;
         delegate.FinishedRenderingImage(configuration.output, result, messages);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "effects/BlurAndSharpen.h"
 #include "pipelines/BlackAndWhiteMainRenderStageTask.h"
 #include "pipelines/ColorFilmInputMargin.h"
 #include "pipelines/OneTaskPerBlock.h"
@@ -18,6 +19,12 @@ void BlackAndWhiteMainRenderStage<T>::InputAreaDesired(IntRect const& outputRect
                                                        RenderParameters<T> const* parameters,
                                                        Vector2<int>&, IntRect& inputRect) {
     inputRect = outputRect.Expanded(Margin(*parameters));
+}
+
+template <class T>
+bool BlackAndWhiteMainRenderStage<T>::ReadsOnlyWhereItWrites(
+    RenderParameters<T> const* parameters) const {
+    return !BlurAndSharpenActs(*parameters->parameters);
 }
 
 template <class T>

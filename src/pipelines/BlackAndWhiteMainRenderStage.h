@@ -23,6 +23,8 @@ public:
     typename RenderStage<T>::Writes OutputWrites() const override {
         return RenderStage<T>::Writes::kEveryPixel;
     }
+    // Without a blur every step works pixel by pixel.
+    bool ReadsOnlyWhereItWrites(RenderParameters<T> const* parameters) const override;
 
     // How far around a block the look reads: what halation, blur and
     // sharpening reach, as the Color Film margin counts it, plus 2. The same

@@ -1,5 +1,6 @@
 #include "pipelines/ColorFilmMainRenderStage.h"
 
+#include "effects/BlurAndSharpen.h"
 #include "pipelines/ColorFilmInputMargin.h"
 #include "pipelines/ColorFilmMainRenderStageTask.h"
 #include "pipelines/OneTaskPerBlock.h"
@@ -16,6 +17,13 @@ void ColorFilmMainRenderStage<T>::InputAreaDesired(IntRect const& outputRect, In
                                                    RenderParameters<T> const* parameters,
                                                    Vector2<int>&, IntRect& inputRect) {
     inputRect = InputArea(outputRect, *parameters);
+}
+
+template <class T>
+bool ColorFilmMainRenderStage<T>::ReadsOnlyWhereItWrites(
+    RenderParameters<T> const* parameters) const {
+    return !BlurAndSharpenActs(*parameters->parameters) &&
+           ColorFilmMainRenderStageTask<T>::ResizeKeepsSize(*parameters);
 }
 
 template <class T>

@@ -22,6 +22,8 @@ public:
     typename RenderStage<T>::Writes OutputWrites() const override {
         return RenderStage<T>::Writes::kEveryPixel;
     }
+    // Without a blur and a resize every step works pixel by pixel.
+    bool ReadsOnlyWhereItWrites(RenderParameters<T> const* parameters) const override;
 
     // The source the block's steps may read, not clipped: outputRect and,
     // when the look resizes, the source of its resize, each grown by what the

@@ -25,6 +25,8 @@ public:
     typename RenderStage<T>::Writes OutputWrites() const override {
         return RenderStage<T>::Writes::kNothing;
     }
+    // It reads no pixels.
+    bool ReadsOnlyWhereItWrites(RenderParameters<T> const*) const override { return true; }
 };
 
 template <class T>

@@ -10,6 +10,8 @@ public:
 
     std::vector<std::shared_ptr<RenderStageTask<T>>> DivideIntoTasks(
         int threads, RenderParameters<T>* parameters) override;
+    // Only its lens group blurs and only its frame group resizes.
+    bool ReadsOnlyWhereItWrites(RenderParameters<T> const* parameters) const override;
 };
 
 extern template class VelmoMainRenderStage<unsigned char>;

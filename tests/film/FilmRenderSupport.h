@@ -131,9 +131,44 @@ Image<T> RunStages(RenderPipeline<T>& pipeline, FilterParameters const& paramete
 }
 
 // Where a render through the engine reads and writes its pixels: a host of
-// the tests' own, or the caller's images without a host, as a batch renders
-// (the engine then reads the image in place).
-enum class Through { kHost, kNoHost };
+// the tests' own, the caller's images without a host (the engine then reads
+// the image in place), or a copy of the image given up to the render, as a
+// batch renders (which a look that works pixel by pixel renders over).
+enum class Through { kHost, kNoHost, kHandedOver };
+
+template <class T>
+struct HandedOverRender {
+    Image<T> result;
+    // The result was written over the copy handed over.
+    bool overSource = false;
+};
+
+// A whole-image render of a copy of image handed over to the engine, as a
+// batch renders its photos.
+template <class T>
+HandedOverRender<T> RenderHandedOver(std::shared_ptr<Filter> const& filter, Image<T> const& image,
+                                     FilterParameters const& parameters,
+                                     bool multithreaded = true) {
+    IntRect const bounds = image.Bounds();
+    auto const photo = std::make_shared<ZkImageBuffer>(bounds, sizeof(T), image.pixelStep);
+    photo->CopyFrom(bounds, image.buffer);
+    ZkProcess::ProcessConfiguration configuration{.filter = filter,
+                                                  .multithreaded = multithreaded,
+                                                  .standalone = true,
+                                                  .parameters = parameters,
+                                                  .organization = image.organization,
+                                                  .layerRect = bounds,
+                                                  .selectionRect = bounds,
+                                                  .documentRect = bounds,
+                                                  .seed = kSeed,
+                                                  .input = photo,
+                                                  .sourceHandedOver = true};
+    EXPECT_EQ(ZkProcess::ProcessImage(configuration), kZkSuccess);
+    HandedOverRender<T> rendered{Image<T>(image.organization, bounds),
+                                 configuration.output == photo};
+    if (configuration.output) rendered.result.buffer.CopyFrom(bounds, *configuration.output);
+    return rendered;
+}
 
 // A whole-image render of image (its bounds the layer, the document and the
 // selection) through the engine; the result starts as 7 everywhere so that
@@ -142,6 +177,9 @@ template <class T>
 Image<T> RenderThroughEngine(std::shared_ptr<Filter> const& filter, Image<T> const& image,
                              FilterParameters const& parameters, bool multithreaded = true,
                              Through through = Through::kHost) {
+    if (through == Through::kHandedOver) {
+        return std::move(RenderHandedOver(filter, image, parameters, multithreaded).result);
+    }
     IntRect const bounds = image.Bounds();
     Image<T> result(image.organization, bounds);
     for (int y = bounds.top; y < bounds.bottom; ++y) {

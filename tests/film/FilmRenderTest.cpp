@@ -194,6 +194,45 @@ TEST_F(FilmRender, ThePixelsDoNotDependOnThreadsTasksOrBlocks) {
     }
 }
 
+// A batch gives its photo up to the render: a look that works pixel by pixel
+// renders over it block after block, one that blurs or resizes reads around
+// its blocks and does not, and each gives the pictures of a photo only read.
+TEST_F(FilmRender, APhotoHandedOverRendersTheSamePicturesOverSeveralBlocks) {
+    SetBlockSide(1000);
+    FilterParameters light = EveryEffect(1.0);
+    light.SetParameter("CFbo"_key, 0);
+    light.SetParameter("BWpu"_key, 0.0);
+    light.SetParameter("CFsa"_key, 0.0);
+    light.SetParameter("IRho"_key, 0);
+    FilterParameters shrinking = light;
+    shrinking.SetParameter("IMrs"_key, 0.9);
+    FilterParameters const blurring = EveryEffect(1.0);
+    struct Case {
+        char const* what;
+        int kind;
+        FilterParameters const& parameters;
+        bool overSource;
+    };
+    Case const cases[] = {{"Color Film without a blur", 1, light, true},
+                          {"Velmo without a blur", 2, light, true},
+                          {"Color Film blurring", 1, blurring, false},
+                          {"Color Film shrinking", 1, shrinking, false}};
+    Image<unsigned char> const b = CutSource<unsigned char>(*photo);
+    Image<unsigned short> const w = CutSource<unsigned short>(*photo);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::shared_ptr<Filter> const film = GeneralFilter::CreateFilter(c.kind);
+        auto const bytes = film_test::RenderHandedOver(film, b, c.parameters);
+        auto const words = film_test::RenderHandedOver(film, w, c.parameters);
+        EXPECT_EQ(bytes.overSource, c.overSource);
+        EXPECT_EQ(words.overSource, c.overSource);
+        ExpectSame(bytes.result, Render(b, c.parameters, true, film), "8 bits");
+        ExpectSame(words.result, Render(w, c.parameters, true, film), "16 bits");
+        EXPECT_GT(DifferingSamples(bytes.result, b), kCutWidth * kCutHeight);
+    }
+    SetBlockSide(2000);
+}
+
 TEST_F(FilmRender, TheFloatPipelineKeepsAPhotoWithTheDefaultLook) {
     auto& pipeline = static_cast<ColorFilm&>(*filter).Get32BitRenderPipeline();
     Image<float> const source = CutSource<float>(*photo);

@@ -232,6 +232,26 @@ TEST_F(LookChecksums, EveryLookRendersTheSamePicturesReadingThePhotoInPlace) {
         CompareExactly);
 }
 
+// A batch gives its photo up to the render, which writes a look that works
+// pixel by pixel over it: the same pictures either way, and the caller's
+// photo stays as it was.
+TEST_F(LookChecksums, EveryLookRendersTheSamePicturesOfAPhotoHandedOver) {
+    int overSource = 0;
+    auto const handedOver = [&](auto const& image) {
+        std::uint64_t const photo = Checksum(image);
+        return [&, photo](std::shared_ptr<Filter> const& filter, Look const& look) {
+            auto const rendered = film_test::RenderHandedOver(filter, image, look.parameters);
+            overSource += rendered.overSource;
+            EXPECT_EQ(Checksum(image), photo) << "a render wrote into the caller's photo";
+            return QString::number(Checksum(rendered.result), 16);
+        };
+    };
+    EachLook(QStringLiteral("8-bit"), handedOver(*bytes), CompareExactly);
+    EachLook(QStringLiteral("16-bit"), handedOver(*words), CompareExactly);
+    // The looks without a blur or a resize, Neutral among them, render over it.
+    EXPECT_GE(overSource, 20);
+}
+
 TEST_F(LookChecksums, EveryLookRendersTodaysPicturesOfASixteenBitPhoto) {
     EachLook(
         QStringLiteral("16-bit"),

@@ -16,8 +16,9 @@
 // A filter of the tests' own: a setup stage of weight 0 that reads the block,
 // then a main stage that, with a margin of one pixel, writes for every sample
 // the inverse of the average of it and its four neighbours (clamped into the
-// source). Integer arithmetic, so any cutting into blocks and tiles must give
-// the same pixels.
+// source); with a reach of 0, the inverse of the sample alone, read only
+// where it is written. Integer arithmetic, so any cutting into blocks and
+// tiles must give the same pixels.
 namespace framework_test {
 
 // What the setup task saw of the record, once per block.
@@ -53,9 +54,11 @@ template <class T>
 constexpr int kFullScale = sizeof(T) == 1 ? 255 : 32768;
 
 // The inverse of the average of sample c of (x, y) and of its four
-// neighbours, each neighbour clamped into the rectangle source.
+// neighbours, each neighbour clamped into the rectangle source; of the
+// sample alone at a reach of 0.
 template <class T>
-T InvertedSample(Image<T> const& image, IntRect const& source, int x, int y, int c) {
+T InvertedSample(Image<T> const& image, IntRect const& source, int x, int y, int c, int reach = 1) {
+    if (reach == 0) return static_cast<T>(kFullScale<T> - image.At(x, y)[c]);
     int sum = 0;
     for (auto [dx, dy] : {std::pair{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
         sum += image.At(std::clamp(x + dx, source.left, source.right - 1),
@@ -99,6 +102,11 @@ public:
         inputRect = block;
     }
     double StageProgress(RenderParameters<T>*) const override { return 0.0; }
+    // Its task reads and writes no pixels.
+    typename RenderStage<T>::Writes OutputWrites() const override {
+        return RenderStage<T>::Writes::kNothing;
+    }
+    bool ReadsOnlyWhereItWrites(RenderParameters<T> const*) const override { return true; }
 
 private:
     RenderProbe& probe;
@@ -110,6 +118,7 @@ public:
     using TileRenderStageTask<T>::TileRenderStageTask;
     RenderProbe* probe = nullptr;
     int index = 0;
+    int reach = 1;
 
     void Process() override {
         RenderParameters<T> const& record = *this->parameters;
@@ -124,7 +133,7 @@ public:
             record.abortTester->TestThrow();
             for (int x = tileRect.left; x < tileRect.right; ++x) {
                 for (int c = 0; c < tile.pixelStep; ++c) {
-                    tile.At(x, y)[c] = InvertedSample(input, source, x, y, c);
+                    tile.At(x, y)[c] = InvertedSample(input, source, x, y, c, reach);
                 }
             }
             if (this->progress) {
@@ -138,8 +147,8 @@ public:
 template <class T>
 class InvertStage : public RenderStage<T> {
 public:
-    InvertStage(RenderPipeline<T>* pipeline, RenderProbe& probe, int tiles)
-        : RenderStage<T>(pipeline), probe(probe), tiles(tiles) {}
+    InvertStage(RenderPipeline<T>* pipeline, RenderProbe& probe, int tiles, int reach)
+        : RenderStage<T>(pipeline), probe(probe), tiles(tiles), reach(reach) {}
     std::vector<std::shared_ptr<RenderStageTask<T>>> DivideIntoTasks(
         int threads, RenderParameters<T>* parameters) override {
         auto tasks = MakeTileTasks<InvertTask<T>>(this, tiles > 0 ? tiles : threads, parameters);
@@ -147,26 +156,29 @@ public:
             auto& task = static_cast<InvertTask<T>&>(*tasks[i]);
             task.probe = &probe;
             task.index = static_cast<int>(i);
+            task.reach = reach;
         }
         return tasks;
     }
     void InputAreaDesired(IntRect const& block, IntRect const&, RenderParameters<T> const*,
                           Vector2<int>&, IntRect& inputRect) override {
-        inputRect = block.Expanded(1);
+        inputRect = block.Expanded(reach);
     }
+    bool ReadsOnlyWhereItWrites(RenderParameters<T> const*) const override { return reach == 0; }
 
 private:
     RenderProbe& probe;
     int tiles;
+    int reach;
 };
 
 template <class T>
 class InvertPipeline : public RenderPipeline<T> {
 public:
-    InvertPipeline(Filter* filter, RenderProbe& probe, int blockSize, int tiles)
+    InvertPipeline(Filter* filter, RenderProbe& probe, int blockSize, int tiles, int reach)
         : RenderPipeline<T>(filter), blockSize(blockSize) {
         this->stages.push_back(std::make_shared<SetupStage<T>>(this, probe));
-        this->stages.push_back(std::make_shared<InvertStage<T>>(this, probe, tiles));
+        this->stages.push_back(std::make_shared<InvertStage<T>>(this, probe, tiles, reach));
     }
     std::vector<IntRect> DivideIntoBlocks(IntRect const& area,
                                           RenderContext const&) const override {
@@ -178,11 +190,12 @@ private:
 };
 
 // blockSize cuts the render area; tiles > 0 fixes the number of tiles per
-// block instead of one per thread.
+// block instead of one per thread; reach is 1 (the four neighbours) or 0.
 class InvertFilter : public Filter {
 public:
-    explicit InvertFilter(int blockSize = 1000, int tiles = 0)
-        : pipeline8(this, probe, blockSize, tiles), pipeline16(this, probe, blockSize, tiles) {}
+    explicit InvertFilter(int blockSize = 1000, int tiles = 0, int reach = 1)
+        : pipeline8(this, probe, blockSize, tiles, reach),
+          pipeline16(this, probe, blockSize, tiles, reach) {}
 
     RenderProbe probe;
 
@@ -211,13 +224,13 @@ private:
 
 // The filter's expected result for a whole source image.
 template <class T>
-Image<T> ExpectedInversion(Image<T> const& source) {
+Image<T> ExpectedInversion(Image<T> const& source, int reach = 1) {
     Image<T> expected(source.organization, source.Bounds());
     IntRect const& b = source.Bounds();
     for (int y = b.top; y < b.bottom; ++y) {
         for (int x = b.left; x < b.right; ++x) {
             for (int c = 0; c < source.pixelStep; ++c) {
-                expected.At(x, y)[c] = InvertedSample(source, b, x, y, c);
+                expected.At(x, y)[c] = InvertedSample(source, b, x, y, c, reach);
             }
         }
     }
