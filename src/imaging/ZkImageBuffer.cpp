@@ -70,6 +70,12 @@ void ZkImageBuffer::ComputeSteps() {
 void ZkImageBuffer::CopyFrom(IntRect const& rect, ZkImageBuffer const& source) {
     IntRect const region = rect.Intersection(source.bounds).Intersection(bounds);
     if (region.IsEmpty()) return;
+    // A render over its own source copies a block onto itself.
+    if (PixelAddress(region.left, region.top) ==
+            source.PixelAddress(region.left, region.top) &&
+        rowBytes == source.rowBytes) {
+        return;
+    }
     std::size_t const bytes = static_cast<std::size_t>(region.Width()) * pixelBytes;
     for (int y = region.top; y < region.bottom; ++y) {
         std::memmove(PixelAddress(region.left, y), source.PixelAddress(region.left, y), bytes);
