@@ -1,0 +1,21 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+
+// A value of a render made by the first of its tasks that asks, while the
+// others that ask at the same time wait, and then only read by all. When
+// making it throws, the next task to ask makes it.
+template <class V>
+class PreparedOnce {
+public:
+    template <class Make>
+    V const& Get(Make const& make) {
+        std::call_once(once, [&] { value = std::make_unique<V const>(make()); });
+        return *value;
+    }
+
+private:
+    std::once_flag once;
+    std::unique_ptr<V const> value;
+};
