@@ -8,13 +8,11 @@
 #include "imaging/Progress.h"
 
 // Dust specks and light scratches (keys DSst, DSsi, DSss, DSsl, RndS) drawn
-// into an output tile at the host's pixel depth. Only RndS seeds the pattern,
-// so every photo with the same parameters shows the same marks, continuous
-// across tiles and blocks and scaled with the render. With both amounts at 0
-// the image is untouched and nothing is built.
-//
-// DustAndScratchesOperation is that of a render, its specks and scratch
-// fields built once; it marks the tiles of any pixel depth.
+// into output tiles at the host's pixel depth, the specks and scratch fields
+// of a render built once. Only RndS seeds the pattern, so every photo with
+// the same parameters shows the same marks, continuous across tiles and
+// blocks and scaled with the render. With both amounts at 0 nothing is built
+// and every tile stays untouched.
 class DustAndScratchesOperation {
 public:
     DustAndScratchesOperation(FilterParameters const& parameters, OperationFrame const& frame);
@@ -33,6 +31,7 @@ private:
     double scratchStart = 0.0;
 };
 
+// The render's dust and scratches on a tile, prepared for this one call.
 template <class T>
 void DustAndScratches(RenderParameters<T> const* parameters, ProgressRange progress,
                       Image<T>& image);
