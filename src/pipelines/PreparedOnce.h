@@ -11,11 +11,13 @@ class PreparedOnce {
 public:
     template <class Make>
     V const& Get(Make const& make) {
-        std::call_once(once, [&] { value = std::make_unique<V const>(make()); });
+        // Tasks ask once per block: a lock costs nothing beside their work.
+        std::lock_guard lock(mutex);
+        if (!value) value = std::make_unique<V const>(make());
         return *value;
     }
 
 private:
-    std::once_flag once;
+    std::mutex mutex;
     std::unique_ptr<V const> value;
 };
