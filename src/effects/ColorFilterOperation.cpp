@@ -89,6 +89,10 @@ ColorFilterOperation::ColorFilterOperation(FilterParameters const& parameters)
 
 void ColorFilterOperation::Apply(Image<float>& image, OperationRun const& run) const {
     if (!acts) return;
+    // Locals, which the stores into the image cannot alias.
+    Pixel<float> const filter = this->filter;
+    bool const preserve = this->preserve;
+    float const red = this->red, green = this->green, blue = this->blue, all = this->all;
     Pixel<float> scratch(kRgb);
     PixelOrganization const& layout = image.organization;
     // Saturation needs three colours; a gray picture only takes the filter.

@@ -136,7 +136,8 @@ void ColorGrainOperation::Apply(Image<float>& image, OperationRun const& run) co
     PixelOrganization const& layout = image.organization;
     IntRect const& b = image.Bounds();
     if (!Acts() || b.IsEmpty()) return;
-    ColorGrainSettings const& s = settings;
+    // A local, which the stores into the image cannot alias.
+    ColorGrainSettings const s = settings;
     ProgressRange progress = run.progress(0);
     int const width = b.Width();
     std::vector<float> noise(static_cast<std::size_t>(width) * 3);

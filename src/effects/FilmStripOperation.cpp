@@ -90,6 +90,9 @@ FilmStripOperation::FilmStripOperation(FilterParameters const& parameters,
 
 void FilmStripOperation::Apply(Image<float>& image, OperationRun const& run) const {
     if (!acts) return;
+    // Locals, which the stores into the image cannot alias.
+    bool const additive = this->additive;
+    Strip const strips[3] = {this->strips[0], this->strips[1], this->strips[2]};
     PixelOrganization const& layout = image.organization;
     int const first = layout.ColorIndex(0);
     IntRect const& b = image.Bounds();

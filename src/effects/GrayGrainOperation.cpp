@@ -62,6 +62,8 @@ GrayGrainOperation::~GrayGrainOperation() = default;
 
 void GrayGrainOperation::Apply(Image<float>& work, OperationRun const& run) const {
     if (!Acts()) return;
+    // A local, which the stores into the image cannot alias.
+    Tone const bands = *tone;
     IntRect const& b = work.Bounds();
     ProgressRange range = run.progress(0);
     RowWalkProgress progress(&range, b, 0.0, 1.0);
@@ -71,7 +73,7 @@ void GrayGrainOperation::Apply(Image<float>& work, OperationRun const& run) cons
         for (int x = b.left; x < b.right; ++x, p += work.pixelStep) {
             float const n =
                 field->OctaveSum(Vector2<float>(static_cast<float>(x), static_cast<float>(y)));
-            *p = tone->Apply(*p, n);
+            *p = bands.Apply(*p, n);
         }
         progress.RowDone();
     }

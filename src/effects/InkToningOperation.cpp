@@ -84,6 +84,10 @@ InkToningOperation<T>::InkToningOperation(FilterParameters const& keys,
 template <class T>
 void InkToningOperation<T>::Apply(Image<float> const& work, Image<T>& tile,
                                   OperationRun const& run) const {
+    // Locals, which the stores into the tile cannot alias.
+    float const k = this->k;
+    bool const toned = this->toned, inked = this->inked;
+    InkToning const toning = *this->toning;
     PixelOrganization const& layout = tile.organization;
     int const first = layout.ColorIndex(0);
     int const gray = work.organization.ColorIndex(0);
@@ -98,7 +102,7 @@ void InkToningOperation<T>::Apply(Image<float> const& work, Image<T>& tile,
         T* out = tile.At(walk.left, y) + first;
         for (int x = walk.left; x < walk.right; ++x, w += work.pixelStep, out += tile.pixelStep) {
             float rgb[3] = {*w, *w, *w};
-            if (inked) toning->Tone(*w, rgb);
+            if (inked) toning.Tone(*w, rgb);
             for (int c = 0; c < (toned ? 3 : 1); ++c) {
                 float const o = ToWorking(out[c]);
                 out[c] = FromWorking<T>(o + (rgb[c] - o) * k);
