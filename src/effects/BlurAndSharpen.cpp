@@ -40,6 +40,12 @@ void CopyPixels(Image<float> const& from, Image<float>& to, int threads) {
     });
 }
 
+// v rounded up and converted to int, never above limit.
+int CeilingAtMost(double v, int limit) {
+    if (!(v > 0.0)) return 0;
+    return v >= limit ? limit : static_cast<int>(std::ceil(v));
+}
+
 float Clamped01(float v) {
     return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
 }
@@ -133,22 +139,17 @@ void BlurChannel(Channel const& channel, Image<float>& scratch, double sigma, Ab
     });
 }
 
-// Halation (when `glows`), then the film blur, on one channel; scratch is a
-// one-channel image over the channel's bounds.
-template <class T>
-void Focus(RenderParameters<T> const& params, ProgressRange& range, Channel const& channel,
-           bool glows, Image<float>& scratch) {
-    FilterParameters const& parameters = *params.parameters;
-    SharedAbortTester tester(*params.abortTester);
-    int const opacity = parameters.GetParameter<int>("IRho"_key);
-    if (glows && opacity > 0) {
-        float const threshold = static_cast<float>(
-            0.7 + 0.01 * parameters.GetParameter<double>("IRhg"_key) * -0.49999999999999994);
-        float const k = static_cast<float>(0.01 * opacity);
+// Halation (when the channel `glows`), then the film blur, on one channel;
+// scratch is a one-channel image over the channel's bounds.
+void FocusChannel(BlurAndSharpenOperation::Focus const& focus, AbortTester const& abort,
+                  int threads, ProgressRange& range, Channel const& channel, bool glows,
+                  Image<float>& scratch) {
+    SharedAbortTester tester(abort);
+    if (glows && focus.glows) {
+        float const threshold = focus.glowThreshold;
+        float const k = focus.glowStrength;
         BlurChannel(
-            channel, scratch,
-            FilmFocus::HalationRadius(parameters, params.documentRect) / params.downscale, tester,
-            range, params.threads,
+            channel, scratch, focus.glowSigma, tester, range, threads,
             [threshold](float v) {
                 if (v < threshold) return 0.0f;
                 if (v > 1.0f) return 1.0f;
@@ -160,34 +161,16 @@ void Focus(RenderParameters<T> const& params, ProgressRange& range, Channel cons
                 v = v + amount * (1.0f - v);
             });
     }
-    float const strength = FilmRenderValues::BlurStrength(parameters);
-    if (strength > 0.0f) {
-        double const sigma = std::max(
-            0.35, FilmRenderValues::BlurSigma(parameters, params.documentRect) / params.downscale);
-        LensFalloff const falloff(parameters.GetParameter<int>("CFlb"_key), params.scaledLayerRect);
-        float const opacity = Clamped01(strength);
+    if (focus.blurs) {
+        LensFalloff const falloff(focus.lens, focus.layer);
+        float const opacity = focus.blurOpacity;
         BlurChannel(
-            channel, scratch, sigma, tester, range, params.threads, [](float v) { return v; },
+            channel, scratch, focus.blurSigma, tester, range, threads, [](float v) { return v; },
             [&falloff, opacity](int x, int y, float& v, float blurred) {
                 double const m = opacity * falloff.Weight(x, y);
                 v = static_cast<float>(v + (blurred - v) * m);
             });
     }
-}
-
-template <class T>
-void Sharpen(RenderParameters<T> const& params, bool color, ProgressRange& range,
-             Image<float>& image, Image<float>& scratch, AbortTester& tester) {
-    FilterParameters const& parameters = *params.parameters;
-    float const amount =
-        0.01f * static_cast<float>(parameters.GetParameter<double>("CFsa"_key)) * 5.0f;
-    float const threshold = 0.01f * static_cast<float>(parameters.GetParameter<double>("CFst"_key));
-    bool const brightnessOnly = color && parameters.GetParameter<bool>("CFsl"_key);
-    CopyPixels(image, scratch, params.threads);
-    double const radius =
-        std::max(0.4, FilmFocus::SharpenRadius(parameters, params.documentRect) / params.downscale);
-    ZkImageUtils::UnsharpMask(scratch, image, image.Bounds(), radius, amount, threshold,
-                              brightnessOnly, tester, &range, 0.0, 1.0);
 }
 
 }  // namespace
@@ -209,6 +192,29 @@ float HalationRadius(FilterParameters const& parameters, IntRect const& document
     return radius >= 1.0f ? radius : 1.0f;
 }
 
+int BlurReach(double sigma) {
+    if (!(sigma >= 0.01)) return 0;
+    if (sigma < 0.5) return 2;  // the direct 5 x 5 kernel
+    // The recursive filter runs over whole lines: a change decays by about
+    // e every 0.7 sigma and is gone from the float results within 16 sigma.
+    return CeilingAtMost(16.0 * sigma + 4.0, 1 << 30);
+}
+
+int Reach(FilterParameters const& parameters, IntRect const& document, double downscale) {
+    double reach = 0.0;
+    if (parameters.GetParameter<int>("IRho"_key) > 0) {
+        reach += BlurReach(HalationRadius(parameters, document) / downscale);
+    }
+    if (FilmRenderValues::BlurStrength(parameters) > 0.0f) {
+        reach += BlurReach(
+            std::max(0.35, FilmRenderValues::BlurSigma(parameters, document) / downscale));
+    }
+    if (parameters.GetParameter<double>("CFsa"_key) > 0.001) {
+        reach += BlurReach(std::max(0.4, SharpenRadius(parameters, document) / downscale));
+    }
+    return CeilingAtMost(reach, 1 << 30);
+}
+
 }  // namespace FilmFocus
 
 bool BlurAndSharpenActs(FilterParameters const& parameters) {
@@ -217,17 +223,54 @@ bool BlurAndSharpenActs(FilterParameters const& parameters) {
            parameters.GetParameter<int>("IRho"_key) > 0;
 }
 
-template <class T>
-void BlurAndSharpen(RenderParameters<T>* params, ProgressRange& blurRange,
-                    ProgressRange& sharpenRange, Image<float>& image, bool color) {
-    FilterParameters const& parameters = *params->parameters;
-    if (!BlurAndSharpenActs(parameters)) return;
-    double const sharpen = parameters.GetParameter<double>("CFsa"_key);
+bool BlurAndSharpenWorksByChannel(FilterParameters const& parameters,
+                                  PixelOrganization const& layout) {
+    return !layout.hasAlpha && !(parameters.GetParameter<double>("CFsa"_key) > 0.001);
+}
+
+BlurAndSharpenOperation::BlurAndSharpenOperation(FilterParameters const& parameters,
+                                                 OperationFrame const& frame, bool color)
+    : color(color),
+      glows(parameters.GetParameter<int>("IRho"_key) > 0),
+      blurs(FilmRenderValues::BlurStrength(parameters) > 0.0f),
+      sharpens(parameters.GetParameter<double>("CFsa"_key) > 0.0),
+      sharpensVisibly(parameters.GetParameter<double>("CFsa"_key) > 0.001),
+      byChannel(BlurAndSharpenWorksByChannel(parameters, frame.layout)),
+      reach(FilmFocus::Reach(parameters, frame.documentRect, frame.downscale)) {
+    IntRect const& document = frame.documentRect;
+    double const downscale = frame.downscale;
+    focus.glows = glows;
+    focus.blurs = blurs;
+    if (glows) {
+        focus.glowThreshold = static_cast<float>(
+            0.7 + 0.01 * parameters.GetParameter<double>("IRhg"_key) * -0.49999999999999994);
+        focus.glowStrength = static_cast<float>(0.01 * parameters.GetParameter<int>("IRho"_key));
+        focus.glowSigma = FilmFocus::HalationRadius(parameters, document) / downscale;
+    }
+    if (blurs) {
+        focus.blurSigma =
+            std::max(0.35, FilmRenderValues::BlurSigma(parameters, document) / downscale);
+        focus.blurOpacity = Clamped01(FilmRenderValues::BlurStrength(parameters));
+        focus.lens = parameters.GetParameter<int>("CFlb"_key);
+        focus.layer = frame.scaledLayerRect;
+    }
+    if (sharpensVisibly) {
+        sharpenAmount =
+            0.01f * static_cast<float>(parameters.GetParameter<double>("CFsa"_key)) * 5.0f;
+        sharpenThreshold = 0.01f * static_cast<float>(parameters.GetParameter<double>("CFst"_key));
+        brightnessOnly = color && parameters.GetParameter<bool>("CFsl"_key);
+        sharpenRadius = std::max(0.4, FilmFocus::SharpenRadius(parameters, document) / downscale);
+    }
+}
+
+void BlurAndSharpenOperation::Apply(Image<float>& image, OperationRun const& run) const {
+    if (!Acts()) return;
+    ProgressRange blurRange = run.progress(0);
+    ProgressRange sharpenRange = run.progress(1);
     PixelOrganization const& layout = image.organization;
     bool const alpha = layout.hasAlpha;
-    if (alpha) Premultiply(image, false, params->threads);
-    if (parameters.GetParameter<int>("IRho"_key) > 0 ||
-        FilmRenderValues::BlurStrength(parameters) > 0.0f) {
+    if (alpha) Premultiply(image, false, run.threads);
+    if (glows || blurs) {
         // The glow and the blur of a channel read that channel only, so one
         // channel's scratch serves them all in turn. Alpha comes last: the
         // colours' blur may read it.
@@ -238,31 +281,48 @@ void BlurAndSharpen(RenderParameters<T>* params, ProgressRange& blurRange,
             int const sample = i < layout.colorChannels ? layout.ColorIndex(i) : alphaIndex;
             ProgressRange part(&blurRange, static_cast<double>(i) / samples,
                                static_cast<double>(i + 1) / samples);
-            Focus(*params, part, Channel{image, sample, alphaIndex},
-                  i < (color ? layout.colorChannels : 1), scratch);
+            FocusChannel(focus, run.abort, run.threads, part, Channel{image, sample, alphaIndex},
+                         i < (color ? layout.colorChannels : 1), scratch);
         }
     }
-    if (sharpen > 0.001) {
+    if (sharpensVisibly) {
         Image<float> scratch(layout, image.Bounds());
-        SharedAbortTester tester(*params->abortTester);
-        Sharpen(*params, color, sharpenRange, image, scratch, tester);
+        SharedAbortTester tester(run.abort);
+        CopyPixels(image, scratch, run.threads);
+        ZkImageUtils::UnsharpMask(scratch, image, image.Bounds(), sharpenRadius, sharpenAmount,
+                                  sharpenThreshold, brightnessOnly, tester, &sharpenRange, 0.0,
+                                  1.0);
     }
-    if (alpha) Premultiply(image, true, params->threads);
+    if (alpha) Premultiply(image, true, run.threads);
 }
 
-bool BlurAndSharpenWorksByChannel(FilterParameters const& parameters,
-                                  PixelOrganization const& layout) {
-    return !layout.hasAlpha && !(parameters.GetParameter<double>("CFsa"_key) > 0.001);
+void BlurAndSharpenOperation::ApplyChannel(Image<float>& plane, OperationRun const& run) const {
+    if (!glows && !blurs) return;
+    ProgressRange blurRange = run.progress(0);
+    Image<float> scratch(PixelOrganization::SingleChannel(), plane.Bounds());
+    FocusChannel(focus, run.abort, run.threads, blurRange, Channel{plane, 0, -1}, glows, scratch);
+}
+
+template <class T>
+void BlurAndSharpen(RenderParameters<T>* params, ProgressRange& blurRange,
+                    ProgressRange& sharpenRange, Image<float>& image, bool color) {
+    BlurAndSharpenOperation const focus(*params->parameters,
+                                        OperationFrame::Of(*params, image.organization), color);
+    focus.Apply(image, {*params->abortTester,
+                        [&](int part) {
+                            return ProgressRange(part == 0 ? &blurRange : &sharpenRange, 0.0, 1.0);
+                        },
+                        params->threads});
 }
 
 template <class T>
 void BlurAndSharpenChannel(RenderParameters<T>* params, ProgressRange& blurRange,
                            Image<float>& plane) {
-    FilterParameters const& parameters = *params->parameters;
-    bool const glows = parameters.GetParameter<int>("IRho"_key) > 0;
-    if (!glows && !(FilmRenderValues::BlurStrength(parameters) > 0.0f)) return;
-    Image<float> scratch(PixelOrganization::SingleChannel(), plane.Bounds());
-    Focus(*params, blurRange, Channel{plane, 0, -1}, glows, scratch);
+    BlurAndSharpenOperation const focus(*params->parameters,
+                                        OperationFrame::Of(*params, plane.organization), true);
+    focus.ApplyChannel(
+        plane, {*params->abortTester, [&](int) { return ProgressRange(&blurRange, 0.0, 1.0); },
+                params->threads});
 }
 
 template void BlurAndSharpen(RenderParameters<unsigned char>*, ProgressRange&, ProgressRange&,

@@ -122,19 +122,23 @@ float ColorGrainSettings::Shape(float v) const {
     return std::clamp(mu / ((1.0f - v) - lambda) + lambda, 0.0f, 1.0f);
 }
 
-template <class T>
-void ColorGrain(RenderParameters<T> const* parameters, ProgressRange& progress,
-                Image<float>& image) {
-    ColorGrainSettings const s = ColorGrainSettings::From(
-        *parameters->parameters, parameters->documentRect, parameters->downscale);
+ColorGrainOperation::ColorGrainOperation(FilterParameters const& parameters,
+                                         OperationFrame const& frame)
+    : settings(ColorGrainSettings::From(parameters, frame.documentRect, frame.downscale)) {
+    if (!settings.Acts(frame.layout)) return;
+    field = std::make_unique<ColorGrainField<float>>(
+        Vector2<float>(settings.cellSize, settings.cellSize), 1.0f, OffsetSeed(frame.seed, 31),
+        0.5f, 1.0f, 0);
+    hueKey = static_cast<std::uint32_t>(OffsetSeed(frame.seed, 101));
+}
+
+void ColorGrainOperation::Apply(Image<float>& image, OperationRun const& run) const {
     PixelOrganization const& layout = image.organization;
     IntRect const& b = image.Bounds();
-    if (!s.Acts(layout) || b.IsEmpty()) return;
-
-    auto const field =
-        std::make_unique<ColorGrainField<float>>(Vector2<float>(s.cellSize, s.cellSize), 1.0f,
-                                                 OffsetSeed(parameters->seed, 31), 0.5f, 1.0f, 0);
-    auto const hueKey = static_cast<std::uint32_t>(OffsetSeed(parameters->seed, 101));
+    if (!Acts() || b.IsEmpty()) return;
+    // A local, which the stores into the image cannot alias.
+    ColorGrainSettings const s = settings;
+    ProgressRange progress = run.progress(0);
     int const width = b.Width();
     std::vector<float> noise(static_cast<std::size_t>(width) * 3);
     float* const noiseHue = noise.data();
@@ -142,7 +146,7 @@ void ColorGrain(RenderParameters<T> const* parameters, ProgressRange& progress,
     float* const noiseBrightness = noiseSaturation + width;
     int const red = layout.ColorIndex(0);
     for (int y = b.top; y < b.bottom; ++y) {
-        parameters->abortTester->TestThrow();
+        run.abort.TestThrow();
         progress.Update(static_cast<double>(y - b.top) / (b.bottom - b.top));
         field->SampleRow(y, b.left, width, noiseHue, noiseSaturation, noiseBrightness);
         float* p = image.At(b.left, y) + red;
@@ -151,6 +155,15 @@ void ColorGrain(RenderParameters<T> const* parameters, ProgressRange& progress,
                        hueKey);
         }
     }
+}
+
+template <class T>
+void ColorGrain(RenderParameters<T> const* parameters, ProgressRange& progress,
+                Image<float>& image) {
+    ColorGrainOperation const grain(*parameters->parameters,
+                                    OperationFrame::Of(*parameters, image.organization));
+    grain.Apply(
+        image, {*parameters->abortTester, [&](int) { return ProgressRange(&progress, 0.0, 1.0); }});
 }
 
 template void ColorGrain(RenderParameters<unsigned char> const*, ProgressRange&, Image<float>&);

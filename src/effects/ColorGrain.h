@@ -1,5 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+
+#include "effects/ColorGrainField.h"
+#include "effects/FilmOperation.h"
 #include "framework/FilterParameters.h"
 #include "framework/RenderParameters.h"
 #include "imaging/Image.h"
@@ -33,6 +38,21 @@ struct ColorGrainSettings {
     }
     // The shaping curve on a magnitude of brightness noise, 0..1.
     float Shape(float v) const;
+};
+
+// Film colour grain on the first three channels (R, G, B) of a render's
+// float working images, its noise field built once (see ColorGrain).
+class ColorGrainOperation : public FilmOperation {
+public:
+    ColorGrainOperation(FilterParameters const& parameters, OperationFrame const& frame);
+
+    void Apply(Image<float>& image, OperationRun const& run) const override;
+    bool Acts() const override { return field != nullptr; }
+
+private:
+    ColorGrainSettings settings;
+    std::unique_ptr<ColorGrainField<float>> field;
+    std::uint32_t hueKey = 0;
 };
 
 // Film colour grain on the first three channels (R, G, B) of a float working

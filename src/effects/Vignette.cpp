@@ -56,9 +56,9 @@ void LightenRow(float* p, float const* factors, int width, int step, int channel
 }  // namespace
 
 void VignetteGenerator::ApplyVignette(Image<float>& image, IntRect const& layer,
-                                      NoiseField<float>& xDisplacement,
-                                      NoiseField<float>& yDisplacement,
-                                      VignetteShapeParameters& shape, ProgressRange progress,
+                                      NoiseField<float> const& xDisplacement,
+                                      NoiseField<float> const& yDisplacement,
+                                      VignetteShapeParameters const& shape, ProgressRange progress,
                                       AbortTester const& abortTester) const {
     IntRect const& bounds = image.Bounds();
     if (bounds.IsEmpty()) return;
@@ -139,9 +139,8 @@ bool VignetteActs(FilterParameters const& parameters) {
     return !(static_cast<double>(amount) >= -1e-7 && static_cast<double>(amount) <= 1e-7);
 }
 
-template <class T>
-void Vignette(RenderParameters<T> const* parameters, ProgressRange progress, Image<float>& image) {
-    FilterParameters const& set = *parameters->parameters;
+VignetteOperation::VignetteOperation(FilterParameters const& set, OperationFrame const& frame)
+    : layer(frame.scaledLayerRect) {
     if (!VignetteActs(set)) return;
     float const amount = VignetteAmount(set);
 
@@ -157,19 +156,18 @@ void Vignette(RenderParameters<T> const* parameters, ProgressRange progress, Ima
 
     // The wobble is sized on the full-resolution layer and divided by the
     // downscale factor, so every render scale shows it scaled.
-    IntRect const& layer = parameters->layerRect;
-    float const d = static_cast<float>(parameters->downscale);
+    IntRect const& full = frame.layerRect;
+    float const d = static_cast<float>(frame.downscale);
     float const cell = std::max(1.0f, (static_cast<float>(distortionSize) * 0.01f * 0.49f + 0.01f) *
-                                          static_cast<float>(layer.Width() + layer.Height()));
+                                          static_cast<float>(full.Width() + full.Height()));
     float const displacement = cell * static_cast<float>(distortionAmount) * 0.003f / d;
-    Vector2<int> const period(parameters->selectionRect.Width(),
-                              parameters->selectionRect.Height());
-    NoiseField<float> xField({cell, cell}, displacement, seed, d, false, period, true);
-    NoiseField<float> yField({cell, cell}, displacement, OffsetSeed(seed, 1), d, false, period,
-                             true);
+    Vector2<int> const period(frame.selectionRect.Width(), frame.selectionRect.Height());
+    xField = std::make_unique<NoiseField<float>>(Vector2<float>(cell, cell), displacement, seed, d,
+                                                 false, period, true);
+    yField = std::make_unique<NoiseField<float>>(Vector2<float>(cell, cell), displacement,
+                                                 OffsetSeed(seed, 1), d, false, period, true);
 
-    IntRect const& scaled = parameters->scaledLayerRect;
-    VignetteShapeParameters shape;
+    IntRect const& scaled = frame.scaledLayerRect;
     shape.centerX = (scaled.left + scaled.right) / 2;
     shape.centerY = (scaled.top + scaled.bottom) / 2;
     shape.scaleX = 1.0f / (static_cast<float>(scaled.Width()) * 0.5f) * k;
@@ -179,9 +177,19 @@ void Vignette(RenderParameters<T> const* parameters, ProgressRange progress, Ima
     shape.feather = static_cast<float>((feather * 0.01 - 1.0) * 0.99) * 0.4f + 0.4f;
     shape.amount = amount;
     shape.squareness = 0.01f * static_cast<float>(squareness);
+}
 
-    VignetteGenerator(scaled).ApplyVignette(image, scaled, xField, yField, shape, progress,
-                                            *parameters->abortTester);
+void VignetteOperation::Apply(Image<float>& image, OperationRun const& run) const {
+    if (!Acts()) return;
+    VignetteGenerator(layer).ApplyVignette(image, layer, *xField, *yField, shape, run.progress(0),
+                                           run.abort);
+}
+
+template <class T>
+void Vignette(RenderParameters<T> const* parameters, ProgressRange progress, Image<float>& image) {
+    VignetteOperation const vignette(*parameters->parameters,
+                                     OperationFrame::Of(*parameters, image.organization));
+    vignette.Apply(image, {*parameters->abortTester, [&](int) { return progress; }});
 }
 
 template void Vignette(RenderParameters<unsigned char> const*, ProgressRange, Image<float>&);

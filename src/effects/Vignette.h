@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+
+#include "effects/FilmOperation.h"
 #include "effects/NoiseField.h"
 #include "framework/RenderParameters.h"
 #include "imaging/AbortTester.h"
@@ -34,9 +37,9 @@ public:
     // absolute, so images cut from one layer join without seams. Polls abort
     // and reports progress once per row (0 for the first of n rows, never 1).
     void ApplyVignette(Image<float>& image, IntRect const& layerRect,
-                       NoiseField<float>& xDisplacement, NoiseField<float>& yDisplacement,
-                       VignetteShapeParameters& shape, ProgressRange progress,
-                       AbortTester const& abortTester) const;
+                       NoiseField<float> const& xDisplacement,
+                       NoiseField<float> const& yDisplacement, VignetteShapeParameters const& shape,
+                       ProgressRange progress, AbortTester const& abortTester) const;
 
     IntRect const& LayerRect() const { return layerRect; }
 
@@ -47,9 +50,25 @@ private:
 // Whether Vignette changes anything with these parameters: its amount is not 0.
 bool VignetteActs(FilterParameters const& parameters);
 
+// The film vignette (keys EXva, EXvs, EXvf, EXrn, EXda, EXds, RndS) of a
+// render: its outline and the noise fields that wobble it, built once. An
+// amount of 0 builds nothing and leaves every image untouched.
+class VignetteOperation : public FilmOperation {
+public:
+    VignetteOperation(FilterParameters const& parameters, OperationFrame const& frame);
+
+    void Apply(Image<float>& image, OperationRun const& run) const override;
+    bool Acts() const override { return xField != nullptr; }
+
+private:
+    IntRect layer;
+    VignetteShapeParameters shape;
+    std::unique_ptr<NoiseField<float>> xField;
+    std::unique_ptr<NoiseField<float>> yField;
+};
+
 // The film vignette of a render (keys EXva, EXvs, EXvf, EXrn, EXda, EXds,
-// RndS) on a task's float working image. An amount of 0 leaves the image
-// untouched and builds nothing.
+// RndS) on a task's float working image, prepared for this one call.
 template <class T>
 void Vignette(RenderParameters<T> const* parameters, ProgressRange progress, Image<float>& image);
 

@@ -1,8 +1,7 @@
 #include "pipelines/BlackAndWhiteMainRenderStageTask.h"
 
-#include "effects/BlurAndSharpen.h"
-#include "effects/DustAndScratches.h"
-#include "effects/Vignette.h"
+#include "effects/ToneOperation.h"
+#include "framework/RenderContext.h"
 #include "imaging/ImageMasking.h"
 #include "imaging/ParallelFor.h"
 #include "pipelines/BlackAndWhiteMainRenderStage.h"
@@ -17,30 +16,33 @@ public:
     void Update(double) override {}
 };
 
-// Where each step reports within the task's progress; the gaps after the
-// vignette and the tone curve stay unreported.
-enum Step { kGray, kVignette, kCurve, kBlur, kSharpen, kGrain, kInk, kDust, kStepCount };
-constexpr double kSpans[kStepCount][2] = {{0.0, 0.075}, {0.075, 0.15}, {0.2, 0.3}, {0.35, 0.4},
-                                          {0.4, 0.6},   {0.6, 0.8},    {0.8, 0.9}, {0.9, 1.0}};
-
-// Gray values of a working image with alpha are brought into 0..1 before the
-// grain; alpha stays as it is.
-void ClampGray(Image<float>& work) {
-    IntRect const& b = work.Bounds();
-    int const gray = work.organization.ColorIndex(0);
-    for (int y = b.top; y < b.bottom; ++y) {
-        float* p = work.At(b.left, y) + gray;
-        for (int x = b.left; x < b.right; ++x, p += work.pixelStep) {
-            *p = *p < 0.0f ? 0.0f : (*p < 1.0f ? *p : 1.0f);
-        }
-    }
+// One call of an operation with one progress range for all its parts.
+OperationRun OneCall(AbortTester const& abort, ProgressUpdateSink& sink, int threads = 1) {
+    return {abort, [&sink](int) { return ProgressRange(&sink, 0.0, 1.0); }, threads};
 }
 
 }  // namespace
 
 template <class T>
+BlackAndWhiteLook<T> const& BlackAndWhiteMainRenderStageTask<T>::Look() {
+    auto const make = [this] {
+        return BlackAndWhiteLook<T>::Make(*this->parameters, this->tileImage->organization);
+    };
+    RenderContext* const context = this->parameters->context;
+    auto* const state =
+        context ? dynamic_cast<BlackAndWhiteState<T>*>(context->state.get()) : nullptr;
+    if (state) return state->look.Get(make);
+    if (!ownLook) ownLook.emplace(make());
+    return *ownLook;
+}
+
+template <class T>
 void BlackAndWhiteMainRenderStageTask<T>::Process() {
     if (!this->tileImage) return;
+    BlackAndWhiteLook<T> const& look = Look();
+    using BlackAndWhite = BlackAndWhiteLook<T>;
+    using Span = typename BlackAndWhite::Span;
+    std::vector<typename BlackAndWhite::Step> const& steps = look.steps;
     RenderParameters<T> params = *this->parameters;
     params.threads = threads;
     Image<T>& tile = *this->tileImage;
@@ -49,28 +51,47 @@ void BlackAndWhiteMainRenderStageTask<T>::Process() {
 
     NoProgress none;
     ProgressUpdateSink* const sink = this->progress ? this->progress.get() : &none;
-    auto done = [&](Step step) {
-        ProgressRange(sink, kSpans[step][0], kSpans[step][1]).Update(1.0);
+    auto const span = [&](Span s) {
+        return ProgressRange(sink, BlackAndWhite::kSpans[s][0], BlackAndWhite::kSpans[s][1]);
+    };
+    auto const done = [&](Span s) { span(s).Update(1.0); };
+    // The spans of the steps in [from, to) that report when they end.
+    auto const doneUpTo = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            if (steps[i].share) done(*steps[i].share);
+        }
     };
     AbortTester const& abort = *params.abortTester;
+    // A band's steps report no progress of their own.
+    OperationRun const silent = OneCall(abort, none, threads);
     int const margin = BlackAndWhiteMainRenderStage<T>::Margin(params);
     IntRect workingRect = FilmWorkingImage::WorkingRect(block, margin, params);
     bool const working = !workingRect.IsEmpty();
-    // Without a blur the margin serves nothing, and every step runs in one
-    // pass over the block's bands.
-    bool const blurs = BlurAndSharpenActs(*params.parameters);
+    // The step that reads neighbours (the blurs) when it acts; every other
+    // step works pixel by pixel. Without it the margin serves nothing, and
+    // every step runs in one pass over the block's bands.
+    std::size_t blur = 0;
+    while (blur < steps.size() &&
+           !(steps[blur].operation->ReadsNeighbours() && steps[blur].operation->Acts())) {
+        ++blur;
+    }
+    bool const blurs = blur < steps.size();
     if (!blurs) workingRect.Intersect(block);
+    std::size_t const afterBlur = blurs ? blur + 1 : steps.size();
+    auto const run = [&](std::size_t from, std::size_t to, Image<float>& rows) {
+        for (std::size_t i = from; i < to; ++i) {
+            if (steps[i].operation->Acts()) steps[i].operation->Apply(rows, silent);
+        }
+    };
     PixelOrganization const gray(kColorSpaceGray, 1, tile.organization.hasAlpha, 1, 1);
-    // The steps before the blur, on bands of rows of the gray image; a band
-    // reports no progress of its own.
+    // The steps before the blur, on bands of rows of the gray image.
     auto const toGray = [&](Image<float>& rows) {
-        ProgressRange silent(&none, 0.0, 1.0);
-        ConvertToGray(&params, silent, rows);
-        Vignette<T>(&params, silent, rows);
-        ApplyCurve(&params, silent, rows);
+        look.gray.Apply(input, rows, silent);
+        run(0, blur, rows);
     };
     // The block's band: copied from the input, the gray of its working pixels
-    // grained and toned into it, then dust and scratches and the selection.
+    // through the steps after the blur and toned into it, then dust and
+    // scratches and the selection.
     auto const finish = [&](IntRect const& band, Image<float>* work) {
         abort.TestThrow();
         tile.buffer.CopyFrom(band, input.buffer);
@@ -78,10 +99,8 @@ void BlackAndWhiteMainRenderStageTask<T>::Process() {
         IntRect const area = band.Intersection(workingRect);
         if (!area.IsEmpty()) {
             auto const tone = [&](Image<float>& rows) {
-                ProgressRange silent(&none, 0.0, 1.0);
-                if (gray.hasAlpha) ClampGray(rows);
-                ApplyGrain(&params, silent, rows);
-                ApplyInkColor(&params, silent, rows, part);
+                run(afterBlur, steps.size(), rows);
+                look.ink.Apply(rows, part, silent);
             };
             if (work) {
                 Image<float> rows(*work, area);
@@ -92,7 +111,7 @@ void BlackAndWhiteMainRenderStageTask<T>::Process() {
                 tone(rows);
             }
         }
-        DustAndScratches<T>(&params, ProgressRange(&none, 0.0, 1.0), part);
+        look.dust.Apply(part, silent);
         if (params.mask) ZkImageUtils::Mask<T>(band, input, *params.mask, part);
     };
 
@@ -103,19 +122,53 @@ void BlackAndWhiteMainRenderStageTask<T>::Process() {
             Image<float> rows(work, band);
             toGray(rows);
         });
-        for (Step step : {kGray, kVignette, kCurve}) done(step);
-        ProgressRange blur(sink, kSpans[kBlur][0], kSpans[kBlur][1]);
-        ProgressRange sharpen(sink, kSpans[kSharpen][0], kSpans[kSharpen][1]);
-        BlurAndSharpen<T>(&params, blur, sharpen, work, false);
+        done(BlackAndWhite::kGray);
+        doneUpTo(0, blur);
+        typename BlackAndWhite::Step const& step = steps[blur];
+        step.operation->Apply(
+            work, {abort, [&](int part) { return span(step.parts[part]); }, threads, block});
         ForEachRowBand(block, threads, [&](IntRect const& band) { finish(band, &work); });
-        for (Step step : {kGrain, kInk}) done(step);
+        doneUpTo(afterBlur, steps.size());
+        done(BlackAndWhite::kInk);
     } else {
         ForEachRowBand(block, threads, [&](IntRect const& band) { finish(band, nullptr); });
         if (working) {
-            for (Step step : {kGray, kVignette, kCurve, kGrain, kInk}) done(step);
+            done(BlackAndWhite::kGray);
+            doneUpTo(0, steps.size());
+            done(BlackAndWhite::kInk);
         }
     }
-    done(kDust);
+    done(BlackAndWhite::kDust);
+}
+
+template <class T>
+void BlackAndWhiteMainRenderStageTask<T>::ConvertToGray(RenderParameters<T>* params,
+                                                        ProgressRange& range, Image<float>& work) {
+    if (!this->tileImage) return;
+    GrayConversionOperation<T>(*params->parameters, this->tileImage->organization)
+        .Apply(*params->input, work, OneCall(*params->abortTester, range));
+}
+
+template <class T>
+void BlackAndWhiteMainRenderStageTask<T>::ApplyCurve(RenderParameters<T>* params,
+                                                     ProgressRange& range, Image<float>& work) {
+    GrayCurveOperation(*params->parameters).Apply(work, OneCall(*params->abortTester, range));
+}
+
+template <class T>
+void BlackAndWhiteMainRenderStageTask<T>::ApplyGrain(RenderParameters<T>* params,
+                                                     ProgressRange& range, Image<float>& work) {
+    GrayGrainOperation(*params->parameters, OperationFrame::Of(*params, work.organization))
+        .Apply(work, OneCall(*params->abortTester, range));
+}
+
+template <class T>
+void BlackAndWhiteMainRenderStageTask<T>::ApplyInkColor(RenderParameters<T>* params,
+                                                        ProgressRange& range,
+                                                        Image<float> const& work, Image<T>& tile) {
+    InkToningOperation<T>(*params->parameters, tile.organization,
+                          FilmWorkingImage::OutputIntensity(*params))
+        .Apply(work, tile, OneCall(*params->abortTester, range));
 }
 
 template class BlackAndWhiteMainRenderStageTask<unsigned char>;

@@ -1,5 +1,6 @@
 #include "pipelines/BlackAndWhiteRenderPipeline.h"
 
+#include "pipelines/BlackAndWhiteLook.h"
 #include "pipelines/BlackAndWhiteMainRenderStage.h"
 #include "pipelines/FilmBlocks.h"
 
@@ -13,6 +14,12 @@ template <class T>
 std::vector<IntRect> BlackAndWhiteRenderPipeline<T>::DivideIntoBlocks(
     IntRect const& area, RenderContext const& context) const {
     return DivideIntoFilmBlocks(area, 1500, context.speedFavor);
+}
+
+template <class T>
+std::unique_ptr<RenderContext::State> BlackAndWhiteRenderPipeline<T>::NewState(
+    RenderContext::State const*) const {
+    return std::make_unique<BlackAndWhiteState<T>>();
 }
 
 template class BlackAndWhiteRenderPipeline<unsigned char>;

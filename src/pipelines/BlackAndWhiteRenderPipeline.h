@@ -4,7 +4,8 @@
 
 // The Black and White render pipeline of one pixel depth, owned by its filter:
 // a single main stage that renders each block in parallel. It has
-// no picture layers and nothing to set up.
+// no picture layers and nothing to set up; each render's context holds its
+// look's operations.
 template <class T>
 class BlackAndWhiteRenderPipeline : public RenderPipeline<T> {
 public:
@@ -13,6 +14,9 @@ public:
     // Blocks of 1500 pixels and up to 2000 more as the user favours speed.
     std::vector<IntRect> DivideIntoBlocks(IntRect const& area,
                                           RenderContext const& context) const override;
+    // A look not yet made: nothing of an earlier render serves.
+    std::unique_ptr<RenderContext::State> NewState(
+        RenderContext::State const* earlier) const override;
 };
 
 extern template class BlackAndWhiteRenderPipeline<unsigned char>;

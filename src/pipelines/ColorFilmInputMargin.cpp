@@ -45,28 +45,12 @@ int EffectsTerm(FilterParameters const& parameters, IntRect const& document) {
 }
 
 int BlurReach(double sigma) {
-    if (!(sigma >= 0.01)) return 0;
-    if (sigma < 0.5) return 2;  // the direct 5 x 5 kernel
-    // The recursive filter runs over whole lines: a change decays by about
-    // e every 0.7 sigma and is gone from the float results within 16 sigma.
-    return CeilingAtMost(16.0 * sigma + 4.0, 1 << 30);
+    return FilmFocus::BlurReach(sigma);
 }
 
 int ExactEffectsTerm(FilterParameters const& parameters, IntRect const& document,
                      double downscale) {
-    double reach = 0.0;
-    if (parameters.GetParameter<int>("IRho"_key) > 0) {
-        reach += BlurReach(FilmFocus::HalationRadius(parameters, document) / downscale);
-    }
-    if (FilmRenderValues::BlurStrength(parameters) > 0.0f) {
-        reach += BlurReach(
-            std::max(0.35, FilmRenderValues::BlurSigma(parameters, document) / downscale));
-    }
-    if (parameters.GetParameter<double>("CFsa"_key) > 0.001) {
-        reach +=
-            BlurReach(std::max(0.4, FilmFocus::SharpenRadius(parameters, document) / downscale));
-    }
-    return CeilingAtMost(reach, 1 << 30);
+    return FilmFocus::Reach(parameters, document, downscale);
 }
 
 int ResizeTerm(double factor, IntRect const& scaledLayer) {

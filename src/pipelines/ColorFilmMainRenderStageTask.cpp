@@ -4,12 +4,11 @@
 #include <cmath>
 #include <type_traits>
 
-#include "effects/BlurAndSharpen.h"
+#include "effects/ColorFilterOperation.h"
 #include "effects/ColorGrain.h"
-#include "effects/DustAndScratches.h"
-#include "effects/FilmRenderValues.h"
-#include "effects/ToneCurve.h"
-#include "effects/Vignette.h"
+#include "effects/FilmStripOperation.h"
+#include "effects/ResizeOperation.h"
+#include "effects/ToneOperation.h"
 #include "framework/ParameterKey.h"
 #include "framework/RenderStage.h"
 #include "imaging/ImageCopying.h"
@@ -30,15 +29,10 @@ public:
     void Update(double) override {}
 };
 
-// The tone curve of the parameters, push processing added to its master contrast.
-ToneCurve PushedToneCurve(FilterParameters const& parameters) {
-    ToneCurve curve = FilmRenderValues::GetToneCurve(parameters);
-    float const push = static_cast<float>(parameters.GetParameter<double>("BWpu"_key) / 3.0);
-    float contrast = curve.GetContrast(ToneCurve::kMaster) + push;
-    if (contrast < -1.0f) contrast = -1.0f;
-    if (contrast > 1.0f) contrast = 1.0f;
-    curve.SetContrast(ToneCurve::kMaster, contrast);
-    return curve;
+// One call of an operation with one progress range for all its parts.
+OperationRun OneCall(AbortTester const& abort, ProgressUpdateSink& sink, int threads = 1,
+                     IntRect const& block = IntRect()) {
+    return {abort, [&sink](int) { return ProgressRange(&sink, 0.0, 1.0); }, threads, block};
 }
 
 // The rows a band of a channel-by-channel block works out at a time: few
@@ -48,19 +42,32 @@ constexpr int kGroupRows = 16;
 }  // namespace
 
 template <class T>
-SharedParameters<T> const& ColorFilmMainRenderStageTask<T>::Layers() const {
-    return static_cast<SharedParameters<T> const&>(*this->parameters->context->state);
+SharedParameters<T>& ColorFilmMainRenderStageTask<T>::State() const {
+    return static_cast<SharedParameters<T>&>(*this->parameters->context->state);
 }
 
 template <class T>
-PixelOrganization ColorFilmMainRenderStageTask<T>::WorkingLayout() const {
-    return this->tileImage ? this->tileImage->organization : PixelOrganization();
+OperationFrame ColorFilmMainRenderStageTask<T>::Frame() const {
+    return OperationFrame::Of(*this->parameters, this->tileImage->organization);
+}
+
+template <class T>
+ColorFilmLook const& ColorFilmMainRenderStageTask<T>::Look() {
+    return State().look.Get([this] { return MakeLook(); });
+}
+
+template <class T>
+ColorFilmLook ColorFilmMainRenderStageTask<T>::MakeLook() {
+    SharedParameters<T> const& layers = State();
+    return ColorFilmLook::ColorFilm(*this->parameters->parameters, Frame(),
+                                    layers.multipleExposureLayers, layers.lightLeakLayers,
+                                    layers.textureAndFrameLayers);
 }
 
 template <class T>
 std::vector<std::size_t> ColorFilmMainRenderStageTask<T>::ActingSteps(
-    std::vector<WorkingStep> const& steps) {
-    using Clamps = typename WorkingStep::Clamps;
+    std::vector<Step> const& steps) {
+    using Clamps = FilmOperation::Clamps;
     // Whether the colours are known to lie within 0..1 where a step gets
     // them: 8-bit samples fill the working image there, and any step that
     // changes pixels may take them out.
@@ -68,15 +75,16 @@ std::vector<std::size_t> ColorFilmMainRenderStageTask<T>::ActingSteps(
     bool allInRange = coloursInRange;
     std::vector<std::size_t> acting;
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        WorkingStep const& step = steps[i];
-        bool const inRange = step.clamps == Clamps::kColours ? coloursInRange : allInRange;
-        if (!step.acts || (step.clamps != Clamps::kNothing && inRange)) continue;
+        FilmOperation const& step = *steps[i].operation;
+        Clamps const clamps = step.Clamping();
+        bool const inRange = clamps == Clamps::kColours ? coloursInRange : allInRange;
+        if (!step.Acts() || (clamps != Clamps::kNothing && inRange)) continue;
         acting.push_back(i);
         // The resize's clamp keeps the margin as it is: only the colour clamp
         // of the whole working image leaves it known.
-        if (step.clamps == Clamps::kColours) {
+        if (clamps == Clamps::kColours) {
             coloursInRange = true;
-        } else if (step.clamps == Clamps::kNothing) {
+        } else if (clamps == Clamps::kNothing) {
             coloursInRange = allInRange = false;
         }
     }
@@ -84,9 +92,9 @@ std::vector<std::size_t> ColorFilmMainRenderStageTask<T>::ActingSteps(
 }
 
 template <class T>
-void ColorFilmMainRenderStageTask<T>::ProcessBlock(bool dust,
-                                                   std::vector<WorkingStep> const& steps) {
+void ColorFilmMainRenderStageTask<T>::ProcessBlock(ColorFilmLook const& look) {
     if (!this->tileImage) return;
+    std::vector<Step> const& steps = look.steps;
     RenderParameters<T> params = *this->parameters;
     params.threads = threads;
     AbortTester const& abort = *params.abortTester;
@@ -108,9 +116,9 @@ void ColorFilmMainRenderStageTask<T>::ProcessBlock(bool dust,
     IntRect workingRect = FilmWorkingImage::WorkingRect(block, margin, params);
     // The stage's margin covers a resize of any block; this block's steps
     // need its own resize's source, and around it what the blurs reach.
-    auto const resize =
-        std::find_if(steps.begin(), steps.end(), [](WorkingStep const& s) { return s.resizes; });
-    IntRect const reads = resize == steps.end() ? block : ResizeSource(params, block);
+    auto const resize = std::find_if(steps.begin(), steps.end(),
+                                     [](Step const& s) { return s.operation->Resizes(); });
+    IntRect const reads = resize == steps.end() ? block : resize->operation->Source(block);
     workingRect.Intersect(reads.IsEmpty()
                               ? block
                               : reads
@@ -127,7 +135,15 @@ void ColorFilmMainRenderStageTask<T>::ProcessBlock(bool dust,
     };
 
     std::vector<std::size_t> const acting = ActingSteps(steps);
-    auto const readsNeighbours = [&](std::size_t a) { return steps[acting[a]].readsNeighbours; };
+    auto const readsNeighbours = [&](std::size_t a) {
+        return steps[acting[a]].operation->ReadsNeighbours();
+    };
+    // One application of a step, its parts reporting into `ranges`.
+    auto const apply = [&](std::size_t a, StepRange const& ranges, Image<float>& image) {
+        Step const& step = steps[acting[a]];
+        step.operation->Apply(
+            image, {abort, [&](int part) { return ranges(step.parts[part]); }, threads, block});
+    };
     // Past the last step that reads neighbours, only the block's pixels serve.
     std::size_t blockOnly = acting.size();
     while (blockOnly > 0 && !readsNeighbours(blockOnly - 1)) --blockOnly;
@@ -140,7 +156,7 @@ void ColorFilmMainRenderStageTask<T>::ProcessBlock(bool dust,
         }
     }
     auto const run = [&](std::size_t from, std::size_t to, Image<float>& part) {
-        for (std::size_t a = from; a < to; ++a) steps[acting[a]].run(&params, silent, part);
+        for (std::size_t a = from; a < to; ++a) apply(a, silent, part);
     };
     std::size_t firstNeighbour = 0;
     while (firstNeighbour < blockOnly && !readsNeighbours(firstNeighbour)) ++firstNeighbour;
@@ -170,8 +186,7 @@ void ColorFilmMainRenderStageTask<T>::ProcessBlock(bool dust,
                 FilmWorkingImage::BlendIntoTile(rows, part, k);
             }
         }
-        if (dust)
-            DustAndScratches<T>(&params, silent(ColorFilmProgressShares::kDustAndScratches), part);
+        if (look.dust) look.dust->Apply(part, OneCall(abort, none));
         if (params.mask) ZkImageUtils::Mask<T>(band, input, *params.mask, part);
     };
     auto const finishBlock = [&](Image<float>* working) {
@@ -182,7 +197,7 @@ void ColorFilmMainRenderStageTask<T>::ProcessBlock(bool dust,
     // working image is held one channel at a time.
     bool byChannel = blockOnly > 0;
     for (std::size_t a = firstNeighbour; a < blockOnly; ++a) {
-        byChannel = byChannel && readsNeighbours(a) && steps[acting[a]].runChannel;
+        byChannel = byChannel && readsNeighbours(a) && steps[acting[a]].operation->WorksByChannel();
     }
 
     if (blockOnly == 0 || workingRect.IsEmpty()) {
@@ -206,7 +221,7 @@ void ColorFilmMainRenderStageTask<T>::ProcessBlock(bool dust,
                 });
             }
             reportUpTo(acting[a]);
-            steps[acting[a]].run(&params, range, working);
+            apply(a, range, working);
             from = a + 1;
         }
         finishBlock(&working);
@@ -241,7 +256,10 @@ void ColorFilmMainRenderStageTask<T>::ProcessBlock(bool dust,
             };
             for (std::size_t a = firstNeighbour; a < blockOnly; ++a) {
                 reportUpTo(acting[a]);
-                steps[acting[a]].runChannel(&params, channelRange, plane);
+                Step const& step = steps[acting[a]];
+                step.operation->ApplyChannel(
+                    plane,
+                    {abort, [&](int part) { return channelRange(step.parts[part]); }, threads});
             }
             ForEachRowBand(blockArea, threads, [&](IntRect const& band) {
                 abort.TestThrow();
@@ -251,150 +269,70 @@ void ColorFilmMainRenderStageTask<T>::ProcessBlock(bool dust,
         finishBlock(&blockPixels);
     }
     reportUpTo(steps.size());
-    if (dust) range(ColorFilmProgressShares::kDustAndScratches).Update(1.0);
-}
-
-template <class T>
-auto ColorFilmMainRenderStageTask<T>::LayersStep(MultipleLayers const& layers) -> WorkingStep {
-    return {false, std::nullopt,
-            [&layers](RenderParameters<T>* params, StepRange const&, Image<float>& image) {
-                layers.Composite(params->scaledLayerRect, image);
-            },
-            false, layers.Draws()};
-}
-
-template <class T>
-auto ColorFilmMainRenderStageTask<T>::VignetteStep() -> WorkingStep {
-    return {false, ColorFilmProgressShares::kVignette,
-            [](RenderParameters<T>* params, StepRange const& range, Image<float>& image) {
-                Vignette<T>(params, range(ColorFilmProgressShares::kVignette), image);
-            },
-            false, VignetteActs(*this->parameters->parameters)};
-}
-
-template <class T>
-auto ColorFilmMainRenderStageTask<T>::FilmStripStep() -> WorkingStep {
-    return {false, ColorFilmProgressShares::kFilmStrip,
-            [this](RenderParameters<T>* params, StepRange const& range, Image<float>& image) {
-                ProgressRange filmStrip = range(ColorFilmProgressShares::kFilmStrip);
-                FilmStrip(params, filmStrip, image);
-            },
-            false, FilmStripActs(*this->parameters->parameters, WorkingLayout())};
-}
-
-template <class T>
-auto ColorFilmMainRenderStageTask<T>::ToneStep(FilterParameters const* tone) -> WorkingStep {
-    return {false, ColorFilmProgressShares::kTone,
-            [this, tone](RenderParameters<T>* params, StepRange const& range, Image<float>& image) {
-                RenderParameters<T> toneParams = *params;
-                if (tone) toneParams.parameters = tone;
-                ProgressRange toneRange = range(ColorFilmProgressShares::kTone);
-                GammaAndCurve(&toneParams, toneRange, image);
-            },
-            false, PushedToneCurve(tone ? *tone : *this->parameters->parameters).CanAffectInput()};
-}
-
-template <class T>
-auto ColorFilmMainRenderStageTask<T>::ColorFilterStep() -> WorkingStep {
-    return {false, ColorFilmProgressShares::kColorFilter,
-            [this](RenderParameters<T>* params, StepRange const& range, Image<float>& image) {
-                ProgressRange colorFilter = range(ColorFilmProgressShares::kColorFilter);
-                ColorFilter(params, colorFilter, image);
-            },
-            false, ColorFilterActs(*this->parameters->parameters)};
-}
-
-template <class T>
-auto ColorFilmMainRenderStageTask<T>::BlurAndSharpenStep() -> WorkingStep {
-    FilterParameters const& parameters = *this->parameters->parameters;
-    WorkingStep step{true, std::nullopt,
-                     [](RenderParameters<T>* params, StepRange const& range, Image<float>& image) {
-                         ProgressRange blur = range(ColorFilmProgressShares::kBlur);
-                         ProgressRange sharpen = range(ColorFilmProgressShares::kSharpen);
-                         BlurAndSharpen<T>(params, blur, sharpen, image, true);
-                     },
-                     false, BlurAndSharpenActs(parameters)};
-    if (BlurAndSharpenWorksByChannel(parameters, WorkingLayout())) {
-        step.runChannel = [](RenderParameters<T>* params, StepRange const& range,
-                             Image<float>& plane) {
-            ProgressRange blur = range(ColorFilmProgressShares::kBlur);
-            BlurAndSharpenChannel<T>(params, blur, plane);
-        };
-    }
-    return step;
-}
-
-template <class T>
-auto ColorFilmMainRenderStageTask<T>::ClampStep() -> WorkingStep {
-    return {false,
-            std::nullopt,
-            [](RenderParameters<T>*, StepRange const&, Image<float>& image) {
-                FilmWorkingImage::ClampColors(image);
-            },
-            false,
-            true,
-            WorkingStep::Clamps::kColours};
-}
-
-template <class T>
-auto ColorFilmMainRenderStageTask<T>::ResizeStep() -> WorkingStep {
-    // At its own size the layer only has its samples brought into 0..1.
-    bool const keepsSize = ResizeKeepsSize(*this->parameters);
-    return {!keepsSize,
-            std::nullopt,
-            [this](RenderParameters<T>* params, StepRange const&, Image<float>& image) {
-                ImageResize(params, image, this->tileImage->Bounds());
-            },
-            true,
-            true,
-            keepsSize ? WorkingStep::Clamps::kEverySample : WorkingStep::Clamps::kNothing};
-}
-
-template <class T>
-auto ColorFilmMainRenderStageTask<T>::GrainStep() -> WorkingStep {
-    RenderParameters<T> const& params = *this->parameters;
-    ColorGrainSettings const grain =
-        ColorGrainSettings::From(*params.parameters, params.documentRect, params.downscale);
-    return {false, ColorFilmProgressShares::kGrain,
-            [this](RenderParameters<T>* params, StepRange const& range, Image<float>& image) {
-                ProgressRange grain = range(ColorFilmProgressShares::kGrain);
-                Grain(params, grain, image);
-            },
-            false, grain.Acts(WorkingLayout())};
+    if (look.dust) range(ColorFilmProgressShares::kDustAndScratches).Update(1.0);
 }
 
 template <class T>
 void ColorFilmMainRenderStageTask<T>::Process() {
-    SharedParameters<T> const& layers = Layers();
-    ProcessBlock(
-        true, {LayersStep(layers.multipleExposureLayers), LayersStep(layers.lightLeakLayers),
-               VignetteStep(), FilmStripStep(), ToneStep(), ColorFilterStep(), BlurAndSharpenStep(),
-               ClampStep(), ResizeStep(), GrainStep(), LayersStep(layers.textureAndFrameLayers)});
+    // A task without a tile has no layout to prepare the look for.
+    if (!this->tileImage) return;
+    ProcessBlock(Look());
 }
 
 template <class T>
 void ColorFilmMainRenderStageTask<T>::GammaAndCurve(RenderParameters<T>* params,
                                                     ProgressRange& range, Image<float>& image) {
-    ToneCurve curve = PushedToneCurve(*params->parameters);
-    if (!curve.CanAffectInput()) return;
+    ToneOperation(*params->parameters).Apply(image, OneCall(*params->abortTester, range));
+}
 
-    PixelOrganization const& layout = image.organization;
-    int const red = layout.ColorIndex(0);
-    // A gray picture has no green or blue to sample.
-    int const colors = std::min(3, layout.colorChannels);
-    IntRect const& b = image.Bounds();
-    RowWalkProgress progress(&range, b, 0.0, 1.0);
-    for (int y = b.top; y < b.bottom; ++y) {
-        params->abortTester->TestThrow();
-        float* p = image.At(b.left, y) + red;
-        for (int x = b.left; x < b.right; ++x, p += image.pixelStep) {
-            for (int c = 0; c < colors; ++c) {
-                p[c] = curve.Sample(static_cast<ToneCurve::enChannel>(ToneCurve::kRed + c), p[c]);
-            }
-            for (int c = 0; c < colors; ++c) p[c] = curve.Sample(ToneCurve::kMaster, p[c]);
-        }
-        progress.RowDone();
-    }
+template <class T>
+void ColorFilmMainRenderStageTask<T>::ImageResize(RenderParameters<T>* params, Image<float>& image,
+                                                  IntRect const& needed) {
+    NoProgress none;
+    ResizeOperation(*params->parameters, params->scaledLayerRect)
+        .Apply(image, OneCall(*params->abortTester, none, params->threads, needed));
+}
+
+template <class T>
+IntRect ColorFilmMainRenderStageTask<T>::ResizeSource(RenderParameters<T> const& params,
+                                                      IntRect const& needed) {
+    return ResizeOperation(*params.parameters, params.scaledLayerRect).Source(needed);
+}
+
+template <class T>
+bool ColorFilmMainRenderStageTask<T>::ResizeKeepsSize(RenderParameters<T> const& params) {
+    return ResizeOperation::KeepsSize(params.parameters->template GetParameter<double>("IMrs"_key),
+                                      params.scaledLayerRect);
+}
+
+template <class T>
+void ColorFilmMainRenderStageTask<T>::FilmStrip(RenderParameters<T>* params, ProgressRange& range,
+                                                Image<float>& image) {
+    FilmStripOperation(*params->parameters, image.organization)
+        .Apply(image, OneCall(*params->abortTester, range));
+}
+
+template <class T>
+bool ColorFilmMainRenderStageTask<T>::FilmStripActs(FilterParameters const& parameters,
+                                                    PixelOrganization const& layout) {
+    return FilmStripOperation::ActsOn(parameters, layout);
+}
+
+template <class T>
+void ColorFilmMainRenderStageTask<T>::ColorFilter(RenderParameters<T>* params, ProgressRange& range,
+                                                  Image<float>& image) {
+    ColorFilterOperation(*params->parameters).Apply(image, OneCall(*params->abortTester, range));
+}
+
+template <class T>
+bool ColorFilmMainRenderStageTask<T>::ColorFilterActs(FilterParameters const& parameters) {
+    return ColorFilterOperation::ActsOn(parameters);
+}
+
+template <class T>
+void ColorFilmMainRenderStageTask<T>::Grain(RenderParameters<T>* params, ProgressRange& range,
+                                            Image<float>& image) {
+    ColorGrain<T>(params, range, image);
 }
 
 template class ColorFilmMainRenderStageTask<unsigned char>;

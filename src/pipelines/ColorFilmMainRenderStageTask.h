@@ -1,35 +1,39 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <vector>
 
+#include "effects/FilmOperation.h"
 #include "framework/RenderStageTask.h"
 #include "imaging/Image.h"
 #include "imaging/Progress.h"
+#include "pipelines/ColorFilmLook.h"
 #include "pipelines/ColorFilmProgressShares.h"
 
 template <class T>
 struct SharedParameters;
-class MultipleLayers;
 
 // Renders one block for the Color Film look: a float working image over the
-// block plus the stage's margin runs the look's effects in a fixed order, and
-// is blended into the block at the output intensity. Steps that change nothing
-// with the render's parameters are left out. Steps that work pixel by pixel
-// run together, one pass on bands of rows in parallel for each run of them;
-// steps that read neighbours run once over the whole working image, parallel
-// inside. When each of those works within each channel apart, the working
-// image is held one channel at a time, the steps before it worked out again
-// for each channel on a few rows at a time. Without any of those, each band
-// works on a float copy of its own rows, and a look that changes nothing at
-// all is the block's copy.
+// block plus the stage's margin runs the look's operations in their order,
+// and is blended into the block at the output intensity. Operations that
+// change nothing with the render's parameters are left out. Operations that
+// work pixel by pixel run together, one pass on bands of rows in parallel
+// for each run of them; those that read neighbours run once over the whole
+// working image, parallel inside. When each of those works within each
+// channel apart, the working image is held one channel at a time, the
+// operations before it worked out again for each channel on a few rows at a
+// time. Without any of those, each band works on a float copy of its own
+// rows, and a look that changes nothing at all is the block's copy. The
+// operations are made once per render, by the first task that asks.
 template <class T>
 class ColorFilmMainRenderStageTask : public TileRenderStageTask<T> {
 public:
     using TileRenderStageTask<T>::TileRenderStageTask;
 
     void Process() override;
+
+    // Each of these applies one operation of the look, prepared from params
+    // for the one call.
 
     // The tone curve of the parameters, push processing added to its master
     // contrast, on every pixel.
@@ -59,62 +63,30 @@ public:
 
 protected:
     using Share = ColorFilmProgressShares::Share;
-    // The progress range of one effect within the task's own progress.
+    using Step = ColorFilmLook::Step;
+    // The progress range of one share within the task's own progress.
     using StepRange = std::function<ProgressRange(Share)>;
-    // One effect of the look on the float working image.
-    struct WorkingStep {
-        // The step reads pixels around the ones it writes: it runs once over
-        // the whole working image. Any other step runs on bands of rows in
-        // parallel, and after the last step that reads neighbours on the
-        // block's pixels only.
-        bool readsNeighbours = false;
-        // The share a banded step has done when it ends.
-        std::optional<Share> share;
-        std::function<void(RenderParameters<T>* params, StepRange const& range,
-                           Image<float>& image)>
-            run;
-        // The step is the resize: what the steps before it work on is what
-        // it reads for the block.
-        bool resizes = false;
-        // The step changes pixels with this render's parameters (decided once
-        // per render, when the step is made).
-        bool acts = true;
-        // The step only brings samples into 0..1: it changes nothing where
-        // they all arrive there.
-        enum class Clamps { kNothing, kColours, kEverySample } clamps = Clamps::kNothing;
-        // Set when the step reads neighbours within each channel only: on a
-        // one-channel image holding one colour sample of every working pixel,
-        // it gives that sample of what run gives.
-        std::function<void(RenderParameters<T>* params, StepRange const& range,
-                           Image<float>& plane)>
-            runChannel;
-    };
 
     // The frame every film look shares: the block copied from the input, a
-    // float working image over block and margin worked on by `steps` in their
-    // order and blended back at the output intensity, then dust and scratches
-    // (when `dust`) and the selection mask on the block.
-    void ProcessBlock(bool dust, std::vector<WorkingStep> const& steps);
+    // float working image over block and margin worked on by the look's
+    // steps in their order and blended back at the output intensity, then
+    // dust and scratches (when the look has them) and the selection mask on
+    // the block.
+    void ProcessBlock(ColorFilmLook const& look);
     // The indexes of the steps that change anything, in their order.
-    static std::vector<std::size_t> ActingSteps(std::vector<WorkingStep> const& steps);
+    static std::vector<std::size_t> ActingSteps(std::vector<Step> const& steps);
 
-    // The look's steps, as ProcessBlock runs them.
-    static WorkingStep LayersStep(MultipleLayers const& layers);
-    WorkingStep VignetteStep();
-    WorkingStep FilmStripStep();
-    // With `tone`, the curves and push of that set in place of the render's.
-    WorkingStep ToneStep(FilterParameters const* tone = nullptr);
-    WorkingStep ColorFilterStep();
-    WorkingStep BlurAndSharpenStep();
-    static WorkingStep ClampStep();
-    WorkingStep ResizeStep();
-    WorkingStep GrainStep();
+    // This render's look, made by the first task that asks.
+    ColorFilmLook const& Look();
+    // The look of the render's parameters and picture layers.
+    virtual ColorFilmLook MakeLook();
 
-    // The picture-layer lists the setup stage filled for this block, in the
-    // render's context.
-    SharedParameters<T> const& Layers() const;
-    // The pixel layout of the working image: the tile's.
-    PixelOrganization WorkingLayout() const;
+    // The render's state: its picture-layer lists (filled by the setup stage
+    // for this block) and its look.
+    SharedParameters<T>& State() const;
+    // What the render's operations are prepared for: its rectangles and the
+    // tile's pixel layout.
+    OperationFrame Frame() const;
 };
 
 extern template class ColorFilmMainRenderStageTask<unsigned char>;

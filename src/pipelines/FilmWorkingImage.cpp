@@ -23,24 +23,6 @@ void Fill(Image<T> const& input, Image<float>& working) {
     }
 }
 
-void ClampColors(Image<float>& working) {
-    PixelOrganization const& layout = working.organization;
-    IntRect const& b = working.Bounds();
-    for (int y = b.top; y < b.bottom; ++y) {
-        float* p = working.At(b.left, y);
-        for (int x = b.left; x < b.right; ++x, p += working.pixelStep) {
-            for (int i = 0; i < layout.colorChannels; ++i) {
-                float& v = p[layout.ColorIndex(i)];
-                if (v < 0.0f) {
-                    v = 0.0f;
-                } else if (v > 1.0f) {
-                    v = 1.0f;
-                }
-            }
-        }
-    }
-}
-
 template <class T>
 float OutputIntensity(RenderParameters<T> const& parameters) {
     if (parameters.applyingInNewLayer) return 1.0f;

@@ -6,9 +6,9 @@
 
 namespace {
 
-// The parameters the tone step sees: the stored curves only under the Film
-// gate, push processing only under the Lens gate. The block's own set is
-// shared by every task and stays as it is.
+// The parameters the tone step is prepared from: the stored curves only
+// under the Film gate, push processing only under the Lens gate. The
+// render's own set stays as it is.
 FilterParameters ToneParameters(FilterParameters const& parameters, bool film, bool lens) {
     FilterParameters tone = parameters;
     if (!film) {
@@ -24,30 +24,32 @@ FilterParameters ToneParameters(FilterParameters const& parameters, bool film, b
 }  // namespace
 
 template <class T>
-void VelmoMainRenderStageTask<T>::Process() {
+ColorFilmLook VelmoMainRenderStageTask<T>::MakeLook() {
     FilterParameters const& parameters = *this->parameters->parameters;
     bool const film = parameters.GetParameter<bool>("CBfi"_key);
     bool const lens = parameters.GetParameter<bool>("CBln"_key);
     bool const frame = parameters.GetParameter<bool>("CBfr"_key);
-    FilterParameters const tone = ToneParameters(parameters, film, lens);
-    SharedParameters<T> const& layers = this->Layers();
-    std::vector<typename ColorFilmMainRenderStageTask<T>::WorkingStep> steps{
-        this->LayersStep(layers.multipleExposureLayers)};
-    if (lens) steps.push_back(this->LayersStep(layers.lightLeakLayers));
-    if (frame) steps.push_back(this->VignetteStep());
-    if (film) steps.push_back(this->FilmStripStep());
+    OperationFrame const render = this->Frame();
+    SharedParameters<T> const& layers = this->State();
+    ColorFilmLook look;
+    std::vector<ColorFilmLook::Step>& steps = look.steps;
+    steps.push_back(ColorFilmLook::Layers(layers.multipleExposureLayers, render));
+    if (lens) steps.push_back(ColorFilmLook::Layers(layers.lightLeakLayers, render));
+    if (frame) steps.push_back(ColorFilmLook::Vignette(parameters, render));
+    if (film) steps.push_back(ColorFilmLook::FilmStrip(parameters, render));
     if (film || lens) {
-        steps.push_back(this->ToneStep(&tone));
-        if (film) steps.push_back(this->ColorFilterStep());
-        if (lens) steps.push_back(this->BlurAndSharpenStep());
+        steps.push_back(ColorFilmLook::Tone(ToneParameters(parameters, film, lens)));
+        if (film) steps.push_back(ColorFilmLook::ColorFilter(parameters));
+        if (lens) steps.push_back(ColorFilmLook::BlurAndSharpen(parameters, render));
     }
-    steps.push_back(this->ClampStep());
-    if (lens) steps.push_back(this->GrainStep());
+    steps.push_back(ColorFilmLook::Clamp());
+    if (lens) steps.push_back(ColorFilmLook::Grain(parameters, render));
     if (frame) {
-        steps.push_back(this->ResizeStep());
-        steps.push_back(this->LayersStep(layers.textureAndFrameLayers));
+        steps.push_back(ColorFilmLook::Resize(parameters, render));
+        steps.push_back(ColorFilmLook::Layers(layers.textureAndFrameLayers, render));
+        look.dust.emplace(parameters, render);
     }
-    this->ProcessBlock(frame, steps);
+    return look;
 }
 
 template class VelmoMainRenderStageTask<unsigned char>;

@@ -10,7 +10,8 @@ class VelmoMainRenderStageTask : public ColorFilmMainRenderStageTask<T> {
 public:
     using ColorFilmMainRenderStageTask<T>::ColorFilmMainRenderStageTask;
 
-    void Process() override;
+protected:
+    ColorFilmLook MakeLook() override;
 };
 
 extern template class VelmoMainRenderStageTask<unsigned char>;

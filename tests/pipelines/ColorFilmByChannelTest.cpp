@@ -72,7 +72,7 @@ protected:
             SteppedTask<T> task(nullptr, &params);
             task.tileImage = std::make_shared<Image<T>>(layout, block);
             for (auto const& [name, step] : task.Steps(layers)) {
-                if (name == "blur") return static_cast<bool>(step.runChannel);
+                if (name == "blur") return step.operation->WorksByChannel();
             }
             return false;
         };

@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "effects/ColorFilterWithPreserveBrightness.h"
 #include "effects/FilmCodes.h"
 #include "framework/ParameterKey.h"
 #include "imaging/ImageTestSupport.h"
 #include "pipelines/ColorFilmMainRenderStageTask.h"
-#include "pipelines/ColorFilterWithPreserveBrightness.h"
 
 namespace {
 

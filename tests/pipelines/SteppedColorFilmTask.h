@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -14,27 +15,59 @@
 // A Color Film task whose steps a test picks, and the look that changes nothing.
 namespace pipelines_test {
 
+// An operation applied as another declares itself, save that with
+// `everyStep` it acts and clamps nothing, and with `wholeImage` it never
+// works channel by channel.
+class Redeclared : public FilmOperation {
+public:
+    Redeclared(std::shared_ptr<FilmOperation const> operation, bool everyStep, bool wholeImage)
+        : operation(std::move(operation)), everyStep(everyStep), wholeImage(wholeImage) {}
+
+    void Apply(Image<float>& image, OperationRun const& run) const override {
+        operation->Apply(image, run);
+    }
+    void ApplyChannel(Image<float>& plane, OperationRun const& run) const override {
+        operation->ApplyChannel(plane, run);
+    }
+    bool Acts() const override { return everyStep || operation->Acts(); }
+    bool ReadsNeighbours() const override { return operation->ReadsNeighbours(); }
+    int Reach() const override { return operation->Reach(); }
+    Clamps Clamping() const override {
+        return everyStep ? Clamps::kNothing : operation->Clamping();
+    }
+    bool WorksByChannel() const override { return !wholeImage && operation->WorksByChannel(); }
+    bool Resizes() const override { return operation->Resizes(); }
+    IntRect Source(IntRect const& region) const override { return operation->Source(region); }
+
+private:
+    std::shared_ptr<FilmOperation const> operation;
+    bool everyStep;
+    bool wholeImage;
+};
+
 // The steps of a Velmo look with every gate open, by name.
 template <class T>
 class SteppedTask : public ColorFilmMainRenderStageTask<T> {
 public:
     using Base = ColorFilmMainRenderStageTask<T>;
     using Base::Base;
-    using Step = typename Base::WorkingStep;
+    using Step = typename Base::Step;
 
-    std::vector<std::pair<std::string, Step>> Steps(MultipleLayers const& layers) {
-        return {{"layers", this->LayersStep(layers)},
-                {"vignette", this->VignetteStep()},
-                {"film strip", this->FilmStripStep()},
-                {"tone", this->ToneStep()},
-                {"colour filter", this->ColorFilterStep()},
-                {"blur", this->BlurAndSharpenStep()},
-                {"clamp", this->ClampStep()},
-                {"grain", this->GrainStep()},
-                {"resize", this->ResizeStep()}};
+    std::vector<std::pair<std::string, Step>> Steps(MultipleLayers const& layers) const {
+        FilterParameters const& p = *this->parameters->parameters;
+        OperationFrame const frame = this->Frame();
+        return {{"layers", ColorFilmLook::Layers(layers, frame)},
+                {"vignette", ColorFilmLook::Vignette(p, frame)},
+                {"film strip", ColorFilmLook::FilmStrip(p, frame)},
+                {"tone", ColorFilmLook::Tone(p)},
+                {"colour filter", ColorFilmLook::ColorFilter(p)},
+                {"blur", ColorFilmLook::BlurAndSharpen(p, frame)},
+                {"clamp", ColorFilmLook::Clamp()},
+                {"grain", ColorFilmLook::Grain(p, frame)},
+                {"resize", ColorFilmLook::Resize(p, frame)}};
     }
 
-    std::set<std::string> Acting(MultipleLayers const& layers) {
+    std::set<std::string> Acting(MultipleLayers const& layers) const {
         auto const named = Steps(layers);
         std::vector<Step> steps;
         for (auto const& [name, step] : named) steps.push_back(step);
@@ -46,16 +79,16 @@ public:
     // The block rendered with the steps as made, or with every step run;
     // wholeImage holds every channel of the working image at once.
     void Render(MultipleLayers const& layers, bool everyStep, bool wholeImage = false) {
-        std::vector<Step> steps;
+        ColorFilmLook look;
         for (auto& [name, step] : Steps(layers)) {
-            if (everyStep) {
-                step.acts = true;
-                step.clamps = Step::Clamps::kNothing;
+            if (everyStep || wholeImage) {
+                step.operation =
+                    std::make_shared<Redeclared>(step.operation, everyStep, wholeImage);
             }
-            if (wholeImage) step.runChannel = nullptr;
-            steps.push_back(step);
+            look.steps.push_back(step);
         }
-        this->ProcessBlock(true, steps);
+        look.dust.emplace(*this->parameters->parameters, this->Frame());
+        this->ProcessBlock(look);
     }
 };
 

@@ -1,13 +1,14 @@
+#include "effects/ColorFilterOperation.h"
+
 #include <QString>
 #include <algorithm>
 #include <cmath>
 
+#include "effects/ColorFilterWithPreserveBrightness.h"
 #include "framework/ParameterKey.h"
 #include "imaging/RowWalkProgress.h"
 #include "imaging/ZkColor.h"
 #include "imaging/ZkColorUtil.h"
-#include "pipelines/ColorFilmMainRenderStageTask.h"
-#include "pipelines/ColorFilterWithPreserveBrightness.h"
 
 namespace {
 
@@ -59,44 +60,50 @@ void Saturate(float* rgb, float factor) {
 
 }  // namespace
 
-template <class T>
-bool ColorFilmMainRenderStageTask<T>::ColorFilterActs(FilterParameters const& parameters) {
+bool ColorFilterOperation::ActsOn(FilterParameters const& parameters) {
     for (int const key : {"CFfd"_key, "CFwa"_key, "CSbr"_key, "CSbg"_key, "CSbb"_key, "CFsb"_key}) {
         if (parameters.GetParameter<double>(key) != 0) return true;
     }
     return false;
 }
 
-template <class T>
-void ColorFilmMainRenderStageTask<T>::ColorFilter(RenderParameters<T>* params, ProgressRange& range,
-                                                  Image<float>& image) {
-    FilterParameters const& parameters = *params->parameters;
-    if (!ColorFilterActs(parameters)) return;
+ColorFilterOperation::ColorFilterOperation(FilterParameters const& parameters)
+    : acts(ActsOn(parameters)), filter(kRgb) {
+    if (!acts) return;
     auto const percent = [&](int key) { return parameters.GetParameter<double>(key); };
     double const density = percent("CFfd"_key), warming = percent("CFwa"_key);
     double const redSat = percent("CSbr"_key), greenSat = percent("CSbg"_key);
     double const blueSat = percent("CSbb"_key), master = percent("CFsb"_key);
-    Pixel<float> filter(kRgb), color(kRgb), scratch(kRgb);
+    Pixel<float> color(kRgb);
     std::fill_n(filter.values, 3, 1.0f);
     UnitColor(parameters, "CFfc"_key, color);
     Combine(filter, color, Strength(density));
     UnitColor(parameters, warming > 0 ? "CFwc"_key : "CFco"_key, color);
     Combine(filter, color, Strength(std::abs(warming)));
-    bool const preserve = parameters.GetParameter<bool>("CFpb"_key);
-    float const red = 1.0f + static_cast<float>(redSat) * 0.01f;
-    float const green = 1.0f + static_cast<float>(greenSat) * 0.01f;
-    float const blue = 1.0f + static_cast<float>(blueSat) * 0.01f;
-    float const all = 1.0f + static_cast<float>(master) * 0.01f;
+    preserve = parameters.GetParameter<bool>("CFpb"_key);
+    red = 1.0f + static_cast<float>(redSat) * 0.01f;
+    green = 1.0f + static_cast<float>(greenSat) * 0.01f;
+    blue = 1.0f + static_cast<float>(blueSat) * 0.01f;
+    all = 1.0f + static_cast<float>(master) * 0.01f;
+}
 
+void ColorFilterOperation::Apply(Image<float>& image, OperationRun const& run) const {
+    if (!acts) return;
+    // Locals, which the stores into the image cannot alias.
+    Pixel<float> const filter = this->filter;
+    bool const preserve = this->preserve;
+    float const red = this->red, green = this->green, blue = this->blue, all = this->all;
+    Pixel<float> scratch(kRgb);
     PixelOrganization const& layout = image.organization;
     // Saturation needs three colours; a gray picture only takes the filter.
     bool const colored = layout.colorChannels >= 3;
     int const first = layout.ColorIndex(0);
     Pixel<float> pixel(layout);
     IntRect const& b = image.Bounds();
+    ProgressRange range = run.progress(0);
     RowWalkProgress progress(&range, b, 0.0, 1.0);
     for (int y = b.top; y < b.bottom; ++y) {
-        params->abortTester->TestThrow();
+        run.abort.TestThrow();
         float* p = image.At(b.left, y);
         for (int x = b.left; x < b.right; ++x, p += image.pixelStep) {
             pixel.values = p;
@@ -110,14 +117,3 @@ void ColorFilmMainRenderStageTask<T>::ColorFilter(RenderParameters<T>* params, P
         progress.RowDone();
     }
 }
-
-template bool ColorFilmMainRenderStageTask<unsigned char>::ColorFilterActs(FilterParameters const&);
-template bool ColorFilmMainRenderStageTask<unsigned short>::ColorFilterActs(
-    FilterParameters const&);
-template bool ColorFilmMainRenderStageTask<float>::ColorFilterActs(FilterParameters const&);
-template void ColorFilmMainRenderStageTask<unsigned char>::ColorFilter(
-    RenderParameters<unsigned char>*, ProgressRange&, Image<float>&);
-template void ColorFilmMainRenderStageTask<unsigned short>::ColorFilter(
-    RenderParameters<unsigned short>*, ProgressRange&, Image<float>&);
-template void ColorFilmMainRenderStageTask<float>::ColorFilter(RenderParameters<float>*,
-                                                               ProgressRange&, Image<float>&);

@@ -1,3 +1,5 @@
+#include "effects/ResizeOperation.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -5,7 +7,6 @@
 #include "framework/ParameterKey.h"
 #include "imaging/ParallelFor.h"
 #include "imaging/ScaleImage.h"
-#include "pipelines/ColorFilmMainRenderStageTask.h"
 
 namespace {
 
@@ -47,20 +48,18 @@ void ClampAll(Image<float>& image) {
 
 }  // namespace
 
-template <class T>
-bool ColorFilmMainRenderStageTask<T>::ResizeKeepsSize(RenderParameters<T> const& params) {
-    double const factor = params.parameters->template GetParameter<double>("IMrs"_key);
-    IntRect const& layer = params.scaledLayerRect;
+bool ResizeOperation::KeepsSize(double factor, IntRect const& layer) {
     return factor > 0.0 && layer.ScaledWithRounding(std::min(factor, kLargestFactor)) == layer;
 }
 
-template <class T>
-IntRect ColorFilmMainRenderStageTask<T>::ResizeSource(RenderParameters<T> const& params,
-                                                      IntRect const& needed) {
-    double const factor = params.parameters->template GetParameter<double>("IMrs"_key);
+ResizeOperation::ResizeOperation(FilterParameters const& parameters, IntRect const& scaledLayer)
+    : factor(parameters.GetParameter<double>("IMrs"_key)),
+      layer(scaledLayer),
+      keepsSize(KeepsSize(factor, scaledLayer)) {}
+
+IntRect ResizeOperation::Source(IntRect const& needed) const {
     if (!(factor > 0.0)) return {};
-    IntRect const& layer = params.scaledLayerRect;
-    if (ResizeKeepsSize(params)) return needed;
+    if (keepsSize) return needed;
     IntRect const scaledLayer = layer.ScaledWithRounding(std::min(factor, kLargestFactor));
     Vector2<int> const offset((layer.Width() - scaledLayer.Width()) / 2,
                               (layer.Height() - scaledLayer.Height()) / 2);
@@ -79,16 +78,12 @@ IntRect ColorFilmMainRenderStageTask<T>::ResizeSource(RenderParameters<T> const&
         .Intersection(layer);
 }
 
-template <class T>
-void ColorFilmMainRenderStageTask<T>::ImageResize(RenderParameters<T>* params, Image<float>& image,
-                                                  IntRect const& needed) {
-    IntRect const area = needed.Intersection(image.Bounds());
+void ResizeOperation::Apply(Image<float>& image, OperationRun const& run) const {
+    IntRect const area = run.block.Intersection(image.Bounds());
     Image<float> target(image, area);
-    double const factor = params->parameters->template GetParameter<double>("IMrs"_key);
     if (!(factor > 0.0)) return FillOpaqueBlack(target);
     // A factor that keeps the layer's size samples at whole pixels.
-    if (ResizeKeepsSize(*params)) return ClampAll(target);
-    IntRect const& layer = params->scaledLayerRect;
+    if (keepsSize) return ClampAll(target);
     IntRect const scaledLayer = layer.ScaledWithRounding(std::min(factor, kLargestFactor));
     IntRect const& bounds = image.Bounds();
     // The source is what the working image holds: taps beyond it are
@@ -105,8 +100,8 @@ void ColorFilmMainRenderStageTask<T>::ImageResize(RenderParameters<T>* params, I
     // Only the part that is copied back is scaled, band by band, from the
     // source as it stands; it is written back once every band is scaled.
     Image<float> scaled(image.organization, copied.OffsetEx(Vector2<int>(-offset.x, -offset.y)));
-    ForEachRowBand(scaled.Bounds(), params->threads, [&](IntRect const& band) {
-        params->abortTester->TestThrow();
+    ForEachRowBand(scaled.Bounds(), run.threads, [&](IntRect const& band) {
+        run.abort.TestThrow();
         Image<float> part(scaled, band);
         ZkImageUtils::ScaleImage<float>(part, source, layer, scaledLayer,
                                         ZkImageUtils::kInterpolateSinc);
@@ -114,21 +109,3 @@ void ColorFilmMainRenderStageTask<T>::ImageResize(RenderParameters<T>* params, I
     FillOpaqueBlack(target);
     CopyRect(scaled, offset, image, copied);
 }
-
-template bool ColorFilmMainRenderStageTask<unsigned char>::ResizeKeepsSize(
-    RenderParameters<unsigned char> const&);
-template bool ColorFilmMainRenderStageTask<unsigned short>::ResizeKeepsSize(
-    RenderParameters<unsigned short> const&);
-template bool ColorFilmMainRenderStageTask<float>::ResizeKeepsSize(RenderParameters<float> const&);
-template IntRect ColorFilmMainRenderStageTask<unsigned char>::ResizeSource(
-    RenderParameters<unsigned char> const&, IntRect const&);
-template IntRect ColorFilmMainRenderStageTask<unsigned short>::ResizeSource(
-    RenderParameters<unsigned short> const&, IntRect const&);
-template IntRect ColorFilmMainRenderStageTask<float>::ResizeSource(RenderParameters<float> const&,
-                                                                   IntRect const&);
-template void ColorFilmMainRenderStageTask<unsigned char>::ImageResize(
-    RenderParameters<unsigned char>*, Image<float>&, IntRect const&);
-template void ColorFilmMainRenderStageTask<unsigned short>::ImageResize(
-    RenderParameters<unsigned short>*, Image<float>&, IntRect const&);
-template void ColorFilmMainRenderStageTask<float>::ImageResize(RenderParameters<float>*,
-                                                               Image<float>&, IntRect const&);

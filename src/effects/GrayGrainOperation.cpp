@@ -1,23 +1,21 @@
+#include "effects/BlackAndWhiteShapes.h"
 #include "effects/FBMField.h"
 #include "effects/FilmRenderValues.h"
+#include "effects/GrayOperations.h"
 #include "framework/ParameterKey.h"
 #include "imaging/RowWalkProgress.h"
-#include "pipelines/BlackAndWhiteMainRenderStageTask.h"
-#include "pipelines/BlackAndWhiteShapes.h"
 
 using BlackAndWhiteShapes::Clamp01;
 using BlackAndWhiteShapes::Ramp;
 
-namespace {
-
 // The grain's strengths in the shadows, midtones and highlights and how its
 // roughness (with push processing) shapes the noise.
-struct GrainTone {
+struct GrayGrainOperation::Tone {
     float shadows, midtones, highlights;
     float gain;
     BlackAndWhiteShapes::Midpoint shape;
 
-    static GrainTone From(FilterParameters const& keys, float fineness) {
+    static Tone From(FilterParameters const& keys, float fineness) {
         float const push = static_cast<float>(keys.GetParameter<double>("BWpu"_key) / 3.0);
         float const lift = push * 0.2f + 0.0f;
         float const strength = static_cast<float>(0.01 * keys.GetParameter<double>("CGst"_key));
@@ -48,38 +46,35 @@ struct GrainTone {
     }
 };
 
-}  // namespace
-
-template <class T>
-void BlackAndWhiteMainRenderStageTask<T>::ApplyGrain(RenderParameters<T>* params,
-                                                     ProgressRange& range, Image<float>& work) {
-    FilterParameters const& keys = *params->parameters;
+GrayGrainOperation::GrayGrainOperation(FilterParameters const& keys, OperationFrame const& frame) {
     float fineness = 1.0f;
     float const cell =
-        FilmRenderValues::GrainSize(keys, params->downscale, fineness, params->documentRect);
-    GrainTone const tone = GrainTone::From(keys, fineness);
-    if (tone.None()) return;
+        FilmRenderValues::GrainSize(keys, frame.downscale, fineness, frame.documentRect);
+    Tone const bands = Tone::From(keys, fineness);
+    if (bands.None()) return;
+    tone = std::make_unique<Tone const>(bands);
     // The cell is already in render pixels.
-    FBMField<float> const field(Vector2<float>(cell, cell), 1.0f, params->seed, 1.0f, false,
-                                Vector2<int>(0, 0), true, 0.5f, 5);
+    field = std::make_unique<FBMField<float> const>(Vector2<float>(cell, cell), 1.0f, frame.seed,
+                                                    1.0f, false, Vector2<int>(0, 0), true, 0.5f, 5);
+}
 
+GrayGrainOperation::~GrayGrainOperation() = default;
+
+void GrayGrainOperation::Apply(Image<float>& work, OperationRun const& run) const {
+    if (!Acts()) return;
+    // A local, which the stores into the image cannot alias.
+    Tone const bands = *tone;
     IntRect const& b = work.Bounds();
+    ProgressRange range = run.progress(0);
     RowWalkProgress progress(&range, b, 0.0, 1.0);
     for (int y = b.top; y < b.bottom; ++y) {
-        params->abortTester->TestThrow();
+        run.abort.TestThrow();
         float* p = work.At(b.left, y) + work.organization.ColorIndex(0);
         for (int x = b.left; x < b.right; ++x, p += work.pixelStep) {
             float const n =
-                field.OctaveSum(Vector2<float>(static_cast<float>(x), static_cast<float>(y)));
-            *p = tone.Apply(*p, n);
+                field->OctaveSum(Vector2<float>(static_cast<float>(x), static_cast<float>(y)));
+            *p = bands.Apply(*p, n);
         }
         progress.RowDone();
     }
 }
-
-template void BlackAndWhiteMainRenderStageTask<unsigned char>::ApplyGrain(
-    RenderParameters<unsigned char>*, ProgressRange&, Image<float>&);
-template void BlackAndWhiteMainRenderStageTask<unsigned short>::ApplyGrain(
-    RenderParameters<unsigned short>*, ProgressRange&, Image<float>&);
-template void BlackAndWhiteMainRenderStageTask<float>::ApplyGrain(RenderParameters<float>*,
-                                                                  ProgressRange&, Image<float>&);

@@ -1,4 +1,4 @@
-#include "pipelines/ColorFilterWithPreserveBrightness.h"
+#include "effects/ColorFilterWithPreserveBrightness.h"
 
 #include <algorithm>
 

@@ -1,3 +1,5 @@
+#include "effects/FilmStripOperation.h"
+
 #include <QString>
 #include <algorithm>
 
@@ -5,18 +7,11 @@
 #include "framework/ParameterKey.h"
 #include "imaging/RowWalkProgress.h"
 #include "imaging/ZkColor.h"
-#include "pipelines/ColorFilmMainRenderStageTask.h"
 
 namespace {
 
-// The six hues a strip is sensitive to, in the order of its weight keys.
-enum Hue { kRed, kYellow, kGreen, kCyan, kBlue, kMagenta, kHues };
-
-struct Strip {
-    bool enabled = false;
-    float factor[kHues]{};  // 1 − weight / 100
-    float dye[3]{};
-};
+using Strip = FilmStripOperation::Strip;
+using enum FilmStripOperation::Hue;
 
 Strip ReadStrip(FilterParameters const& parameters, int n, bool additive) {
     static constexpr int kEnable[3] = {"CFs1"_key, "CFs2"_key, "CFs3"_key};
@@ -77,30 +72,34 @@ float Record(Strip const& strip, float V, float const* hue) {
 
 }  // namespace
 
-template <class T>
-bool ColorFilmMainRenderStageTask<T>::FilmStripActs(FilterParameters const& parameters,
-                                                    PixelOrganization const& layout) {
+bool FilmStripOperation::ActsOn(FilterParameters const& parameters,
+                                PixelOrganization const& layout) {
     // A gray picture has no hues to record.
     return layout.colorChannels >= 3 &&
            (parameters.GetParameter<bool>("CFs1"_key) ||
             parameters.GetParameter<bool>("CFs2"_key) || parameters.GetParameter<bool>("CFs3"_key));
 }
 
-template <class T>
-void ColorFilmMainRenderStageTask<T>::FilmStrip(RenderParameters<T>* params, ProgressRange& range,
-                                                Image<float>& image) {
-    FilterParameters const& parameters = *params->parameters;
-    PixelOrganization const& layout = image.organization;
-    if (!FilmStripActs(parameters, layout)) return;
-    bool const additive = parameters.GetParameter<int>("CGcs"_key) == FilmCode::CGda;
-    Strip const strips[3] = {ReadStrip(parameters, 0, additive), ReadStrip(parameters, 1, additive),
-                             ReadStrip(parameters, 2, additive)};
+FilmStripOperation::FilmStripOperation(FilterParameters const& parameters,
+                                       PixelOrganization const& layout)
+    : acts(ActsOn(parameters, layout)) {
+    if (!acts) return;
+    additive = parameters.GetParameter<int>("CGcs"_key) == FilmCode::CGda;
+    for (int n = 0; n < 3; ++n) strips[n] = ReadStrip(parameters, n, additive);
+}
 
+void FilmStripOperation::Apply(Image<float>& image, OperationRun const& run) const {
+    if (!acts) return;
+    // Locals, which the stores into the image cannot alias.
+    bool const additive = this->additive;
+    Strip const strips[3] = {this->strips[0], this->strips[1], this->strips[2]};
+    PixelOrganization const& layout = image.organization;
     int const first = layout.ColorIndex(0);
     IntRect const& b = image.Bounds();
+    ProgressRange range = run.progress(0);
     RowWalkProgress progress(&range, b, 0.0, 1.0);
     for (int y = b.top; y < b.bottom; ++y) {
-        params->abortTester->TestThrow();
+        run.abort.TestThrow();
         float* p = image.At(b.left, y) + first;
         for (int x = b.left; x < b.right; ++x, p += image.pixelStep) {
             float const R = p[0], G = p[1], B = p[2];
@@ -119,16 +118,3 @@ void ColorFilmMainRenderStageTask<T>::FilmStrip(RenderParameters<T>* params, Pro
         progress.RowDone();
     }
 }
-
-template bool ColorFilmMainRenderStageTask<unsigned char>::FilmStripActs(FilterParameters const&,
-                                                                         PixelOrganization const&);
-template bool ColorFilmMainRenderStageTask<unsigned short>::FilmStripActs(FilterParameters const&,
-                                                                          PixelOrganization const&);
-template bool ColorFilmMainRenderStageTask<float>::FilmStripActs(FilterParameters const&,
-                                                                 PixelOrganization const&);
-template void ColorFilmMainRenderStageTask<unsigned char>::FilmStrip(
-    RenderParameters<unsigned char>*, ProgressRange&, Image<float>&);
-template void ColorFilmMainRenderStageTask<unsigned short>::FilmStrip(
-    RenderParameters<unsigned short>*, ProgressRange&, Image<float>&);
-template void ColorFilmMainRenderStageTask<float>::FilmStrip(RenderParameters<float>*,
-                                                             ProgressRange&, Image<float>&);

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <functional>
+#include <utility>
+
+#include "framework/RenderParameters.h"
+#include "imaging/AbortTester.h"
+#include "imaging/Image.h"
+#include "imaging/IntRect.h"
+#include "imaging/Progress.h"
+
+// The render an operation is prepared for: its rectangles, scale and seed,
+// and the layout of the tiles it renders. The same for every block and task
+// of a render, so one prepared operation serves them all.
+struct OperationFrame {
+    IntRect layerRect;
+    IntRect selectionRect;
+    IntRect documentRect;
+    IntRect scaledLayerRect;
+    double downscale = 1.0;
+    int seed = 0;
+    PixelOrganization layout;
+
+    template <class T>
+    static OperationFrame Of(RenderParameters<T> const& params, PixelOrganization const& layout) {
+        return {params.layerRect,
+                params.selectionRect,
+                params.documentRect,
+                params.scaledLayerRect,
+                params.downscale,
+                params.seed,
+                layout};
+    }
+};
+
+// What the driver of a pipeline gives an operation each time it applies it.
+struct OperationRun {
+    OperationRun(AbortTester const& abort, std::function<ProgressRange(int part)> progress,
+                 int threads = 1, IntRect const& block = IntRect())
+        : abort(abort), progress(std::move(progress)), threads(threads), block(block) {}
+
+    AbortTester const& abort;
+    // The progress of the operation's part `part` (the focus has two: the
+    // blurs, then sharpening; every other one part).
+    std::function<ProgressRange(int part)> progress;
+    // The threads an operation that reads neighbours may spread its work over.
+    int threads = 1;
+    // The block the image serves: an operation that writes only the pixels
+    // asked for (the resize) writes these.
+    IntRect block;
+};
+
+// One step of a film look on a float working image: a record prepared once
+// per render from the look's parameters, applied to any image of the render
+// that the driver cuts. It reads no parameters and no settings; cancel and
+// progress come from the driver.
+class FilmOperation {
+public:
+    // Whether the operation only brings samples into 0..1, so that it changes
+    // nothing where they already lie there.
+    enum class Clamps { kNothing, kColours, kEverySample };
+
+    virtual ~FilmOperation() = default;
+
+    // Works on the pixels of image's bounds in place (the resize writes the
+    // run's block within them).
+    virtual void Apply(Image<float>& image, OperationRun const& run) const = 0;
+
+    // Whether applying it changes anything with its record.
+    virtual bool Acts() const = 0;
+    // Whether it reads pixels around the ones it writes; every other
+    // operation works pixel by pixel, and any cut of an image gives the same.
+    virtual bool ReadsNeighbours() const { return false; }
+    // How far around a pixel it reads, in working pixels.
+    virtual int Reach() const { return 0; }
+    virtual Clamps Clamping() const { return Clamps::kNothing; }
+    // Whether it works within each channel apart; then ApplyChannel on a
+    // one-channel image holding one colour sample of every pixel gives that
+    // sample of what Apply gives.
+    virtual bool WorksByChannel() const { return false; }
+    virtual void ApplyChannel(Image<float>& plane, OperationRun const& run) const;
+    // Whether it makes a new picture of its image (the resize): what the
+    // steps before it work on is what it reads for the block.
+    virtual bool Resizes() const { return false; }
+    // The pixels of its image it reads to write `region`, reach aside; empty
+    // when it reads none.
+    virtual IntRect Source(IntRect const& region) const { return region; }
+};

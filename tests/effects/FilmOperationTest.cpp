@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effects/BlurAndSharpen.h"
+#include "effects/ClampOperations.h"
+#include "effects/ColorFilterOperation.h"
+#include "effects/ColorGrain.h"
+#include "effects/FilmOperation.h"
+#include "effects/FilmRenderValues.h"
+#include "effects/FilmStripOperation.h"
+#include "effects/GrayOperations.h"
+#include "effects/ResizeOperation.h"
+#include "effects/ToneOperation.h"
+#include "effects/Vignette.h"
+#include "framework/ParameterKey.h"
+#include "imaging/ImageTestSupport.h"
+
+// An operation is prepared once for a render and then applied to whatever
+// images the driver cuts: one that works pixel by pixel gives the same on
+// two halves of an image as on the whole.
+namespace {
+
+using imaging_test::NeverAbort;
+using imaging_test::Samples;
+
+IntRect const kLayer(0, 0, 64, 40);
+
+class NoProgress : public ProgressUpdateSink {
+public:
+    void Update(double) override {}
+};
+
+// A look that sets every per-pixel effect away from its neutral value.
+FilterParameters Look() {
+    FilterParameters p;
+    for (int c = 0; c < 4; ++c) {
+        p.SetParameter(FilmRenderValues::kToneCurveKeys[c],
+                       FilmRenderValues::IdentityToneCurveText(c));
+    }
+    p.SetParameter(FilmRenderValues::kToneCurveKeys[1],
+                   QStringLiteral("RedCurve: 3 0 0 0 0 0 0 0.5 0.7 1 1"));
+    p.SetParameter("BWpu"_key, 1.0);
+    p.SetParameter("EXva"_key, 60.0);
+    p.SetParameter("EXda"_key, 40);
+    p.SetParameter("EXds"_key, 30);
+    p.SetParameter("CFs1"_key, true);
+    p.SetParameter("CFs2"_key, true);
+    p.SetParameter("CFd1"_key, QStringLiteral("RGB: 255 0 0"));
+    p.SetParameter("CFd2"_key, QStringLiteral("RGB: 0 255 0"));
+    p.SetParameter("CFr1"_key, 30);
+    p.SetParameter("CFfd"_key, 30.0);
+    p.SetParameter("CFfc"_key, QStringLiteral("RGB: 255 230 160"));
+    p.SetParameter("CSbg"_key, -40.0);
+    p.SetParameter("CGst"_key, 60.0);
+    p.SetParameter("CGsh"_key, 25.0);
+    p.SetParameter("CGmi"_key, 35.0);
+    p.SetParameter("CGhi"_key, 10.0);
+    p.SetParameter("CGgo"_key, 50);
+    p.SetParameter("CGgc"_key, 20);
+    p.SetParameter("CGsa"_key, 1.5);
+    p.SetParameter("IMrs"_key, 1.0);
+    p.SetParameter("RndS"_key, 17);
+    return p;
+}
+
+OperationFrame Frame(PixelOrganization const& layout) {
+    OperationFrame frame;
+    frame.layerRect = frame.selectionRect = frame.documentRect = frame.scaledLayerRect = kLayer;
+    frame.seed = 9;
+    frame.layout = layout;
+    return frame;
+}
+
+// Pattern samples stretched to -0.25..1.25, so that the clamps have work.
+Image<float> Working(PixelOrganization const& layout) {
+    Image<float> image = imaging_test::PatternImage<float>(layout, kLayer);
+    imaging_test::Fill(image, [](int x, int y, int c) {
+        return imaging_test::PatternValue<float>(x, y, c) * 1.5 - 0.25;
+    });
+    return image;
+}
+
+struct PixelCase {
+    char const* label;
+    PixelOrganization layout;
+    std::function<std::shared_ptr<FilmOperation const>(FilterParameters const&,
+                                                       OperationFrame const&)>
+        make;
+};
+
+void PrintTo(PixelCase const& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class PixelByPixel : public testing::TestWithParam<PixelCase> {};
+
+TEST_P(PixelByPixel, TwoHalvesComeOutAsTheWhole) {
+    PixelCase const& c = GetParam();
+    FilterParameters const look = Look();
+    std::shared_ptr<FilmOperation const> const operation = c.make(look, Frame(c.layout));
+    ASSERT_TRUE(operation->Acts());
+    EXPECT_FALSE(operation->ReadsNeighbours());
+    NeverAbort never;
+    NoProgress none;
+    OperationRun const run(
+        never, [&](int) { return ProgressRange(&none, 0.0, 1.0); }, 2, kLayer);
+
+    Image<float> const original = Working(c.layout);
+    Image<float> whole = Working(c.layout);
+    operation->Apply(whole, run);
+    EXPECT_NE(Samples(whole), Samples(original)) << "the case must change something";
+
+    Image<float> halves = Working(c.layout);
+    // Uneven halves, cut across rows and then across columns.
+    for (IntRect const& half :
+         {IntRect(0, 0, 64, 17), IntRect(0, 17, 23, 40), IntRect(23, 17, 64, 40)}) {
+        Image<float> part(halves, half);
+        operation->Apply(part, run);
+    }
+    EXPECT_EQ(Samples(halves), Samples(whole));
+}
+
+template <class Operation>
+std::shared_ptr<FilmOperation const> Make(FilterParameters const& look,
+                                          OperationFrame const& frame) {
+    if constexpr (std::is_constructible_v<Operation, FilterParameters const&,
+                                          OperationFrame const&>) {
+        return std::make_shared<Operation>(look, frame);
+    } else if constexpr (std::is_constructible_v<Operation, FilterParameters const&,
+                                                 PixelOrganization const&>) {
+        return std::make_shared<Operation>(look, frame.layout);
+    } else if constexpr (std::is_constructible_v<Operation, FilterParameters const&>) {
+        return std::make_shared<Operation>(look);
+    } else if constexpr (std::is_constructible_v<Operation, PixelOrganization const&>) {
+        return std::make_shared<Operation>(frame.layout);
+    } else {
+        return std::make_shared<Operation>();
+    }
+}
+
+PixelOrganization const kGrayAlpha(kColorSpaceGray, 1, true, 1, 1);
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PixelByPixel,
+    testing::Values(PixelCase{"Vignette", imaging_test::Rgb(), Make<VignetteOperation>},
+                    PixelCase{"FilmStrip", imaging_test::Rgb(), Make<FilmStripOperation>},
+                    PixelCase{"Tone", imaging_test::Rgba(), Make<ToneOperation>},
+                    PixelCase{"ColorFilter", imaging_test::Rgb(), Make<ColorFilterOperation>},
+                    PixelCase{"ColourClamp", imaging_test::Rgba(), Make<ColourClampOperation>},
+                    PixelCase{"ColourGrain", imaging_test::Rgb(), Make<ColorGrainOperation>},
+                    PixelCase{
+                        "ResizeAtItsOwnSize", imaging_test::Rgba(),
+                        [](FilterParameters const& look,
+                           OperationFrame const& frame) -> std::shared_ptr<FilmOperation const> {
+                            return std::make_shared<ResizeOperation>(look, frame.scaledLayerRect);
+                        }},
+                    PixelCase{"GrayCurve", kGrayAlpha, Make<GrayCurveOperation>},
+                    PixelCase{"GrayClamp", kGrayAlpha, Make<GrayClampOperation>},
+                    PixelCase{"GrayGrain", kGrayAlpha, Make<GrayGrainOperation>}));
+
+// The resize of a picture to another size reads around what it writes, and
+// writes only the block it is asked for, from the image as it stands.
+TEST(ResizeOperation, WritesTheBlockAskedForFromTheWholeImage) {
+    FilterParameters look = Look();
+    look.SetParameter("IMrs"_key, 0.7);
+    ResizeOperation const resize(look, kLayer);
+    EXPECT_TRUE(resize.ReadsNeighbours());
+    EXPECT_TRUE(resize.Resizes());
+    EXPECT_EQ(resize.Clamping(), FilmOperation::Clamps::kNothing);
+    NeverAbort never;
+    NoProgress none;
+    auto const progress = [&](int) { return ProgressRange(&none, 0.0, 1.0); };
+    Image<float> whole = Working(imaging_test::Rgb());
+    resize.Apply(whole, OperationRun(never, progress, 3, kLayer));
+
+    IntRect const block(10, 5, 40, 30);
+    Image<float> blockOnly = Working(imaging_test::Rgb());
+    resize.Apply(blockOnly, OperationRun(never, progress, 1, block));
+    Image<float> const original = Working(imaging_test::Rgb());
+    for (int y = kLayer.top; y < kLayer.bottom; ++y) {
+        for (int x = kLayer.left; x < kLayer.right; ++x) {
+            bool const inBlock =
+                x >= block.left && x < block.right && y >= block.top && y < block.bottom;
+            Image<float> const& expected = inBlock ? whole : original;
+            ASSERT_EQ(imaging_test::PixelAt(blockOnly, x, y), imaging_test::PixelAt(expected, x, y))
+                << x << ", " << y;
+        }
+    }
+}
+
+// The focus declares what the margins of a block must hold for it, and the
+// one-channel form only where it mixes no channels.
+TEST(BlurAndSharpenOperation, DeclaresItsReachAndItsChannelForm) {
+    FilterParameters look = Look();
+    look.SetParameter("CFbo"_key, 70.0);
+    look.SetParameter("CFbr"_key, 40.0);
+    OperationFrame const frame = Frame(imaging_test::Rgb());
+    BlurAndSharpenOperation const blur(look, frame, true);
+    EXPECT_TRUE(blur.Acts());
+    EXPECT_TRUE(blur.ReadsNeighbours());
+    EXPECT_TRUE(blur.WorksByChannel());
+    EXPECT_EQ(blur.Reach(),
+              FilmFocus::BlurReach(
+                  std::max(0.35, FilmRenderValues::BlurSigma(look, kLayer) / frame.downscale)));
+    EXPECT_GT(blur.Reach(), 0);
+
+    look.SetParameter("CFsa"_key, 40.0);
+    BlurAndSharpenOperation const sharpened(look, frame, true);
+    EXPECT_FALSE(sharpened.WorksByChannel());
+    EXPECT_GT(sharpened.Reach(), blur.Reach());
+    EXPECT_FALSE(BlurAndSharpenOperation(look, Frame(imaging_test::Rgba()), true).WorksByChannel());
+
+    FilterParameters const neutral;
+    EXPECT_FALSE(BlurAndSharpenOperation(neutral, frame, true).Acts());
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "framework/ParameterKey.h"
+#include "framework/RenderStage.h"
+#include "framework/RenderStageTask.h"
+#include "imaging/ImageTestSupport.h"
+#include "pipelines/BlackAndWhiteLook.h"
+#include "pipelines/BlackAndWhiteRenderPipeline.h"
+#include "pipelines/ColorFilmRenderPipeline.h"
+#include "pipelines/PreparedOnce.h"
+#include "pipelines/SharedParameters.h"
+
+// A look's operations are made once per render and kept in its context:
+// the tasks of every block drive that one list.
+namespace {
+
+using imaging_test::NeverAbort;
+
+TEST(PreparedOnce, TasksAskingAtOnceGetOneValueMadeOnce) {
+    PreparedOnce<int> prepared;
+    std::atomic<int> made{0};
+    std::vector<int const*> seen(8);
+    std::vector<std::thread> tasks;
+    for (int i = 0; i < 8; ++i) {
+        tasks.emplace_back([&, i] {
+            seen[i] = &prepared.Get([&] {
+                ++made;
+                std::this_thread::yield();
+                return 42;
+            });
+        });
+    }
+    for (std::thread& task : tasks) task.join();
+    EXPECT_EQ(made, 1);
+    for (int const* value : seen) {
+        EXPECT_EQ(value, seen[0]);
+        EXPECT_EQ(*value, 42);
+    }
+}
+
+TEST(PreparedOnce, AFailedMakingLeavesItToTheNextTaskThatAsks) {
+    PreparedOnce<int> prepared;
+    EXPECT_THROW(prepared.Get([]() -> int { throw std::runtime_error("no memory"); }),
+                 std::runtime_error);
+    EXPECT_EQ(prepared.Get([] { return 7; }), 7);
+    EXPECT_EQ(prepared.Get([] { return 8; }), 7);
+}
+
+// Sets every colour sample it is given to one half and counts the pixels.
+class Probe : public FilmOperation {
+public:
+    void Apply(Image<float>& image, OperationRun const&) const override {
+        IntRect const& b = image.Bounds();
+        PixelOrganization const& layout = image.organization;
+        for (int y = b.top; y < b.bottom; ++y) {
+            float* p = image.At(b.left, y);
+            for (int x = b.left; x < b.right; ++x, p += image.pixelStep) {
+                for (int c = 0; c < layout.colorChannels; ++c) p[layout.ColorIndex(c)] = 0.5f;
+            }
+        }
+        pixels += static_cast<long>(b.Width()) * b.Height();
+    }
+    bool Acts() const override { return true; }
+
+    mutable std::atomic<long> pixels{0};
+};
+
+// A render of source through the pipeline with the given context, block by
+// block as the engine cuts it, each stage's task on three threads.
+Image<unsigned char> Render(RenderPipeline<unsigned char>& pipeline, RenderContext& context,
+                            FilterParameters const& parameters, Image<unsigned char> const& source,
+                            int& blocks) {
+    IntRect const bounds = source.Bounds();
+    NeverAbort never;
+    RenderParameters<unsigned char> record;
+    record.context = &context;
+    record.layerRect = record.selectionRect = record.documentRect = bounds;
+    record.scaledLayerRect = record.scaledSelectionRect = bounds;
+    record.parameters = &parameters;
+    record.abortTester = &never;
+    Image<unsigned char> result(source.organization, bounds);
+    blocks = 0;
+    for (IntRect const& block : pipeline.DivideIntoBlocks(bounds, context)) {
+        ++blocks;
+        auto const output = std::make_shared<Image<unsigned char>>(source.organization, block);
+        for (auto const& stage : pipeline.stages) {
+            Vector2<int> size(bounds.Width(), bounds.Height());
+            IntRect input;
+            stage->InputAreaDesired(block, bounds, &record, size, input);
+            input.Intersect(bounds);
+            record.input = std::make_shared<Image<unsigned char>>(source.organization, input);
+            record.input->buffer.CopyFrom(input, source.buffer);
+            record.output = output;
+            for (auto const& task : stage->DivideIntoTasks(3, &record)) task->Process();
+        }
+        result.buffer.CopyFrom(block, output->buffer);
+    }
+    return result;
+}
+
+// What the probe look renders: one half of full scale, truncated.
+void ExpectProbed(Image<unsigned char> const& result, Probe const& probe, int blocks) {
+    EXPECT_GT(blocks, 1);
+    IntRect const& b = result.Bounds();
+    EXPECT_EQ(probe.pixels, static_cast<long>(b.Width()) * b.Height());
+    for (unsigned char sample : imaging_test::Samples(result)) ASSERT_EQ(sample, 127);
+}
+
+FilterParameters FullIntensity() {
+    FilterParameters parameters;
+    parameters.SetParameter("Intn"_key, 100);
+    return parameters;
+}
+
+Image<unsigned char> Photo() {
+    return imaging_test::PatternImage<unsigned char>(imaging_test::Rgb(), IntRect(0, 0, 2600, 90));
+}
+
+TEST(FilmLook, EveryBlockOfAColorFilmRenderDrivesTheLookInItsContext) {
+    ColorFilmRenderPipeline<unsigned char> pipeline(nullptr);
+    RenderContext context(pipeline.NewState(nullptr));
+    auto& state = dynamic_cast<SharedParameters<unsigned char>&>(*context.state);
+    auto const probe = std::make_shared<Probe>();
+    state.look.Get([&] {
+        ColorFilmLook look;
+        look.steps.push_back({probe, {}, std::nullopt});
+        return look;
+    });
+    int blocks = 0;
+    Image<unsigned char> const result = Render(pipeline, context, FullIntensity(), Photo(), blocks);
+    ExpectProbed(result, *probe, blocks);
+}
+
+TEST(FilmLook, EveryBlockOfABlackAndWhiteRenderDrivesTheLookInItsContext) {
+    BlackAndWhiteRenderPipeline<unsigned char> pipeline(nullptr);
+    RenderContext context(pipeline.NewState(nullptr));
+    auto& state = dynamic_cast<BlackAndWhiteState<unsigned char>&>(*context.state);
+    FilterParameters const parameters = FullIntensity();
+    Image<unsigned char> const photo = Photo();
+    RenderParameters<unsigned char> record;
+    record.parameters = &parameters;
+    record.layerRect = record.documentRect = record.scaledLayerRect = photo.Bounds();
+    auto const probe = std::make_shared<Probe>();
+    state.look.Get([&] {
+        auto look = BlackAndWhiteLook<unsigned char>::Make(record, photo.organization);
+        look.steps = {{probe, {}, std::nullopt}};
+        return look;
+    });
+    int blocks = 0;
+    Image<unsigned char> const result = Render(pipeline, context, parameters, photo, blocks);
+    ExpectProbed(result, *probe, blocks);
+}
+
+// A render that finds no look in its context makes it while it renders, and
+// keeps it there for every later block.
+TEST(FilmLook, ARenderMakesItsLookOnce) {
+    ColorFilmRenderPipeline<unsigned char> pipeline(nullptr);
+    RenderContext context(pipeline.NewState(nullptr));
+    int blocks = 0;
+    Render(pipeline, context, FullIntensity(), Photo(), blocks);
+    EXPECT_GT(blocks, 1);
+    auto& state = dynamic_cast<SharedParameters<unsigned char>&>(*context.state);
+    ColorFilmLook const& look = state.look.Get([] {
+        ADD_FAILURE() << "the render left no look";
+        return ColorFilmLook();
+    });
+    EXPECT_EQ(look.steps.size(), 11u);
+    EXPECT_TRUE(look.dust.has_value());
+}
+
+}  // namespace
