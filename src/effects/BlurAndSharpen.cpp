@@ -7,6 +7,7 @@
 #include "effects/FilmRenderValues.h"
 #include "framework/ParameterKey.h"
 #include "imaging/GaussianBlur.h"
+#include "imaging/NumericHelpers.h"
 #include "imaging/ParallelFor.h"
 #include "imaging/UnsharpMask.h"
 
@@ -38,12 +39,6 @@ void CopyPixels(Image<float> const& from, Image<float>& to, int threads) {
     EachRow(b, threads, [&](int y) {
         std::memcpy(to.At(b.left, y), from.At(b.left, y), rowSamples * sizeof(float));
     });
-}
-
-// v rounded up and converted to int, never above limit.
-int CeilingAtMost(double v, int limit) {
-    if (!(v > 0.0)) return 0;
-    return v >= limit ? limit : static_cast<int>(std::ceil(v));
 }
 
 float Clamped01(float v) {
@@ -315,24 +310,9 @@ void BlurAndSharpen(RenderParameters<T>* params, ProgressRange& blurRange,
                         params->threads});
 }
 
-template <class T>
-void BlurAndSharpenChannel(RenderParameters<T>* params, ProgressRange& blurRange,
-                           Image<float>& plane) {
-    BlurAndSharpenOperation const focus(*params->parameters,
-                                        OperationFrame::Of(*params, plane.organization), true);
-    focus.ApplyChannel(
-        plane, {*params->abortTester, [&](int) { return ProgressRange(&blurRange, 0.0, 1.0); },
-                params->threads});
-}
-
 template void BlurAndSharpen(RenderParameters<unsigned char>*, ProgressRange&, ProgressRange&,
                              Image<float>&, bool);
 template void BlurAndSharpen(RenderParameters<unsigned short>*, ProgressRange&, ProgressRange&,
                              Image<float>&, bool);
 template void BlurAndSharpen(RenderParameters<float>*, ProgressRange&, ProgressRange&,
                              Image<float>&, bool);
-template void BlurAndSharpenChannel(RenderParameters<unsigned char>*, ProgressRange&,
-                                    Image<float>&);
-template void BlurAndSharpenChannel(RenderParameters<unsigned short>*, ProgressRange&,
-                                    Image<float>&);
-template void BlurAndSharpenChannel(RenderParameters<float>*, ProgressRange&, Image<float>&);

@@ -20,18 +20,11 @@ void BlurAndSharpen(RenderParameters<T>* params, ProgressRange& blurRange,
 // blur or sharpening is on.
 bool BlurAndSharpenActs(FilterParameters const& parameters);
 
-// Whether BlurAndSharpen on an image of this layout is BlurAndSharpenChannel
-// on each of its channels apart: it does not sharpen (which mixes channels),
-// and there is no alpha to weigh the colours by.
+// Whether BlurAndSharpen on an image of this layout is its work on each of
+// its channels apart: it does not sharpen (which mixes channels), and there
+// is no alpha to weigh the colours by.
 bool BlurAndSharpenWorksByChannel(FilterParameters const& parameters,
                                   PixelOrganization const& layout);
-
-// BlurAndSharpen's work (colour form) on one colour channel of an image
-// alone, where it works channel by channel: `plane` holds that channel's
-// sample of every pixel.
-template <class T>
-void BlurAndSharpenChannel(RenderParameters<T>* params, ProgressRange& blurRange,
-                           Image<float>& plane);
 
 // The focus stage of a render, its widths and strengths read once: the
 // operation BlurAndSharpen applies. Its progress has two parts, the glow and

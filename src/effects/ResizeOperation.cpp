@@ -52,10 +52,12 @@ bool ResizeOperation::KeepsSize(double factor, IntRect const& layer) {
     return factor > 0.0 && layer.ScaledWithRounding(std::min(factor, kLargestFactor)) == layer;
 }
 
-ResizeOperation::ResizeOperation(FilterParameters const& parameters, IntRect const& scaledLayer)
+ResizeOperation::ResizeOperation(FilterParameters const& parameters, IntRect const& scaledLayer,
+                                 bool channelsApart)
     : factor(parameters.GetParameter<double>("IMrs"_key)),
       layer(scaledLayer),
-      keepsSize(KeepsSize(factor, scaledLayer)) {}
+      keepsSize(KeepsSize(factor, scaledLayer)),
+      channelsApart(channelsApart) {}
 
 IntRect ResizeOperation::Source(IntRect const& needed) const {
     if (!(factor > 0.0)) return {};

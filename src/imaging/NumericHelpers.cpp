@@ -28,6 +28,11 @@ int RoundHalfUp(double v) {
     return static_cast<int>(std::floor(v + 0.5));
 }
 
+int CeilingAtMost(double v, int limit) {
+    if (!(v > 0.0)) return 0;
+    return v >= limit ? limit : static_cast<int>(std::ceil(v));
+}
+
 bool IsPowerOf2(int n) {
     return n > 0 && std::has_single_bit(static_cast<unsigned>(n));
 }

@@ -11,6 +11,8 @@ float Positive_fMod(float a, float m);
 
 // The nearest whole number; halves round up, towards positive infinity.
 int RoundHalfUp(double v);
+// v rounded up and converted to int, never above limit; 0 for v not above 0.
+int CeilingAtMost(double v, int limit);
 
 bool IsPowerOf2(int n);
 int Log2Floor(int n);

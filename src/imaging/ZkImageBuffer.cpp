@@ -71,8 +71,7 @@ void ZkImageBuffer::CopyFrom(IntRect const& rect, ZkImageBuffer const& source) {
     IntRect const region = rect.Intersection(source.bounds).Intersection(bounds);
     if (region.IsEmpty()) return;
     // A render over its own source copies a block onto itself.
-    if (PixelAddress(region.left, region.top) ==
-            source.PixelAddress(region.left, region.top) &&
+    if (PixelAddress(region.left, region.top) == source.PixelAddress(region.left, region.top) &&
         rowBytes == source.rowBytes) {
         return;
     }

@@ -6,20 +6,12 @@
 #include "imaging/ParallelFor.h"
 #include "pipelines/BlackAndWhiteMainRenderStage.h"
 #include "pipelines/FilmWorkingImage.h"
+#include "pipelines/OperationCalls.h"
 
 namespace {
 
-// Stands in for a task that was given no progress sink, and for the bands
-// of a step, whose progress the task reports when the step ends.
-class NoProgress : public ProgressUpdateSink {
-public:
-    void Update(double) override {}
-};
-
-// One call of an operation with one progress range for all its parts.
-OperationRun OneCall(AbortTester const& abort, ProgressUpdateSink& sink, int threads = 1) {
-    return {abort, [&sink](int) { return ProgressRange(&sink, 0.0, 1.0); }, threads};
-}
+using OperationCalls::NoProgress;
+using OperationCalls::OneCall;
 
 }  // namespace
 

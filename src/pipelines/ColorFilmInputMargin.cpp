@@ -6,6 +6,7 @@
 #include "effects/BlurAndSharpen.h"
 #include "effects/FilmRenderValues.h"
 #include "framework/ParameterKey.h"
+#include "imaging/NumericHelpers.h"
 
 namespace ColorFilmInputMargin {
 
@@ -15,12 +16,6 @@ constexpr int kFixed = 14;
 
 int LongerSide(IntRect const& rect) {
     return std::max(0, std::max(rect.Width(), rect.Height()));
-}
-
-// v rounded up and converted to int, never above limit.
-int CeilingAtMost(double v, int limit) {
-    if (!(v > 0.0)) return 0;
-    return v >= limit ? limit : static_cast<int>(std::ceil(v));
 }
 
 }  // namespace
@@ -42,10 +37,6 @@ int EffectsTerm(FilterParameters const& parameters, IntRect const& document) {
     }
     float const sum = eta + (rho + sigma);
     return CeilingAtMost(std::ceil(4.0f * sum), 1 << 30);
-}
-
-int BlurReach(double sigma) {
-    return FilmFocus::BlurReach(sigma);
 }
 
 int ExactEffectsTerm(FilterParameters const& parameters, IntRect const& document,

@@ -24,10 +24,6 @@ int EffectsMargin(FilterParameters const& parameters, IntRect const& document, d
 // The effects' term from their full-resolution widths: ceil(4 × sum).
 int EffectsTerm(FilterParameters const& parameters, IntRect const& document);
 
-// How far a Gaussian blur of this render-pixel sigma carries a change, to
-// the last bit of its float result.
-int BlurReach(double sigma);
-
 // The effects' reach at render resolution: the sum of their blurs' reaches.
 int ExactEffectsTerm(FilterParameters const& parameters, IntRect const& document, double downscale);
 

@@ -27,7 +27,7 @@ ColorFilmLook ColorFilmLook::ColorFilm(FilterParameters const& parameters,
                   Tone(parameters),
                   ColorFilter(parameters),
                   BlurAndSharpen(parameters, frame),
-                  Clamp(),
+                  Clamp(frame),
                   Resize(parameters, frame),
                   Grain(parameters, frame),
                   Layers(textureAndFrame, frame)};
@@ -71,12 +71,15 @@ Step ColorFilmLook::BlurAndSharpen(FilterParameters const& parameters,
             std::nullopt};
 }
 
-Step ColorFilmLook::Clamp() {
-    return {std::make_shared<ColourClampOperation>(), {}, std::nullopt};
+Step ColorFilmLook::Clamp(OperationFrame const& frame) {
+    return {std::make_shared<ColourClampOperation>(!frame.layout.hasAlpha), {}, std::nullopt};
 }
 
 Step ColorFilmLook::Resize(FilterParameters const& parameters, OperationFrame const& frame) {
-    return {std::make_shared<ResizeOperation>(parameters, frame.scaledLayerRect), {}, std::nullopt};
+    return {std::make_shared<ResizeOperation>(parameters, frame.scaledLayerRect,
+                                              !frame.layout.hasAlpha),
+            {},
+            std::nullopt};
 }
 
 Step ColorFilmLook::Grain(FilterParameters const& parameters, OperationFrame const& frame) {

@@ -32,7 +32,7 @@ struct ColorFilmLook {
     static Step Tone(FilterParameters const& tone);
     static Step ColorFilter(FilterParameters const& parameters);
     static Step BlurAndSharpen(FilterParameters const& parameters, OperationFrame const& frame);
-    static Step Clamp();
+    static Step Clamp(OperationFrame const& frame);
     static Step Resize(FilterParameters const& parameters, OperationFrame const& frame);
     static Step Grain(FilterParameters const& parameters, OperationFrame const& frame);
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
+#include <utility>
 
 #include "effects/ColorFilterOperation.h"
 #include "effects/ColorGrain.h"
@@ -18,22 +19,13 @@
 #include "pipelines/ColorFilmInputMargin.h"
 #include "pipelines/ColorFilmProgressShares.h"
 #include "pipelines/FilmWorkingImage.h"
+#include "pipelines/OperationCalls.h"
 #include "pipelines/SharedParameters.h"
 
 namespace {
 
-// Stands in for a task that was given no progress sink, and for the bands
-// of a step, whose progress the task reports when the step ends.
-class NoProgress : public ProgressUpdateSink {
-public:
-    void Update(double) override {}
-};
-
-// One call of an operation with one progress range for all its parts.
-OperationRun OneCall(AbortTester const& abort, ProgressUpdateSink& sink, int threads = 1,
-                     IntRect const& block = IntRect()) {
-    return {abort, [&sink](int) { return ProgressRange(&sink, 0.0, 1.0); }, threads, block};
-}
+using OperationCalls::NoProgress;
+using OperationCalls::OneCall;
 
 // The rows a band of a channel-by-channel block works out at a time: few
 // enough that every channel of them stays small.
@@ -92,25 +84,10 @@ std::vector<std::size_t> ColorFilmMainRenderStageTask<T>::ActingSteps(
 }
 
 template <class T>
-void ColorFilmMainRenderStageTask<T>::ProcessBlock(ColorFilmLook const& look) {
-    if (!this->tileImage) return;
-    std::vector<Step> const& steps = look.steps;
-    RenderParameters<T> params = *this->parameters;
-    params.threads = threads;
-    AbortTester const& abort = *params.abortTester;
-    abort.TestThrow();
-    Image<T>& tile = *this->tileImage;
-    Image<T> const& input = *params.input;
-    IntRect const& block = tile.Bounds();
-
+IntRect ColorFilmMainRenderStageTask<T>::WorkingArea(RenderParameters<T> const& params,
+                                                     std::vector<Step> const& steps,
+                                                     IntRect const& block) {
     FilterParameters const& parameters = *params.parameters;
-    ColorFilmProgressShares const shares(parameters);
-    NoProgress none;
-    ProgressUpdateSink* const sink = this->progress ? this->progress.get() : &none;
-    StepRange const range = [&](Share share) {
-        return ProgressRange(sink, shares.From(share), shares.To(share));
-    };
-    StepRange const silent = [&](Share) { return ProgressRange(&none, 0.0, 1.0); };
     int const margin = ColorFilmInputMargin::Margin(parameters, params.documentRect,
                                                     params.scaledLayerRect, params.downscale);
     IntRect workingRect = FilmWorkingImage::WorkingRect(block, margin, params);
@@ -125,6 +102,118 @@ void ColorFilmMainRenderStageTask<T>::ProcessBlock(ColorFilmLook const& look) {
                                     .Expanded(ColorFilmInputMargin::EffectsMargin(
                                         parameters, params.documentRect, params.downscale))
                                     .Union(block));
+    return workingRect;
+}
+
+template <class T>
+auto ColorFilmMainRenderStageTask<T>::PlanBlock(RenderParameters<T> const& params,
+                                                std::vector<Step> const& steps,
+                                                IntRect const& block, std::size_t most)
+    -> BlockPlan {
+    std::vector<std::size_t> const acting = ActingSteps(steps);
+    auto const neighbours = [&](std::size_t a) { return steps[a].operation->ReadsNeighbours(); };
+    auto const first = std::find_if(acting.begin(), acting.end(), neighbours);
+    // Steps that work pixel by pixel hold only a few rows at a time.
+    if (first == acting.end()) return {{block}, false};
+    auto const end = std::find_if(acting.rbegin(), acting.rend(), neighbours).base();
+    bool const channelForm = std::all_of(
+        first, end, [&](std::size_t a) { return steps[a].operation->WorksByChannel(); });
+    bool const onlyBlurs = std::all_of(
+        first, end, [&](std::size_t a) { return neighbours(a) && !steps[a].operation->Resizes(); });
+    bool const blurs = std::any_of(
+        first, end, [&](std::size_t a) { return neighbours(a) && !steps[a].operation->Resizes(); });
+    std::size_t const channels =
+        static_cast<std::size_t>(std::max(1, params.input->organization.totalChannels));
+    // What a part's working images take at most: the working image and,
+    // with a blur, a scratch as large (sharpening's); or, a channel at a
+    // time, the channel, a blur's one-channel scratch and the part's pixels.
+    auto const bytes = [&](IntRect const& part, bool byChannel) {
+        IntRect const working = WorkingArea(params, steps, part);
+        std::size_t const area = static_cast<std::size_t>(working.Width()) *
+                                 static_cast<std::size_t>(working.Height()) * sizeof(float);
+        std::size_t const pixels = static_cast<std::size_t>(part.Width()) *
+                                   static_cast<std::size_t>(part.Height()) * sizeof(float);
+        std::size_t const scratch = blurs ? 1 : 0;
+        return byChannel ? (1 + scratch) * area + channels * pixels
+                         : (1 + scratch) * channels * area;
+    };
+    // Blurs alone are worked a channel at a time wherever they can; with the
+    // resize or a clamp among them only where the whole image would not fit.
+    BlockPlan plan{{block}, channelForm && !onlyBlurs && bytes(block, false) > most};
+    bool const byChannel = channelForm && (onlyBlurs || plan.channelsToSaveMemory);
+    // Halves of the longer side until every part's images fit.
+    std::vector<IntRect>& parts = plan.parts;
+    for (std::size_t i = 0; i < parts.size();) {
+        IntRect const part = parts[i];
+        bool const wide = part.Width() >= part.Height();
+        int const side = wide ? part.Width() : part.Height();
+        if (side < 2 * kPartSideAtLeast || bytes(part, byChannel) <= most) {
+            ++i;
+            continue;
+        }
+        int const middle = (wide ? part.left : part.top) + side / 2;
+        IntRect first = part, second = part;
+        if (wide) {
+            first.right = second.left = middle;
+        } else {
+            first.bottom = second.top = middle;
+        }
+        parts[i] = first;
+        parts.insert(parts.begin() + static_cast<std::ptrdiff_t>(i) + 1, second);
+    }
+    return plan;
+}
+
+template <class T>
+void ColorFilmMainRenderStageTask<T>::ProcessBlock(ColorFilmLook const& look) {
+    if (!this->tileImage) return;
+    RenderParameters<T> params = *this->parameters;
+    params.threads = threads;
+    params.abortTester->TestThrow();
+    ColorFilmProgressShares const shares(*params.parameters);
+    NoProgress none;
+    ProgressUpdateSink* const sink = this->progress ? this->progress.get() : &none;
+    IntRect const& layer = params.scaledLayerRect;
+    std::size_t const most =
+        workingBytesAtMost
+            ? workingBytesAtMost
+            : std::max(kWorkingBytesAtLeast, kWorkingBytesPerLayerPixel *
+                                                 static_cast<std::size_t>(layer.Width()) *
+                                                 static_cast<std::size_t>(layer.Height()));
+    BlockPlan const plan = PlanBlock(params, look.steps, this->tileImage->Bounds(), most);
+    std::size_t const count = plan.parts.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        // Each part has its piece of every share, in turn.
+        ShareBounds const bounds = [&](Share share) {
+            double const from = shares.From(share);
+            double const to = shares.To(share);
+            double const width = (to - from) / static_cast<double>(count);
+            return std::pair(from + width * static_cast<double>(i),
+                             i + 1 == count ? to : from + width * static_cast<double>(i + 1));
+        };
+        Image<T> tile(*this->tileImage, plan.parts[i]);
+        ProcessPart(look, params, bounds, sink, tile, plan.channelsToSaveMemory);
+    }
+}
+
+template <class T>
+void ColorFilmMainRenderStageTask<T>::ProcessPart(ColorFilmLook const& look,
+                                                  RenderParameters<T> const& params,
+                                                  ShareBounds const& bounds,
+                                                  ProgressUpdateSink* sink, Image<T>& tile,
+                                                  bool channelsToSaveMemory) {
+    std::vector<Step> const& steps = look.steps;
+    AbortTester const& abort = *params.abortTester;
+    Image<T> const& input = *params.input;
+    IntRect const& block = tile.Bounds();
+
+    NoProgress none;
+    StepRange const range = [&](Share share) {
+        auto const [from, to] = bounds(share);
+        return ProgressRange(sink, from, to);
+    };
+    StepRange const silent = [&](Share) { return ProgressRange(&none, 0.0, 1.0); };
+    IntRect workingRect = WorkingArea(params, steps, block);
     // The steps' shares are reported when the block has working pixels.
     bool const reporting = !workingRect.IsEmpty();
     std::size_t reported = 0;
@@ -194,10 +283,13 @@ void ColorFilmMainRenderStageTask<T>::ProcessBlock(ColorFilmLook const& look) {
     };
 
     // When every step that reads neighbours works channel by channel, the
-    // working image is held one channel at a time.
+    // working image is held one channel at a time; so too with a resize or a
+    // clamp among them where the block would not fit otherwise.
     bool byChannel = blockOnly > 0;
     for (std::size_t a = firstNeighbour; a < blockOnly; ++a) {
-        byChannel = byChannel && readsNeighbours(a) && steps[acting[a]].operation->WorksByChannel();
+        FilmOperation const& operation = *steps[acting[a]].operation;
+        byChannel = byChannel && operation.WorksByChannel() &&
+                    (channelsToSaveMemory || (readsNeighbours(a) && !operation.Resizes()));
     }
 
     if (blockOnly == 0 || workingRect.IsEmpty()) {
@@ -250,16 +342,24 @@ void ColorFilmMainRenderStageTask<T>::ProcessBlock(ColorFilmLook const& look) {
             });
             // The channel's part of each neighbouring step's share.
             StepRange const channelRange = [&](Share share) {
-                double const from = shares.From(share);
-                double const width = (shares.To(share) - from) / channels;
+                auto const [from, to] = bounds(share);
+                double const width = (to - from) / channels;
                 return ProgressRange(sink, from + width * c, from + width * (c + 1));
             };
             for (std::size_t a = firstNeighbour; a < blockOnly; ++a) {
-                reportUpTo(acting[a]);
                 Step const& step = steps[acting[a]];
+                if (!readsNeighbours(a)) {
+                    ForEachRowBand(workingRect, threads, [&](IntRect const& band) {
+                        abort.TestThrow();
+                        Image<float> rows(plane, band);
+                        step.operation->ApplyChannel(rows, OneCall(abort, none));
+                    });
+                    continue;
+                }
+                reportUpTo(acting[a]);
                 step.operation->ApplyChannel(
-                    plane,
-                    {abort, [&](int part) { return channelRange(step.parts[part]); }, threads});
+                    plane, {abort, [&](int part) { return channelRange(step.parts[part]); },
+                            threads, block});
             }
             ForEachRowBand(blockArea, threads, [&](IntRect const& band) {
                 abort.TestThrow();
@@ -313,20 +413,9 @@ void ColorFilmMainRenderStageTask<T>::FilmStrip(RenderParameters<T>* params, Pro
 }
 
 template <class T>
-bool ColorFilmMainRenderStageTask<T>::FilmStripActs(FilterParameters const& parameters,
-                                                    PixelOrganization const& layout) {
-    return FilmStripOperation::ActsOn(parameters, layout);
-}
-
-template <class T>
 void ColorFilmMainRenderStageTask<T>::ColorFilter(RenderParameters<T>* params, ProgressRange& range,
                                                   Image<float>& image) {
     ColorFilterOperation(*params->parameters).Apply(image, OneCall(*params->abortTester, range));
-}
-
-template <class T>
-bool ColorFilmMainRenderStageTask<T>::ColorFilterActs(FilterParameters const& parameters) {
-    return ColorFilterOperation::ActsOn(parameters);
 }
 
 template <class T>

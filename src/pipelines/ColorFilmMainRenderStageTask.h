@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "effects/FilmOperation.h"
@@ -49,17 +50,17 @@ public:
     static bool ResizeKeepsSize(RenderParameters<T> const& params);
     // The colours recorded by up to three film strips and combined through their dyes.
     void FilmStrip(RenderParameters<T>* params, ProgressRange& range, Image<float>& image);
-    // Whether FilmStrip changes an image of this layout: a strip is on.
-    static bool FilmStripActs(FilterParameters const& parameters, PixelOrganization const& layout);
     // A lens filter colour, then saturation by hue.
     void ColorFilter(RenderParameters<T>* params, ProgressRange& range, Image<float>& image);
-    // Whether ColorFilter changes anything: a filter or a saturation is set.
-    static bool ColorFilterActs(FilterParameters const& parameters);
     // Seeded colour noise in hue, saturation and brightness, by brightness band.
     void Grain(RenderParameters<T>* params, ProgressRange& range, Image<float>& image);
 
     // The threads the task's steps may use.
     int threads = 1;
+    // The most a block's working images may take before it is worked in
+    // parts; 0: kWorkingBytesPerLayerPixel per pixel of the layer, and never
+    // fewer than kWorkingBytesAtLeast.
+    std::size_t workingBytesAtMost = 0;
 
 protected:
     using Share = ColorFilmProgressShares::Share;
@@ -72,7 +73,34 @@ protected:
     // steps in their order and blended back at the output intensity, then
     // dust and scratches (when the look has them) and the selection mask on
     // the block.
+    // A block whose working images would take too much memory is worked in
+    // parts, one after the other.
     void ProcessBlock(ColorFilmLook const& look);
+    // The bytes of working images a part may take unless told otherwise:
+    // this many per pixel of the layer, and never fewer than the floor, so
+    // that small photos are not cut.
+    static constexpr std::size_t kWorkingBytesPerLayerPixel = 8;
+    static constexpr std::size_t kWorkingBytesAtLeast = std::size_t{192} << 20;
+    // Parts are not cut below this side.
+    static constexpr int kPartSideAtLeast = 128;
+    // How a block is worked: in these parts, and whether a run of steps with
+    // the resize or a clamp among its blurs is worked a channel at a time
+    // (blurs alone are wherever they can be).
+    struct BlockPlan {
+        std::vector<IntRect> parts;
+        bool channelsToSaveMemory = false;
+    };
+    static BlockPlan PlanBlock(RenderParameters<T> const& params, std::vector<Step> const& steps,
+                               IntRect const& block, std::size_t most);
+    // The working image's area for the pixels of `block`.
+    static IntRect WorkingArea(RenderParameters<T> const& params, std::vector<Step> const& steps,
+                               IntRect const& block);
+    // Where each share of the task's progress lies for one part of its block.
+    using ShareBounds = std::function<std::pair<double, double>(Share)>;
+    // ProcessBlock's work on one part, `tile` its pixels.
+    void ProcessPart(ColorFilmLook const& look, RenderParameters<T> const& params,
+                     ShareBounds const& bounds, ProgressUpdateSink* sink, Image<T>& tile,
+                     bool channelsToSaveMemory);
     // The indexes of the steps that change anything, in their order.
     static std::vector<std::size_t> ActingSteps(std::vector<Step> const& steps);
 

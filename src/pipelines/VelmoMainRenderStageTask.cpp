@@ -42,7 +42,7 @@ ColorFilmLook VelmoMainRenderStageTask<T>::MakeLook() {
         if (film) steps.push_back(ColorFilmLook::ColorFilter(parameters));
         if (lens) steps.push_back(ColorFilmLook::BlurAndSharpen(parameters, render));
     }
-    steps.push_back(ColorFilmLook::Clamp());
+    steps.push_back(ColorFilmLook::Clamp(render));
     if (lens) steps.push_back(ColorFilmLook::Grain(parameters, render));
     if (frame) {
         steps.push_back(ColorFilmLook::Resize(parameters, render));

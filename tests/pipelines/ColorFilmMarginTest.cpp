@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "effects/BlurAndSharpen.h"
 #include "framework/ParameterKey.h"
 #include "pipelines/ColorFilmInputMargin.h"
 
@@ -77,10 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
         MarginCase{"BlurWidened", {{"CFbo"_key, 100}}, k3000x2000, 1.0, 14 + 30}));
 
 TEST(BlurReach, DirectKernelTwoPixelsRecursiveSixteenSigma) {
-    EXPECT_EQ(ColorFilmInputMargin::BlurReach(0.0), 0);
-    EXPECT_EQ(ColorFilmInputMargin::BlurReach(0.35), 2);
-    EXPECT_EQ(ColorFilmInputMargin::BlurReach(0.5), 12);
-    EXPECT_EQ(ColorFilmInputMargin::BlurReach(10.0), 164);
+    EXPECT_EQ(FilmFocus::BlurReach(0.0), 0);
+    EXPECT_EQ(FilmFocus::BlurReach(0.35), 2);
+    EXPECT_EQ(FilmFocus::BlurReach(0.5), 12);
+    EXPECT_EQ(FilmFocus::BlurReach(10.0), 164);
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ public:
                 {"tone", ColorFilmLook::Tone(p)},
                 {"colour filter", ColorFilmLook::ColorFilter(p)},
                 {"blur", ColorFilmLook::BlurAndSharpen(p, frame)},
-                {"clamp", ColorFilmLook::Clamp()},
+                {"clamp", ColorFilmLook::Clamp(frame)},
                 {"grain", ColorFilmLook::Grain(p, frame)},
                 {"resize", ColorFilmLook::Resize(p, frame)}};
     }

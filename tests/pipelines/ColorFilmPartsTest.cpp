@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "effects/MultipleLayers.h"
+#include "framework/ParameterKey.h"
+#include "imaging/ImageTestSupport.h"
+#include "pipelines/SteppedColorFilmTask.h"
+
+// A block whose working images would take more than its task may hold is
+// worked in parts, one after the other: its pixels come out as they do from
+// the whole block, and its progress ends where it did.
+namespace {
+
+using imaging_test::NeverAbort;
+using imaging_test::PatternImage;
+using imaging_test::Samples;
+using pipelines_test::LayerRecord;
+using pipelines_test::NeutralLook;
+using pipelines_test::SteppedTask;
+
+struct PartsCase {
+    char const* label;
+    double resize;
+    double sharpen;
+    // With the resize among the blurs, the block is held a channel at a time
+    // only to save memory.
+    bool channelsToSaveMemory;
+};
+
+void PrintTo(PartsCase const& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class Recorder : public ProgressUpdateSink {
+public:
+    void Update(double fraction) override {
+        std::lock_guard lock(mutex);
+        values.push_back(fraction);
+    }
+    std::vector<double> values;
+
+private:
+    std::mutex mutex;
+};
+
+template <class T>
+class PlannedTask : public SteppedTask<T> {
+public:
+    using SteppedTask<T>::SteppedTask;
+    using SteppedTask<T>::PlanBlock;
+};
+
+struct Rendered {
+    std::vector<double> samples;
+    std::vector<double> progress;
+};
+
+class Parts : public testing::TestWithParam<PartsCase> {
+protected:
+    FilterParameters Look() const {
+        PartsCase const& c = GetParam();
+        FilterParameters parameters = NeutralLook();
+        parameters.SetParameter("EXva"_key, 40.0);
+        parameters.SetParameter("CFbo"_key, 70.0);
+        parameters.SetParameter("CFbr"_key, 40.0);
+        parameters.SetParameter("CFsa"_key, c.sharpen);
+        parameters.SetParameter("IMrs"_key, c.resize);
+        return parameters;
+    }
+
+    template <class T>
+    Rendered Render(RenderParameters<T>& params, std::size_t most) {
+        params.output = std::make_shared<Image<T>>(imaging_test::Rgb(), block);
+        PlannedTask<T> task(nullptr, &params);
+        task.threads = 3;
+        task.workingBytesAtMost = most;
+        task.tileImage = std::make_shared<Image<T>>(*params.output, block);
+        auto const recorder = std::make_shared<Recorder>();
+        task.SetProgress(recorder);
+        MultipleLayers layers;
+        task.Render(layers, false);
+        Rendered r;
+        for (T v : Samples(*params.output)) r.samples.push_back(static_cast<double>(v));
+        r.progress = recorder->values;
+        return r;
+    }
+
+    template <class T>
+    void Check() {
+        PartsCase const& c = GetParam();
+        FilterParameters const parameters = Look();
+        NeverAbort never;
+        RenderParameters<T> params = LayerRecord<T>(parameters, never, layer, 5);
+        params.input = std::make_shared<Image<T>>(PatternImage<T>(imaging_test::Rgb(), layer));
+
+        // Nothing a test image takes comes near the default bound.
+        Rendered const whole = Render(params, 0);
+        Rendered const parts = Render(params, 1);
+
+        PlannedTask<T> task(nullptr, &params);
+        task.tileImage = std::make_shared<Image<T>>(imaging_test::Rgb(), block);
+        std::vector<typename PlannedTask<T>::Step> steps;
+        MultipleLayers layers;
+        for (auto const& [name, step] : task.Steps(layers)) steps.push_back(step);
+        auto const plan = PlannedTask<T>::PlanBlock(params, steps, block, 1);
+        EXPECT_GE(plan.parts.size(), 4u) << c.label;
+        EXPECT_EQ(plan.channelsToSaveMemory, c.channelsToSaveMemory) << c.label;
+
+        EXPECT_EQ(parts.samples, whole.samples) << c.label;
+        std::vector<double> untouched;
+        for (T v : Samples(PatternImage<T>(imaging_test::Rgb(), block))) {
+            untouched.push_back(static_cast<double>(v));
+        }
+        EXPECT_NE(whole.samples, untouched) << c.label;
+
+        ASSERT_FALSE(parts.progress.empty());
+        ASSERT_FALSE(whole.progress.empty());
+        EXPECT_DOUBLE_EQ(parts.progress.back(), whole.progress.back()) << c.label;
+    }
+
+    IntRect const layer{0, 0, 600, 400};
+    IntRect const block{40, 30, 560, 330};
+};
+
+TEST_P(Parts, GiveTheWholeBlocksPixels) {
+    Check<unsigned char>();
+    Check<unsigned short>();
+    Check<float>();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Parts,
+                         testing::Values(PartsCase{"BlurByChannel", 1.0, 0.0, false},
+                                         PartsCase{"BlurThenShrink", 0.5, 0.0, true},
+                                         PartsCase{"SharpenedThenEnlarged", 1.5, 40.0, false}));
+
+}  // namespace
