@@ -285,8 +285,8 @@ void BlurAndSharpenOperation::Apply(Image<float>& image, OperationRun const& run
         SharedAbortTester tester(run.abort);
         CopyPixels(image, scratch, run.threads);
         ZkImageUtils::UnsharpMask(scratch, image, image.Bounds(), sharpenRadius, sharpenAmount,
-                                  sharpenThreshold, brightnessOnly, tester, &sharpenRange, 0.0,
-                                  1.0);
+                                  sharpenThreshold, brightnessOnly, tester, &sharpenRange, 0.0, 1.0,
+                                  run.threads);
     }
     if (alpha) Premultiply(image, true, run.threads);
 }

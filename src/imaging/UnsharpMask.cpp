@@ -1,8 +1,10 @@
 #include "imaging/UnsharpMask.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "imaging/GaussianBlur.h"
+#include "imaging/ParallelFor.h"
 #include "imaging/RowWalkProgress.h"
 
 namespace ZkImageUtils {
@@ -108,15 +110,15 @@ void SharpenBrightness(T const* source, PixelOrganization const& sourceLayout, T
 template <class T>
 ZkResult UnsharpMask(Image<T> const& source, Image<T>& result, IntRect const& rect, double sigma,
                      double amount, double threshold, bool brightnessOnly, AbortTester& tester,
-                     ProgressUpdateSink* sink, double from, double to) {
+                     ProgressUpdateSink* sink, double from, double to, int threads) {
     double const middle = from + (to - from) * 0.5;
-    ZkResult const blurred = GaussianBlur(result, sigma, tester, true, sink, from, middle);
+    ZkResult const blurred =
+        GaussianBlur(result, sigma, tester, true, sink, from, middle, std::max(1, threads));
     if (blurred != kZkSuccess) return blurred;
 
     if (rect.IsEmpty()) return blurred;
-    RowWalkProgress progress(sink, rect, middle, to);
     BrightnessChannels const written = WrittenChannels(source.organization);
-    for (int y = rect.top; y < rect.bottom; ++y) {
+    auto const sharpenRow = [&](int y) {
         T const* in = source.At(rect.left, y);
         T* out = result.At(rect.left, y);
         for (int x = rect.left; x < rect.right;
@@ -128,12 +130,24 @@ ZkResult UnsharpMask(Image<T> const& source, Image<T>& result, IntRect const& re
                 SharpenChannels(in, out, result.organization, amount, threshold);
             }
         }
-        progress.RowDone();
+    };
+    if (threads <= 1) {
+        RowWalkProgress progress(sink, rect, middle, to);
+        for (int y = rect.top; y < rect.bottom; ++y) {
+            sharpenRow(y);
+            progress.RowDone();
+        }
+        return blurred;
     }
+    ForEachRowBand(rect, threads, [&](IntRect const& band) {
+        tester.TestThrow();
+        for (int y = band.top; y < band.bottom; ++y) sharpenRow(y);
+    });
+    if (sink) sink->Update(to);
     return blurred;
 }
 
 template ZkResult UnsharpMask(Image<float> const&, Image<float>&, IntRect const&, double, double,
-                              double, bool, AbortTester&, ProgressUpdateSink*, double, double);
+                              double, bool, AbortTester&, ProgressUpdateSink*, double, double, int);
 
 }  // namespace ZkImageUtils

@@ -16,10 +16,13 @@ namespace ZkImageUtils {
 // (half at the threshold). brightnessOnly sharpens the brightness of the
 // colour space and scales the colour channels by it. Pixels outside rect keep
 // the blurred values. The blur takes the first half of the progress range;
-// its cancel leaves as RenderAbortException. Only the float instance exists.
+// its cancel leaves as RenderAbortException. With threads above 1 the blur
+// and the rows spread over up to that many threads, with the same result;
+// the rows then report their half when they are all done, and tester must
+// answer from any thread. Only the float instance exists.
 template <class T>
 ZkResult UnsharpMask(Image<T> const& source, Image<T>& result, IntRect const& rect, double sigma,
                      double amount, double threshold, bool brightnessOnly, AbortTester& tester,
-                     ProgressUpdateSink* sink, double from, double to);
+                     ProgressUpdateSink* sink, double from, double to, int threads = 1);
 
 }  // namespace ZkImageUtils

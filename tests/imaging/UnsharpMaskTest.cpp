@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <vector>
+
 #include "imaging/GaussianBlur.h"
 #include "imaging/ImageTestSupport.h"
 #include "imaging/UnsharpMask.h"
@@ -92,6 +95,33 @@ TEST(UnsharpMask, EmptyRectOnlyBlursAndProgressEndsAtTo) {
     ASSERT_EQ(sink.reports.size(), 3u * 16 + 4);
     EXPECT_DOUBLE_EQ(sink.reports[48], 0.625);  // first sharpened row of four
     EXPECT_EQ(sink.reports.back(), 1.0);
+}
+
+// Progress may come from any of the blur's threads.
+struct LockedSink : ProgressUpdateSink {
+    void Update(double fraction) override {
+        std::lock_guard lock(mutex);
+        reports.push_back(fraction);
+    }
+    std::mutex mutex;
+    std::vector<double> reports;
+};
+
+TEST(UnsharpMask, SpreadOverThreadsGivesTheSameSamples) {
+    IntRect const bounds{0, 0, 90, 70}, rect{4, 3, 85, 66};
+    auto const source = PatternImage<float>(Rgb(), bounds);
+    for (bool const brightnessOnly : {false, true}) {
+        auto alone = PatternImage<float>(Rgb(), bounds);
+        auto spread = PatternImage<float>(Rgb(), bounds);
+        NeverAbort tester;
+        UnsharpMask(source, alone, rect, 2.5, 0.8, 0.01, brightnessOnly, tester, nullptr, 0, 1);
+        LockedSink sink;
+        UnsharpMask(source, spread, rect, 2.5, 0.8, 0.01, brightnessOnly, tester, &sink, 0, 1, 4);
+        EXPECT_EQ(Samples(spread), Samples(alone)) << brightnessOnly;
+        std::lock_guard lock(sink.mutex);
+        ASSERT_FALSE(sink.reports.empty());
+        EXPECT_EQ(sink.reports.back(), 1.0);
+    }
 }
 
 TEST(UnsharpMask, CancelDuringTheBlurLeavesAsException) {
