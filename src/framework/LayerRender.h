@@ -89,6 +89,7 @@ private:
     void ChooseOutput(IntRect const& scaledLayer) {
         ProcessConfiguration& c = configuration;
         overSource = MayWriteOverSource(scaledLayer);
+        record.outputOverSource = overSource;
         c.output = overSource ? c.input
                               : std::make_shared<ZkImageBuffer>(scaledLayer, c.input->channelBytes,
                                                                 c.input->channels);

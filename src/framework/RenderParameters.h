@@ -43,4 +43,8 @@ struct RenderParameters {
     int blockCount = 0;
     // The threads a task may spread the steps it runs over the whole block on.
     int threads = 1;
+    // The block's output lies over its source, as the stages allowed
+    // (RenderStage::ReadsOnlyWhereItWrites): a task whose steps read
+    // neighbours would read pixels other blocks have written, and refuses.
+    bool outputOverSource = false;
 };

@@ -1,5 +1,7 @@
 #include "pipelines/BlackAndWhiteMainRenderStageTask.h"
 
+#include <stdexcept>
+
 #include "effects/ToneOperation.h"
 #include "framework/RenderContext.h"
 #include "imaging/ImageMasking.h"
@@ -68,6 +70,9 @@ void BlackAndWhiteMainRenderStageTask<T>::Process() {
         ++blur;
     }
     bool const blurs = blur < steps.size();
+    if (params.outputOverSource && blurs) {
+        throw std::logic_error("A look that reads neighbours was to render over its photo.");
+    }
     if (!blurs) workingRect.Intersect(block);
     std::size_t const afterBlur = blurs ? blur + 1 : steps.size();
     auto const run = [&](std::size_t from, std::size_t to, Image<float>& rows) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 
@@ -114,7 +115,7 @@ auto ColorFilmMainRenderStageTask<T>::PlanBlock(RenderParameters<T> const& param
     auto const neighbours = [&](std::size_t a) { return steps[a].operation->ReadsNeighbours(); };
     auto const first = std::find_if(acting.begin(), acting.end(), neighbours);
     // Steps that work pixel by pixel hold only a few rows at a time.
-    if (first == acting.end()) return {{block}, false};
+    if (first == acting.end()) return {{block}, false, false};
     auto const end = std::find_if(acting.rbegin(), acting.rend(), neighbours).base();
     bool const channelForm = std::all_of(
         first, end, [&](std::size_t a) { return steps[a].operation->WorksByChannel(); });
@@ -139,7 +140,7 @@ auto ColorFilmMainRenderStageTask<T>::PlanBlock(RenderParameters<T> const& param
     };
     // Blurs alone are worked a channel at a time wherever they can; with the
     // resize or a clamp among them only where the whole image would not fit.
-    BlockPlan plan{{block}, channelForm && !onlyBlurs && bytes(block, false) > most};
+    BlockPlan plan{{block}, channelForm && !onlyBlurs && bytes(block, false) > most, true};
     bool const byChannel = channelForm && (onlyBlurs || plan.channelsToSaveMemory);
     // Halves of the longer side until every part's images fit.
     std::vector<IntRect>& parts = plan.parts;
@@ -181,6 +182,9 @@ void ColorFilmMainRenderStageTask<T>::ProcessBlock(ColorFilmLook const& look) {
                                                  static_cast<std::size_t>(layer.Width()) *
                                                  static_cast<std::size_t>(layer.Height()));
     BlockPlan const plan = PlanBlock(params, look.steps, this->tileImage->Bounds(), most);
+    if (params.outputOverSource && plan.readsNeighbours) {
+        throw std::logic_error("A look that reads neighbours was to render over its photo.");
+    }
     std::size_t const count = plan.parts.size();
     for (std::size_t i = 0; i < count; ++i) {
         // Each part has its piece of every share, in turn.

@@ -89,6 +89,8 @@ protected:
     struct BlockPlan {
         std::vector<IntRect> parts;
         bool channelsToSaveMemory = false;
+        // A step that acts reads neighbours.
+        bool readsNeighbours = false;
     };
     static BlockPlan PlanBlock(RenderParameters<T> const& params, std::vector<Step> const& steps,
                                IntRect const& block, std::size_t most);

@@ -28,7 +28,7 @@ namespace {
 using imaging_test::NeverAbort;
 using imaging_test::Samples;
 
-IntRect const kLayer(0, 0, 64, 40);
+IntRect const kFrameLayer(0, 0, 64, 40);
 
 class NoProgress : public ProgressUpdateSink {
 public:
@@ -70,7 +70,8 @@ FilterParameters Look() {
 
 OperationFrame Frame(PixelOrganization const& layout) {
     OperationFrame frame;
-    frame.layerRect = frame.selectionRect = frame.documentRect = frame.scaledLayerRect = kLayer;
+    frame.layerRect = frame.selectionRect = frame.documentRect = frame.scaledLayerRect =
+        kFrameLayer;
     frame.seed = 9;
     frame.layout = layout;
     return frame;
@@ -78,7 +79,7 @@ OperationFrame Frame(PixelOrganization const& layout) {
 
 // Pattern samples stretched to -0.25..1.25, so that the clamps have work.
 Image<float> Working(PixelOrganization const& layout) {
-    Image<float> image = imaging_test::PatternImage<float>(layout, kLayer);
+    Image<float> image = imaging_test::PatternImage<float>(layout, kFrameLayer);
     imaging_test::Fill(image, [](int x, int y, int c) {
         return imaging_test::PatternValue<float>(x, y, c) * 1.5 - 0.25;
     });
@@ -108,7 +109,7 @@ TEST_P(PixelByPixel, TwoHalvesComeOutAsTheWhole) {
     NeverAbort never;
     NoProgress none;
     OperationRun const run(
-        never, [&](int) { return ProgressRange(&none, 0.0, 1.0); }, 2, kLayer);
+        never, [&](int) { return ProgressRange(&none, 0.0, 1.0); }, 2, kFrameLayer);
 
     Image<float> const original = Working(c.layout);
     Image<float> whole = Working(c.layout);
@@ -168,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ResizeOperation, WritesTheBlockAskedForFromTheWholeImage) {
     FilterParameters look = Look();
     look.SetParameter("IMrs"_key, 0.7);
-    ResizeOperation const resize(look, kLayer);
+    ResizeOperation const resize(look, kFrameLayer);
     EXPECT_TRUE(resize.ReadsNeighbours());
     EXPECT_TRUE(resize.Resizes());
     EXPECT_EQ(resize.Clamping(), FilmOperation::Clamps::kNothing);
@@ -176,14 +177,14 @@ TEST(ResizeOperation, WritesTheBlockAskedForFromTheWholeImage) {
     NoProgress none;
     auto const progress = [&](int) { return ProgressRange(&none, 0.0, 1.0); };
     Image<float> whole = Working(imaging_test::Rgb());
-    resize.Apply(whole, OperationRun(never, progress, 3, kLayer));
+    resize.Apply(whole, OperationRun(never, progress, 3, kFrameLayer));
 
     IntRect const block(10, 5, 40, 30);
     Image<float> blockOnly = Working(imaging_test::Rgb());
     resize.Apply(blockOnly, OperationRun(never, progress, 1, block));
     Image<float> const original = Working(imaging_test::Rgb());
-    for (int y = kLayer.top; y < kLayer.bottom; ++y) {
-        for (int x = kLayer.left; x < kLayer.right; ++x) {
+    for (int y = kFrameLayer.top; y < kFrameLayer.bottom; ++y) {
+        for (int x = kFrameLayer.left; x < kFrameLayer.right; ++x) {
             bool const inBlock =
                 x >= block.left && x < block.right && y >= block.top && y < block.bottom;
             Image<float> const& expected = inBlock ? whole : original;
@@ -205,8 +206,8 @@ TEST(BlurAndSharpenOperation, DeclaresItsReachAndItsChannelForm) {
     EXPECT_TRUE(blur.ReadsNeighbours());
     EXPECT_TRUE(blur.WorksByChannel());
     EXPECT_EQ(blur.Reach(),
-              FilmFocus::BlurReach(
-                  std::max(0.35, FilmRenderValues::BlurSigma(look, kLayer) / frame.downscale)));
+              FilmFocus::BlurReach(std::max(
+                  0.35, FilmRenderValues::BlurSigma(look, kFrameLayer) / frame.downscale)));
     EXPECT_GT(blur.Reach(), 0);
 
     look.SetParameter("CFsa"_key, 40.0);
