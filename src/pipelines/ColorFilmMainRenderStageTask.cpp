@@ -123,11 +123,14 @@ auto ColorFilmMainRenderStageTask<T>::PlanBlock(RenderParameters<T> const& param
         first, end, [&](std::size_t a) { return neighbours(a) && !steps[a].operation->Resizes(); });
     bool const blurs = std::any_of(
         first, end, [&](std::size_t a) { return neighbours(a) && !steps[a].operation->Resizes(); });
+    bool const resizes = std::any_of(
+        first, end, [&](std::size_t a) { return neighbours(a) && steps[a].operation->Resizes(); });
     std::size_t const channels =
         static_cast<std::size_t>(std::max(1, params.input->organization.totalChannels));
     // What a part's working images take at most: the working image and,
     // with a blur, a scratch as large (sharpening's); or, a channel at a
     // time, the channel, a blur's one-channel scratch and the part's pixels.
+    // The resize scales the part's pixels apart before it writes them.
     auto const bytes = [&](IntRect const& part, bool byChannel) {
         IntRect const working = WorkingArea(params, steps, part);
         std::size_t const area = static_cast<std::size_t>(working.Width()) *
@@ -135,8 +138,9 @@ auto ColorFilmMainRenderStageTask<T>::PlanBlock(RenderParameters<T> const& param
         std::size_t const pixels = static_cast<std::size_t>(part.Width()) *
                                    static_cast<std::size_t>(part.Height()) * sizeof(float);
         std::size_t const scratch = blurs ? 1 : 0;
-        return byChannel ? (1 + scratch) * area + channels * pixels
-                         : (1 + scratch) * channels * area;
+        std::size_t const scaled = resizes ? (byChannel ? 1 : channels) * pixels : 0;
+        return scaled + (byChannel ? (1 + scratch) * area + channels * pixels
+                                   : (1 + scratch) * channels * area);
     };
     // Blurs alone are worked a channel at a time wherever they can; with the
     // resize or a clamp among them only where the whole image would not fit.

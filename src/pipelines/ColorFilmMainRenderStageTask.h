@@ -80,7 +80,7 @@ protected:
     // this many per pixel of the layer, and never fewer than the floor, so
     // that small photos are not cut.
     static constexpr std::size_t kWorkingBytesPerLayerPixel = 8;
-    static constexpr std::size_t kWorkingBytesAtLeast = std::size_t{192} << 20;
+    static constexpr std::size_t kWorkingBytesAtLeast = std::size_t{128} << 20;
     // Parts are not cut below this side.
     static constexpr int kPartSideAtLeast = 128;
     // How a block is worked: in these parts, and whether a run of steps with
