@@ -115,7 +115,7 @@ auto ColorFilmMainRenderStageTask<T>::PlanBlock(RenderParameters<T> const& param
     auto const neighbours = [&](std::size_t a) { return steps[a].operation->ReadsNeighbours(); };
     auto const first = std::find_if(acting.begin(), acting.end(), neighbours);
     // Steps that work pixel by pixel hold only a few rows at a time.
-    if (first == acting.end()) return {{block}, false, false};
+    if (first == acting.end()) return {.parts = {block}};
     auto const end = std::find_if(acting.rbegin(), acting.rend(), neighbours).base();
     bool const channelForm = std::all_of(
         first, end, [&](std::size_t a) { return steps[a].operation->WorksByChannel(); });
@@ -144,8 +144,11 @@ auto ColorFilmMainRenderStageTask<T>::PlanBlock(RenderParameters<T> const& param
     };
     // Blurs alone are worked a channel at a time wherever they can; with the
     // resize or a clamp among them only where the whole image would not fit.
-    BlockPlan plan{{block}, channelForm && !onlyBlurs && bytes(block, false) > most, true};
-    bool const byChannel = channelForm && (onlyBlurs || plan.channelsToSaveMemory);
+    BlockPlan plan{.parts = {block},
+                   .channelsToSaveMemory = channelForm && !onlyBlurs && bytes(block, false) > most,
+                   .readsNeighbours = true};
+    plan.byChannel = channelForm && (onlyBlurs || plan.channelsToSaveMemory);
+    bool const byChannel = plan.byChannel;
     // Halves of the longer side until every part's images fit.
     std::vector<IntRect>& parts = plan.parts;
     for (std::size_t i = 0; i < parts.size();) {
@@ -200,7 +203,7 @@ void ColorFilmMainRenderStageTask<T>::ProcessBlock(ColorFilmLook const& look) {
                              i + 1 == count ? to : from + width * static_cast<double>(i + 1));
         };
         Image<T> tile(*this->tileImage, plan.parts[i]);
-        ProcessPart(look, params, bounds, sink, tile, plan.channelsToSaveMemory);
+        ProcessPart(look, params, bounds, sink, tile, plan.byChannel);
     }
 }
 
@@ -209,7 +212,7 @@ void ColorFilmMainRenderStageTask<T>::ProcessPart(ColorFilmLook const& look,
                                                   RenderParameters<T> const& params,
                                                   ShareBounds const& bounds,
                                                   ProgressUpdateSink* sink, Image<T>& tile,
-                                                  bool channelsToSaveMemory) {
+                                                  bool channelsApart) {
     std::vector<Step> const& steps = look.steps;
     AbortTester const& abort = *params.abortTester;
     Image<T> const& input = *params.input;
@@ -290,15 +293,9 @@ void ColorFilmMainRenderStageTask<T>::ProcessPart(ColorFilmLook const& look,
         ForEachRowBand(block, threads, [&](IntRect const& band) { finish(band, working); });
     };
 
-    // When every step that reads neighbours works channel by channel, the
-    // working image is held one channel at a time; so too with a resize or a
-    // clamp among them where the block would not fit otherwise.
-    bool byChannel = blockOnly > 0;
-    for (std::size_t a = firstNeighbour; a < blockOnly; ++a) {
-        FilmOperation const& operation = *steps[acting[a]].operation;
-        byChannel = byChannel && operation.WorksByChannel() &&
-                    (channelsToSaveMemory || (readsNeighbours(a) && !operation.Resizes()));
-    }
+    // The block's plan decided whether its steps from the first that reads
+    // neighbours to the last are worked one channel at a time.
+    bool const byChannel = blockOnly > 0 && channelsApart;
 
     if (blockOnly == 0 || workingRect.IsEmpty()) {
         finishBlock(nullptr);

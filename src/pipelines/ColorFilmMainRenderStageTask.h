@@ -91,6 +91,10 @@ protected:
         bool channelsToSaveMemory = false;
         // A step that acts reads neighbours.
         bool readsNeighbours = false;
+        // The steps from the first that reads neighbours to the last are
+        // worked one channel at a time: blurs alone wherever they can, and
+        // with the resize or a clamp among them to save memory.
+        bool byChannel = false;
     };
     static BlockPlan PlanBlock(RenderParameters<T> const& params, std::vector<Step> const& steps,
                                IntRect const& block, std::size_t most);
@@ -102,7 +106,7 @@ protected:
     // ProcessBlock's work on one part, `tile` its pixels.
     void ProcessPart(ColorFilmLook const& look, RenderParameters<T> const& params,
                      ShareBounds const& bounds, ProgressUpdateSink* sink, Image<T>& tile,
-                     bool channelsToSaveMemory);
+                     bool channelsApart);
     // The indexes of the steps that change anything, in their order.
     static std::vector<std::size_t> ActingSteps(std::vector<Step> const& steps);
 
