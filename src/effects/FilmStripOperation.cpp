@@ -11,7 +11,8 @@
 namespace {
 
 using Strip = FilmStripOperation::Strip;
-using enum FilmStripOperation::Hue;
+using Hue = FilmStripOperation::Hue;
+constexpr int kHues = FilmStripOperation::kHues;
 
 Strip ReadStrip(FilterParameters const& parameters, int n, bool additive) {
     static constexpr int kEnable[3] = {"CFs1"_key, "CFs2"_key, "CFs3"_key};
@@ -47,17 +48,17 @@ void HueComponents(float R, float G, float B, float V, float C, float* hue) {
         if (h < 0.0f) h += 1.0f;
     }
     if (h < 1.0f / 6.0f) {
-        hue[kRed] = R - G, hue[kYellow] = G - B;
+        hue[Hue::kRed] = R - G, hue[Hue::kYellow] = G - B;
     } else if (h < 1.0f / 3.0f) {
-        hue[kGreen] = G - R, hue[kYellow] = R - B;
+        hue[Hue::kGreen] = G - R, hue[Hue::kYellow] = R - B;
     } else if (h < 0.5f) {
-        hue[kGreen] = G - B, hue[kCyan] = B - R;
+        hue[Hue::kGreen] = G - B, hue[Hue::kCyan] = B - R;
     } else if (h < 2.0f / 3.0f) {
-        hue[kBlue] = B - G, hue[kCyan] = G - R;
+        hue[Hue::kBlue] = B - G, hue[Hue::kCyan] = G - R;
     } else if (h < 5.0f / 6.0f) {
-        hue[kBlue] = B - R, hue[kMagenta] = R - G;
+        hue[Hue::kBlue] = B - R, hue[Hue::kMagenta] = R - G;
     } else {
-        hue[kRed] = R - B, hue[kMagenta] = B - G;
+        hue[Hue::kRed] = R - B, hue[Hue::kMagenta] = B - G;
     }
 }
 
