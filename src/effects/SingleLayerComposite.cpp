@@ -1,3 +1,5 @@
+#include <cstddef>
+
 #include "effects/LayerBlend.h"
 #include "effects/SingleLayer.h"
 #include "imaging/ScaleImage.h"
@@ -16,40 +18,82 @@ ColourMatch MatchColours(PixelOrganization const& picture, PixelOrganization con
     return ColourMatch::kNone;
 }
 
+// The picture's colour for working channel i of a pixel at s.
+template <ColourMatch Match>
+float PictureColour(unsigned char const* s, int i, PixelOrganization const& from) {
+    if constexpr (Match == ColourMatch::kSame) {
+        return s[from.ColorIndex(i)] / 255.0f;
+    } else if constexpr (Match == ColourMatch::kSpreadGray) {
+        return s[from.ColorIndex(0)] / 255.0f;
+    } else {
+        return (0.299f * s[from.ColorIndex(0)] + 0.587f * s[from.ColorIndex(1)] +
+                0.114f * s[from.ColorIndex(2)]) /
+               255.0f;
+    }
+}
+
+// One row of pixels: s steps through the picture's pixels that lie over
+// the working pixels w steps through.
+template <int Mode, ColourMatch Match>
+void BlendRow(unsigned char const* s, std::ptrdiff_t sStep, float* w, std::ptrdiff_t wStep,
+              int count, PixelOrganization const& from, PixelOrganization const& to,
+              float opacity) {
+    int const colours = to.colorChannels;
+    for (int x = 0; x < count; ++x, s += sStep, w += wStep) {
+        float const a = from.hasAlpha ? s[from.AlphaIndex()] / 255.0f : 1.0f;
+        float const strength = a * opacity;
+        for (int i = 0; i < colours; ++i) {
+            float const c = PictureColour<Match>(s, i, from);
+            float& value = w[to.ColorIndex(i)];
+            value = value + (BlendLayerValue(Mode, c, value) - value) * strength;
+        }
+    }
+}
+
+template <int Mode>
+auto RowBlender(ColourMatch match) {
+    switch (match) {
+        case ColourMatch::kSame:
+            return &BlendRow<Mode, ColourMatch::kSame>;
+        case ColourMatch::kSpreadGray:
+            return &BlendRow<Mode, ColourMatch::kSpreadGray>;
+        default:
+            return &BlendRow<Mode, ColourMatch::kLuminance>;
+    }
+}
+
 // Blends the scaled picture into every pixel of the image; place gives the
-// picture pixel that lies over image pixel (x, y).
+// picture pixel that lies over image pixel (x, y), and moves by the same
+// step along every row.
 template <class Place>
 void BlendScaledPicture(Image<unsigned char> const& scaled, Image<float>& image, int mode,
                         float opacity, ColourMatch match, Place place) {
-    PixelOrganization const& from = scaled.organization;
-    PixelOrganization const& to = image.organization;
-    IntRect const bounds = image.Bounds();
-    for (int y = bounds.top; y < bounds.bottom; ++y) {
-        for (int x = bounds.left; x < bounds.right; ++x) {
-            auto const [px, py] = place(x, y);
-            unsigned char const* s = scaled.At(px, py);
-            float* w = image.At(x, y);
-            float const a = from.hasAlpha ? s[from.AlphaIndex()] / 255.0f : 1.0f;
-            float const strength = a * opacity;
-            for (int i = 0; i < to.colorChannels; ++i) {
-                float c;
-                switch (match) {
-                    case ColourMatch::kSame:
-                        c = s[from.ColorIndex(i)] / 255.0f;
-                        break;
-                    case ColourMatch::kSpreadGray:
-                        c = s[from.ColorIndex(0)] / 255.0f;
-                        break;
-                    default:
-                        c = (0.299f * s[from.ColorIndex(0)] + 0.587f * s[from.ColorIndex(1)] +
-                             0.114f * s[from.ColorIndex(2)]) /
-                            255.0f;
-                        break;
-                }
-                float& value = w[to.ColorIndex(i)];
-                value = value + (BlendLayerValue(mode, c, value) - value) * strength;
-            }
+    // The mode and the colour pairing chosen once, so that each row's loop
+    // is compiled for them.
+    auto const blend = [&] {
+        switch (mode) {
+            case SingleLayer::kMultiply:
+                return RowBlender<SingleLayer::kMultiply>(match);
+            case SingleLayer::kScreen:
+                return RowBlender<SingleLayer::kScreen>(match);
+            case SingleLayer::kOverlay:
+                return RowBlender<SingleLayer::kOverlay>(match);
+            default:
+                return RowBlender<SingleLayer::kNormal>(match);
         }
+    }();
+    IntRect const bounds = image.Bounds();
+    int const width = bounds.Width();
+    for (int y = bounds.top; y < bounds.bottom; ++y) {
+        auto const [px, py] = place(bounds.left, y);
+        unsigned char const* s = scaled.At(px, py);
+        std::ptrdiff_t step = 0;
+        if (width > 1) {
+            auto const [nx, ny] = place(bounds.left + 1, y);
+            step = scaled.At(nx, ny) - s;
+        }
+        blend(s, step, image.At(bounds.left, y), image.pixelStep, width, scaled.organization,
+              image.organization, opacity);
     }
 }
 
