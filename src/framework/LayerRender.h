@@ -47,13 +47,15 @@ public:
         IntRect area;
         c.filter->OutputAreaDesired(scaledSelection, c.parameters, area);
         area.Intersect(scaledLayer);
+        bool const straightOut = c.sourceHandedOver && !c.host;
+        context.blocksWriteStraightOut = straightOut;
         std::vector<IntRect> const blocks = pipeline.DivideIntoBlocks(area, context);
         FinalRenderingProgress progress(blocks);
         if (c.MaskExists()) {
             if (ZkResult const r = PrepareMasks(scaledSelection)) return r;
         }
         FillRecord(scaledLayer, scaledSelection, static_cast<int>(blocks.size()));
-        if (c.sourceHandedOver && !c.host) ChooseOutput(scaledLayer);
+        if (straightOut) ChooseOutput(scaledLayer);
         for (std::size_t i = 0; i < blocks.size(); ++i) {
             // The waiting loop asks only while tasks still run: a block whose
             // tasks end before its first pass would miss a cancel, and a

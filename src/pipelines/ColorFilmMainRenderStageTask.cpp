@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -127,9 +128,16 @@ auto ColorFilmMainRenderStageTask<T>::PlanBlock(RenderParameters<T> const& param
         first, end, [&](std::size_t a) { return neighbours(a) && steps[a].operation->Resizes(); });
     std::size_t const channels =
         static_cast<std::size_t>(std::max(1, params.input->organization.totalChannels));
+    // The block's alpha is never blended from a working image: it is held
+    // with the colours.
+    bool const tailChannelForm =
+        !params.input->organization.hasAlpha && std::all_of(end, acting.end(), [&](std::size_t a) {
+            return steps[a].operation->WorksByChannel();
+        });
     // What a part's working images take at most: the working image and,
     // with a blur, a scratch as large (sharpening's); or, a channel at a
-    // time, the channel, a blur's one-channel scratch and the part's pixels.
+    // time, the channel, a blur's one-channel scratch and, unless each
+    // channel is finished in turn, the part's pixels.
     // The resize scales the part's pixels apart before it writes them.
     auto const bytes = [&](IntRect const& part, bool byChannel) {
         IntRect const working = WorkingArea(params, steps, part);
@@ -139,15 +147,19 @@ auto ColorFilmMainRenderStageTask<T>::PlanBlock(RenderParameters<T> const& param
                                    static_cast<std::size_t>(part.Height()) * sizeof(float);
         std::size_t const scratch = blurs ? 1 : 0;
         std::size_t const scaled = resizes ? (byChannel ? 1 : channels) * pixels : 0;
-        return scaled + (byChannel ? (1 + scratch) * area + channels * pixels
-                                   : (1 + scratch) * channels * area);
+        std::size_t const held = byChannel && tailChannelForm ? 0 : channels * pixels;
+        return scaled + (byChannel ? (1 + scratch) * area + held : (1 + scratch) * channels * area);
     };
     // Blurs alone are worked a channel at a time wherever they can; with the
     // resize or a clamp among them only where the whole image would not fit.
-    BlockPlan plan{.parts = {block},
-                   .channelsToSaveMemory = channelForm && !onlyBlurs && bytes(block, false) > most,
-                   .readsNeighbours = true};
+    // A resize alone is cut in parts instead, which cost it next to nothing
+    // where working out the steps before it for every channel would.
+    BlockPlan plan{
+        .parts = {block},
+        .channelsToSaveMemory = channelForm && blurs && !onlyBlurs && bytes(block, false) > most,
+        .readsNeighbours = true};
     plan.byChannel = channelForm && (onlyBlurs || plan.channelsToSaveMemory);
+    plan.finishedByChannel = plan.byChannel && tailChannelForm;
     bool const byChannel = plan.byChannel;
     // Halves of the longer side until every part's images fit.
     std::vector<IntRect>& parts = plan.parts;
@@ -203,7 +215,7 @@ void ColorFilmMainRenderStageTask<T>::ProcessBlock(ColorFilmLook const& look) {
                              i + 1 == count ? to : from + width * static_cast<double>(i + 1));
         };
         Image<T> tile(*this->tileImage, plan.parts[i]);
-        ProcessPart(look, params, bounds, sink, tile, plan.byChannel);
+        ProcessPart(look, params, bounds, sink, tile, plan);
     }
 }
 
@@ -212,7 +224,7 @@ void ColorFilmMainRenderStageTask<T>::ProcessPart(ColorFilmLook const& look,
                                                   RenderParameters<T> const& params,
                                                   ShareBounds const& bounds,
                                                   ProgressUpdateSink* sink, Image<T>& tile,
-                                                  bool channelsApart) {
+                                                  BlockPlan const& plan) {
     std::vector<Step> const& steps = look.steps;
     AbortTester const& abort = *params.abortTester;
     Image<T> const& input = *params.input;
@@ -267,35 +279,58 @@ void ColorFilmMainRenderStageTask<T>::ProcessPart(ColorFilmLook const& look,
         run(0, firstNeighbour, rows);
     };
 
-    // The block's band from the input, its working pixels through the last
-    // steps and blended back, then dust and scratches and the selection.
-    auto const finish = [&](IntRect const& band, Image<float>* working) {
+    // The rows of band a few at a time, in a buffer of every channel that
+    // serves the whole band.
+    auto const eachGroup = [&](IntRect const& band, auto const& work) {
+        Image<float> buffer(
+            tile.organization,
+            IntRect(band.left, band.top, band.right, std::min(band.bottom, band.top + kGroupRows)));
+        for (int top = band.top; top < band.bottom; top += kGroupRows) {
+            abort.TestThrow();
+            IntRect const group(band.left, top, band.right,
+                                std::min(band.bottom, top + kGroupRows));
+            Image<float> rows(tile.organization,
+                              ZkImageBuffer(buffer.Data(), buffer.buffer.rowBytes, group,
+                                            sizeof(float), tile.organization.totalChannels));
+            work(rows);
+        }
+    };
+
+    // The block's band from the input, then its working pixels blended in
+    // (by blend, given the band's working area and its pixels), then dust
+    // and scratches and the selection.
+    auto const finish = [&](IntRect const& band, auto const& blend) {
         abort.TestThrow();
         tile.buffer.CopyFrom(band, input.buffer);
         Image<T> part(tile, band);
         IntRect const area = band.Intersection(workingRect);
-        if (!area.IsEmpty()) {
-            if (working) {
-                Image<float> rows(*working, area);
-                run(blockOnly, acting.size(), rows);
-                FilmWorkingImage::BlendIntoTile(rows, part, k);
-            } else {
-                Image<float> rows(tile.organization, area);
-                prepare(rows);
-                run(firstNeighbour, acting.size(), rows);
-                FilmWorkingImage::BlendIntoTile(rows, part, k);
-            }
-        }
+        if (!area.IsEmpty()) blend(area, part);
         if (look.dust) look.dust->Apply(part, OneCall(abort, none));
         if (params.mask) ZkImageUtils::Mask<T>(band, input, *params.mask, part);
     };
+    // The working pixels through the last steps and blended back: from an
+    // image of every channel, or without one worked out a few rows at a time.
     auto const finishBlock = [&](Image<float>* working) {
-        ForEachRowBand(block, threads, [&](IntRect const& band) { finish(band, working); });
+        ForEachRowBand(block, threads, [&](IntRect const& band) {
+            finish(band, [&](IntRect const& area, Image<T>& part) {
+                if (working) {
+                    Image<float> rows(*working, area);
+                    run(blockOnly, acting.size(), rows);
+                    FilmWorkingImage::BlendIntoTile(rows, part, k);
+                    return;
+                }
+                eachGroup(area, [&](Image<float>& rows) {
+                    prepare(rows);
+                    run(firstNeighbour, acting.size(), rows);
+                    FilmWorkingImage::BlendIntoTile(rows, part, k);
+                });
+            });
+        });
     };
 
     // The block's plan decided whether its steps from the first that reads
     // neighbours to the last are worked one channel at a time.
-    bool const byChannel = blockOnly > 0 && channelsApart;
+    bool const byChannel = blockOnly > 0 && plan.byChannel;
 
     if (blockOnly == 0 || workingRect.IsEmpty()) {
         finishBlock(nullptr);
@@ -326,24 +361,27 @@ void ColorFilmMainRenderStageTask<T>::ProcessPart(ColorFilmLook const& look,
         PixelOrganization const& layout = tile.organization;
         int const channels = layout.totalChannels;
         IntRect const blockArea = block.Intersection(workingRect);
-        Image<float> blockPixels(layout, blockArea);
+        bool const finishedByChannel = plan.finishedByChannel;
+        // Every channel of the block's pixels, unless each channel is
+        // blended into the block as it is finished.
+        std::optional<Image<float>> blockPixels;
+        if (finishedByChannel) {
+            ForEachRowBand(block, threads, [&](IntRect const& band) {
+                abort.TestThrow();
+                tile.buffer.CopyFrom(band, input.buffer);
+            });
+        } else {
+            blockPixels.emplace(layout, blockArea);
+        }
         Image<float> plane(PixelOrganization::SingleChannel(), workingRect);
         for (int c = 0; c < channels; ++c) {
             // The steps before work out every channel of a few rows at a
             // time, which is cheaper than holding them all.
             ForEachRowBand(workingRect, threads, [&](IntRect const& band) {
-                abort.TestThrow();
-                Image<float> buffer(layout, IntRect(band.left, band.top, band.right,
-                                                    std::min(band.bottom, band.top + kGroupRows)));
-                for (int top = band.top; top < band.bottom; top += kGroupRows) {
-                    abort.TestThrow();
-                    IntRect const group(band.left, top, band.right,
-                                        std::min(band.bottom, top + kGroupRows));
-                    Image<float> rows(layout, ZkImageBuffer(buffer.Data(), buffer.buffer.rowBytes,
-                                                            group, sizeof(float), channels));
+                eachGroup(band, [&](Image<float>& rows) {
                     prepare(rows);
                     ZkImageUtils::CopyArbitraryChannel(rows, c, plane, 0);
-                }
+                });
             });
             // The channel's part of each neighbouring step's share.
             StepRange const channelRange = [&](Share share) {
@@ -351,14 +389,17 @@ void ColorFilmMainRenderStageTask<T>::ProcessPart(ColorFilmLook const& look,
                 double const width = (to - from) / channels;
                 return ProgressRange(sink, from + width * c, from + width * (c + 1));
             };
+            auto const applyToRows = [&](std::size_t a, IntRect const& rect) {
+                ForEachRowBand(rect, threads, [&](IntRect const& band) {
+                    abort.TestThrow();
+                    Image<float> rows(plane, band);
+                    steps[acting[a]].operation->ApplyChannel(rows, OneCall(abort, none));
+                });
+            };
             for (std::size_t a = firstNeighbour; a < blockOnly; ++a) {
                 Step const& step = steps[acting[a]];
                 if (!readsNeighbours(a)) {
-                    ForEachRowBand(workingRect, threads, [&](IntRect const& band) {
-                        abort.TestThrow();
-                        Image<float> rows(plane, band);
-                        step.operation->ApplyChannel(rows, OneCall(abort, none));
-                    });
+                    applyToRows(a, workingRect);
                     continue;
                 }
                 reportUpTo(acting[a]);
@@ -366,12 +407,31 @@ void ColorFilmMainRenderStageTask<T>::ProcessPart(ColorFilmLook const& look,
                     plane, {abort, [&](int part) { return channelRange(step.parts[part]); },
                             threads, block});
             }
-            ForEachRowBand(blockArea, threads, [&](IntRect const& band) {
-                abort.TestThrow();
-                ZkImageUtils::CopyArbitraryChannel(Image<float>(plane, band), 0, blockPixels, c);
-            });
+            if (finishedByChannel) {
+                for (std::size_t a = blockOnly; a < acting.size(); ++a) applyToRows(a, blockArea);
+                ForEachRowBand(blockArea, threads, [&](IntRect const& band) {
+                    abort.TestThrow();
+                    Image<T> part(tile, band);
+                    FilmWorkingImage::BlendChannelIntoTile(Image<float>(plane, band), c, part, k);
+                });
+            } else {
+                ForEachRowBand(blockArea, threads, [&](IntRect const& band) {
+                    abort.TestThrow();
+                    ZkImageUtils::CopyArbitraryChannel(Image<float>(plane, band), 0, *blockPixels,
+                                                       c);
+                });
+            }
         }
-        finishBlock(&blockPixels);
+        if (finishedByChannel) {
+            ForEachRowBand(block, threads, [&](IntRect const& band) {
+                abort.TestThrow();
+                Image<T> part(tile, band);
+                if (look.dust) look.dust->Apply(part, OneCall(abort, none));
+                if (params.mask) ZkImageUtils::Mask<T>(band, input, *params.mask, part);
+            });
+        } else {
+            finishBlock(&*blockPixels);
+        }
     }
     reportUpTo(steps.size());
     if (look.dust) range(ColorFilmProgressShares::kDustAndScratches).Update(1.0);

@@ -23,8 +23,9 @@ struct SharedParameters;
 // working image, parallel inside. When each of those works within each
 // channel apart, the working image is held one channel at a time, the
 // operations before it worked out again for each channel on a few rows at a
-// time. Without any of those, each band works on a float copy of its own
-// rows, and a look that changes nothing at all is the block's copy. The
+// time; when every operation after them works within each channel too, each
+// channel is blended into the block as it is finished. Without any of those, each band works on a
+// float copy of its own rows, and a look that changes nothing at all is the block's copy. The
 // operations are made once per render, by the first task that asks.
 template <class T>
 class ColorFilmMainRenderStageTask : public TileRenderStageTask<T> {
@@ -79,7 +80,7 @@ protected:
     // The bytes of working images a part may take unless told otherwise:
     // this many per pixel of the layer, and never fewer than the floor, so
     // that small photos are not cut.
-    static constexpr std::size_t kWorkingBytesPerLayerPixel = 8;
+    static constexpr std::size_t kWorkingBytesPerLayerPixel = 6;
     static constexpr std::size_t kWorkingBytesAtLeast = std::size_t{128} << 20;
     // Parts are not cut below this side.
     static constexpr int kPartSideAtLeast = 128;
@@ -95,6 +96,11 @@ protected:
         // worked one channel at a time: blurs alone wherever they can, and
         // with the resize or a clamp among them to save memory.
         bool byChannel = false;
+        // Held a channel at a time, and every step after the last that reads
+        // neighbours works within each channel too: each channel is finished
+        // and blended into the block in turn, and no image of every channel
+        // of the block is held.
+        bool finishedByChannel = false;
     };
     static BlockPlan PlanBlock(RenderParameters<T> const& params, std::vector<Step> const& steps,
                                IntRect const& block, std::size_t most);
@@ -106,7 +112,7 @@ protected:
     // ProcessBlock's work on one part, `tile` its pixels.
     void ProcessPart(ColorFilmLook const& look, RenderParameters<T> const& params,
                      ShareBounds const& bounds, ProgressUpdateSink* sink, Image<T>& tile,
-                     bool channelsApart);
+                     BlockPlan const& plan);
     // The indexes of the steps that change anything, in their order.
     static std::vector<std::size_t> ActingSteps(std::vector<Step> const& steps);
 

@@ -13,6 +13,9 @@ ColorFilmRenderPipeline<T>::ColorFilmRenderPipeline(Filter* owner) : RenderPipel
 template <class T>
 std::vector<IntRect> ColorFilmRenderPipeline<T>::DivideIntoBlocks(
     IntRect const& area, RenderContext const& context) const {
+    // The main task cuts a block its working images would not fit in into
+    // parts by itself; a whole block computes its margins once.
+    if (context.blocksWriteStraightOut) return {area};
     return DivideIntoFilmBlocks(area, 1000, context.speedFavor);
 }
 

@@ -30,6 +30,16 @@ float OutputIntensity(RenderParameters<T> const& parameters) {
                               0.009999999776482582);
 }
 
+namespace {
+
+template <class T>
+void BlendSample(T& d, float w, float k) {
+    float const before = ToWorking(d);
+    d = FromWorking<T>(before + (w - before) * k);
+}
+
+}  // namespace
+
 template <class T>
 void BlendIntoTile(Image<float> const& working, Image<T>& tile, float k) {
     PixelOrganization const& layout = tile.organization;
@@ -41,9 +51,21 @@ void BlendIntoTile(Image<float> const& working, Image<T>& tile, float k) {
              ++x, w += working.pixelStep, d += tile.pixelStep) {
             for (int i = 0; i < layout.colorChannels; ++i) {
                 int const c = layout.ColorIndex(i);
-                float const before = ToWorking(d[c]);
-                d[c] = FromWorking<T>(before + (w[c] - before) * k);
+                BlendSample(d[c], w[c], k);
             }
+        }
+    }
+}
+
+template <class T>
+void BlendChannelIntoTile(Image<float> const& plane, int channel, Image<T>& tile, float k) {
+    IntRect const overlap = plane.Bounds().Intersection(tile.Bounds());
+    for (int y = overlap.top; y < overlap.bottom; ++y) {
+        float const* w = plane.At(overlap.left, y);
+        T* d = tile.At(overlap.left, y) + channel;
+        for (int x = overlap.left; x < overlap.right;
+             ++x, w += plane.pixelStep, d += tile.pixelStep) {
+            BlendSample(*d, *w, k);
         }
     }
 }
@@ -52,7 +74,8 @@ void BlendIntoTile(Image<float> const& working, Image<T>& tile, float k) {
     template IntRect WorkingRect(IntRect const&, int, RenderParameters<T> const&); \
     template void Fill(Image<T> const&, Image<float>&);                            \
     template float OutputIntensity(RenderParameters<T> const&);                    \
-    template void BlendIntoTile(Image<float> const&, Image<T>&, float);
+    template void BlendIntoTile(Image<float> const&, Image<T>&, float);            \
+    template void BlendChannelIntoTile(Image<float> const&, int, Image<T>&, float);
 VELMO_WORKING_IMAGE(unsigned char)
 VELMO_WORKING_IMAGE(unsigned short)
 VELMO_WORKING_IMAGE(float)

@@ -29,4 +29,9 @@ float OutputIntensity(RenderParameters<T> const& parameters);
 template <class T>
 void BlendIntoTile(Image<float> const& working, Image<T>& tile, float k);
 
+// The same for one colour channel: the one sample of plane's pixels into raw
+// sample `channel` of tile's.
+template <class T>
+void BlendChannelIntoTile(Image<float> const& plane, int channel, Image<T>& tile, float k);
+
 }  // namespace FilmWorkingImage

@@ -195,9 +195,11 @@ TEST_F(FilmRender, ThePixelsDoNotDependOnThreadsTasksOrBlocks) {
 }
 
 // A batch gives its photo up to the render: a look that works pixel by pixel
-// renders over it block after block, one that blurs or resizes reads around
-// its blocks and does not, and each gives the pictures of a photo only read.
-TEST_F(FilmRender, APhotoHandedOverRendersTheSamePicturesOverSeveralBlocks) {
+// renders over it, one that blurs or resizes reads around what it writes and
+// does not, and each gives the pictures of a host's render, which cuts the
+// photo in blocks by the preference (the handed-over photo is one block, cut
+// in parts by the task as its memory asks).
+TEST_F(FilmRender, APhotoHandedOverRendersTheSamePicturesAsAHostsBlocks) {
     SetBlockSide(1000);
     FilterParameters light = EveryEffect(1.0);
     light.SetParameter("CFbo"_key, 0);

@@ -28,6 +28,9 @@ struct PartsCase {
     // With the resize among the blurs, the block is held a channel at a time
     // only to save memory.
     bool channelsToSaveMemory;
+    // Every step after the blurs works within each channel: each channel is
+    // blended into the block in turn.
+    bool finishedByChannel;
 };
 
 void PrintTo(PartsCase const& c, std::ostream* os) {
@@ -108,6 +111,7 @@ protected:
         auto const plan = PlannedTask<T>::PlanBlock(params, steps, block, 1);
         EXPECT_GE(plan.parts.size(), 4u) << c.label;
         EXPECT_EQ(plan.channelsToSaveMemory, c.channelsToSaveMemory) << c.label;
+        EXPECT_EQ(plan.finishedByChannel, c.finishedByChannel) << c.label;
 
         EXPECT_EQ(parts.samples, whole.samples) << c.label;
         std::vector<double> untouched;
@@ -132,8 +136,9 @@ TEST_P(Parts, GiveTheWholeBlocksPixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Parts,
-                         testing::Values(PartsCase{"BlurByChannel", 1.0, 0.0, false},
-                                         PartsCase{"BlurThenShrink", 0.5, 0.0, true},
-                                         PartsCase{"SharpenedThenEnlarged", 1.5, 40.0, false}));
+                         testing::Values(PartsCase{"BlurByChannel", 1.0, 0.0, false, true},
+                                         PartsCase{"BlurThenShrink", 0.5, 0.0, true, true},
+                                         PartsCase{"SharpenedThenEnlarged", 1.5, 40.0, false,
+                                                   false}));
 
 }  // namespace
