@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -84,12 +85,13 @@ public:
         : margin(margin),
           c(c),
           extendEdges(extendEdges),
-          line(static_cast<std::size_t>(maxLength + 2 * margin) * kLanes) {}
+          // Run clears what each group uses: the buffer starts uncleared.
+          line(new double[static_cast<std::size_t>(maxLength + 2 * margin) * kLanes]) {}
 
     void Run(LineGroup const& lines) {
         int const length = lines.length;
         int const end = length + 2 * margin;
-        std::fill(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(end) * kLanes, 0.0);
+        std::fill_n(line.get(), static_cast<std::ptrdiff_t>(end) * kLanes, 0.0);
         // Sample k of all lanes at once: neighbouring lines share cache lines and pages.
         for (int k = 0; k < length; ++k) {
             lines.Prefetch(k + LineGroup::kPrefetchDistance);
@@ -117,7 +119,7 @@ private:
     // then backward in place from the last three entries: each entry's
     // forward value is read before its backward one takes its place.
     void Recurse(int end) {
-        double* f = line.data();
+        double* f = line.get();
         // Local copies: the compiler need not fear that the stores change them.
         double const gain = c.gain, b0 = c.b0, b1 = c.b1, b2 = c.b2, b3 = c.b3;
         for (int i = margin; i < end; ++i) {
@@ -141,7 +143,7 @@ private:
     int margin;
     RecursiveCoefficients c;
     bool extendEdges;
-    std::vector<double> line;
+    std::unique_ptr<double[]> line;
 };
 
 // One pass over `count` lines of `length` samples: line n starts at
@@ -178,6 +180,8 @@ void FilterLines(float* base, int count, std::ptrdiff_t lineStep, int length,
 // Line groups of one pass over every channel, cut into chunks that run in
 // parallel; each chunk filters its groups with a filter of its own. Progress
 // counts finished lines over the pass, under a lock so that it only grows.
+constexpr int kChunksPerThread = 16;
+
 template <int Lanes>
 void ParallelPass(Image<float>& image, bool rows, int length, int margin,
                   RecursiveCoefficients const& coefficients, bool extendEdges, AbortTester& tester,
@@ -187,7 +191,9 @@ void ParallelPass(Image<float>& image, bool rows, int length, int margin,
     std::ptrdiff_t const lineStep = rows ? image.rowStep : image.pixelStep;
     std::ptrdiff_t const sampleStep = rows ? image.pixelStep : image.rowStep;
     int const groups = (lines + Lanes - 1) / Lanes;
-    int const chunkGroups = std::max(1, groups * channels / (threads * 4));
+    // Many chunks a thread: the last ones to end leave the others idle for
+    // less time.
+    int const chunkGroups = std::max(1, groups * channels / (threads * kChunksPerThread));
     int const chunksPerChannel = (groups + chunkGroups - 1) / chunkGroups;
     std::mutex mutex;
     long done = 0;
