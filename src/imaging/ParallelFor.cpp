@@ -22,10 +22,9 @@ void ParallelFor(int count, int maxThreads, std::function<void(int)> const& work
 void ForEachRowBand(IntRect const& rect, int maxThreads,
                     std::function<void(IntRect const& band)> const& work) {
     if (rect.IsEmpty()) return;
-    // Many bands per thread even out their costs (the last bands to end
-    // leave the other threads idle); a band of fewer rows would cost more to
-    // hand over than to render.
-    constexpr int kBandsPerThread = 16, kLeastRows = 8;
+    // A few bands per thread even out their costs; a band of fewer rows would
+    // cost more to hand over than to render.
+    constexpr int kBandsPerThread = 4, kLeastRows = 8;
     int const threads = std::max(1, maxThreads);
     int const rows = std::max(
         kLeastRows, (rect.Height() + threads * kBandsPerThread - 1) / (threads * kBandsPerThread));

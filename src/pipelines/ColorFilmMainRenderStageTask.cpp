@@ -197,9 +197,10 @@ void ColorFilmMainRenderStageTask<T>::ProcessBlock(ColorFilmLook const& look) {
     std::size_t const most =
         workingBytesAtMost
             ? workingBytesAtMost
-            : std::max(kWorkingBytesAtLeast, kWorkingBytesPerLayerPixel *
-                                                 static_cast<std::size_t>(layer.Width()) *
-                                                 static_cast<std::size_t>(layer.Height()));
+            : std::max(kWorkingBytesAtLeast,
+                       static_cast<std::size_t>(kWorkingBytesPerLayerPixel *
+                                                static_cast<double>(layer.Width()) *
+                                                static_cast<double>(layer.Height())));
     BlockPlan const plan = PlanBlock(params, look.steps, this->tileImage->Bounds(), most);
     if (params.outputOverSource && plan.readsNeighbours) {
         throw std::logic_error("A look that reads neighbours was to render over its photo.");

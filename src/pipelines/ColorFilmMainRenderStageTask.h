@@ -79,8 +79,9 @@ protected:
     void ProcessBlock(ColorFilmLook const& look);
     // The bytes of working images a part may take unless told otherwise:
     // this many per pixel of the layer, and never fewer than the floor, so
-    // that small photos are not cut.
-    static constexpr std::size_t kWorkingBytesPerLayerPixel = 6;
+    // that small photos are not cut. With the photo, the result and the
+    // threads' own buffers, a render then stays within 16 bytes a pixel.
+    static constexpr double kWorkingBytesPerLayerPixel = 7.5;
     static constexpr std::size_t kWorkingBytesAtLeast = std::size_t{128} << 20;
     // Parts are not cut below this side.
     static constexpr int kPartSideAtLeast = 128;
