@@ -207,13 +207,12 @@ void ColorFilmMainRenderStageTask<T>::ProcessBlock(ColorFilmLook const& look) {
     }
     std::size_t const count = plan.parts.size();
     for (std::size_t i = 0; i < count; ++i) {
-        // Each part has its piece of every share, in turn.
+        // Each part has its turn of the task's progress, its shares within it
+        // in their order, so that the progress only grows.
         ShareBounds const bounds = [&](Share share) {
-            double const from = shares.From(share);
-            double const to = shares.To(share);
-            double const width = (to - from) / static_cast<double>(count);
-            return std::pair(from + width * static_cast<double>(i),
-                             i + 1 == count ? to : from + width * static_cast<double>(i + 1));
+            double const n = static_cast<double>(count);
+            double const base = static_cast<double>(i);
+            return std::pair((base + shares.From(share)) / n, (base + shares.To(share)) / n);
         };
         Image<T> tile(*this->tileImage, plan.parts[i]);
         ProcessPart(look, params, bounds, sink, tile, plan);
@@ -297,17 +296,21 @@ void ColorFilmMainRenderStageTask<T>::ProcessPart(ColorFilmLook const& look,
         }
     };
 
+    // Dust and scratches, then the selection, on a band of the block.
+    auto const touchUp = [&](IntRect const& band, Image<T>& part) {
+        if (look.dust) look.dust->Apply(part, OneCall(abort, none));
+        if (params.mask) ZkImageUtils::Mask<T>(band, input, *params.mask, part);
+    };
     // The block's band from the input, then its working pixels blended in
-    // (by blend, given the band's working area and its pixels), then dust
-    // and scratches and the selection.
+    // (by blend, given the band's working area and its pixels), then the
+    // touch-up.
     auto const finish = [&](IntRect const& band, auto const& blend) {
         abort.TestThrow();
         tile.buffer.CopyFrom(band, input.buffer);
         Image<T> part(tile, band);
         IntRect const area = band.Intersection(workingRect);
         if (!area.IsEmpty()) blend(area, part);
-        if (look.dust) look.dust->Apply(part, OneCall(abort, none));
-        if (params.mask) ZkImageUtils::Mask<T>(band, input, *params.mask, part);
+        touchUp(band, part);
     };
     // The working pixels through the last steps and blended back: from an
     // image of every channel, or without one worked out a few rows at a time.
@@ -315,9 +318,15 @@ void ColorFilmMainRenderStageTask<T>::ProcessPart(ColorFilmLook const& look,
         ForEachRowBand(block, threads, [&](IntRect const& band) {
             finish(band, [&](IntRect const& area, Image<T>& part) {
                 if (working) {
-                    Image<float> rows(*working, area);
-                    run(blockOnly, acting.size(), rows);
-                    FilmWorkingImage::BlendIntoTile(rows, part, k);
+                    // A few rows at a time, so that a cancel is seen soon.
+                    for (int top = area.top; top < area.bottom; top += kGroupRows) {
+                        abort.TestThrow();
+                        Image<float> rows(*working,
+                                          IntRect(area.left, top, area.right,
+                                                  std::min(area.bottom, top + kGroupRows)));
+                        run(blockOnly, acting.size(), rows);
+                        FilmWorkingImage::BlendIntoTile(rows, part, k);
+                    }
                     return;
                 }
                 eachGroup(area, [&](Image<float>& rows) {
@@ -384,36 +393,41 @@ void ColorFilmMainRenderStageTask<T>::ProcessPart(ColorFilmLook const& look,
                     ZkImageUtils::CopyArbitraryChannel(rows, c, plane, 0);
                 });
             });
+            // Those steps are done once the first channel is filled; the
+            // shares of the steps among the neighbours' only once every
+            // channel has passed them, so that the progress only grows.
+            reportUpTo(acting[firstNeighbour]);
             // The channel's part of each neighbouring step's share.
             StepRange const channelRange = [&](Share share) {
                 auto const [from, to] = bounds(share);
                 double const width = (to - from) / channels;
                 return ProgressRange(sink, from + width * c, from + width * (c + 1));
             };
-            auto const applyToRows = [&](std::size_t a, IntRect const& rect) {
-                ForEachRowBand(rect, threads, [&](IntRect const& band) {
-                    abort.TestThrow();
-                    Image<float> rows(plane, band);
-                    steps[acting[a]].operation->ApplyChannel(rows, OneCall(abort, none));
-                });
-            };
             for (std::size_t a = firstNeighbour; a < blockOnly; ++a) {
                 Step const& step = steps[acting[a]];
                 if (!readsNeighbours(a)) {
-                    applyToRows(a, workingRect);
+                    ForEachRowBand(workingRect, threads, [&](IntRect const& band) {
+                        abort.TestThrow();
+                        Image<float> rows(plane, band);
+                        step.operation->ApplyChannel(rows, OneCall(abort, none, 1, block));
+                    });
                     continue;
                 }
-                reportUpTo(acting[a]);
                 step.operation->ApplyChannel(
                     plane, {abort, [&](int part) { return channelRange(step.parts[part]); },
                             threads, block});
             }
             if (finishedByChannel) {
-                for (std::size_t a = blockOnly; a < acting.size(); ++a) applyToRows(a, blockArea);
+                // The last steps and the blend in one pass over each band.
                 ForEachRowBand(blockArea, threads, [&](IntRect const& band) {
                     abort.TestThrow();
+                    Image<float> rows(plane, band);
+                    for (std::size_t a = blockOnly; a < acting.size(); ++a) {
+                        steps[acting[a]].operation->ApplyChannel(rows,
+                                                                 OneCall(abort, none, 1, block));
+                    }
                     Image<T> part(tile, band);
-                    FilmWorkingImage::BlendChannelIntoTile(Image<float>(plane, band), c, part, k);
+                    FilmWorkingImage::BlendChannelIntoTile(rows, c, part, k);
                 });
             } else {
                 ForEachRowBand(blockArea, threads, [&](IntRect const& band) {
@@ -423,12 +437,12 @@ void ColorFilmMainRenderStageTask<T>::ProcessPart(ColorFilmLook const& look,
                 });
             }
         }
+        reportUpTo(acting[blockOnly - 1]);
         if (finishedByChannel) {
             ForEachRowBand(block, threads, [&](IntRect const& band) {
                 abort.TestThrow();
                 Image<T> part(tile, band);
-                if (look.dust) look.dust->Apply(part, OneCall(abort, none));
-                if (params.mask) ZkImageUtils::Mask<T>(band, input, *params.mask, part);
+                touchUp(band, part);
             });
         } else {
             finishBlock(&*blockPixels);

@@ -24,9 +24,10 @@ struct SharedParameters;
 // channel apart, the working image is held one channel at a time, the
 // operations before it worked out again for each channel on a few rows at a
 // time; when every operation after them works within each channel too, each
-// channel is blended into the block as it is finished. Without any of those, each band works on a
-// float copy of its own rows, and a look that changes nothing at all is the block's copy. The
-// operations are made once per render, by the first task that asks.
+// channel is blended into the block as it is finished. Without any of those,
+// the block's rows are worked a few at a time in float copies, and a look
+// that changes nothing at all is the block's copy. The operations are made
+// once per render, by the first task that asks.
 template <class T>
 class ColorFilmMainRenderStageTask : public TileRenderStageTask<T> {
 public:
@@ -79,7 +80,7 @@ protected:
     void ProcessBlock(ColorFilmLook const& look);
     // The bytes of working images a part may take unless told otherwise:
     // this many per pixel of the layer, and never fewer than the floor, so
-    // that small photos are not cut. With the photo, the result and the
+    // that small photos are not cut. With an 8-bit photo, its result and the
     // threads' own buffers, a render then stays within 16 bytes a pixel.
     static constexpr double kWorkingBytesPerLayerPixel = 7.5;
     static constexpr std::size_t kWorkingBytesAtLeast = std::size_t{128} << 20;

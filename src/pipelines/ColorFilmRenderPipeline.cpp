@@ -14,7 +14,8 @@ template <class T>
 std::vector<IntRect> ColorFilmRenderPipeline<T>::DivideIntoBlocks(
     IntRect const& area, RenderContext const& context) const {
     // The main task cuts a block its working images would not fit in into
-    // parts by itself; a whole block computes its margins once.
+    // parts by itself, as few as its memory allows: each part works out the
+    // margin its blurs need, and fewer parts work out fewer margins.
     if (context.blocksWriteStraightOut) return {area};
     return DivideIntoFilmBlocks(area, 1000, context.speedFavor);
 }

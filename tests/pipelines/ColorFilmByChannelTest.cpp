@@ -26,6 +26,9 @@ struct ChannelCase {
     // Below 1, halation and the blur are narrow enough for the direct kernel.
     double downscale;
     double sharpen;
+    // Without grain, every step after the blurs works within each channel,
+    // and each channel is blended into the block as it is finished.
+    double grain;
 };
 
 void PrintTo(ChannelCase const& c, std::ostream* os) {
@@ -38,7 +41,7 @@ protected:
     void Check() {
         ChannelCase const& c = GetParam();
         // Steps that mix the channels of a pixel act before the blur (vignette,
-        // colour filter) and after it (grain).
+        // colour filter) and after it (grain, where there is some).
         FilterParameters parameters = NeutralLook();
         parameters.SetParameter("EXva"_key, 40.0);
         parameters.SetParameter("CFfd"_key, 30.0);
@@ -49,7 +52,7 @@ protected:
         parameters.SetParameter("CFbr"_key, 40.0);
         parameters.SetParameter("CFlb"_key, 60);
         parameters.SetParameter("CFsa"_key, c.sharpen);
-        parameters.SetParameter("CGst"_key, 60.0);
+        parameters.SetParameter("CGst"_key, c.grain);
         MultipleLayers layers;
         NeverAbort never;
         IntRect const layer(0, 0, 240, 180);
@@ -88,8 +91,9 @@ TEST_P(ByChannel, GivesTheBlockOfTheWholeWorkingImage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ByChannel,
-                         testing::Values(ChannelCase{"RecursiveBlurs", 1.0, 0.0},
-                                         ChannelCase{"DirectBlurs", 6.0, 0.0},
-                                         ChannelCase{"SharpenedWhole", 1.0, 40.0}));
+                         testing::Values(ChannelCase{"RecursiveBlurs", 1.0, 0.0, 60.0},
+                                         ChannelCase{"DirectBlurs", 6.0, 0.0, 60.0},
+                                         ChannelCase{"SharpenedWhole", 1.0, 40.0, 60.0},
+                                         ChannelCase{"EachChannelFinished", 1.0, 0.0, 0.0}));
 
 }  // namespace

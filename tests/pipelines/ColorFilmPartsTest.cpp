@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -75,10 +76,10 @@ protected:
     }
 
     template <class T>
-    Rendered Render(RenderParameters<T>& params, std::size_t most) {
+    Rendered Render(RenderParameters<T>& params, std::size_t most, int threads = 3) {
         params.output = std::make_shared<Image<T>>(imaging_test::Rgb(), block);
         PlannedTask<T> task(nullptr, &params);
-        task.threads = 3;
+        task.threads = threads;
         task.workingBytesAtMost = most;
         task.tileImage = std::make_shared<Image<T>>(*params.output, block);
         auto const recorder = std::make_shared<Recorder>();
@@ -123,6 +124,10 @@ protected:
         ASSERT_FALSE(parts.progress.empty());
         ASSERT_FALSE(whole.progress.empty());
         EXPECT_DOUBLE_EQ(parts.progress.back(), whole.progress.back()) << c.label;
+        // One part after the other, the progress only grows (on one thread
+        // the reports come in the order they are made).
+        Rendered const serial = Render(params, 1, 1);
+        EXPECT_TRUE(std::is_sorted(serial.progress.begin(), serial.progress.end())) << c.label;
     }
 
     IntRect const layer{0, 0, 600, 400};
