@@ -25,12 +25,16 @@ private:
     AbortTester const& tester;
 };
 
-// Calls row(y) for every row of rect, the rows spread over up to threads threads.
+// Calls row(y) for every row of rect, the rows spread over up to threads
+// threads; a row costs nothing to start.
 template <class Row>
 void EachRow(IntRect const& rect, int threads, Row const& row) {
-    ForEachRowBand(rect, threads, [&](IntRect const& band) {
-        for (int y = band.top; y < band.bottom; ++y) row(y);
-    });
+    ForEachRowBand(
+        rect, threads,
+        [&](IntRect const& band) {
+            for (int y = band.top; y < band.bottom; ++y) row(y);
+        },
+        kFineRowBandsPerThread);
 }
 
 void CopyPixels(Image<float> const& from, Image<float>& to, int threads) {

@@ -20,14 +20,13 @@ void ParallelFor(int count, int maxThreads, std::function<void(int)> const& work
 }
 
 void ForEachRowBand(IntRect const& rect, int maxThreads,
-                    std::function<void(IntRect const& band)> const& work) {
+                    std::function<void(IntRect const& band)> const& work, int bandsPerThread) {
     if (rect.IsEmpty()) return;
-    // A few bands per thread even out their costs; a band of fewer rows would
-    // cost more to hand over than to render.
-    constexpr int kBandsPerThread = 4, kLeastRows = 8;
+    // A band of fewer rows would cost more to hand over than to render.
+    constexpr int kLeastRows = 8;
     int const threads = std::max(1, maxThreads);
-    int const rows = std::max(
-        kLeastRows, (rect.Height() + threads * kBandsPerThread - 1) / (threads * kBandsPerThread));
+    int const bands = threads * std::max(1, bandsPerThread);
+    int const rows = std::max(kLeastRows, (rect.Height() + bands - 1) / bands);
     int const count = (rect.Height() + rows - 1) / rows;
     ParallelFor(count, threads, [&](int band) {
         int const top = rect.top + band * rows;

@@ -13,8 +13,16 @@ void ParallelFor(int count, int maxThreads, std::function<void(int)> const& work
 
 struct IntRect;
 
+// The bands a thread takes by default: a few even out their costs.
+constexpr int kRowBandsPerThread = 4;
+// For work that starts every band at no cost.
+constexpr int kFineRowBandsPerThread = 16;
+
 // Calls work(band) for bands of whole rows that together cover rect, each
 // once, on up to maxThreads threads as ParallelFor does. Steps that work
-// pixel by pixel give the same result however the rows are banded.
+// pixel by pixel give the same result however the rows are banded. Work that
+// costs nothing to start a band with may ask for more bands a thread, so that
+// the last bands to end leave the other threads idle for less time.
 void ForEachRowBand(IntRect const& rect, int maxThreads,
-                    std::function<void(IntRect const& band)> const& work);
+                    std::function<void(IntRect const& band)> const& work,
+                    int bandsPerThread = kRowBandsPerThread);

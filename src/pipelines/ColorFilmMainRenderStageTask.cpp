@@ -376,10 +376,13 @@ void ColorFilmMainRenderStageTask<T>::ProcessPart(ColorFilmLook const& look,
         // blended into the block as it is finished.
         std::optional<Image<float>> blockPixels;
         if (finishedByChannel) {
-            ForEachRowBand(block, threads, [&](IntRect const& band) {
-                abort.TestThrow();
-                tile.buffer.CopyFrom(band, input.buffer);
-            });
+            ForEachRowBand(
+                block, threads,
+                [&](IntRect const& band) {
+                    abort.TestThrow();
+                    tile.buffer.CopyFrom(band, input.buffer);
+                },
+                kFineRowBandsPerThread);
         } else {
             blockPixels.emplace(layout, blockArea);
         }
@@ -387,12 +390,15 @@ void ColorFilmMainRenderStageTask<T>::ProcessPart(ColorFilmLook const& look,
         for (int c = 0; c < channels; ++c) {
             // The steps before work out every channel of a few rows at a
             // time, which is cheaper than holding them all.
-            ForEachRowBand(workingRect, threads, [&](IntRect const& band) {
-                eachGroup(band, [&](Image<float>& rows) {
-                    prepare(rows);
-                    ZkImageUtils::CopyArbitraryChannel(rows, c, plane, 0);
-                });
-            });
+            ForEachRowBand(
+                workingRect, threads,
+                [&](IntRect const& band) {
+                    eachGroup(band, [&](Image<float>& rows) {
+                        prepare(rows);
+                        ZkImageUtils::CopyArbitraryChannel(rows, c, plane, 0);
+                    });
+                },
+                kFineRowBandsPerThread);
             // Those steps are done once the first channel is filled; the
             // shares of the steps among the neighbours' only once every
             // channel has passed them, so that the progress only grows.
@@ -406,11 +412,14 @@ void ColorFilmMainRenderStageTask<T>::ProcessPart(ColorFilmLook const& look,
             for (std::size_t a = firstNeighbour; a < blockOnly; ++a) {
                 Step const& step = steps[acting[a]];
                 if (!readsNeighbours(a)) {
-                    ForEachRowBand(workingRect, threads, [&](IntRect const& band) {
-                        abort.TestThrow();
-                        Image<float> rows(plane, band);
-                        step.operation->ApplyChannel(rows, OneCall(abort, none, 1, block));
-                    });
+                    ForEachRowBand(
+                        workingRect, threads,
+                        [&](IntRect const& band) {
+                            abort.TestThrow();
+                            Image<float> rows(plane, band);
+                            step.operation->ApplyChannel(rows, OneCall(abort, none, 1, block));
+                        },
+                        kFineRowBandsPerThread);
                     continue;
                 }
                 step.operation->ApplyChannel(
@@ -419,22 +428,28 @@ void ColorFilmMainRenderStageTask<T>::ProcessPart(ColorFilmLook const& look,
             }
             if (finishedByChannel) {
                 // The last steps and the blend in one pass over each band.
-                ForEachRowBand(blockArea, threads, [&](IntRect const& band) {
-                    abort.TestThrow();
-                    Image<float> rows(plane, band);
-                    for (std::size_t a = blockOnly; a < acting.size(); ++a) {
-                        steps[acting[a]].operation->ApplyChannel(rows,
-                                                                 OneCall(abort, none, 1, block));
-                    }
-                    Image<T> part(tile, band);
-                    FilmWorkingImage::BlendChannelIntoTile(rows, c, part, k);
-                });
+                ForEachRowBand(
+                    blockArea, threads,
+                    [&](IntRect const& band) {
+                        abort.TestThrow();
+                        Image<float> rows(plane, band);
+                        for (std::size_t a = blockOnly; a < acting.size(); ++a) {
+                            steps[acting[a]].operation->ApplyChannel(
+                                rows, OneCall(abort, none, 1, block));
+                        }
+                        Image<T> part(tile, band);
+                        FilmWorkingImage::BlendChannelIntoTile(rows, c, part, k);
+                    },
+                    kFineRowBandsPerThread);
             } else {
-                ForEachRowBand(blockArea, threads, [&](IntRect const& band) {
-                    abort.TestThrow();
-                    ZkImageUtils::CopyArbitraryChannel(Image<float>(plane, band), 0, *blockPixels,
-                                                       c);
-                });
+                ForEachRowBand(
+                    blockArea, threads,
+                    [&](IntRect const& band) {
+                        abort.TestThrow();
+                        ZkImageUtils::CopyArbitraryChannel(Image<float>(plane, band), 0,
+                                                           *blockPixels, c);
+                    },
+                    kFineRowBandsPerThread);
             }
         }
         reportUpTo(acting[blockOnly - 1]);
