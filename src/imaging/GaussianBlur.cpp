@@ -180,7 +180,6 @@ void FilterLines(float* base, int count, std::ptrdiff_t lineStep, int length,
 // Line groups of one pass over every channel, cut into chunks that run in
 // parallel; each chunk filters its groups with a filter of its own. Progress
 // counts finished lines over the pass, under a lock so that it only grows.
-constexpr int kChunksPerThread = 16;
 
 template <int Lanes>
 void ParallelPass(Image<float>& image, bool rows, int length, int margin,
@@ -191,9 +190,8 @@ void ParallelPass(Image<float>& image, bool rows, int length, int margin,
     std::ptrdiff_t const lineStep = rows ? image.rowStep : image.pixelStep;
     std::ptrdiff_t const sampleStep = rows ? image.pixelStep : image.rowStep;
     int const groups = (lines + Lanes - 1) / Lanes;
-    // Many chunks a thread: the last ones to end leave the others idle for
-    // less time.
-    int const chunkGroups = std::max(1, groups * channels / (threads * kChunksPerThread));
+    // Chunks start at no cost, as fine row bands do: as many a thread.
+    int const chunkGroups = std::max(1, groups * channels / (threads * kFineRowBandsPerThread));
     int const chunksPerChannel = (groups + chunkGroups - 1) / chunkGroups;
     std::mutex mutex;
     long done = 0;

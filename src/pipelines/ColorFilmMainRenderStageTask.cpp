@@ -279,21 +279,34 @@ void ColorFilmMainRenderStageTask<T>::ProcessPart(ColorFilmLook const& look,
         run(0, firstNeighbour, rows);
     };
 
-    // The rows of band a few at a time, in a buffer of every channel that
-    // serves the whole band.
+    // The rows of area a few at a time, so that a cancel is seen soon.
+    auto const eachGroupOf = [&](IntRect const& area, auto const& work) {
+        for (int top = area.top; top < area.bottom; top += kGroupRows) {
+            abort.TestThrow();
+            work(IntRect(area.left, top, area.right, std::min(area.bottom, top + kGroupRows)));
+        }
+    };
+    // The same in a buffer of every channel that serves the whole band.
     auto const eachGroup = [&](IntRect const& band, auto const& work) {
         Image<float> buffer(
             tile.organization,
             IntRect(band.left, band.top, band.right, std::min(band.bottom, band.top + kGroupRows)));
-        for (int top = band.top; top < band.bottom; top += kGroupRows) {
-            abort.TestThrow();
-            IntRect const group(band.left, top, band.right,
-                                std::min(band.bottom, top + kGroupRows));
+        eachGroupOf(band, [&](IntRect const& group) {
             Image<float> rows(tile.organization,
                               ZkImageBuffer(buffer.Data(), buffer.buffer.rowBytes, group,
                                             sizeof(float), tile.organization.totalChannels));
             work(rows);
-        }
+        });
+    };
+    // Passes over a channel held apart start a band at no cost.
+    auto const eachFineBand = [&](IntRect const& rect, auto const& work) {
+        ForEachRowBand(
+            rect, threads,
+            [&](IntRect const& band) {
+                abort.TestThrow();
+                work(band);
+            },
+            kFineRowBandsPerThread);
     };
 
     // Dust and scratches, then the selection, on a band of the block.
@@ -318,15 +331,11 @@ void ColorFilmMainRenderStageTask<T>::ProcessPart(ColorFilmLook const& look,
         ForEachRowBand(block, threads, [&](IntRect const& band) {
             finish(band, [&](IntRect const& area, Image<T>& part) {
                 if (working) {
-                    // A few rows at a time, so that a cancel is seen soon.
-                    for (int top = area.top; top < area.bottom; top += kGroupRows) {
-                        abort.TestThrow();
-                        Image<float> rows(*working,
-                                          IntRect(area.left, top, area.right,
-                                                  std::min(area.bottom, top + kGroupRows)));
+                    eachGroupOf(area, [&](IntRect const& group) {
+                        Image<float> rows(*working, group);
                         run(blockOnly, acting.size(), rows);
                         FilmWorkingImage::BlendIntoTile(rows, part, k);
-                    }
+                    });
                     return;
                 }
                 eachGroup(area, [&](Image<float>& rows) {
@@ -376,13 +385,8 @@ void ColorFilmMainRenderStageTask<T>::ProcessPart(ColorFilmLook const& look,
         // blended into the block as it is finished.
         std::optional<Image<float>> blockPixels;
         if (finishedByChannel) {
-            ForEachRowBand(
-                block, threads,
-                [&](IntRect const& band) {
-                    abort.TestThrow();
-                    tile.buffer.CopyFrom(band, input.buffer);
-                },
-                kFineRowBandsPerThread);
+            eachFineBand(block,
+                         [&](IntRect const& band) { tile.buffer.CopyFrom(band, input.buffer); });
         } else {
             blockPixels.emplace(layout, blockArea);
         }
@@ -390,15 +394,12 @@ void ColorFilmMainRenderStageTask<T>::ProcessPart(ColorFilmLook const& look,
         for (int c = 0; c < channels; ++c) {
             // The steps before work out every channel of a few rows at a
             // time, which is cheaper than holding them all.
-            ForEachRowBand(
-                workingRect, threads,
-                [&](IntRect const& band) {
-                    eachGroup(band, [&](Image<float>& rows) {
-                        prepare(rows);
-                        ZkImageUtils::CopyArbitraryChannel(rows, c, plane, 0);
-                    });
-                },
-                kFineRowBandsPerThread);
+            eachFineBand(workingRect, [&](IntRect const& band) {
+                eachGroup(band, [&](Image<float>& rows) {
+                    prepare(rows);
+                    ZkImageUtils::CopyArbitraryChannel(rows, c, plane, 0);
+                });
+            });
             // Those steps are done once the first channel is filled; the
             // shares of the steps among the neighbours' only once every
             // channel has passed them, so that the progress only grows.
@@ -412,14 +413,10 @@ void ColorFilmMainRenderStageTask<T>::ProcessPart(ColorFilmLook const& look,
             for (std::size_t a = firstNeighbour; a < blockOnly; ++a) {
                 Step const& step = steps[acting[a]];
                 if (!readsNeighbours(a)) {
-                    ForEachRowBand(
-                        workingRect, threads,
-                        [&](IntRect const& band) {
-                            abort.TestThrow();
-                            Image<float> rows(plane, band);
-                            step.operation->ApplyChannel(rows, OneCall(abort, none, 1, block));
-                        },
-                        kFineRowBandsPerThread);
+                    eachFineBand(workingRect, [&](IntRect const& band) {
+                        Image<float> rows(plane, band);
+                        step.operation->ApplyChannel(rows, OneCall(abort, none, 1, block));
+                    });
                     continue;
                 }
                 step.operation->ApplyChannel(
@@ -428,28 +425,20 @@ void ColorFilmMainRenderStageTask<T>::ProcessPart(ColorFilmLook const& look,
             }
             if (finishedByChannel) {
                 // The last steps and the blend in one pass over each band.
-                ForEachRowBand(
-                    blockArea, threads,
-                    [&](IntRect const& band) {
-                        abort.TestThrow();
-                        Image<float> rows(plane, band);
-                        for (std::size_t a = blockOnly; a < acting.size(); ++a) {
-                            steps[acting[a]].operation->ApplyChannel(
-                                rows, OneCall(abort, none, 1, block));
-                        }
-                        Image<T> part(tile, band);
-                        FilmWorkingImage::BlendChannelIntoTile(rows, c, part, k);
-                    },
-                    kFineRowBandsPerThread);
+                eachFineBand(blockArea, [&](IntRect const& band) {
+                    Image<float> rows(plane, band);
+                    for (std::size_t a = blockOnly; a < acting.size(); ++a) {
+                        steps[acting[a]].operation->ApplyChannel(rows,
+                                                                 OneCall(abort, none, 1, block));
+                    }
+                    Image<T> part(tile, band);
+                    FilmWorkingImage::BlendChannelIntoTile(rows, c, part, k);
+                });
             } else {
-                ForEachRowBand(
-                    blockArea, threads,
-                    [&](IntRect const& band) {
-                        abort.TestThrow();
-                        ZkImageUtils::CopyArbitraryChannel(Image<float>(plane, band), 0,
-                                                           *blockPixels, c);
-                    },
-                    kFineRowBandsPerThread);
+                eachFineBand(blockArea, [&](IntRect const& band) {
+                    ZkImageUtils::CopyArbitraryChannel(Image<float>(plane, band), 0, *blockPixels,
+                                                       c);
+                });
             }
         }
         reportUpTo(acting[blockOnly - 1]);

@@ -143,6 +143,25 @@ struct HandedOverRender {
     bool overSource = false;
 };
 
+// The engine's configuration for a render of the whole of image: its bounds
+// the layer, the document and the selection, the seed pinned.
+template <class T>
+ZkProcess::ProcessConfiguration WholeImageConfiguration(std::shared_ptr<Filter> const& filter,
+                                                        Image<T> const& image,
+                                                        FilterParameters const& parameters,
+                                                        bool multithreaded) {
+    IntRect const bounds = image.Bounds();
+    return {.filter = filter,
+            .multithreaded = multithreaded,
+            .standalone = true,
+            .parameters = parameters,
+            .organization = image.organization,
+            .layerRect = bounds,
+            .selectionRect = bounds,
+            .documentRect = bounds,
+            .seed = kSeed};
+}
+
 // A whole-image render of a copy of image handed over to the engine, as a
 // batch renders its photos.
 template <class T>
@@ -152,17 +171,10 @@ HandedOverRender<T> RenderHandedOver(std::shared_ptr<Filter> const& filter, Imag
     IntRect const bounds = image.Bounds();
     auto const photo = std::make_shared<ZkImageBuffer>(bounds, sizeof(T), image.pixelStep);
     photo->CopyFrom(bounds, image.buffer);
-    ZkProcess::ProcessConfiguration configuration{.filter = filter,
-                                                  .multithreaded = multithreaded,
-                                                  .standalone = true,
-                                                  .parameters = parameters,
-                                                  .organization = image.organization,
-                                                  .layerRect = bounds,
-                                                  .selectionRect = bounds,
-                                                  .documentRect = bounds,
-                                                  .seed = kSeed,
-                                                  .input = photo,
-                                                  .sourceHandedOver = true};
+    ZkProcess::ProcessConfiguration configuration =
+        WholeImageConfiguration(filter, image, parameters, multithreaded);
+    configuration.input = photo;
+    configuration.sourceHandedOver = true;
     EXPECT_EQ(ZkProcess::ProcessImage(configuration), kZkSuccess);
     HandedOverRender<T> rendered{Image<T>(image.organization, bounds),
                                  configuration.output == photo};
@@ -185,15 +197,8 @@ Image<T> RenderThroughEngine(std::shared_ptr<Filter> const& filter, Image<T> con
     for (int y = bounds.top; y < bounds.bottom; ++y) {
         std::fill_n(result.At(bounds.left, y), bounds.Width() * result.pixelStep, T(7));
     }
-    ZkProcess::ProcessConfiguration configuration{.filter = filter,
-                                                  .multithreaded = multithreaded,
-                                                  .standalone = true,
-                                                  .parameters = parameters,
-                                                  .organization = image.organization,
-                                                  .layerRect = bounds,
-                                                  .selectionRect = bounds,
-                                                  .documentRect = bounds,
-                                                  .seed = kSeed};
+    ZkProcess::ProcessConfiguration configuration =
+        WholeImageConfiguration(filter, image, parameters, multithreaded);
     framework_test::TestHostAdapter host(image.organization, bounds, sizeof(T));
     if (through == Through::kHost) {
         host.source = std::make_shared<ZkImageBuffer>(image.buffer);

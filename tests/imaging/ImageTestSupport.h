@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <type_traits>
 #include <vector>
 
@@ -106,6 +107,16 @@ private:
 
 struct RecordingSink : ProgressUpdateSink {
     void Update(double fraction) override { reports.push_back(fraction); }
+    std::vector<double> reports;
+};
+
+// The same for progress that may come from several threads at once.
+struct LockedRecordingSink : ProgressUpdateSink {
+    void Update(double fraction) override {
+        std::lock_guard lock(mutex);
+        reports.push_back(fraction);
+    }
+    std::mutex mutex;
     std::vector<double> reports;
 };
 

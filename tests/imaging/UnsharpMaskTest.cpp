@@ -97,16 +97,6 @@ TEST(UnsharpMask, EmptyRectOnlyBlursAndProgressEndsAtTo) {
     EXPECT_EQ(sink.reports.back(), 1.0);
 }
 
-// Progress may come from any of the blur's threads.
-struct LockedSink : ProgressUpdateSink {
-    void Update(double fraction) override {
-        std::lock_guard lock(mutex);
-        reports.push_back(fraction);
-    }
-    std::mutex mutex;
-    std::vector<double> reports;
-};
-
 TEST(UnsharpMask, SpreadOverThreadsGivesTheSameSamples) {
     IntRect const bounds{0, 0, 90, 70}, rect{4, 3, 85, 66};
     auto const source = PatternImage<float>(Rgb(), bounds);
@@ -115,7 +105,8 @@ TEST(UnsharpMask, SpreadOverThreadsGivesTheSameSamples) {
         auto spread = PatternImage<float>(Rgb(), bounds);
         NeverAbort tester;
         UnsharpMask(source, alone, rect, 2.5, 0.8, 0.01, brightnessOnly, tester, nullptr, 0, 1);
-        LockedSink sink;
+        // Progress may come from any of the blur's threads.
+        LockedRecordingSink sink;
         UnsharpMask(source, spread, rect, 2.5, 0.8, 0.01, brightnessOnly, tester, &sink, 0, 1, 4);
         EXPECT_EQ(Samples(spread), Samples(alone)) << brightnessOnly;
         std::lock_guard lock(sink.mutex);

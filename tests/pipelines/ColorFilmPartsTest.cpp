@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "effects/MultipleLayers.h"
@@ -38,18 +37,6 @@ void PrintTo(PartsCase const& c, std::ostream* os) {
     *os << c.label;
 }
 
-class Recorder : public ProgressUpdateSink {
-public:
-    void Update(double fraction) override {
-        std::lock_guard lock(mutex);
-        values.push_back(fraction);
-    }
-    std::vector<double> values;
-
-private:
-    std::mutex mutex;
-};
-
 template <class T>
 class PlannedTask : public SteppedTask<T> {
 public:
@@ -82,13 +69,13 @@ protected:
         task.threads = threads;
         task.workingBytesAtMost = most;
         task.tileImage = std::make_shared<Image<T>>(*params.output, block);
-        auto const recorder = std::make_shared<Recorder>();
+        auto const recorder = std::make_shared<imaging_test::LockedRecordingSink>();
         task.SetProgress(recorder);
         MultipleLayers layers;
         task.Render(layers, false);
         Rendered r;
         for (T v : Samples(*params.output)) r.samples.push_back(static_cast<double>(v));
-        r.progress = recorder->values;
+        r.progress = recorder->reports;
         return r;
     }
 
