@@ -25,6 +25,13 @@ inline double SystemMs(int who) {
     return usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3;
 }
 
+// Page faults so far (each a new page, 4 KiB or a huge one).
+inline long Faults(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 // The save delegate that times each photo's decode, render and encode and
 // prints them, and can write the copies in another format than the source's.
 // Beside the wall times it prints processor times, which a machine shared with
@@ -53,6 +60,7 @@ public:
         clock.start();
         renderCpuStart = CpuMs(RUSAGE_SELF);
         renderSystemStart = SystemMs(RUSAGE_SELF);
+        renderFaultsStart = Faults(RUSAGE_SELF);
         callingCpuStart = CpuMs(RUSAGE_THREAD);
         return buffer;
     }
@@ -62,6 +70,7 @@ public:
         double const renderMs = clock.nsecsElapsed() / 1e6;
         double const renderCpuMs = CpuMs(RUSAGE_SELF) - renderCpuStart;
         double const renderSystemMs = SystemMs(RUSAGE_SELF) - renderSystemStart;
+        long const renderFaults = Faults(RUSAGE_SELF) - renderFaultsStart;
         double const callingCpuMs = CpuMs(RUSAGE_THREAD) - callingCpuStart;
         clock.start();
         double const encodeCpuStart = CpuMs(RUSAGE_THREAD);
@@ -76,8 +85,8 @@ public:
             static_cast<int>(result), decodeMs, renderMs, encodeMs);
         std::printf(
             "  processor time: decode %.1f ms  render %.1f ms (calling thread %.1f ms, system "
-            "%.1f ms)  encode %.1f ms\n",
-            decodeCpuMs, renderCpuMs, callingCpuMs, renderSystemMs, encodeCpuMs);
+            "%.1f ms, %ld page faults)  encode %.1f ms\n",
+            decodeCpuMs, renderCpuMs, callingCpuMs, renderSystemMs, renderFaults, encodeCpuMs);
         std::fflush(stdout);
     }
     void FinishedRenderingAllImages(QString const& messages) override { collected = messages; }
@@ -99,6 +108,7 @@ private:
     double decodeCpuMs = 0;
     double renderCpuStart = 0;
     double renderSystemStart = 0;
+    long renderFaultsStart = 0;
     double callingCpuStart = 0;
     int width = 0;
     int height = 0;

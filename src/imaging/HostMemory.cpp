@@ -26,13 +26,19 @@ constexpr std::size_t kKeptAtMost = std::size_t{1} << 30;
 // with every allocation elsewhere.
 constexpr std::size_t kOverPeakAtMost = std::size_t{4} << 20;
 
+// Buffers are mapped in whole huge pages where they are at least half of
+// one: a fault per small page costs far more than filling it, and most of all
+// under a hypervisor that traps every fault.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
 // Before the pixels, keeping them as aligned as the heap's blocks: how the
 // block was made (its mapped length, 0 from the heap).
 constexpr std::size_t kHeader = 64;
 
 MappedBlocks& Mapped() {
     // Never destroyed: buffers may be freed during the program's exit.
-    static MappedBlocks* const blocks = new MappedBlocks(kKeptAtMost, kOverPeakAtMost);
+    static MappedBlocks* const blocks =
+        new MappedBlocks(kKeptAtMost, kOverPeakAtMost, MappedBlocks::ProcessResident, kHugePage);
     return *blocks;
 }
 

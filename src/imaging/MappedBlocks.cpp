@@ -28,27 +28,51 @@ void PreferHugePages(void* block, std::size_t length) {
     madvise(block, length, MADV_HUGEPAGE);
 }
 
-MappedBlocks::Block Fresh(std::size_t size) {
-    void* const block =
-        mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED) return {};
-    PreferHugePages(block, size);
-    return {block, size};
+// length rounded up to a multiple of unit, a power of two (0 when that does
+// not fit).
+std::size_t RoundedUp(std::size_t length, std::size_t unit) {
+    if (length > SIZE_MAX - (unit - 1)) return 0;
+    return (length + unit - 1) & ~(unit - 1);
 }
 
 }  // namespace
 
-MappedBlocks::MappedBlocks(std::size_t keptAtMost, std::size_t overPeakAtMost, Resident resident)
-    : keptAtMost(keptAtMost), overPeakAtMost(overPeakAtMost), resident(std::move(resident)) {}
+MappedBlocks::MappedBlocks(std::size_t keptAtMost, std::size_t overPeakAtMost, Resident resident,
+                           std::size_t granule)
+    : keptAtMost(keptAtMost),
+      overPeakAtMost(overPeakAtMost),
+      resident(std::move(resident)),
+      granule(std::max(granule, PageSize())) {}
 
 MappedBlocks::~MappedBlocks() {
     Release();
 }
 
 std::size_t MappedBlocks::PageRounded(std::size_t length) {
-    std::size_t const page = PageSize();
-    if (length > SIZE_MAX - (page - 1)) return 0;
-    return (length + page - 1) / page * page;
+    return RoundedUp(length, PageSize());
+}
+
+std::size_t MappedBlocks::Rounded(std::size_t length) const {
+    return RoundedUp(length, length >= granule / 2 ? granule : PageSize());
+}
+
+auto MappedBlocks::Fresh(std::size_t size) const -> Block {
+    // Over-mapped by a granule less a page, then cut to the boundary: the
+    // system places a mapping on any page.
+    std::size_t const align = size % granule == 0 ? granule : PageSize();
+    std::size_t const spare = align - PageSize();
+    if (size > SIZE_MAX - spare) return {};
+    void* const mapped =
+        mmap(nullptr, size + spare, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return {};
+    auto* const first = static_cast<std::byte*>(mapped);
+    auto* const start = first + (RoundedUp(reinterpret_cast<std::uintptr_t>(first), align) -
+                                 reinterpret_cast<std::uintptr_t>(first));
+    std::size_t const head = static_cast<std::size_t>(start - first);
+    if (head) munmap(first, head);
+    if (spare > head) munmap(start + size, spare - head);
+    PreferHugePages(start, size);
+    return {start, size};
 }
 
 std::size_t MappedBlocks::ProcessResident() {
@@ -66,7 +90,7 @@ std::size_t MappedBlocks::ProcessResident() {
 }
 
 auto MappedBlocks::Map(std::size_t length) -> Block {
-    std::size_t const size = PageRounded(std::max<std::size_t>(length, 1));
+    std::size_t const size = Rounded(std::max<std::size_t>(length, 1));
     if (size == 0) return {};
     // Measured before the lock: the system's count takes a file's read.
     std::size_t const now = resident();

@@ -26,9 +26,12 @@ public:
     // The bytes the process holds in memory now (0: unknown, keep nothing).
     using Resident = std::function<std::size_t()>;
 
-    // Keeps at most keptAtMost bytes of mappings nobody uses.
+    // Keeps at most keptAtMost bytes of mappings nobody uses. A request of
+    // at least half a granule (a power of two, 0: a page) is mapped as whole
+    // granules on a granule's boundary, so that the system can give it huge
+    // pages.
     explicit MappedBlocks(std::size_t keptAtMost, std::size_t overPeakAtMost = 0,
-                          Resident resident = ProcessResident);
+                          Resident resident = ProcessResident, std::size_t granule = 0);
     ~MappedBlocks();
     MappedBlocks(MappedBlocks const&) = delete;
     MappedBlocks& operator=(MappedBlocks const&) = delete;
@@ -39,8 +42,8 @@ public:
     };
 
     // A readable and writable mapping of length bytes rounded up to whole
-    // pages, its contents unspecified; a null start when there is no memory
-    // for it.
+    // pages (or granules), its contents unspecified; a null start when there
+    // is no memory for it.
     Block Map(std::size_t length);
     // Takes back a mapping Map gave.
     void Unmap(Block block);
@@ -59,6 +62,12 @@ public:
     static std::size_t ProcessResident();
 
 private:
+    // The length a request of length bytes is mapped with (0 when that does
+    // not fit).
+    std::size_t Rounded(std::size_t length) const;
+    // A new mapping of size bytes, starting on a granule's boundary when it
+    // is whole granules.
+    Block Fresh(std::size_t size) const;
     // The kept mapping that serves a request of size bytes (end when none does).
     std::vector<Block>::iterator Fitting(std::size_t size);
     // With `held` bytes held by the process without the kept ones: takes
@@ -69,6 +78,7 @@ private:
     std::size_t const keptAtMost;
     std::size_t const overPeakAtMost;
     Resident const resident;
+    std::size_t const granule;
     mutable std::mutex mutex;
     std::vector<Block> kept;  // oldest first
     std::size_t keptBytes = 0;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -139,6 +140,41 @@ TEST(MappedBlocks, RequestsAreRoundedUpToWholePages) {
         blocks.Unmap(b);
         blocks.Release();
     }
+}
+
+// With a granule, a request of half a granule or more is whole granules on a
+// granule's boundary (the system can then give it huge pages), also where a
+// longer kept mapping serves it; a smaller one stays whole pages.
+TEST(MappedBlocks, RequestsOfHalfAGranuleOrMoreAreWholeGranulesOnItsBoundary) {
+    std::size_t const granule = 2 * kMiB;
+    std::size_t const page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    std::size_t other = 64 * kMiB;
+    MappedBlocks blocks(
+        64 * kMiB, 0, [&] { return other + blocks.MappedBytes(); }, granule);
+    struct Case {
+        std::size_t length, mapped;
+    };
+    for (Case const c : {Case{1, page}, Case{kMiB - 1, kMiB}, Case{kMiB, granule},
+                         Case{granule + 1, 2 * granule}, Case{5 * kMiB + 7, 3 * granule}}) {
+        SCOPED_TRACE(c.length);
+        Block const b = blocks.Map(c.length);
+        ASSERT_NE(b.start, nullptr);
+        EXPECT_EQ(b.length, c.mapped);
+        if (c.mapped % granule == 0) {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b.start) % granule, 0u);
+        }
+        std::memset(b.start, 1, b.length);
+        blocks.Unmap(b);
+        blocks.Release();
+    }
+    Block const longer = blocks.Map(7 * kMiB);
+    blocks.Unmap(longer);
+    Block const got = blocks.Map(5 * kMiB);
+    EXPECT_EQ(got.start, longer.start);
+    EXPECT_EQ(got.length, 6 * kMiB);
+    // What the request leaves went back to the system.
+    EXPECT_FALSE(IsMapped(static_cast<std::byte*>(longer.start) + 6 * kMiB, granule));
+    blocks.Unmap(got);
 }
 
 TEST(MappedBlocks, ARequestThereIsNoMemoryForGetsNothingAndCountsNothing) {
