@@ -6,6 +6,7 @@
 #include "framework/IHostAdapter.h"
 #include "framework/RenderDelegate.h"
 #include "framework/ZkProcess.h"
+#include "imaging/HostMemory.h"
 #include "imaging/Image.h"
 #include "imaging/ScaleImage.h"
 
@@ -75,6 +76,7 @@ public:
         // The photo is the batch's own: a look that works pixel by pixel
         // renders over it, which saves a second photo's memory and its copy.
         configuration.sourceHandedOver = true;
+        configuration.callerGivesBuffersBack = true;
         ZkResult const result = ZkProcess::ProcessImage(configuration);
         finished = true;
         delegate.FinishedRenderingImage(configuration.output, result, messages);
@@ -159,6 +161,7 @@ int IHostAdapter::RenderAllImagesWithDelegate(RenderDelegate* delegate, QList<in
         batch = batch ? MostSevere(*batch, *result) : *result;
         if (*result == kZkAborted) break;
     }
+    host_trim();
     try {
         delegate->FinishedRenderingAllImages(messages);
     } catch (...) {
