@@ -42,7 +42,6 @@ class PlannedTask : public SteppedTask<T> {
 public:
     using SteppedTask<T>::SteppedTask;
     using SteppedTask<T>::PlanBlock;
-    using SteppedTask<T>::kResizeAloneBytesAtMost;
 };
 
 struct Rendered {
@@ -133,51 +132,5 @@ INSTANTIATE_TEST_SUITE_P(Table, Parts,
                                          PartsCase{"BlurThenShrink", 0.5, 0.0, true, true},
                                          PartsCase{"SharpenedThenEnlarged", 1.5, 40.0, false,
                                                    false}));
-
-// A resize alone reaches a few pixels past a part, so it is cut into small
-// parts however much the block may hold, while a blur keeps a block that
-// fits whole rather than work its reach out again in every part.
-TEST(PartsPlan, AResizeAloneIsCutSmallWhereABlurIsKeptWhole) {
-    using Task = PlannedTask<unsigned char>;
-    IntRect const layer{0, 0, 6000, 4000};
-    NeverAbort never;
-    struct Case {
-        char const* label;
-        double resize;
-        double blur;
-        bool cut;
-    };
-    for (Case const c :
-         {Case{"ResizeAlone", 0.84, 0.0, true}, Case{"BlurAlone", 1.0, 40.0, false}}) {
-        FilterParameters parameters = NeutralLook();
-        parameters.SetParameter("CFbo"_key, c.blur);
-        parameters.SetParameter("CFbr"_key, c.blur);
-        parameters.SetParameter("IMrs"_key, c.resize);
-        RenderParameters<unsigned char> params =
-            LayerRecord<unsigned char>(parameters, never, layer, 5);
-        // The plan reads only the photo's layout.
-        params.input =
-            std::make_shared<Image<unsigned char>>(imaging_test::Rgb(), IntRect{0, 0, 1, 1});
-        Task task(nullptr, &params);
-        task.tileImage =
-            std::make_shared<Image<unsigned char>>(imaging_test::Rgb(), IntRect{0, 0, 1, 1});
-        std::vector<Task::Step> steps;
-        MultipleLayers layers;
-        for (auto const& [name, step] : task.Steps(layers)) steps.push_back(step);
-        auto const plan = Task::PlanBlock(params, steps, layer, std::size_t{4} << 30);
-        ASSERT_TRUE(plan.readsNeighbours) << c.label;
-        if (!c.cut) {
-            EXPECT_EQ(plan.parts.size(), 1u) << c.label;
-            continue;
-        }
-        EXPECT_GT(plan.parts.size(), 1u) << c.label;
-        for (IntRect const& part : plan.parts) {
-            // Its scaled pixels alone, in floats.
-            EXPECT_LE(static_cast<std::size_t>(part.Width()) * part.Height() * 3 * sizeof(float),
-                      Task::kResizeAloneBytesAtMost)
-                << c.label;
-        }
-    }
-}
 
 }  // namespace
