@@ -161,14 +161,13 @@ auto ColorFilmMainRenderStageTask<T>::PlanBlock(RenderParameters<T> const& param
     plan.byChannel = channelForm && (onlyBlurs || plan.channelsToSaveMemory);
     plan.finishedByChannel = plan.byChannel && tailChannelForm;
     bool const byChannel = plan.byChannel;
-    std::size_t const partMost = blurs ? most : std::min(most, kResizeAloneBytesAtMost);
     // Halves of the longer side until every part's images fit.
     std::vector<IntRect>& parts = plan.parts;
     for (std::size_t i = 0; i < parts.size();) {
         IntRect const part = parts[i];
         bool const wide = part.Width() >= part.Height();
         int const side = wide ? part.Width() : part.Height();
-        if (side < 2 * kPartSideAtLeast || bytes(part, byChannel) <= partMost) {
+        if (side < 2 * kPartSideAtLeast || bytes(part, byChannel) <= most) {
             ++i;
             continue;
         }

@@ -84,10 +84,6 @@ protected:
     // threads' own buffers, a render then stays within 16 bytes a pixel.
     static constexpr double kWorkingBytesPerLayerPixel = 7.5;
     static constexpr std::size_t kWorkingBytesAtLeast = std::size_t{128} << 20;
-    // A resize alone reaches a few pixels past a part, so small parts cost
-    // it little, and the fewer new pages a render touches, the less it
-    // waits for the system to give them.
-    static constexpr std::size_t kResizeAloneBytesAtMost = std::size_t{64} << 20;
     // Parts are not cut below this side.
     static constexpr int kPartSideAtLeast = 128;
     // How a block is worked: in these parts, and whether a run of steps with
