@@ -35,7 +35,7 @@ public:
     LayerRender(ProcessConfiguration& configuration, RenderPipeline<T>& pipeline)
         : configuration(configuration), pipeline(pipeline), context(pipeline.StateForNewRender()) {
         context.speedFavor = SpeedFavorPreference();
-        context.givesBuffersBack = !configuration.callerGivesBuffersBack;
+        context.givesBuffersBack = true;
     }
     // Every task has ended by now, whatever the result.
     ~LayerRender() { pipeline.KeepState(context.state); }
@@ -171,7 +171,7 @@ private:
         // fills the rest of the photo.
         record.output.reset();
         blockInput.reset();
-        if (index + 1 == record.blockCount && context.givesBuffersBack) host_trim();
+        if (index + 1 == record.blockCount) host_trim();
         if (!destination) {
             if (ZkResult const r = configuration.WriteOutputPixels(output->buffer)) return r;
         }

@@ -6,7 +6,6 @@
 #include "framework/IHostAdapter.h"
 #include "framework/RenderDelegate.h"
 #include "framework/ZkProcess.h"
-#include "imaging/HostMemory.h"
 #include "imaging/Image.h"
 #include "imaging/ScaleImage.h"
 
@@ -76,7 +75,6 @@ public:
         // The photo is the batch's own: a look that works pixel by pixel
         // renders over it, which saves a second photo's memory and its copy.
         configuration.sourceHandedOver = true;
-        configuration.callerGivesBuffersBack = true;
         ZkResult const result = ZkProcess::ProcessImage(configuration);
         finished = true;
         delegate.FinishedRenderingImage(configuration.output, result, messages);
@@ -161,7 +159,6 @@ int IHostAdapter::RenderAllImagesWithDelegate(RenderDelegate* delegate, QList<in
         batch = batch ? MostSevere(*batch, *result) : *result;
         if (*result == kZkAborted) break;
     }
-    host_trim();
     try {
         delegate->FinishedRenderingAllImages(messages);
     } catch (...) {

@@ -75,7 +75,3 @@ void host_free(void* p) {
 void host_trim() {
     Mapped().Release();
 }
-
-unsigned long host_kept_bytes() {
-    return Mapped().KeptBytes();
-}

@@ -7,5 +7,3 @@ void host_free(void* p);
 // Gives the memory of freed large buffers, kept for the next ones, back to
 // the system; for when a render ends.
 void host_trim();
-// The bytes of freed large buffers kept for the next ones.
-unsigned long host_kept_bytes();
