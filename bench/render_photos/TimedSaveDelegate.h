@@ -25,7 +25,8 @@ inline double SystemMs(int who) {
     return usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3;
 }
 
-// Page faults so far (each a new page, 4 KiB or a huge one).
+// Page faults so far, minor and major: mostly pages touched for the first
+// time, 4 KiB or huge ones.
 inline long Faults(int who) {
     rusage usage{};
     getrusage(who, &usage);

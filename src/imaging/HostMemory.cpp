@@ -28,7 +28,8 @@ constexpr std::size_t kOverPeakAtMost = std::size_t{4} << 20;
 
 // Buffers are mapped in whole huge pages where they are at least half of
 // one: a fault per small page costs far more than filling it, and most of all
-// under a hypervisor that traps every fault.
+// under a hypervisor that traps every fault. A buffer of 1 to 2 MiB (a
+// thread's rows) then takes 2 MiB.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 // Before the pixels, keeping them as aligned as the heap's blocks: how the

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -42,7 +43,9 @@ MappedBlocks::MappedBlocks(std::size_t keptAtMost, std::size_t overPeakAtMost, R
     : keptAtMost(keptAtMost),
       overPeakAtMost(overPeakAtMost),
       resident(std::move(resident)),
-      granule(std::max(granule, PageSize())) {}
+      granule(std::max(granule, PageSize())) {
+    assert((this->granule & (this->granule - 1)) == 0);
+}
 
 MappedBlocks::~MappedBlocks() {
     Release();
