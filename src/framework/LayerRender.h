@@ -28,14 +28,15 @@ namespace ZkProcess {
 
 // One whole-image render: everything it makes lives in this object and goes
 // when the render returns, by whatever way it returns; with its context go
-// the buffers its blocks kept for reuse.
+// the buffers its blocks kept for reuse, unless its caller (a batch) gives
+// them back itself.
 template <class T>
 class LayerRender {
 public:
     LayerRender(ProcessConfiguration& configuration, RenderPipeline<T>& pipeline)
         : configuration(configuration), pipeline(pipeline), context(pipeline.StateForNewRender()) {
         context.speedFavor = SpeedFavorPreference();
-        context.givesBuffersBack = true;
+        context.givesBuffersBack = !configuration.callerGivesBuffersBack;
     }
     // Every task has ended by now, whatever the result.
     ~LayerRender() { pipeline.KeepState(context.state); }
@@ -168,10 +169,11 @@ private:
         // The block's images go with it: the next block's take their place
         // instead of joining them. After the last block nothing takes the
         // place of the buffers kept for reuse, so they go before its output
-        // fills the rest of the photo.
+        // fills the rest of the photo; a batch's next photo takes their
+        // places instead.
         record.output.reset();
         blockInput.reset();
-        if (index + 1 == record.blockCount) host_trim();
+        if (index + 1 == record.blockCount && context.givesBuffersBack) host_trim();
         if (!destination) {
             if (ZkResult const r = configuration.WriteOutputPixels(output->buffer)) return r;
         }

@@ -58,6 +58,10 @@ struct ProcessConfiguration {
     // after a block is written and every stage reads only where it writes;
     // else a new buffer over the render's layer.
     bool sourceHandedOver = false;
+    // The caller gives back the large buffers kept for reuse (host_trim) once
+    // its renders are done, so that a batch's next photo takes the places
+    // this one's working images leave; else the render gives them back.
+    bool callerGivesBuffersBack = false;
 
     void UpdateProgress(double fraction) const;
     bool CheckAbort() const;

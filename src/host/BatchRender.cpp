@@ -1,3 +1,5 @@
+#include <QFileInfo>
+#include <algorithm>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -6,6 +8,7 @@
 #include "framework/IHostAdapter.h"
 #include "framework/RenderDelegate.h"
 #include "framework/ZkProcess.h"
+#include "imaging/HostMemory.h"
 #include "imaging/Image.h"
 #include "imaging/ScaleImage.h"
 
@@ -27,6 +30,11 @@ std::shared_ptr<ZkImageBuffer> ScaledCopy(ZkImageBuffer const& source, IntRect c
     return copy;
 }
 
+unsigned long PixelBytes(ZkImageBuffer const& buffer) {
+    return static_cast<unsigned long>(std::max(0, buffer.rowBytes)) *
+           static_cast<unsigned long>(std::max(0, buffer.bounds.Height()));
+}
+
 // One photo of a batch, from reading to handing its result to the delegate.
 class BatchPhoto {
 public:
@@ -37,6 +45,10 @@ public:
     std::optional<ZkResult> Render(ImageInQueue const& photo, QString& messages) {
         PixelOrganization organization(kColorSpaceAny, 0, false, 1, 1);
         IntRect layer, document, selection;
+        // The last photo's buffers are kept for this one's render, but not
+        // where they would raise the peak while its file is read whole.
+        host_make_room(
+            static_cast<unsigned long>(std::max<qint64>(0, QFileInfo(photo.path).size())));
         std::shared_ptr<ZkImageBuffer> input =
             delegate.ReadImage(messages, organization, layer, document, selection);
         if (!input) return std::nullopt;
@@ -75,8 +87,11 @@ public:
         // The photo is the batch's own: a look that works pixel by pixel
         // renders over it, which saves a second photo's memory and its copy.
         configuration.sourceHandedOver = true;
+        configuration.callerGivesBuffersBack = true;
         ZkResult const result = ZkProcess::ProcessImage(configuration);
         finished = true;
+        // Nor while the result is encoded, at most its pixels' size.
+        if (configuration.output) host_make_room(PixelBytes(*configuration.output));
         delegate.FinishedRenderingImage(configuration.output, result, messages);
         return result;
     }
@@ -159,6 +174,7 @@ int IHostAdapter::RenderAllImagesWithDelegate(RenderDelegate* delegate, QList<in
         batch = batch ? MostSevere(*batch, *result) : *result;
         if (*result == kZkAborted) break;
     }
+    host_trim();
     try {
         delegate->FinishedRenderingAllImages(messages);
     } catch (...) {

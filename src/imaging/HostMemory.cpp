@@ -8,7 +8,7 @@
 namespace {
 
 // Pixel buffers from this size on are mappings of their own, kept for reuse
-// when freed and released when a render ends. From the heap, the large
+// when freed and released when a render (or a batch) ends. From the heap, the large
 // working images that render tasks free on many threads stay resident in the
 // allocator's per-thread pools, and a render would hold far more memory than
 // one block needs. Sanitizer builds keep every buffer on the heap, where they
@@ -75,4 +75,12 @@ void host_free(void* p) {
 
 void host_trim() {
     Mapped().Release();
+}
+
+void host_make_room(unsigned long bytes) {
+    Mapped().MakeRoom(bytes);
+}
+
+unsigned long host_kept_bytes() {
+    return Mapped().KeptBytes();
 }

@@ -5,5 +5,11 @@
 void* host_malloc(unsigned long size);
 void host_free(void* p);
 // Gives the memory of freed large buffers, kept for the next ones, back to
-// the system; for when a render ends.
+// the system; for when a render or a batch of them ends.
 void host_trim();
+// Gives back freed large buffers kept for the next ones where the process
+// would otherwise go above its peak when it takes `bytes` more elsewhere (a
+// photo's file, its encoded copy).
+void host_make_room(unsigned long bytes);
+// The bytes of freed large buffers kept for the next ones.
+unsigned long host_kept_bytes();

@@ -158,6 +158,17 @@ void MappedBlocks::Release() {
     for (Block const& b : all) munmap(b.start, b.length);
 }
 
+void MappedBlocks::MakeRoom(std::size_t bytes) {
+    std::size_t const now = resident();
+    std::vector<Block> surplus;
+    {
+        std::lock_guard lock(mutex);
+        std::size_t const held = now ? (now > keptBytes ? now - keptBytes : 0) + bytes : 0;
+        TakeOverBound(held, surplus, true);
+    }
+    for (Block const& b : surplus) munmap(b.start, b.length);
+}
+
 std::size_t MappedBlocks::KeptBytes() const {
     std::lock_guard lock(mutex);
     return keptBytes;
@@ -181,16 +192,17 @@ auto MappedBlocks::Fitting(std::size_t size) -> std::vector<Block>::iterator {
     return fitting;
 }
 
-void MappedBlocks::TakeOverBound(std::size_t held, std::vector<Block>& out) {
+void MappedBlocks::TakeOverBound(std::size_t held, std::vector<Block>& out, bool foreseen) {
     auto const unmap = [&](std::vector<Block>::iterator k) {
         keptBytes -= k->length;
         out.push_back(*k);
         kept.erase(k);
     };
     while (kept.size() > kKeptCountAtMost) unmap(kept.begin());
-    mostHeld = std::max(mostHeld, held);
+    if (!foreseen) mostHeld = std::max(mostHeld, held);
     // Pages kept beyond this would hold the process above its peak.
-    std::size_t const allowed = held ? std::min(keptAtMost, mostHeld - held + overPeakAtMost) : 0;
+    std::size_t const below = mostHeld > held ? mostHeld - held : 0;
+    std::size_t const allowed = held ? std::min(keptAtMost, below + overPeakAtMost) : 0;
     while (keptBytes > allowed) {
         // The shortest that covers the excess, else the longest.
         std::size_t const excess = keptBytes - allowed;

@@ -49,6 +49,9 @@ public:
     void Unmap(Block block);
     // Unmaps every kept mapping, and measures the peak afresh.
     void Release();
+    // Unmaps kept mappings so that `bytes` more, which the process is about
+    // to take elsewhere, would not take it above its peak.
+    void MakeRoom(std::size_t bytes);
 
     // Bytes of mappings nobody uses.
     std::size_t KeptBytes() const;
@@ -72,8 +75,9 @@ private:
     std::vector<Block>::iterator Fitting(std::size_t size);
     // With `held` bytes held by the process without the kept ones: takes
     // kept mappings out until the bounds hold; the caller unmaps them once
-    // the lock is let go.
-    void TakeOverBound(std::size_t held, std::vector<Block>& out);
+    // the lock is let go. A held figure that is only foreseen does not
+    // count towards the peak.
+    void TakeOverBound(std::size_t held, std::vector<Block>& out, bool foreseen = false);
 
     std::size_t const keptAtMost;
     std::size_t const overPeakAtMost;

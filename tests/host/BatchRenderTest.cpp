@@ -1,8 +1,10 @@
 #include <QFileInfo>
 #include <QThread>
 #include <stdexcept>
+#include <vector>
 
 #include "host/BatchFixture.h"
+#include "imaging/HostMemory.h"
 
 namespace velmo::test {
 namespace {
@@ -26,6 +28,7 @@ public:
     std::shared_ptr<ZkImageBuffer> ReadImage(QString& messages, PixelOrganization& organization,
                                              IntRect& layer, IntRect& document,
                                              IntRect& selection) override {
+        keptAtRead.push_back(host_kept_bytes());
         if (imageIndex == throwOnRead) throw std::runtime_error("delegate fault");
         return RenderAndSaveToDiskDelegate::ReadImage(messages, organization, layer, document,
                                                       selection);
@@ -52,6 +55,8 @@ public:
     QStringList calls;
     QList<QSize> sizes;
     QString finalMessages;
+    // The large buffers kept for reuse as each photo was read.
+    std::vector<unsigned long> keptAtRead;
 };
 
 using BatchRenderTest = BatchTest;
@@ -263,6 +268,22 @@ TEST_F(BatchRenderTest, OneFilterRendersEachPhotoWithItsOwnSeed) {
     EXPECT_EQ(snapshots[0].seed, 1000);
     EXPECT_EQ(snapshots[1].seed, 1001);
     EXPECT_TRUE(snapshots[0].hasParameters);
+}
+
+// A photo's large working buffers are kept for the next photo of the batch,
+// whose own take their places, and go back to the system when it ends.
+TEST_F(BatchRenderTest, APhotosBuffersServeTheNextPhotoAndGoWhenTheBatchEnds) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "sanitizer builds keep every buffer on the heap";
+#endif
+    unsigned long const working = 4ul << 20;
+    TileHook() = [working](AbortTester const&) { host_free(host_malloc(working)); };
+    QString const a = Jpeg(QStringLiteral("a.jpg"), 16, 16);
+    RecordingDelegate delegate(nullptr, QString(), QStringLiteral("_f"));
+    ASSERT_EQ(host.RenderAllImagesWithDelegate(&delegate, Queue({a, a})), kZkSuccess);
+    ASSERT_EQ(delegate.keptAtRead.size(), 2u);
+    EXPECT_GE(delegate.keptAtRead[1], working);
+    EXPECT_EQ(host_kept_bytes(), 0ul);
 }
 
 }  // namespace

@@ -214,6 +214,38 @@ TEST(MappedBlocks, OverTheBoundTheShortestKeptMappingThatCoversTheExcessGoesWhol
     blocks.Unmap(again);
 }
 
+// Room made for memory the process is about to take elsewhere: kept
+// mappings go where they and it would pass the peak, the others stay, and the
+// foreseen memory does not raise the peak that bounds them later.
+TEST(MappedBlocks, RoomForMemoryTakenElsewhereComesFromTheKeptMappings) {
+    Process process(256 * kMiB);
+    MappedBlocks& blocks = process.blocks;
+    Block const large = blocks.Map(12 * kMiB);
+    Block const small = blocks.Map(4 * kMiB);
+    blocks.Unmap(large);
+    blocks.Unmap(small);
+    // The peak: 16 MiB above the rest of the process, all of it kept now.
+    ASSERT_EQ(blocks.KeptBytes(), 16 * kMiB);
+
+    blocks.MakeRoom(0);
+    EXPECT_EQ(blocks.KeptBytes(), 16 * kMiB);
+    // 10 MiB elsewhere: the 12 MiB mapping goes, which covers it.
+    blocks.MakeRoom(10 * kMiB);
+    EXPECT_EQ(blocks.KeptBytes(), 4 * kMiB);
+    EXPECT_FALSE(IsMapped(large.start, large.length));
+    EXPECT_TRUE(IsMapped(small.start, small.length));
+    // Beyond the peak: everything goes.
+    blocks.MakeRoom(100 * kMiB);
+    EXPECT_EQ(blocks.KeptBytes(), 0u);
+
+    // Those 100 MiB were only foreseen: with 16 MiB more held elsewhere
+    // indeed, a mapping given back would pass the peak and is not kept.
+    Block const b = blocks.Map(8 * kMiB);
+    process.other += 16 * kMiB;
+    blocks.Unmap(b);
+    EXPECT_EQ(blocks.KeptBytes(), 0u);
+}
+
 TEST(MappedBlocks, KeepsNoMoreThanItsBound) {
     Process process(5 * kMiB);
     MappedBlocks& blocks = process.blocks;
