@@ -180,7 +180,6 @@ void FilterLines(float* base, int count, std::ptrdiff_t lineStep, int length,
 // Line groups of one pass over every channel, cut into chunks that run in
 // parallel; each chunk filters its groups with a filter of its own. Progress
 // counts finished lines over the pass, under a lock so that it only grows.
-
 template <int Lanes>
 void ParallelPass(Image<float>& image, bool rows, int length, int margin,
                   RecursiveCoefficients const& coefficients, bool extendEdges, AbortTester& tester,

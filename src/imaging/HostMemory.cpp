@@ -8,10 +8,10 @@
 namespace {
 
 // Pixel buffers from this size on are mappings of their own, kept for reuse
-// when freed and released when a render (or a batch) ends. From the heap, the large
-// working images that render tasks free on many threads stay resident in the
-// allocator's per-thread pools, and a render would hold far more memory than
-// one block needs. Sanitizer builds keep every buffer on the heap, where they
+// when freed and released when a render (or a batch) ends. From the heap,
+// the large working images that render tasks free on many threads stay
+// resident in the allocator's per-thread pools, and a render would hold far
+// more memory than one block needs. Sanitizer builds keep every buffer on the heap, where they
 // check it.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr std::size_t kMappedFrom = ~std::size_t{0};

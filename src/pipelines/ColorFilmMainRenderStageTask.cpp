@@ -442,14 +442,14 @@ void ColorFilmMainRenderStageTask<T>::ProcessPart(ColorFilmLook const& look,
             }
         }
         reportUpTo(acting[blockOnly - 1]);
-        if (finishedByChannel) {
+        if (!finishedByChannel) {
+            finishBlock(&*blockPixels);
+        } else if (look.dust || params.mask) {
             ForEachRowBand(block, threads, [&](IntRect const& band) {
                 abort.TestThrow();
                 Image<T> part(tile, band);
                 touchUp(band, part);
             });
-        } else {
-            finishBlock(&*blockPixels);
         }
     }
     reportUpTo(steps.size());
