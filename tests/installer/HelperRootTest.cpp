@@ -79,15 +79,25 @@ TEST_F(SafeInstallHelper, ALinkRacedInWhereTheRootWillBeNeverTakesTheHelperOutsi
     QString const file = folder.path() + "/file.txt";
     InstallerFixture::WriteFile(file, "file");
     QString const root = shared + "/data";
+    QByteArray const rootName = QFile::encodeName(root);
     LinkSwapper const swapper(victim, root);
     ASSERT_TRUE(swapper.Started());
     QElapsedTimer clock;
     clock.start();
+    // The swapper is at work, as the other account, once its link shows.
+    bool seen = false;
+    for (long look = 0; !seen && look < 100'000'000 && clock.elapsed() < 30000; ++look) {
+        struct stat status {};
+        seen = lstat(rootName.constData(), &status) == 0 && S_ISLNK(status.st_mode) &&
+               status.st_uid == kStranger;
+    }
+    ASSERT_TRUE(seen);
+    clock.restart();
     int made = 0;
     for (int attempt = 0; attempt < 100 && clock.elapsed() < 45000; ++attempt) {
         // Only the helper's own root goes; the swapper takes its links away itself.
         struct stat status {};
-        if (lstat(QFile::encodeName(root).constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+        if (lstat(rootName.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
             status.st_uid == 0) {
             ASSERT_TRUE(QDir(root).removeRecursively());
         }
