@@ -229,8 +229,11 @@ ToolRun InstallFilesController::RunPrivileged(QString const& operation, QStringL
     }
     QString const root = targets.RootOf(target);
     std::vector<uid_t> const owners(settings.trustedOwners.begin(), settings.trustedOwners.end());
+    // The helper walks to the root again, making what is missing; walking
+    // here first spares the prompt where it would refuse. What this account
+    // cannot enter or what is not there yet is left to the helper.
     QString const unsafe = QFile::decodeName(
-        tree::UnsafeFolderAbove(QFile::encodeName(root).toStdString(), owners).c_str());
+        tree::WalkToRoot(QFile::encodeName(root).toStdString(), owners, false).unsafe.c_str());
     if (!unsafe.isEmpty()) {
         qWarning("Others can change %s: no administrator rights used below it", qPrintable(unsafe));
         // Nothing below such a folder can be changed safely: as final as a

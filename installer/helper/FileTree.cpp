@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <utility>
 
 namespace installer::tree {
@@ -36,35 +36,49 @@ std::string Settle(int fd, mode_t mode, struct stat const* source, std::string c
     return {};
 }
 
-// Holds the reader's rights for file access while it lives; nothing when no
-// reader is given. Only the file access rights change, so what is made in
-// between is still made with the process's own.
+// Holds an account reader's rights for file access while it lives; nothing
+// for any other reader. Only the file access rights change, so what is made
+// in between is still made with the process's own.
 class ReadingAs {
 public:
-    explicit ReadingAs(Reader const* reader) : reader(reader) {
-        if (!reader) return;
+    explicit ReadingAs(Reader const* reader)
+        : account(reader && !reader->everyone ? reader : nullptr) {
+        if (!account) return;
         // The group first, while the rights to change it are still held.
-        setfsgid(reader->gid);
-        setfsuid(reader->uid);
+        setfsgid(account->gid);
+        setfsuid(account->uid);
     }
     ReadingAs(ReadingAs const&) = delete;
     ReadingAs& operator=(ReadingAs const&) = delete;
     ~ReadingAs() {
-        if (!reader) return;
+        if (!account) return;
         setfsuid(geteuid());
         setfsgid(getegid());
     }
 
-    // Whether the reader's rights are the ones in force; the calls above
+    // Whether the account's rights are the ones in force; the calls above
     // answer no failure, so the rights are read back.
     bool Holds() const {
-        return !reader || (setfsuid(static_cast<uid_t>(-1)) == static_cast<int>(reader->uid) &&
-                           setfsgid(static_cast<gid_t>(-1)) == static_cast<int>(reader->gid));
+        return !account || (setfsuid(static_cast<uid_t>(-1)) == static_cast<int>(account->uid) &&
+                            setfsgid(static_cast<gid_t>(-1)) == static_cast<int>(account->gid));
     }
 
 private:
-    Reader const* reader;
+    Reader const* account;
 };
+
+// Whether a reader for everyone may take an entry: others may read it, and
+// enter it when it is a folder.
+bool OpenToEveryone(Reader const* reader, mode_t mode) {
+    mode_t const needed = S_ISDIR(mode) ? S_IROTH | S_IXOTH : S_IROTH;
+    return !reader || !reader->everyone || (mode & needed) == needed;
+}
+
+std::string NotForEveryone(std::string const& name) {
+    return name +
+           " is not readable by every account: started with root's own rights, the helper "
+           "installs only what every account may read";
+}
 
 // A source entry opened without following a link; only plain files and
 // folders are opened at all (a device is never touched), and the type is read
@@ -87,6 +101,11 @@ int OpenSource(int folder, std::string const& name, struct stat& status, Reader 
     if (fstat(fd, &status) != 0 || status.st_dev != named.st_dev || status.st_ino != named.st_ino) {
         close(fd);
         errno = EINVAL;
+        return -1;
+    }
+    if (!OpenToEveryone(reader, status.st_mode)) {
+        close(fd);
+        errno = EACCES;
         return -1;
     }
     return fd;
@@ -169,6 +188,7 @@ std::string CopyEntry(int sourceFolder, std::string const& sourceName, int paren
     struct stat status {};
     Descriptor const source(OpenSource(sourceFolder, sourceName, status, reader));
     if (!source.IsOpen()) {
+        if (errno == EACCES && reader && reader->everyone) return NotForEveryone(sourceName);
         return Failure("Cannot open (only plain files and folders are installed)", sourceName);
     }
     if (S_ISDIR(status.st_mode)) {
@@ -177,23 +197,149 @@ std::string CopyEntry(int sourceFolder, std::string const& sourceName, int paren
     return CopyFile(source.Fd(), status, parent, name, created);
 }
 
-bool Unsafe(struct stat const& status, std::vector<uid_t> const& owners) {
-    bool const trusted = std::find(owners.begin(), owners.end(), status.st_uid) != owners.end();
-    // A link's own mode means nothing: its owner can always point it elsewhere.
-    if (S_ISLNK(status.st_mode)) return !trusted;
-    bool const othersWrite = (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-    return !trusted || (othersWrite && !(status.st_mode & S_ISVTX));
+// Steps of the walk are opened only as handles to look at and to work below
+// (a folder one may enter but not list will do), never through a link.
+constexpr int kWalkStep = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// Links followed and entries found changed under the walk; more end it.
+constexpr int kMostTurns = 40;
+
+bool Trusted(struct stat const& status, std::vector<uid_t> const& owners) {
+    return std::find(owners.begin(), owners.end(), status.st_uid) != owners.end();
 }
 
-// Checks path and every folder above it, each as named: a link by its own
-// owner, what it leads to by the resolved pass.
-std::string UnsafeOnTheWay(std::string path, std::vector<uid_t> const& owners) {
+// Whether no account outside owners can change what the folder holds.
+bool SafeFolder(struct stat const& status, std::vector<uid_t> const& owners) {
+    bool const othersWrite = (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    return Trusted(status, owners) && (!othersWrite || (status.st_mode & S_ISVTX));
+}
+
+std::vector<std::string> Steps(std::string const& path) {
+    std::vector<std::string> steps;
+    for (std::string::size_type start = 0; start < path.size();) {
+        std::string::size_type end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        if (end > start) steps.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return steps;
+}
+
+// What a link opened as itself holds.
+bool ReadLink(int link, std::string& target) {
+    char buffer[PATH_MAX];
+    ssize_t const length = readlinkat(link, "", buffer, sizeof buffer);
+    if (length < 0) return false;
+    if (static_cast<size_t>(length) == sizeof buffer) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    target.assign(buffer, static_cast<size_t>(length));
+    return true;
+}
+
+// Checks a folder the walk opened; answers what is wrong with it.
+std::string CheckFolder(int folder, std::string const& named, std::vector<uid_t> const& owners,
+                        std::string& unsafe) {
+    struct stat status {};
+    if (fstat(folder, &status) != 0) return Failure("Cannot look at", named);
+    if (SafeFolder(status, owners)) return {};
+    unsafe = named;
+    return "Others can change the folder " + named;
+}
+
+// Looks at what a step names where no folder opened: a link an owner holds
+// is replaced in steps by the steps it holds (fromTop when they start at
+// "/"); an entry that changed in between leaves steps as they are, to be
+// tried again. Answers what ends the walk.
+std::string FollowLink(int folder, std::string const& named, std::vector<uid_t> const& owners,
+                       std::deque<std::string>& steps, bool& fromTop, std::string& unsafe) {
+    Descriptor const entry(openat(folder, steps.front().c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat status {};
+    if (!entry.IsOpen() && errno == ENOENT) return {};
+    if (!entry.IsOpen() || fstat(entry.Fd(), &status) != 0) return Failure("Cannot open", named);
+    if (S_ISDIR(status.st_mode)) return {};
+    if (!S_ISLNK(status.st_mode)) {
+        errno = ENOTDIR;
+        return Failure("Cannot open", named);
+    }
+    // In a folder that passed, only its owner can change a link.
+    if (!Trusted(status, owners)) {
+        unsafe = named;
+        return "Others can change the link " + named;
+    }
+    std::string target;
+    if (!ReadLink(entry.Fd(), target)) return Failure("Cannot read the link", named);
+    steps.pop_front();
+    std::vector<std::string> const inside = Steps(target);
+    steps.insert(steps.begin(), inside.begin(), inside.end());
+    fromTop = !target.empty() && target.front() == '/';
+    return {};
+}
+
+// The walk of WalkToRoot. `at` names the open folder with every link on the
+// way resolved ("" for "/"): a relative link and ".." go on from there.
+std::string Walk(std::string const& root, std::vector<uid_t> const& owners, bool make,
+                 Descriptor& folder, std::string& unsafe) {
+    std::deque<std::string> steps;
+    for (std::string& step : Steps(root)) steps.push_back(std::move(step));
+    std::string at;
+    bool fromTop = true;
+    int turns = 0;
     for (;;) {
-        struct stat status {};
-        if (lstat(path.c_str(), &status) == 0 && Unsafe(status, owners)) return path;
-        std::string::size_type const slash = path.find_last_of('/');
-        if (path == "/" || slash == std::string::npos) return {};
-        path = slash == 0 ? "/" : path.substr(0, slash);
+        std::string error;
+        if (fromTop) {
+            folder = Descriptor(open("/", kWalkStep));
+            if (!folder.IsOpen()) return Failure("Cannot open", "/");
+            error = CheckFolder(folder.Fd(), "/", owners, unsafe);
+            if (!error.empty()) return error;
+            at.clear();
+            fromTop = false;
+        }
+        if (steps.empty()) return {};
+        std::string const step = steps.front();
+        if (step == ".") {
+            steps.pop_front();
+            continue;
+        }
+        std::string const named = at + "/" + step;
+        bool made = false;
+        Descriptor next(openat(folder.Fd(), step.c_str(), kWalkStep));
+        if (!next.IsOpen() && errno == ENOENT && make && step != "..") {
+            if (mkdirat(folder.Fd(), step.c_str(), S_IRWXU) == 0) {
+                made = true;
+                // The folder it is in passed: no one else can have put
+                // anything in its place since.
+                next = Descriptor(openat(folder.Fd(), step.c_str(),
+                                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            } else if (errno != EEXIST) {
+                return Failure("Cannot make the folder", named);
+            }
+        }
+        if (!next.IsOpen()) {
+            // A link, something else, or an entry that changed in between.
+            if (errno != ENOTDIR && errno != ELOOP && errno != EEXIST) {
+                return Failure("Cannot open", named);
+            }
+            if (++turns > kMostTurns) {
+                errno = ELOOP;
+                return Failure("Cannot reach", root);
+            }
+            error = FollowLink(folder.Fd(), named, owners, steps, fromTop, unsafe);
+            if (!error.empty()) return error;
+            continue;
+        }
+        error = CheckFolder(next.Fd(), named, owners, unsafe);
+        if (error.empty() && made)
+            error = Settle(next.Fd(), InstalledMode(S_IFDIR), nullptr, named);
+        if (!error.empty()) return error;
+        if (step == "..") {
+            std::string::size_type const slash = at.find_last_of('/');
+            at = slash == std::string::npos ? std::string() : at.substr(0, slash);
+        } else {
+            at = named;
+        }
+        folder = std::move(next);
+        steps.pop_front();
     }
 }
 
@@ -246,14 +392,14 @@ std::string OpenParent(std::string const& path, Descriptor& parent, std::string&
     return parent.IsOpen() ? std::string() : Failure("Cannot open", folder);
 }
 
-std::string OpenParentBelow(std::string const& root, std::string const& path, Descriptor& parent,
-                            std::string& name) {
+std::string OpenParentBelow(Descriptor const& rootFolder, std::string const& root,
+                            std::string const& path, Descriptor& parent, std::string& name) {
     if (root.empty() || path.size() <= root.size() + 1 || path.compare(0, root.size(), root) != 0 ||
         path[root.size()] != '/') {
         errno = EINVAL;
         return Failure("Not inside " + root + ":", path);
     }
-    Descriptor current(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Descriptor current(fcntl(rootFolder.Fd(), F_DUPFD_CLOEXEC, 0));
     if (!current.IsOpen()) return Failure("Cannot open", root);
     std::string rest = path.substr(root.size() + 1);
     for (;;) {
@@ -320,6 +466,14 @@ std::string CopyTo(std::string const& source, Descriptor const& parent, std::str
         error = reading.Holds() ? OpenParent(source, sourceParent, sourceName)
                                 : Failure("Cannot read with the asking account's rights", source);
     }
+    // The folder that holds the item must let others in as well; the folders
+    // above it, where the payload is kept (a home folder, say), are no part
+    // of the payload.
+    struct stat folder {};
+    if (error.empty() && reader && reader->everyone &&
+        (fstat(sourceParent.Fd(), &folder) != 0 || !(folder.st_mode & S_IXOTH))) {
+        error = NotForEveryone(source);
+    }
     bool created = false;
     if (error.empty()) {
         error = CopyEntry(sourceParent.Fd(), sourceName, parent.Fd(), name, created, reader);
@@ -329,15 +483,16 @@ std::string CopyTo(std::string const& source, Descriptor const& parent, std::str
     return error;
 }
 
-std::string UnsafeFolderAbove(std::string const& root, std::vector<uid_t> const& owners) {
-    std::string unsafe = UnsafeOnTheWay(root, owners);
-    if (!unsafe.empty()) return unsafe;
-    // A link on the way is safe only when the folders it leads to are.
-    if (char* const resolved = realpath(root.c_str(), nullptr)) {
-        unsafe = UnsafeOnTheWay(resolved, owners);
-        std::free(resolved);
+RootWalk WalkToRoot(std::string const& root, std::vector<uid_t> const& owners, bool make) {
+    RootWalk walk;
+    if (!IsPlainAbsolute(root)) {
+        walk.error = "Not a plain absolute folder: " + root;
+        return walk;
     }
-    return unsafe;
+    Descriptor folder;
+    walk.error = Walk(root, owners, make, folder, walk.unsafe);
+    if (walk.error.empty()) walk.folder = std::move(folder);
+    return walk;
 }
 
 }  // namespace installer::tree

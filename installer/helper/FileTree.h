@@ -5,12 +5,11 @@
 #include <string>
 #include <vector>
 
-// Making, removing and copying installed entries without ever following a
-// symbolic link, shared by the installer (with the user's rights) and its
-// helper (with administrator rights). What is made belongs to the account
-// that runs the code and carries only the plain modes below, whatever the
-// payload holds. Each operation answers an empty text on success, else what
-// went wrong.
+// Reaching target roots, and making, removing and copying installed entries
+// below them without ever following a symbolic link, shared by the installer (with the user's
+// rights) and its helper (with administrator rights). What is made belongs to the account that runs
+// the code and carries only the plain modes below, whatever the payload holds. Each operation
+// answers an empty text on success, else what went wrong.
 namespace installer::tree {
 
 // Folders 0755; files 0755 when the source has an execute bit, else 0644.
@@ -43,10 +42,27 @@ bool IsPlainAbsolute(std::string const& path);
 // last component in name.
 std::string OpenParent(std::string const& path, Descriptor& parent, std::string& name);
 
-// Opens the folder that holds path, which must lie strictly inside root:
-// root is opened as named, every step below it without following a link.
-std::string OpenParentBelow(std::string const& root, std::string const& path, Descriptor& parent,
-                            std::string& name);
+// A target root as WalkToRoot reached it.
+struct RootWalk {
+    Descriptor folder;   // the root, open, when it was reached
+    std::string unsafe;  // the entry on the way others could change, if that stopped the walk
+    std::string error;   // why the root was not reached; empty when it was
+};
+
+// Opens root, a plain absolute path, from "/" one step at a time, never
+// through a link, and checks each folder on the way as opened: an account
+// outside owners must not own it, and group and others may write to it only
+// when its sticky bit is set. A link on the way is followed only when such
+// an account owns it, since then no one else can change it. With make, a
+// missing folder is made on the way and checked as opened in turn (this
+// account's, mode 0755). Whatever is done below root afterwards starts from
+// the open folder, never from the name.
+RootWalk WalkToRoot(std::string const& root, std::vector<uid_t> const& owners, bool make);
+
+// Opens the folder that holds path, which must lie strictly inside root,
+// from the open root, every step below it without following a link.
+std::string OpenParentBelow(Descriptor const& rootFolder, std::string const& root,
+                            std::string const& path, Descriptor& parent, std::string& name);
 
 // Makes one folder; an existing folder (not a link) is left as it is.
 std::string MakeFolderAt(Descriptor const& parent, std::string const& name);
@@ -55,24 +71,25 @@ std::string MakeFolderAt(Descriptor const& parent, std::string const& name);
 // missing entry counts as removed.
 std::string RemoveAt(Descriptor const& parent, std::string const& name);
 
-// The account whose rights a copy reads its source with.
+// The rights a copy reads its source with: an account's (its groups being
+// the process's), or, for a process with root's rights, which could read
+// anything, only what every account may read: each entry others may read
+// (and enter, for a folder), in a folder others may enter.
 struct Reader {
+    static Reader Account(uid_t uid, gid_t gid) { return {uid, gid, false}; }
+    static Reader Everyone() { return {0, 0, true}; }
+
     uid_t uid;
     gid_t gid;
+    bool everyone;
 };
 
 // Copies a file or folder tree to a name that must not exist yet, keeping
 // modification dates. A link or any other special entry in the source fails
 // the copy, and a failed copy leaves nothing behind. With a reader, the
-// source is read with that account's rights (its groups are the process's),
-// and only the copy is made with the process's own.
+// source is read as the reader allows, and only the copy is made with the
+// process's own rights.
 std::string CopyTo(std::string const& source, Descriptor const& parent, std::string const& name,
                    Reader const* reader = nullptr);
-
-// The first folder, from root up to "/" (as named and as resolved), that an
-// account outside owners owns or that group or others may write to without
-// its sticky bit, or the first link on the way that such an account owns;
-// empty when there is none. Missing folders are passed over.
-std::string UnsafeFolderAbove(std::string const& root, std::vector<uid_t> const& owners);
 
 }  // namespace installer::tree

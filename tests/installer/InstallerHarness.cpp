@@ -199,4 +199,37 @@ QString OutputPath(QString const& name) {
     return QDir(QStringLiteral(VELMO_TEST_OUTPUT_DIR)).filePath(name);
 }
 
+struct stat LinkStatus(QString const& path) {
+    struct stat status {};
+    EXPECT_EQ(lstat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
+    return status;
+}
+
+void Mode(QString const& path, mode_t mode) {
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
+}
+
+int RunHelperFor(std::optional<uid_t> user, QStringList const& arguments, QString* error) {
+    QProcess helper;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("PKEXEC_UID"));
+    if (user) environment.insert(QStringLiteral("PKEXEC_UID"), QString::number(*user));
+    helper.setProcessEnvironment(environment);
+    helper.start(QStringLiteral(VELMO_INSTALL_HELPER), arguments);
+    // A generous limit: a helper that never ends fails the test, not the run.
+    if (!helper.waitForFinished(120000)) {
+        ADD_FAILURE() << "the helper did not end";
+        helper.kill();
+        helper.waitForFinished(-1);
+    }
+    if (error) *error = QString::fromLocal8Bit(helper.readAllStandardError());
+    return helper.exitStatus() == QProcess::NormalExit ? helper.exitCode() : -1;
+}
+
+QString SafeInstallHelper::Folder(QString const& name) const {
+    QString const path = folder.path() + '/' + name;
+    EXPECT_TRUE(QDir().mkpath(path)) << path.toStdString();
+    return path;
+}
+
 }  // namespace installer::test

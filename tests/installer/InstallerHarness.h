@@ -1,11 +1,15 @@
 #pragma once
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include <QDateTime>
 #include <QList>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "installer/FileOperations.h"
 #include "installer/InstallerPrompts.h"
@@ -122,5 +126,27 @@ private:
 };
 
 QString OutputPath(QString const& name);
+
+// An account that exists nowhere but in the tests.
+constexpr uid_t kStranger = 4321;
+
+// The entry's own status, a link's included.
+struct stat LinkStatus(QString const& path);
+void Mode(QString const& path, mode_t mode);
+
+// Runs the helper as pkexec starts it: with root's rights and the asking
+// account, if any, in PKEXEC_UID. Answers its exit code.
+int RunHelperFor(std::optional<uid_t> user, QStringList const& arguments, QString* error = nullptr);
+
+// A folder every account may enter, to run the helper in.
+class SafeInstallHelper : public ::testing::Test {
+protected:
+    SafeInstallHelper() { Mode(folder.path(), 0755); }
+
+    // A new folder of that name inside it.
+    QString Folder(QString const& name) const;
+
+    QTemporaryDir folder;
+};
 
 }  // namespace installer::test

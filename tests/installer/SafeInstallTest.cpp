@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -20,18 +19,6 @@
 
 namespace installer::test {
 namespace {
-
-constexpr uid_t kStranger = 4321;
-
-struct stat LinkStatus(QString const& path) {
-    struct stat status {};
-    EXPECT_EQ(lstat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
-    return status;
-}
-
-void Mode(QString const& path, mode_t mode) {
-    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
-}
 
 class SafeInstall : public ::testing::Test {
 protected:
@@ -68,9 +55,11 @@ QMap<QString, mode_t> InstalledModes(InstallerFixture const& fixture) {
     return modes;
 }
 
-// A payload as hostile as a package can be: another user's set-user-id
-// program, a world-writable file, a set-group-id sticky folder anyone may
-// write to, and a private file inside it.
+// A payload as hostile as a package can be while every account may still
+// read it (with root's rights nothing else is installed): another user's
+// set-user-id program, a world-writable file, a set-group-id sticky folder
+// anyone may write to, a set-group-id file inside it and a file its group
+// may write to.
 TEST_F(SafeInstall, InstalledEntriesCarryOnlyPlainModesWhateverThePayloadHolds) {
     if (geteuid() != 0) GTEST_SKIP() << "giving a payload file to another user needs root";
     QString const program = fixture.Payload("Standalone/Velmo/velmo");
@@ -78,8 +67,8 @@ TEST_F(SafeInstall, InstalledEntriesCarryOnlyPlainModesWhateverThePayloadHolds) 
     Mode(program, 04755);
     Mode(fixture.Payload("Settings/Styles.txt"), 0777);
     Mode(fixture.Payload("Settings/ColorFilm"), 03777);
-    Mode(fixture.Payload("Settings/ColorFilm/Film/Slide.f1s"), 02600);
-    Mode(fixture.Payload("Manual/Product Manual.pdf"), 0460);
+    Mode(fixture.Payload("Settings/ColorFilm/Film/Slide.f1s"), 02604);
+    Mode(fixture.Payload("Manual/Product Manual.pdf"), 0464);
 
     // Once through administrator rights, once with plain rights where the
     // folders are the installer's own to write.
@@ -178,22 +167,29 @@ TEST(SafeInstallRoots, FoldersOthersCanChangeAreRefusedBeforeAnyPrompt) {
     }
 }
 
+// The installer as root starts it: with the fixture's folders, but the
+// default rights.
+void StartAsRoot(InstallerFixture& run) {
+    InstallerSettings const chosen = run.settings;
+    run.settings = InstallerSettings::Defaults();
+    run.settings.payloadFolder = chosen.payloadFolder;
+    run.settings.dataRoot = chosen.dataRoot;
+    run.settings.applicationsFolder = chosen.applicationsFolder;
+    run.settings.preferredLanguages = chosen.preferredLanguages;
+    run.settings.privilegedHelper = chosen.privilegedHelper;
+}
+
 // Started with root's own rights, the installer has no plain rights to try
 // first: every change is one made with administrator rights, through the
 // same checks and the helper, so a folder others can change is refused here
-// too.
+// too. A data root that is not there yet is the helper's to make.
 TEST(SafeInstallRoots, AnInstallerStartedAsRootMakesEveryChangeThroughTheHelper) {
     if (geteuid() != 0) GTEST_SKIP() << "an installer started as root needs root";
     for (bool const othersCanWrite : {false, true}) {
         InstallerFixture run;
         run.MakeStandardPayload();
-        InstallerSettings const chosen = run.settings;
-        run.settings = InstallerSettings::Defaults();
-        run.settings.payloadFolder = chosen.payloadFolder;
-        run.settings.dataRoot = chosen.dataRoot;
-        run.settings.applicationsFolder = chosen.applicationsFolder;
-        run.settings.preferredLanguages = chosen.preferredLanguages;
-        run.settings.privilegedHelper = chosen.privilegedHelper;
+        StartAsRoot(run);
+        ASSERT_TRUE(QDir().rmdir(run.Data()));
         if (othersCanWrite) Mode(run.folder.path(), 0757);
         run.AgreeAndInstall();
         SetupController& controller = run.Controller();
@@ -201,11 +197,35 @@ TEST(SafeInstallRoots, AnInstallerStartedAsRootMakesEveryChangeThroughTheHelper)
             << run.prompts.errorMessages.join('\n').toStdString();
         EXPECT_EQ(run.runner.CallsFor(QStringLiteral("copy")).size(), othersCanWrite ? 0 : 5);
         EXPECT_EQ(QFileInfo::exists(run.Installed()), !othersCanWrite);
-        if (!othersCanWrite) continue;
+        if (!othersCanWrite) {
+            EXPECT_EQ(LinkStatus(run.Data()).st_mode, S_IFDIR | 0755u);
+            continue;
+        }
+        EXPECT_FALSE(QFileInfo::exists(run.Data()));
         ASSERT_EQ(run.prompts.errorMessages.size(), 1);
         EXPECT_TRUE(run.prompts.errorMessages[0].contains(run.folder.path() + ' '))
             << run.prompts.errorMessages[0].toStdString();
     }
+}
+
+// Started by root, the installer reads the payload with rights that read
+// anything: a payload file only its owner may read is refused with the
+// panel, never installed for all to read, and the rest goes in.
+TEST(SafeInstallRoots, AnInstallerStartedAsRootRefusesWhatNotEveryAccountMayRead) {
+    if (geteuid() != 0) GTEST_SKIP() << "an installer started as root needs root";
+    InstallerFixture run;
+    run.MakeStandardPayload();
+    StartAsRoot(run);
+    Mode(run.Payload("Settings/Styles.txt"), 0600);
+    run.AgreeAndInstall();
+    EXPECT_FALSE(run.Controller().successfulInstall());
+    EXPECT_FALSE(QFileInfo::exists(run.Installed("Styles.txt")));
+    ASSERT_EQ(run.prompts.errorMessages.size(), 1);
+    EXPECT_TRUE(run.prompts.errorMessages[0].contains(
+        QStringLiteral("Styles.txt is not readable by every account")))
+        << run.prompts.errorMessages[0].toStdString();
+    EXPECT_TRUE(QFileInfo(run.Installed("ColorFilm/Film/Slide.f1s")).isFile());
+    EXPECT_TRUE(QFileInfo(run.Apps("Velmo/velmo")).isFile());
 }
 
 // Someone who can rename entries in the installed folder puts a link to a
@@ -249,42 +269,9 @@ TEST_F(SafeInstall, LinksAndPipesInsideAnItemFailItWhole) {
     EXPECT_TRUE(QFileInfo(fixture.Installed("Styles.txt")).isFile());
 }
 
-// The helper as pkexec starts it for an ordinary user: with root's rights
-// and the asking account in PKEXEC_UID.
-int RunHelperFor(uid_t user, QStringList const& arguments, QString* error = nullptr) {
-    QProcess helper;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PKEXEC_UID"), QString::number(user));
-    helper.setProcessEnvironment(environment);
-    helper.start(QStringLiteral(VELMO_INSTALL_HELPER), arguments);
-    // A generous limit: a helper that never ends fails the test, not the run.
-    if (!helper.waitForFinished(120000)) {
-        ADD_FAILURE() << "the helper did not end";
-        helper.kill();
-        helper.waitForFinished(-1);
-    }
-    if (error) *error = QString::fromLocal8Bit(helper.readAllStandardError());
-    return helper.exitStatus() == QProcess::NormalExit ? helper.exitCode() : -1;
-}
-
 // A copy with administrator rights reads the payload with the rights of the
 // one who asked for it: what that account cannot read, through a link, a
 // closed folder or a file's own mode, is never installed readable by all.
-// The helper's own folder, which every account may enter.
-class SafeInstallHelper : public ::testing::Test {
-protected:
-    SafeInstallHelper() { Mode(folder.path(), 0755); }
-
-    // A new folder of that name inside it.
-    QString Folder(QString const& name) const {
-        QString const path = folder.path() + '/' + name;
-        EXPECT_TRUE(QDir().mkpath(path)) << path.toStdString();
-        return path;
-    }
-
-    QTemporaryDir folder;
-};
-
 TEST_F(SafeInstallHelper, CopiesReadThePayloadWithTheAskingAccountsRights) {
     if (geteuid() != 0) GTEST_SKIP() << "reading as another account needs root";
     passwd const* const nobody = getpwnam("nobody");
@@ -312,8 +299,46 @@ TEST_F(SafeInstallHelper, CopiesReadThePayloadWithTheAskingAccountsRights) {
         EXPECT_FALSE(QFileInfo::exists(copy)) << copy.toStdString();
     }
     // The account's own rights are enough, and root still owns the copy.
-    EXPECT_EQ(RunHelperFor(0, {"copy", root, payload + "/private.txt", root + "/private.txt"}), 0);
+    ASSERT_EQ(
+        chown(QFile::encodeName(payload + "/private.txt").constData(), stranger, nobody->pw_gid),
+        0);
+    EXPECT_EQ(
+        RunHelperFor(stranger, {"copy", root, payload + "/private.txt", root + "/private.txt"}), 0);
     EXPECT_EQ(LinkStatus(root + "/private.txt").st_uid, 0u);
+}
+
+// Root's own rights read anything, so with them (the installer started by
+// root, or root asking) only what every account may read is installed: a
+// private file, an item with a closed folder inside or one in a folder others
+// cannot enter is refused, never installed readable by all.
+TEST_F(SafeInstallHelper, WithRootsOwnRightsOnlyWhatEveryAccountMayReadIsInstalled) {
+    if (geteuid() != 0) GTEST_SKIP() << "root's own rights need root";
+    QString const root = Folder("root");
+    QString const payload = Folder("payload");
+    InstallerFixture::WriteFile(payload + "/open.txt", "open");
+    InstallerFixture::WriteFile(payload + "/private.txt", "private");
+    Mode(payload + "/private.txt", 0600);
+    InstallerFixture::WriteFile(payload + "/item/closed/inside.txt", "inside");
+    Mode(payload + "/item/closed", 0700);
+    InstallerFixture::WriteFile(payload + "/hidden/inside.txt", "inside");
+    Mode(payload + "/hidden", 0700);
+    for (std::optional<uid_t> const asking : {std::optional<uid_t>(), std::optional<uid_t>(0)}) {
+        std::string const who = asking ? "root asking" : "no one asking";
+        for (QString const& source :
+             {payload + "/private.txt", payload + "/item", payload + "/hidden/inside.txt"}) {
+            QString const copy = root + "/" + QFileInfo(source).fileName();
+            QString error;
+            EXPECT_NE(RunHelperFor(asking, {"copy", root, source, copy}, &error), 0)
+                << who << " " << source.toStdString();
+            EXPECT_TRUE(error.contains(QStringLiteral("not readable by every account")))
+                << error.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(copy)) << who << " " << copy.toStdString();
+        }
+        QString const open = root + "/open.txt";
+        EXPECT_EQ(RunHelperFor(asking, {"copy", root, payload + "/open.txt", open}), 0) << who;
+        EXPECT_EQ(LinkStatus(open).st_mode, S_IFREG | 0644u) << who;
+        QFile::remove(open);
+    }
 }
 
 // A link on the way to the root is as safe as its owner: in a folder anyone
