@@ -2,6 +2,8 @@
 
 #include <lcms2.h>
 
+#include <QtEndian>
+#include <array>
 #include <memory>
 
 namespace {
@@ -17,6 +19,21 @@ ProfileHandle Open(QByteArray const& bytes) {
         cmsOpenProfileFromMem(bytes.constData(), static_cast<cmsUInt32Number>(bytes.size())));
 }
 
+// lcms stamps a profile with the moment it was made. Every file is written
+// with the same date instead, so that the same photo, look and seed give the
+// same file, whenever it is saved.
+void FixCreationDate(QByteArray& profile) {
+    // The header's dateTimeNumber: year, month, day, hours, minutes and
+    // seconds, each a big-endian 16-bit number. lcms leaves the profile ID,
+    // a checksum over the profile, unset, so nothing else needs to follow.
+    constexpr int kDateOffset = 24;
+    constexpr std::array<quint16, 6> kDate{2000, 1, 1, 0, 0, 0};
+    if (profile.size() < kDateOffset + 2 * qsizetype(kDate.size())) return;
+    for (std::size_t i = 0; i < kDate.size(); ++i) {
+        qToBigEndian(kDate[i], profile.data() + kDateOffset + 2 * i);
+    }
+}
+
 QByteArray SRgbProfile() {
     static QByteArray const profile = [] {
         ProfileHandle const srgb(cmsCreate_sRGBProfile());
@@ -25,6 +42,7 @@ QByteArray SRgbProfile() {
         if (srgb && cmsSaveProfileToMem(srgb.get(), nullptr, &size)) {
             bytes.resize(size);
             cmsSaveProfileToMem(srgb.get(), bytes.data(), &size);
+            FixCreationDate(bytes);
         }
         return bytes;
     }();

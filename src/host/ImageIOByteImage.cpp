@@ -2,6 +2,8 @@
 #include <QImage>
 
 #include "host/ImageIO.h"
+#include "host/ImageIOException.h"
+#include "host/RegularFile.h"
 #include "host/Translate.h"
 
 namespace {
@@ -66,8 +68,17 @@ void Fill(Image<unsigned char>& image, QImage const& picture) {
 }  // namespace
 
 int ImageIO::ReadByteImage(std::shared_ptr<Image<unsigned char>>& out, QString const& path) {
+    // A layer names its picture by path, and a setting from someone else may
+    // name a pipe or a device: the picture is read as a photo file is.
+    QByteArray bytes;
+    try {
+        bytes = ReadRegularFile(path);
+    } catch (ImageIOException const&) {
+        return -1;
+    }
+    // The format is told by the content, whatever the suffix says.
     QImage loaded;
-    if (!loaded.load(path) || loaded.sizeInBytes() == 0) return -1;
+    if (!loaded.loadFromData(bytes) || loaded.sizeInBytes() == 0) return -1;
     QImage const picture = InReadableForm(loaded);
     if (picture.isNull()) return -1;
     bool const gray = picture.isGrayscale();

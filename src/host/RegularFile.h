@@ -7,8 +7,8 @@
 // more of it than the size it had when opened: a device or a named pipe could
 // give bytes without end, or none ever.
 
-// Empty when path names a regular file (links followed); else what it is, in
-// the user's words.
+// Empty when path names a regular file (links followed) or nothing that can
+// be looked at; else what it is, in the user's words.
 QString NotARegularFile(QString const& path);
 
 // The file's bytes. Throws ImageIOException when the file cannot be opened,

@@ -1,11 +1,12 @@
 #include "panels/ToneCurveFile.h"
 
-#include <QFile>
 #include <QSaveFile>
 #include <QTextStream>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
+
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -83,12 +84,13 @@ std::optional<FlattenedToneCurve> ParseToneCurveFile(QByteArray const& bytes) {
 }
 
 ToneCurveFileRead ReadToneCurveFile(QString const& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {ToneCurveFileError::CannotOpen, {}};
-    if (file.size() > kMaxFileBytes) return {ToneCurveFileError::Malformed, {}};
-    QByteArray const bytes = file.read(kMaxFileBytes + 1);
-    if (bytes.size() > kMaxFileBytes) return {ToneCurveFileError::Malformed, {}};
+    // The user may pick a named pipe or a device in the file dialog: only a
+    // regular file is opened, so that the program never waits on one.
+    platform::RegularFile const file(path);
+    if (!file.IsOpen()) return {ToneCurveFileError::CannotOpen, {}};
+    if (file.Size() > kMaxFileBytes) return {ToneCurveFileError::Malformed, {}};
+    QByteArray bytes;
+    if (!file.ReadAll(bytes)) return {ToneCurveFileError::CannotOpen, {}};
     std::optional<FlattenedToneCurve> const curve = ParseToneCurveFile(bytes);
     if (!curve) return {ToneCurveFileError::Malformed, {}};
     return {ToneCurveFileError::None, *curve};

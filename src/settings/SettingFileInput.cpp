@@ -1,9 +1,10 @@
 #include "settings/SettingFileInput.h"
 
-#include <QFile>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <optional>
+
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -32,13 +33,10 @@ std::optional<QStringDecoder::Encoding> Utf16Order(QByteArray const& bytes) {
 }  // namespace
 
 bool ReadSettingFileBytes(QString const& path, QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    // Reading one byte more than allowed also stops devices without a size.
-    QByteArray read = file.read(kMaxSettingFileBytes + 1);
-    if (read.size() > kMaxSettingFileBytes || file.error() != QFileDevice::NoError) return false;
-    bytes = std::move(read);
-    return true;
+    // A dropped file or one in a settings folder may be a named pipe, which
+    // would hold the program for ever, or a device that never ends.
+    platform::RegularFile const file(path);
+    return file.IsOpen() && file.Size() <= kMaxSettingFileBytes && file.ReadAll(bytes);
 }
 
 bool PrepareSettingReader(QByteArray const& bytes, QXmlStreamReader& reader) {

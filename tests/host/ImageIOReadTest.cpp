@@ -1,4 +1,3 @@
-#include <sys/stat.h>
 #include <tiffio.h>
 
 #include <QDir>
@@ -6,6 +5,7 @@
 
 #include "host/ImageIO.h"
 #include "host/PhotoFiles.h"
+#include "support/NamedPipe.h"
 
 namespace velmo::test {
 namespace {
@@ -255,12 +255,13 @@ TEST_F(ReadTest, AFileFarLargerThanAnyPhotoIsNotReadIntoMemory) {
 }
 
 // A link to /dev/zero would give bytes without end and a pipe without a
-// writer none ever: both are refused before a byte is read.
+// writer none ever: both are refused before a byte is read, as photos and as
+// layer pictures.
 TEST_F(ReadTest, AnythingButARegularFileIsRefusedUnread) {
-    QString const pipe = Path(QStringLiteral("pipe.jpg"));
-    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    NamedPipe const pipe(QStringLiteral("pipe.jpg"));
+    ASSERT_TRUE(pipe.IsValid());
     QString const pipeLink = Path(QStringLiteral("pipe-link.tif"));
-    ASSERT_TRUE(QFile::link(pipe, pipeLink));
+    ASSERT_TRUE(QFile::link(pipe.Path(), pipeLink));
     QString const zero = Path(QStringLiteral("zero.jpg"));
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
     QString const folder = Path(QStringLiteral("folder.jpg"));
@@ -270,16 +271,21 @@ TEST_F(ReadTest, AnythingButARegularFileIsRefusedUnread) {
         QString path;
         QString message;
     } const cases[] = {
-        {pipe, pipeText},
+        {pipe.Path(), pipeText},
         {pipeLink, pipeText},
         {zero, QStringLiteral("It is a device, not a photo file.")},
         {folder, QStringLiteral("It is a folder, not a photo file.")},
     };
     for (Case const& c : cases) {
-        EXPECT_EQ(ReadFailure(c.path), c.message) << c.path.toStdString();
-        std::string record;
-        int orientation = 0;
-        EXPECT_FALSE(ImageIO::ReadMetadata(c.path, record, orientation)) << c.path.toStdString();
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_TRUE(pipe.ReturnsUnaided([&] {
+            EXPECT_EQ(ReadFailure(c.path), c.message);
+            std::string record;
+            int orientation = 0;
+            EXPECT_FALSE(ImageIO::ReadMetadata(c.path, record, orientation));
+            std::shared_ptr<Image<unsigned char>> picture;
+            EXPECT_EQ(ImageIO::ReadByteImage(picture, c.path), -1);
+        }));
     }
 }
 

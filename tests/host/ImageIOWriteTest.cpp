@@ -1,15 +1,20 @@
 #include <exempi/xmpconsts.h>
+#include <lcms2.h>
 #include <sys/resource.h>
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <csignal>
+#include <ctime>
+#include <memory>
 
 #include "host/ColorProfile.h"
 #include "host/ImageIO.h"
 #include "host/PhotoFiles.h"
+#include "support/WaitUntil.h"
 
 namespace velmo::test {
 namespace {
@@ -195,6 +200,38 @@ TEST_F(WriteTest, APhotoWithoutProfileIsWrittenInSRgb) {
     std::string const packet = EmbeddedXmp(copy);
     EXPECT_EQ(XmpText(packet, NS_XAP, "CreatorTool"), "Tarnwick Velmo");
     EXPECT_EQ(XmpText(packet, NS_TIFF, "Orientation"), "1");
+}
+
+// Nothing of the clock reaches a written file: the sRGB profile carries a
+// fixed date rather than the moment it was made, and the same photo saved
+// again in a later second gives the same bytes.
+TEST_F(WriteTest, TheSamePhotoSavedLaterGivesTheSameFile) {
+    QString const source = Put(QStringLiteral("plain.jpg"), MakeJpeg(JpegSpec()));
+    for (QString const& suffix : {QStringLiteral("jpg"), QStringLiteral("tif")}) {
+        auto const save = [&](QString const& name) {
+            ImageIO io;
+            io.ReadImage(source);
+            io.WriteImage(source, Path(name), io.InputBuffer(), 0.9f);
+            return ReadFile(Path(name));
+        };
+        QByteArray const first = save(QStringLiteral("first.") + suffix);
+        qint64 const second = QDateTime::currentSecsSinceEpoch();
+        ASSERT_TRUE(WaitUntil([second] { return QDateTime::currentSecsSinceEpoch() > second; }));
+        EXPECT_EQ(save(QStringLiteral("again.") + suffix), first) << suffix.toStdString();
+        ImageIO again;
+        again.ReadImage(Path(QStringLiteral("first.") + suffix));
+        QByteArray const profile = again.SourceProperties().iccProfile;
+        std::unique_ptr<void, decltype(&cmsCloseProfile)> const handle(
+            cmsOpenProfileFromMem(profile.constData(), cmsUInt32Number(profile.size())),
+            cmsCloseProfile);
+        ASSERT_TRUE(handle) << suffix.toStdString();
+        std::tm made{};
+        ASSERT_TRUE(cmsGetHeaderCreationDateTime(handle.get(), &made));
+        EXPECT_EQ(QDateTime(QDate(made.tm_year + 1900, made.tm_mon + 1, made.tm_mday),
+                            QTime(made.tm_hour, made.tm_min, made.tm_sec), Qt::UTC),
+                  QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC))
+            << suffix.toStdString();
+    }
 }
 
 TEST_F(WriteTest, APhotoKeepsNothingOfThePhotoReadBefore) {

@@ -146,6 +146,20 @@ TEST_F(ReadByteImageTest, IndicesBeyondAGrayColourTableReadAsBlack) {
     EXPECT_EQ(image->At(2, 0)[0], 15);
 }
 
+// The content tells the format, whatever the suffix says.
+TEST_F(ReadByteImageTest, APictureIsReadByItsContentWhateverItsSuffix) {
+    QImage const picture = Picture(QImage::Format_RGB32, false, false);
+    ASSERT_TRUE(picture.save(Path(QStringLiteral("leak.jpg")), "PNG"));
+    ASSERT_TRUE(picture.save(Path(QStringLiteral("leak")), "PNG"));
+    ASSERT_TRUE(picture.save(Path(QStringLiteral("leak.BMP")), "BMP"));
+    for (char const* name : {"leak.jpg", "leak", "leak.BMP"}) {
+        std::shared_ptr<Image<unsigned char>> image;
+        ASSERT_EQ(ImageIO::ReadByteImage(image, Path(QString::fromUtf8(name))), 0) << name;
+        EXPECT_EQ(image->Bounds(), IntRect(0, 0, 5, 4)) << name;
+        EXPECT_EQ(image->At(4, 3)[0], qRed(picture.pixel(4, 3))) << name;
+    }
+}
+
 TEST_F(ReadByteImageTest, UnreadablePicturesFail) {
     QImage mono(8, 8, QImage::Format_Mono);
     mono.fill(1);

@@ -29,6 +29,7 @@
 #include "panels/ToneCurveControl.h"
 #include "panels/ToneCurveFile.h"
 #include "panels/ToneCurveFilePrompts.h"
+#include "support/NamedPipe.h"
 
 namespace {
 
@@ -271,6 +272,8 @@ TEST_F(ToneCurveControlTest, ARefusedFileChangesNothing) {
         "<?xml version=\"1.0\"?><tone_curve><channel index=\"0\">RGBCurve: 2 0 0 0 0 0 0 "
         "1 1</channel></tone_curve>");
     broken.close();
+    velmo::test::NamedPipe const pipe(QStringLiteral("pipe.f1c"));
+    ASSERT_TRUE(pipe.IsValid());
     editor.SetValueWithKey(kKeys[0], "RGBCurve: 3 0 0 0 0 0 0 0.5 0.9 1 1");
     QString const before = Channel(0);
     struct {
@@ -279,11 +282,12 @@ TEST_F(ToneCurveControlTest, ARefusedFileChangesNothing) {
     } const cases[] = {
         {Path("broken.f1c"), "Error while parsing XML"},
         {Path("absent.f1c"), "The file could not be opened"},
+        {pipe.Path(), "The file could not be opened"},
     };
     for (auto const& c : cases) {
         prompts.errors.clear();
         prompts.openName = c.name;
-        editor.Load();
+        EXPECT_TRUE(pipe.ReturnsUnaided([this] { editor.Load(); })) << c.name.toStdString();
         EXPECT_EQ(prompts.errors, QStringList{c.message});
     }
     prompts.openName.clear();

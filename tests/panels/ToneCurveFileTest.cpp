@@ -6,8 +6,11 @@
 
 #include "effects/ToneCurve.h"
 #include "panels/ToneCurveFile.h"
+#include "support/NamedPipe.h"
 
 namespace {
+
+using velmo::test::NamedPipe;
 
 QByteArray const kIdentityFile =
     "<?xml version=\"1.0\"?>\n"
@@ -159,8 +162,21 @@ TEST_F(ToneCurveFileTest, BrokenOrHostileFilesAreRefused) {
         EXPECT_EQ(ReadToneCurveFile(WriteBytes(c.bytes)).error, ToneCurveFileError::Malformed)
             << c.name;
     }
-    EXPECT_EQ(ReadToneCurveFile(Path("absent.f1c")).error, ToneCurveFileError::CannotOpen);
-    EXPECT_EQ(ReadToneCurveFile(folder.path()).error, ToneCurveFileError::CannotOpen);
+}
+
+// The file dialog lets the user pick anything: whatever is no regular file
+// cannot be opened, and a named pipe does not make the reader wait.
+TEST_F(ToneCurveFileTest, OnlyARegularFileIsOpened) {
+    NamedPipe const pipe(QStringLiteral("pipe.f1c"));
+    ASSERT_TRUE(pipe.IsValid());
+    ASSERT_TRUE(QFile::link(pipe.Path(), Path("pipe-link.f1c")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), Path("zero.f1c")));
+    for (QString const& path : {pipe.Path(), Path("pipe-link.f1c"), Path("zero.f1c"),
+                                Path("absent.f1c"), folder.path()}) {
+        EXPECT_TRUE(pipe.ReturnsUnaided([&] {
+            EXPECT_EQ(ReadToneCurveFile(path).error, ToneCurveFileError::CannotOpen);
+        })) << path.toStdString();
+    }
 }
 
 // What the reader leaves open: element order, nesting and extra content do

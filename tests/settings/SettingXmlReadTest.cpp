@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QVariantMap>
 
 #include "platform/SystemLocale.h"
 #include "settings/SettingFileInput.h"
 #include "settings/SettingsTestKit.h"
 #include "settings/XMLSettingReader.h"
+#include "support/NamedPipe.h"
 
 namespace settings_test {
 namespace {
+
+using velmo::test::NamedPipe;
 
 QString Document(QString const& parameters,
                  QString const& languages = QStringLiteral(
@@ -161,6 +165,31 @@ TEST_F(SettingXmlRead, BrokenAndHostileFilesAreRefused) {
     untouched.map.insert(kResize, 9.0);
     EXPECT_FALSE(XMLSettingReader().ReadSettingsFromFile(path + "missing", untouched));
     EXPECT_EQ(untouched.map.size(), 4);
+}
+
+// A setting file may be dropped or put into a settings folder by anyone: a
+// named pipe there would hold the program for ever and a device never end.
+TEST_F(SettingXmlRead, AnythingButARegularFileIsRefusedWithoutWaiting) {
+    NamedPipe const pipe(QStringLiteral("pipe.f1s"));
+    ASSERT_TRUE(pipe.IsValid());
+    QString const pipeLink = pipe.FilePath(QStringLiteral("link.f1s"));
+    ASSERT_TRUE(QFile::link(pipe.Path(), pipeLink));
+    QString const zero = pipe.FilePath(QStringLiteral("zero.f1s"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    for (QString const& path : {pipe.Path(), pipeLink, zero, dataHome.path()}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_TRUE(pipe.ReturnsUnaided([&] {
+            FilterParametersMap read;
+            read.map.insert(kResize, 9.0);
+            FilterParametersMap const before = read;
+            EXPECT_FALSE(XMLSettingReader().ReadSettingsFromFile(path, read));
+            EXPECT_EQ(read.map, before.map);
+            QString name = "n", category = "c", description = "d";
+            EXPECT_FALSE(XMLSettingReader().ValidateSettingInFile(path, "Minimal", name, category,
+                                                                  description));
+            EXPECT_EQ(name, "n");
+        }));
+    }
 }
 
 // A file that names thousands of languages is read and listed whole; how

@@ -14,6 +14,7 @@
 #include "platform/SystemLocale.h"
 #include "settings/SettingsTestKit.h"
 #include "settings/SettingsTreeWidget.h"
+#include "support/NamedPipe.h"
 #include "support/WaitUntil.h"
 
 namespace settings_test {
@@ -93,6 +94,18 @@ TEST_F(SettingsTree, ListsSettingsFirstInLocaleOrderThenCategoriesInPlainOrder) 
     EXPECT_EQ(soft->toolTip(0), "A cool look with strong contrast for city \nscenes ");
     EXPECT_EQ(Factory("", "Zeta")->toolTip(0), "Cold light and hard shadows");
     EXPECT_EQ(Factory("", "alpha")->toolTip(0), "alpha");
+}
+
+// A link to a pipe or a device in a settings folder is listed as a file; it
+// is passed over like any file that is no setting, without waiting on it.
+TEST_F(SettingsTree, LinksToPipesAndDevicesAreLeftOutWithoutWaiting) {
+    velmo::test::NamedPipe const pipe;
+    ASSERT_TRUE(pipe.IsValid());
+    QStringList const listed = Listing(*factoryTree);
+    ASSERT_TRUE(QFile::link(pipe.Path(), FactoryFolder() + "/Pipe.f1s"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), FactoryFolder() + "/Zero.f1s"));
+    EXPECT_TRUE(pipe.ReturnsUnaided([this] { EXPECT_TRUE(factoryTree->PopulateList()); }));
+    EXPECT_EQ(Listing(*factoryTree), listed);
 }
 
 TEST_F(SettingsTree, AnotherLocaleOrdersTheSettingsItsOwnWay) {

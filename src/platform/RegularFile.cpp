@@ -1,0 +1,67 @@
+#include "platform/RegularFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <cerrno>
+
+namespace platform {
+
+namespace {
+
+FileKind KindOf(mode_t mode) {
+    if (S_ISREG(mode)) return FileKind::kRegular;
+    if (S_ISDIR(mode)) return FileKind::kFolder;
+    if (S_ISFIFO(mode)) return FileKind::kNamedPipe;
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return FileKind::kDevice;
+    return FileKind::kOther;
+}
+
+}  // namespace
+
+FileKind KindOfFile(QString const& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) return FileKind::kUnreachable;
+    return KindOf(status.st_mode);
+}
+
+RegularFile::RegularFile(QString const& path) : kind(KindOfFile(path)) {
+    if (kind != FileKind::kRegular) return;
+    kind = FileKind::kUnreachable;
+    int const opened =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (opened < 0) return;
+    struct stat status {};
+    if (::fstat(opened, &status) == 0) kind = KindOf(status.st_mode);
+    if (kind != FileKind::kRegular) {
+        ::close(opened);
+        return;
+    }
+    descriptor = opened;
+    size = status.st_size;
+}
+
+RegularFile::~RegularFile() {
+    if (descriptor >= 0) ::close(descriptor);
+}
+
+bool RegularFile::ReadAll(QByteArray& bytes) const {
+    if (descriptor < 0) return false;
+    QByteArray read(static_cast<qsizetype>(size), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < read.size()) {
+        ssize_t const got = ::pread(descriptor, read.data() + done,
+                                    static_cast<std::size_t>(read.size() - done), done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) break;
+        done += got;
+    }
+    read.truncate(done);
+    bytes = std::move(read);
+    return true;
+}
+
+}  // namespace platform

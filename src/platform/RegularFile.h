@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+// What a path names, links followed.
+enum class FileKind { kRegular, kFolder, kNamedPipe, kDevice, kOther, kUnreachable };
+
+// What path names; kUnreachable when it cannot be looked at (missing, or a
+// folder on the way may not be searched).
+FileKind KindOfFile(QString const& path);
+
+// A file the user names or drops, opened for reading only when it is a
+// regular file. Opening never waits: anything else is refused before it is
+// opened, since opening a named pipe waits for a writer and opening some
+// devices already acts on them, and is refused again once open, so that a
+// pipe put in its place meanwhile cannot hold the reader either.
+class RegularFile {
+public:
+    explicit RegularFile(QString const& path);
+    ~RegularFile();
+    RegularFile(RegularFile const&) = delete;
+    RegularFile& operator=(RegularFile const&) = delete;
+
+    bool IsOpen() const { return descriptor >= 0; }
+    // kRegular when open; otherwise what the path named, kUnreachable when a
+    // regular file could not be opened.
+    FileKind Kind() const { return kind; }
+    // The size the file had when it was opened.
+    qint64 Size() const { return size; }
+
+    // Reads the file whole into bytes, but no more than Size(); false (bytes
+    // left as they were) when it is not open or reading fails.
+    bool ReadAll(QByteArray& bytes) const;
+
+private:
+    int descriptor = -1;
+    FileKind kind = FileKind::kUnreachable;
+    qint64 size = 0;
+};
+
+}  // namespace platform
