@@ -272,6 +272,64 @@ TEST_F(FlickrUploadTest, UnreadablePhotoFailsWithoutSending) {
     EXPECT_TRUE(responder.Requests().isEmpty());
 }
 
+// A redirection answers no call: the signed call and its token go to the
+// configured address and nowhere else, whatever host, port or status.
+TEST_F(FlickrUploadTest, RedirectionsAreNeverFollowed) {
+    LoopbackResponder otherHost{LoopbackResponder::Certificate::None,
+                                QHostAddress(QStringLiteral("127.0.0.2"))};
+    LoopbackResponder otherPort;
+    ASSERT_EQ(otherHost.Address().host(), u"127.0.0.2");
+    QtFlickr client(kKey, kSecret);
+    client.setToken(QStringLiteral("secret-token"));
+    int const statuses[] = {301, 302, 303, 307, 308};
+    for (int const status : statuses) {
+        for (LoopbackResponder const* target : {&otherHost, &otherPort}) {
+            LoopbackResponder::Reply reply{status, kOkReply};
+            reply.headers = {"Location: " + target->Address("/services/rest/").toEncoded()};
+            responder.SetReply(reply);
+            QString const expected =
+                QStringLiteral(
+                    "The service sent the request on to another address (HTTP status %1); it "
+                    "was not followed, since requests go to the configured address only.")
+                    .arg(status);
+            QSignalSpy spy(&client, &QtFlickr::requestFinished);
+            client.get({QStringLiteral("m")}, {});
+            client.post({QStringLiteral("m")}, {});
+            client.upload(photo, {{"photoid", ""}});
+            for (int call = 0; call < 3; ++call) {
+                Finished const finished = Wait(client, spy);
+                EXPECT_EQ(finished.error.code, QtfError::NetworkError) << status;
+                EXPECT_EQ(finished.error.message.toStdString(), expected.toStdString()) << status;
+                EXPECT_TRUE(finished.response.isEmpty()) << status;
+            }
+        }
+    }
+    EXPECT_EQ(responder.Requests().size(), 3 * 2 * std::size(statuses));
+    EXPECT_TRUE(otherHost.Requests().isEmpty());
+    EXPECT_TRUE(otherPort.Requests().isEmpty());
+}
+
+// A server that takes the request and never answers fails every kind of call
+// once the stall limit has passed without progress.
+TEST_F(FlickrUploadTest, ACallWithoutProgressFailsAfterTheStallLimit) {
+    LoopbackResponder::Reply stall;
+    stall.stall = true;
+    responder.SetReply(stall);
+    QtFlickr client(kKey, kSecret);
+    client.setStallLimit(std::chrono::seconds(2));
+    QSignalSpy spy(&client, &QtFlickr::requestFinished);
+    client.get({QStringLiteral("m")}, {});
+    client.post({QStringLiteral("m")}, {});
+    client.upload(photo, {{"photoid", ""}});
+    for (int call = 0; call < 3; ++call) {
+        Finished const finished = Wait(client, spy);
+        EXPECT_EQ(finished.error.code, QtfError::NetworkError);
+        EXPECT_EQ(finished.error.message.toStdString(),
+                  "The service made no progress for 2 seconds, so the request was given up.");
+    }
+    EXPECT_EQ(responder.Requests().size(), 3);
+}
+
 TEST(FlickrMultipartTest, BoundaryNeverOccursInTheContents) {
     QRandomGenerator first(7);
     QByteArray const drawn = GenerateBoundary(first);
