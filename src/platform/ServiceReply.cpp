@@ -84,6 +84,13 @@ bool IsReplyRedirection(QNetworkReply const& reply) {
     return status >= 300 && status < 400;
 }
 
+QString RedirectionText(int status) {
+    return Translated(
+               "The service sent the request on to another address (HTTP status %1); it was not "
+               "followed, since requests go to the configured address only.")
+        .arg(status);
+}
+
 bool IsReplyRefused(QNetworkReply const& reply) {
     return IsReplyTooLarge(reply) || IsReplyStalled(reply) || IsReplyRedirection(reply);
 }
@@ -106,12 +113,7 @@ QString DescribeReplyFailure(QNetworkReply const& reply) {
             std::chrono::seconds(reply.property(kStallLimitProperty).toLongLong()));
     }
     int const status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (IsReplyRedirection(reply)) {
-        return Translated(
-                   "The service sent the request on to another address (HTTP status %1); it was "
-                   "not followed, since requests go to the configured address only.")
-            .arg(status);
-    }
+    if (IsReplyRedirection(reply)) return RedirectionText(status);
     if (status >= 400) {
         QString const reason =
             reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().trimmed();

@@ -42,6 +42,8 @@ QString StalledReplyText(std::chrono::seconds limit = kServiceStallLimit);
 // Whether the service answered with a redirection. The clients follow none,
 // so that a request and its token reach the checked address and no other.
 bool IsReplyRedirection(QNetworkReply const& reply);
+// What the user reads about a redirection with the HTTP status.
+QString RedirectionText(int status);
 // Whether the reply was refused on this side (too large, stalled or a
 // redirection): its body, if any, is not the service's answer.
 bool IsReplyRefused(QNetworkReply const& reply);

@@ -38,25 +38,21 @@ bool IsPhotoAnswer(QByteArray const& output) {
 
 QStringList CurlArguments(QString const& path, QString const& description, bool withMessage,
                           QUrl const& address, std::chrono::seconds stallLimit) {
-    QString const seconds = QString::number(stallLimit.count());
-    // -q first: the user's ~/.curlrc could turn certificate checks off. Less
-    // than a byte a second for the limit ends a transfer that no longer
-    // moves, and none that is only slow.
+    // -q first: the user's ~/.curlrc could turn certificate checks off.
     QStringList arguments{QStringLiteral("-q"),
                           QStringLiteral("-s"),
                           QStringLiteral("-S"),
-                          QStringLiteral("--connect-timeout"),
-                          seconds,
-                          QStringLiteral("--speed-limit"),
-                          QStringLiteral("1"),
-                          QStringLiteral("--speed-time"),
-                          seconds,
                           QStringLiteral("--config"),
                           QStringLiteral("-"),
                           QStringLiteral("-F"),
                           QStringLiteral("source=@") + Quoted(path)};
     if (withMessage)
         arguments << QStringLiteral("--form-string") << QStringLiteral("message=") + description;
+    // Less than a byte a second for the limit ends a transfer that no longer
+    // moves, and none that is only slow.
+    QString const seconds = QString::number(stallLimit.count());
+    arguments << QStringLiteral("--connect-timeout") << seconds << QStringLiteral("--speed-limit")
+              << QStringLiteral("1") << QStringLiteral("--speed-time") << seconds;
     arguments << QStringLiteral("--url") << address.toString(QUrl::FullyEncoded);
     return arguments;
 }

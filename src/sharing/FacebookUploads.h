@@ -66,8 +66,8 @@ private:
     QMap<QProcess*, QString> running;
 };
 
-// The transfer program's arguments: the limits of a transfer without
-// progress, the file, the description (when sent) and the address. The path
+// The transfer program's arguments: the file, the description (when sent),
+// the limits of a transfer without progress and the address. The path
 // is quoted whole, so no character of it (a line break neither) is read as a
 // field attribute or lost.
 QStringList CurlArguments(QString const& path, QString const& description, bool withMessage,

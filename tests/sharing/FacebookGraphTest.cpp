@@ -198,14 +198,9 @@ TEST(FacebookGraphRedirectTest, RedirectionsAreNeverFollowed) {
     for (int const status : {302, 307}) {
         for (LoopbackResponder* target : {&otherHost, &otherPort}) {
             target->SetReply(Json(R"({"name":"Mallory","id":"1","data":[]})"));
-            LoopbackResponder::Reply reply = Json(R"({"error":"moved"})", status);
-            reply.headers = {"Location: " + target->Address("/me").toEncoded()};
-            responder.SetReply(reply);
-            QString const expected =
-                QStringLiteral(
-                    "The service sent the request on to another address (HTTP status %1); it "
-                    "was not followed, since requests go to the configured address only.")
-                    .arg(status);
+            responder.SetReply(
+                LoopbackResponder::Reply::Redirection(status, target->Address("/me")));
+            QString const expected = RedirectionText(status);
             Outcomes const outcomes = CallEach(graph);
             EXPECT_EQ(outcomes.test.outcome, FacebookTokenTest::kRefused) << status;
             EXPECT_EQ(outcomes.test.reason.toStdString(), expected.toStdString()) << status;
@@ -220,14 +215,11 @@ TEST(FacebookGraphRedirectTest, RedirectionsAreNeverFollowed) {
 }
 
 TEST_F(FacebookGraphTest, ACallWithoutProgressFailsAfterTheStallLimitAndSaysSo) {
-    LoopbackResponder::Reply stall;
-    stall.stall = true;
-    responder.SetReply(stall);
+    responder.SetReply(LoopbackResponder::Reply::Silence());
     graph.SetStallLimit(std::chrono::seconds(2));
     LogCapture log;
     Outcomes const outcomes = CallEach(graph);
-    QString const expected =
-        QStringLiteral("The service made no progress for 2 seconds, so the request was given up.");
+    QString const expected = StalledReplyText(std::chrono::seconds(2));
     EXPECT_EQ(outcomes.test.outcome, FacebookTokenTest::kRefused);
     EXPECT_EQ(outcomes.test.reason.toStdString(), expected.toStdString());
     EXPECT_FALSE(outcomes.listed);
@@ -240,9 +232,7 @@ TEST_F(FacebookGraphTest, ACallWithoutProgressFailsAfterTheStallLimitAndSaysSo) 
 // Cancelling drops a call that waits for a silent server: it never reports,
 // not even when its stall limit passes.
 TEST_F(FacebookGraphTest, AbortingAStalledCallLeavesNothingToReport) {
-    LoopbackResponder::Reply stall;
-    stall.stall = true;
-    responder.SetReply(stall);
+    responder.SetReply(LoopbackResponder::Reply::Silence());
     graph.SetStallLimit(std::chrono::seconds(1));
     QSignalSpy tested(&graph, &FacebookGraph::TokenTested);
     QSignalSpy created(&graph, &FacebookGraph::AlbumCreated);

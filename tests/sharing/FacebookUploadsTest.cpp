@@ -66,15 +66,15 @@ TEST_F(FacebookUploadsTest, EightPhotosGoAtMostFourAtATimeEachOnce) {
         QStringList const& a = call.arguments;
         ASSERT_EQ(a.size(), 17);
         // -q must come first for the program to skip the user's ~/.curlrc.
-        EXPECT_EQ(a.mid(0, 12),
-                  QStringList({"-q", "-s", "-S", "--connect-timeout", "60", "--speed-limit", "1",
-                               "--speed-time", "60", "--config", "-", "-F"}));
-        ASSERT_TRUE(a[12].startsWith(u"source=@\"") && a[12].endsWith(u'"'));
-        QString const path = a[12].mid(9).chopped(1);
+        EXPECT_EQ(a.mid(0, 6), QStringList({"-q", "-s", "-S", "--config", "-", "-F"}));
+        ASSERT_TRUE(a[6].startsWith(u"source=@\"") && a[6].endsWith(u'"'));
+        QString const path = a[6].mid(9).chopped(1);
         sent.insert(path);
-        EXPECT_EQ(a[13], u"--form-string");
-        EXPECT_EQ(a[14], QStringLiteral("message=desc of ") + path);
-        EXPECT_EQ(a.mid(15), QStringList({"--url", kAddress.toString()}));
+        EXPECT_EQ(a[7], u"--form-string");
+        EXPECT_EQ(a[8], QStringLiteral("message=desc of ") + path);
+        // Sixty seconds without a byte moved end a transfer; a slow one goes on.
+        EXPECT_EQ(a.mid(9), QStringList({"--connect-timeout", "60", "--speed-limit", "1",
+                                         "--speed-time", "60", "--url", kAddress.toString()}));
         EXPECT_FALSE(a.contains(u"-k"));
     }
     EXPECT_EQ(sent, QSet<QString>(paths.begin(), paths.end()));
@@ -201,9 +201,7 @@ TEST_F(FacebookUploadsThroughCurlTest, APhotoWhoseNameHoldsALineBreakIsSent) {
 }
 
 TEST_F(FacebookUploadsThroughCurlTest, ATransferWithoutProgressFailsAfterTheStallLimit) {
-    LoopbackResponder::Reply stall;
-    stall.stall = true;
-    responder.SetReply(stall);
+    responder.SetReply(LoopbackResponder::Reply::Silence());
     uploads.SetStallLimit(std::chrono::seconds(2));
     QString const path = Photo(QStringLiteral("a.jpg"));
     EXPECT_EQ(Upload(path).toStdString(),
@@ -215,9 +213,7 @@ TEST_F(FacebookUploadsThroughCurlTest, ATransferWithoutProgressFailsAfterTheStal
 
 // Stop ends a transfer that waits for a silent service at once, with no report.
 TEST_F(FacebookUploadsThroughCurlTest, StopEndsATransferThatWaitsForASilentService) {
-    LoopbackResponder::Reply stall;
-    stall.stall = true;
-    responder.SetReply(stall);
+    responder.SetReply(LoopbackResponder::Reply::Silence());
     int ended = 0;
     QObject::connect(&uploads, &FacebookUploads::TransferEnded, [&] { ++ended; });
     uploads.SetTarget(responder.Address(QStringLiteral("/77/photos")), kToken, false);

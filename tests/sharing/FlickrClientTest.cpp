@@ -272,6 +272,24 @@ TEST_F(FlickrUploadTest, UnreadablePhotoFailsWithoutSending) {
     EXPECT_TRUE(responder.Requests().isEmpty());
 }
 
+// A GET call, a POST call and an upload, each of which must fail with the
+// message.
+void ExpectEveryKindOfCallToFail(QtFlickr& client, QtfPhoto const& photo,
+                                 std::string const& message) {
+    QSignalSpy spy(&client, &QtFlickr::requestFinished);
+    client.get({QStringLiteral("m")}, {});
+    client.post({QStringLiteral("m")}, {});
+    client.upload(photo, {{"photoid", ""}});
+    for (int call = 0; call < 3; ++call) {
+        ASSERT_TRUE(WaitUntil([&] { return !spy.isEmpty(); })) << message;
+        QList<QVariant> const finished = spy.takeFirst();
+        QtfError const error = finished[2].value<QtfError>();
+        EXPECT_EQ(error.code, QtfError::NetworkError) << message;
+        EXPECT_EQ(error.message.toStdString(), message);
+        EXPECT_TRUE(finished[1].value<QtfResponse>().isEmpty()) << message;
+    }
+}
+
 // A redirection answers no call: the signed call and its token go to the
 // configured address and nowhere else, whatever host, port or status.
 TEST_F(FlickrUploadTest, RedirectionsAreNeverFollowed) {
@@ -284,24 +302,13 @@ TEST_F(FlickrUploadTest, RedirectionsAreNeverFollowed) {
     int const statuses[] = {301, 302, 303, 307, 308};
     for (int const status : statuses) {
         for (LoopbackResponder const* target : {&otherHost, &otherPort}) {
-            LoopbackResponder::Reply reply{status, kOkReply};
-            reply.headers = {"Location: " + target->Address("/services/rest/").toEncoded()};
-            responder.SetReply(reply);
-            QString const expected =
-                QStringLiteral(
-                    "The service sent the request on to another address (HTTP status %1); it "
-                    "was not followed, since requests go to the configured address only.")
-                    .arg(status);
-            QSignalSpy spy(&client, &QtFlickr::requestFinished);
-            client.get({QStringLiteral("m")}, {});
-            client.post({QStringLiteral("m")}, {});
-            client.upload(photo, {{"photoid", ""}});
-            for (int call = 0; call < 3; ++call) {
-                Finished const finished = Wait(client, spy);
-                EXPECT_EQ(finished.error.code, QtfError::NetworkError) << status;
-                EXPECT_EQ(finished.error.message.toStdString(), expected.toStdString()) << status;
-                EXPECT_TRUE(finished.response.isEmpty()) << status;
-            }
+            responder.SetReply(LoopbackResponder::Reply::Redirection(
+                status, target->Address(QStringLiteral("/services/rest/"))));
+            ExpectEveryKindOfCallToFail(
+                client, photo,
+                "The service sent the request on to another address (HTTP status " +
+                    std::to_string(status) +
+                    "); it was not followed, since requests go to the configured address only.");
         }
     }
     EXPECT_EQ(responder.Requests().size(), 3 * 2 * std::size(statuses));
@@ -312,21 +319,11 @@ TEST_F(FlickrUploadTest, RedirectionsAreNeverFollowed) {
 // A server that takes the request and never answers fails every kind of call
 // once the stall limit has passed without progress.
 TEST_F(FlickrUploadTest, ACallWithoutProgressFailsAfterTheStallLimit) {
-    LoopbackResponder::Reply stall;
-    stall.stall = true;
-    responder.SetReply(stall);
+    responder.SetReply(LoopbackResponder::Reply::Silence());
     QtFlickr client(kKey, kSecret);
     client.setStallLimit(std::chrono::seconds(2));
-    QSignalSpy spy(&client, &QtFlickr::requestFinished);
-    client.get({QStringLiteral("m")}, {});
-    client.post({QStringLiteral("m")}, {});
-    client.upload(photo, {{"photoid", ""}});
-    for (int call = 0; call < 3; ++call) {
-        Finished const finished = Wait(client, spy);
-        EXPECT_EQ(finished.error.code, QtfError::NetworkError);
-        EXPECT_EQ(finished.error.message.toStdString(),
-                  "The service made no progress for 2 seconds, so the request was given up.");
-    }
+    ExpectEveryKindOfCallToFail(
+        client, photo, "The service made no progress for 2 seconds, so the request was given up.");
     EXPECT_EQ(responder.Requests().size(), 3);
 }
 

@@ -50,6 +50,18 @@ public:
         // Nothing is sent and the connection is held open: a server that
         // never answers.
         bool stall = false;
+
+        static Reply Silence() {
+            Reply reply;
+            reply.stall = true;
+            return reply;
+        }
+        // A redirection to the address, with a body a client must not read.
+        static Reply Redirection(int status, QUrl const& to) {
+            Reply reply{status, R"({"error":"moved"})", "application/json"};
+            reply.headers = {"Location: " + to.toEncoded()};
+            return reply;
+        }
     };
 
     enum class Certificate { None, Trusted, Untrusted };
