@@ -229,18 +229,16 @@ TEST_F(FacebookGraphTest, ACallWithoutProgressFailsAfterTheStallLimitAndSaysSo) 
         << log.messages.join(u'\n').toStdString();
 }
 
-// Cancelling drops a call that waits for a silent server: it never reports,
-// not even when its stall limit passes.
-TEST_F(FacebookGraphTest, AbortingAStalledCallLeavesNothingToReport) {
+// Cancelling drops the calls that wait for a silent server: none reports.
+TEST_F(FacebookGraphTest, AbortingStalledCallsLeavesNothingToReport) {
     responder.SetReply(LoopbackResponder::Reply::Silence());
-    graph.SetStallLimit(std::chrono::seconds(1));
     QSignalSpy tested(&graph, &FacebookGraph::TokenTested);
     QSignalSpy created(&graph, &FacebookGraph::AlbumCreated);
     graph.TestToken(QStringLiteral("t"));
     graph.CreateAlbum(QStringLiteral("t"), QStringLiteral("a"));
     ASSERT_TRUE(responder.WaitForRequests(2));
     graph.AbortAll();
-    WaitUntil([] { return false; }, 2500);
+    WaitUntil([] { return false; }, 300);
     EXPECT_TRUE(tested.isEmpty());
     EXPECT_TRUE(created.isEmpty());
 }

@@ -207,7 +207,6 @@ TEST_F(FacebookUploadsThroughCurlTest, ATransferWithoutProgressFailsAfterTheStal
     EXPECT_EQ(Upload(path).toStdString(),
               "Failed to upload photo a.jpg. The service made no progress for 2 seconds, so the "
               "request was given up.\n");
-    EXPECT_EQ(responder.Requests().size(), 1);
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 

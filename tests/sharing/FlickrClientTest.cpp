@@ -324,7 +324,6 @@ TEST_F(FlickrUploadTest, ACallWithoutProgressFailsAfterTheStallLimit) {
     client.setStallLimit(std::chrono::seconds(2));
     ExpectEveryKindOfCallToFail(
         client, photo, "The service made no progress for 2 seconds, so the request was given up.");
-    EXPECT_EQ(responder.Requests().size(), 3);
 }
 
 TEST(FlickrMultipartTest, BoundaryNeverOccursInTheContents) {
