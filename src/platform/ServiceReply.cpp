@@ -3,12 +3,15 @@
 #include <QCoreApplication>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
 
 char const* const kTooLargeProperty = "velmoReplyTooLarge";
 char const* const kLimitProperty = "velmoReplyLimit";
+char const* const kStalledProperty = "velmoReplyStalled";
+char const* const kStallLimitProperty = "velmoReplyStallLimit";
 
 QString Translated(char const* text) {
     return QCoreApplication::translate("ServiceReply", text);
@@ -50,8 +53,50 @@ bool IsReplyTooLarge(QNetworkReply const& reply) {
     return reply.property(kTooLargeProperty).toBool();
 }
 
+void GiveUpWhenStalled(QNetworkReply* reply, std::chrono::seconds limit) {
+    reply->setProperty(kStallLimitProperty, qint64(limit.count()));
+    auto* const timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    timer->setInterval(limit);
+    QObject::connect(timer, &QTimer::timeout, reply, [reply] {
+        reply->setProperty(kStalledProperty, true);
+        reply->abort();
+    });
+    // Every byte sent or received starts the wait anew.
+    auto const restart = [timer](qint64, qint64) { timer->start(); };
+    QObject::connect(reply, &QNetworkReply::uploadProgress, timer, restart);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, timer, restart);
+    QObject::connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
+    timer->start();
+}
+
+bool IsReplyStalled(QNetworkReply const& reply) {
+    return reply.property(kStalledProperty).toBool();
+}
+
+QString StalledReplyText(std::chrono::seconds limit) {
+    return Translated("The service made no progress for %1 seconds, so the request was given up.")
+        .arg(limit.count());
+}
+
+bool IsReplyRedirection(QNetworkReply const& reply) {
+    int const status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return status >= 300 && status < 400;
+}
+
+QString RedirectionText(int status) {
+    return Translated(
+               "The service sent the request on to another address (HTTP status %1); it was not "
+               "followed, since requests go to the configured address only.")
+        .arg(status);
+}
+
+bool IsReplyRefused(QNetworkReply const& reply) {
+    return IsReplyTooLarge(reply) || IsReplyStalled(reply) || IsReplyRedirection(reply);
+}
+
 bool IsReplyFailed(QNetworkReply const& reply) {
-    return reply.error() != QNetworkReply::NoError || IsReplyTooLarge(reply);
+    return reply.error() != QNetworkReply::NoError || IsReplyRefused(reply);
 }
 
 QString TooLargeReplyText(qint64 limit) {
@@ -63,7 +108,12 @@ QString DescribeReplyFailure(QNetworkReply const& reply) {
     if (IsReplyTooLarge(reply)) {
         return TooLargeReplyText(reply.property(kLimitProperty).toLongLong());
     }
+    if (IsReplyStalled(reply)) {
+        return StalledReplyText(
+            std::chrono::seconds(reply.property(kStallLimitProperty).toLongLong()));
+    }
     int const status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (IsReplyRedirection(reply)) return RedirectionText(status);
     if (status >= 400) {
         QString const reason =
             reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().trimmed();

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <chrono>
 
 class QNetworkReply;
 
@@ -19,8 +20,30 @@ inline constexpr qint64 kMaximumReplyBytes = 4 << 20;
 // IsReplyTooLarge then tells, and DescribeReplyFailure says so.
 void LimitReplySize(QNetworkReply* reply, qint64 limit = kMaximumReplyBytes);
 bool IsReplyTooLarge(QNetworkReply const& reply);
-// Whether the reply failed or was refused for its size: a refusal that comes
-// as the last bytes arrive leaves the reply without a network error.
+// Whether the reply failed or was refused: a refusal for its size that comes
+// as the last bytes arrive, and a redirection, leave the reply without a
+// network error.
 bool IsReplyFailed(QNetworkReply const& reply);
 // The refusal of an answer larger than limit bytes.
 QString TooLargeReplyText(qint64 limit = kMaximumReplyBytes);
+
+// A request to a web service that sends and receives nothing for this long is
+// given up: a slow line still moves within it, while a server that never
+// answers cannot keep the user waiting for ever.
+inline constexpr std::chrono::seconds kServiceStallLimit{60};
+
+// Ends the reply once nothing has gone out or come in for limit;
+// IsReplyStalled then tells, and DescribeReplyFailure says so.
+void GiveUpWhenStalled(QNetworkReply* reply, std::chrono::seconds limit = kServiceStallLimit);
+bool IsReplyStalled(QNetworkReply const& reply);
+// What the user reads when a service made no progress for limit.
+QString StalledReplyText(std::chrono::seconds limit = kServiceStallLimit);
+
+// Whether the service answered with a redirection. The clients follow none,
+// so that a request and its token reach the checked address and no other.
+bool IsReplyRedirection(QNetworkReply const& reply);
+// What the user reads about a redirection with the HTTP status.
+QString RedirectionText(int status);
+// Whether the reply was refused on this side (too large, stalled or a
+// redirection): its body, if any, is not the service's answer.
+bool IsReplyRefused(QNetworkReply const& reply);

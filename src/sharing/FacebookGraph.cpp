@@ -92,7 +92,11 @@ QString ReadAlbumCreationReply(QString const& text) {
 }
 
 FacebookGraph::FacebookGraph(FacebookService service, QObject* parent)
-    : QObject(parent), service(std::move(service)), network(new QNetworkAccessManager(this)) {}
+    : QObject(parent), service(std::move(service)), network(new QNetworkAccessManager(this)) {
+    // The token rides in every address: a redirection would hand it to an
+    // address nobody checked, so it ends the request instead.
+    network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
 
 QNetworkReply* FacebookGraph::Send(QUrl const& address, bool post) {
     if (!service.IsUsable() || !IsAllowedServiceAddress(address)) return nullptr;
@@ -104,6 +108,7 @@ QNetworkReply* FacebookGraph::Send(QUrl const& address, bool post) {
     QNetworkReply* const reply =
         post ? network->post(request, QByteArray()) : network->get(request);
     LimitReplySize(reply);
+    GiveUpWhenStalled(reply, stallLimit);
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
     return reply;
 }
@@ -118,7 +123,7 @@ void FacebookGraph::TestToken(QString const& token) {
         FacebookTokenTest result;
         if (!IsReplyFailed(*reply)) {
             result = ReadTokenTestReply(ReplyText(reply->readAll()));
-        } else if (IsReplyTooLarge(*reply)) {
+        } else if (IsReplyRefused(*reply)) {
             result.outcome = FacebookTokenTest::kRefused;
             result.reason = DescribeReplyFailure(*reply);
         } else if (IsRefusal(*reply)) {
@@ -140,8 +145,8 @@ void FacebookGraph::ListAlbums(QString const& token) {
         QList<FacebookAlbum> albums;
         bool const ok =
             !IsReplyFailed(*reply) && ReadAlbumListReply(ReplyText(reply->readAll()), albums);
-        // The dialog shows no failed list; one refused for its size is logged.
-        if (IsReplyTooLarge(*reply)) {
+        // The dialog shows no failed list; one refused on this side is logged.
+        if (IsReplyRefused(*reply)) {
             qWarning("The Facebook album list was not read: %s",
                      qPrintable(DescribeReplyFailure(*reply)));
         }
@@ -162,9 +167,9 @@ void FacebookGraph::CreateAlbum(QString const& token, QString const& name) {
             id = ReadAlbumCreationReply(ReplyText(reply->readAll()));
             if (id.isEmpty()) failure = tr("The answer named no album.");
         } else {
-            // The part of a reply refused for its size is not read.
+            // The body of a reply refused on this side is not read.
             QVariantMap object;
-            if (!IsReplyTooLarge(*reply) && ReadObject(ReplyText(reply->readAll()), object))
+            if (!IsReplyRefused(*reply) && ReadObject(ReplyText(reply->readAll()), object))
                 failure = ServiceReason(object);
             if (failure.isEmpty()) failure = DescribeReplyFailure(*reply);
         }

@@ -3,7 +3,9 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <chrono>
 
+#include "platform/ServiceReply.h"
 #include "sharing/FacebookService.h"
 
 class QNetworkAccessManager;
@@ -33,7 +35,7 @@ struct FacebookTokenTest {
 // creation. Every reply answers the request that asked for it, whatever
 // order the replies arrive in. Requests go only to an HTTPS address whose
 // certificate verifies (or to this machine); none is sent without a usable
-// service setting.
+// service setting, and a redirection to another address is never followed.
 class FacebookGraph : public QObject {
     Q_OBJECT
 
@@ -43,6 +45,8 @@ public:
     void TestToken(QString const& token);
     void ListAlbums(QString const& token);
     void CreateAlbum(QString const& token, QString const& name);
+    // How long a later request may go without progress before it fails.
+    void SetStallLimit(std::chrono::seconds limit) { stallLimit = limit; }
     // Drops every outstanding request; none of them reports.
     void AbortAll();
 
@@ -60,6 +64,7 @@ private:
 
     FacebookService service;
     QNetworkAccessManager* network;
+    std::chrono::seconds stallLimit = kServiceStallLimit;
 };
 
 // The readers of the replies' texts.

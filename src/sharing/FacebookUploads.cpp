@@ -10,12 +10,16 @@
 
 namespace {
 
-// Inside double quotes, for the program's own parsing of field values and of
-// its configuration.
+// Inside double quotes, for the program's own parsing of a field value on
+// its command line, which keeps every other character, line breaks too.
 QString Quoted(QString text) {
     text.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
-    text.remove(u'\r').remove(u'\n');
     return u'"' + text + u'"';
+}
+
+// A line of its configuration ends at a line break, which no value may hold.
+QString QuotedForConfiguration(QString text) {
+    return Quoted(text.remove(u'\r').remove(u'\n'));
 }
 
 QString Latin1UpToZero(QByteArray const& bytes) {
@@ -33,7 +37,7 @@ bool IsPhotoAnswer(QByteArray const& output) {
 }  // namespace
 
 QStringList CurlArguments(QString const& path, QString const& description, bool withMessage,
-                          QUrl const& address) {
+                          QUrl const& address, std::chrono::seconds stallLimit) {
     // -q first: the user's ~/.curlrc could turn certificate checks off.
     QStringList arguments{QStringLiteral("-q"),
                           QStringLiteral("-s"),
@@ -44,18 +48,31 @@ QStringList CurlArguments(QString const& path, QString const& description, bool 
                           QStringLiteral("source=@") + Quoted(path)};
     if (withMessage)
         arguments << QStringLiteral("--form-string") << QStringLiteral("message=") + description;
+    // Less than a byte a second for the limit ends a transfer that no longer
+    // moves, and none that is only slow.
+    QString const seconds = QString::number(stallLimit.count());
+    arguments << QStringLiteral("--connect-timeout") << seconds << QStringLiteral("--speed-limit")
+              << QStringLiteral("1") << QStringLiteral("--speed-time") << seconds;
     arguments << QStringLiteral("--url") << address.toString(QUrl::FullyEncoded);
     return arguments;
 }
 
 QByteArray CurlConfiguration(QString const& token) {
-    return "form-string = " + Quoted(QStringLiteral("access_token=") + token).toUtf8() + '\n';
+    return "form-string = " +
+           QuotedForConfiguration(QStringLiteral("access_token=") + token).toUtf8() + '\n';
 }
 
 QString TransferErrorText(QString const& fileName, int exitCode, QProcess::ExitStatus exitStatus,
-                          QByteArray const& output, QByteArray const& errors) {
+                          QByteArray const& output, QByteArray const& errors,
+                          std::chrono::seconds stallLimit) {
     if (exitStatus == QProcess::CrashExit) {
         return QStringLiteral("Failed to upload photo %1. The uploader crashed.\n").arg(fileName);
+    }
+    // The program's code for a transfer it gave up on a time limit.
+    int constexpr kTimedOut = 28;
+    if (exitCode == kTimedOut) {
+        return QStringLiteral("Failed to upload photo %1. %2\n")
+            .arg(fileName, StalledReplyText(stallLimit));
     }
     if (exitCode == 0 && IsPhotoAnswer(output)) return QString();
     // The service's answer, then the program's own account of what failed.
@@ -113,8 +130,8 @@ void FacebookUploads::Pump() {
                                                   "\"curl\" could not be started.\n")
                                        .arg(QFileInfo(running.value(process)).fileName()));
                 });
-        process->start(QStringLiteral("curl"),
-                       CurlArguments(transfer.path, transfer.description, withMessage, address));
+        process->start(QStringLiteral("curl"), CurlArguments(transfer.path, transfer.description,
+                                                             withMessage, address, stallLimit));
         if (running.contains(process)) {
             process->write(CurlConfiguration(token));
             process->closeWriteChannel();
@@ -126,7 +143,7 @@ void FacebookUploads::Finished(QProcess* process, int exitCode, QProcess::ExitSt
     QString const fileName = QFileInfo(running.value(process)).fileName();
     Ended(process,
           TransferErrorText(fileName, exitCode, exitStatus, process->readAllStandardOutput(),
-                            process->readAllStandardError()));
+                            process->readAllStandardError(), stallLimit));
 }
 
 void FacebookUploads::Ended(QProcess* process, QString const& errorText) {

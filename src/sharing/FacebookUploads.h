@@ -7,13 +7,17 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <chrono>
+
+#include "platform/ServiceReply.h"
 
 // The transfers of one upload run: each rendered file is posted by one run of
 // the outside transfer program "curl", found on the path, at most four at a
 // time. The token reaches the program through a configuration it reads from
 // its standard input, never through its command line, which other users of
 // the machine can read; text fields go as plain form strings, so a
-// description cannot make the program read a file.
+// description cannot make the program read a file. A transfer that moves no
+// byte for the stall limit is given up; a slow one that moves goes on.
 class FacebookUploads : public QObject {
     Q_OBJECT
 
@@ -26,6 +30,8 @@ public:
     // The album's address and the token of the run; withMessage sends each
     // photo's description.
     void SetTarget(QUrl const& address, QString const& token, bool withMessage);
+    // How long a later transfer may go without progress before it fails.
+    void SetStallLimit(std::chrono::seconds limit) { stallLimit = limit; }
     // While held (the album is being created) nothing starts.
     void SetHeld(bool held);
     void Enqueue(QString const& path, QString const& description);
@@ -55,20 +61,24 @@ private:
     QString token;
     bool withMessage = false;
     bool held = false;
+    std::chrono::seconds stallLimit = kServiceStallLimit;
     QList<Transfer> queue;
     QMap<QProcess*, QString> running;
 };
 
-// The transfer program's arguments: the file, the description (when sent)
-// and the address. The file name is quoted, so no character of it is read
-// as a field attribute.
+// The transfer program's arguments: the file, the description (when sent),
+// the limits of a transfer without progress and the address. The path
+// is quoted whole, so no character of it (a line break neither) is read as a
+// field attribute or lost.
 QStringList CurlArguments(QString const& path, QString const& description, bool withMessage,
-                          QUrl const& address);
+                          QUrl const& address, std::chrono::seconds stallLimit);
 // The configuration the program reads from its standard input: the token.
 QByteArray CurlConfiguration(QString const& token);
 // What went wrong, as the lines of the run's report: the service's answer
 // and what the program wrote to its standard error; empty for a success.
 // The service can report an error in its answer while the program exits
-// with 0: only an answer naming the new photo counts as a success.
+// with 0: only an answer naming the new photo counts as a success. A
+// transfer the program gave up for making no progress for stallLimit says so.
 QString TransferErrorText(QString const& fileName, int exitCode, QProcess::ExitStatus exitStatus,
-                          QByteArray const& output, QByteArray const& errors);
+                          QByteArray const& output, QByteArray const& errors,
+                          std::chrono::seconds stallLimit);

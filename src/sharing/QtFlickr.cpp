@@ -53,6 +53,10 @@ void QtFlickr::setToken(QString const& token) {
     d->token = token;
 }
 
+void QtFlickr::setStallLimit(std::chrono::seconds limit) {
+    d->stallLimit = limit;
+}
+
 QString QtFlickr::configurationProblem() const {
     return d->configurationProblem(d->endpoints.rest);
 }
@@ -60,9 +64,13 @@ QString QtFlickr::configurationProblem() const {
 QtFlickrPrivate::QtFlickrPrivate(QtFlickr* owner, QString apiKey, QString apiSecret)
     : apiKey(std::move(apiKey)),
       apiSecret(std::move(apiSecret)),
+      stallLimit(kServiceStallLimit),
       endpoints(FlickrEndpoints::FromSettings()),
       manager(new QNetworkAccessManager(this)),
       owner(owner) {
+    // A redirection would carry the signed call and its token to an address
+    // nobody checked: it ends the call instead.
+    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     connect(manager, &QNetworkAccessManager::finished, this, &QtFlickrPrivate::replyFinished);
 }
 
@@ -110,7 +118,6 @@ int QtFlickrPrivate::request(QtfMethod const& method, QtfRequest const& request,
     }
     query += QueryItem(QStringLiteral("api_sig"), md5(signature));
 
-    int const id = ++requestCounter;
     QNetworkReply* reply;
     if (get) {
         QUrl address = endpoints.rest;
@@ -122,9 +129,7 @@ int QtFlickrPrivate::request(QtfMethod const& method, QtfRequest const& request,
                        QStringLiteral("application/x-www-form-urlencoded"));
         reply = manager->post(post, query);
     }
-    LimitReplySize(reply);
-    requests.insert(reply, {userData, request, id});
-    return id;
+    return track(reply, request, userData);
 }
 
 int QtFlickrPrivate::upload(QtfPhoto const& photo, QtfRequest const& request, void* userData) {
@@ -165,10 +170,15 @@ int QtFlickrPrivate::upload(QtfPhoto const& photo, QtfRequest const& request, vo
     QNetworkRequest post(address);
     post.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
     post.setRawHeader("Host", address.authority(QUrl::FullyEncoded).toLatin1());
-    int const id = ++requestCounter;
     QNetworkReply* const reply = manager->post(post, body);
-    LimitReplySize(reply);
     connect(reply, &QNetworkReply::uploadProgress, this, &QtFlickrPrivate::uploadProgress);
+    return track(reply, request, userData);
+}
+
+int QtFlickrPrivate::track(QNetworkReply* reply, QtfRequest const& request, void* userData) {
+    LimitReplySize(reply);
+    GiveUpWhenStalled(reply, stallLimit);
+    int const id = ++requestCounter;
     requests.insert(reply, {userData, request, id});
     return id;
 }

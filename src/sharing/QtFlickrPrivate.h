@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <chrono>
 
 #include "sharing/FlickrReplyReader.h"
 #include "sharing/FlickrService.h"
@@ -32,6 +33,7 @@ public:
     QString token;
     QString apiKey;
     QString apiSecret;
+    std::chrono::seconds stallLimit;
     FlickrEndpoints endpoints;
     QNetworkAccessManager* manager;
     FlickrReplyReader reader;
@@ -46,4 +48,6 @@ private slots:
 private:
     // A call that cannot be sent is reported like any other, from the event loop.
     int fail(QtfError const& error, void* userData);
+    // Enters a sent call in the table of pending calls; returns its id.
+    int track(QNetworkReply* reply, QtfRequest const& request, void* userData);
 };

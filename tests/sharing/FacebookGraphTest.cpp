@@ -158,6 +158,91 @@ TEST_F(FacebookGraphTest, RepliesOverTheBoundAreRefusedUnread) {
     }
 }
 
+// Each call's outcome once it has ended, for the failures every call shares.
+struct Outcomes {
+    FacebookTokenTest test;
+    bool listed = true;
+    QString albumId;
+    QString failure;
+};
+
+Outcomes CallEach(FacebookGraph& graph) {
+    QSignalSpy tested(&graph, &FacebookGraph::TokenTested);
+    QSignalSpy listed(&graph, &FacebookGraph::AlbumsListed);
+    QSignalSpy created(&graph, &FacebookGraph::AlbumCreated);
+    graph.TestToken(QStringLiteral("secret-token"));
+    graph.ListAlbums(QStringLiteral("secret-token"));
+    graph.CreateAlbum(QStringLiteral("secret-token"), QStringLiteral("a"));
+    Outcomes outcomes;
+    if (!WaitUntil([&] { return !tested.isEmpty() && !listed.isEmpty() && !created.isEmpty(); })) {
+        ADD_FAILURE() << "a call never ended";
+        return outcomes;
+    }
+    outcomes.test = tested.first()[0].value<FacebookTokenTest>();
+    outcomes.listed = listed.first()[1].toBool();
+    outcomes.albumId = created.first()[0].toString();
+    outcomes.failure = created.first()[1].toString();
+    return outcomes;
+}
+
+// The token rides in every address, so no redirection is followed: not to
+// another host, nor to another port of this one. Plain HTTP on this machine
+// is what a redirection could otherwise reach unchecked.
+TEST(FacebookGraphRedirectTest, RedirectionsAreNeverFollowed) {
+    LoopbackResponder responder;
+    LoopbackResponder otherHost{LoopbackResponder::Certificate::None,
+                                QHostAddress(QStringLiteral("127.0.0.2"))};
+    LoopbackResponder otherPort;
+    ASSERT_EQ(otherHost.Address().host(), u"127.0.0.2");
+    FacebookGraph graph{ServiceAt(responder), nullptr};
+    for (int const status : {302, 307}) {
+        for (LoopbackResponder* target : {&otherHost, &otherPort}) {
+            target->SetReply(Json(R"({"name":"Mallory","id":"1","data":[]})"));
+            responder.SetReply(
+                LoopbackResponder::Reply::Redirection(status, target->Address("/me")));
+            QString const expected = RedirectionText(status);
+            Outcomes const outcomes = CallEach(graph);
+            EXPECT_EQ(outcomes.test.outcome, FacebookTokenTest::kRefused) << status;
+            EXPECT_EQ(outcomes.test.reason.toStdString(), expected.toStdString()) << status;
+            EXPECT_FALSE(outcomes.listed) << status;
+            EXPECT_TRUE(outcomes.albumId.isEmpty()) << status;
+            EXPECT_EQ(outcomes.failure.toStdString(), expected.toStdString()) << status;
+        }
+    }
+    EXPECT_EQ(responder.Requests().size(), 2 * 2 * 3);
+    EXPECT_TRUE(otherHost.Requests().isEmpty());
+    EXPECT_TRUE(otherPort.Requests().isEmpty());
+}
+
+TEST_F(FacebookGraphTest, ACallWithoutProgressFailsAfterTheStallLimitAndSaysSo) {
+    responder.SetReply(LoopbackResponder::Reply::Silence());
+    graph.SetStallLimit(std::chrono::seconds(2));
+    LogCapture log;
+    Outcomes const outcomes = CallEach(graph);
+    QString const expected = StalledReplyText(std::chrono::seconds(2));
+    EXPECT_EQ(outcomes.test.outcome, FacebookTokenTest::kRefused);
+    EXPECT_EQ(outcomes.test.reason.toStdString(), expected.toStdString());
+    EXPECT_FALSE(outcomes.listed);
+    EXPECT_EQ(outcomes.failure.toStdString(), expected.toStdString());
+    EXPECT_TRUE(
+        log.messages.contains(QStringLiteral("The Facebook album list was not read: ") + expected))
+        << log.messages.join(u'\n').toStdString();
+}
+
+// Cancelling drops the calls that wait for a silent server: none reports.
+TEST_F(FacebookGraphTest, AbortingStalledCallsLeavesNothingToReport) {
+    responder.SetReply(LoopbackResponder::Reply::Silence());
+    QSignalSpy tested(&graph, &FacebookGraph::TokenTested);
+    QSignalSpy created(&graph, &FacebookGraph::AlbumCreated);
+    graph.TestToken(QStringLiteral("t"));
+    graph.CreateAlbum(QStringLiteral("t"), QStringLiteral("a"));
+    ASSERT_TRUE(responder.WaitForRequests(2));
+    graph.AbortAll();
+    WaitUntil([] { return false; }, 300);
+    EXPECT_TRUE(tested.isEmpty());
+    EXPECT_TRUE(created.isEmpty());
+}
+
 TEST(FacebookGraphCertificateTest, AServerWhoseCertificateDoesNotVerifyGetsNoToken) {
     LoopbackResponder trusted{LoopbackResponder::Certificate::Trusted};  // trusts its own only
     LoopbackResponder untrusted{LoopbackResponder::Certificate::Untrusted};

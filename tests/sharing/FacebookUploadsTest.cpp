@@ -64,7 +64,7 @@ TEST_F(FacebookUploadsTest, EightPhotosGoAtMostFourAtATimeEachOnce) {
         }
         EXPECT_EQ(call.input, "form-string = \"access_token=EAAB-secret\\\"token\\\\\"\n");
         QStringList const& a = call.arguments;
-        ASSERT_EQ(a.size(), 11);
+        ASSERT_EQ(a.size(), 17);
         // -q must come first for the program to skip the user's ~/.curlrc.
         EXPECT_EQ(a.mid(0, 6), QStringList({"-q", "-s", "-S", "--config", "-", "-F"}));
         ASSERT_TRUE(a[6].startsWith(u"source=@\"") && a[6].endsWith(u'"'));
@@ -72,7 +72,9 @@ TEST_F(FacebookUploadsTest, EightPhotosGoAtMostFourAtATimeEachOnce) {
         sent.insert(path);
         EXPECT_EQ(a[7], u"--form-string");
         EXPECT_EQ(a[8], QStringLiteral("message=desc of ") + path);
-        EXPECT_EQ(a.mid(9), QStringList({"--url", kAddress.toString()}));
+        // Sixty seconds without a byte moved end a transfer; a slow one goes on.
+        EXPECT_EQ(a.mid(9), QStringList({"--connect-timeout", "60", "--speed-limit", "1",
+                                         "--speed-time", "60", "--url", kAddress.toString()}));
         EXPECT_FALSE(a.contains(u"-k"));
     }
     EXPECT_EQ(sent, QSet<QString>(paths.begin(), paths.end()));
@@ -141,14 +143,87 @@ TEST(FacebookTransferReportTest, TheAnswerAndTheProgramsComplaintAreReported) {
          "Failed to upload photo a.jpg.\n\ncurl: (7) Failed to connect\n"},
         {22, "Server said no", "", "Failed to upload photo a.jpg.\n\nServer said no\n"},
         {22, "", "", "Failed to upload photo a.jpg.\n\n\n"},
+        {28, "", "curl: (28) Operation too slow.\n",
+         "Failed to upload photo a.jpg. The service made no progress for 45 seconds, so the "
+         "request was given up.\n"},
         {0, R"({"id":"1"})", "", ""},
     };
     for (Case const& c : cases) {
         EXPECT_EQ(TransferErrorText(QStringLiteral("a.jpg"), c.exitCode, QProcess::NormalExit,
-                                    c.output, c.errors),
+                                    c.output, c.errors, std::chrono::seconds(45)),
                   QString::fromLatin1(c.report))
             << c.exitCode;
     }
+}
+
+// The real transfer program against a service on this machine.
+class FacebookUploadsThroughCurlTest : public testing::Test {
+protected:
+    QString Photo(QString const& name) {
+        QString const path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(photoBytes);
+        return path;
+    }
+    // Starts the transfer of the photo; its report once it has ended.
+    QString Upload(QString const& path) {
+        QString report;
+        bool ended = false;
+        QObject::connect(&uploads, &FacebookUploads::TransferEnded,
+                         [&](QString const&, QString const& lines) {
+                             report = lines;
+                             ended = true;
+                         });
+        uploads.SetTarget(responder.Address(QStringLiteral("/77/photos")), kToken, false);
+        uploads.Enqueue(path, QString());
+        EXPECT_TRUE(WaitUntil([&] { return ended; }));
+        return report;
+    }
+
+    QByteArray const photoBytes = "\xff\xd8 photo bytes";
+    LoopbackResponder responder;
+    QTemporaryDir folder;
+    FacebookUploads uploads;
+};
+
+// The program opens the file by the path it is given: a line break in the
+// photo's name must reach it whole.
+TEST_F(FacebookUploadsThroughCurlTest, APhotoWhoseNameHoldsALineBreakIsSent) {
+    responder.SetReply({200, R"({"id":"1001"})", "application/json"});
+    QString const path = Photo(QStringLiteral("two\nlines;type=x.jpg"));
+    EXPECT_EQ(Upload(path).toStdString(), "");
+    ASSERT_EQ(responder.Requests().size(), 1);
+    LoopbackResponder::Request const& request = responder.Requests().first();
+    EXPECT_EQ(request.path, u"/77/photos");
+    EXPECT_TRUE(request.body.contains(photoBytes));
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST_F(FacebookUploadsThroughCurlTest, ATransferWithoutProgressFailsAfterTheStallLimit) {
+    responder.SetReply(LoopbackResponder::Reply::Silence());
+    uploads.SetStallLimit(std::chrono::seconds(2));
+    QString const path = Photo(QStringLiteral("a.jpg"));
+    EXPECT_EQ(Upload(path).toStdString(),
+              "Failed to upload photo a.jpg. The service made no progress for 2 seconds, so the "
+              "request was given up.\n");
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+// Stop ends a transfer that waits for a silent service at once, with no report.
+TEST_F(FacebookUploadsThroughCurlTest, StopEndsATransferThatWaitsForASilentService) {
+    responder.SetReply(LoopbackResponder::Reply::Silence());
+    int ended = 0;
+    QObject::connect(&uploads, &FacebookUploads::TransferEnded, [&] { ++ended; });
+    uploads.SetTarget(responder.Address(QStringLiteral("/77/photos")), kToken, false);
+    QString const path = Photo(QStringLiteral("a.jpg"));
+    uploads.Enqueue(path, QString());
+    ASSERT_TRUE(responder.WaitForRequests(1));
+    uploads.Stop();
+    EXPECT_EQ(uploads.Running(), 0);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    WaitUntil([] { return false; }, 300);
+    EXPECT_EQ(ended, 0);
 }
 
 TEST(FacebookUploadsStartTest, AProgramThatCannotStartStillEndsItsTransfer) {

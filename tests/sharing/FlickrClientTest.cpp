@@ -272,6 +272,60 @@ TEST_F(FlickrUploadTest, UnreadablePhotoFailsWithoutSending) {
     EXPECT_TRUE(responder.Requests().isEmpty());
 }
 
+// A GET call, a POST call and an upload, each of which must fail with the
+// message.
+void ExpectEveryKindOfCallToFail(QtFlickr& client, QtfPhoto const& photo,
+                                 std::string const& message) {
+    QSignalSpy spy(&client, &QtFlickr::requestFinished);
+    client.get({QStringLiteral("m")}, {});
+    client.post({QStringLiteral("m")}, {});
+    client.upload(photo, {{"photoid", ""}});
+    for (int call = 0; call < 3; ++call) {
+        ASSERT_TRUE(WaitUntil([&] { return !spy.isEmpty(); })) << message;
+        QList<QVariant> const finished = spy.takeFirst();
+        QtfError const error = finished[2].value<QtfError>();
+        EXPECT_EQ(error.code, QtfError::NetworkError) << message;
+        EXPECT_EQ(error.message.toStdString(), message);
+        EXPECT_TRUE(finished[1].value<QtfResponse>().isEmpty()) << message;
+    }
+}
+
+// A redirection answers no call: the signed call and its token go to the
+// configured address and nowhere else, whatever host, port or status.
+TEST_F(FlickrUploadTest, RedirectionsAreNeverFollowed) {
+    LoopbackResponder otherHost{LoopbackResponder::Certificate::None,
+                                QHostAddress(QStringLiteral("127.0.0.2"))};
+    LoopbackResponder otherPort;
+    ASSERT_EQ(otherHost.Address().host(), u"127.0.0.2");
+    QtFlickr client(kKey, kSecret);
+    client.setToken(QStringLiteral("secret-token"));
+    int const statuses[] = {301, 302, 303, 307, 308};
+    for (int const status : statuses) {
+        for (LoopbackResponder const* target : {&otherHost, &otherPort}) {
+            responder.SetReply(LoopbackResponder::Reply::Redirection(
+                status, target->Address(QStringLiteral("/services/rest/"))));
+            ExpectEveryKindOfCallToFail(
+                client, photo,
+                "The service sent the request on to another address (HTTP status " +
+                    std::to_string(status) +
+                    "); it was not followed, since requests go to the configured address only.");
+        }
+    }
+    EXPECT_EQ(responder.Requests().size(), 3 * 2 * std::size(statuses));
+    EXPECT_TRUE(otherHost.Requests().isEmpty());
+    EXPECT_TRUE(otherPort.Requests().isEmpty());
+}
+
+// A server that takes the request and never answers fails every kind of call
+// once the stall limit has passed without progress.
+TEST_F(FlickrUploadTest, ACallWithoutProgressFailsAfterTheStallLimit) {
+    responder.SetReply(LoopbackResponder::Reply::Silence());
+    QtFlickr client(kKey, kSecret);
+    client.setStallLimit(std::chrono::seconds(2));
+    ExpectEveryKindOfCallToFail(
+        client, photo, "The service made no progress for 2 seconds, so the request was given up.");
+}
+
 TEST(FlickrMultipartTest, BoundaryNeverOccursInTheContents) {
     QRandomGenerator first(7);
     QByteArray const drawn = GenerateBoundary(first);

@@ -64,7 +64,7 @@ std::unique_ptr<QTcpServer> SecureServer(QString const& name) {
 
 }  // namespace
 
-LoopbackResponder::LoopbackResponder(Certificate certificate)
+LoopbackResponder::LoopbackResponder(Certificate certificate, QHostAddress const& host)
     : secure(certificate != Certificate::None) {
     switch (certificate) {
         case Certificate::None:
@@ -77,7 +77,8 @@ LoopbackResponder::LoopbackResponder(Certificate certificate)
             server = SecureServer(QStringLiteral("untrusted"));
             break;
     }
-    server->listen(QHostAddress::LocalHost);
+    // Tests reach no other machine: any other address leaves it deaf.
+    if (host.isLoopback()) server->listen(host);
     connect(server.get(), &QTcpServer::pendingConnectionAvailable, this, [this] {
         while (QTcpSocket* socket = server->nextPendingConnection()) {
             socket->setParent(this);
@@ -88,8 +89,9 @@ LoopbackResponder::LoopbackResponder(Certificate certificate)
 }
 
 QUrl LoopbackResponder::Address(QString const& path) const {
-    return QUrl(QStringLiteral("%1://127.0.0.1:%2%3")
+    return QUrl(QStringLiteral("%1://%2:%3%4")
                     .arg(secure ? QStringLiteral("https") : QStringLiteral("http"))
+                    .arg(server->serverAddress().toString())
                     .arg(server->serverPort())
                     .arg(path));
 }
@@ -124,14 +126,19 @@ void LoopbackResponder::Serve(QTcpSocket* socket) {
     requests.append(request);
 
     Reply const reply = handler ? handler(request) : canned;
+    if (reply.stall) {
+        emit RequestReceived();
+        return;
+    }
     QByteArray const sizeHeader =
         reply.chunked ? "Transfer-Encoding: chunked"
                       : "Content-Length: " + QByteArray::number(reply.announcedLength >= 0
                                                                     ? reply.announcedLength
                                                                     : reply.body.size());
     socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + StatusText(reply.status) +
-                  "\r\nContent-Type: " + reply.contentType + "\r\n" + sizeHeader +
-                  "\r\nConnection: close\r\n\r\n");
+                  "\r\nContent-Type: " + reply.contentType + "\r\n" + sizeHeader + "\r\n");
+    for (QByteArray const& header : reply.headers) socket->write(header + "\r\n");
+    socket->write("Connection: close\r\n\r\n");
     socket->write(reply.chunked ? Chunked(reply.body) : reply.body);
     socket->disconnectFromHost();
     emit RequestReceived();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -15,10 +16,11 @@
 
 namespace velmo::test {
 
-// An HTTP server on 127.0.0.1 for the tests of network clients: it records
-// every request and answers each with a canned reply. Built with a test
-// certificate it speaks HTTPS; the trusted one is added to the default TLS
-// configuration's authorities, the untrusted one never is.
+// An HTTP server on 127.0.0.1 (or another loopback address) for the tests of
+// network clients: it records every request and answers each with a canned
+// reply. Built with a test certificate it speaks HTTPS; the trusted one is
+// added to the default TLS configuration's authorities, the untrusted one
+// never is.
 class LoopbackResponder : public QObject {
     Q_OBJECT
 
@@ -43,13 +45,32 @@ public:
         qsizetype announcedLength = -1;
         // Sent in chunks with no Content-Length, as a reply of unknown size.
         bool chunked = false;
+        // Further header lines, such as "Location: ...".
+        QList<QByteArray> headers = {};
+        // Nothing is sent and the connection is held open: a server that
+        // never answers.
+        bool stall = false;
+
+        static Reply Silence() {
+            Reply reply;
+            reply.stall = true;
+            return reply;
+        }
+        // A redirection to the address, with a body a client must not read.
+        static Reply Redirection(int status, QUrl const& to) {
+            Reply reply{status, R"({"error":"moved"})", "application/json"};
+            reply.headers = {"Location: " + to.toEncoded()};
+            return reply;
+        }
     };
 
     enum class Certificate { None, Trusted, Untrusted };
 
-    explicit LoopbackResponder(Certificate certificate = Certificate::None);
+    // Listens on host, a loopback address such as 127.0.0.2.
+    explicit LoopbackResponder(Certificate certificate = Certificate::None,
+                               QHostAddress const& host = QHostAddress(QHostAddress::LocalHost));
 
-    // http://127.0.0.1:PORT (https with a certificate) followed by the path.
+    // http://HOST:PORT (https with a certificate) followed by the path.
     QUrl Address(QString const& path = QStringLiteral("/")) const;
 
     // The reply to every later request, unless a handler is set.
