@@ -5,6 +5,7 @@
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
+#include <memory>
 
 namespace {
 
@@ -62,10 +63,28 @@ void GiveUpWhenStalled(QNetworkReply* reply, std::chrono::seconds limit) {
         reply->setProperty(kStalledProperty, true);
         reply->abort();
     });
-    // Every byte sent or received starts the wait anew.
-    auto const restart = [timer](qint64, qint64) { timer->start(); };
-    QObject::connect(reply, &QNetworkReply::uploadProgress, timer, restart);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, timer, restart);
+    // The wait starts anew once as much has gone out and come in since it
+    // last started as the least rate gives over the whole limit, so a byte
+    // now and then does not hold the request open.
+    struct Moved {
+        qint64 sent = 0;
+        qint64 received = 0;
+        qint64 atStart = 0;
+    };
+    auto const moved = std::make_shared<Moved>();
+    qint64 const enough = kServiceLeastRate * qint64(limit.count());
+    // Each side's count of bytes so far, then a fresh start when enough moved.
+    auto const counting = [timer, moved, enough](qint64 Moved::*side) {
+        return [timer, moved, enough, side](qint64 bytes, qint64) {
+            (*moved).*side = bytes;
+            qint64 const total = moved->sent + moved->received;
+            if (total - moved->atStart < enough) return;
+            moved->atStart = total;
+            timer->start();
+        };
+    };
+    QObject::connect(reply, &QNetworkReply::uploadProgress, timer, counting(&Moved::sent));
+    QObject::connect(reply, &QNetworkReply::downloadProgress, timer, counting(&Moved::received));
     QObject::connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
     timer->start();
 }

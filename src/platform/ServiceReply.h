@@ -27,13 +27,15 @@ bool IsReplyFailed(QNetworkReply const& reply);
 // The refusal of an answer larger than limit bytes.
 QString TooLargeReplyText(qint64 limit = kMaximumReplyBytes);
 
-// A request to a web service that sends and receives nothing for this long is
-// given up: a slow line still moves within it, while a server that never
-// answers cannot keep the user waiting for ever.
+// A request to a web service that moves less than kServiceLeastRate bytes a
+// second, sent and received together, for this long is given up: a slow line
+// still moves far more, while a server that never answers, or one that sends
+// a byte now and then, cannot keep the user waiting for ever.
 inline constexpr std::chrono::seconds kServiceStallLimit{60};
+inline constexpr qint64 kServiceLeastRate = 16;
 
-// Ends the reply once nothing has gone out or come in for limit;
-// IsReplyStalled then tells, and DescribeReplyFailure says so.
+// Ends the reply once less than the least rate has gone out and come in for
+// limit; IsReplyStalled then tells, and DescribeReplyFailure says so.
 void GiveUpWhenStalled(QNetworkReply* reply, std::chrono::seconds limit = kServiceStallLimit);
 bool IsReplyStalled(QNetworkReply const& reply);
 // What the user reads when a service made no progress for limit.

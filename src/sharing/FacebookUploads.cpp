@@ -48,11 +48,11 @@ QStringList CurlArguments(QString const& path, QString const& description, bool 
                           QStringLiteral("source=@") + Quoted(path)};
     if (withMessage)
         arguments << QStringLiteral("--form-string") << QStringLiteral("message=") + description;
-    // Less than a byte a second for the limit ends a transfer that no longer
-    // moves, and none that is only slow.
+    // Less than the least rate for the limit ends a transfer that no longer
+    // moves, or hardly, and none that is only slow.
     QString const seconds = QString::number(stallLimit.count());
     arguments << QStringLiteral("--connect-timeout") << seconds << QStringLiteral("--speed-limit")
-              << QStringLiteral("1") << QStringLiteral("--speed-time") << seconds;
+              << QString::number(kServiceLeastRate) << QStringLiteral("--speed-time") << seconds;
     arguments << QStringLiteral("--url") << address.toString(QUrl::FullyEncoded);
     return arguments;
 }

@@ -16,8 +16,9 @@
 // time. The token reaches the program through a configuration it reads from
 // its standard input, never through its command line, which other users of
 // the machine can read; text fields go as plain form strings, so a
-// description cannot make the program read a file. A transfer that moves no
-// byte for the stall limit is given up; a slow one that moves goes on.
+// description cannot make the program read a file. A transfer that moves
+// less than the least rate for the stall limit is given up; a slow one that
+// moves goes on.
 class FacebookUploads : public QObject {
     Q_OBJECT
 

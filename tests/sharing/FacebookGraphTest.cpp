@@ -214,19 +214,23 @@ TEST(FacebookGraphRedirectTest, RedirectionsAreNeverFollowed) {
     EXPECT_TRUE(otherPort.Requests().isEmpty());
 }
 
+// A server that never answers, and one that answers a byte now and then.
 TEST_F(FacebookGraphTest, ACallWithoutProgressFailsAfterTheStallLimitAndSaysSo) {
-    responder.SetReply(LoopbackResponder::Reply::Silence());
     graph.SetStallLimit(std::chrono::seconds(2));
-    LogCapture log;
-    Outcomes const outcomes = CallEach(graph);
     QString const expected = StalledReplyText(std::chrono::seconds(2));
-    EXPECT_EQ(outcomes.test.outcome, FacebookTokenTest::kRefused);
-    EXPECT_EQ(outcomes.test.reason.toStdString(), expected.toStdString());
-    EXPECT_FALSE(outcomes.listed);
-    EXPECT_EQ(outcomes.failure.toStdString(), expected.toStdString());
-    EXPECT_TRUE(
-        log.messages.contains(QStringLiteral("The Facebook album list was not read: ") + expected))
-        << log.messages.join(u'\n').toStdString();
+    for (LoopbackResponder::Reply const& reply :
+         {LoopbackResponder::Reply::Silence(), LoopbackResponder::Reply::Dribble()}) {
+        responder.SetReply(reply);
+        LogCapture log;
+        Outcomes const outcomes = CallEach(graph);
+        EXPECT_EQ(outcomes.test.outcome, FacebookTokenTest::kRefused);
+        EXPECT_EQ(outcomes.test.reason.toStdString(), expected.toStdString());
+        EXPECT_FALSE(outcomes.listed);
+        EXPECT_EQ(outcomes.failure.toStdString(), expected.toStdString());
+        EXPECT_TRUE(log.messages.contains(QStringLiteral("The Facebook album list was not read: ") +
+                                          expected))
+            << log.messages.join(u'\n').toStdString();
+    }
 }
 
 // Cancelling drops the calls that wait for a silent server: none reports.

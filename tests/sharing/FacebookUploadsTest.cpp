@@ -72,8 +72,9 @@ TEST_F(FacebookUploadsTest, EightPhotosGoAtMostFourAtATimeEachOnce) {
         sent.insert(path);
         EXPECT_EQ(a[7], u"--form-string");
         EXPECT_EQ(a[8], QStringLiteral("message=desc of ") + path);
-        // Sixty seconds without a byte moved end a transfer; a slow one goes on.
-        EXPECT_EQ(a.mid(9), QStringList({"--connect-timeout", "60", "--speed-limit", "1",
+        // Sixty seconds of less than 16 bytes a second end a transfer; a slow
+        // one goes on.
+        EXPECT_EQ(a.mid(9), QStringList({"--connect-timeout", "60", "--speed-limit", "16",
                                          "--speed-time", "60", "--url", kAddress.toString()}));
         EXPECT_FALSE(a.contains(u"-k"));
     }
@@ -170,14 +171,15 @@ protected:
     QString Upload(QString const& path) {
         QString report;
         bool ended = false;
-        QObject::connect(&uploads, &FacebookUploads::TransferEnded,
-                         [&](QString const&, QString const& lines) {
-                             report = lines;
-                             ended = true;
-                         });
+        QMetaObject::Connection const watching = QObject::connect(
+            &uploads, &FacebookUploads::TransferEnded, [&](QString const&, QString const& lines) {
+                report = lines;
+                ended = true;
+            });
         uploads.SetTarget(responder.Address(QStringLiteral("/77/photos")), kToken, false);
         uploads.Enqueue(path, QString());
         EXPECT_TRUE(WaitUntil([&] { return ended; }));
+        QObject::disconnect(watching);
         return report;
     }
 
@@ -200,14 +202,18 @@ TEST_F(FacebookUploadsThroughCurlTest, APhotoWhoseNameHoldsALineBreakIsSent) {
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
+// A service that never answers, and one that answers a byte now and then.
 TEST_F(FacebookUploadsThroughCurlTest, ATransferWithoutProgressFailsAfterTheStallLimit) {
-    responder.SetReply(LoopbackResponder::Reply::Silence());
     uploads.SetStallLimit(std::chrono::seconds(2));
-    QString const path = Photo(QStringLiteral("a.jpg"));
-    EXPECT_EQ(Upload(path).toStdString(),
-              "Failed to upload photo a.jpg. The service made no progress for 2 seconds, so the "
-              "request was given up.\n");
-    EXPECT_FALSE(QFileInfo::exists(path));
+    for (LoopbackResponder::Reply const& reply :
+         {LoopbackResponder::Reply::Silence(), LoopbackResponder::Reply::Dribble()}) {
+        responder.SetReply(reply);
+        QString const path = Photo(QStringLiteral("a.jpg"));
+        EXPECT_EQ(Upload(path).toStdString(),
+                  "Failed to upload photo a.jpg. The service made no progress for 2 seconds, so "
+                  "the request was given up.\n");
+        EXPECT_FALSE(QFileInfo::exists(path));
+    }
 }
 
 // Stop ends a transfer that waits for a silent service at once, with no report.

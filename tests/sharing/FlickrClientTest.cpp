@@ -316,14 +316,34 @@ TEST_F(FlickrUploadTest, RedirectionsAreNeverFollowed) {
     EXPECT_TRUE(otherPort.Requests().isEmpty());
 }
 
-// A server that takes the request and never answers fails every kind of call
-// once the stall limit has passed without progress.
+// A server that takes the request and never answers, or answers a byte now
+// and then, fails every kind of call once the stall limit has passed without
+// progress.
 TEST_F(FlickrUploadTest, ACallWithoutProgressFailsAfterTheStallLimit) {
-    responder.SetReply(LoopbackResponder::Reply::Silence());
     QtFlickr client(kKey, kSecret);
     client.setStallLimit(std::chrono::seconds(2));
-    ExpectEveryKindOfCallToFail(
-        client, photo, "The service made no progress for 2 seconds, so the request was given up.");
+    for (LoopbackResponder::Reply const& reply :
+         {LoopbackResponder::Reply::Silence(), LoopbackResponder::Reply::Dribble()}) {
+        responder.SetReply(reply);
+        ExpectEveryKindOfCallToFail(
+            client, photo,
+            "The service made no progress for 2 seconds, so the request was given up.");
+    }
+}
+
+// A reply that keeps moving is read whole, however long past the stall limit
+// it takes.
+TEST_F(FlickrUploadTest, AReplyThatKeepsMovingOutlastsTheStallLimit) {
+    LoopbackResponder::Reply reply{200, kOkReply + QByteArray(8000, ' ')};
+    reply.trickle = 200;
+    responder.SetReply(reply);
+    QtFlickr client(kKey, kSecret);
+    client.setStallLimit(std::chrono::seconds(3));
+    QSignalSpy spy(&client, &QtFlickr::requestFinished);
+    client.get({QStringLiteral("m")}, {});
+    ASSERT_TRUE(WaitUntil([&] { return !spy.isEmpty(); }));
+    EXPECT_EQ(spy.first()[2].value<QtfError>().code, QtfError::NoError)
+        << spy.first()[2].value<QtfError>().message.toStdString();
 }
 
 TEST(FlickrMultipartTest, BoundaryNeverOccursInTheContents) {

@@ -5,6 +5,8 @@
 #include <QSslKey>
 #include <QSslServer>
 #include <QTcpSocket>
+#include <QTimer>
+#include <memory>
 
 namespace velmo::test {
 
@@ -33,6 +35,23 @@ QByteArray StatusText(int status) {
         default:
             return "Status";
     }
+}
+
+// Sends bytes a piece every tenth of a second, then closes; a client that
+// hangs up ends it early.
+void Trickle(QTcpSocket* socket, QByteArray const& bytes, qsizetype piece) {
+    auto* const timer = new QTimer(socket);
+    auto const sent = std::make_shared<qsizetype>(0);
+    QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, bytes, piece, sent] {
+        if (*sent >= bytes.size() || socket->state() != QAbstractSocket::ConnectedState) {
+            timer->stop();
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(bytes.mid(*sent, piece));
+        *sent += piece;
+    });
+    timer->start(100);
 }
 
 QByteArray ReadCertificateFile(QString const& name) {
@@ -139,8 +158,13 @@ void LoopbackResponder::Serve(QTcpSocket* socket) {
                   "\r\nContent-Type: " + reply.contentType + "\r\n" + sizeHeader + "\r\n");
     for (QByteArray const& header : reply.headers) socket->write(header + "\r\n");
     socket->write("Connection: close\r\n\r\n");
-    socket->write(reply.chunked ? Chunked(reply.body) : reply.body);
-    socket->disconnectFromHost();
+    QByteArray const body = reply.chunked ? Chunked(reply.body) : reply.body;
+    if (reply.trickle > 0) {
+        Trickle(socket, body, reply.trickle);
+    } else {
+        socket->write(body);
+        socket->disconnectFromHost();
+    }
     emit RequestReceived();
 }
 

@@ -50,10 +50,20 @@ public:
         // Nothing is sent and the connection is held open: a server that
         // never answers.
         bool stall = false;
+        // When not 0, the body goes out this many bytes every tenth of a
+        // second, after the head.
+        qsizetype trickle = 0;
 
         static Reply Silence() {
             Reply reply;
             reply.stall = true;
+            return reply;
+        }
+        // A server that answers a byte now and then: ten a second, for far
+        // longer than any test waits.
+        static Reply Dribble() {
+            Reply reply{200, QByteArray(4000, ' '), "application/json"};
+            reply.trickle = 1;
             return reply;
         }
         // A redirection to the address, with a body a client must not read.
