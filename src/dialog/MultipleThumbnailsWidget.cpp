@@ -17,9 +17,10 @@ QString const kBaseStyleSheet = QStringLiteral(
     "QListView::item {border: 0px none #000000;selection-color: black;"
     "selection-background-color: black;}");
 
-void ShowOutOfMemory(QString const& message) {
+// Over the strip's own window, which need not hold the focus.
+void ShowOutOfMemory(QWidget* strip, QString const& message) {
     IProductIdentity const* const identity = RegisteredProductIdentity();
-    AskPlain(QApplication::focusWidget(), QMessageBox::Critical,
+    AskPlain(strip, QMessageBox::Critical,
              identity ? identity->GetProductName() : QApplication::applicationDisplayName(),
              message);
 }
@@ -53,7 +54,7 @@ MultipleThumbnailsWidget::MultipleThumbnailsWidget(QWidget* parent, int minimumI
       aspect(aspect),
       wrapNavigation(wrapNavigation),
       flickClock(ThumbnailStrip::MakeWallClock()),
-      outOfMemoryReport(ShowOutOfMemory) {
+      outOfMemoryReport([this](QString const& message) { ShowOutOfMemory(this, message); }) {
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     if (orientation == Qt::Horizontal) {
         maximumItemSize = height();

@@ -114,12 +114,19 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
 private:
     void ResizeIconAndGrid(QSize const& s);
     int AlongStrip(QPoint const& p) const;
     int GridExtent() const;
+    // A scroll value held inside the true range of the content.
+    int HeldInRange(int value) const;
+    // The scroll value at which the first item lies at the strip's start.
+    int ContentStart() const;
+    // The scroll value at which the item would be centred.
+    int CentredValue(QListWidgetItem const& centred) const;
     QListWidgetItem* ItemWithId(int id) const;
     static int IdOf(QListWidgetItem const* item);
     void Flick(int releaseTime);

@@ -3,6 +3,7 @@
 #include <QPixmap>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include "dialog/MultipleThumbnailsWidget.h"
 
@@ -38,20 +39,23 @@ void MultipleThumbnailsWidget::SetCurrentRow(int row, QItemSelectionModel::Selec
         // without selecting it; a request to select it must still do so.
         selectionModel()->select(currentIndex(), flags);
     }
-    QListWidgetItem* const current = currentItem();
-    if (!current) return;
-    ScrollHint hint = PositionAtCenter;
-    if (stripSelectionMode != 5) {
-        QRect const r = visualItemRect(current);
-        int const m = orientation == Qt::Horizontal ? std::min(r.left(), width() - 1 - r.right())
-                                                    : std::min(r.top(), height() - 1 - r.bottom());
-        bool const updates =
-            flags != QItemSelectionModel::SelectionFlags(QItemSelectionModel::NoUpdate);
-        hint = ThumbnailStrip::CentreOnCurrent(m, updates) ? PositionAtCenter : EnsureVisible;
+    // Without a current item the strip shows from its start: whatever it was
+    // scrolled to would read as chosen.
+    int b = ContentStart();
+    if (QListWidgetItem* const current = currentItem()) {
+        ScrollHint hint = PositionAtCenter;
+        if (stripSelectionMode != 5) {
+            QRect const r = visualItemRect(current);
+            int const m = orientation == Qt::Horizontal
+                              ? std::min(r.left(), width() - 1 - r.right())
+                              : std::min(r.top(), height() - 1 - r.bottom());
+            bool const updates =
+                flags != QItemSelectionModel::SelectionFlags(QItemSelectionModel::NoUpdate);
+            hint = ThumbnailStrip::CentreOnCurrent(m, updates) ? PositionAtCenter : EnsureVisible;
+        }
+        scrollToItem(current, hint);
+        b = HeldInRange(scrollBar->value());
     }
-    scrollToItem(current, hint);
-    int const b =
-        std::clamp(scrollBar->value(), rangeMinimum, std::max(rangeMinimum, rangeMaximum));
     if (isVisible() && animate && b != a) {
         Animate({a, b, animationDuration, QEasingCurve::OutCubic});
     } else {
@@ -82,12 +86,22 @@ void MultipleThumbnailsWidget::OnRangeChanged(int minRange, int maxRange) {
     rangeMinimum = minRange - rangeMargin;
     rangeMaximum = maxRange + rangeMargin;
     scrollBar->setRange(-kOverscrollRange, kOverscrollRange);
-    if (stripSelectionMode == 5) {
-        if (currentItem()) scrollToItem(currentItem(), PositionAtCenter);
+    if (!currentItem()) {
+        scrollBar->setValue(ContentStart());
+    } else if (stripSelectionMode == 5) {
+        scrollToItem(currentItem(), PositionAtCenter);
     } else {
-        scrollBar->setValue(
-            std::clamp(scrollBar->value(), rangeMinimum, std::max(rangeMinimum, rangeMaximum)));
+        scrollBar->setValue(HeldInRange(scrollBar->value()));
     }
+}
+
+int MultipleThumbnailsWidget::HeldInRange(int value) const {
+    return std::clamp(value, rangeMinimum, std::max(rangeMinimum, rangeMaximum));
+}
+
+int MultipleThumbnailsWidget::ContentStart() const {
+    // The margin only lets the first item be centred.
+    return HeldInRange(rangeMinimum + rangeMargin);
 }
 
 void MultipleThumbnailsWidget::GotoNextImage() {
@@ -146,6 +160,32 @@ void MultipleThumbnailsWidget::resizeEvent(QResizeEvent* e) {
         emit MaximumItemSizeChanged(maximumItemSize);
     }
     SetCurrentRow(currentRow(), QItemSelectionModel::NoUpdate, false, false, false);
+}
+
+void MultipleThumbnailsWidget::wheelEvent(QWheelEvent* e) {
+    QListWidget::wheelEvent(e);
+    // The scroll bar's own range leaves room to pull the content past its
+    // ends; the wheel stops where a drag comes to rest: at the ends of the
+    // content, or with the first or the last item centred.
+    int low = rangeMinimum;
+    int high = std::max(rangeMinimum, rangeMaximum);
+    if (stripSelectionMode == 5 && count() > 0) {
+        low = HeldInRange(CentredValue(*item(0)));
+        high = HeldInRange(CentredValue(*item(count() - 1)));
+    }
+    int const value = scrollBar->value();
+    if (int const held = std::clamp(value, low, std::max(low, high)); held != value) {
+        scrollBar->setValue(held);
+    }
+}
+
+int MultipleThumbnailsWidget::CentredValue(QListWidgetItem const& centred) const {
+    // As the view centres an item when asked to scroll to it.
+    QRect const r = visualItemRect(&centred);
+    bool const horizontal = orientation == Qt::Horizontal;
+    int const view = horizontal ? viewport()->width() : viewport()->height();
+    int const length = horizontal ? r.width() : r.height();
+    return scrollBar->value() + AlongStrip(r.topLeft()) - (view - length) / 2;
 }
 
 void MultipleThumbnailsWidget::mousePressEvent(QMouseEvent* e) {

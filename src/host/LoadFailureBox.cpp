@@ -1,5 +1,6 @@
 #include "host/LoadFailureBox.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
@@ -34,6 +35,17 @@ QString Reason(QString const& path, QString const& readerMessage, bool outOfMemo
     return Translated("the file is damaged or is not a photo.");
 }
 
+QWidget* Window(QObject const* filterDialog) {
+    // An output dialog runs its batch modally.
+    if (QWidget* const modal = QApplication::activeModalWidget()) return modal;
+    // The filter dialog need not be modal, nor active right after a file
+    // dialog closed. Only live windows are compared with it.
+    for (QWidget* const window : QApplication::topLevelWidgets()) {
+        if (window == filterDialog && window->isVisible()) return window;
+    }
+    return QApplication::activeWindow();
+}
+
 }  // namespace
 
 QString Text(QString const& path, QString const& readerMessage, bool outOfMemory) {
@@ -41,12 +53,12 @@ QString Text(QString const& path, QString const& readerMessage, bool outOfMemory
         .arg(path, Reason(path, readerMessage, outOfMemory));
 }
 
-void Show(QString const& text) {
+void Show(QString const& text, QObject const* filterDialog) {
     IProductIdentity const* const identity = RegisteredProductIdentity();
     QString const title =
         identity ? identity->GetProductName() : QCoreApplication::applicationName();
     // The path is the user's, and may hold what rich text would take for markup.
-    AskPlain(nullptr, QMessageBox::Warning, title, text);
+    AskPlain(Window(filterDialog), QMessageBox::Warning, title, text);
 }
 
 }  // namespace LoadFailureBox

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QObject;
+
 // What a person is told when a photo cannot be opened: the reason in plain
 // words, in a box titled with the product's name. The reader's own message
 // stays for logs.
@@ -10,6 +12,10 @@ namespace LoadFailureBox {
 // readerMessage: the reader's message, empty when memory ran out or the
 // failure was of another kind.
 QString Text(QString const& path, QString const& readerMessage, bool outOfMemory);
-void Show(QString const& text);
+// Over the window the photo was asked for in, not in the middle of the
+// screen: the open modal window (an output dialog during its batch), else
+// the filter dialog in which the photos are worked on, when it is shown.
+// GUI thread only.
+void Show(QString const& text, QObject const* filterDialog);
 
 }  // namespace LoadFailureBox

@@ -91,7 +91,8 @@ bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive) {
         // A person reads why in plain words; the logs keep the reader's.
         if (interactive) {
             qWarning().noquote() << failure;
-            LoadFailureBox::Show(LoadFailureBox::Text(path, readerMessage, outOfMemory));
+            LoadFailureBox::Show(LoadFailureBox::Text(path, readerMessage, outOfMemory),
+                                 filterDialog);
         } else {
             errorLog += failure + QLatin1Char('\n');
         }

@@ -143,6 +143,6 @@ std::shared_ptr<ZkImageBuffer> StandaloneHostAdapter::ReadImageOnDisk(
     removeFiles(gone);
     // A person reads why in plain words; the log keeps the reader's.
     qWarning().noquote() << failure;
-    LoadFailureBox::Show(LoadFailureBox::Text(path, readerMessage, outOfMemory));
+    LoadFailureBox::Show(LoadFailureBox::Text(path, readerMessage, outOfMemory), filterDialog);
     return nullptr;
 }

@@ -24,6 +24,11 @@ QString SharedApplicationDataPath() {
     return QStringLiteral(VELMO_INSTALL_DATADIR);
 }
 
+QString InstalledReadmePath() {
+    // Where the install step puts it (the top CMakeLists.txt).
+    return QStringLiteral(VELMO_INSTALL_DATADIR "/doc/velmo/README.md");
+}
+
 QString UserApplicationDataPath() {
     QString const dataHome = AbsoluteFolderFromEnvironment("XDG_DATA_HOME");
     if (!dataHome.isEmpty()) return dataHome;

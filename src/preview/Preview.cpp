@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGraphicsView>
 #include <QMessageBox>
 #include <new>
 
@@ -115,7 +116,11 @@ void Preview::showError(PreviewErrorException e) {
     if (errorBoxOpen) return;
     errorBoxOpen = true;
     IProductIdentity const* const identity = RegisteredProductIdentity();
-    AskPlain(QApplication::focusWidget(), QMessageBox::Critical,
+    // Over the window of the view that shows the photo, which need not hold
+    // the focus.
+    QList<QGraphicsView*> const shownIn = views();
+    QWidget* const parent = shownIn.isEmpty() ? QApplication::focusWidget() : shownIn.first();
+    AskPlain(parent, QMessageBox::Critical,
              identity ? identity->GetProductName() : QApplication::applicationDisplayName(),
              e.message);
     errorBoxOpen = false;

@@ -59,9 +59,10 @@ void CopyIntoCanvas(Image<unsigned char> const& photo, Image<unsigned char>& can
     }
 }
 
-void ShowFailure(QString const& message) {
+// Over the navigator's window, which need not hold the focus.
+void ShowFailure(QWidget* navigator, QString const& message) {
     IProductIdentity const* const identity = RegisteredProductIdentity();
-    AskPlain(QApplication::focusWidget(), QMessageBox::Critical,
+    AskPlain(navigator, QMessageBox::Critical,
              identity ? identity->GetProductName() : QApplication::applicationDisplayName(),
              message);
 }
@@ -95,7 +96,7 @@ void ThumbnailWidget::NewImage() {
     }
     if (!failure.isEmpty()) {
         // Reported after the current event: this may run inside a paint.
-        QTimer::singleShot(0, this, [failure] { ShowFailure(failure); });
+        QTimer::singleShot(0, this, [this, failure] { ShowFailure(this, failure); });
     }
     update();
 }

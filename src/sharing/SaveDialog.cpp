@@ -49,6 +49,18 @@ IHostAdapter* LiveHost() {
     return pGenFilter ? pGenFilter->host : nullptr;
 }
 
+// The chooser falls back to the working folder for a folder that does not
+// exist yet: it opens in the nearest one that does on the way to it instead.
+QString NearestExistingFolder(QString const& folder) {
+    QString nearest = folder;
+    while (!QFileInfo(nearest).isDir()) {
+        QString const up = QFileInfo(QDir::cleanPath(nearest)).path();
+        if (up == nearest) return folder;
+        nearest = up;
+    }
+    return nearest;
+}
+
 QLabel* RowLabel(QString const& text, Qt::Alignment alignment) {
     auto* const label = new QLabel(text);
     label->setAlignment(alignment);
@@ -250,8 +262,8 @@ void SaveDialog::OnRadioButtonToggled(bool) {
 
 void SaveDialog::OnBrowseClicked(bool) {
     otherFolderButton->setChecked(true);
-    QString const answer =
-        CurrentOutputPrompts().ChooseFolder(this, tr("Browse For Folder"), targetFolder);
+    QString const answer = CurrentOutputPrompts().ChooseFolder(this, tr("Browse For Folder"),
+                                                               NearestExistingFolder(targetFolder));
     if (answer.isEmpty()) return;
     targetFolder = QDir::fromNativeSeparators(answer) + QLatin1Char('/');
     ShowTargetFolder();

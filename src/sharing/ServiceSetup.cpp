@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QSettings>
 
+#include "framework/ProductIdentity.h"
+#include "platform/DataFolders.h"
+
 namespace {
 
 QString Tr(char const* text) {
@@ -25,9 +28,16 @@ QString ServiceSetupText(QString const& service, QString const& group,
         if (!setting.needed.isEmpty()) keys += QStringLiteral(" (") + setting.needed + u')';
         keys += u'\n';
     }
+    // All the user needs is said here: an installed program may have no
+    // README beside it, and a user runs into this with the program open.
     QString text = Tr("Uploading to %1 is not set up yet.\n\n"
-                      "Fill in these keys in the group [%2] of the settings file\n%3\n\n%4")
-                       .arg(service, group, QDir::toNativeSeparators(QSettings().fileName()), keys);
+                      "%2 comes without keys for %1: register an application of your own "
+                      "with %1 to get them. Then quit %2 and fill them in, in the group [%3] "
+                      "of the settings file\n%4\n\n%5")
+                       .arg(service, RegisteredProductName(), group,
+                            QDir::toNativeSeparators(QSettings().fileName()), keys);
     if (!optional.isEmpty()) text += u'\n' + optional + u'\n';
-    return text + u'\n' + Tr("The README tells where these come from.");
+    return text + u'\n' +
+           Tr("The README, installed as %1, tells more.")
+               .arg(QDir::toNativeSeparators(platform::InstalledReadmePath()));
 }

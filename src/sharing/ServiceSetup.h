@@ -14,7 +14,8 @@ struct MissingSetting {
 MissingSetting InsecureAddress(QString const& key);
 
 // What an upload output shows when its service is not set up, in the user's
-// words: the settings file, the group in it and the keys to fill in, with an
-// optional key mentioned last. Empty when nothing is missing.
+// words: where the keys come from, the settings file, the group in it and the
+// keys to fill in, with an optional key mentioned last, and the installed
+// README. Empty when nothing is missing.
 QString ServiceSetupText(QString const& service, QString const& group,
                          QList<MissingSetting> const& missing, QString const& optional = {});

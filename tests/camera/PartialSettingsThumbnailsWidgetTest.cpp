@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidgetItem>
+#include <QWheelEvent>
 #include <cmath>
 #include <exception>
 #include <optional>
@@ -388,6 +389,60 @@ TEST_F(LookStripsTest, TheFactoryDefaultShowsNoLookAndAsksForNone) {
     ASSERT_EQ(loads.size(), 3);
     EXPECT_EQ(loads[2][0].value<QTreeWidgetItem*>()->text(0), clicked->text());
     EXPECT_EQ(frame->currentItem(), clicked);
+}
+
+// A photo without a look of a group shows that strip from its start: the
+// look of the photo before is neither chosen nor left in the middle.
+TEST_F(LookStripsTest, WithoutALookAStripShowsItsFirstLooks) {
+    Strips& made = MakeStrips();
+    MultipleThumbnailsWidget* const frame = Strip(Strips::kFrame);
+    auto const scrolled = [frame] {
+        return frame->ScrollAnimation().state() == QAbstractAnimation::Stopped;
+    };
+    made.SetValueWithKey(kFrameName, QStringLiteral("Film Code"));
+    ASSERT_TRUE(velmo::test::WaitUntil(scrolled));
+    QPoint const middle = frame->viewport()->rect().center();
+    ASSERT_EQ(frame->itemAt(middle), frame->currentItem());
+    made.SetValueWithKey(kFrameName, QStringLiteral("Neutral"));
+    ASSERT_TRUE(velmo::test::WaitUntil(scrolled));
+    EXPECT_EQ(frame->currentItem(), nullptr);
+    EXPECT_EQ(frame->visualItemRect(frame->item(0)).left(), 0);
+    for (QListWidgetItem const* const shown : {frame->itemAt(middle), frame->item(0)}) {
+        ASSERT_NE(shown, nullptr);
+        EXPECT_FALSE(shown->isSelected());
+    }
+    made.grab().save(QStringLiteral("look_strips_without_a_frame.png"));
+}
+
+// The wheel turns a strip as far as its first and its last look, centred
+// as a drag leaves them, never on into an empty window.
+TEST_F(LookStripsTest, TheWheelStopsAtTheFirstAndTheLastLook) {
+    Strips& made = MakeStrips();
+    made.SetValueWithKey(kFilmName, QStringLiteral("Velvet"));
+    MultipleThumbnailsWidget* const film = Strip(Strips::kFilm);
+    QWidget* const view = film->viewport();
+    QPoint const middle = view->rect().center();
+    auto const turn = [view, middle](int notches) {
+        for (int k = 0; k < std::abs(notches); ++k) {
+            QWheelEvent event(middle, view->mapToGlobal(middle), QPoint(),
+                              QPoint(0, notches < 0 ? -120 : 120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view, &event);
+        }
+    };
+    ASSERT_TRUE(velmo::test::WaitUntil(
+        [film] { return film->ScrollAnimation().state() == QAbstractAnimation::Stopped; }));
+    turn(-40);
+    ASSERT_NE(film->itemAt(middle), nullptr);
+    EXPECT_EQ(film->itemAt(middle)->text(), "Inflamed");
+    EXPECT_EQ(film->visualItemRect(film->item(film->count() - 1)).center().x(), middle.x());
+    made.grab().save(QStringLiteral("look_strips_wheeled_to_the_end.png"));
+    turn(40);
+    ASSERT_NE(film->itemAt(middle), nullptr);
+    EXPECT_EQ(film->itemAt(middle)->text(), "Bypass");
+    EXPECT_EQ(film->visualItemRect(film->item(0)).center().x(), middle.x());
+    // The wheel only looks: the chosen look stays.
+    EXPECT_EQ(film->currentItem()->text(), "Velvet");
 }
 
 TEST_F(LookStripsTest, SwitchesSendTheirGateKeysAndFollowTheParameters) {

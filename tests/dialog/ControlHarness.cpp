@@ -50,9 +50,9 @@ void DoubleClick(QWidget* widget, QPoint at) {
     SendMouse(widget, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
 }
 
-bool Wheel(QWidget* widget) {
+bool Wheel(QWidget* widget, int angle) {
     QPointF const centre = QRectF(widget->rect()).center();
-    QWheelEvent event(centre, widget->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+    QWheelEvent event(centre, widget->mapToGlobal(centre), QPoint(), QPoint(0, angle), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     event.setAccepted(true);
     QApplication::sendEvent(widget, &event);

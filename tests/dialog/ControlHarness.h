@@ -43,9 +43,10 @@ void Press(QWidget* widget, QPoint at, Qt::MouseButton button = Qt::LeftButton);
 void Move(QWidget* widget, QPoint at, Qt::MouseButtons held = Qt::LeftButton);
 void Release(QWidget* widget, QPoint at, Qt::MouseButton button = Qt::LeftButton);
 void DoubleClick(QWidget* widget, QPoint at);
-// Delivers a wheel event to the widget alone; true when the widget kept it.
-// The application hands an ignored wheel on to the parents.
-bool Wheel(QWidget* widget);
+// Delivers a wheel event of one notch (up for a positive angle, down for a
+// negative one) to the widget alone; true when the widget kept it. The
+// application hands an ignored wheel on to the parents.
+bool Wheel(QWidget* widget, int angle = 120);
 void FocusOut(QWidget* widget);
 
 }  // namespace dialog_test

@@ -2,6 +2,7 @@
 // stepping and the mouse on a shown strip, with a hand clock for the flicks.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -61,6 +62,30 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(strip.get()));
         strip->SetCurrentRow(0, QItemSelectionModel::ClearAndSelect, false, false, false);
         ASSERT_EQ(SelectedRows(), (items ? QList<int>{0} : QList<int>{}));
+    }
+
+    // A look strip as the main working window makes them: captions, a height
+    // for width, wrapping steps and the current item centred, 370 x 282.
+    void BuildLookStrip(int items) {
+        strip = std::make_unique<MultipleThumbnailsWidget>(nullptr, 50, 0.0f, Qt::Horizontal, true,
+                                                           1.2f, true);
+        strip->SetSelectionMode(5);
+        strip->resize(370, 282);
+        auto const photo = Solid(90, 68, Qt::darkCyan);
+        for (int k = 0; k < items; ++k) {
+            strip->AddThumbnailItem(k, *photo, QStringLiteral("Look %1").arg(k), {});
+        }
+        strip->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(strip.get()));
+    }
+
+    bool Scrolled() const {
+        return strip->ScrollAnimation().state() == QAbstractAnimation::Stopped;
+    }
+
+    // The horizontal distance of the row's centre from the view's centre.
+    int OffCentre(int row) const {
+        return CentreOfRow(row).x() - strip->viewport()->rect().center().x();
     }
 
     QWidget* Viewport() const { return strip->viewport(); }
@@ -413,6 +438,65 @@ TEST_F(StripTest, AnItemNearTheEdgeIsCentred) {
     // The last row can be centred only as far as the range allows.
     strip->SetCurrentRow(29, QItemSelectionModel::ClearAndSelect, false, false, false);
     EXPECT_EQ(Value(), strip->RangeMaximum());
+}
+
+// A strip whose current item goes away shows its first items from its start,
+// with no item centred as if chosen, also after a resize.
+TEST_F(StripTest, WithoutACurrentItemTheStripShowsFromItsStart) {
+    BuildLookStrip(14);
+    strip->SetCurrentRow(12, QItemSelectionModel::ClearAndSelect, false, false, false);
+    ASSERT_EQ(OffCentre(12), 0);
+    strip->SetCurrentRow(-1, QItemSelectionModel::ClearAndSelect, false, true, false);
+    EXPECT_EQ(strip->currentRow(), -1);
+    EXPECT_TRUE(strip->selectedItems().isEmpty());
+    ASSERT_TRUE(velmo::test::WaitUntil([this] { return Scrolled(); }));
+    EXPECT_EQ(strip->visualItemRect(strip->item(0)).left(), 0);
+    EXPECT_NE(OffCentre(0), 0);
+    strip->resize(330, 252);
+    QApplication::processEvents();
+    EXPECT_EQ(strip->visualItemRect(strip->item(0)).left(), 0);
+    // Items put in again after the strip was emptied show from the start too.
+    strip->SetCurrentRow(9, QItemSelectionModel::ClearAndSelect, false, false, false);
+    strip->clear();
+    strip->AddAllItemsToDirtyList();
+    auto const photo = Solid(90, 68, Qt::darkCyan);
+    for (int k = 0; k < 14; ++k) strip->AddThumbnailItem(k, *photo, QStringLiteral("Again"), {});
+    QApplication::processEvents();
+    EXPECT_EQ(strip->visualItemRect(strip->item(0)).left(), 0);
+}
+
+// The wheel scrolls no further than a drag comes to rest: in a look strip
+// with the first or the last item centred, in the batch strip at its ends.
+TEST_F(StripTest, TheWheelStopsAtTheFirstAndTheLastItem) {
+    BuildLookStrip(14);
+    auto const snapped = [this](int row) {
+        strip->SetCurrentRow(row, QItemSelectionModel::ClearAndSelect, false, false, false);
+        return Value();
+    };
+    int const first = snapped(0);
+    int const last = snapped(13);
+    snapped(6);
+    for (int notch = 0; notch < 40; ++notch) {
+        dialog_test::Wheel(Viewport(), -120);
+        ASSERT_LE(Value(), last) << notch;
+    }
+    EXPECT_EQ(Value(), last);
+    EXPECT_EQ(OffCentre(13), 0);
+    EXPECT_EQ(strip->currentRow(), 6);
+    for (int notch = 0; notch < 40; ++notch) {
+        dialog_test::Wheel(Viewport(), 120);
+        ASSERT_GE(Value(), first) << notch;
+    }
+    EXPECT_EQ(Value(), first);
+    EXPECT_EQ(OffCentre(0), 0);
+    strip->grab().save(QDir(QStringLiteral(VELMO_TEST_OUTPUT_DIR))
+                           .filePath(QStringLiteral("look_strip_wheeled_to_start.png")));
+
+    Build(30);
+    for (int notch = 0; notch < 60; ++notch) dialog_test::Wheel(Viewport(), -120);
+    EXPECT_EQ(Value(), strip->RangeMaximum());
+    for (int notch = 0; notch < 60; ++notch) dialog_test::Wheel(Viewport(), 120);
+    EXPECT_EQ(Value(), 0);
 }
 
 TEST_F(StripTest, PictureOfTheStrip) {

@@ -1,3 +1,4 @@
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -135,6 +136,31 @@ TEST_F(CurrentPhotoTest, AnUnreadablePhotoIsShownToAWaitingPersonOnce) {
     EXPECT_EQ(host.GetCurrentFile(), ids[0]);
     EXPECT_EQ(host.pyramid.level, 3);
     EXPECT_EQ(host.pyramid.getImage(IntRect(0, 0, 50, 33)), pyramidLevel);
+}
+
+// The box stands over the window in which the photo was asked for: the
+// filter dialog (shown, but neither modal nor active), or an output dialog
+// running its batch modally over it.
+TEST_F(CurrentPhotoTest, TheBoxAboutAPhotoStandsOverItsWindow) {
+    QString const bad = Put("bad.jpg", "not a photo");
+    QList<int> const ids = Queue({Jpeg("a.jpg", 8, 8), bad});
+    ASSERT_TRUE(host.SetCurrentImage(ids[0], false));
+    QDialog window;
+    host.filterDialog = &window;
+    window.show();
+    QDialog output(&window);
+    output.setWindowModality(Qt::ApplicationModal);
+    {
+        ModalCloser closer;
+        EXPECT_FALSE(host.SetCurrentImage(ids[1], true));
+        EXPECT_EQ(closer.parent, &window);
+    }
+    output.show();
+    ModalCloser closer;
+    PixelOrganization layout(kColorSpaceAny, 0, false);
+    EXPECT_FALSE(host.ReadImageOnDisk(bad, layout, ids[0]));
+    EXPECT_EQ(closer.parent, &output);
+    host.filterDialog = nullptr;
 }
 
 // The box says what is wrong with the file in the user's words; the log of

@@ -33,6 +33,7 @@ public:
     }
     QString title;
     QString text;
+    QWidget* parent = nullptr;
     int closed = 0;
 
 private:
@@ -40,6 +41,7 @@ private:
         if (QWidget* const modal = QApplication::activeModalWidget()) {
             title = modal->windowTitle();
             text = modal->property("text").toString();
+            parent = modal->parentWidget();
             if (!png.isEmpty()) shot = modal->grab().toImage();
             ++closed;
             modal->close();

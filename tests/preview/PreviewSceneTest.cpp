@@ -311,6 +311,8 @@ TEST_F(PreviewSceneTest, FailedReadsAreReportedOnceAndPaintingWaitsForAChange) {
         ASSERT_TRUE(WaitUntil([&] { return closer.closed > 0; }));
         EXPECT_EQ(closer.text, PreviewErrorException(row.message).message);
         EXPECT_FALSE(closer.text.isEmpty());
+        // Over the view's window, though nothing there holds the focus.
+        EXPECT_EQ(closer.parent, view.get());
 
         // Nothing changed: the paint does not try again.
         int const reads = host->scaledReads;

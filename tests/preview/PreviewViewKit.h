@@ -117,19 +117,21 @@ inline void DeliverPostedEvents() {
     QCoreApplication::sendPostedEvents();
 }
 
-// Closes the next modal box once it is shown and keeps its text.
+// Closes the next modal box once it is shown and keeps its text and parent.
 class BoxCloser : public QObject {
 public:
     BoxCloser() {
         QTimer::singleShot(0, this, [this] { Poll(); });
     }
     QString text;
+    QWidget* parent = nullptr;
     int closed = 0;
 
 private:
     void Poll() {
         if (QWidget* const modal = QApplication::activeModalWidget()) {
             text = modal->property("text").toString();
+            parent = modal->parentWidget();
             ++closed;
             modal->close();
         }

@@ -137,6 +137,7 @@ TEST_F(ThumbnailWidgetTest, FailedReadLeavesNoPictureAndSaysSo) {
     EXPECT_FALSE(navigator->HasCanvasPicture());
     ASSERT_TRUE(WaitUntil([&] { return closer.closed > 0; }));
     EXPECT_EQ(closer.text, PreviewErrorException(kZkOutOfMemory).message);
+    EXPECT_EQ(closer.parent, navigator.get());
     host->failReadsWith = kZkSuccess;
     navigator->NewImage();
     EXPECT_TRUE(navigator->HasCanvasPicture());

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "FlickrFixture.h"
+#include "platform/DataFolders.h"
 #include "sharing/FlickrUploadCommand.h"
 #include "sharing/SelectingFiles.h"
 
@@ -256,6 +257,16 @@ TEST_F(AuthorizationTest, WithoutKeysTheButtonNamesTheSettingsToFillInAndAsksNot
     }
     EXPECT_TRUE(box.contains(QSettings().fileName())) << box.toStdString();
     EXPECT_FALSE(box.contains("Shared Secret"));
+    // The box says by itself where the keys come from, and names the README
+    // where the install step puts it.
+    EXPECT_TRUE(
+        box.contains("register an application of your own with Flickr to get them. "
+                     "Then quit Velmo"))
+        << box.toStdString();
+    QString const readme = platform::InstalledReadmePath();
+    EXPECT_TRUE(readme.endsWith("/share/doc/velmo/README.md")) << readme.toStdString();
+    EXPECT_TRUE(box.endsWith("The README, installed as " + readme + ", tells more."))
+        << box.toStdString();
     EXPECT_EQ(runs, 0);
     WaitUntil([] { return false; }, 200);
     EXPECT_TRUE(service.calls.isEmpty());

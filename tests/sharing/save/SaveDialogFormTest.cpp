@@ -176,6 +176,7 @@ TEST_F(FormTest, OtherFolderIsChosenThroughTheFolderQuestion) {
     Child<QRadioButton>(dialog, "sameFolderButton")->setChecked(true);
     EXPECT_FALSE(Child<QLineEdit>(dialog, "folderField")->isEnabled());
     QString const chosen = QDir::homePath() + "/Pictures/2010";
+    ASSERT_TRUE(QDir(QDir::homePath() + "/Pictures").removeRecursively());
     prompts.folderAnswer = chosen;
     Child<QPushButton>(dialog, "browseButton")->click();
     EXPECT_TRUE(Child<QRadioButton>(dialog, "otherFolderButton")->isChecked());
@@ -184,11 +185,16 @@ TEST_F(FormTest, OtherFolderIsChosenThroughTheFolderQuestion) {
     EXPECT_EQ(prompts.folderQuestions[0], "Browse For Folder | " + QDir::homePath() + "/Desktop/");
     EXPECT_EQ(Child<QLineEdit>(dialog, "folderField")->text(), "Pictures/2010");
 
-    // Cancelling the question keeps the folder.
+    // Cancelling the question keeps the folder. One that does not exist yet
+    // is asked from the nearest folder on the way to it that does, not from
+    // the working folder.
     prompts.folderAnswer.clear();
     Child<QPushButton>(dialog, "browseButton")->click();
-    EXPECT_EQ(prompts.folderQuestions[1], "Browse For Folder | " + chosen + "/");
+    EXPECT_EQ(prompts.folderQuestions[1], "Browse For Folder | " + QDir::homePath());
     EXPECT_EQ(Child<QLineEdit>(dialog, "folderField")->text(), "Pictures/2010");
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    Child<QPushButton>(dialog, "browseButton")->click();
+    EXPECT_EQ(prompts.folderQuestions[2], "Browse For Folder | " + chosen + "/");
 }
 
 TEST_F(FormTest, ChoicesAreRememberedOnlyWhenSaveIsPressed) {
