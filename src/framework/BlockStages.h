@@ -15,7 +15,7 @@
 // The stages of one block, as every render walks them, the final render
 // block by block and a preview tile as its one block: what each stage weighs
 // in the block's progress, which source pixels it asks for, and the copy of
-// the source the stages read, which serves every stage after that asks for
+// the source the last stage read, which serves the next one when it asks for
 // the same pixels. How the pixels are read and the stages run is the
 // caller's.
 template <class T>
@@ -75,8 +75,8 @@ public:
     // Makes Input() the source over area. The copy the stages read last
     // serves when it holds exactly those pixels; otherwise read(copy, area)
     // fills copy: a new image, a view of the source, or the old copy's memory
-    // read again. What read answers is answered; a copy read answers anything
-    // but kZkSuccess for does not serve a later stage.
+    // read again. Answers what read answers; a copy whose read answered
+    // anything but kZkSuccess serves no later stage.
     template <class Read>
     ZkResult ReadInput(IntRect const& area, Read&& read) {
         if (holdsSource && input && input->Bounds() == area) return kZkSuccess;
