@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/BlockStages.h"
 #include "framework/Filter.h"
 #include "framework/FinalRenderingAbort.h"
 #include "framework/FinalRenderingProgress.h"
@@ -155,15 +156,11 @@ private:
                                 : std::make_shared<Image<T>>(configuration.organization, block);
         pipeline.FlushPipeline(true);
         pipeline.SetupPipeline(&record);
-        double total = 0.0;
-        for (auto const& stage : pipeline.stages) total += stage->StageProgress(&record);
-        double start = 0.0;
-        for (auto const& stage : pipeline.stages) {
-            double const weight = stage->StageProgress(&record);
-            double const end = total > 0.0 ? start + weight / total : start;
-            ProgressRange range(&progress, start, end);
-            if (ZkResult const r = RunStage(*stage, block, output, range, progress)) return r;
-            start = end;
+        stages.Begin(pipeline.stages, &record);
+        for (std::size_t i = 0; i < stages.Count(); ++i) {
+            auto const& slice = stages.Progress(i);
+            ProgressRange range(&progress, slice.start, slice.end);
+            if (ZkResult const r = RunStage(i, block, output, range, progress)) return r;
         }
         ShowSource(*output, IntRect());
         // The block's images go with it: the next block's take their place
@@ -172,7 +169,7 @@ private:
         // fills the rest of the photo; a batch's next photo takes their
         // places instead.
         record.output.reset();
-        blockInput.reset();
+        stages.ReleaseInput();
         if (index + 1 == record.blockCount && context.givesBuffersBack) host_trim();
         if (!destination) {
             if (ZkResult const r = configuration.WriteOutputPixels(output->buffer)) return r;
@@ -181,36 +178,20 @@ private:
         return kZkSuccess;
     }
 
-    ZkResult RunStage(RenderStage<T>& stage, IntRect const& block,
+    ZkResult RunStage(std::size_t index, IntRect const& block,
                       std::shared_ptr<Image<T>> const& output, ProgressRange& range,
                       FinalRenderingProgress const& progress) {
-        Vector2<int> sourceSize(record.scaledLayerRect.Width(), record.scaledLayerRect.Height());
-        IntRect inputRect(0, 0, 0, 0);
-        stage.InputAreaDesired(block, record.scaledSelectionRect, &record, sourceSize, inputRect);
-        inputRect.Intersect(IntRect(0, 0, sourceSize.x, sourceSize.y));
+        RenderStage<T>& stage = stages.Stage(index);
+        IntRect const inputRect = stages.InputArea(index, block);
         record.input.reset();
         ShowSource(*output, inputRect);
         if (!inputRect.IsEmpty()) {
-            // The source does not change within a block: a stage that asks for
-            // the same pixels as the one before it gets the same copy.
-            if (blockInput && blockInput->Bounds() == inputRect) {
-                record.input = blockInput;
-            } else {
-                blockInput.reset();
-                if (ZkImageBuffer const* photo = configuration.UnscaledInput(sourceSize)) {
-                    // Tasks only read their input: the caller's photo serves as it is.
-                    blockInput = std::make_shared<Image<T>>(configuration.organization,
-                                                            ZkImageBuffer(*photo, inputRect));
-                } else {
-                    auto input = std::make_shared<Image<T>>(configuration.organization, inputRect);
-                    if (ZkResult const r =
-                            configuration.ReadInputPixels(input->buffer, sourceSize)) {
-                        return r;
-                    }
-                    blockInput = std::move(input);
-                }
-                record.input = blockInput;
+            if (ZkResult const r = stages.ReadInput(
+                    inputRect,
+                    [this](auto& copy, IntRect const& area) { return ReadSource(copy, area); })) {
+                return r;
             }
+            record.input = stages.Input();
             // The stage starts from the source wherever it reads it; an
             // output over the source starts there already.
             switch (overSource ? RenderStage<T>::Writes::kEveryPixel : stage.OutputWrites()) {
@@ -231,11 +212,27 @@ private:
         return result;
     }
 
+    // The copy goes before its successor is made, so that a block holds one.
+    ZkResult ReadSource(std::shared_ptr<Image<T>>& copy, IntRect const& area) {
+        copy.reset();
+        Vector2<int> const sourceSize = stages.SourceSize();
+        if (ZkImageBuffer const* photo = configuration.UnscaledInput(sourceSize)) {
+            // Tasks only read their input: the caller's photo serves as it is.
+            copy =
+                std::make_shared<Image<T>>(configuration.organization, ZkImageBuffer(*photo, area));
+            return kZkSuccess;
+        }
+        auto input = std::make_shared<Image<T>>(configuration.organization, area);
+        if (ZkResult const r = configuration.ReadInputPixels(input->buffer, sourceSize)) return r;
+        copy = std::move(input);
+        return kZkSuccess;
+    }
+
     // The source copy a stage that writes nothing left owed is made unless
     // the next stage reads the same pixels, and so makes or hides it itself.
     void ShowSource(Image<T>& output, IntRect const& nextInput) {
         if (!sourceOwed.IsEmpty() && !(sourceOwed == nextInput)) {
-            CopyInBands(output.buffer, sourceOwed, blockInput->buffer);
+            CopyInBands(output.buffer, sourceOwed, stages.Input()->buffer);
         }
         sourceOwed = IntRect();
     }
@@ -276,8 +273,8 @@ private:
     RenderContext context;
     std::unique_ptr<SingleChannelImage<T>> unscaledMask;
     std::unique_ptr<SingleChannelImage<T>> mask;
-    // The source pixels the current block's stages read last.
-    std::shared_ptr<Image<T>> blockInput;
+    // The current block's stages, with the source pixels they read last.
+    BlockStages<T> stages;
     // Where the output still owes the source (see ShowSource).
     IntRect sourceOwed;
     // Where blocks write their output directly (see ChooseOutput); null when

@@ -40,7 +40,6 @@ PreviewTile::PreviewTile(double divisor) : divisor(divisor) {
     connect(&stageWatcher, &QFutureWatcher<ZkResult>::finished, this, &PreviewTile::advanceStage);
     connect(&stageWatcher, &QFutureWatcher<ZkResult>::canceled, this,
             &PreviewTile::OnFutureCanceled);
-    currentStage = stages.end();
     renderParameters.parameters = &parameterCopy;
     renderParameters.abortTester = &abortTester;
 }
@@ -191,12 +190,9 @@ bool PreviewTile::StartProcessing() {
     contextPipeline = &pipeline;
     rp.context = context.get();
     pipeline.SetupPipeline(&rp);
-    stages = pipeline.stages;
-
-    totalWeight = completedWeight = currentStageWeight = 0.0;
-    for (auto const& stage : stages) totalWeight += stage->StageProgress(&rp);
-    currentStage = stages.begin();
-    stageInputCurrent = false;
+    stages.Begin(pipeline.stages, &rp);
+    stageProgress = {};
+    nextStage = 0;
     running = true;
     errorReported = false;
     startGeneration = generation;
@@ -210,21 +206,21 @@ void PreviewTile::advanceStage() {
         AdvanceStageUnguarded();
     } catch (RenderAbortException const&) {
         running = false;
-        currentStage = stages.end();
+        nextStage = stages.Count();
     } catch (std::bad_alloc const&) {
         running = false;
-        currentStage = stages.end();
+        nextStage = stages.Count();
         ReportError(kZkOutOfMemory);
     } catch (...) {
         running = false;
-        currentStage = stages.end();
+        nextStage = stages.Count();
         ReportError(kZkFailed);
     }
 }
 
 void PreviewTile::AdvanceStageUnguarded() {
     for (;;) {
-        if (currentStage == stages.end()) {
+        if (nextStage == stages.Count()) {
             FinishRender();
             return;
         }
@@ -239,36 +235,19 @@ bool PreviewTile::StartStageOrSkip() {
     if (!sourceImage || sourceStale || generation != startGeneration) {
         stageWatcher.cancel();
         running = false;
-        currentStage = stages.end();
+        nextStage = stages.Count();
         emit forcePipelineRerun();
         return true;
     }
-    RenderStage<unsigned char>& stage = **currentStage;
+    RenderStage<unsigned char>& stage = stages.Stage(nextStage);
     RenderParameters<unsigned char>& rp = renderParameters;
-    Vector2<int> size(targetArea.Width(), targetArea.Height());
-    IntRect inputRect(0, 0, 0, 0);
-    stage.InputAreaDesired(sourceImage->Bounds(), rp.scaledSelectionRect, &rp, size, inputRect);
-    inputRect.Intersect(IntRect(0, 0, size.x, size.y));
+    IntRect const inputRect = stages.InputArea(nextStage, sourceImage->Bounds());
     if (!inputRect.IsEmpty()) {
-        // The source does not change within a render: a stage that asks for
-        // the same pixels as the one before it reads the same copy.
-        if (!stageInputCurrent || !(stageInputImage->Bounds() == inputRect)) {
-            stageInputCurrent = false;
-            AllocateImageIfNecessary(stageInputImage, sourceImage->organization, inputRect);
-            if (inputRect == sourceImage->Bounds()) {
-                ZkImageUtils::CopyRegion<unsigned char>(*sourceImage, *stageInputImage, inputRect);
-                stageInputCurrent = true;
-            } else {
-                OnlyOnce guard;
-                // A busy guard leaves the previous pixels: the read cannot nest.
-                if (guard.IsFirst()) {
-                    ThrowIfFailed(RequiredLiveHost().ReadScaledInputPixels(
-                        *stageInputImage, size, IHostAdapter::kHostInterpolatePreview));
-                    stageInputCurrent = true;
-                }
-            }
-        }
-        rp.input = stageInputImage;
+        // A read the guard refused leaves the stage the previous pixels.
+        stages.ReadInput(inputRect, [this](auto& copy, IntRect const& area) {
+            return ReadStageInput(copy, area);
+        });
+        rp.input = stages.Input();
     }
     IntRect outRect;
     LiveFilter().OutputAreaDesired(rp.scaledSelectionRect, parameterCopy, outRect);
@@ -278,22 +257,36 @@ bool PreviewTile::StartStageOrSkip() {
     // Nothing to write: the stage has no work (its tasks would find no output).
     if (!rp.output) {
         stageTasks.clear();
-        completedWeight += currentStageWeight;
-        currentStageWeight = stage.StageProgress(&rp);
+        stageProgress = stages.Progress(nextStage);
         stageFuture = QtFuture::makeReadyFuture(kZkSuccess);
-        ++currentStage;
+        ++nextStage;
         return false;
     }
     stageTasks = stage.DivideIntoTasks(QThread::idealThreadCount(), &rp);
     for (auto const& task : stageTasks)
         task->SetProgress(std::make_shared<RenderStageTaskProgress>());
-    completedWeight += currentStageWeight;
-    currentStageWeight = stage.StageProgress(&rp);
+    stageProgress = stages.Progress(nextStage);
 
     stageFuture = PreviewStageRun::Start(stageTasks);
     stageWatcher.setFuture(stageFuture);
-    ++currentStage;
+    ++nextStage;
     return true;
+}
+
+ZkResult PreviewTile::ReadStageInput(std::shared_ptr<Image<unsigned char>>& copy,
+                                     IntRect const& area) {
+    AllocateImageIfNecessary(copy, sourceImage->organization, area);
+    if (area == sourceImage->Bounds()) {
+        ZkImageUtils::CopyRegion<unsigned char>(*sourceImage, *copy, area);
+        return kZkSuccess;
+    }
+    OnlyOnce guard;
+    // The read cannot nest: a busy guard leaves the copy's previous pixels,
+    // which serve no later stage.
+    if (!guard.IsFirst()) return kZkAborted;
+    ThrowIfFailed(RequiredLiveHost().ReadScaledInputPixels(*copy, stages.SourceSize(),
+                                                           IHostAdapter::kHostInterpolatePreview));
+    return kZkSuccess;
 }
 
 void PreviewTile::FinishRender() {
@@ -330,7 +323,7 @@ void PreviewTile::ReportError(ZkResult result) {
 
 void PreviewTile::OnFutureCanceled() {
     running = false;
-    currentStage = stages.end();
+    nextStage = stages.Count();
 }
 
 double PreviewTile::Progress() const {
@@ -339,6 +332,5 @@ double PreviewTile::Progress() const {
         auto const progress = std::dynamic_pointer_cast<RenderStageTaskProgress>(task->Progress());
         if (progress) slowest = std::min(slowest, progress->Fraction());
     }
-    if (totalWeight <= 0.0) return 0.0;
-    return (completedWeight + currentStageWeight * slowest) / totalWeight;
+    return stageProgress.At(slowest);
 }

@@ -5,9 +5,11 @@
 #include <QObject>
 #include <QPixmap>
 #include <QRectF>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
+#include "framework/BlockStages.h"
 #include "framework/FilterParameters.h"
 #include "framework/RenderContext.h"
 #include "framework/RenderParameters.h"
@@ -105,6 +107,8 @@ private:
     void AdvanceStageUnguarded();
     // Starts the current stage; false when it had nothing to do and was skipped.
     bool StartStageOrSkip();
+    // Fills copy with the source over area, for BlockStages::ReadInput.
+    ZkResult ReadStageInput(std::shared_ptr<Image<unsigned char>>& copy, IntRect const& area);
     void FinishRender();
     void ReportError(ZkResult result);
     void CancelStage();
@@ -121,22 +125,21 @@ private:
     QFuture<ZkResult> stageFuture;
     QFutureWatcher<ZkResult> stageWatcher;
     std::vector<std::shared_ptr<RenderStageTask<unsigned char>>> stageTasks;
-    std::vector<std::shared_ptr<RenderStage<unsigned char>>>::iterator currentStage;
-    std::vector<std::shared_ptr<RenderStage<unsigned char>>> stages;
+    // The render's stages, with the source pixels they read last; the
+    // copy's memory serves the renders after.
+    BlockStages<unsigned char> stages;
+    // The next stage to start; stages.Count() when none is left.
+    std::size_t nextStage = 0;
     RenderParameters<unsigned char> renderParameters;
     FilterParameters parameterCopy;
     // The current render's context, kept after it: the next render hands its
     // state to the pipeline it came from, for every render after to start from.
     std::unique_ptr<RenderContext> context;
     RenderPipeline<unsigned char> const* contextPipeline = nullptr;
-    std::shared_ptr<Image<unsigned char>> stageInputImage;
-    // stageInputImage holds this render's source over its bounds.
-    bool stageInputCurrent = false;
     std::shared_ptr<SingleChannelImage<unsigned char>> maskImage;
     std::shared_ptr<SingleChannelImage<unsigned char>> scaledMaskImage;
-    double totalWeight = 0.0;
-    double completedWeight = 0.0;
-    double currentStageWeight = 0.0;
+    // The running stage's share of the render's progress.
+    BlockStages<unsigned char>::Slice stageProgress;
     QRectF pixmapRect;
     QRectF visibleRect;
     QRectF renderRect;
