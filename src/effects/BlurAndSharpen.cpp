@@ -301,22 +301,3 @@ void BlurAndSharpenOperation::ApplyChannel(Image<float>& plane, OperationRun con
     Image<float> scratch(PixelOrganization::SingleChannel(), plane.Bounds());
     FocusChannel(focus, run.abort, run.threads, blurRange, Channel{plane, 0, -1}, glows, scratch);
 }
-
-template <class T>
-void BlurAndSharpen(RenderParameters<T>* params, ProgressRange& blurRange,
-                    ProgressRange& sharpenRange, Image<float>& image, bool color) {
-    BlurAndSharpenOperation const focus(*params->parameters,
-                                        OperationFrame::Of(*params, image.organization), color);
-    focus.Apply(image, {*params->abortTester,
-                        [&](int part) {
-                            return ProgressRange(part == 0 ? &blurRange : &sharpenRange, 0.0, 1.0);
-                        },
-                        params->threads});
-}
-
-template void BlurAndSharpen(RenderParameters<unsigned char>*, ProgressRange&, ProgressRange&,
-                             Image<float>&, bool);
-template void BlurAndSharpen(RenderParameters<unsigned short>*, ProgressRange&, ProgressRange&,
-                             Image<float>&, bool);
-template void BlurAndSharpen(RenderParameters<float>*, ProgressRange&, ProgressRange&,
-                             Image<float>&, bool);

@@ -1,20 +1,8 @@
 #pragma once
 
 #include "effects/FilmOperation.h"
-#include "framework/RenderParameters.h"
 #include "imaging/Image.h"
 #include "imaging/Progress.h"
-
-// The focus stage of the film looks on a task's float working image: halation
-// (a glow from the brightest parts), the film blur (optionally confined to the
-// frame's edges by a lens falloff) and unsharp sharpening, in that order.
-// Every width comes from the whole render's rectangles, so every task of a
-// render uses the same values. color false is the gray form: halation treats
-// the first channel only and sharpening never works on brightness alone.
-// T is the render's sample type; the image is always float.
-template <class T>
-void BlurAndSharpen(RenderParameters<T>* params, ProgressRange& blurRange,
-                    ProgressRange& sharpenRange, Image<float>& image, bool color);
 
 // Whether BlurAndSharpen changes anything with these parameters: a glow, a
 // blur or sharpening is on.

@@ -156,16 +156,3 @@ void ColorGrainOperation::Apply(Image<float>& image, OperationRun const& run) co
         }
     }
 }
-
-template <class T>
-void ColorGrain(RenderParameters<T> const* parameters, ProgressRange& progress,
-                Image<float>& image) {
-    ColorGrainOperation const grain(*parameters->parameters,
-                                    OperationFrame::Of(*parameters, image.organization));
-    grain.Apply(
-        image, {*parameters->abortTester, [&](int) { return ProgressRange(&progress, 0.0, 1.0); }});
-}
-
-template void ColorGrain(RenderParameters<unsigned char> const*, ProgressRange&, Image<float>&);
-template void ColorGrain(RenderParameters<unsigned short> const*, ProgressRange&, Image<float>&);
-template void ColorGrain(RenderParameters<float> const*, ProgressRange&, Image<float>&);

@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "effects/ToneOperation.h"
 #include "framework/RenderContext.h"
 #include "imaging/ImageMasking.h"
 #include "imaging/ParallelFor.h"
@@ -22,12 +21,7 @@ BlackAndWhiteLook<T> const& BlackAndWhiteMainRenderStageTask<T>::Look() {
     auto const make = [this] {
         return BlackAndWhiteLook<T>::Make(*this->parameters, this->tileImage->organization);
     };
-    RenderContext* const context = this->parameters->context;
-    auto* const state =
-        context ? dynamic_cast<BlackAndWhiteState<T>*>(context->state.get()) : nullptr;
-    if (state) return state->look.Get(make);
-    if (!ownLook) ownLook.emplace(make());
-    return *ownLook;
+    return static_cast<BlackAndWhiteState<T>&>(*this->parameters->context->state).look.Get(make);
 }
 
 template <class T>
@@ -136,36 +130,6 @@ void BlackAndWhiteMainRenderStageTask<T>::Process() {
         }
     }
     done(BlackAndWhite::kDust);
-}
-
-template <class T>
-void BlackAndWhiteMainRenderStageTask<T>::ConvertToGray(RenderParameters<T>* params,
-                                                        ProgressRange& range, Image<float>& work) {
-    if (!this->tileImage) return;
-    GrayConversionOperation<T>(*params->parameters, this->tileImage->organization)
-        .Apply(*params->input, work, OneCall(*params->abortTester, range));
-}
-
-template <class T>
-void BlackAndWhiteMainRenderStageTask<T>::ApplyCurve(RenderParameters<T>* params,
-                                                     ProgressRange& range, Image<float>& work) {
-    GrayCurveOperation(*params->parameters).Apply(work, OneCall(*params->abortTester, range));
-}
-
-template <class T>
-void BlackAndWhiteMainRenderStageTask<T>::ApplyGrain(RenderParameters<T>* params,
-                                                     ProgressRange& range, Image<float>& work) {
-    GrayGrainOperation(*params->parameters, OperationFrame::Of(*params, work.organization))
-        .Apply(work, OneCall(*params->abortTester, range));
-}
-
-template <class T>
-void BlackAndWhiteMainRenderStageTask<T>::ApplyInkColor(RenderParameters<T>* params,
-                                                        ProgressRange& range,
-                                                        Image<float> const& work, Image<T>& tile) {
-    InkToningOperation<T>(*params->parameters, tile.organization,
-                          FilmWorkingImage::OutputIntensity(*params))
-        .Apply(work, tile, OneCall(*params->abortTester, range));
 }
 
 template class BlackAndWhiteMainRenderStageTask<unsigned char>;

@@ -7,11 +7,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "effects/ColorFilterOperation.h"
-#include "effects/ColorGrain.h"
-#include "effects/FilmStripOperation.h"
 #include "effects/ResizeOperation.h"
-#include "effects/ToneOperation.h"
 #include "framework/ParameterKey.h"
 #include "framework/RenderStage.h"
 #include "imaging/ImageCopying.h"
@@ -464,20 +460,6 @@ void ColorFilmMainRenderStageTask<T>::Process() {
 }
 
 template <class T>
-void ColorFilmMainRenderStageTask<T>::GammaAndCurve(RenderParameters<T>* params,
-                                                    ProgressRange& range, Image<float>& image) {
-    ToneOperation(*params->parameters).Apply(image, OneCall(*params->abortTester, range));
-}
-
-template <class T>
-void ColorFilmMainRenderStageTask<T>::ImageResize(RenderParameters<T>* params, Image<float>& image,
-                                                  IntRect const& needed) {
-    NoProgress none;
-    ResizeOperation(*params->parameters, params->scaledLayerRect)
-        .Apply(image, OneCall(*params->abortTester, none, params->threads, needed));
-}
-
-template <class T>
 IntRect ColorFilmMainRenderStageTask<T>::ResizeSource(RenderParameters<T> const& params,
                                                       IntRect const& needed) {
     return ResizeOperation(*params.parameters, params.scaledLayerRect).Source(needed);
@@ -487,25 +469,6 @@ template <class T>
 bool ColorFilmMainRenderStageTask<T>::ResizeKeepsSize(RenderParameters<T> const& params) {
     return ResizeOperation::KeepsSize(params.parameters->template GetParameter<double>("IMrs"_key),
                                       params.scaledLayerRect);
-}
-
-template <class T>
-void ColorFilmMainRenderStageTask<T>::FilmStrip(RenderParameters<T>* params, ProgressRange& range,
-                                                Image<float>& image) {
-    FilmStripOperation(*params->parameters, image.organization)
-        .Apply(image, OneCall(*params->abortTester, range));
-}
-
-template <class T>
-void ColorFilmMainRenderStageTask<T>::ColorFilter(RenderParameters<T>* params, ProgressRange& range,
-                                                  Image<float>& image) {
-    ColorFilterOperation(*params->parameters).Apply(image, OneCall(*params->abortTester, range));
-}
-
-template <class T>
-void ColorFilmMainRenderStageTask<T>::Grain(RenderParameters<T>* params, ProgressRange& range,
-                                            Image<float>& image) {
-    ColorGrain<T>(params, range, image);
 }
 
 template class ColorFilmMainRenderStageTask<unsigned char>;

@@ -35,27 +35,12 @@ public:
 
     void Process() override;
 
-    // Each of these applies one operation of the look, prepared from params
-    // for the one call.
-
-    // The tone curve of the parameters, push processing added to its master
-    // contrast, on every pixel.
-    void GammaAndCurve(RenderParameters<T>* params, ProgressRange& range, Image<float>& image);
-    // The picture scaled by IMrs about the layer's centre, opaque black
-    // around it, written over the pixels of `needed` (the others keep theirs).
-    void ImageResize(RenderParameters<T>* params, Image<float>& image, IntRect const& needed);
-    // The source pixels ImageResize reads for the pixels of `needed`
+    // The source pixels the look's resize reads for the pixels of `needed`
     // (empty when it reads none).
     static IntRect ResizeSource(RenderParameters<T> const& params, IntRect const& needed);
     // IMrs scales the layer to its own size: the resize only brings every
     // sample into 0..1, pixel by pixel.
     static bool ResizeKeepsSize(RenderParameters<T> const& params);
-    // The colours recorded by up to three film strips and combined through their dyes.
-    void FilmStrip(RenderParameters<T>* params, ProgressRange& range, Image<float>& image);
-    // A lens filter colour, then saturation by hue.
-    void ColorFilter(RenderParameters<T>* params, ProgressRange& range, Image<float>& image);
-    // Seeded colour noise in hue, saturation and brightness, by brightness band.
-    void Grain(RenderParameters<T>* params, ProgressRange& range, Image<float>& image);
 
     // The threads the task's steps may use.
     int threads = 1;
