@@ -162,8 +162,7 @@ void BM_ColorGrain(benchmark::State& state) {
         setup.parameters.SetParameter(key, value);
     }
     // Made once per render, as a look makes it.
-    ColorGrainOperation const grain(setup.parameters,
-                                    OperationFrame::Of(setup.render, image.organization));
+    ColorGrainOperation const grain(setup.parameters, OperationFrame::Of(setup.render));
     OperationRun const run(setup.tester, [&](int) { return ProgressRange(&setup.sink, 0, 1); });
     for (auto _ : state) {
         InSquares(image.Bounds(), Threads(state), [&](IntRect const& square) {

@@ -125,7 +125,7 @@ float ColorGrainSettings::Shape(float v) const {
 ColorGrainOperation::ColorGrainOperation(FilterParameters const& parameters,
                                          OperationFrame const& frame)
     : settings(ColorGrainSettings::From(parameters, frame.documentRect, frame.downscale)) {
-    if (!settings.Acts(frame.layout)) return;
+    if (settings.IsOff()) return;
     field = std::make_unique<ColorGrainField<float>>(
         Vector2<float>(settings.cellSize, settings.cellSize), 1.0f, OffsetSeed(frame.seed, 31),
         0.5f, 1.0f, 0);
@@ -135,7 +135,7 @@ ColorGrainOperation::ColorGrainOperation(FilterParameters const& parameters,
 void ColorGrainOperation::Apply(Image<float>& image, OperationRun const& run) const {
     PixelOrganization const& layout = image.organization;
     IntRect const& b = image.Bounds();
-    if (!Acts() || b.IsEmpty()) return;
+    if (!Acts(layout) || b.IsEmpty()) return;
     // A local, which the stores into the image cannot alias.
     ColorGrainSettings const s = settings;
     ProgressRange progress = run.progress(0);

@@ -31,10 +31,6 @@ struct ColorGrainSettings {
     static ColorGrainSettings From(FilterParameters const& parameters, IntRect const& document,
                                    double downscale);
     bool IsOff() const { return shadow == 0.0f && midtone == 0.0f && highlight == 0.0f; }
-    // Whether the grain changes anything in an image of this layout.
-    bool Acts(PixelOrganization const& layout) const {
-        return !IsOff() && layout.colorChannels >= 3;
-    }
     // The shaping curve on a magnitude of brightness noise, 0..1.
     float Shape(float v) const;
 };
@@ -50,7 +46,10 @@ public:
     ColorGrainOperation(FilterParameters const& parameters, OperationFrame const& frame);
 
     void Apply(Image<float>& image, OperationRun const& run) const override;
-    bool Acts() const override { return field != nullptr; }
+    // A strength is on, and the image has colours to grain.
+    bool Acts(PixelOrganization const& layout) const override {
+        return field != nullptr && layout.colorChannels >= 3;
+    }
 
 private:
     ColorGrainSettings settings;

@@ -1,11 +1,11 @@
 #include "pipelines/BlackAndWhiteMainRenderStageTask.h"
 
+#include <optional>
 #include <stdexcept>
 
-#include "framework/RenderContext.h"
 #include "imaging/ImageMasking.h"
 #include "imaging/ParallelFor.h"
-#include "pipelines/BlackAndWhiteMainRenderStage.h"
+#include "pipelines/FilmLookState.h"
 #include "pipelines/FilmWorkingImage.h"
 #include "pipelines/OperationCalls.h"
 
@@ -17,20 +17,10 @@ using OperationCalls::OneCall;
 }  // namespace
 
 template <class T>
-BlackAndWhiteLook<T> const& BlackAndWhiteMainRenderStageTask<T>::Look() {
-    auto const make = [this] {
-        return BlackAndWhiteLook<T>::Make(*this->parameters, this->tileImage->organization);
-    };
-    return static_cast<BlackAndWhiteState<T>&>(*this->parameters->context->state).look.Get(make);
-}
-
-template <class T>
 void BlackAndWhiteMainRenderStageTask<T>::Process() {
     if (!this->tileImage) return;
-    BlackAndWhiteLook<T> const& look = Look();
-    using BlackAndWhite = BlackAndWhiteLook<T>;
-    using Span = typename BlackAndWhite::Span;
-    std::vector<typename BlackAndWhite::Step> const& steps = look.steps;
+    FilmLook<T> const& look = LookOf(*this->parameters);
+    std::vector<FilmStep> const& steps = look.steps;
     RenderParameters<T> params = *this->parameters;
     params.threads = threads;
     Image<T>& tile = *this->tileImage;
@@ -39,28 +29,29 @@ void BlackAndWhiteMainRenderStageTask<T>::Process() {
 
     NoProgress none;
     ProgressUpdateSink* const sink = this->progress ? this->progress.get() : &none;
-    auto const span = [&](Span s) {
-        return ProgressRange(sink, BlackAndWhite::kSpans[s][0], BlackAndWhite::kSpans[s][1]);
+    auto const span = [&](ProgressSpan const& s) { return ProgressRange(sink, s.from, s.to); };
+    auto const done = [&](std::optional<ProgressSpan> const& s) {
+        if (s) span(*s).Update(1.0);
     };
-    auto const done = [&](Span s) { span(s).Update(1.0); };
     // The spans of the steps in [from, to) that report when they end.
     auto const doneUpTo = [&](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {
-            if (steps[i].share) done(*steps[i].share);
+            if (steps[i].operation->ReadsNeighbours()) continue;
+            for (ProgressSpan const& part : steps[i].parts) span(part).Update(1.0);
         }
     };
     AbortTester const& abort = *params.abortTester;
     // A band's steps report no progress of their own.
     OperationRun const silent = OneCall(abort, none, threads);
-    int const margin = BlackAndWhiteMainRenderStage<T>::Margin(params);
-    IntRect workingRect = FilmWorkingImage::WorkingRect(block, margin, params);
+    PixelOrganization const gray = look.working->Layout(tile.organization);
+    IntRect workingRect = FilmWorkingImage::WorkingRect(look.Reads(block), params);
     bool const working = !workingRect.IsEmpty();
     // The step that reads neighbours (the blurs) when it acts; every other
     // step works pixel by pixel. Without it the margin serves nothing, and
     // every step runs in one pass over the block's bands.
     std::size_t blur = 0;
     while (blur < steps.size() &&
-           !(steps[blur].operation->ReadsNeighbours() && steps[blur].operation->Acts())) {
+           !(steps[blur].operation->ReadsNeighbours() && steps[blur].operation->Acts(gray))) {
         ++blur;
     }
     bool const blurs = blur < steps.size();
@@ -71,13 +62,12 @@ void BlackAndWhiteMainRenderStageTask<T>::Process() {
     std::size_t const afterBlur = blurs ? blur + 1 : steps.size();
     auto const run = [&](std::size_t from, std::size_t to, Image<float>& rows) {
         for (std::size_t i = from; i < to; ++i) {
-            if (steps[i].operation->Acts()) steps[i].operation->Apply(rows, silent);
+            if (steps[i].operation->Acts(gray)) steps[i].operation->Apply(rows, silent);
         }
     };
-    PixelOrganization const gray(kColorSpaceGray, 1, tile.organization.hasAlpha, 1, 1);
     // The steps before the blur, on bands of rows of the gray image.
     auto const toGray = [&](Image<float>& rows) {
-        look.gray.Apply(input, rows, silent);
+        look.working->Fill(input, rows, silent);
         run(0, blur, rows);
     };
     // The block's band: copied from the input, the gray of its working pixels
@@ -91,7 +81,7 @@ void BlackAndWhiteMainRenderStageTask<T>::Process() {
         if (!area.IsEmpty()) {
             auto const tone = [&](Image<float>& rows) {
                 run(afterBlur, steps.size(), rows);
-                look.ink.Apply(rows, part, silent);
+                look.working->Blend(rows, part, silent);
             };
             if (work) {
                 Image<float> rows(*work, area);
@@ -102,7 +92,7 @@ void BlackAndWhiteMainRenderStageTask<T>::Process() {
                 tone(rows);
             }
         }
-        look.dust.Apply(part, silent);
+        if (look.dust) look.dust->Apply(part, silent);
         if (params.mask) ZkImageUtils::Mask<T>(band, input, *params.mask, part);
     };
 
@@ -113,23 +103,23 @@ void BlackAndWhiteMainRenderStageTask<T>::Process() {
             Image<float> rows(work, band);
             toGray(rows);
         });
-        done(BlackAndWhite::kGray);
+        done(look.filled);
         doneUpTo(0, blur);
-        typename BlackAndWhite::Step const& step = steps[blur];
+        FilmStep const& step = steps[blur];
         step.operation->Apply(
             work, {abort, [&](int part) { return span(step.parts[part]); }, threads, block});
         ForEachRowBand(block, threads, [&](IntRect const& band) { finish(band, &work); });
         doneUpTo(afterBlur, steps.size());
-        done(BlackAndWhite::kInk);
+        done(look.blended);
     } else {
         ForEachRowBand(block, threads, [&](IntRect const& band) { finish(band, nullptr); });
         if (working) {
-            done(BlackAndWhite::kGray);
+            done(look.filled);
             doneUpTo(0, steps.size());
-            done(BlackAndWhite::kInk);
+            done(look.blended);
         }
     }
-    done(BlackAndWhite::kDust);
+    done(look.dusted);
 }
 
 template class BlackAndWhiteMainRenderStageTask<unsigned char>;

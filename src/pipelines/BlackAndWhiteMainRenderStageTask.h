@@ -3,7 +3,7 @@
 #include "framework/RenderStageTask.h"
 #include "imaging/Image.h"
 #include "imaging/Progress.h"
-#include "pipelines/BlackAndWhiteLook.h"
+#include "pipelines/FilmLook.h"
 
 // Renders one block for the Black and White look: a one-channel float gray
 // image over the block plus the stage's margin runs the look's operations,
@@ -12,7 +12,7 @@
 // blurs run in one pass on bands of rows in parallel, those after them in
 // another; the blurs run once over the whole image, parallel inside. Without
 // blurs, one pass does all, each band on a gray image of its own rows. The
-// operations are made once per render, by the first task that asks.
+// operations are made once per render, by the first stage or task that asks.
 template <class T>
 class BlackAndWhiteMainRenderStageTask : public TileRenderStageTask<T> {
 public:
@@ -22,10 +22,6 @@ public:
 
     // The threads the task's steps may use.
     int threads = 1;
-
-private:
-    // This render's look, made by the first task that asks.
-    BlackAndWhiteLook<T> const& Look();
 };
 
 extern template class BlackAndWhiteMainRenderStageTask<unsigned char>;

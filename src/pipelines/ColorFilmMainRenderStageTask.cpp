@@ -7,18 +7,12 @@
 #include <type_traits>
 #include <utility>
 
-#include "effects/ResizeOperation.h"
-#include "framework/ParameterKey.h"
-#include "framework/RenderStage.h"
 #include "imaging/ImageCopying.h"
 #include "imaging/ImageMasking.h"
 #include "imaging/ParallelFor.h"
-#include "imaging/RowWalkProgress.h"
-#include "pipelines/ColorFilmInputMargin.h"
-#include "pipelines/ColorFilmProgressShares.h"
+#include "pipelines/FilmLookState.h"
 #include "pipelines/FilmWorkingImage.h"
 #include "pipelines/OperationCalls.h"
-#include "pipelines/SharedParameters.h"
 
 namespace {
 
@@ -32,43 +26,21 @@ constexpr int kGroupRows = 16;
 }  // namespace
 
 template <class T>
-SharedParameters<T>& ColorFilmMainRenderStageTask<T>::State() const {
-    return static_cast<SharedParameters<T>&>(*this->parameters->context->state);
-}
-
-template <class T>
-OperationFrame ColorFilmMainRenderStageTask<T>::Frame() const {
-    return OperationFrame::Of(*this->parameters, this->tileImage->organization);
-}
-
-template <class T>
-ColorFilmLook const& ColorFilmMainRenderStageTask<T>::Look() {
-    return State().look.Get([this] { return MakeLook(); });
-}
-
-template <class T>
-ColorFilmLook ColorFilmMainRenderStageTask<T>::MakeLook() {
-    SharedParameters<T> const& layers = State();
-    return ColorFilmLook::ColorFilm(*this->parameters->parameters, Frame(),
-                                    layers.multipleExposureLayers, layers.lightLeakLayers,
-                                    layers.textureAndFrameLayers);
-}
-
-template <class T>
 std::vector<std::size_t> ColorFilmMainRenderStageTask<T>::ActingSteps(
-    std::vector<Step> const& steps) {
+    FilmLook<T> const& look, PixelOrganization const& layout) {
     using Clamps = FilmOperation::Clamps;
+    std::vector<FilmStep> const& steps = look.steps;
     // Whether the colours are known to lie within 0..1 where a step gets
-    // them: 8-bit samples fill the working image there, and any step that
+    // them: the working image may be filled there, and any step that
     // changes pixels may take them out.
-    bool coloursInRange = std::is_same_v<T, unsigned char>;
+    bool coloursInRange = look.working->FillsInRange();
     bool allInRange = coloursInRange;
     std::vector<std::size_t> acting;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         FilmOperation const& step = *steps[i].operation;
         Clamps const clamps = step.Clamping();
         bool const inRange = clamps == Clamps::kColours ? coloursInRange : allInRange;
-        if (!step.Acts() || (clamps != Clamps::kNothing && inRange)) continue;
+        if (!step.Acts(layout) || (clamps != Clamps::kNothing && inRange)) continue;
         acting.push_back(i);
         // The resize's clamp keeps the margin as it is: only the colour clamp
         // of the whole working image leaves it known.
@@ -83,66 +55,63 @@ std::vector<std::size_t> ColorFilmMainRenderStageTask<T>::ActingSteps(
 
 template <class T>
 IntRect ColorFilmMainRenderStageTask<T>::WorkingArea(RenderParameters<T> const& params,
-                                                     std::vector<Step> const& steps,
+                                                     FilmLook<T> const& look,
                                                      IntRect const& block) {
-    FilterParameters const& parameters = *params.parameters;
-    int const margin = ColorFilmInputMargin::Margin(parameters, params.documentRect,
-                                                    params.scaledLayerRect, params.downscale);
-    IntRect workingRect = FilmWorkingImage::WorkingRect(block, margin, params);
-    // The stage's margin covers a resize of any block; this block's steps
-    // need its own resize's source, and around it what the blurs reach.
-    auto const resize = std::find_if(steps.begin(), steps.end(),
-                                     [](Step const& s) { return s.operation->Resizes(); });
-    IntRect const reads = resize == steps.end() ? block : resize->operation->Source(block);
-    workingRect.Intersect(reads.IsEmpty()
-                              ? block
-                              : reads
-                                    .Expanded(ColorFilmInputMargin::EffectsMargin(
-                                        parameters, params.documentRect, params.downscale))
-                                    .Union(block));
-    return workingRect;
+    return FilmWorkingImage::WorkingRect(look.Reads(block), params);
 }
 
 template <class T>
 auto ColorFilmMainRenderStageTask<T>::PlanBlock(RenderParameters<T> const& params,
-                                                std::vector<Step> const& steps,
-                                                IntRect const& block, std::size_t most)
-    -> BlockPlan {
-    std::vector<std::size_t> const acting = ActingSteps(steps);
+                                                FilmLook<T> const& look, IntRect const& block,
+                                                std::size_t most) -> BlockPlan {
+    std::vector<FilmStep> const& steps = look.steps;
+    PixelOrganization const layout = look.working->Layout(params.input->organization);
+    std::vector<std::size_t> const acting = ActingSteps(look, layout);
     auto const neighbours = [&](std::size_t a) { return steps[a].operation->ReadsNeighbours(); };
     auto const first = std::find_if(acting.begin(), acting.end(), neighbours);
     // Steps that work pixel by pixel hold only a few rows at a time.
     if (first == acting.end()) return {.parts = {block}};
     auto const end = std::find_if(acting.rbegin(), acting.rend(), neighbours).base();
-    bool const channelForm = std::all_of(
-        first, end, [&](std::size_t a) { return steps[a].operation->WorksByChannel(); });
+    // Alpha weighs the colours: an image with it is held whole, and so is
+    // one whose blend reads every channel of a pixel at once (the gray
+    // toned by inks, one channel already).
+    bool const channelForm = !layout.hasAlpha && look.working->BlendsByChannel() &&
+                             std::all_of(first, end, [&](std::size_t a) {
+                                 return steps[a].operation->WorksByChannel();
+                             });
     bool const onlyBlurs = std::all_of(
         first, end, [&](std::size_t a) { return neighbours(a) && !steps[a].operation->Resizes(); });
     bool const blurs = std::any_of(
         first, end, [&](std::size_t a) { return neighbours(a) && !steps[a].operation->Resizes(); });
-    bool const resizes = std::any_of(
-        first, end, [&](std::size_t a) { return neighbours(a) && steps[a].operation->Resizes(); });
-    std::size_t const channels =
-        static_cast<std::size_t>(std::max(1, params.input->organization.totalChannels));
+    std::size_t const channels = static_cast<std::size_t>(std::max(1, layout.totalChannels));
     // The block's alpha is never blended from a working image: it is held
     // with the colours.
     bool const tailChannelForm =
-        !params.input->organization.hasAlpha && std::all_of(end, acting.end(), [&](std::size_t a) {
+        !layout.hasAlpha && std::all_of(end, acting.end(), [&](std::size_t a) {
             return steps[a].operation->WorksByChannel();
         });
-    // What a part's working images take at most: the working image and,
-    // with a blur, a scratch as large (sharpening's); or, a channel at a
-    // time, the channel, a blur's one-channel scratch and, unless each
-    // channel is finished in turn, the part's pixels.
-    // The resize scales the part's pixels apart before it writes them.
+    // What the steps from the first that reads neighbours to the last hold
+    // beside the image they work on, in images of its channels: as large as
+    // the image, and as large as the part.
+    FilmOperation::Memory memory;
+    std::for_each(first, end, [&](std::size_t a) {
+        FilmOperation::Memory const m = steps[a].operation->WorkingMemory();
+        memory.imageCopies = std::max(memory.imageCopies, m.imageCopies);
+        memory.regionCopies = std::max(memory.regionCopies, m.regionCopies);
+    });
+    // What a part's working images take at most: the working image and what
+    // the steps hold beside it (a blur's scratch as large, sharpening's); or,
+    // a channel at a time, the channel, what the steps hold beside a channel
+    // and, unless each channel is finished in turn, the part's pixels.
     auto const bytes = [&](IntRect const& part, bool byChannel) {
-        IntRect const working = WorkingArea(params, steps, part);
+        IntRect const working = WorkingArea(params, look, part);
         std::size_t const area = static_cast<std::size_t>(working.Width()) *
                                  static_cast<std::size_t>(working.Height()) * sizeof(float);
         std::size_t const pixels = static_cast<std::size_t>(part.Width()) *
                                    static_cast<std::size_t>(part.Height()) * sizeof(float);
-        std::size_t const scratch = blurs ? 1 : 0;
-        std::size_t const scaled = resizes ? (byChannel ? 1 : channels) * pixels : 0;
+        std::size_t const scratch = static_cast<std::size_t>(memory.imageCopies);
+        std::size_t const scaled =
+            static_cast<std::size_t>(memory.regionCopies) * (byChannel ? 1 : channels) * pixels;
         std::size_t const held = byChannel && tailChannelForm ? 0 : channels * pixels;
         return scaled + (byChannel ? (1 + scratch) * area + held : (1 + scratch) * channels * area);
     };
@@ -181,12 +150,11 @@ auto ColorFilmMainRenderStageTask<T>::PlanBlock(RenderParameters<T> const& param
 }
 
 template <class T>
-void ColorFilmMainRenderStageTask<T>::ProcessBlock(ColorFilmLook const& look) {
+void ColorFilmMainRenderStageTask<T>::ProcessBlock(FilmLook<T> const& look) {
     if (!this->tileImage) return;
     RenderParameters<T> params = *this->parameters;
     params.threads = threads;
     params.abortTester->TestThrow();
-    ColorFilmProgressShares const shares(*params.parameters);
     NoProgress none;
     ProgressUpdateSink* const sink = this->progress ? this->progress.get() : &none;
     IntRect const& layer = params.scaledLayerRect;
@@ -197,7 +165,7 @@ void ColorFilmMainRenderStageTask<T>::ProcessBlock(ColorFilmLook const& look) {
                        static_cast<std::size_t>(kWorkingBytesPerLayerPixel *
                                                 static_cast<double>(layer.Width()) *
                                                 static_cast<double>(layer.Height())));
-    BlockPlan const plan = PlanBlock(params, look.steps, this->tileImage->Bounds(), most);
+    BlockPlan const plan = PlanBlock(params, look, this->tileImage->Bounds(), most);
     if (params.outputOverSource && plan.readsNeighbours) {
         throw std::logic_error("A look that reads neighbours was to render over its photo.");
     }
@@ -205,10 +173,10 @@ void ColorFilmMainRenderStageTask<T>::ProcessBlock(ColorFilmLook const& look) {
     for (std::size_t i = 0; i < count; ++i) {
         // Each part has its turn of the task's progress, its shares within it
         // in their order, so that the progress only grows.
-        ShareBounds const bounds = [&](Share share) {
+        ShareBounds const bounds = [&](ProgressSpan const& span) {
             double const n = static_cast<double>(count);
             double const base = static_cast<double>(i);
-            return std::pair((base + shares.From(share)) / n, (base + shares.To(share)) / n);
+            return std::pair((base + span.from) / n, (base + span.to) / n);
         };
         Image<T> tile(*this->tileImage, plan.parts[i]);
         ProcessPart(look, params, bounds, sink, tile, plan);
@@ -216,52 +184,51 @@ void ColorFilmMainRenderStageTask<T>::ProcessBlock(ColorFilmLook const& look) {
 }
 
 template <class T>
-void ColorFilmMainRenderStageTask<T>::ProcessPart(ColorFilmLook const& look,
+void ColorFilmMainRenderStageTask<T>::ProcessPart(FilmLook<T> const& look,
                                                   RenderParameters<T> const& params,
                                                   ShareBounds const& bounds,
                                                   ProgressUpdateSink* sink, Image<T>& tile,
                                                   BlockPlan const& plan) {
-    std::vector<Step> const& steps = look.steps;
+    std::vector<FilmStep> const& steps = look.steps;
     AbortTester const& abort = *params.abortTester;
     Image<T> const& input = *params.input;
     IntRect const& block = tile.Bounds();
+    PixelOrganization const layout = look.working->Layout(tile.organization);
 
     NoProgress none;
-    StepRange const range = [&](Share share) {
-        auto const [from, to] = bounds(share);
+    StepRange const range = [&](ProgressSpan const& span) {
+        auto const [from, to] = bounds(span);
         return ProgressRange(sink, from, to);
     };
-    StepRange const silent = [&](Share) { return ProgressRange(&none, 0.0, 1.0); };
-    IntRect workingRect = WorkingArea(params, steps, block);
+    StepRange const silent = [&](ProgressSpan const&) { return ProgressRange(&none, 0.0, 1.0); };
+    OperationRun const silentRun = OneCall(abort, none);
+    IntRect workingRect = WorkingArea(params, look, block);
     // The steps' shares are reported when the block has working pixels.
     bool const reporting = !workingRect.IsEmpty();
     std::size_t reported = 0;
     auto const reportUpTo = [&](std::size_t end) {
         for (; reporting && reported < end; ++reported) {
-            if (steps[reported].share) range(*steps[reported].share).Update(1.0);
+            if (steps[reported].operation->ReadsNeighbours()) continue;
+            for (ProgressSpan const& part : steps[reported].parts) range(part).Update(1.0);
         }
     };
 
-    std::vector<std::size_t> const acting = ActingSteps(steps);
+    std::vector<std::size_t> const acting = ActingSteps(look, layout);
     auto const readsNeighbours = [&](std::size_t a) {
         return steps[acting[a]].operation->ReadsNeighbours();
     };
     // One application of a step, its parts reporting into `ranges`.
     auto const apply = [&](std::size_t a, StepRange const& ranges, Image<float>& image) {
-        Step const& step = steps[acting[a]];
+        FilmStep const& step = steps[acting[a]];
         step.operation->Apply(
             image, {abort, [&](int part) { return ranges(step.parts[part]); }, threads, block});
     };
     // Past the last step that reads neighbours, only the block's pixels serve.
     std::size_t blockOnly = acting.size();
     while (blockOnly > 0 && !readsNeighbours(blockOnly - 1)) --blockOnly;
-    float const k = FilmWorkingImage::OutputIntensity(params);
     if (blockOnly == 0) {
         workingRect.Intersect(block);
-        // Unchanged 8-bit samples come back from the working image as they were.
-        if (acting.empty() && std::is_same_v<T, unsigned char> && std::isfinite(k)) {
-            workingRect = IntRect();
-        }
+        if (acting.empty() && look.working->ReturnsUnchanged()) workingRect = IntRect();
     }
     auto const run = [&](std::size_t from, std::size_t to, Image<float>& part) {
         for (std::size_t a = from; a < to; ++a) apply(a, silent, part);
@@ -271,7 +238,7 @@ void ColorFilmMainRenderStageTask<T>::ProcessPart(ColorFilmLook const& look,
     // The working pixels of rows from the input, through the steps before
     // the first that reads neighbours.
     auto const prepare = [&](Image<float>& rows) {
-        FilmWorkingImage::Fill(input, rows);
+        look.working->Fill(input, rows, silentRun);
         run(0, firstNeighbour, rows);
     };
 
@@ -284,13 +251,11 @@ void ColorFilmMainRenderStageTask<T>::ProcessPart(ColorFilmLook const& look,
     };
     // The same in a buffer of every channel that serves the whole band.
     auto const eachGroup = [&](IntRect const& band, auto const& work) {
-        Image<float> buffer(
-            tile.organization,
-            IntRect(band.left, band.top, band.right, std::min(band.bottom, band.top + kGroupRows)));
+        Image<float> buffer(layout, IntRect(band.left, band.top, band.right,
+                                            std::min(band.bottom, band.top + kGroupRows)));
         eachGroupOf(band, [&](IntRect const& group) {
-            Image<float> rows(tile.organization,
-                              ZkImageBuffer(buffer.Data(), buffer.buffer.rowBytes, group,
-                                            sizeof(float), tile.organization.totalChannels));
+            Image<float> rows(layout, ZkImageBuffer(buffer.Data(), buffer.buffer.rowBytes, group,
+                                                    sizeof(float), layout.totalChannels));
             work(rows);
         });
     };
@@ -330,14 +295,14 @@ void ColorFilmMainRenderStageTask<T>::ProcessPart(ColorFilmLook const& look,
                     eachGroupOf(area, [&](IntRect const& group) {
                         Image<float> rows(*working, group);
                         run(blockOnly, acting.size(), rows);
-                        FilmWorkingImage::BlendIntoTile(rows, part, k);
+                        look.working->Blend(rows, part, silentRun);
                     });
                     return;
                 }
                 eachGroup(area, [&](Image<float>& rows) {
                     prepare(rows);
                     run(firstNeighbour, acting.size(), rows);
-                    FilmWorkingImage::BlendIntoTile(rows, part, k);
+                    look.working->Blend(rows, part, silentRun);
                 });
             });
         });
@@ -350,7 +315,7 @@ void ColorFilmMainRenderStageTask<T>::ProcessPart(ColorFilmLook const& look,
     if (blockOnly == 0 || workingRect.IsEmpty()) {
         finishBlock(nullptr);
     } else if (!byChannel) {
-        Image<float> working(tile.organization, workingRect);
+        Image<float> working(layout, workingRect);
         // Each run of steps that work pixel by pixel is one pass, the first
         // filling the working image.
         std::size_t from = 0;
@@ -373,7 +338,6 @@ void ColorFilmMainRenderStageTask<T>::ProcessPart(ColorFilmLook const& look,
         }
         finishBlock(&working);
     } else {
-        PixelOrganization const& layout = tile.organization;
         int const channels = layout.totalChannels;
         IntRect const blockArea = block.Intersection(workingRect);
         bool const finishedByChannel = plan.finishedByChannel;
@@ -401,13 +365,13 @@ void ColorFilmMainRenderStageTask<T>::ProcessPart(ColorFilmLook const& look,
             // channel has passed them, so that the progress only grows.
             reportUpTo(acting[firstNeighbour]);
             // The channel's part of each neighbouring step's share.
-            StepRange const channelRange = [&](Share share) {
-                auto const [from, to] = bounds(share);
+            StepRange const channelRange = [&](ProgressSpan const& span) {
+                auto const [from, to] = bounds(span);
                 double const width = (to - from) / channels;
                 return ProgressRange(sink, from + width * c, from + width * (c + 1));
             };
             for (std::size_t a = firstNeighbour; a < blockOnly; ++a) {
-                Step const& step = steps[acting[a]];
+                FilmStep const& step = steps[acting[a]];
                 if (!readsNeighbours(a)) {
                     eachFineBand(workingRect, [&](IntRect const& band) {
                         Image<float> rows(plane, band);
@@ -428,7 +392,7 @@ void ColorFilmMainRenderStageTask<T>::ProcessPart(ColorFilmLook const& look,
                                                                  OneCall(abort, none, 1, block));
                     }
                     Image<T> part(tile, band);
-                    FilmWorkingImage::BlendChannelIntoTile(rows, c, part, k);
+                    look.working->BlendChannel(rows, c, part);
                 });
             } else {
                 eachFineBand(blockArea, [&](IntRect const& band) {
@@ -449,26 +413,13 @@ void ColorFilmMainRenderStageTask<T>::ProcessPart(ColorFilmLook const& look,
         }
     }
     reportUpTo(steps.size());
-    if (look.dust) range(ColorFilmProgressShares::kDustAndScratches).Update(1.0);
+    if (look.dust && look.dusted) range(*look.dusted).Update(1.0);
 }
 
 template <class T>
 void ColorFilmMainRenderStageTask<T>::Process() {
-    // A task without a tile has no layout to prepare the look for.
     if (!this->tileImage) return;
-    ProcessBlock(Look());
-}
-
-template <class T>
-IntRect ColorFilmMainRenderStageTask<T>::ResizeSource(RenderParameters<T> const& params,
-                                                      IntRect const& needed) {
-    return ResizeOperation(*params.parameters, params.scaledLayerRect).Source(needed);
-}
-
-template <class T>
-bool ColorFilmMainRenderStageTask<T>::ResizeKeepsSize(RenderParameters<T> const& params) {
-    return ResizeOperation::KeepsSize(params.parameters->template GetParameter<double>("IMrs"_key),
-                                      params.scaledLayerRect);
+    ProcessBlock(LookOf(*this->parameters));
 }
 
 template class ColorFilmMainRenderStageTask<unsigned char>;

@@ -4,15 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "effects/FilmOperation.h"
 #include "framework/RenderStageTask.h"
 #include "imaging/Image.h"
 #include "imaging/Progress.h"
-#include "pipelines/ColorFilmLook.h"
-#include "pipelines/ColorFilmProgressShares.h"
-
-template <class T>
-struct SharedParameters;
+#include "pipelines/FilmLook.h"
 
 // Renders one block for the Color Film look: a float working image over the
 // block plus the stage's margin runs the look's operations in their order,
@@ -27,20 +22,13 @@ struct SharedParameters;
 // channel is blended into the block as it is finished. Without any of those,
 // the block's rows are worked a few at a time in float copies, and a look
 // that changes nothing at all is the block's copy. The operations are made
-// once per render, by the first task that asks.
+// once per render, by the first stage or task that asks.
 template <class T>
 class ColorFilmMainRenderStageTask : public TileRenderStageTask<T> {
 public:
     using TileRenderStageTask<T>::TileRenderStageTask;
 
     void Process() override;
-
-    // The source pixels the look's resize reads for the pixels of `needed`
-    // (empty when it reads none).
-    static IntRect ResizeSource(RenderParameters<T> const& params, IntRect const& needed);
-    // IMrs scales the layer to its own size: the resize only brings every
-    // sample into 0..1, pixel by pixel.
-    static bool ResizeKeepsSize(RenderParameters<T> const& params);
 
     // The threads the task's steps may use.
     int threads = 1;
@@ -50,10 +38,8 @@ public:
     std::size_t workingBytesAtMost = 0;
 
 protected:
-    using Share = ColorFilmProgressShares::Share;
-    using Step = ColorFilmLook::Step;
-    // The progress range of one share within the task's own progress.
-    using StepRange = std::function<ProgressRange(Share)>;
+    // The progress range of one span within the task's own progress.
+    using StepRange = std::function<ProgressRange(ProgressSpan const&)>;
 
     // The frame every film look shares: the block copied from the input, a
     // float working image over block and margin worked on by the look's
@@ -62,7 +48,7 @@ protected:
     // the block.
     // A block whose working images would take too much memory is worked in
     // parts, one after the other.
-    void ProcessBlock(ColorFilmLook const& look);
+    void ProcessBlock(FilmLook<T> const& look);
     // The bytes of working images a part may take unless told otherwise:
     // this many per pixel of the layer, and never fewer than the floor, so
     // that small photos are not cut. With an 8-bit photo, its result and the
@@ -89,31 +75,21 @@ protected:
         // of the block is held.
         bool finishedByChannel = false;
     };
-    static BlockPlan PlanBlock(RenderParameters<T> const& params, std::vector<Step> const& steps,
+    static BlockPlan PlanBlock(RenderParameters<T> const& params, FilmLook<T> const& look,
                                IntRect const& block, std::size_t most);
     // The working image's area for the pixels of `block`.
-    static IntRect WorkingArea(RenderParameters<T> const& params, std::vector<Step> const& steps,
+    static IntRect WorkingArea(RenderParameters<T> const& params, FilmLook<T> const& look,
                                IntRect const& block);
-    // Where each share of the task's progress lies for one part of its block.
-    using ShareBounds = std::function<std::pair<double, double>(Share)>;
+    // Where each span of the task's progress lies for one part of its block.
+    using ShareBounds = std::function<std::pair<double, double>(ProgressSpan const&)>;
     // ProcessBlock's work on one part, `tile` its pixels.
-    void ProcessPart(ColorFilmLook const& look, RenderParameters<T> const& params,
+    void ProcessPart(FilmLook<T> const& look, RenderParameters<T> const& params,
                      ShareBounds const& bounds, ProgressUpdateSink* sink, Image<T>& tile,
                      BlockPlan const& plan);
-    // The indexes of the steps that change anything, in their order.
-    static std::vector<std::size_t> ActingSteps(std::vector<Step> const& steps);
-
-    // This render's look, made by the first task that asks.
-    ColorFilmLook const& Look();
-    // The look of the render's parameters and picture layers.
-    virtual ColorFilmLook MakeLook();
-
-    // The render's state: its picture-layer lists (filled by the setup stage
-    // for this block) and its look.
-    SharedParameters<T>& State() const;
-    // What the render's operations are prepared for: its rectangles and the
-    // tile's pixel layout.
-    OperationFrame Frame() const;
+    // The indexes of the steps that change anything in working images of
+    // this layout, in their order.
+    static std::vector<std::size_t> ActingSteps(FilmLook<T> const& look,
+                                                PixelOrganization const& layout);
 };
 
 extern template class ColorFilmMainRenderStageTask<unsigned char>;

@@ -28,7 +28,7 @@ EffectRender<unsigned char> Grain(IntRect const& layer, double downscale = 1.0) 
 
 // The grain of r's parameters, prepared as a render prepares it, on image.
 void ApplyGrain(EffectRender<unsigned char>& r, ProgressRange& range, Image<float>& image) {
-    ColorGrainOperation const grain(r.parameters, OperationFrame::Of(*r.get(), image.organization));
+    ColorGrainOperation const grain(r.parameters, OperationFrame::Of(*r.get()));
     grain.Apply(image, OneRun(r.tester, range));
 }
 

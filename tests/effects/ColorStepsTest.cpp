@@ -197,7 +197,7 @@ class FilmStripStep : public testing::TestWithParam<StepCase> {};
 TEST_P(FilmStripStep, RecordsAndCombinesTheStrips) {
     StepCase const& c = GetParam();
     StepFixture f(c.keys, c.in);
-    f.Apply(FilmStripOperation(f.parameters, f.image.organization));
+    f.Apply(FilmStripOperation(f.parameters));
     f.ExpectPixels(c.out, c.tolerance);
     if (c.tolerance == 0)
         EXPECT_TRUE(f.sink.reports.empty());

@@ -50,12 +50,12 @@ struct GrayFixture {
     // The gray of input's pixels in work.
     template <class T>
     void ToGray(Image<T> const& input, Image<float>& work) {
-        GrayConversionOperation<T>(keys, input.organization).Apply(input, work, Run());
+        GrayConversionOperation<T>(keys).Apply(input, work, Run());
     }
     // work toned into tile at intensity k.
     template <class T>
     void Tone(Image<float> const& work, Image<T>& tile, float k) {
-        InkToningOperation<T>(keys, tile.organization, k).Apply(work, tile, Run());
+        InkToningOperation<T>(keys, k).Apply(work, tile, Run());
     }
 };
 
@@ -187,7 +187,7 @@ TEST_P(ApplyGrain, MovesEachGrayByItsToneBandsStrength) {
     f.keys.SetParameter("CGhi"_key, c.highlight);
     f.keys.SetParameter("CGgo"_key, c.roughness);
     Image<float> work = GrayWork(rect, c.gray);
-    GrayGrainOperation(f.keys, OperationFrame::Of(record, work.organization)).Apply(work, f.Run());
+    GrayGrainOperation(f.keys, OperationFrame::Of(record)).Apply(work, f.Run());
 
     FBMField<float> const field({3.0f, 3.0f}, 1.0f, 77, 1.0f, false, {0, 0}, true, 0.5f, 5);
     int moved = 0;
@@ -223,7 +223,7 @@ TEST(ApplyGrain, WithoutStrengthNothingChanges) {
     RenderParameters<float> record;
     record.documentRect = record.scaledLayerRect = IntRect(0, 0, 8, 8);
     Image<float> work = GrayWork(IntRect(0, 0, 8, 8), 0.5f);
-    GrayGrainOperation(f.keys, OperationFrame::Of(record, work.organization)).Apply(work, f.Run());
+    GrayGrainOperation(f.keys, OperationFrame::Of(record)).Apply(work, f.Run());
     EXPECT_EQ(imaging_test::Samples(work), std::vector<float>(64, 0.5f));
     EXPECT_TRUE(f.sink.reports.empty());
 }

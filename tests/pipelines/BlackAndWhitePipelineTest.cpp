@@ -6,7 +6,7 @@
 #include "framework/ParameterKey.h"
 #include "pipelines/BlackAndWhiteMainRenderStage.h"
 #include "pipelines/BlackAndWhiteRenderPipeline.h"
-#include "pipelines/ColorFilmInputMargin.h"
+#include "pipelines/LookBuilders.h"
 
 namespace {
 
@@ -19,9 +19,13 @@ TEST(BlackAndWhiteStage, AsksForTheColorFilmMarginWithTwoInPlaceOfFourteen) {
     keys.SetParameter("CFsr"_key, 25.0);
     keys.SetParameter("IRhg"_key, 20.0);
     keys.SetParameter("CFbr"_key, 5.0);
-    BlackAndWhiteMainRenderStage<unsigned char> stage(nullptr);
+    BlackAndWhiteRenderPipeline<unsigned char> pipeline(nullptr);
+    RenderStage<unsigned char>& stage = *pipeline.stages[0];
     IntRect const block(100, 200, 600, 900);
+    // Each render makes its look anew.
     auto margin = [&] {
+        RenderContext context(pipeline.NewState(nullptr));
+        params.context = &context;
         Vector2<int> size(4000, 3000);
         IntRect input(0, 0, 0, 0);
         stage.InputAreaDesired(block, block, &params, size, input);
@@ -35,9 +39,8 @@ TEST(BlackAndWhiteStage, AsksForTheColorFilmMarginWithTwoInPlaceOfFourteen) {
         keys.SetParameter(key, value);
         for (double downscale : {1.0, 4.0}) {
             params.downscale = downscale;
-            EXPECT_EQ(margin(), ColorFilmInputMargin::Margin(keys, params.documentRect,
-                                                             params.scaledLayerRect, downscale) -
-                                    12);
+            SharedParameters<unsigned char> lists(ColorFilmLook<unsigned char>);
+            EXPECT_EQ(margin(), ColorFilmLook(params, lists).Reach() - 12);
         }
     }
     params.scaledLayerRect = IntRect(0, 0, 40, 30);  // all of a small layer is in reach

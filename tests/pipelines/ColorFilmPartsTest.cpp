@@ -37,13 +37,6 @@ void PrintTo(PartsCase const& c, std::ostream* os) {
     *os << c.label;
 }
 
-template <class T>
-class PlannedTask : public SteppedTask<T> {
-public:
-    using SteppedTask<T>::SteppedTask;
-    using SteppedTask<T>::PlanBlock;
-};
-
 struct Rendered {
     std::vector<double> samples;
     std::vector<double> progress;
@@ -65,7 +58,7 @@ protected:
     template <class T>
     Rendered Render(RenderParameters<T>& params, std::size_t most, int threads = 3) {
         params.output = std::make_shared<Image<T>>(imaging_test::Rgb(), block);
-        PlannedTask<T> task(nullptr, &params);
+        SteppedTask<T> task(nullptr, &params);
         task.threads = threads;
         task.workingBytesAtMost = most;
         task.tileImage = std::make_shared<Image<T>>(*params.output, block);
@@ -91,12 +84,9 @@ protected:
         Rendered const whole = Render(params, 0);
         Rendered const parts = Render(params, 1);
 
-        PlannedTask<T> task(nullptr, &params);
-        task.tileImage = std::make_shared<Image<T>>(imaging_test::Rgb(), block);
-        std::vector<typename PlannedTask<T>::Step> steps;
+        SteppedTask<T> task(nullptr, &params);
         MultipleLayers layers;
-        for (auto const& [name, step] : task.Steps(layers)) steps.push_back(step);
-        auto const plan = PlannedTask<T>::PlanBlock(params, steps, block, 1);
+        auto const plan = SteppedTask<T>::PlanBlock(params, task.Look(layers), block, 1);
         EXPECT_GE(plan.parts.size(), 4u) << c.label;
         EXPECT_EQ(plan.channelsToSaveMemory, c.channelsToSaveMemory) << c.label;
         EXPECT_EQ(plan.finishedByChannel, c.finishedByChannel) << c.label;

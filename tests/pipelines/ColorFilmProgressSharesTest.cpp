@@ -4,12 +4,23 @@
 #include <vector>
 
 #include "framework/ParameterKey.h"
-#include "pipelines/ColorFilmProgressShares.h"
+#include "pipelines/LookBuilders.h"
 
 // A Color Film task's progress is cut into eight shares, one per effect, each
 // as wide as its weight: blur, sharpening and dust and scratches weigh
-// nothing when they are off.
+// nothing when they are off. A Velmo look keeps the shares of the effects
+// its gates leave out.
 namespace {
+
+// Where the look's steps, then its dust and scratches, report, in order.
+std::vector<ProgressSpan> Spans(FilmLook<unsigned char> const& look) {
+    std::vector<ProgressSpan> spans;
+    for (FilmStep const& step : look.steps) {
+        spans.insert(spans.end(), step.parts.begin(), step.parts.end());
+    }
+    if (look.dusted) spans.push_back(*look.dusted);
+    return spans;
+}
 
 struct ShareCase {
     char const* label;
@@ -33,13 +44,26 @@ TEST_P(ProgressShares, DivideTheTaskByTheEffectsThatRun) {
     p.SetParameter("CFsa"_key, c.sharpen);
     p.SetParameter("DSst"_key, c.dust);
     p.SetParameter("DSss"_key, c.scratches);
-    ColorFilmProgressShares const shares(p);
-    for (int i = 0; i < ColorFilmProgressShares::kShareCount; ++i) {
-        auto const share = static_cast<ColorFilmProgressShares::Share>(i);
-        EXPECT_NEAR(shares.From(share), c.bounds[i], 1e-12) << i;
-        EXPECT_NEAR(shares.To(share), c.bounds[i + 1], 1e-12) << i;
+    RenderParameters<unsigned char> record;
+    record.parameters = &p;
+    SharedParameters<unsigned char> lists(ColorFilmLook<unsigned char>);
+    std::vector<ProgressSpan> const spans = Spans(ColorFilmLook(record, lists));
+    ASSERT_EQ(spans.size(), 8u);
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        EXPECT_NEAR(spans[i].from, c.bounds[i], 1e-12) << i;
+        EXPECT_NEAR(spans[i].to, c.bounds[i + 1], 1e-12) << i;
     }
-    EXPECT_EQ(shares.To(ColorFilmProgressShares::kDustAndScratches), 1.0);
+    EXPECT_EQ(spans.back().to, 1.0);
+
+    // With only the Film gate open, its film strip, tone and colour filter
+    // keep their shares; the others are left unreported.
+    p.SetParameter("CBfi"_key, true);
+    std::vector<ProgressSpan> const velmo = Spans(VelmoLook(record, lists));
+    ASSERT_EQ(velmo.size(), 3u);
+    for (std::size_t i = 0; i < velmo.size(); ++i) {
+        EXPECT_EQ(velmo[i].from, spans[i + 1].from) << i;
+        EXPECT_EQ(velmo[i].to, spans[i + 1].to) << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,6 +3,7 @@
 #include "framework/ParameterKey.h"
 #include "imaging/ImageTestSupport.h"
 #include "pipelines/FilmWorkingImage.h"
+#include "pipelines/LookBuilders.h"
 
 // The working image of a film task: filled from the block on the 0..1 scale
 // and blended back at the output intensity.
@@ -66,11 +67,11 @@ TEST(OutputIntensity, IsIntnPercentUnlessTheResultGoesToANewLayer) {
     FilterParameters p;
     RenderParameters<unsigned char> params;
     params.parameters = &p;
-    EXPECT_EQ(FilmWorkingImage::OutputIntensity(params), 0.0f);  // missing key
+    EXPECT_EQ(OutputIntensity(params), 0.0f);  // missing key
     p.SetParameter("Intn"_key, 50);
-    EXPECT_FLOAT_EQ(FilmWorkingImage::OutputIntensity(params), 0.5f);
+    EXPECT_FLOAT_EQ(OutputIntensity(params), 0.5f);
     params.applyingInNewLayer = true;
-    EXPECT_EQ(FilmWorkingImage::OutputIntensity(params), 1.0f);
+    EXPECT_EQ(OutputIntensity(params), 1.0f);
 }
 
 }  // namespace

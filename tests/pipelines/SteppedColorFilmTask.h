@@ -10,6 +10,7 @@
 #include "effects/MultipleLayers.h"
 #include "framework/ParameterKey.h"
 #include "imaging/ImageTestSupport.h"
+#include "pipelines/ColorFilmLook.h"
 #include "pipelines/ColorFilmMainRenderStageTask.h"
 
 // A Color Film task whose steps a test picks, and the look that changes nothing.
@@ -29,15 +30,18 @@ public:
     void ApplyChannel(Image<float>& plane, OperationRun const& run) const override {
         operation->ApplyChannel(plane, run);
     }
-    bool Acts() const override { return everyStep || operation->Acts(); }
+    bool Acts(PixelOrganization const& layout) const override {
+        return everyStep || operation->Acts(layout);
+    }
     bool ReadsNeighbours() const override { return operation->ReadsNeighbours(); }
+    IntRect Reads(IntRect const& region) const override { return operation->Reads(region); }
     int Reach() const override { return operation->Reach(); }
+    Memory WorkingMemory() const override { return operation->WorkingMemory(); }
     Clamps Clamping() const override {
         return everyStep ? Clamps::kNothing : operation->Clamping();
     }
     bool WorksByChannel() const override { return !wholeImage && operation->WorksByChannel(); }
     bool Resizes() const override { return operation->Resizes(); }
-    IntRect Source(IntRect const& region) const override { return operation->Source(region); }
 
 private:
     std::shared_ptr<FilmOperation const> operation;
@@ -45,41 +49,38 @@ private:
     bool wholeImage;
 };
 
-// The steps of a Velmo look with every gate open, by name.
+// A Color Film task over the record's render whose look a test picks.
 template <class T>
 class SteppedTask : public ColorFilmMainRenderStageTask<T> {
 public:
     using Base = ColorFilmMainRenderStageTask<T>;
     using Base::Base;
-    using Step = typename Base::Step;
+    using Base::PlanBlock;
 
-    std::vector<std::pair<std::string, Step>> Steps(MultipleLayers const& layers) const {
-        FilterParameters const& p = *this->parameters->parameters;
-        OperationFrame const frame = this->Frame();
-        return {{"layers", ColorFilmLook::Layers(layers, frame)},
-                {"vignette", ColorFilmLook::Vignette(p, frame)},
-                {"film strip", ColorFilmLook::FilmStrip(p, frame)},
-                {"tone", ColorFilmLook::Tone(p)},
-                {"colour filter", ColorFilmLook::ColorFilter(p)},
-                {"blur", ColorFilmLook::BlurAndSharpen(p, frame)},
-                {"clamp", ColorFilmLook::Clamp(frame)},
-                {"grain", ColorFilmLook::Grain(p, frame)},
-                {"resize", ColorFilmLook::Resize(p, frame)}};
+    // The steps of a Velmo look with every gate open, by name; `layers`
+    // draws in place of the render's.
+    std::vector<std::pair<std::string, FilmStep>> Steps(MultipleLayers const& layers) const {
+        ColorFilmSteps const make(*this->parameters->parameters,
+                                  OperationFrame::Of(*this->parameters));
+        return {{"layers", make.Layers(layers)},
+                {"vignette", make.Vignette()},
+                {"film strip", make.FilmStrip()},
+                {"tone", make.Tone(*this->parameters->parameters)},
+                {"colour filter", make.ColorFilter()},
+                {"blur", make.BlurAndSharpen()},
+                {"clamp", make.Clamp()},
+                {"grain", make.Grain()},
+                {"resize", make.Resize()}};
     }
 
-    std::set<std::string> Acting(MultipleLayers const& layers) const {
-        auto const named = Steps(layers);
-        std::vector<Step> steps;
-        for (auto const& [name, step] : named) steps.push_back(step);
-        std::set<std::string> acting;
-        for (std::size_t i : Base::ActingSteps(steps)) acting.insert(named[i].first);
-        return acting;
-    }
-
-    // The block rendered with the steps as made, or with every step run;
-    // wholeImage holds every channel of the working image at once.
-    void Render(MultipleLayers const& layers, bool everyStep, bool wholeImage = false) {
-        ColorFilmLook look;
+    // The render's Color Film look with those steps as made, or with every
+    // step run; wholeImage holds every channel of the working image at once.
+    FilmLook<T> Look(MultipleLayers const& layers, bool everyStep = false,
+                     bool wholeImage = false) const {
+        SharedParameters<T> lists(ColorFilmLook<T>);
+        FilmLook<T> look = ColorFilmLook(*this->parameters, lists);
+        look.layerLists.clear();
+        look.steps.clear();
         for (auto& [name, step] : Steps(layers)) {
             if (everyStep || wholeImage) {
                 step.operation =
@@ -87,8 +88,23 @@ public:
             }
             look.steps.push_back(step);
         }
-        look.dust.emplace(*this->parameters->parameters, this->Frame());
-        this->ProcessBlock(look);
+        return look;
+    }
+
+    std::set<std::string> Acting(MultipleLayers const& layers) const {
+        auto const named = Steps(layers);
+        FilmLook<T> const look = Look(layers);
+        std::set<std::string> acting;
+        for (std::size_t i : Base::ActingSteps(look, this->tileImage->organization)) {
+            acting.insert(named[i].first);
+        }
+        return acting;
+    }
+
+    // The block rendered with the steps as made, or with every step run;
+    // wholeImage holds every channel of the working image at once.
+    void Render(MultipleLayers const& layers, bool everyStep, bool wholeImage = false) {
+        this->ProcessBlock(Look(layers, everyStep, wholeImage));
     }
 };
 
