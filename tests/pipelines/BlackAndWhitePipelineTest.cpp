@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "framework/ParameterKey.h"
-#include "pipelines/BlackAndWhiteMainRenderStage.h"
 #include "pipelines/BlackAndWhiteRenderPipeline.h"
+#include "pipelines/FilmMainRenderStage.h"
 #include "pipelines/LookBuilders.h"
 
 namespace {
@@ -50,8 +50,7 @@ TEST(BlackAndWhiteStage, AsksForTheColorFilmMarginWithTwoInPlaceOfFourteen) {
 TEST(BlackAndWhitePipeline, OneStageAndBlocksFrom1500Pixels) {
     BlackAndWhiteRenderPipeline<float> pipeline(nullptr);
     ASSERT_EQ(pipeline.stages.size(), 1u);
-    EXPECT_NE(dynamic_cast<BlackAndWhiteMainRenderStage<float>*>(pipeline.stages[0].get()),
-              nullptr);
+    EXPECT_NE(dynamic_cast<FilmMainRenderStage<float>*>(pipeline.stages[0].get()), nullptr);
     // The preference at its default: blocks of 2500.
     std::vector<IntRect> const blocks =
         pipeline.DivideIntoBlocks(IntRect(0, 0, 6000, 100), RenderContext());

@@ -5,7 +5,7 @@
 #include "effects/MultipleLayers.h"
 #include "framework/ParameterKey.h"
 #include "imaging/ImageTestSupport.h"
-#include "pipelines/SteppedColorFilmTask.h"
+#include "pipelines/SteppedLook.h"
 
 // A block whose only steps that read neighbours blur each channel apart is
 // worked out one channel at a time, and comes out exactly as it does with
@@ -18,7 +18,7 @@ using imaging_test::Samples;
 using pipelines_test::LayerRecord;
 using pipelines_test::NeutralLook;
 using pipelines_test::RenderedBlock;
-using pipelines_test::SteppedTask;
+using pipelines_test::SteppedLook;
 
 struct ChannelCase {
     char const* label;
@@ -61,7 +61,7 @@ protected:
         params.input = std::make_shared<Image<T>>(PatternImage<T>(imaging_test::Rgb(), layer));
         IntRect const block(100, 70, 140, 110);
         // The working image ends inside the layer on the left and the right.
-        ASSERT_LT(SteppedTask<T>(nullptr, &params).Look(layers).Reach(), 100);
+        ASSERT_LT(SteppedLook(params, layers).Reach(), 100);
 
         auto const byChannel = RenderedBlock(params, layers, imaging_test::Rgb(), block, false);
         EXPECT_EQ(byChannel, RenderedBlock(params, layers, imaging_test::Rgb(), block, false, true))
@@ -73,8 +73,7 @@ protected:
         auto heldByChannel = [&](PixelOrganization const& layout) {
             RenderParameters<T> record = params;
             record.input = std::make_shared<Image<T>>(PatternImage<T>(layout, layer));
-            SteppedTask<T> task(nullptr, &record);
-            return SteppedTask<T>::PlanBlock(record, task.Look(layers), block, std::size_t{1} << 40)
+            return PlanBlock(SteppedLook(record, layers), record, block, std::size_t{1} << 40)
                 .byChannel;
         };
         EXPECT_EQ(heldByChannel(imaging_test::Rgb()), c.sharpen == 0.0) << c.label;

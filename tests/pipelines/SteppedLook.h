@@ -10,10 +10,11 @@
 #include "effects/MultipleLayers.h"
 #include "framework/ParameterKey.h"
 #include "imaging/ImageTestSupport.h"
+#include "pipelines/BlockPlan.h"
 #include "pipelines/ColorFilmLook.h"
-#include "pipelines/ColorFilmMainRenderStageTask.h"
+#include "pipelines/LookDriver.h"
 
-// A Color Film task whose steps a test picks, and the look that changes nothing.
+// A Color Film look whose steps a test picks, and the look that changes nothing.
 namespace pipelines_test {
 
 // An operation applied as another declares itself, save that with
@@ -49,64 +50,64 @@ private:
     bool wholeImage;
 };
 
-// A Color Film task over the record's render whose look a test picks.
+// The steps of a Velmo look with every gate open, by name, for the record's
+// render; `layers` draws in place of the render's.
 template <class T>
-class SteppedTask : public ColorFilmMainRenderStageTask<T> {
-public:
-    using Base = ColorFilmMainRenderStageTask<T>;
-    using Base::Base;
-    using Base::PlanBlock;
+std::vector<std::pair<std::string, FilmStep>> VelmoSteps(RenderParameters<T> const& record,
+                                                         MultipleLayers const& layers) {
+    ColorFilmSteps const make(*record.parameters, OperationFrame::Of(record));
+    return {{"layers", make.Layers(layers)},
+            {"vignette", make.Vignette()},
+            {"film strip", make.FilmStrip()},
+            {"tone", make.Tone(*record.parameters)},
+            {"colour filter", make.ColorFilter()},
+            {"blur", make.BlurAndSharpen()},
+            {"clamp", make.Clamp()},
+            {"grain", make.Grain()},
+            {"resize", make.Resize()}};
+}
 
-    // The steps of a Velmo look with every gate open, by name; `layers`
-    // draws in place of the render's.
-    std::vector<std::pair<std::string, FilmStep>> Steps(MultipleLayers const& layers) const {
-        ColorFilmSteps const make(*this->parameters->parameters,
-                                  OperationFrame::Of(*this->parameters));
-        return {{"layers", make.Layers(layers)},
-                {"vignette", make.Vignette()},
-                {"film strip", make.FilmStrip()},
-                {"tone", make.Tone(*this->parameters->parameters)},
-                {"colour filter", make.ColorFilter()},
-                {"blur", make.BlurAndSharpen()},
-                {"clamp", make.Clamp()},
-                {"grain", make.Grain()},
-                {"resize", make.Resize()}};
-    }
-
-    // The render's Color Film look with those steps as made, or with every
-    // step run; wholeImage holds every channel of the working image at once.
-    FilmLook<T> Look(MultipleLayers const& layers, bool everyStep = false,
-                     bool wholeImage = false) const {
-        SharedParameters<T> lists(ColorFilmLook<T>);
-        FilmLook<T> look = ColorFilmLook(*this->parameters, lists);
-        look.layerLists.clear();
-        look.steps.clear();
-        for (auto& [name, step] : Steps(layers)) {
-            if (everyStep || wholeImage) {
-                step.operation =
-                    std::make_shared<Redeclared>(step.operation, everyStep, wholeImage);
-            }
-            look.steps.push_back(step);
+// The render's Color Film look with those steps as made, or with every step
+// run; wholeImage holds every channel of the working image at once.
+template <class T>
+FilmLook<T> SteppedLook(RenderParameters<T> const& record, MultipleLayers const& layers,
+                        bool everyStep = false, bool wholeImage = false) {
+    SharedParameters<T> lists(ColorFilmLook<T>);
+    FilmLook<T> look = ColorFilmLook(record, lists);
+    look.layerLists.clear();
+    look.steps.clear();
+    for (auto& [name, step] : VelmoSteps(record, layers)) {
+        if (everyStep || wholeImage) {
+            step.operation = std::make_shared<Redeclared>(step.operation, everyStep, wholeImage);
         }
-        return look;
+        look.steps.push_back(step);
     }
+    return look;
+}
 
-    std::set<std::string> Acting(MultipleLayers const& layers) const {
-        auto const named = Steps(layers);
-        FilmLook<T> const look = Look(layers);
-        std::set<std::string> acting;
-        for (std::size_t i : Base::ActingSteps(look, this->tileImage->organization)) {
-            acting.insert(named[i].first);
-        }
-        return acting;
+// The names of those steps that act on working images of this layout.
+template <class T>
+std::set<std::string> ActingStepNames(RenderParameters<T> const& record,
+                                      MultipleLayers const& layers,
+                                      PixelOrganization const& layout) {
+    auto const named = VelmoSteps(record, layers);
+    std::set<std::string> acting;
+    for (std::size_t i : ActingSteps(SteppedLook(record, layers), layout)) {
+        acting.insert(named[i].first);
     }
+    return acting;
+}
 
-    // The block rendered with the steps as made, or with every step run;
-    // wholeImage holds every channel of the working image at once.
-    void Render(MultipleLayers const& layers, bool everyStep, bool wholeImage = false) {
-        this->ProcessBlock(Look(layers, everyStep, wholeImage));
-    }
-};
+// The block of params.output rendered through the look on `threads`.
+template <class T>
+void RenderBlock(RenderParameters<T> const& params, FilmLook<T> const& look, IntRect const& block,
+                 int threads = 3, std::size_t most = 0, ProgressUpdateSink* sink = nullptr) {
+    RenderParameters<T> record = params;
+    record.threads = threads;
+    Image<T> pixels(*params.output, block);
+    imaging_test::RecordingSink none;
+    DriveLook(look, record, pixels, sink ? *sink : none, most);
+}
 
 // The record of a render of the whole of `layer`, at its full size.
 template <class T>
@@ -122,16 +123,13 @@ RenderParameters<T> LayerRecord(FilterParameters const& parameters, AbortTester 
 }
 
 // The samples of `block` rendered from params' input on three threads into a
-// new output image of that layout (see SteppedTask::Render).
+// new output image of that layout (see SteppedLook).
 template <class T>
 std::vector<T> RenderedBlock(RenderParameters<T>& params, MultipleLayers const& layers,
                              PixelOrganization const& layout, IntRect const& block, bool everyStep,
                              bool wholeImage = false) {
     params.output = std::make_shared<Image<T>>(layout, block);
-    SteppedTask<T> task(nullptr, &params);
-    task.threads = 3;
-    task.tileImage = std::make_shared<Image<T>>(*params.output, block);
-    task.Render(layers, everyStep, wholeImage);
+    RenderBlock(params, SteppedLook(params, layers, everyStep, wholeImage), block);
     return imaging_test::Samples(*params.output);
 }
 
