@@ -161,11 +161,13 @@ void BM_ColorGrain(benchmark::State& state) {
                               {"CGgo"_key, 60}}) {
         setup.parameters.SetParameter(key, value);
     }
+    // Made once per render, as a look makes it.
+    ColorGrainOperation const grain(setup.parameters, OperationFrame::Of(setup.render));
+    OperationRun const run(setup.tester, [&](int) { return ProgressRange(&setup.sink, 0, 1); });
     for (auto _ : state) {
         InSquares(image.Bounds(), Threads(state), [&](IntRect const& square) {
             Image<float> tile(image, square);
-            ProgressRange range(&setup.sink, 0, 1);
-            ColorGrain(&setup.render, range, tile);
+            grain.Apply(tile, run);
         });
     }
     ReportMegapixelsPerSecond(state, image.Bounds());

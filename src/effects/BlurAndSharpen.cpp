@@ -214,18 +214,26 @@ int Reach(FilterParameters const& parameters, IntRect const& document, double do
     return CeilingAtMost(reach, 1 << 30);
 }
 
+int FourWidths(FilterParameters const& parameters, IntRect const& document) {
+    float const sigma = FilmRenderValues::BlurSigma(parameters, document);
+    float rho = 0.0f;
+    if (parameters.GetParameter<double>("CFsa"_key) > 0.0) {
+        rho = static_cast<float>(
+            static_cast<double>(static_cast<float>(document.Width() + document.Height()) * 0.5f) *
+            (parameters.GetParameter<double>("CFsr"_key) * 0.01 * 0.0025));
+    }
+    float eta = 0.0f;
+    if (parameters.GetParameter<int>("IRho"_key) > 0) {
+        eta = static_cast<float>(
+            static_cast<double>(static_cast<float>(document.Width() + document.Height()) * 0.5f) *
+            (parameters.GetParameter<double>("IRhg"_key) * 0.01 * 0.02));
+        if (!(eta >= 1.0f)) eta = 1.0f;
+    }
+    float const sum = eta + (rho + sigma);
+    return CeilingAtMost(std::ceil(4.0f * sum), 1 << 30);
+}
+
 }  // namespace FilmFocus
-
-bool BlurAndSharpenActs(FilterParameters const& parameters) {
-    return FilmRenderValues::BlurStrength(parameters) > 0.0f ||
-           parameters.GetParameter<double>("CFsa"_key) > 0.0 ||
-           parameters.GetParameter<int>("IRho"_key) > 0;
-}
-
-bool BlurAndSharpenWorksByChannel(FilterParameters const& parameters,
-                                  PixelOrganization const& layout) {
-    return !layout.hasAlpha && !(parameters.GetParameter<double>("CFsa"_key) > 0.001);
-}
 
 BlurAndSharpenOperation::BlurAndSharpenOperation(FilterParameters const& parameters,
                                                  OperationFrame const& frame, bool color)
@@ -234,8 +242,8 @@ BlurAndSharpenOperation::BlurAndSharpenOperation(FilterParameters const& paramet
       blurs(FilmRenderValues::BlurStrength(parameters) > 0.0f),
       sharpens(parameters.GetParameter<double>("CFsa"_key) > 0.0),
       sharpensVisibly(parameters.GetParameter<double>("CFsa"_key) > 0.001),
-      byChannel(BlurAndSharpenWorksByChannel(parameters, frame.layout)),
-      reach(FilmFocus::Reach(parameters, frame.documentRect, frame.downscale)) {
+      reach(std::max(FilmFocus::FourWidths(parameters, frame.documentRect),
+                     FilmFocus::Reach(parameters, frame.documentRect, frame.downscale))) {
     IntRect const& document = frame.documentRect;
     double const downscale = frame.downscale;
     focus.glows = glows;
@@ -262,8 +270,13 @@ BlurAndSharpenOperation::BlurAndSharpenOperation(FilterParameters const& paramet
     }
 }
 
+std::array<int, 2> BlurAndSharpenOperation::ProgressWeights(FilterParameters const& parameters) {
+    return {FilmRenderValues::BlurStrength(parameters) > 0.0f,
+            parameters.GetParameter<double>("CFsa"_key) > 0.0};
+}
+
 void BlurAndSharpenOperation::Apply(Image<float>& image, OperationRun const& run) const {
-    if (!Acts()) return;
+    if (!On()) return;
     ProgressRange blurRange = run.progress(0);
     ProgressRange sharpenRange = run.progress(1);
     PixelOrganization const& layout = image.organization;
@@ -301,22 +314,3 @@ void BlurAndSharpenOperation::ApplyChannel(Image<float>& plane, OperationRun con
     Image<float> scratch(PixelOrganization::SingleChannel(), plane.Bounds());
     FocusChannel(focus, run.abort, run.threads, blurRange, Channel{plane, 0, -1}, glows, scratch);
 }
-
-template <class T>
-void BlurAndSharpen(RenderParameters<T>* params, ProgressRange& blurRange,
-                    ProgressRange& sharpenRange, Image<float>& image, bool color) {
-    BlurAndSharpenOperation const focus(*params->parameters,
-                                        OperationFrame::Of(*params, image.organization), color);
-    focus.Apply(image, {*params->abortTester,
-                        [&](int part) {
-                            return ProgressRange(part == 0 ? &blurRange : &sharpenRange, 0.0, 1.0);
-                        },
-                        params->threads});
-}
-
-template void BlurAndSharpen(RenderParameters<unsigned char>*, ProgressRange&, ProgressRange&,
-                             Image<float>&, bool);
-template void BlurAndSharpen(RenderParameters<unsigned short>*, ProgressRange&, ProgressRange&,
-                             Image<float>&, bool);
-template void BlurAndSharpen(RenderParameters<float>*, ProgressRange&, ProgressRange&,
-                             Image<float>&, bool);

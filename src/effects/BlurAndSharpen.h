@@ -1,34 +1,19 @@
 #pragma once
 
+#include <array>
+
 #include "effects/FilmOperation.h"
-#include "framework/RenderParameters.h"
 #include "imaging/Image.h"
 #include "imaging/Progress.h"
 
-// The focus stage of the film looks on a task's float working image: halation
-// (a glow from the brightest parts), the film blur (optionally confined to the
-// frame's edges by a lens falloff) and unsharp sharpening, in that order.
-// Every width comes from the whole render's rectangles, so every task of a
-// render uses the same values. color false is the gray form: halation treats
-// the first channel only and sharpening never works on brightness alone.
-// T is the render's sample type; the image is always float.
-template <class T>
-void BlurAndSharpen(RenderParameters<T>* params, ProgressRange& blurRange,
-                    ProgressRange& sharpenRange, Image<float>& image, bool color);
-
-// Whether BlurAndSharpen changes anything with these parameters: a glow, a
-// blur or sharpening is on.
-bool BlurAndSharpenActs(FilterParameters const& parameters);
-
-// Whether BlurAndSharpen on an image of this layout is its work on each of
-// its channels apart: it does not sharpen (which mixes channels), and there
-// is no alpha to weigh the colours by.
-bool BlurAndSharpenWorksByChannel(FilterParameters const& parameters,
-                                  PixelOrganization const& layout);
-
-// The focus stage of a render, its widths and strengths read once: the
-// operation BlurAndSharpen applies. Its progress has two parts, the glow and
-// blur first, sharpening second.
+// The focus stage of the film looks on a float working image, its widths
+// and strengths read once for a render: halation (a glow from the brightest
+// parts), the film blur (optionally confined to the frame's edges by a lens
+// falloff) and unsharp sharpening, in that order. Every width comes from the
+// whole render's rectangles, so every image of a render is treated alike.
+// color false is the gray form: halation treats the first channel only and
+// sharpening never works on brightness alone. Its progress has two parts,
+// the glow and blur first, sharpening second.
 class BlurAndSharpenOperation : public FilmOperation {
 public:
     BlurAndSharpenOperation(FilterParameters const& parameters, OperationFrame const& frame,
@@ -36,10 +21,22 @@ public:
 
     void Apply(Image<float>& image, OperationRun const& run) const override;
     void ApplyChannel(Image<float>& plane, OperationRun const& run) const override;
-    bool Acts() const override { return glows || blurs || sharpens; }
-    bool ReadsNeighbours() const override { return true; }
+    // A glow, a blur or sharpening is on.
+    bool Acts(PixelOrganization const&) const override { return On(); }
+    bool ReadsNeighbours() const override { return On(); }
+    IntRect Reads(IntRect const& region) const override { return region.Expanded(reach); }
+    // What its blurs carry to the last bit of their float results, and never
+    // less than four of its widths at full resolution.
     int Reach() const override { return reach; }
-    bool WorksByChannel() const override { return byChannel; }
+    // A scratch as large as its image (sharpening's, or a channel's).
+    Memory WorkingMemory() const override { return {On() ? 1 : 0, 0}; }
+    // Sharpening mixes the channels; without it each channel is blurred
+    // alone.
+    bool WorksByChannel() const override { return !sharpensVisibly; }
+
+    // The weights of its two parts in a task's progress: the film blur and
+    // sharpening each weigh 1 when they are on, else nothing.
+    static std::array<int, 2> ProgressWeights(FilterParameters const& parameters);
 
     // How halation and the film blur move a sample towards its blurred value.
     struct Focus {
@@ -55,13 +52,14 @@ public:
     };
 
 private:
+    bool On() const { return glows || blurs || sharpens; }
+
     bool color;
     bool glows;
     bool blurs;
     bool sharpens;
     // Sharpening with a radius of at most 0.001 gives nothing to the image.
     bool sharpensVisibly;
-    bool byChannel;
     int reach;
     Focus focus;
     float sharpenAmount = 0.0f;
@@ -81,4 +79,6 @@ float HalationRadius(FilterParameters const& parameters, IntRect const& document
 int BlurReach(double sigma);
 // The focus stage's reach at render resolution: the sum of its blurs' reaches.
 int Reach(FilterParameters const& parameters, IntRect const& document, double downscale);
+// Four times the sum of its widths at full resolution, rounded up.
+int FourWidths(FilterParameters const& parameters, IntRect const& document);
 }  // namespace FilmFocus

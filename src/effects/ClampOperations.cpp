@@ -19,7 +19,7 @@ void ColourClampOperation::Apply(Image<float>& working, OperationRun const&) con
 }
 
 void GrayClampOperation::Apply(Image<float>& work, OperationRun const&) const {
-    if (!acts) return;
+    if (!work.organization.hasAlpha) return;
     IntRect const& b = work.Bounds();
     int const gray = work.organization.ColorIndex(0);
     for (int y = b.top; y < b.bottom; ++y) {

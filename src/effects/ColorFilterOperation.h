@@ -12,7 +12,7 @@ public:
     explicit ColorFilterOperation(FilterParameters const& parameters);
 
     void Apply(Image<float>& image, OperationRun const& run) const override;
-    bool Acts() const override { return acts; }
+    bool Acts(PixelOrganization const&) const override { return acts; }
 
     // Whether the filter changes anything: a filter or a saturation is set.
     static bool ActsOn(FilterParameters const& parameters);

@@ -125,7 +125,7 @@ float ColorGrainSettings::Shape(float v) const {
 ColorGrainOperation::ColorGrainOperation(FilterParameters const& parameters,
                                          OperationFrame const& frame)
     : settings(ColorGrainSettings::From(parameters, frame.documentRect, frame.downscale)) {
-    if (!settings.Acts(frame.layout)) return;
+    if (settings.IsOff()) return;
     field = std::make_unique<ColorGrainField<float>>(
         Vector2<float>(settings.cellSize, settings.cellSize), 1.0f, OffsetSeed(frame.seed, 31),
         0.5f, 1.0f, 0);
@@ -135,7 +135,7 @@ ColorGrainOperation::ColorGrainOperation(FilterParameters const& parameters,
 void ColorGrainOperation::Apply(Image<float>& image, OperationRun const& run) const {
     PixelOrganization const& layout = image.organization;
     IntRect const& b = image.Bounds();
-    if (!Acts() || b.IsEmpty()) return;
+    if (!Acts(layout) || b.IsEmpty()) return;
     // A local, which the stores into the image cannot alias.
     ColorGrainSettings const s = settings;
     ProgressRange progress = run.progress(0);
@@ -156,16 +156,3 @@ void ColorGrainOperation::Apply(Image<float>& image, OperationRun const& run) co
         }
     }
 }
-
-template <class T>
-void ColorGrain(RenderParameters<T> const* parameters, ProgressRange& progress,
-                Image<float>& image) {
-    ColorGrainOperation const grain(*parameters->parameters,
-                                    OperationFrame::Of(*parameters, image.organization));
-    grain.Apply(
-        image, {*parameters->abortTester, [&](int) { return ProgressRange(&progress, 0.0, 1.0); }});
-}
-
-template void ColorGrain(RenderParameters<unsigned char> const*, ProgressRange&, Image<float>&);
-template void ColorGrain(RenderParameters<unsigned short> const*, ProgressRange&, Image<float>&);
-template void ColorGrain(RenderParameters<float> const*, ProgressRange&, Image<float>&);

@@ -6,7 +6,6 @@
 #include "effects/ColorGrainField.h"
 #include "effects/FilmOperation.h"
 #include "framework/FilterParameters.h"
-#include "framework/RenderParameters.h"
 #include "imaging/Image.h"
 #include "imaging/IntRect.h"
 #include "imaging/Progress.h"
@@ -32,40 +31,28 @@ struct ColorGrainSettings {
     static ColorGrainSettings From(FilterParameters const& parameters, IntRect const& document,
                                    double downscale);
     bool IsOff() const { return shadow == 0.0f && midtone == 0.0f && highlight == 0.0f; }
-    // Whether the grain changes anything in an image of this layout.
-    bool Acts(PixelOrganization const& layout) const {
-        return !IsOff() && layout.colorChannels >= 3;
-    }
     // The shaping curve on a magnitude of brightness noise, 0..1.
     float Shape(float v) const;
 };
 
 // Film colour grain on the first three channels (R, G, B) of a render's
-// float working images, its noise field built once (see ColorGrain).
+// float working images, its noise field built once: seeded noise at absolute
+// pixel positions shifts hue, saturation and brightness by band. Every
+// pixel, colourless ones included, depends only on its position, the seed
+// and the parameters, so images cut apart join. Polls abort and reports
+// progress at the start of every row.
 class ColorGrainOperation : public FilmOperation {
 public:
     ColorGrainOperation(FilterParameters const& parameters, OperationFrame const& frame);
 
     void Apply(Image<float>& image, OperationRun const& run) const override;
-    bool Acts() const override { return field != nullptr; }
+    // A strength is on, and the image has colours to grain.
+    bool Acts(PixelOrganization const& layout) const override {
+        return field != nullptr && layout.colorChannels >= 3;
+    }
 
 private:
     ColorGrainSettings settings;
     std::unique_ptr<ColorGrainField<float>> field;
     std::uint32_t hueKey = 0;
 };
-
-// Film colour grain on the first three channels (R, G, B) of a float working
-// image: seeded noise at absolute pixel positions shifts hue, saturation and
-// brightness by band. Every pixel, colourless ones included, depends only on
-// its position, the seed and the parameters, so squares rendered apart join.
-// Polls abort and reports progress at the start of every row.
-template <class T>
-void ColorGrain(RenderParameters<T> const* parameters, ProgressRange& progress,
-                Image<float>& image);
-
-extern template void ColorGrain(RenderParameters<unsigned char> const*, ProgressRange&,
-                                Image<float>&);
-extern template void ColorGrain(RenderParameters<unsigned short> const*, ProgressRange&,
-                                Image<float>&);
-extern template void ColorGrain(RenderParameters<float> const*, ProgressRange&, Image<float>&);

@@ -228,6 +228,10 @@ DustAndScratchesOperation::DustAndScratchesOperation(FilterParameters const& set
     }
 }
 
+int DustAndScratchesOperation::ProgressWeight(FilterParameters const& set) {
+    return set.GetParameter<int>("DSst"_key) != 0 || set.GetParameter<int>("DSss"_key) != 0;
+}
+
 template <class T>
 void DustAndScratchesOperation::Apply(Image<T>& image, OperationRun const& run) const {
     if (image.Bounds().IsEmpty()) return;
@@ -241,8 +245,7 @@ void DustAndScratchesOperation::Apply(Image<T>& image, OperationRun const& run) 
 template <class T>
 void DustAndScratches(RenderParameters<T> const* parameters, ProgressRange progress,
                       Image<T>& image) {
-    DustAndScratchesOperation const marks(*parameters->parameters,
-                                          OperationFrame::Of(*parameters, image.organization));
+    DustAndScratchesOperation const marks(*parameters->parameters, OperationFrame::Of(*parameters));
     marks.Apply(image, {*parameters->abortTester, [&](int) { return progress; }});
 }
 

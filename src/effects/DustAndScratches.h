@@ -21,6 +21,9 @@ public:
     void Apply(Image<T>& image, OperationRun const& run) const;
     bool Acts() const { return specks || scratchMarks; }
 
+    // Its weight in a task's progress: 1 when an amount is set, else nothing.
+    static int ProgressWeight(FilterParameters const& parameters);
+
 private:
     struct Specks;
     struct Scratches;

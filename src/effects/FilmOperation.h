@@ -9,9 +9,9 @@
 #include "imaging/IntRect.h"
 #include "imaging/Progress.h"
 
-// The render an operation is prepared for: its rectangles, scale and seed,
-// and the layout of the tiles it renders. The same for every block and task
-// of a render, so one prepared operation serves them all.
+// The render an operation is prepared for: its rectangles, scale and seed.
+// The same for every block and task of a render, so one prepared operation
+// serves them all, whatever the layout of the images it is given.
 struct OperationFrame {
     IntRect layerRect;
     IntRect selectionRect;
@@ -19,17 +19,11 @@ struct OperationFrame {
     IntRect scaledLayerRect;
     double downscale = 1.0;
     int seed = 0;
-    PixelOrganization layout;
 
     template <class T>
-    static OperationFrame Of(RenderParameters<T> const& params, PixelOrganization const& layout) {
-        return {params.layerRect,
-                params.selectionRect,
-                params.documentRect,
-                params.scaledLayerRect,
-                params.downscale,
-                params.seed,
-                layout};
+    static OperationFrame Of(RenderParameters<T> const& params) {
+        return {params.layerRect,       params.selectionRect, params.documentRect,
+                params.scaledLayerRect, params.downscale,     params.seed};
     }
 };
 
@@ -52,13 +46,26 @@ struct OperationRun {
 
 // One step of a film look on a float working image: a record prepared once
 // per render from the look's parameters, applied to any image of the render
-// that the driver cuts. It reads no parameters and no settings; cancel and
-// progress come from the driver.
+// that the driver cuts. Beside its pixel work it declares what a driver
+// needs to cut and plan the work of a block: what it reads around what it
+// writes, the working memory it takes, and whether it may work a channel at
+// a time. It reads no parameters and no settings; cancel and progress come
+// from the driver. (What share of a task's progress each of its parts takes
+// is the look's to weigh; an operation whose share depends on its
+// parameters says so beside its pixel code.)
 class FilmOperation {
 public:
     // Whether the operation only brings samples into 0..1, so that it changes
     // nothing where they already lie there.
     enum class Clamps { kNothing, kColours, kEverySample };
+
+    // Working images it holds beside the image it works on while it works,
+    // counted in images of that image's channels: as large as the image (a
+    // blur's scratch) or as the region it writes (the resize's scaled copy).
+    struct Memory {
+        int imageCopies = 0;
+        int regionCopies = 0;
+    };
 
     virtual ~FilmOperation() = default;
 
@@ -66,23 +73,26 @@ public:
     // run's block within them).
     virtual void Apply(Image<float>& image, OperationRun const& run) const = 0;
 
-    // Whether applying it changes anything with its record.
-    virtual bool Acts() const = 0;
-    // Whether it reads pixels around the ones it writes; every other
-    // operation works pixel by pixel, and any cut of an image gives the same.
+    // Whether applying it changes anything in images of this layout.
+    virtual bool Acts(PixelOrganization const& layout) const = 0;
+    // Whether it reads pixels around the ones it writes; only an operation
+    // that changes anything does. Every other one works pixel by pixel: any
+    // cut of an image gives the same, and it may work over its source.
     virtual bool ReadsNeighbours() const { return false; }
-    // How far around a pixel it reads, in working pixels.
+    // The pixels of its image it reads to write `region`: the region for an
+    // operation that works pixel by pixel; empty when it reads none.
+    virtual IntRect Reads(IntRect const& region) const { return region; }
+    // How far around any region of the render's layer it reads at most, in
+    // working pixels.
     virtual int Reach() const { return 0; }
+    virtual Memory WorkingMemory() const { return {}; }
     virtual Clamps Clamping() const { return Clamps::kNothing; }
-    // Whether it works within each channel apart; then ApplyChannel on a
-    // one-channel image holding one colour sample of every pixel gives that
-    // sample of what Apply gives.
+    // Whether it works within each channel apart in images without alpha;
+    // then ApplyChannel on a one-channel image holding one colour sample of
+    // every pixel gives that sample of what Apply gives.
     virtual bool WorksByChannel() const { return false; }
     virtual void ApplyChannel(Image<float>& plane, OperationRun const& run) const;
     // Whether it makes a new picture of its image (the resize): what the
     // steps before it work on is what it reads for the block.
     virtual bool Resizes() const { return false; }
-    // The pixels of its image it reads to write `region`, reach aside; empty
-    // when it reads none.
-    virtual IntRect Source(IntRect const& region) const { return region; }
 };

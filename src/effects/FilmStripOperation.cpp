@@ -73,24 +73,16 @@ float Record(Strip const& strip, float V, float const* hue) {
 
 }  // namespace
 
-bool FilmStripOperation::ActsOn(FilterParameters const& parameters,
-                                PixelOrganization const& layout) {
-    // A gray picture has no hues to record.
-    return layout.colorChannels >= 3 &&
-           (parameters.GetParameter<bool>("CFs1"_key) ||
-            parameters.GetParameter<bool>("CFs2"_key) || parameters.GetParameter<bool>("CFs3"_key));
-}
-
-FilmStripOperation::FilmStripOperation(FilterParameters const& parameters,
-                                       PixelOrganization const& layout)
-    : acts(ActsOn(parameters, layout)) {
-    if (!acts) return;
+FilmStripOperation::FilmStripOperation(FilterParameters const& parameters)
+    : on(parameters.GetParameter<bool>("CFs1"_key) || parameters.GetParameter<bool>("CFs2"_key) ||
+         parameters.GetParameter<bool>("CFs3"_key)) {
+    if (!on) return;
     additive = parameters.GetParameter<int>("CGcs"_key) == FilmCode::CGda;
     for (int n = 0; n < 3; ++n) strips[n] = ReadStrip(parameters, n, additive);
 }
 
 void FilmStripOperation::Apply(Image<float>& image, OperationRun const& run) const {
-    if (!acts) return;
+    if (!Acts(image.organization)) return;
     // Locals, which the stores into the image cannot alias.
     bool const additive = this->additive;
     Strip const strips[3] = {this->strips[0], this->strips[1], this->strips[2]};

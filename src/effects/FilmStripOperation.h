@@ -8,13 +8,13 @@
 // subtractively (CGcs).
 class FilmStripOperation : public FilmOperation {
 public:
-    FilmStripOperation(FilterParameters const& parameters, PixelOrganization const& layout);
+    explicit FilmStripOperation(FilterParameters const& parameters);
 
     void Apply(Image<float>& image, OperationRun const& run) const override;
-    bool Acts() const override { return acts; }
-
-    // Whether the strips change an image of this layout: a strip is on.
-    static bool ActsOn(FilterParameters const& parameters, PixelOrganization const& layout);
+    // A strip is on, and a gray picture has no hues to record.
+    bool Acts(PixelOrganization const& layout) const override {
+        return on && layout.colorChannels >= 3;
+    }
 
     // The six hues a strip is sensitive to, in the order of its weight keys.
     enum Hue { kRed, kYellow, kGreen, kCyan, kBlue, kMagenta, kHues };
@@ -25,7 +25,7 @@ public:
     };
 
 private:
-    bool acts;
+    bool on;
     bool additive = false;
     Strip strips[3];
 };

@@ -52,9 +52,7 @@ bool HasNoColors(PixelOrganization const& layout) {
 }  // namespace
 
 template <class T>
-GrayConversionOperation<T>::GrayConversionOperation(FilterParameters const& keys,
-                                                    PixelOrganization const& layout)
-    : layout(layout) {
+GrayConversionOperation<T>::GrayConversionOperation(FilterParameters const& keys) {
     ChannelMixerData mixer;
     mixer.SetValueWithText(keys.GetParameter<QString>("BWcm"_key));
     red = static_cast<float>(mixer.red) * 0.01f;
@@ -69,6 +67,7 @@ void GrayConversionOperation<T>::Apply(Image<T> const& input, Image<float>& work
     using FilmWorkingImage::ToWorking;
     float const r = red, g = green, b = blue;
     ColorContrast const contrast(this->contrast);
+    PixelOrganization const& layout = input.organization;
     bool const noColors = HasNoColors(layout);
     int const first = layout.ColorIndex(0);
     int const alpha = work.organization.hasAlpha ? work.organization.AlphaIndex() : -1;

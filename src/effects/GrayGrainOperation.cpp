@@ -61,7 +61,7 @@ GrayGrainOperation::GrayGrainOperation(FilterParameters const& keys, OperationFr
 GrayGrainOperation::~GrayGrainOperation() = default;
 
 void GrayGrainOperation::Apply(Image<float>& work, OperationRun const& run) const {
-    if (!Acts()) return;
+    if (!field) return;
     // A local, which the stores into the image cannot alias.
     Tone const bands = *tone;
     IntRect const& b = work.Bounds();

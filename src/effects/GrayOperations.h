@@ -17,14 +17,12 @@
 template <class T>
 class GrayConversionOperation {
 public:
-    // `layout` is the input's.
-    GrayConversionOperation(FilterParameters const& parameters, PixelOrganization const& layout);
+    explicit GrayConversionOperation(FilterParameters const& parameters);
 
     // The pixels of work that input covers.
     void Apply(Image<T> const& input, Image<float>& work, OperationRun const& run) const;
 
 private:
-    PixelOrganization layout;
     float red, green, blue;
     float contrast;
 };
@@ -37,7 +35,7 @@ public:
     ~GrayGrainOperation() override;
 
     void Apply(Image<float>& work, OperationRun const& run) const override;
-    bool Acts() const override { return field != nullptr; }
+    bool Acts(PixelOrganization const&) const override { return field != nullptr; }
 
     struct Tone;
 
@@ -55,17 +53,14 @@ struct InkToning;
 template <class T>
 class InkToningOperation {
 public:
-    // `layout` is the tile's; k the output intensity.
-    InkToningOperation(FilterParameters const& parameters, PixelOrganization const& layout,
-                       float k);
+    // k is the output intensity.
+    InkToningOperation(FilterParameters const& parameters, float k);
 
     void Apply(Image<float> const& work, Image<T>& tile, OperationRun const& run) const;
 
 private:
     float k;
-    bool toned;
-    bool inked;
-    std::shared_ptr<InkToning const> toning;
+    std::shared_ptr<InkToning const> inks;
 };
 
 extern template class GrayConversionOperation<unsigned char>;

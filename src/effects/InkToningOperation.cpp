@@ -12,24 +12,41 @@ using BlackAndWhiteShapes::Ramp;
 using FilmWorkingImage::FromWorking;
 using FilmWorkingImage::ToWorking;
 
-// Colour channels toned with the two inks where their weights add up to
-// something, or the plain gray.
+// The two inks as the parameters give them: each one's colour, how strongly
+// it tones and the gray it is centred on.
 struct InkToning {
-    // One ink: its colour on the 0..1 scale, how strongly it tones and the gray
-    // it is centred on.
-    struct Ink {
-        float color[3];
+    struct Keys {
+        ZkColor color;
         float strength;
         float position;
 
-        Ink(FilterParameters const& keys, int colorKey, int strengthKey, int positionKey,
-            PixelOrganization const& layout)
+        Keys(FilterParameters const& keys, int colorKey, int strengthKey, int positionKey)
             : strength(static_cast<float>(keys.GetParameter<double>(strengthKey)) * 0.01f),
               position(static_cast<float>(keys.GetParameter<double>(positionKey)) * 0.01f) {
-            ZkColor ink;
-            ink.SetComponentsFromText(keys.GetParameter<QString>(colorKey));
+            color.SetComponentsFromText(keys.GetParameter<QString>(colorKey));
+        }
+    };
+
+    Keys first, second;
+};
+
+namespace {
+
+// Colour channels toned with the two inks where their weights add up to
+// something, or the plain gray.
+struct Toning {
+    // One ink for tiles of a layout: its colour on the 0..1 scale of their
+    // colour space.
+    struct Ink {
+        float color[3]{};
+        float strength = 0.0f;
+        float position = 0.0f;
+
+        Ink() = default;
+        Ink(InkToning::Keys const& keys, PixelOrganization const& layout)
+            : strength(keys.strength), position(keys.position) {
             Pixel<float> pixel(PixelOrganization(layout.colorSpace, layout.colorChannels, false));
-            ink.SetPixelUnit(pixel);
+            keys.color.SetPixelUnit(pixel);
             for (int k = 0; k < 3; ++k) color[k] = pixel.Color(k);
         }
 
@@ -69,26 +86,26 @@ struct InkToning {
     }
 };
 
+}  // namespace
+
 template <class T>
-InkToningOperation<T>::InkToningOperation(FilterParameters const& keys,
-                                          PixelOrganization const& layout, float k)
+InkToningOperation<T>::InkToningOperation(FilterParameters const& keys, float k)
     : k(k),
-      // Fewer than three colours take the gray as it is, inks or not.
-      toned(layout.colorSpace != kColorSpaceGray && layout.colorChannels >= 3),
-      toning(std::make_shared<InkToning const>(
-          InkToning{InkToning::Ink(keys, "BW1c"_key, "BW1s"_key, "BW1p"_key, layout),
-                    InkToning::Ink(keys, "BW2c"_key, "BW2s"_key, "BW2p"_key, layout)})) {
-    inked = toned && !toning->None();
-}
+      inks(std::make_shared<InkToning const>(
+          InkToning{{keys, "BW1c"_key, "BW1s"_key, "BW1p"_key},
+                    {keys, "BW2c"_key, "BW2s"_key, "BW2p"_key}})) {}
 
 template <class T>
 void InkToningOperation<T>::Apply(Image<float> const& work, Image<T>& tile,
                                   OperationRun const& run) const {
+    PixelOrganization const& layout = tile.organization;
+    // Fewer than three colours take the gray as it is, inks or not.
+    bool const toned = layout.colorSpace != kColorSpaceGray && layout.colorChannels >= 3;
     // Locals, which the stores into the tile cannot alias.
     float const k = this->k;
-    bool const toned = this->toned, inked = this->inked;
-    InkToning const toning = *this->toning;
-    PixelOrganization const& layout = tile.organization;
+    Toning toning;
+    if (toned) toning = {{inks->first, layout}, {inks->second, layout}};
+    bool const inked = toned && !toning.None();
     int const first = layout.ColorIndex(0);
     int const gray = work.organization.ColorIndex(0);
 

@@ -14,7 +14,7 @@ public:
     void Apply(Image<float>& image, OperationRun const&) const override {
         layers.Composite(area, image);
     }
-    bool Acts() const override { return layers.Draws(); }
+    bool Acts(PixelOrganization const&) const override { return layers.Draws(); }
 
 private:
     MultipleLayers const& layers;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "framework/ParameterKey.h"
+#include "imaging/NumericHelpers.h"
 #include "imaging/ParallelFor.h"
 #include "imaging/ScaleImage.h"
 
@@ -46,20 +47,28 @@ void ClampAll(Image<float>& image) {
     }
 }
 
-}  // namespace
-
-bool ResizeOperation::KeepsSize(double factor, IntRect const& layer) {
+// IMrs scales the layer to its own size.
+bool KeepsSize(double factor, IntRect const& layer) {
     return factor > 0.0 && layer.ScaledWithRounding(std::min(factor, kLargestFactor)) == layer;
 }
 
-ResizeOperation::ResizeOperation(FilterParameters const& parameters, IntRect const& scaledLayer,
-                                 bool channelsApart)
+}  // namespace
+
+ResizeOperation::ResizeOperation(FilterParameters const& parameters, IntRect const& scaledLayer)
     : factor(parameters.GetParameter<double>("IMrs"_key)),
       layer(scaledLayer),
-      keepsSize(KeepsSize(factor, scaledLayer)),
-      channelsApart(channelsApart) {}
+      keepsSize(KeepsSize(factor, scaledLayer)) {}
 
-IntRect ResizeOperation::Source(IntRect const& needed) const {
+int ResizeOperation::Reach() const {
+    int const longer = std::max(0, std::max(layer.Width(), layer.Height()));
+    if (!(factor > 0.0)) return 0;
+    if (factor > 1.0) return CeilingAtMost(longer * (1.0 - 1.0 / factor) / 2.0, longer);
+    double const k = 1.0 / factor - 1.0;
+    if (!(k > 1e-7)) return 0;
+    return CeilingAtMost(longer * k, longer);
+}
+
+IntRect ResizeOperation::Reads(IntRect const& needed) const {
     if (!(factor > 0.0)) return {};
     if (keepsSize) return needed;
     IntRect const scaledLayer = layer.ScaledWithRounding(std::min(factor, kLargestFactor));

@@ -8,32 +8,33 @@
 // the run's block within it; the other pixels keep theirs.
 class ResizeOperation : public FilmOperation {
 public:
-    // `channelsApart`: the images it gets have no alpha, so that the scaler,
-    // which filters every sample alone, may scale a channel's plane by itself.
-    ResizeOperation(FilterParameters const& parameters, IntRect const& scaledLayer,
-                    bool channelsApart = false);
+    ResizeOperation(FilterParameters const& parameters, IntRect const& scaledLayer);
 
     void Apply(Image<float>& image, OperationRun const& run) const override;
     // At its own size the layer only has its samples brought into 0..1,
     // pixel by pixel.
-    bool Acts() const override { return true; }
+    bool Acts(PixelOrganization const&) const override { return true; }
     bool ReadsNeighbours() const override { return !keepsSize; }
+    // Where its eight-tap kernel samples the picture for the pixels of
+    // `region` (empty where they show none of it).
+    IntRect Reads(IntRect const& region) const override;
+    // Shrinking takes sources up to (1/factor − 1) × the layer's longer side
+    // farther out; enlarging up to (1 − 1/factor) × half of it nearer the
+    // centre. A factor of 0 or less leaves no picture to sample.
+    int Reach() const override;
+    // It scales the pixels it writes apart before it writes them.
+    Memory WorkingMemory() const override { return {0, keepsSize ? 0 : 1}; }
     Clamps Clamping() const override { return keepsSize ? Clamps::kEverySample : Clamps::kNothing; }
     bool Resizes() const override { return true; }
-    bool WorksByChannel() const override { return channelsApart; }
+    // The scaler filters every sample alone: without alpha a channel's
+    // plane is scaled by itself.
+    bool WorksByChannel() const override { return true; }
     void ApplyChannel(Image<float>& plane, OperationRun const& run) const override {
         Apply(plane, run);
     }
-    // The source pixels it reads for the pixels of `region` (empty when it
-    // reads none).
-    IntRect Source(IntRect const& region) const override;
-
-    // IMrs scales the layer to its own size.
-    static bool KeepsSize(double factor, IntRect const& scaledLayer);
 
 private:
     double factor;
     IntRect layer;
     bool keepsSize;
-    bool channelsApart;
 };

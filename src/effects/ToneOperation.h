@@ -15,7 +15,7 @@ public:
     explicit ToneOperation(FilterParameters const& tone);
 
     void Apply(Image<float>& image, OperationRun const& run) const override;
-    bool Acts() const override { return acts; }
+    bool Acts(PixelOrganization const&) const override { return acts; }
 
 private:
     ToneCurve curve;
@@ -29,7 +29,7 @@ public:
     explicit GrayCurveOperation(FilterParameters const& tone);
 
     void Apply(Image<float>& image, OperationRun const& run) const override;
-    bool Acts() const override { return acts; }
+    bool Acts(PixelOrganization const&) const override { return acts; }
 
 private:
     ToneCurve curve;

@@ -180,15 +180,14 @@ VignetteOperation::VignetteOperation(FilterParameters const& set, OperationFrame
 }
 
 void VignetteOperation::Apply(Image<float>& image, OperationRun const& run) const {
-    if (!Acts()) return;
+    if (!xField) return;
     VignetteGenerator(layer).ApplyVignette(image, layer, *xField, *yField, shape, run.progress(0),
                                            run.abort);
 }
 
 template <class T>
 void Vignette(RenderParameters<T> const* parameters, ProgressRange progress, Image<float>& image) {
-    VignetteOperation const vignette(*parameters->parameters,
-                                     OperationFrame::Of(*parameters, image.organization));
+    VignetteOperation const vignette(*parameters->parameters, OperationFrame::Of(*parameters));
     vignette.Apply(image, {*parameters->abortTester, [&](int) { return progress; }});
 }
 

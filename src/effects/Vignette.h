@@ -58,7 +58,7 @@ public:
     VignetteOperation(FilterParameters const& parameters, OperationFrame const& frame);
 
     void Apply(Image<float>& image, OperationRun const& run) const override;
-    bool Acts() const override { return xField != nullptr; }
+    bool Acts(PixelOrganization const&) const override { return xField != nullptr; }
 
 private:
     IntRect layer;

@@ -1,32 +1,80 @@
 #include "pipelines/BlackAndWhiteLook.h"
 
 #include <memory>
+#include <type_traits>
 
 #include "effects/BlurAndSharpen.h"
 #include "effects/ClampOperations.h"
+#include "effects/GrayOperations.h"
 #include "effects/ToneOperation.h"
 #include "effects/Vignette.h"
-#include "pipelines/FilmWorkingImage.h"
+
+namespace {
+
+// Where each part of a Black and White task reports within its progress;
+// the gaps after the vignette and the tone curve stay unreported.
+constexpr ProgressSpan kGray{0.0, 0.075};
+constexpr ProgressSpan kVignette{0.075, 0.15};
+constexpr ProgressSpan kCurve{0.2, 0.3};
+constexpr ProgressSpan kBlur{0.35, 0.4};
+constexpr ProgressSpan kSharpen{0.4, 0.6};
+constexpr ProgressSpan kGrain{0.6, 0.8};
+constexpr ProgressSpan kInk{0.8, 0.9};
+constexpr ProgressSpan kDust{0.9, 1.0};
+
+// What a Black and White working image holds around what its steps read.
+constexpr int kGrayMargin = 2;
+
+// The gray of each pixel of the block, one channel (and the block's alpha),
+// toned with the two inks back into the block at the output intensity.
+template <class T>
+class GrayWorking : public FilmWorking<T> {
+public:
+    GrayWorking(FilterParameters const& parameters, float k)
+        : gray(parameters), ink(parameters, k) {}
+
+    PixelOrganization Layout(PixelOrganization const& block) const override {
+        return PixelOrganization(kColorSpaceGray, 1, block.hasAlpha, 1, 1);
+    }
+    void Fill(Image<T> const& source, Image<float>& working,
+              OperationRun const& run) const override {
+        gray.Apply(source, working, run);
+    }
+    // 8-bit samples, alpha too, come in within 0..1.
+    bool FillsInRange() const override { return std::is_same_v<T, unsigned char>; }
+    void Blend(Image<float> const& working, Image<T>& block,
+               OperationRun const& run) const override {
+        ink.Apply(working, block, run);
+    }
+
+private:
+    GrayConversionOperation<T> gray;
+    InkToningOperation<T> ink;
+};
+
+}  // namespace
 
 template <class T>
-BlackAndWhiteLook<T> BlackAndWhiteLook<T>::Make(RenderParameters<T> const& params,
-                                                PixelOrganization const& layout) {
-    FilterParameters const& parameters = *params.parameters;
-    OperationFrame const frame = OperationFrame::Of(params, layout);
-    std::vector<Step> steps{
-        {std::make_shared<VignetteOperation>(parameters, frame), {kVignette}, kVignette},
-        {std::make_shared<GrayCurveOperation>(parameters), {kCurve}, kCurve},
-        // It reports its own progress as it runs over the whole gray image.
-        {std::make_shared<BlurAndSharpenOperation>(parameters, frame, false),
-         {kBlur, kSharpen},
-         std::nullopt},
-        {std::make_shared<GrayClampOperation>(layout), {}, std::nullopt},
-        {std::make_shared<GrayGrainOperation>(parameters, frame), {kGrain}, kGrain}};
-    return {GrayConversionOperation<T>(parameters, layout), std::move(steps),
-            InkToningOperation<T>(parameters, layout, FilmWorkingImage::OutputIntensity(params)),
-            DustAndScratchesOperation(parameters, frame)};
+FilmLook<T> BlackAndWhiteLook(RenderParameters<T> const& record) {
+    FilterParameters const& parameters = *record.parameters;
+    OperationFrame const frame = OperationFrame::Of(record);
+    FilmLook<T> look;
+    look.working = std::make_shared<GrayWorking<T>>(parameters, OutputIntensity(record));
+    look.steps = {
+        {std::make_shared<VignetteOperation>(parameters, frame), {kVignette}},
+        {std::make_shared<GrayCurveOperation>(parameters), {kCurve}},
+        {std::make_shared<BlurAndSharpenOperation>(parameters, frame, false), {kBlur, kSharpen}},
+        {std::make_shared<GrayClampOperation>(), {}},
+        {std::make_shared<GrayGrainOperation>(parameters, frame), {kGrain}}};
+    look.dust.emplace(parameters, frame);
+    look.filled = kGray;
+    look.blended = kInk;
+    look.dusted = kDust;
+    look.margin = kGrayMargin;
+    look.layer = record.scaledLayerRect;
+    return look;
 }
 
-template struct BlackAndWhiteLook<unsigned char>;
-template struct BlackAndWhiteLook<unsigned short>;
-template struct BlackAndWhiteLook<float>;
+template FilmLook<unsigned char> BlackAndWhiteLook(RenderParameters<unsigned char> const&);
+template FilmLook<unsigned short> BlackAndWhiteLook(RenderParameters<unsigned short> const&);
+template FilmLook<float> BlackAndWhiteLook(RenderParameters<float> const&);

@@ -1,13 +1,13 @@
 #include "pipelines/BlackAndWhiteRenderPipeline.h"
 
 #include "pipelines/BlackAndWhiteLook.h"
-#include "pipelines/BlackAndWhiteMainRenderStage.h"
 #include "pipelines/FilmBlocks.h"
+#include "pipelines/FilmMainRenderStage.h"
 
 template <class T>
 BlackAndWhiteRenderPipeline<T>::BlackAndWhiteRenderPipeline(Filter* owner)
     : RenderPipeline<T>(owner) {
-    this->stages.push_back(std::make_shared<BlackAndWhiteMainRenderStage<T>>(this));
+    this->stages.push_back(std::make_shared<FilmMainRenderStage<T>>(this));
 }
 
 template <class T>

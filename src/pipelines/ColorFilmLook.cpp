@@ -11,79 +11,121 @@
 #include "effects/ResizeOperation.h"
 #include "effects/ToneOperation.h"
 #include "effects/Vignette.h"
+#include "framework/ParameterKey.h"
 
-using Step = ColorFilmLook::Step;
+namespace {
 
-ColorFilmLook ColorFilmLook::ColorFilm(FilterParameters const& parameters,
-                                       OperationFrame const& frame,
-                                       MultipleLayers const& multipleExposure,
-                                       MultipleLayers const& lightLeak,
-                                       MultipleLayers const& textureAndFrame) {
-    ColorFilmLook look;
-    look.steps = {Layers(multipleExposure, frame),
-                  Layers(lightLeak, frame),
-                  Vignette(parameters, frame),
-                  FilmStrip(parameters, frame),
-                  Tone(parameters),
-                  ColorFilter(parameters),
-                  BlurAndSharpen(parameters, frame),
-                  Clamp(frame),
-                  Resize(parameters, frame),
-                  Grain(parameters, frame),
-                  Layers(textureAndFrame, frame)};
-    look.dust.emplace(parameters, frame);
+// What a colour look's working image holds around what its steps read.
+constexpr int kColourMargin = 14;
+
+}  // namespace
+
+ColorFilmSteps::ColorFilmSteps(FilterParameters const& parameters, OperationFrame const& frame)
+    : parameters(parameters), frame(frame) {
+    std::array<int, 2> const focus = BlurAndSharpenOperation::ProgressWeights(parameters);
+    std::array<int, kShareCount> const weights = {
+        1, 1, 1, 1, focus[0], focus[1], 1, DustAndScratchesOperation::ProgressWeight(parameters)};
+    int total = 0;
+    for (int w : weights) total += w;
+    int done = 0;
+    for (int i = 0; i < kShareCount; ++i) {
+        bounds[i] = static_cast<double>(done) / total;
+        done += weights[i];
+    }
+    bounds[kShareCount] = 1.0;
+}
+
+FilmStep ColorFilmSteps::Layers(MultipleLayers const& layers) const {
+    return {std::make_shared<LayersOperation>(layers, frame.scaledLayerRect), {}};
+}
+
+FilmStep ColorFilmSteps::Vignette() const {
+    return {std::make_shared<VignetteOperation>(parameters, frame), {Span(kVignette)}};
+}
+
+FilmStep ColorFilmSteps::FilmStrip() const {
+    return {std::make_shared<FilmStripOperation>(parameters), {Span(kFilmStrip)}};
+}
+
+FilmStep ColorFilmSteps::Tone(FilterParameters const& tone) const {
+    return {std::make_shared<ToneOperation>(tone), {Span(kTone)}};
+}
+
+FilmStep ColorFilmSteps::ColorFilter() const {
+    return {std::make_shared<ColorFilterOperation>(parameters), {Span(kColorFilter)}};
+}
+
+FilmStep ColorFilmSteps::BlurAndSharpen() const {
+    return {std::make_shared<BlurAndSharpenOperation>(parameters, frame, true),
+            {Span(kBlur), Span(kSharpen)}};
+}
+
+FilmStep ColorFilmSteps::Clamp() const {
+    return {std::make_shared<ColourClampOperation>(), {}};
+}
+
+FilmStep ColorFilmSteps::Resize() const {
+    return {std::make_shared<ResizeOperation>(parameters, frame.scaledLayerRect), {}};
+}
+
+FilmStep ColorFilmSteps::Grain() const {
+    return {std::make_shared<ColorGrainOperation>(parameters, frame), {Span(kGrain)}};
+}
+
+template <class T>
+FilmLook<T> ColorFilmSteps::Look(RenderParameters<T> const& record,
+                                 SharedParameters<T>& lists) const {
+    FilmLook<T> look;
+    look.working = std::make_shared<ColourWorking<T>>(OutputIntensity(record));
+    look.margin = kColourMargin;
+    look.layer = record.scaledLayerRect;
+    look.layerLists = {
+        {&lists.textureAndFrameLayers, parameters.GetParameter<QString>("TFly"_key)},
+        {&lists.multipleExposureLayers, parameters.GetParameter<QString>("MEly"_key)},
+        {&lists.lightLeakLayers, parameters.GetParameter<QString>("LLly"_key)}};
     return look;
 }
 
-Step ColorFilmLook::Layers(MultipleLayers const& layers, OperationFrame const& frame) {
-    return {std::make_shared<LayersOperation>(layers, frame.scaledLayerRect), {}, std::nullopt};
+template <class T>
+void ColorFilmSteps::AddDust(FilmLook<T>& look) const {
+    look.dust.emplace(parameters, frame);
+    look.dusted = Span(kDustAndScratches);
 }
 
-Step ColorFilmLook::Vignette(FilterParameters const& parameters, OperationFrame const& frame) {
-    return {std::make_shared<VignetteOperation>(parameters, frame),
-            {ColorFilmProgressShares::kVignette},
-            ColorFilmProgressShares::kVignette};
+template <class T>
+FilmLook<T> ColorFilmLook(RenderParameters<T> const& record, SharedParameters<T>& lists) {
+    FilterParameters const& parameters = *record.parameters;
+    ColorFilmSteps const make(parameters, OperationFrame::Of(record));
+    FilmLook<T> look = make.Look(record, lists);
+    look.steps = {make.Layers(lists.multipleExposureLayers),
+                  make.Layers(lists.lightLeakLayers),
+                  make.Vignette(),
+                  make.FilmStrip(),
+                  make.Tone(parameters),
+                  make.ColorFilter(),
+                  make.BlurAndSharpen(),
+                  make.Clamp(),
+                  make.Resize(),
+                  make.Grain(),
+                  make.Layers(lists.textureAndFrameLayers)};
+    make.AddDust(look);
+    return look;
 }
 
-Step ColorFilmLook::FilmStrip(FilterParameters const& parameters, OperationFrame const& frame) {
-    return {std::make_shared<FilmStripOperation>(parameters, frame.layout),
-            {ColorFilmProgressShares::kFilmStrip},
-            ColorFilmProgressShares::kFilmStrip};
+template <class T>
+float OutputIntensity(RenderParameters<T> const& record) {
+    if (record.applyingInNewLayer) return 1.0f;
+    return static_cast<float>(record.parameters->template GetParameter<double>("Intn"_key) *
+                              0.009999999776482582);
 }
 
-Step ColorFilmLook::Tone(FilterParameters const& tone) {
-    return {std::make_shared<ToneOperation>(tone),
-            {ColorFilmProgressShares::kTone},
-            ColorFilmProgressShares::kTone};
-}
-
-Step ColorFilmLook::ColorFilter(FilterParameters const& parameters) {
-    return {std::make_shared<ColorFilterOperation>(parameters),
-            {ColorFilmProgressShares::kColorFilter},
-            ColorFilmProgressShares::kColorFilter};
-}
-
-Step ColorFilmLook::BlurAndSharpen(FilterParameters const& parameters,
-                                   OperationFrame const& frame) {
-    // It reports its own progress as it runs over the whole working image.
-    return {std::make_shared<BlurAndSharpenOperation>(parameters, frame, true),
-            {ColorFilmProgressShares::kBlur, ColorFilmProgressShares::kSharpen},
-            std::nullopt};
-}
-
-Step ColorFilmLook::Clamp(OperationFrame const& frame) {
-    return {std::make_shared<ColourClampOperation>(!frame.layout.hasAlpha), {}, std::nullopt};
-}
-
-Step ColorFilmLook::Resize(FilterParameters const& parameters, OperationFrame const& frame) {
-    return {std::make_shared<ResizeOperation>(parameters, frame.scaledLayerRect,
-                                              !frame.layout.hasAlpha),
-            {},
-            std::nullopt};
-}
-
-Step ColorFilmLook::Grain(FilterParameters const& parameters, OperationFrame const& frame) {
-    return {std::make_shared<ColorGrainOperation>(parameters, frame),
-            {ColorFilmProgressShares::kGrain},
-            ColorFilmProgressShares::kGrain};
-}
+#define VELMO_COLOR_FILM_LOOK(T)                                                                \
+    template FilmLook<T> ColorFilmSteps::Look(RenderParameters<T> const&, SharedParameters<T>&) \
+        const;                                                                                  \
+    template void ColorFilmSteps::AddDust(FilmLook<T>&) const;                                  \
+    template FilmLook<T> ColorFilmLook(RenderParameters<T> const&, SharedParameters<T>&);       \
+    template float OutputIntensity(RenderParameters<T> const&);
+VELMO_COLOR_FILM_LOOK(unsigned char)
+VELMO_COLOR_FILM_LOOK(unsigned short)
+VELMO_COLOR_FILM_LOOK(float)
+#undef VELMO_COLOR_FILM_LOOK

@@ -1,38 +1,55 @@
 #pragma once
 
-#include <optional>
-#include <vector>
+#include <array>
 
-#include "effects/DustAndScratches.h"
-#include "effects/MultipleLayers.h"
-#include "pipelines/ColorFilmProgressShares.h"
-#include "pipelines/FilmStep.h"
+#include "pipelines/LookBuilders.h"
 
-// The operations of a Color Film or Velmo look for one render, in their
-// order: steps on the float working image, then dust and scratches on the
-// tile when the look has them. Made once per render, read by every task.
-struct ColorFilmLook {
-    using Share = ColorFilmProgressShares::Share;
-    using Step = FilmStep<Share>;
+// The steps the Color Film and Velmo looks of one render are made of, each
+// with its share of its task's progress: eight consecutive shares, one per
+// effect in the Color Film order, each as wide as its weight. Every effect
+// weighs 1 but the blur, sharpening and dust and scratches, whose operations
+// declare theirs. A Velmo look keeps the shares of the effects its gates
+// leave out.
+class ColorFilmSteps {
+public:
+    enum Share {
+        kVignette,
+        kFilmStrip,
+        kTone,
+        kColorFilter,
+        kBlur,
+        kSharpen,
+        kGrain,
+        kDustAndScratches,
+        kShareCount
+    };
 
-    std::vector<Step> steps;
-    std::optional<DustAndScratchesOperation> dust;
+    ColorFilmSteps(FilterParameters const& parameters, OperationFrame const& frame);
 
-    // The Color Film look: every effect, with the render's picture layers.
-    static ColorFilmLook ColorFilm(FilterParameters const& parameters, OperationFrame const& frame,
-                                   MultipleLayers const& multipleExposure,
-                                   MultipleLayers const& lightLeak,
-                                   MultipleLayers const& textureAndFrame);
+    ProgressSpan Span(Share share) const { return {bounds[share], bounds[share + 1]}; }
 
-    // The steps, each with its shares.
-    static Step Layers(MultipleLayers const& layers, OperationFrame const& frame);
-    static Step Vignette(FilterParameters const& parameters, OperationFrame const& frame);
-    static Step FilmStrip(FilterParameters const& parameters, OperationFrame const& frame);
+    FilmStep Layers(MultipleLayers const& layers) const;
+    FilmStep Vignette() const;
+    FilmStep FilmStrip() const;
     // `tone` holds the curves and push the step uses.
-    static Step Tone(FilterParameters const& tone);
-    static Step ColorFilter(FilterParameters const& parameters);
-    static Step BlurAndSharpen(FilterParameters const& parameters, OperationFrame const& frame);
-    static Step Clamp(OperationFrame const& frame);
-    static Step Resize(FilterParameters const& parameters, OperationFrame const& frame);
-    static Step Grain(FilterParameters const& parameters, OperationFrame const& frame);
+    FilmStep Tone(FilterParameters const& tone) const;
+    FilmStep ColorFilter() const;
+    FilmStep BlurAndSharpen() const;
+    FilmStep Clamp() const;
+    FilmStep Resize() const;
+    FilmStep Grain() const;
+
+    // A colour look of the render before its steps: the working image
+    // blended back at the output intensity, what every working image holds
+    // around what its steps read, and the render's picture-layer lists.
+    template <class T>
+    FilmLook<T> Look(RenderParameters<T> const& record, SharedParameters<T>& lists) const;
+    // Dust and scratches on the block, in their share.
+    template <class T>
+    void AddDust(FilmLook<T>& look) const;
+
+private:
+    FilterParameters const& parameters;
+    OperationFrame frame;
+    std::array<double, kShareCount + 1> bounds{};
 };

@@ -1,13 +1,15 @@
 #include "pipelines/ColorFilmRenderPipeline.h"
 
-#include "pipelines/ColorFilmMainRenderStage.h"
 #include "pipelines/FilmBlocks.h"
+#include "pipelines/FilmMainRenderStage.h"
 #include "pipelines/SetupRenderStage.h"
 
 template <class T>
-ColorFilmRenderPipeline<T>::ColorFilmRenderPipeline(Filter* owner) : RenderPipeline<T>(owner) {
+ColorFilmRenderPipeline<T>::ColorFilmRenderPipeline(Filter* owner,
+                                                    typename SharedParameters<T>::Builder look)
+    : RenderPipeline<T>(owner), shared(look) {
     this->stages.push_back(std::make_shared<SetupRenderStage<T>>(this));
-    this->stages.push_back(std::make_shared<ColorFilmMainRenderStage<T>>(this));
+    this->stages.push_back(std::make_shared<FilmMainRenderStage<T>>(this));
 }
 
 template <class T>

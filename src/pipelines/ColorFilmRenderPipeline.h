@@ -1,18 +1,21 @@
 #pragma once
 
 #include "framework/RenderPipeline.h"
+#include "pipelines/LookBuilders.h"
 #include "pipelines/SharedParameters.h"
 
 // The Color Film render pipeline of one pixel depth, owned by its filter: a
 // setup stage that loads the render's picture-layer lists for every block,
-// then the main stage that renders the block in parallel. Each render's lists
-// start as copies of the pipeline's empty ones, which name the pictures'
-// folder as it was when the filter was made, and are never filled; they go
-// before the stages of the base when it is destroyed.
+// then the main stage that renders the block in parallel, both driven by the
+// look its builder makes for each render. Each render's lists start as
+// copies of the pipeline's empty ones, which name the pictures' folder as it
+// was when the filter was made, and are never filled; they go before the
+// stages of the base when it is destroyed.
 template <class T>
 class ColorFilmRenderPipeline : public RenderPipeline<T> {
 public:
-    explicit ColorFilmRenderPipeline(Filter* owner);
+    explicit ColorFilmRenderPipeline(Filter* owner,
+                                     typename SharedParameters<T>::Builder look = ColorFilmLook<T>);
 
     // Blocks of 1000 pixels and up to 2000 more as the user favours speed.
     std::vector<IntRect> DivideIntoBlocks(IntRect const& area,

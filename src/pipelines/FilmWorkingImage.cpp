@@ -1,12 +1,10 @@
 #include "pipelines/FilmWorkingImage.h"
 
-#include "framework/ParameterKey.h"
-
 namespace FilmWorkingImage {
 
 template <class T>
-IntRect WorkingRect(IntRect const& tile, int margin, RenderParameters<T> const& parameters) {
-    IntRect rect = tile.Expanded(margin);
+IntRect WorkingRect(IntRect const& reads, RenderParameters<T> const& parameters) {
+    IntRect rect = reads;
     if (parameters.mask) rect.Intersect(parameters.mask->Bounds());
     rect.Intersect(parameters.input->Bounds());
     return rect;
@@ -21,13 +19,6 @@ void Fill(Image<T> const& input, Image<float>& working) {
         float* out = working.At(b.left, y);
         for (int i = 0; i < samples; ++i) out[i] = ToWorking(in[i]);
     }
-}
-
-template <class T>
-float OutputIntensity(RenderParameters<T> const& parameters) {
-    if (parameters.applyingInNewLayer) return 1.0f;
-    return static_cast<float>(parameters.parameters->template GetParameter<double>("Intn"_key) *
-                              0.009999999776482582);
 }
 
 namespace {
@@ -70,11 +61,10 @@ void BlendChannelIntoTile(Image<float> const& plane, int channel, Image<T>& tile
     }
 }
 
-#define VELMO_WORKING_IMAGE(T)                                                     \
-    template IntRect WorkingRect(IntRect const&, int, RenderParameters<T> const&); \
-    template void Fill(Image<T> const&, Image<float>&);                            \
-    template float OutputIntensity(RenderParameters<T> const&);                    \
-    template void BlendIntoTile(Image<float> const&, Image<T>&, float);            \
+#define VELMO_WORKING_IMAGE(T)                                                \
+    template IntRect WorkingRect(IntRect const&, RenderParameters<T> const&); \
+    template void Fill(Image<T> const&, Image<float>&);                       \
+    template void BlendIntoTile(Image<float> const&, Image<T>&, float);       \
     template void BlendChannelIntoTile(Image<float> const&, int, Image<T>&, float);
 VELMO_WORKING_IMAGE(unsigned char)
 VELMO_WORKING_IMAGE(unsigned short)

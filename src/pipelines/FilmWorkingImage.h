@@ -9,19 +9,15 @@
 // the task's tile at the output intensity.
 namespace FilmWorkingImage {
 
-// The tile grown by the stage's margin, then kept within the selection mask
-// (when there is one) and the input.
+// What the look reads for a block, kept within the selection mask (when
+// there is one) and the input.
 template <class T>
-IntRect WorkingRect(IntRect const& tile, int margin, RenderParameters<T> const& parameters);
+IntRect WorkingRect(IntRect const& reads, RenderParameters<T> const& parameters);
 
 // Every sample of working's pixels from input: 8-bit / 255, 16-bit / 32768,
 // float as it is.
 template <class T>
 void Fill(Image<T> const& input, Image<float>& working);
-
-// 1 when the result goes to a new layer, else the Intn percentage.
-template <class T>
-float OutputIntensity(RenderParameters<T> const& parameters);
 
 // Over the overlap, each colour channel of tile moves by k towards the
 // working value: d + (w − d) × k. 8 and 16-bit results are clamped to 0..1

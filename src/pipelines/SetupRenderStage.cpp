@@ -1,8 +1,6 @@
 #include "pipelines/SetupRenderStage.h"
 
-#include "framework/ParameterKey.h"
-#include "pipelines/ColorFilmMainRenderStage.h"
-#include "pipelines/SharedParameters.h"
+#include "pipelines/FilmLookState.h"
 
 template <class T>
 std::vector<std::shared_ptr<RenderStageTask<T>>> SetupRenderStage<T>::DivideIntoTasks(
@@ -14,18 +12,13 @@ template <class T>
 void SetupRenderStage<T>::InputAreaDesired(IntRect const& outputRect, IntRect const&,
                                            RenderParameters<T> const* parameters, Vector2<int>&,
                                            IntRect& inputRect) {
-    inputRect = ColorFilmMainRenderStage<T>::InputArea(outputRect, *parameters);
+    inputRect = LookOf(*parameters).Reads(outputRect);
 }
 
 template <class T>
 void SetupRenderStageTask<T>::Process() {
-    FilterParameters const& parameters = *this->parameters->parameters;
-    auto& lists = static_cast<SharedParameters<T>&>(*this->parameters->context->state);
-    std::pair<int, MultipleLayers*> const fills[] = {{"TFly"_key, &lists.textureAndFrameLayers},
-                                                     {"MEly"_key, &lists.multipleExposureLayers},
-                                                     {"LLly"_key, &lists.lightLeakLayers}};
-    for (auto const& [key, layers] : fills) {
-        layers->SetValueWithText(parameters.GetParameter<QString>(key));
+    for (auto const& [layers, text] : LookOf(*this->parameters).layerLists) {
+        layers->SetValueWithText(text);
         layers->ReadImages();
     }
 }

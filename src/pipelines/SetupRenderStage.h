@@ -8,8 +8,9 @@
 
 // The first stage of the Color Film and Velmo pipelines: once per block, before
 // the main stage's parallel tasks start, one task loads the render's three
-// picture-layer lists (in its context) from the block's parameters. The main tasks only read
-// them. It produces no pixels and takes no share of the progress.
+// picture-layer lists (in its context) from the texts its look took from the
+// parameters. The main tasks only read them. It produces no pixels and takes
+// no share of the progress.
 template <class T>
 class SetupRenderStage : public RenderStage<T> {
 public:
@@ -34,8 +35,8 @@ class SetupRenderStageTask : public TileRenderStageTask<T> {
 public:
     using TileRenderStageTask<T>::TileRenderStageTask;
 
-    // Refills TFly, MEly and LLly and loads the pictures they name (a picture
-    // already loaded under the same name is kept).
+    // Refills the lists from TFly, MEly and LLly and loads the pictures they
+    // name (a picture already loaded under the same name is kept).
     void Process() override;
 };
 

@@ -1,30 +1,37 @@
 #pragma once
 
 #include "effects/MultipleLayers.h"
-#include "framework/RenderContext.h"
-#include "pipelines/ColorFilmLook.h"
-#include "pipelines/PreparedOnce.h"
+#include "pipelines/FilmLookState.h"
 
-// The picture-layer lists of a Color Film or Velmo render, filled from the
-// parameters TFly, MEly and LLly for every block and read by its tasks, and
-// the look's operations, made by its first main task. Each render has lists
-// and operations of its own in its context.
+// What a Color Film or Velmo render keeps in its context: its picture-layer
+// lists, filled from the parameters TFly, MEly and LLly for every block by
+// the setup stage and read by the main task, and its look, made by the
+// pipeline's look builder the first time a stage or task asks.
 template <class T>
-struct SharedParameters : RenderContext::State {
+struct SharedParameters : FilmLookState<T> {
+    // Makes the look of a render from its record and its lists.
+    using Builder = FilmLook<T> (*)(RenderParameters<T> const& record, SharedParameters& lists);
+
     MultipleLayers textureAndFrameLayers;
     MultipleLayers multipleExposureLayers;
     MultipleLayers lightLeakLayers;
-    PreparedOnce<ColorFilmLook> look;
+    Builder const build;
 
-    SharedParameters() = default;
+    explicit SharedParameters(Builder build) : build(build) {}
     // Lists of their own with the same layers: refilling them leaves the
     // other's as they are, and the pictures already read come along. The
-    // operations are the render's own: none come along.
+    // look is the render's own: none comes along.
     SharedParameters(SharedParameters const& other)
         : textureAndFrameLayers(other.textureAndFrameLayers.Copy()),
           multipleExposureLayers(other.multipleExposureLayers.Copy()),
-          lightLeakLayers(other.lightLeakLayers.Copy()) {}
+          lightLeakLayers(other.lightLeakLayers.Copy()),
+          build(other.build) {}
     SharedParameters& operator=(SharedParameters const&) = delete;
+
+protected:
+    FilmLook<T> MakeLook(RenderParameters<T> const& record) override {
+        return build(record, *this);
+    }
 };
 
 extern template struct SharedParameters<unsigned char>;

@@ -2,9 +2,9 @@
 
 #include "pipelines/ColorFilmRenderPipeline.h"
 
-// The Velmo render pipeline of one pixel depth: the Color Film pipeline with
-// its main stage replaced by one whose tasks switch the effects by the Film,
-// Lens and Frame gates.
+// The Velmo render pipeline of one pixel depth: the Color Film pipeline
+// driving the Velmo look, whose effects the Film, Lens and Frame gates
+// switch.
 template <class T>
 class VelmoRenderPipeline : public ColorFilmRenderPipeline<T> {
 public:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "effects/FilmOperation.h"
 #include "framework/FilterParameters.h"
 #include "framework/ParameterKey.h"
 #include "framework/RenderParameters.h"
@@ -36,4 +37,11 @@ struct EffectRender {
 // A sink that keeps what it is told.
 inline ProgressRange Into(imaging_test::RecordingSink& sink) {
     return ProgressRange(&sink, 0.0, 1.0);
+}
+
+// One application of an operation over its whole image, every part of it
+// reporting to sink from 0 to 1.
+inline OperationRun OneRun(AbortTester const& abort, ProgressUpdateSink& sink, int threads = 1,
+                           IntRect const& block = IntRect()) {
+    return {abort, [&sink](int) { return ProgressRange(&sink, 0.0, 1.0); }, threads, block};
 }

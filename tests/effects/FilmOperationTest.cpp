@@ -68,12 +68,11 @@ FilterParameters Look() {
     return p;
 }
 
-OperationFrame Frame(PixelOrganization const& layout) {
+OperationFrame Frame() {
     OperationFrame frame;
     frame.layerRect = frame.selectionRect = frame.documentRect = frame.scaledLayerRect =
         kFrameLayer;
     frame.seed = 9;
-    frame.layout = layout;
     return frame;
 }
 
@@ -103,8 +102,8 @@ class PixelByPixel : public testing::TestWithParam<PixelCase> {};
 TEST_P(PixelByPixel, TwoHalvesComeOutAsTheWhole) {
     PixelCase const& c = GetParam();
     FilterParameters const look = Look();
-    std::shared_ptr<FilmOperation const> const operation = c.make(look, Frame(c.layout));
-    ASSERT_TRUE(operation->Acts());
+    std::shared_ptr<FilmOperation const> const operation = c.make(look, Frame());
+    ASSERT_TRUE(operation->Acts(c.layout));
     EXPECT_FALSE(operation->ReadsNeighbours());
     NeverAbort never;
     NoProgress none;
@@ -132,13 +131,8 @@ std::shared_ptr<FilmOperation const> Make(FilterParameters const& look,
     if constexpr (std::is_constructible_v<Operation, FilterParameters const&,
                                           OperationFrame const&>) {
         return std::make_shared<Operation>(look, frame);
-    } else if constexpr (std::is_constructible_v<Operation, FilterParameters const&,
-                                                 PixelOrganization const&>) {
-        return std::make_shared<Operation>(look, frame.layout);
     } else if constexpr (std::is_constructible_v<Operation, FilterParameters const&>) {
         return std::make_shared<Operation>(look);
-    } else if constexpr (std::is_constructible_v<Operation, PixelOrganization const&>) {
-        return std::make_shared<Operation>(frame.layout);
     } else {
         return std::make_shared<Operation>();
     }
@@ -194,30 +188,64 @@ TEST(ResizeOperation, WritesTheBlockAskedForFromTheWholeImage) {
     }
 }
 
-// The focus declares what the margins of a block must hold for it, and the
-// one-channel form only where it mixes no channels.
-TEST(BlurAndSharpenOperation, DeclaresItsReachAndItsChannelForm) {
+// The focus declares what the margins of a block must hold for it, the
+// scratch it takes, and the one-channel form only where it mixes no
+// channels; off, it reads and takes nothing.
+TEST(BlurAndSharpenOperation, DeclaresItsReachItsScratchAndItsChannelForm) {
     FilterParameters look = Look();
     look.SetParameter("CFbo"_key, 70.0);
     look.SetParameter("CFbr"_key, 40.0);
-    OperationFrame const frame = Frame(imaging_test::Rgb());
+    OperationFrame const frame = Frame();
     BlurAndSharpenOperation const blur(look, frame, true);
-    EXPECT_TRUE(blur.Acts());
+    EXPECT_TRUE(blur.Acts(imaging_test::Rgb()));
     EXPECT_TRUE(blur.ReadsNeighbours());
     EXPECT_TRUE(blur.WorksByChannel());
-    EXPECT_EQ(blur.Reach(),
-              FilmFocus::BlurReach(std::max(
-                  0.35, FilmRenderValues::BlurSigma(look, kFrameLayer) / frame.downscale)));
     EXPECT_GT(blur.Reach(), 0);
+    IntRect const region(20, 10, 30, 25);
+    EXPECT_EQ(blur.Reads(region), region.Expanded(blur.Reach()));
+    EXPECT_EQ(blur.WorkingMemory().imageCopies, 1);
 
     look.SetParameter("CFsa"_key, 40.0);
     BlurAndSharpenOperation const sharpened(look, frame, true);
     EXPECT_FALSE(sharpened.WorksByChannel());
     EXPECT_GT(sharpened.Reach(), blur.Reach());
-    EXPECT_FALSE(BlurAndSharpenOperation(look, Frame(imaging_test::Rgba()), true).WorksByChannel());
 
     FilterParameters const neutral;
-    EXPECT_FALSE(BlurAndSharpenOperation(neutral, frame, true).Acts());
+    BlurAndSharpenOperation const off(neutral, frame, true);
+    EXPECT_FALSE(off.Acts(imaging_test::Rgb()));
+    EXPECT_FALSE(off.ReadsNeighbours());
+    EXPECT_EQ(off.Reads(region), region);
+    EXPECT_EQ(off.WorkingMemory().imageCopies, 0);
+}
+
+// What the focus declares it reads around a region is all it needs: on an
+// image cut to that area, the region comes out as on the whole image, to the
+// last bit.
+TEST(BlurAndSharpenOperation, WhatItReadsForARegionGivesTheRegionOfTheWholeImage) {
+    for (auto [key, value] :
+         {std::pair{"CFbo"_key, 70.0}, {"IRho"_key, 60.0}, {"CFsa"_key, 40.0}}) {
+        FilterParameters look;
+        look.SetParameter("CFbr"_key, 10.0);
+        look.SetParameter("CFsr"_key, 25.0);
+        look.SetParameter("IRhg"_key, 20.0);
+        look.SetParameter(key, value);
+        OperationFrame frame = Frame();
+        frame.documentRect = IntRect(0, 0, 320, 200);  // narrow widths on the test image
+        BlurAndSharpenOperation const focus(look, frame, true);
+        NeverAbort never;
+        NoProgress none;
+        OperationRun const run(never, [&](int) { return ProgressRange(&none, 0.0, 1.0); });
+        Image<float> whole = Working(imaging_test::Rgb());
+        focus.Apply(whole, run);
+        IntRect const region(28, 16, 36, 24);
+        IntRect const reads = focus.Reads(region).Intersection(kFrameLayer);
+        ASSERT_NE(reads, kFrameLayer) << key << ": the test needs an area smaller than the image";
+        Image<float> const source = Working(imaging_test::Rgb());
+        Image<float> cut(source.organization, reads);
+        cut.buffer.CopyFrom(reads, source.buffer);
+        focus.Apply(cut, run);
+        EXPECT_EQ(Samples(Image<float>(cut, region)), Samples(Image<float>(whole, region))) << key;
+    }
 }
 
 }  // namespace

@@ -5,8 +5,7 @@
 #include "effects/MultipleLayers.h"
 #include "framework/ParameterKey.h"
 #include "imaging/ImageTestSupport.h"
-#include "pipelines/ColorFilmInputMargin.h"
-#include "pipelines/SteppedColorFilmTask.h"
+#include "pipelines/SteppedLook.h"
 
 // A block whose only steps that read neighbours blur each channel apart is
 // worked out one channel at a time, and comes out exactly as it does with
@@ -19,7 +18,7 @@ using imaging_test::Samples;
 using pipelines_test::LayerRecord;
 using pipelines_test::NeutralLook;
 using pipelines_test::RenderedBlock;
-using pipelines_test::SteppedTask;
+using pipelines_test::SteppedLook;
 
 struct ChannelCase {
     char const* label;
@@ -62,7 +61,7 @@ protected:
         params.input = std::make_shared<Image<T>>(PatternImage<T>(imaging_test::Rgb(), layer));
         IntRect const block(100, 70, 140, 110);
         // The working image ends inside the layer on the left and the right.
-        ASSERT_LT(ColorFilmInputMargin::EffectsMargin(parameters, layer, c.downscale), 100);
+        ASSERT_LT(SteppedLook(params, layers).Reach(), 100);
 
         auto const byChannel = RenderedBlock(params, layers, imaging_test::Rgb(), block, false);
         EXPECT_EQ(byChannel, RenderedBlock(params, layers, imaging_test::Rgb(), block, false, true))
@@ -71,16 +70,14 @@ protected:
 
         // Sharpening mixes channels, and alpha weighs the colours: both keep
         // the whole image.
-        auto blurWorksByChannel = [&](PixelOrganization const& layout) {
-            SteppedTask<T> task(nullptr, &params);
-            task.tileImage = std::make_shared<Image<T>>(layout, block);
-            for (auto const& [name, step] : task.Steps(layers)) {
-                if (name == "blur") return step.operation->WorksByChannel();
-            }
-            return false;
+        auto heldByChannel = [&](PixelOrganization const& layout) {
+            RenderParameters<T> record = params;
+            record.input = std::make_shared<Image<T>>(PatternImage<T>(layout, layer));
+            return PlanBlock(SteppedLook(record, layers), record, block, std::size_t{1} << 40)
+                .byChannel;
         };
-        EXPECT_EQ(blurWorksByChannel(imaging_test::Rgb()), c.sharpen == 0.0) << c.label;
-        EXPECT_FALSE(blurWorksByChannel(imaging_test::Rgba())) << c.label;
+        EXPECT_EQ(heldByChannel(imaging_test::Rgb()), c.sharpen == 0.0) << c.label;
+        EXPECT_FALSE(heldByChannel(imaging_test::Rgba())) << c.label;
     }
 };
 

@@ -2,7 +2,7 @@
 
 #include "effects/BlurAndSharpen.h"
 #include "framework/ParameterKey.h"
-#include "pipelines/ColorFilmInputMargin.h"
+#include "pipelines/LookBuilders.h"
 
 namespace {
 
@@ -44,7 +44,13 @@ TEST_P(ColorFilmMargin, CoversWhatTheEffectsReach) {
     for (auto const& [key, value] : c.changes) p.SetParameter(key, value);
     IntRect const layer(0, 0, static_cast<int>(c.document.Width() / c.downscale),
                         static_cast<int>(c.document.Height() / c.downscale));
-    EXPECT_EQ(ColorFilmInputMargin::Margin(p, c.document, layer, c.downscale), c.margin);
+    RenderParameters<unsigned char> record;
+    record.parameters = &p;
+    record.layerRect = record.documentRect = c.document;
+    record.scaledLayerRect = layer;
+    record.downscale = c.downscale;
+    SharedParameters<unsigned char> lists(ColorFilmLook<unsigned char>);
+    EXPECT_EQ(ColorFilmLook(record, lists).Reach(), c.margin);
 }
 
 IntRect const k3000x2000(0, 0, 3000, 2000);

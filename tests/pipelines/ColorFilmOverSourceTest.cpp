@@ -6,7 +6,7 @@
 #include "effects/MultipleLayers.h"
 #include "framework/ParameterKey.h"
 #include "imaging/ImageTestSupport.h"
-#include "pipelines/SteppedColorFilmTask.h"
+#include "pipelines/SteppedLook.h"
 
 // The engine renders over the photo only where the stages said no step reads
 // neighbours; a block whose look would read them there refuses rather than
@@ -17,7 +17,8 @@ using imaging_test::NeverAbort;
 using imaging_test::PatternImage;
 using pipelines_test::LayerRecord;
 using pipelines_test::NeutralLook;
-using pipelines_test::SteppedTask;
+using pipelines_test::RenderBlock;
+using pipelines_test::SteppedLook;
 
 void RenderOverSource(FilterParameters const& parameters) {
     NeverAbort never;
@@ -28,10 +29,8 @@ void RenderOverSource(FilterParameters const& parameters) {
         PatternImage<unsigned char>(imaging_test::Rgb(), layer));
     params.output = params.input;
     params.outputOverSource = true;
-    SteppedTask<unsigned char> task(nullptr, &params);
-    task.tileImage = std::make_shared<Image<unsigned char>>(*params.output, layer);
     MultipleLayers layers;
-    task.Render(layers, false);
+    RenderBlock(params, SteppedLook(params, layers), layer);
 }
 
 TEST(RenderOverSource, ALookThatWorksPixelByPixelRendersAndOneThatBlursRefuses) {

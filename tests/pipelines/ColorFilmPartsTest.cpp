@@ -7,7 +7,8 @@
 #include "effects/MultipleLayers.h"
 #include "framework/ParameterKey.h"
 #include "imaging/ImageTestSupport.h"
-#include "pipelines/SteppedColorFilmTask.h"
+#include "pipelines/LookBuilders.h"
+#include "pipelines/SteppedLook.h"
 
 // A block whose working images would take more than its task may hold is
 // worked in parts, one after the other: its pixels come out as they do from
@@ -19,7 +20,8 @@ using imaging_test::PatternImage;
 using imaging_test::Samples;
 using pipelines_test::LayerRecord;
 using pipelines_test::NeutralLook;
-using pipelines_test::SteppedTask;
+using pipelines_test::RenderBlock;
+using pipelines_test::SteppedLook;
 
 struct PartsCase {
     char const* label;
@@ -31,18 +33,14 @@ struct PartsCase {
     // Every step after the blurs works within each channel: each channel is
     // blended into the block in turn.
     bool finishedByChannel;
+    // The Black and White look in place of the Color Film steps: one gray
+    // channel, toned into the block.
+    bool blackAndWhite = false;
 };
 
 void PrintTo(PartsCase const& c, std::ostream* os) {
     *os << c.label;
 }
-
-template <class T>
-class PlannedTask : public SteppedTask<T> {
-public:
-    using SteppedTask<T>::SteppedTask;
-    using SteppedTask<T>::PlanBlock;
-};
 
 struct Rendered {
     std::vector<double> samples;
@@ -63,19 +61,19 @@ protected:
     }
 
     template <class T>
+    FilmLook<T> MakeLook(RenderParameters<T> const& params) const {
+        MultipleLayers const layers;
+        return GetParam().blackAndWhite ? BlackAndWhiteLook(params) : SteppedLook(params, layers);
+    }
+
+    template <class T>
     Rendered Render(RenderParameters<T>& params, std::size_t most, int threads = 3) {
         params.output = std::make_shared<Image<T>>(imaging_test::Rgb(), block);
-        PlannedTask<T> task(nullptr, &params);
-        task.threads = threads;
-        task.workingBytesAtMost = most;
-        task.tileImage = std::make_shared<Image<T>>(*params.output, block);
-        auto const recorder = std::make_shared<imaging_test::LockedRecordingSink>();
-        task.SetProgress(recorder);
-        MultipleLayers layers;
-        task.Render(layers, false);
+        imaging_test::LockedRecordingSink recorder;
+        RenderBlock(params, MakeLook(params), block, threads, most, &recorder);
         Rendered r;
         for (T v : Samples(*params.output)) r.samples.push_back(static_cast<double>(v));
-        r.progress = recorder->reports;
+        r.progress = recorder.reports;
         return r;
     }
 
@@ -91,12 +89,7 @@ protected:
         Rendered const whole = Render(params, 0);
         Rendered const parts = Render(params, 1);
 
-        PlannedTask<T> task(nullptr, &params);
-        task.tileImage = std::make_shared<Image<T>>(imaging_test::Rgb(), block);
-        std::vector<typename PlannedTask<T>::Step> steps;
-        MultipleLayers layers;
-        for (auto const& [name, step] : task.Steps(layers)) steps.push_back(step);
-        auto const plan = PlannedTask<T>::PlanBlock(params, steps, block, 1);
+        auto const plan = PlanBlock(MakeLook(params), params, block, 1);
         EXPECT_GE(plan.parts.size(), 4u) << c.label;
         EXPECT_EQ(plan.channelsToSaveMemory, c.channelsToSaveMemory) << c.label;
         EXPECT_EQ(plan.finishedByChannel, c.finishedByChannel) << c.label;
@@ -127,10 +120,11 @@ TEST_P(Parts, GiveTheWholeBlocksPixels) {
     Check<float>();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Parts,
-                         testing::Values(PartsCase{"BlurByChannel", 1.0, 0.0, false, true},
-                                         PartsCase{"BlurThenShrink", 0.5, 0.0, true, true},
-                                         PartsCase{"SharpenedThenEnlarged", 1.5, 40.0, false,
-                                                   false}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, Parts,
+    testing::Values(PartsCase{"BlurByChannel", 1.0, 0.0, false, true},
+                    PartsCase{"BlurThenShrink", 0.5, 0.0, true, true},
+                    PartsCase{"SharpenedThenEnlarged", 1.5, 40.0, false, false},
+                    PartsCase{"BlackAndWhiteBlurred", 1.0, 0.0, false, false, true}));
 
 }  // namespace

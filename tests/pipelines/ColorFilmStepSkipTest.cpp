@@ -8,7 +8,7 @@
 #include "effects/MultipleLayers.h"
 #include "framework/ParameterKey.h"
 #include "imaging/ImageTestSupport.h"
-#include "pipelines/SteppedColorFilmTask.h"
+#include "pipelines/SteppedLook.h"
 
 // A step is left out of a render only where it would change nothing: with
 // every effect at its neutral value a look leaves out every step, any one
@@ -19,10 +19,10 @@ namespace {
 using imaging_test::NeverAbort;
 using imaging_test::PatternImage;
 using imaging_test::Rgba;
+using pipelines_test::ActingStepNames;
 using pipelines_test::LayerRecord;
 using pipelines_test::NeutralLook;
 using pipelines_test::RenderedBlock;
-using pipelines_test::SteppedTask;
 
 struct SkipCase {
     char const* label;
@@ -57,8 +57,6 @@ protected:
                   RenderedBlock(params, layers, Rgba(), block, true))
             << c.label;
 
-        SteppedTask<T> task(nullptr, &params);
-        task.tileImage = std::make_shared<Image<T>>(Rgba(), block);
         // The clamps act where samples may lie outside 0..1: past any other
         // step (the grain comes after the colour clamp), and from the start
         // unless they are 8-bit.
@@ -69,7 +67,7 @@ protected:
         if (!eightBit || !others.empty()) expected.insert("resize");
         others.erase("grain");
         if (!eightBit || !others.empty()) expected.insert("clamp");
-        EXPECT_EQ(task.Acting(layers), expected) << c.label;
+        EXPECT_EQ(ActingStepNames(params, layers, Rgba()), expected) << c.label;
     }
 };
 

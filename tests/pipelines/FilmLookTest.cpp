@@ -13,6 +13,7 @@
 #include "pipelines/BlackAndWhiteLook.h"
 #include "pipelines/BlackAndWhiteRenderPipeline.h"
 #include "pipelines/ColorFilmRenderPipeline.h"
+#include "pipelines/LookBuilders.h"
 #include "pipelines/PreparedOnce.h"
 #include "pipelines/SharedParameters.h"
 
@@ -66,7 +67,7 @@ public:
         }
         pixels += static_cast<long>(b.Width()) * b.Height();
     }
-    bool Acts() const override { return true; }
+    bool Acts(PixelOrganization const&) const override { return true; }
 
     mutable std::atomic<long> pixels{0};
 };
@@ -122,18 +123,29 @@ Image<unsigned char> Photo() {
     return imaging_test::PatternImage<unsigned char>(imaging_test::Rgb(), IntRect(0, 0, 2600, 90));
 }
 
+// The record of a render of the whole photo.
+RenderParameters<unsigned char> Record(FilterParameters const& parameters,
+                                       Image<unsigned char> const& photo) {
+    RenderParameters<unsigned char> record;
+    record.parameters = &parameters;
+    record.layerRect = record.documentRect = record.scaledLayerRect = photo.Bounds();
+    return record;
+}
+
 TEST(FilmLook, EveryBlockOfAColorFilmRenderDrivesTheLookInItsContext) {
     ColorFilmRenderPipeline<unsigned char> pipeline(nullptr);
     RenderContext context(pipeline.NewState(nullptr));
     auto& state = dynamic_cast<SharedParameters<unsigned char>&>(*context.state);
+    FilterParameters const parameters = FullIntensity();
+    Image<unsigned char> const photo = Photo();
     auto const probe = std::make_shared<Probe>();
     state.look.Get([&] {
-        ColorFilmLook look;
-        look.steps.push_back({probe, {}, std::nullopt});
+        FilmLook<unsigned char> look = ColorFilmLook(Record(parameters, photo), state);
+        look.steps = {{probe, {}}};
         return look;
     });
     int blocks = 0;
-    Image<unsigned char> const result = Render(pipeline, context, FullIntensity(), Photo(), blocks);
+    Image<unsigned char> const result = Render(pipeline, context, parameters, photo, blocks);
     ExpectProbed(result, *probe, blocks);
 }
 
@@ -143,13 +155,10 @@ TEST(FilmLook, EveryBlockOfABlackAndWhiteRenderDrivesTheLookInItsContext) {
     auto& state = dynamic_cast<BlackAndWhiteState<unsigned char>&>(*context.state);
     FilterParameters const parameters = FullIntensity();
     Image<unsigned char> const photo = Photo();
-    RenderParameters<unsigned char> record;
-    record.parameters = &parameters;
-    record.layerRect = record.documentRect = record.scaledLayerRect = photo.Bounds();
     auto const probe = std::make_shared<Probe>();
     state.look.Get([&] {
-        auto look = BlackAndWhiteLook<unsigned char>::Make(record, photo.organization);
-        look.steps = {{probe, {}, std::nullopt}};
+        FilmLook<unsigned char> look = BlackAndWhiteLook(Record(parameters, photo));
+        look.steps = {{probe, {}}};
         return look;
     });
     int blocks = 0;
@@ -166,9 +175,9 @@ TEST(FilmLook, ARenderMakesItsLookOnce) {
     Render(pipeline, context, FullIntensity(), Photo(), blocks);
     EXPECT_GT(blocks, 1);
     auto& state = dynamic_cast<SharedParameters<unsigned char>&>(*context.state);
-    ColorFilmLook const& look = state.look.Get([] {
+    FilmLook<unsigned char> const& look = state.look.Get([] {
         ADD_FAILURE() << "the render left no look";
-        return ColorFilmLook();
+        return FilmLook<unsigned char>();
     });
     EXPECT_EQ(look.steps.size(), 11u);
     EXPECT_TRUE(look.dust.has_value());

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "pipelines/ColorFilmRenderPipeline.h"
+#include "pipelines/SetupRenderStage.h"
 #include "pipelines/SharedParameters.h"
 
 namespace {
@@ -77,6 +78,18 @@ TEST(FilmRenderState, TheNextRenderStartsFromTheLastStateKept) {
     after.lightLeakLayers.SetValueWithText(OneLayer(QStringLiteral("leak.png")));
     ASSERT_EQ(after.lightLeakLayers.Count(), 1);
     EXPECT_EQ(after.lightLeakLayers.GetLayer(0)->GetPicture(), picture);
+}
+
+TEST(SetupRenderStage, OneTaskWhateverTheThreadsAndNoShareOfProgress) {
+    SetupRenderStage<unsigned short> stage(nullptr);
+    RenderParameters<unsigned short> params;
+    for (int threads : {1, 16}) {
+        auto const tasks = stage.DivideIntoTasks(threads, &params);
+        ASSERT_EQ(tasks.size(), 1u);
+        EXPECT_EQ(tasks[0]->parameters, &params);
+        EXPECT_EQ(tasks[0]->Progress(), nullptr);
+    }
+    EXPECT_EQ(stage.StageProgress(&params), 0.0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "film/FilmRenderSupport.h"
 #include "framework/ZkProcess.h"
 #include "preview/PreviewTile.h"
+#include "support/OutputPath.h"
 
 namespace {
 
@@ -96,9 +97,9 @@ TEST_P(PreviewMatchesFinalRender, AfterScaling) {
     ASSERT_NE(tile.GetProcessedPixmap(), nullptr);
     QImage const shown = tile.GetProcessedPixmap()->toImage();
     QString const name = kind == 1 ? "color_film" : "velmo";
-    shown.save("preview_tile_" + name + ".png");
+    shown.save(velmo::test::OutputPath("preview_tile_" + name + ".png"));
     QImage(halved.Data(), 600, 399, halved.buffer.rowBytes, QImage::Format_RGB888)
-        .save("final_render_halved_" + name + ".png");
+        .save(velmo::test::OutputPath("final_render_halved_" + name + ".png"));
 
     // How far the plain photo and the look move the picture, for scale.
     Difference const unprocessed = Compare(tile.GetUnprocessedPixmap()->toImage(), halved);

@@ -5,11 +5,13 @@
 #include <utility>
 #include <vector>
 
+#include "effects/ColorFilterOperation.h"
 #include "effects/ColorFilterWithPreserveBrightness.h"
+#include "effects/EffectRender.h"
 #include "effects/FilmCodes.h"
+#include "effects/FilmStripOperation.h"
 #include "framework/ParameterKey.h"
 #include "imaging/ImageTestSupport.h"
-#include "pipelines/ColorFilmMainRenderStageTask.h"
 
 namespace {
 
@@ -71,20 +73,16 @@ INSTANTIATE_TEST_SUITE_P(
         PreserveCase{"WhiteStaysWhite", {1, 230 / 255.f, 160 / 255.f}, {1, 1, 1}, true, {1, 1, 1}},
         PreserveCase{"BlackStaysBlack", {1, .5f, .25f}, {0, 0, 0}, true, {0, 0, 0}}));
 
-// A bare task over a one-row image of the given pixels, with alpha 0.6.
+// A one-row working image of the given pixels, with alpha 0.6, and the
+// parameters its step is prepared from.
 struct StepFixture {
     FilterParameters parameters;
     imaging_test::CountingTester tester;
-    RenderParameters<unsigned char> params;
-    ColorFilmMainRenderStageTask<unsigned char> task{nullptr, &params};
     imaging_test::RecordingSink sink;
-    ProgressRange range{&sink, 0.0, 1.0};
     Image<float> image;
 
     StepFixture(Keys const& keys, std::vector<Rgb> const& pixels)
         : image(imaging_test::Rgba(), IntRect(0, 0, static_cast<int>(pixels.size()), 1)) {
-        params.parameters = &parameters;
-        params.abortTester = &tester;
         for (auto const& [key, value] : keys) parameters.SetParameter(key, value);
         for (std::size_t i = 0; i < pixels.size(); ++i) {
             float* p = image.At(static_cast<int>(i), 0);
@@ -92,6 +90,8 @@ struct StepFixture {
             p[3] = 0.6f;
         }
     }
+
+    void Apply(FilmOperation const& step) { step.Apply(image, OneRun(tester, sink)); }
 
     void ExpectPixels(std::vector<Rgb> const& expected, double tolerance) const {
         for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -120,7 +120,7 @@ class ColorFilterStep : public testing::TestWithParam<StepCase> {};
 TEST_P(ColorFilterStep, FiltersThenSaturates) {
     StepCase const& c = GetParam();
     StepFixture f(c.keys, c.in);
-    f.task.ColorFilter(&f.params, f.range, f.image);
+    f.Apply(ColorFilterOperation(f.parameters));
     f.ExpectPixels(c.out, c.tolerance);
     if (c.tolerance == 0)
         EXPECT_TRUE(f.sink.reports.empty());
@@ -197,7 +197,7 @@ class FilmStripStep : public testing::TestWithParam<StepCase> {};
 TEST_P(FilmStripStep, RecordsAndCombinesTheStrips) {
     StepCase const& c = GetParam();
     StepFixture f(c.keys, c.in);
-    f.task.FilmStrip(&f.params, f.range, f.image);
+    f.Apply(FilmStripOperation(f.parameters));
     f.ExpectPixels(c.out, c.tolerance);
     if (c.tolerance == 0)
         EXPECT_TRUE(f.sink.reports.empty());

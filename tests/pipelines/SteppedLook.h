@@ -10,9 +10,11 @@
 #include "effects/MultipleLayers.h"
 #include "framework/ParameterKey.h"
 #include "imaging/ImageTestSupport.h"
-#include "pipelines/ColorFilmMainRenderStageTask.h"
+#include "pipelines/BlockPlan.h"
+#include "pipelines/ColorFilmLook.h"
+#include "pipelines/LookDriver.h"
 
-// A Color Film task whose steps a test picks, and the look that changes nothing.
+// A Color Film look whose steps a test picks, and the look that changes nothing.
 namespace pipelines_test {
 
 // An operation applied as another declares itself, save that with
@@ -29,15 +31,18 @@ public:
     void ApplyChannel(Image<float>& plane, OperationRun const& run) const override {
         operation->ApplyChannel(plane, run);
     }
-    bool Acts() const override { return everyStep || operation->Acts(); }
+    bool Acts(PixelOrganization const& layout) const override {
+        return everyStep || operation->Acts(layout);
+    }
     bool ReadsNeighbours() const override { return operation->ReadsNeighbours(); }
+    IntRect Reads(IntRect const& region) const override { return operation->Reads(region); }
     int Reach() const override { return operation->Reach(); }
+    Memory WorkingMemory() const override { return operation->WorkingMemory(); }
     Clamps Clamping() const override {
         return everyStep ? Clamps::kNothing : operation->Clamping();
     }
     bool WorksByChannel() const override { return !wholeImage && operation->WorksByChannel(); }
     bool Resizes() const override { return operation->Resizes(); }
-    IntRect Source(IntRect const& region) const override { return operation->Source(region); }
 
 private:
     std::shared_ptr<FilmOperation const> operation;
@@ -45,52 +50,64 @@ private:
     bool wholeImage;
 };
 
-// The steps of a Velmo look with every gate open, by name.
+// The steps of a Velmo look with every gate open, by name, for the record's
+// render; `layers` draws in place of the render's.
 template <class T>
-class SteppedTask : public ColorFilmMainRenderStageTask<T> {
-public:
-    using Base = ColorFilmMainRenderStageTask<T>;
-    using Base::Base;
-    using Step = typename Base::Step;
+std::vector<std::pair<std::string, FilmStep>> VelmoSteps(RenderParameters<T> const& record,
+                                                         MultipleLayers const& layers) {
+    ColorFilmSteps const make(*record.parameters, OperationFrame::Of(record));
+    return {{"layers", make.Layers(layers)},
+            {"vignette", make.Vignette()},
+            {"film strip", make.FilmStrip()},
+            {"tone", make.Tone(*record.parameters)},
+            {"colour filter", make.ColorFilter()},
+            {"blur", make.BlurAndSharpen()},
+            {"clamp", make.Clamp()},
+            {"grain", make.Grain()},
+            {"resize", make.Resize()}};
+}
 
-    std::vector<std::pair<std::string, Step>> Steps(MultipleLayers const& layers) const {
-        FilterParameters const& p = *this->parameters->parameters;
-        OperationFrame const frame = this->Frame();
-        return {{"layers", ColorFilmLook::Layers(layers, frame)},
-                {"vignette", ColorFilmLook::Vignette(p, frame)},
-                {"film strip", ColorFilmLook::FilmStrip(p, frame)},
-                {"tone", ColorFilmLook::Tone(p)},
-                {"colour filter", ColorFilmLook::ColorFilter(p)},
-                {"blur", ColorFilmLook::BlurAndSharpen(p, frame)},
-                {"clamp", ColorFilmLook::Clamp(frame)},
-                {"grain", ColorFilmLook::Grain(p, frame)},
-                {"resize", ColorFilmLook::Resize(p, frame)}};
-    }
-
-    std::set<std::string> Acting(MultipleLayers const& layers) const {
-        auto const named = Steps(layers);
-        std::vector<Step> steps;
-        for (auto const& [name, step] : named) steps.push_back(step);
-        std::set<std::string> acting;
-        for (std::size_t i : Base::ActingSteps(steps)) acting.insert(named[i].first);
-        return acting;
-    }
-
-    // The block rendered with the steps as made, or with every step run;
-    // wholeImage holds every channel of the working image at once.
-    void Render(MultipleLayers const& layers, bool everyStep, bool wholeImage = false) {
-        ColorFilmLook look;
-        for (auto& [name, step] : Steps(layers)) {
-            if (everyStep || wholeImage) {
-                step.operation =
-                    std::make_shared<Redeclared>(step.operation, everyStep, wholeImage);
-            }
-            look.steps.push_back(step);
+// The render's Color Film look with those steps as made, or with every step
+// run; wholeImage holds every channel of the working image at once.
+template <class T>
+FilmLook<T> SteppedLook(RenderParameters<T> const& record, MultipleLayers const& layers,
+                        bool everyStep = false, bool wholeImage = false) {
+    SharedParameters<T> lists(ColorFilmLook<T>);
+    FilmLook<T> look = ColorFilmLook(record, lists);
+    look.layerLists.clear();
+    look.steps.clear();
+    for (auto& [name, step] : VelmoSteps(record, layers)) {
+        if (everyStep || wholeImage) {
+            step.operation = std::make_shared<Redeclared>(step.operation, everyStep, wholeImage);
         }
-        look.dust.emplace(*this->parameters->parameters, this->Frame());
-        this->ProcessBlock(look);
+        look.steps.push_back(step);
     }
-};
+    return look;
+}
+
+// The names of those steps that act on working images of this layout.
+template <class T>
+std::set<std::string> ActingStepNames(RenderParameters<T> const& record,
+                                      MultipleLayers const& layers,
+                                      PixelOrganization const& layout) {
+    auto const named = VelmoSteps(record, layers);
+    std::set<std::string> acting;
+    for (std::size_t i : ActingSteps(SteppedLook(record, layers), layout)) {
+        acting.insert(named[i].first);
+    }
+    return acting;
+}
+
+// The block of params.output rendered through the look on `threads`.
+template <class T>
+void RenderBlock(RenderParameters<T> const& params, FilmLook<T> const& look, IntRect const& block,
+                 int threads = 3, std::size_t most = 0, ProgressUpdateSink* sink = nullptr) {
+    RenderParameters<T> record = params;
+    record.threads = threads;
+    Image<T> pixels(*params.output, block);
+    imaging_test::RecordingSink none;
+    DriveLook(look, record, pixels, sink ? *sink : none, most);
+}
 
 // The record of a render of the whole of `layer`, at its full size.
 template <class T>
@@ -106,16 +123,13 @@ RenderParameters<T> LayerRecord(FilterParameters const& parameters, AbortTester 
 }
 
 // The samples of `block` rendered from params' input on three threads into a
-// new output image of that layout (see SteppedTask::Render).
+// new output image of that layout (see SteppedLook).
 template <class T>
 std::vector<T> RenderedBlock(RenderParameters<T>& params, MultipleLayers const& layers,
                              PixelOrganization const& layout, IntRect const& block, bool everyStep,
                              bool wholeImage = false) {
     params.output = std::make_shared<Image<T>>(layout, block);
-    SteppedTask<T> task(nullptr, &params);
-    task.threads = 3;
-    task.tileImage = std::make_shared<Image<T>>(*params.output, block);
-    task.Render(layers, everyStep, wholeImage);
+    RenderBlock(params, SteppedLook(params, layers, everyStep, wholeImage), block);
     return imaging_test::Samples(*params.output);
 }
 

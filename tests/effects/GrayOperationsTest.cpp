@@ -5,16 +5,15 @@
 #include <cmath>
 #include <memory>
 
+#include "effects/EffectRender.h"
 #include "effects/FBMField.h"
 #include "effects/FilmRenderValues.h"
-#include "framework/ParameterKey.h"
-#include "imaging/ImageTestSupport.h"
+#include "effects/GrayOperations.h"
+#include "effects/ToneOperation.h"
 #include "imaging/ZkColor.h"
-#include "pipelines/BlackAndWhiteMainRenderStage.h"
-#include "pipelines/BlackAndWhiteMainRenderStageTask.h"
-#include "pipelines/BlackAndWhiteRenderPipeline.h"
-#include "pipelines/ColorFilmInputMargin.h"
 
+// The operations that make, grain and tone the gray image of a Black and
+// White look.
 namespace {
 
 using imaging_test::CountingTester;
@@ -26,23 +25,14 @@ QString ColorText(unsigned char r, unsigned char g, unsigned char b) {
     return color.GetComponentsAsText();
 }
 
-// A bare task over a tile of the given layout; the source (the block's input)
-// covers the tile.
-template <class T>
-struct BlackAndWhiteTask {
+// The keys the gray operations read, at their registered defaults, and one
+// application's abort tester and progress.
+struct GrayFixture {
     FilterParameters keys;
     CountingTester tester;
-    RenderParameters<T> params;
-    BlackAndWhiteMainRenderStageTask<T> task{nullptr, &params};
     RecordingSink sink;
-    ProgressRange range{&sink, 0.0, 1.0};
 
-    BlackAndWhiteTask(PixelOrganization const& layout, IntRect const& rect) {
-        params.parameters = &keys;
-        params.abortTester = &tester;
-        params.documentRect = params.scaledLayerRect = rect;
-        params.input = std::make_shared<Image<T>>(layout, rect);
-        task.tileImage = std::make_shared<Image<T>>(layout, rect);
+    GrayFixture() {
         keys.SetParameter("BWcm"_key, QStringLiteral("33.33 33.33 33.33 1"));
         keys.SetParameter("Intn"_key, 100);
         keys.SetParameter("BW1c"_key, ColorText(60, 30, 0));
@@ -53,6 +43,19 @@ struct BlackAndWhiteTask {
             keys.SetParameter(FilmRenderValues::kToneCurveKeys[c],
                               FilmRenderValues::IdentityToneCurveText(c));
         }
+    }
+
+    OperationRun Run() { return OneRun(tester, sink); }
+
+    // The gray of input's pixels in work.
+    template <class T>
+    void ToGray(Image<T> const& input, Image<float>& work) {
+        GrayConversionOperation<T>(keys).Apply(input, work, Run());
+    }
+    // work toned into tile at intensity k.
+    template <class T>
+    void Tone(Image<float> const& work, Image<T>& tile, float k) {
+        InkToningOperation<T>(keys, k).Apply(work, tile, Run());
     }
 };
 
@@ -76,14 +79,14 @@ class ConvertToGray : public testing::TestWithParam<GrayCase> {};
 
 TEST_P(ConvertToGray, MixesTheChannelsAndAppliesTheColourContrast) {
     GrayCase const& c = GetParam();
-    BlackAndWhiteTask<float> f(imaging_test::Rgb(), IntRect(3, 4, 5, 5));
-    imaging_test::Fill(*f.params.input, [&](int, int, int k) {
-        return k == 0 ? c.red : (k == 1 ? c.green : c.blue);
-    });
+    GrayFixture f;
+    Image<float> input(imaging_test::Rgb(), IntRect(3, 4, 5, 5));
+    imaging_test::Fill(
+        input, [&](int, int, int k) { return k == 0 ? c.red : (k == 1 ? c.green : c.blue); });
     f.keys.SetParameter("IRco"_key, c.contrast);
     f.keys.SetParameter("BWcm"_key, QString::fromLatin1(c.mixer));
     Image<float> work = GrayWork(IntRect(3, 4, 5, 5), -1.0f);
-    f.task.ConvertToGray(&f.params, f.range, work);
+    f.ToGray(input, work);
     EXPECT_NEAR(work.At(3, 4)[0], c.gray, 2e-4);
     EXPECT_EQ(work.At(4, 4)[0], work.At(3, 4)[0]);
 }
@@ -112,12 +115,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConvertToGray, AGraySourcePassesAsItIsWithItsAlpha) {
     PixelOrganization const grayAlpha(kColorSpaceGray, 1, true);
-    BlackAndWhiteTask<unsigned char> f(grayAlpha, IntRect(0, 0, 4, 2));
-    imaging_test::Fill(*f.params.input, [](int x, int, int c) { return c == 0 ? 60 * x : 200; });
+    GrayFixture f;
+    Image<unsigned char> input(grayAlpha, IntRect(0, 0, 4, 2));
+    imaging_test::Fill(input, [](int x, int, int c) { return c == 0 ? 60 * x : 200; });
     f.keys.SetParameter("BWcm"_key, QStringLiteral("100 0 0 1"));
     f.keys.SetParameter("IRco"_key, 100);
     Image<float> work(grayAlpha, IntRect(0, 0, 4, 2));
-    f.task.ConvertToGray(&f.params, f.range, work);
+    f.ToGray(input, work);
     for (int x = 0; x < 4; ++x) {
         EXPECT_EQ(work.At(x, 1)[0], 60 * x / 255.0f);
         EXPECT_EQ(work.At(x, 1)[1], 200 / 255.0f);
@@ -127,16 +131,16 @@ TEST(ConvertToGray, AGraySourcePassesAsItIsWithItsAlpha) {
 }
 
 TEST(ApplyCurve, PushProcessingBendsTheMasterCurve) {
-    BlackAndWhiteTask<unsigned short> f(imaging_test::Rgb(), IntRect(0, 0, 2, 1));
+    GrayFixture f;
     Image<float> work = GrayWork(IntRect(0, 0, 2, 1), 0.0f);
     work.At(0, 0)[0] = 0.25f;
     work.At(1, 0)[0] = 0.75f;
-    f.task.ApplyCurve(&f.params, f.range, work);  // identity curves, no push
+    GrayCurveOperation(f.keys).Apply(work, f.Run());  // identity curves, no push
     EXPECT_EQ(work.At(0, 0)[0], 0.25f);
     EXPECT_TRUE(f.sink.reports.empty());
 
     f.keys.SetParameter("BWpu"_key, 3.0);  // master contrast 1
-    f.task.ApplyCurve(&f.params, f.range, work);
+    GrayCurveOperation(f.keys).Apply(work, f.Run());
     EXPECT_NEAR(work.At(0, 0)[0], 0.125f, 1e-5);
     EXPECT_NEAR(work.At(1, 0)[0], 0.875f, 1e-5);
     EXPECT_EQ(f.sink.reports, std::vector<double>{1.0});
@@ -171,8 +175,10 @@ float Shaped(float n, float t) {
 TEST_P(ApplyGrain, MovesEachGrayByItsToneBandsStrength) {
     GrainCase const& c = GetParam();
     IntRect const rect(100, 200, 164, 232);
-    BlackAndWhiteTask<unsigned char> f(imaging_test::Rgb(), rect);
-    f.params.seed = 77;
+    GrayFixture f;
+    RenderParameters<unsigned char> record;
+    record.documentRect = record.scaledLayerRect = rect;
+    record.seed = 77;
     f.keys.SetParameter("CGau"_key, false);
     f.keys.SetParameter("CGsa"_key, 3.0);
     f.keys.SetParameter("CGst"_key, 100.0);
@@ -181,7 +187,7 @@ TEST_P(ApplyGrain, MovesEachGrayByItsToneBandsStrength) {
     f.keys.SetParameter("CGhi"_key, c.highlight);
     f.keys.SetParameter("CGgo"_key, c.roughness);
     Image<float> work = GrayWork(rect, c.gray);
-    f.task.ApplyGrain(&f.params, f.range, work);
+    GrayGrainOperation(f.keys, OperationFrame::Of(record)).Apply(work, f.Run());
 
     FBMField<float> const field({3.0f, 3.0f}, 1.0f, 77, 1.0f, false, {0, 0}, true, 0.5f, 5);
     int moved = 0;
@@ -211,11 +217,13 @@ INSTANTIATE_TEST_SUITE_P(
         GrainCase{"FullRoughness", 0.5f, 0, 50, 0, 100, 0.5f, 0.23076923f, 0.8f}));
 
 TEST(ApplyGrain, WithoutStrengthNothingChanges) {
-    BlackAndWhiteTask<float> f(imaging_test::Rgb(), IntRect(0, 0, 8, 8));
+    GrayFixture f;
     f.keys.SetParameter("CGsh"_key, 25.0);
     f.keys.SetParameter("CGmi"_key, 35.0);
+    RenderParameters<float> record;
+    record.documentRect = record.scaledLayerRect = IntRect(0, 0, 8, 8);
     Image<float> work = GrayWork(IntRect(0, 0, 8, 8), 0.5f);
-    f.task.ApplyGrain(&f.params, f.range, work);
+    GrayGrainOperation(f.keys, OperationFrame::Of(record)).Apply(work, f.Run());
     EXPECT_EQ(imaging_test::Samples(work), std::vector<float>(64, 0.5f));
     EXPECT_TRUE(f.sink.reports.empty());
 }
@@ -235,14 +243,14 @@ class ApplyInkColor : public testing::TestWithParam<InkCase> {};
 
 TEST_P(ApplyInkColor, TonesTheGrayWithTheInks) {
     InkCase const& c = GetParam();
-    BlackAndWhiteTask<float> f(imaging_test::Rgba(), IntRect(0, 0, 1, 1));
+    GrayFixture f;
     f.keys.SetParameter("BW1s"_key, c.strength1);
     f.keys.SetParameter("BW1p"_key, c.position1);
     f.keys.SetParameter("BW2s"_key, c.strength2);
     f.keys.SetParameter("BW2p"_key, c.position2);
-    Image<float>& tile = *f.task.tileImage;
+    Image<float> tile(imaging_test::Rgba(), IntRect(0, 0, 1, 1));
     imaging_test::Fill(tile, [](int, int, int) { return 0.9f; });
-    f.task.ApplyInkColor(&f.params, f.range, GrayWork(IntRect(0, 0, 1, 1), c.gray), tile);
+    f.Tone(GrayWork(IntRect(0, 0, 1, 1), c.gray), tile, 1.0f);
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(tile.At(0, 0)[k], c.rgb[k], 6e-4) << k;
     EXPECT_EQ(tile.At(0, 0)[3], 0.9f);  // alpha keeps the source copy
 }
@@ -258,30 +266,28 @@ INSTANTIATE_TEST_SUITE_P(
                     InkCase{"TwoInksMixByWeight", 100, 25, 100, 75, 0.5f, {0.484f, 0.442f, 0.457f}},
                     InkCase{"TwoInksInTheBlack", 100, 25, 100, 75, 0.0f, {0.118f, 0.059f, 0.0f}}));
 
-TEST(ApplyInkColor, AtZeroIntensityTheTileKeepsItsSourceCopyUnlessOnANewLayer) {
-    BlackAndWhiteTask<unsigned short> f(imaging_test::Rgb(), IntRect(0, 0, 3, 2));
-    f.keys.SetParameter("Intn"_key, 0);
+TEST(ApplyInkColor, AtZeroIntensityTheTileKeepsItsSourceCopy) {
+    GrayFixture f;
     f.keys.SetParameter("BW1s"_key, 100);
-    Image<unsigned short>& tile = *f.task.tileImage;
+    Image<unsigned short> tile(imaging_test::Rgb(), IntRect(0, 0, 3, 2));
     imaging_test::Fill(tile, imaging_test::PatternValue<unsigned short>);
     auto const before = imaging_test::Samples(tile);
     Image<float> const work = GrayWork(IntRect(0, 0, 3, 2), 0.5f);
-    f.task.ApplyInkColor(&f.params, f.range, work, tile);
+    f.Tone(work, tile, 0.0f);
     EXPECT_EQ(imaging_test::Samples(tile), before);
 
-    f.params.applyingInNewLayer = true;
-    f.task.ApplyInkColor(&f.params, f.range, work, tile);
+    f.Tone(work, tile, 1.0f);
     EXPECT_EQ(imaging_test::PixelAt(tile, 2, 1),
               (std::vector<unsigned short>{17733, 15420, 13107}));
 }
 
 TEST(ApplyInkColor, AGrayTileIgnoresTheInks) {
-    BlackAndWhiteTask<unsigned char> f(imaging_test::Gray(), IntRect(0, 0, 2, 2));
+    GrayFixture f;
     f.keys.SetParameter("BW1s"_key, 100);
     f.keys.SetParameter("BW2s"_key, 100);
-    f.task.ApplyInkColor(&f.params, f.range, GrayWork(IntRect(0, 0, 2, 2), 0.3f),
-                         *f.task.tileImage);
-    EXPECT_EQ(imaging_test::Samples(*f.task.tileImage), std::vector<unsigned char>(4, 76));
+    Image<unsigned char> tile(imaging_test::Gray(), IntRect(0, 0, 2, 2));
+    f.Tone(GrayWork(IntRect(0, 0, 2, 2), 0.3f), tile, 1.0f);
+    EXPECT_EQ(imaging_test::Samples(tile), std::vector<unsigned char>(4, 76));
 }
 
 // A selection that cuts through a tile leaves a working image smaller than
@@ -289,10 +295,10 @@ TEST(ApplyInkColor, AGrayTileIgnoresTheInks) {
 // is read beyond it.
 TEST(ApplyInkColor, TilePixelsOutsideTheWorkingImageKeepTheirValues) {
     for (PixelOrganization const& layout : {imaging_test::Gray(), imaging_test::Rgb()}) {
-        BlackAndWhiteTask<unsigned char> f(layout, IntRect(0, 0, 6, 4));
-        Image<unsigned char>& tile = *f.task.tileImage;
+        GrayFixture f;
+        Image<unsigned char> tile(layout, IntRect(0, 0, 6, 4));
         imaging_test::Fill(tile, [](int, int, int) { return 9; });
-        f.task.ApplyInkColor(&f.params, f.range, GrayWork(IntRect(2, 1, 5, 3), 1.0f), tile);
+        f.Tone(GrayWork(IntRect(2, 1, 5, 3), 1.0f), tile, 1.0f);
         for (int y = 0; y < 4; ++y) {
             for (int x = 0; x < 6; ++x) {
                 bool const inside = x >= 2 && x < 5 && y >= 1 && y < 3;
@@ -301,52 +307,6 @@ TEST(ApplyInkColor, TilePixelsOutsideTheWorkingImageKeepTheirValues) {
         }
         EXPECT_EQ(f.tester.polls, 2);
     }
-}
-
-TEST(BlackAndWhiteStage, AsksForTheColorFilmMarginWithTwoInPlaceOfFourteen) {
-    FilterParameters keys;
-    RenderParameters<unsigned char> params;
-    params.parameters = &keys;
-    params.documentRect = params.scaledLayerRect = IntRect(0, 0, 4000, 3000);
-    keys.SetParameter("IMrs"_key, 1.0);
-    keys.SetParameter("CFsr"_key, 25.0);
-    keys.SetParameter("IRhg"_key, 20.0);
-    keys.SetParameter("CFbr"_key, 5.0);
-    BlackAndWhiteMainRenderStage<unsigned char> stage(nullptr);
-    IntRect const block(100, 200, 600, 900);
-    auto margin = [&] {
-        Vector2<int> size(4000, 3000);
-        IntRect input(0, 0, 0, 0);
-        stage.InputAreaDesired(block, block, &params, size, input);
-        EXPECT_EQ(input.left, block.left - (block.top - input.top));
-        EXPECT_EQ(input.bottom - block.bottom, block.top - input.top);
-        return block.left - input.left;
-    };
-    EXPECT_EQ(margin(), 2);  // no blur, sharpening or halation
-    for (auto [key, value] :
-         {std::pair{"CFsa"_key, 50.0}, {"IRho"_key, 40.0}, {"CFbo"_key, 60.0}}) {
-        keys.SetParameter(key, value);
-        for (double downscale : {1.0, 4.0}) {
-            params.downscale = downscale;
-            EXPECT_EQ(margin(), ColorFilmInputMargin::Margin(keys, params.documentRect,
-                                                             params.scaledLayerRect, downscale) -
-                                    12);
-        }
-    }
-    params.scaledLayerRect = IntRect(0, 0, 40, 30);  // all of a small layer is in reach
-    EXPECT_EQ(margin(), 42);
-}
-
-TEST(BlackAndWhitePipeline, OneStageAndBlocksFrom1500Pixels) {
-    BlackAndWhiteRenderPipeline<float> pipeline(nullptr);
-    ASSERT_EQ(pipeline.stages.size(), 1u);
-    EXPECT_NE(dynamic_cast<BlackAndWhiteMainRenderStage<float>*>(pipeline.stages[0].get()),
-              nullptr);
-    // The preference at its default: blocks of 2500.
-    std::vector<IntRect> const blocks =
-        pipeline.DivideIntoBlocks(IntRect(0, 0, 6000, 100), RenderContext());
-    ASSERT_EQ(blocks.size(), 3u);
-    EXPECT_EQ(blocks[1], IntRect(2500, 0, 5000, 100));
 }
 
 }  // namespace

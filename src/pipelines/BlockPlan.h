@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "framework/RenderParameters.h"
+#include "pipelines/FilmLook.h"
+
+// How a look works one block: the parts it is cut into, one after the
+// other, so that the working images of each fit the memory a block may
+// take, and the strategy each part is worked by.
+struct BlockPlan {
+    std::vector<IntRect> parts;
+    // A step that acts reads neighbours: the block is worked on a working
+    // image held whole or a channel at a time, not in bands of rows alone.
+    bool readsNeighbours = false;
+    // The steps from the first that reads neighbours to the last are worked
+    // one channel at a time: blurs alone wherever they can, and with the
+    // resize or a clamp among them only where the whole image would not fit.
+    bool byChannel = false;
+    bool channelsToSaveMemory = false;
+    // Held a channel at a time, and every step after the last that reads
+    // neighbours works within each channel too: each channel is finished
+    // and blended into the block in turn, and no image of every channel of
+    // the block is held.
+    bool finishedByChannel = false;
+};
+
+// The indexes of the look's steps that change anything in working images of
+// this layout, in their order. A clamp is left out where the samples it gets
+// are known to lie within 0..1 already.
+template <class T>
+std::vector<std::size_t> ActingSteps(FilmLook<T> const& look, PixelOrganization const& layout);
+
+// The working image's area for the pixels of `block`: what the look reads
+// for them, within the selection mask (when there is one) and the input.
+template <class T>
+IntRect WorkingArea(FilmLook<T> const& look, RenderParameters<T> const& params,
+                    IntRect const& block);
+
+// The bytes of working images a block of a render of this layer may take:
+// kWorkingBytesPerLayerPixel per pixel of the layer, and never fewer than
+// kWorkingBytesAtLeast, so that small photos are not cut. With an 8-bit
+// photo, its result and the threads' own buffers, a render then stays within
+// 16 bytes a pixel.
+std::size_t WorkingBytesAtMost(IntRect const& layer);
+inline constexpr double kWorkingBytesPerLayerPixel = 7.5;
+inline constexpr std::size_t kWorkingBytesAtLeast = std::size_t{128} << 20;
+
+// The plan of `block`, whose parts' working images take at most `most`
+// bytes where halving the longer side of a part can bring them there (parts
+// are not cut below 128 pixels a side).
+template <class T>
+BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
+                    IntRect const& block, std::size_t most);

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "effects/DustAndScratches.h"
+#include "effects/FilmOperation.h"
+#include "effects/MultipleLayers.h"
+#include "pipelines/FilmWorking.h"
+
+// Where a part of a look's work reports within its task's progress, 0 to 1.
+struct ProgressSpan {
+    double from = 0.0;
+    double to = 0.0;
+};
+
+// One operation of a film look in its place in the look's list.
+struct FilmStep {
+    std::shared_ptr<FilmOperation const> operation;
+    // Where each of its parts reports. An operation that reads neighbours
+    // reports as it works; the others, worked in bands of rows that report
+    // nothing, are reported done once the driver has passed them.
+    std::vector<ProgressSpan> parts;
+};
+
+// The operations of a film look for one render, made once by its look
+// builder from the render's parameters and read by the task of every block:
+// the working image made from the block's source, the steps on it in their
+// order, the working image written back into the block, then dust and
+// scratches on the block. What a render reads around a block and whether it
+// may write a block over its source follow from them.
+template <class T>
+struct FilmLook {
+    std::shared_ptr<FilmWorking<T> const> working;
+    std::vector<FilmStep> steps;
+    std::optional<DustAndScratchesOperation> dust;
+    // Where making the working image, writing it back and dust and scratches
+    // report; none for what reports nothing.
+    std::optional<ProgressSpan> filled;
+    std::optional<ProgressSpan> blended;
+    std::optional<ProgressSpan> dusted;
+    // What a working image holds beyond what its steps read.
+    int margin = 0;
+    // The render's layer at render resolution.
+    IntRect layer;
+    // The render's picture-layer lists, which the steps read as they stand,
+    // and the texts the setup stage fills them from for every block.
+    std::vector<std::pair<MultipleLayers*, QString>> layerLists;
+
+    // How far around any region of the layer a working image reaches: the
+    // steps' reaches together, no farther than the layer's longer side, and
+    // the margin.
+    int Reach() const;
+    // The source pixels the working image for the pixels of `region` covers:
+    // what the steps read for it, from the last step back to the first,
+    // grown by the margin, within Reach of the region.
+    IntRect Reads(IntRect const& region) const;
+    // Whether any step reads pixels around the ones it writes: the render's
+    // blocks may then not be written over their source.
+    bool ReadsNeighbours() const;
+};
+
+extern template struct FilmLook<unsigned char>;
+extern template struct FilmLook<unsigned short>;
+extern template struct FilmLook<float>;

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "framework/RenderStage.h"
+#include "pipelines/FilmLookState.h"
+#include "pipelines/FilmMainRenderStageTask.h"
+#include "pipelines/OneTaskPerBlock.h"
+
+// The main stage of every film pipeline (Color Film, Velmo, Black and
+// White): asks for the source pixels its render's look reads around a
+// block, and renders the block as one task that spreads the look's steps
+// over the threads. What differs between the films is their looks.
+template <class T>
+class FilmMainRenderStage : public RenderStage<T> {
+public:
+    using RenderStage<T>::RenderStage;
+
+    std::vector<std::shared_ptr<RenderStageTask<T>>> DivideIntoTasks(
+        int threads, RenderParameters<T>* parameters) override {
+        return OneTaskPerBlock<T, FilmMainRenderStage, FilmMainRenderStageTask<T>>(
+            threads, parameters, this);
+    }
+    // What the look's working image for the block covers, not clipped.
+    void InputAreaDesired(IntRect const& outputRect, IntRect const&,
+                          RenderParameters<T> const* parameters, Vector2<int>&,
+                          IntRect& inputRect) override {
+        inputRect = LookOf(*parameters).Reads(outputRect);
+    }
+    // Its task writes every pixel of the block, starting from the source.
+    typename RenderStage<T>::Writes OutputWrites() const override {
+        return RenderStage<T>::Writes::kEveryPixel;
+    }
+    // Where no step of the look reads neighbours, every step works pixel by
+    // pixel.
+    bool ReadsOnlyWhereItWrites(RenderParameters<T> const* parameters) const override {
+        return !LookOf(*parameters).ReadsNeighbours();
+    }
+};

@@ -1,0 +1,19 @@
+#include "pipelines/FilmMainRenderStageTask.h"
+
+#include "pipelines/FilmLookState.h"
+#include "pipelines/LookDriver.h"
+#include "pipelines/OperationCalls.h"
+
+template <class T>
+void FilmMainRenderStageTask<T>::Process() {
+    if (!this->tileImage) return;
+    RenderParameters<T> params = *this->parameters;
+    params.threads = threads;
+    OperationCalls::NoProgress none;
+    ProgressUpdateSink& sink = this->progress ? *this->progress : none;
+    DriveLook(LookOf(params), params, *this->tileImage, sink, workingBytesAtMost);
+}
+
+template class FilmMainRenderStageTask<unsigned char>;
+template class FilmMainRenderStageTask<unsigned short>;
+template class FilmMainRenderStageTask<float>;

@@ -1,0 +1,433 @@
+#include "pipelines/LookDriver.h"
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "imaging/ImageCopying.h"
+#include "imaging/ImageMasking.h"
+#include "imaging/ParallelFor.h"
+#include "pipelines/BlockPlan.h"
+#include "pipelines/OperationCalls.h"
+
+namespace {
+
+using OperationCalls::NoProgress;
+using OperationCalls::OneCall;
+
+// The rows a row group holds: few enough that every channel of them stays
+// small.
+constexpr int kGroupRows = 16;
+
+// One part's turn of its task's progress: a span of the look's lands at
+// (index + from) / count .. (index + to) / count, so that the progress only
+// grows from part to part.
+struct PartProgress {
+    ProgressUpdateSink* sink;
+    double index;
+    double count;
+
+    ProgressRange Range(ProgressSpan const& span) const {
+        return ProgressRange(sink, (index + span.from) / count, (index + span.to) / count);
+    }
+    // Channel c's share of a span that a step works channel by channel.
+    ProgressRange ChannelRange(ProgressSpan const& span, int c, int channels) const {
+        double const from = (index + span.from) / count;
+        double const width = ((index + span.to) / count - from) / channels;
+        return ProgressRange(sink, from + width * c, from + width * (c + 1));
+    }
+};
+
+// The work of a look on one part of a block, `tile` its pixels, by the
+// strategy the block's plan and the part's steps call for.
+template <class T>
+class PartDriver {
+public:
+    PartDriver(FilmLook<T> const& look, RenderParameters<T> const& params, BlockPlan const& plan,
+               PartProgress const& progress, Image<T>& tile);
+
+    void Render();
+
+private:
+    using SpanRanges = std::function<ProgressRange(ProgressSpan const&)>;
+
+    // No acting step reads neighbours, or the part has no working pixels.
+    void InRowGroups();
+    void OnWholeImage();
+    void ChannelAtATime();
+
+    // The working pixels of rows: from the source, through the steps before
+    // the first that reads neighbours.
+    void Prepare(Image<float>& rows) const;
+    // One pass of acting steps [from, to) over the working image in bands of
+    // rows; from 0, the pass that fills it.
+    void PixelPass(Image<float>& working, std::size_t from, std::size_t to) const;
+    // Acting steps [from, to) on rows, reporting nothing.
+    void Run(std::size_t from, std::size_t to, Image<float>& rows) const;
+    // One application of acting step a, its parts reporting into `ranges`.
+    void Apply(std::size_t a, SpanRanges const& ranges, Image<float>& image) const;
+    bool ReadsNeighbours(std::size_t a) const {
+        return steps[acting[a]].operation->ReadsNeighbours();
+    }
+
+    // A channel a time: channel c of the working pixels into plane, the
+    // steps that read neighbours (and those between them) on it, then the
+    // channel blended into the block or kept with the others.
+    void FillChannel(int c, Image<float>& plane) const;
+    void WorkChannel(int c, Image<float>& plane) const;
+    void FinishChannel(int c, Image<float>& plane) const;
+    void KeepChannel(int c, Image<float>& plane, Image<float>& kept) const;
+
+    // Each band of the block from the source, its working pixels through the
+    // last steps and blended in: read from a working image of every channel,
+    // or without one made a few rows at a time.
+    void FinishFromWorking(Image<float>& working) const;
+    void FinishFromSource() const;
+    // The block's band from the source, its working pixels blended in by
+    // blend(area, pixels), then the touch-up.
+    template <class Blend>
+    void Finish(IntRect const& band, Blend const& blend) const;
+    // Dust and scratches, then the selection, on a band of the block.
+    void TouchUp(IntRect const& band, Image<T>& pixels) const;
+
+    // The rows of area a few at a time, so that a cancel is seen soon; the
+    // same in one buffer of every channel that serves the whole band; and
+    // fine bands of rows over the threads, which start at no cost.
+    template <class Work>
+    void EachGroupOf(IntRect const& area, Work const& work) const;
+    template <class Work>
+    void EachGroup(IntRect const& band, Work const& work) const;
+    template <class Work>
+    void EachFineBand(IntRect const& rect, Work const& work) const;
+
+    // Reports the making of the working image and the steps before `end`
+    // that do not report as they work, once each; only a part with working
+    // pixels reports them.
+    void ReportPassed(std::size_t end);
+
+    FilmLook<T> const& look;
+    std::vector<FilmStep> const& steps;
+    RenderParameters<T> const& params;
+    BlockPlan const& plan;
+    PartProgress const progress;
+    Image<T>& tile;
+    Image<T> const& input;
+    AbortTester const& abort;
+    IntRect const block;
+    int const threads;
+    PixelOrganization const layout;
+    mutable NoProgress none;
+    // Where what is worked in bands reports: nowhere.
+    OperationRun const silent;
+    SpanRanges const quiet;
+    std::vector<std::size_t> const acting;
+    IntRect workingRect;
+    bool const reporting;
+    // Acting steps from blockOnly on read no neighbours: only the block's
+    // pixels serve them. Those before firstNeighbour work pixel by pixel
+    // before the first that reads them.
+    std::size_t blockOnly;
+    std::size_t firstNeighbour = 0;
+    std::size_t reported = 0;
+    bool filledReported = false;
+};
+
+template <class T>
+PartDriver<T>::PartDriver(FilmLook<T> const& look, RenderParameters<T> const& params,
+                          BlockPlan const& plan, PartProgress const& progress, Image<T>& tile)
+    : look(look),
+      steps(look.steps),
+      params(params),
+      plan(plan),
+      progress(progress),
+      tile(tile),
+      input(*params.input),
+      abort(*params.abortTester),
+      block(tile.Bounds()),
+      threads(params.threads),
+      layout(look.working->Layout(tile.organization)),
+      silent(OneCall(abort, none)),
+      quiet([this](ProgressSpan const&) { return ProgressRange(&none, 0.0, 1.0); }),
+      acting(ActingSteps(look, layout)),
+      workingRect(WorkingArea(look, params, block)),
+      reporting(!workingRect.IsEmpty()),
+      blockOnly(acting.size()) {
+    while (blockOnly > 0 && !ReadsNeighbours(blockOnly - 1)) --blockOnly;
+    while (firstNeighbour < blockOnly && !ReadsNeighbours(firstNeighbour)) ++firstNeighbour;
+    if (blockOnly == 0) {
+        workingRect.Intersect(block);
+        if (acting.empty() && look.working->ReturnsUnchanged()) workingRect = IntRect();
+    }
+}
+
+template <class T>
+void PartDriver<T>::Render() {
+    if (blockOnly == 0 || workingRect.IsEmpty()) {
+        InRowGroups();
+    } else if (!plan.byChannel) {
+        OnWholeImage();
+    } else {
+        ChannelAtATime();
+    }
+    ReportPassed(steps.size());
+    if (reporting && look.blended) progress.Range(*look.blended).Update(1.0);
+    if (look.dust && look.dusted) progress.Range(*look.dusted).Update(1.0);
+}
+
+template <class T>
+void PartDriver<T>::InRowGroups() {
+    FinishFromSource();
+}
+
+template <class T>
+void PartDriver<T>::OnWholeImage() {
+    Image<float> working(layout, workingRect);
+    SpanRanges const ranges = [this](ProgressSpan const& span) { return progress.Range(span); };
+    // Each run of steps that work pixel by pixel is one pass, the first
+    // filling the working image.
+    std::size_t from = 0;
+    for (std::size_t a = 0; a < blockOnly; ++a) {
+        if (!ReadsNeighbours(a)) continue;
+        if (from == 0 || a > from) PixelPass(working, from, a);
+        ReportPassed(acting[a]);
+        Apply(a, ranges, working);
+        from = a + 1;
+    }
+    FinishFromWorking(working);
+}
+
+template <class T>
+void PartDriver<T>::ChannelAtATime() {
+    IntRect const blockArea = block.Intersection(workingRect);
+    // Every channel of the block's pixels, unless each channel is blended
+    // into the block as it is finished.
+    std::optional<Image<float>> kept;
+    if (plan.finishedByChannel) {
+        EachFineBand(block, [&](IntRect const& band) { tile.buffer.CopyFrom(band, input.buffer); });
+    } else {
+        kept.emplace(layout, blockArea);
+    }
+    Image<float> plane(PixelOrganization::SingleChannel(), workingRect);
+    for (int c = 0; c < layout.totalChannels; ++c) {
+        FillChannel(c, plane);
+        // Those steps are done once the first channel is filled; the shares
+        // of the steps among the neighbours' only once every channel has
+        // passed them, so that the progress only grows.
+        ReportPassed(acting[firstNeighbour]);
+        WorkChannel(c, plane);
+        if (plan.finishedByChannel) {
+            FinishChannel(c, plane);
+        } else {
+            KeepChannel(c, plane, *kept);
+        }
+    }
+    ReportPassed(acting[blockOnly - 1]);
+    if (!plan.finishedByChannel) {
+        FinishFromWorking(*kept);
+    } else if (look.dust || params.mask) {
+        ForEachRowBand(block, threads, [&](IntRect const& band) {
+            abort.TestThrow();
+            Image<T> pixels(tile, band);
+            TouchUp(band, pixels);
+        });
+    }
+}
+
+template <class T>
+void PartDriver<T>::Prepare(Image<float>& rows) const {
+    look.working->Fill(input, rows, silent);
+    Run(0, firstNeighbour, rows);
+}
+
+template <class T>
+void PartDriver<T>::PixelPass(Image<float>& working, std::size_t from, std::size_t to) const {
+    ForEachRowBand(workingRect, threads, [&](IntRect const& band) {
+        abort.TestThrow();
+        Image<float> rows(working, band);
+        if (from == 0) {
+            Prepare(rows);
+        } else {
+            Run(from, to, rows);
+        }
+    });
+}
+
+template <class T>
+void PartDriver<T>::Run(std::size_t from, std::size_t to, Image<float>& rows) const {
+    for (std::size_t a = from; a < to; ++a) Apply(a, quiet, rows);
+}
+
+template <class T>
+void PartDriver<T>::Apply(std::size_t a, SpanRanges const& ranges, Image<float>& image) const {
+    FilmStep const& step = steps[acting[a]];
+    step.operation->Apply(
+        image, {abort, [&](int part) { return ranges(step.parts[part]); }, threads, block});
+}
+
+template <class T>
+void PartDriver<T>::FillChannel(int c, Image<float>& plane) const {
+    // The steps before work out every channel of a few rows at a time,
+    // which is cheaper than holding them all.
+    EachFineBand(workingRect, [&](IntRect const& band) {
+        EachGroup(band, [&](Image<float>& rows) {
+            Prepare(rows);
+            ZkImageUtils::CopyArbitraryChannel(rows, c, plane, 0);
+        });
+    });
+}
+
+template <class T>
+void PartDriver<T>::WorkChannel(int c, Image<float>& plane) const {
+    for (std::size_t a = firstNeighbour; a < blockOnly; ++a) {
+        FilmStep const& step = steps[acting[a]];
+        if (!ReadsNeighbours(a)) {
+            EachFineBand(workingRect, [&](IntRect const& band) {
+                Image<float> rows(plane, band);
+                step.operation->ApplyChannel(rows, OneCall(abort, none, 1, block));
+            });
+            continue;
+        }
+        // The channel's part of each neighbouring step's share.
+        step.operation->ApplyChannel(plane, {abort,
+                                             [&](int part) {
+                                                 return progress.ChannelRange(step.parts[part], c,
+                                                                              layout.totalChannels);
+                                             },
+                                             threads, block});
+    }
+}
+
+template <class T>
+void PartDriver<T>::FinishChannel(int c, Image<float>& plane) const {
+    // The last steps and the blend in one pass over each band.
+    EachFineBand(block.Intersection(workingRect), [&](IntRect const& band) {
+        Image<float> rows(plane, band);
+        for (std::size_t a = blockOnly; a < acting.size(); ++a) {
+            steps[acting[a]].operation->ApplyChannel(rows, OneCall(abort, none, 1, block));
+        }
+        Image<T> pixels(tile, band);
+        look.working->BlendChannel(rows, c, pixels);
+    });
+}
+
+template <class T>
+void PartDriver<T>::KeepChannel(int c, Image<float>& plane, Image<float>& kept) const {
+    EachFineBand(block.Intersection(workingRect), [&](IntRect const& band) {
+        ZkImageUtils::CopyArbitraryChannel(Image<float>(plane, band), 0, kept, c);
+    });
+}
+
+template <class T>
+void PartDriver<T>::FinishFromWorking(Image<float>& working) const {
+    ForEachRowBand(block, threads, [&](IntRect const& band) {
+        Finish(band, [&](IntRect const& area, Image<T>& pixels) {
+            EachGroupOf(area, [&](IntRect const& group) {
+                Image<float> rows(working, group);
+                Run(blockOnly, acting.size(), rows);
+                look.working->Blend(rows, pixels, silent);
+            });
+        });
+    });
+}
+
+template <class T>
+void PartDriver<T>::FinishFromSource() const {
+    ForEachRowBand(block, threads, [&](IntRect const& band) {
+        Finish(band, [&](IntRect const& area, Image<T>& pixels) {
+            EachGroup(area, [&](Image<float>& rows) {
+                Prepare(rows);
+                Run(firstNeighbour, acting.size(), rows);
+                look.working->Blend(rows, pixels, silent);
+            });
+        });
+    });
+}
+
+template <class T>
+template <class Blend>
+void PartDriver<T>::Finish(IntRect const& band, Blend const& blend) const {
+    abort.TestThrow();
+    tile.buffer.CopyFrom(band, input.buffer);
+    Image<T> pixels(tile, band);
+    IntRect const area = band.Intersection(workingRect);
+    if (!area.IsEmpty()) blend(area, pixels);
+    TouchUp(band, pixels);
+}
+
+template <class T>
+void PartDriver<T>::TouchUp(IntRect const& band, Image<T>& pixels) const {
+    if (look.dust) look.dust->Apply(pixels, silent);
+    if (params.mask) ZkImageUtils::Mask<T>(band, input, *params.mask, pixels);
+}
+
+template <class T>
+template <class Work>
+void PartDriver<T>::EachGroupOf(IntRect const& area, Work const& work) const {
+    for (int top = area.top; top < area.bottom; top += kGroupRows) {
+        abort.TestThrow();
+        work(IntRect(area.left, top, area.right, std::min(area.bottom, top + kGroupRows)));
+    }
+}
+
+template <class T>
+template <class Work>
+void PartDriver<T>::EachGroup(IntRect const& band, Work const& work) const {
+    Image<float> buffer(layout, IntRect(band.left, band.top, band.right,
+                                        std::min(band.bottom, band.top + kGroupRows)));
+    EachGroupOf(band, [&](IntRect const& group) {
+        Image<float> rows(layout, ZkImageBuffer(buffer.Data(), buffer.buffer.rowBytes, group,
+                                                sizeof(float), layout.totalChannels));
+        work(rows);
+    });
+}
+
+template <class T>
+template <class Work>
+void PartDriver<T>::EachFineBand(IntRect const& rect, Work const& work) const {
+    ForEachRowBand(
+        rect, threads,
+        [&](IntRect const& band) {
+            abort.TestThrow();
+            work(band);
+        },
+        kFineRowBandsPerThread);
+}
+
+template <class T>
+void PartDriver<T>::ReportPassed(std::size_t end) {
+    if (!reporting) return;
+    if (!filledReported && look.filled) progress.Range(*look.filled).Update(1.0);
+    filledReported = true;
+    for (; reported < end; ++reported) {
+        if (steps[reported].operation->ReadsNeighbours()) continue;
+        for (ProgressSpan const& part : steps[reported].parts) progress.Range(part).Update(1.0);
+    }
+}
+
+}  // namespace
+
+template <class T>
+void DriveLook(FilmLook<T> const& look, RenderParameters<T> const& params, Image<T>& block,
+               ProgressUpdateSink& sink, std::size_t workingBytesAtMost) {
+    params.abortTester->TestThrow();
+    std::size_t const most =
+        workingBytesAtMost ? workingBytesAtMost : WorkingBytesAtMost(params.scaledLayerRect);
+    BlockPlan const plan = PlanBlock(look, params, block.Bounds(), most);
+    if (params.outputOverSource && plan.readsNeighbours) {
+        throw std::logic_error("A look that reads neighbours was to render over its photo.");
+    }
+    double const count = static_cast<double>(plan.parts.size());
+    for (std::size_t i = 0; i < plan.parts.size(); ++i) {
+        Image<T> part(block, plan.parts[i]);
+        PartProgress const progress{&sink, static_cast<double>(i), count};
+        PartDriver<T>(look, params, plan, progress, part).Render();
+    }
+}
+
+template void DriveLook(FilmLook<unsigned char> const&, RenderParameters<unsigned char> const&,
+                        Image<unsigned char>&, ProgressUpdateSink&, std::size_t);
+template void DriveLook(FilmLook<unsigned short> const&, RenderParameters<unsigned short> const&,
+                        Image<unsigned short>&, ProgressUpdateSink&, std::size_t);
+template void DriveLook(FilmLook<float> const&, RenderParameters<float> const&, Image<float>&,
+                        ProgressUpdateSink&, std::size_t);

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+
+#include "framework/RenderParameters.h"
+#include "imaging/Image.h"
+#include "imaging/Progress.h"
+#include "pipelines/FilmLook.h"
+
+// Renders `block` (the task's view of the block's output) through the
+// render's look, its steps spread over params.threads. The block is cut into
+// parts whose working images take at most `workingBytesAtMost` bytes (0:
+// WorkingBytesAtMost of the layer), worked one after the other, each part
+// taking its turn of the task's progress, which reports to `sink`.
+//
+// A part is worked by one of three strategies (see BlockPlan):
+// - in row groups: no acting step reads neighbours, so a few rows at a time
+//   are made from the source, worked through every step and written back;
+// - on the whole working image: each run of steps that work pixel by pixel
+//   is one pass in bands of rows, each step that reads neighbours works the
+//   whole image, parallel inside, and the rest is finished in row groups;
+// - a channel at a time: the steps from the first that reads neighbours to
+//   the last work one channel of the image at a time; each channel is then
+//   finished and blended into the block in turn, or kept with the others
+//   and finished as from the whole image.
+// Every part ends with dust and scratches and the selection on the block.
+template <class T>
+void DriveLook(FilmLook<T> const& look, RenderParameters<T> const& params, Image<T>& block,
+               ProgressUpdateSink& sink, std::size_t workingBytesAtMost = 0);
+
+extern template void DriveLook(FilmLook<unsigned char> const&,
+                               RenderParameters<unsigned char> const&, Image<unsigned char>&,
+                               ProgressUpdateSink&, std::size_t);
+extern template void DriveLook(FilmLook<unsigned short> const&,
+                               RenderParameters<unsigned short> const&, Image<unsigned short>&,
+                               ProgressUpdateSink&, std::size_t);
+extern template void DriveLook(FilmLook<float> const&, RenderParameters<float> const&,
+                               Image<float>&, ProgressUpdateSink&, std::size_t);

@@ -1,0 +1,56 @@
+#include "effects/FilmRenderValues.h"
+#include "framework/ParameterKey.h"
+#include "pipelines/ColorFilmLook.h"
+
+namespace {
+
+// The parameters the tone step is prepared from: the stored curves only
+// under the Film gate, push processing only under the Lens gate. The
+// render's own set stays as it is.
+FilterParameters ToneParameters(FilterParameters const& parameters, bool film, bool lens) {
+    FilterParameters tone = parameters;
+    if (!film) {
+        for (int channel = 0; channel < 4; ++channel) {
+            tone.SetParameter(FilmRenderValues::kToneCurveKeys[channel],
+                              FilmRenderValues::IdentityToneCurveText(channel));
+        }
+    }
+    if (!lens) tone.SetParameter("BWpu"_key, 0.0);
+    return tone;
+}
+
+}  // namespace
+
+template <class T>
+FilmLook<T> VelmoLook(RenderParameters<T> const& record, SharedParameters<T>& lists) {
+    FilterParameters const& parameters = *record.parameters;
+    bool const film = parameters.GetParameter<bool>("CBfi"_key);
+    bool const lens = parameters.GetParameter<bool>("CBln"_key);
+    bool const frame = parameters.GetParameter<bool>("CBfr"_key);
+    ColorFilmSteps const make(parameters, OperationFrame::Of(record));
+    FilmLook<T> look = make.Look(record, lists);
+    std::vector<FilmStep>& steps = look.steps;
+    steps.push_back(make.Layers(lists.multipleExposureLayers));
+    if (lens) steps.push_back(make.Layers(lists.lightLeakLayers));
+    if (frame) steps.push_back(make.Vignette());
+    if (film) steps.push_back(make.FilmStrip());
+    if (film || lens) {
+        steps.push_back(make.Tone(ToneParameters(parameters, film, lens)));
+        if (film) steps.push_back(make.ColorFilter());
+        if (lens) steps.push_back(make.BlurAndSharpen());
+    }
+    steps.push_back(make.Clamp());
+    if (lens) steps.push_back(make.Grain());
+    if (frame) {
+        steps.push_back(make.Resize());
+        steps.push_back(make.Layers(lists.textureAndFrameLayers));
+        make.AddDust(look);
+    }
+    return look;
+}
+
+template FilmLook<unsigned char> VelmoLook(RenderParameters<unsigned char> const&,
+                                           SharedParameters<unsigned char>&);
+template FilmLook<unsigned short> VelmoLook(RenderParameters<unsigned short> const&,
+                                            SharedParameters<unsigned short>&);
+template FilmLook<float> VelmoLook(RenderParameters<float> const&, SharedParameters<float>&);
