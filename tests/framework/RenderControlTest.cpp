@@ -27,8 +27,12 @@ class TestDelegate : public ProgressAbortDelegate {
 public:
     std::function<bool()> checkAbort;
     std::vector<double> progress;
+    std::atomic<bool> reported{false};
     bool CheckAbort() override { return checkAbort && checkAbort(); }
-    void UpdateProgress(double fraction) override { progress.push_back(fraction); }
+    void UpdateProgress(double fraction) override {
+        progress.push_back(fraction);
+        reported = true;
+    }
 };
 
 // Polls until the render is cancelled, then leaves by its exception; gives up
@@ -163,8 +167,15 @@ TEST(RenderControl, ExceptionsBeforeTheFirstBlockBecomeResults) {
 TEST(RenderControl, ProgressNeverDecreasesAndStaysInRange) {
     InMemoryRender<unsigned short> render(IntRect(0, 0, 40, 20),
                                           std::make_shared<InvertFilter>(20, 3));
-    render.filter->probe.afterRow = [] { std::this_thread::sleep_for(200us); };
     TestDelegate delegate;
+    // Every row waits until the engine has reported once: tasks that all end
+    // before its first pass would leave nothing to check.
+    render.filter->probe.afterRow = [&delegate] {
+        auto const until = std::chrono::steady_clock::now() + 120s;
+        while (!delegate.reported && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(200us);
+        }
+    };
     render.configuration.delegate = &delegate;
     ASSERT_EQ(render.Render(), kZkSuccess);
     ASSERT_FALSE(delegate.progress.empty());

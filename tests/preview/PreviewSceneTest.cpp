@@ -42,6 +42,10 @@ protected:
         look.SetParameter("CFsb"_key, -60);
         scene = std::make_unique<Preview>(nullptr, host.get());
         view = std::make_unique<PreviewView>(host.get(), scene.get(), nullptr);
+        // A new view fits the photo on a timer of its own, which would cancel a
+        // render started before it fires: this later one tells when it has.
+        viewFitted = false;
+        QTimer::singleShot(1, view.get(), [this] { viewFitted = true; });
         QObject::connect(scene.get(), &Preview::PreviewProcessingDone, [this] { ++done; });
         // As the dialog does: a new geometry or a dropped render asks for a redraw.
         auto const redraw = [this] {
@@ -54,7 +58,7 @@ protected:
         QObject::connect(scene.get(), &Preview::forcePipelineRerun, scene.get(), redraw);
         view->setFixedSize(640, 480);
         view->show();
-        ASSERT_TRUE(WaitUntil([&] { return scene->ZoomFactor() > 0; }));
+        ASSERT_TRUE(WaitUntil([&] { return scene->ZoomFactor() > 0 && viewFitted; }));
         DeliverPostedEvents();
     }
     void ShowPhoto() {
@@ -89,6 +93,7 @@ protected:
     std::unique_ptr<PreviewView> view;
     int done = 0;
     bool redrawOnChange = true;
+    bool viewFitted = false;
 };
 
 TEST_F(PreviewSceneTest, ZoomIsClampedAndAnnounced) {
