@@ -52,8 +52,10 @@ public:
 private:
     using SpanRanges = std::function<ProgressRange(ProgressSpan const&)>;
 
-    // No acting step reads neighbours, or the part has no working pixels.
-    void InRowGroups();
+    // No acting step reads neighbours, or the part has no working pixels:
+    // each band of the block from the source, its working pixels made a few
+    // rows at a time, worked through every step and blended in.
+    void InRowGroups() const;
     void OnWholeImage();
     void ChannelAtATime();
 
@@ -79,11 +81,9 @@ private:
     void FinishChannel(int c, Image<float>& plane) const;
     void KeepChannel(int c, Image<float>& plane, Image<float>& kept) const;
 
-    // Each band of the block from the source, its working pixels through the
-    // last steps and blended in: read from a working image of every channel,
-    // or without one made a few rows at a time.
+    // Each band of the block from the source, its working pixels read from a
+    // working image of every channel, through the last steps and blended in.
     void FinishFromWorking(Image<float>& working) const;
-    void FinishFromSource() const;
     // The block's band from the source, its working pixels blended in by
     // blend(area, pixels), then the touch-up.
     template <class Blend>
@@ -176,8 +176,16 @@ void PartDriver<T>::Render() {
 }
 
 template <class T>
-void PartDriver<T>::InRowGroups() {
-    FinishFromSource();
+void PartDriver<T>::InRowGroups() const {
+    ForEachRowBand(block, threads, [&](IntRect const& band) {
+        Finish(band, [&](IntRect const& area, Image<T>& pixels) {
+            EachGroup(area, [&](Image<float>& rows) {
+                Prepare(rows);
+                Run(firstNeighbour, acting.size(), rows);
+                look.working->Blend(rows, pixels, silent);
+            });
+        });
+    });
 }
 
 template <class T>
@@ -325,19 +333,6 @@ void PartDriver<T>::FinishFromWorking(Image<float>& working) const {
             EachGroupOf(area, [&](IntRect const& group) {
                 Image<float> rows(working, group);
                 Run(blockOnly, acting.size(), rows);
-                look.working->Blend(rows, pixels, silent);
-            });
-        });
-    });
-}
-
-template <class T>
-void PartDriver<T>::FinishFromSource() const {
-    ForEachRowBand(block, threads, [&](IntRect const& band) {
-        Finish(band, [&](IntRect const& area, Image<T>& pixels) {
-            EachGroup(area, [&](Image<float>& rows) {
-                Prepare(rows);
-                Run(firstNeighbour, acting.size(), rows);
                 look.working->Blend(rows, pixels, silent);
             });
         });
