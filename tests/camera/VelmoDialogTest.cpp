@@ -132,6 +132,30 @@ TEST_F(VelmoDialogTest, TheZoomKeysThePreviewMenuShowsWorkInTheCamera) {
     EXPECT_DOUBLE_EQ(scene->ZoomFactor(), 1.0);
 }
 
+// Delete takes the selected photos out of the queue. Ctrl+D, which the
+// platform may count as a delete key too, only leaves the shown photo
+// selected.
+TEST_F(VelmoDialogTest, OnlyTheDeleteKeyTakesPhotosOutOfTheQueue) {
+    VelmoDialog dialog(nullptr);
+    dialog.Init();
+    dialog.resize(1200, 829);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto* const strip =
+        dialog.findChild<MultipleThumbnailsWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(strip, nullptr);
+    for (int const id : {1, 2}) strip->AddThumbnailItem(id, *host.photo, QString(), QString());
+    strip->SetCurrentRow(0, QItemSelectionModel::ClearAndSelect, false, false, false);
+    QTest::keyClick(&dialog, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(strip->selectedItems().size(), 2);
+    QTest::keyClick(&dialog, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_TRUE(host.removed.isEmpty());
+    EXPECT_EQ(strip->GetIDsOfSelectedItems(), QList<int>{1});
+    QTest::keyClick(&dialog, Qt::Key_Delete);
+    EXPECT_EQ(host.removed, QList<int>{1});
+}
+
 TEST_F(VelmoDialogTest, LookStripsShowThroughTheirOpeningAndTalkToTheWindow) {
     WriteFilmLook(QStringLiteral("Teal"), 40);
     WriteFilmLook(QStringLiteral("Bypass"), 20);
