@@ -39,6 +39,15 @@ protected:
             QStringLiteral("ColorFilm"));
         ASSERT_TRUE(XMLSettingWriter().WriteSettingsToFile(path, set));
     }
+
+    // Shows the window as the program does and waits until it takes the keys.
+    static void ShowActive(VelmoDialog& dialog) {
+        dialog.Init();
+        dialog.resize(1200, 829);
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    }
 };
 
 // The window with the factory tree in reach.
@@ -107,11 +116,7 @@ TEST_F(VelmoDialogTest, LongLookNamesShowWholeInTheWindow) {
 // in the camera window, which shows no tool bar to carry them.
 TEST_F(VelmoDialogTest, TheZoomKeysThePreviewMenuShowsWorkInTheCamera) {
     VelmoDialog dialog(nullptr);
-    dialog.Init();
-    dialog.resize(1200, 829);
-    dialog.show();
-    dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_NO_FATAL_FAILURE(ShowActive(dialog));
     PreviewView* const view = dialog.View();
     ASSERT_NE(view->contextMenu, nullptr);
     QStringList shown;
@@ -137,11 +142,7 @@ TEST_F(VelmoDialogTest, TheZoomKeysThePreviewMenuShowsWorkInTheCamera) {
 // selected.
 TEST_F(VelmoDialogTest, OnlyTheDeleteKeyTakesPhotosOutOfTheQueue) {
     VelmoDialog dialog(nullptr);
-    dialog.Init();
-    dialog.resize(1200, 829);
-    dialog.show();
-    dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_NO_FATAL_FAILURE(ShowActive(dialog));
     auto* const strip =
         dialog.findChild<MultipleThumbnailsWidget*>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_NE(strip, nullptr);
