@@ -78,7 +78,9 @@ void VelmoDialog::WireCommands() {
             &VelmoDialog::OnDoubleExposureClicked);
     connect(button(CameraWindow::Random), &QAbstractButton::clicked, this,
             &VelmoDialog::OnRandomClicked);
-    auto* const remove = new QShortcut(QKeySequence::Delete, this);
+    // The Delete key alone: the standard delete sequence also holds Ctrl+D on
+    // X11, which deselects the photos.
+    auto* const remove = new QShortcut(QKeySequence(Qt::Key_Delete), this);
     remove->setContext(Qt::WindowShortcut);
     connect(remove, &QShortcut::activated, this, &VelmoDialog::RemoveSelectedFiles);
 

@@ -39,6 +39,15 @@ protected:
             QStringLiteral("ColorFilm"));
         ASSERT_TRUE(XMLSettingWriter().WriteSettingsToFile(path, set));
     }
+
+    // Shows the window as the program does and waits until it takes the keys.
+    static void ShowActive(VelmoDialog& dialog) {
+        dialog.Init();
+        dialog.resize(1200, 829);
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    }
 };
 
 // The window with the factory tree in reach.
@@ -107,11 +116,7 @@ TEST_F(VelmoDialogTest, LongLookNamesShowWholeInTheWindow) {
 // in the camera window, which shows no tool bar to carry them.
 TEST_F(VelmoDialogTest, TheZoomKeysThePreviewMenuShowsWorkInTheCamera) {
     VelmoDialog dialog(nullptr);
-    dialog.Init();
-    dialog.resize(1200, 829);
-    dialog.show();
-    dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_NO_FATAL_FAILURE(ShowActive(dialog));
     PreviewView* const view = dialog.View();
     ASSERT_NE(view->contextMenu, nullptr);
     QStringList shown;
@@ -130,6 +135,26 @@ TEST_F(VelmoDialogTest, TheZoomKeysThePreviewMenuShowsWorkInTheCamera) {
     QTest::keyClick(&dialog, Qt::Key_0, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_FALSE(view->InFitMode());
     EXPECT_DOUBLE_EQ(scene->ZoomFactor(), 1.0);
+}
+
+// Delete takes the selected photos out of the queue. Ctrl+D, which the
+// platform may count as a delete key too, only leaves the shown photo
+// selected.
+TEST_F(VelmoDialogTest, OnlyTheDeleteKeyTakesPhotosOutOfTheQueue) {
+    VelmoDialog dialog(nullptr);
+    ASSERT_NO_FATAL_FAILURE(ShowActive(dialog));
+    auto* const strip =
+        dialog.findChild<MultipleThumbnailsWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(strip, nullptr);
+    for (int const id : {1, 2}) strip->AddThumbnailItem(id, *host.photo, QString(), QString());
+    strip->SetCurrentRow(0, QItemSelectionModel::ClearAndSelect, false, false, false);
+    QTest::keyClick(&dialog, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(strip->selectedItems().size(), 2);
+    QTest::keyClick(&dialog, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_TRUE(host.removed.isEmpty());
+    EXPECT_EQ(strip->GetIDsOfSelectedItems(), QList<int>{1});
+    QTest::keyClick(&dialog, Qt::Key_Delete);
+    EXPECT_EQ(host.removed, QList<int>{1});
 }
 
 TEST_F(VelmoDialogTest, LookStripsShowThroughTheirOpeningAndTalkToTheWindow) {

@@ -46,7 +46,7 @@ TEST_F(VelmoCommandsTest, PhotosComeThroughTheOpenFileDialogAndGoWithTheMinusBut
 
     QShortcut* deleteKey = nullptr;
     for (QShortcut* const shortcut : window->findChildren<QShortcut*>()) {
-        if (shortcut->key() == QKeySequence(QKeySequence::Delete)) deleteKey = shortcut;
+        if (shortcut->key() == QKeySequence(Qt::Key_Delete)) deleteKey = shortcut;
     }
     ASSERT_NE(deleteKey, nullptr);
     SelectRows({0, 1});

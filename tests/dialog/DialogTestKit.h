@@ -44,6 +44,8 @@ public:
     QString GetDocumentName() override;
     bool Scripted() override { return scripted; }
     bool MultipleFiles() override { return entries.size() > 1; }
+    // Records what the window takes out of the queue; the queue stays.
+    void removeFiles(QList<int>& ids) override { removed += ids; }
 
     // Queues photos with the given ids.
     void Queue(QList<int> const& ids);
@@ -55,6 +57,8 @@ public:
     QList<int> unreadable;
     // Ids asked to become current, in order.
     QList<int> madeCurrent;
+    // Ids asked to leave the queue, in order.
+    QList<int> removed;
 };
 
 // Answers the dialog's boxes and addresses and records them.
