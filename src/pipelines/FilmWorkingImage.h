@@ -4,9 +4,9 @@
 #include "framework/RenderParameters.h"
 #include "imaging/Image.h"
 
-// The float working image of a film main task: filled from the block's input
-// on the 0..1 scale, worked on by the look's effects, and blended back into
-// the task's tile at the output intensity.
+// The float working image of a film look: its area, and for the colour
+// looks its samples from the block's input on the 0..1 scale and blended back
+// into the block at the output intensity.
 namespace FilmWorkingImage {
 
 // What the look reads for a block, kept within the selection mask (when

@@ -27,7 +27,7 @@ EffectRender<unsigned char> Grain(IntRect const& layer, double downscale = 1.0) 
 }
 
 // The grain of r's parameters, prepared as a render prepares it, on image.
-void ApplyGrain(EffectRender<unsigned char>& r, ProgressRange& range, Image<float>& image) {
+void GrainOf(EffectRender<unsigned char>& r, ProgressRange& range, Image<float>& image) {
     ColorGrainOperation const grain(r.parameters, OperationFrame::Of(*r.get()));
     grain.Apply(image, OneRun(r.tester, range));
 }
@@ -116,7 +116,7 @@ TEST(ColorGrain, StrengthZeroLeavesTheImageBitIdenticalAndReportsNothing) {
     auto const before = imaging_test::Samples(image);
     imaging_test::RecordingSink sink;
     ProgressRange range = Into(sink);
-    ApplyGrain(r, range, image);
+    GrainOf(r, range, image);
     EXPECT_EQ(imaging_test::Samples(image), before);
     EXPECT_TRUE(sink.reports.empty());
     EXPECT_EQ(r.tester.polls, 0);
@@ -132,7 +132,7 @@ TEST(ColorGrain, MidGrayMovesByTheMidtoneNoiseAndColoursOnlyWherePositive) {
     Image<float> image = imaging_test::ConstantImage<float>(imaging_test::Rgba(), bounds, 0.5f);
     imaging_test::RecordingSink sink;
     ProgressRange range = Into(sink);
-    ApplyGrain(r, range, image);
+    GrainOf(r, range, image);
 
     ColorGrainSettings const s = ColorGrainSettings::From(r.parameters, r.render.documentRect, 1.0);
     ColorGrainField<float> const field({s.cellSize, s.cellSize}, 1.0f, 77 + 31, 0.5f, 1.0f, 0);
@@ -171,7 +171,7 @@ TEST(ColorGrain, OnlyTheBandOfAPixelsBrightnessActs) {
                 imaging_test::ConstantImage<float>(imaging_test::Rgb(), bounds, value);
             imaging_test::RecordingSink sink;
             ProgressRange range = Into(sink);
-            ApplyGrain(r, range, image);
+            GrainOf(r, range, image);
             bool const acts = (value == 0.0f) == (band == "CGsh"_key);
             int changed = 0;
             for (float v : imaging_test::Samples(image)) changed += v != value;
@@ -194,12 +194,12 @@ TEST(ColorGrain, SquaresRenderedApartEqualOneWholeRender) {
     source.buffer.CopyFrom(bounds, whole.buffer);
     imaging_test::RecordingSink sink;
     ProgressRange range = Into(sink);
-    ApplyGrain(r, range, whole);
+    GrainOf(r, range, whole);
     for (IntRect const part : {IntRect(0, 0, 23, 17), IntRect(23, 0, 64, 17),
                                IntRect(0, 17, 40, 48), IntRect(40, 17, 64, 48)}) {
         Image<float> piece(source.organization, part);
         piece.buffer.CopyFrom(part, source.buffer);
-        ApplyGrain(r, range, piece);
+        GrainOf(r, range, piece);
         Image<float> const expected(whole, part);
         EXPECT_EQ(imaging_test::Samples(piece), imaging_test::Samples(expected));
     }

@@ -16,23 +16,23 @@
 namespace {
 
 using Keys = std::vector<std::pair<int, QVariant>>;
-using Rgb = std::vector<float>;
+using Colour = std::vector<float>;
 
-Pixel<float> RgbPixel(Rgb const& rgb) {
+Pixel<float> RgbPixel(Colour const& rgb) {
     Pixel<float> p(PixelOrganization(kColorSpaceRGB, 3, false));
     std::copy(rgb.begin(), rgb.end(), p.values);
     return p;
 }
 
-float Luma(Rgb const& c) {
+float Luma(Colour const& c) {
     return 0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2];
 }
 
 struct PreserveCase {
     char const* label;
-    Rgb filter, pixel;
+    Colour filter, pixel;
     bool preserve;
-    Rgb expected;
+    Colour expected;
 };
 
 void PrintTo(PreserveCase const& c, std::ostream* os) {
@@ -47,7 +47,7 @@ TEST_P(FilterMultiply, GivesTheFilteredColour) {
     Pixel<float> pixel = RgbPixel(c.pixel);
     Pixel<float> scratch = RgbPixel({9, 9, 9});
     ColorFilterWithPreserveBrightness<float>(filter, c.preserve, scratch, pixel);
-    Rgb const result(pixel.values, pixel.values + 3);
+    Colour const result(pixel.values, pixel.values + 3);
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(result[k], c.expected[k], 1e-4) << k;
     if (c.preserve) {
         EXPECT_NEAR(Luma(result), Luma(c.pixel), 1e-5);
@@ -81,7 +81,7 @@ struct StepFixture {
     imaging_test::RecordingSink sink;
     Image<float> image;
 
-    StepFixture(Keys const& keys, std::vector<Rgb> const& pixels)
+    StepFixture(Keys const& keys, std::vector<Colour> const& pixels)
         : image(imaging_test::Rgba(), IntRect(0, 0, static_cast<int>(pixels.size()), 1)) {
         for (auto const& [key, value] : keys) parameters.SetParameter(key, value);
         for (std::size_t i = 0; i < pixels.size(); ++i) {
@@ -93,7 +93,7 @@ struct StepFixture {
 
     void Apply(FilmOperation const& step) { step.Apply(image, OneRun(tester, sink)); }
 
-    void ExpectPixels(std::vector<Rgb> const& expected, double tolerance) const {
+    void ExpectPixels(std::vector<Colour> const& expected, double tolerance) const {
         for (std::size_t i = 0; i < expected.size(); ++i) {
             float const* p = image.At(static_cast<int>(i), 0);
             for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], expected[i][k], tolerance) << i << k;
@@ -105,7 +105,7 @@ struct StepFixture {
 struct StepCase {
     char const* label;
     Keys keys;
-    std::vector<Rgb> in, out;
+    std::vector<Colour> in, out;
     double tolerance;
 };
 
@@ -128,7 +128,7 @@ TEST_P(ColorFilterStep, FiltersThenSaturates) {
         EXPECT_EQ(f.sink.reports.back(), 1.0);
 }
 
-Rgb const kWarm{1.0f, 204 / 255.f, 153 / 255.f}, kCool{153 / 255.f, 204 / 255.f, 1.0f};
+Colour const kWarm{1.0f, 204 / 255.f, 153 / 255.f}, kCool{153 / 255.f, 204 / 255.f, 1.0f};
 Keys const kTemperatures{{"CFwc"_key, QStringLiteral("RGB: 255 204 153 ")},
                          {"CFco"_key, QStringLiteral("RGB: 153 204 255 ")}};
 
@@ -138,8 +138,8 @@ Keys With(Keys keys, Keys const& more) {
 }
 
 // Half a grey through the temperature filter of colour c at strength s.
-Rgb Tinted(Rgb const& c, float s) {
-    Rgb r;
+Colour Tinted(Colour const& c, float s) {
+    Colour r;
     for (float v : c) r.push_back(.5f * (v + (1 - v) * (1 - s)));
     return r;
 }
@@ -227,8 +227,8 @@ Keys DefaultStrips(bool s1, bool s2, bool s3) {
     return keys;
 }
 
-std::vector<Rgb> const kColours{{.8f, .4f, .2f}, {.1f, .9f, .3f}, {.2f, .5f, .7f},
-                                {.6f, .1f, .9f}, {.3f, .3f, .3f}, {.9f, .2f, .5f}};
+std::vector<Colour> const kColours{{.8f, .4f, .2f}, {.1f, .9f, .3f}, {.2f, .5f, .7f},
+                                   {.6f, .1f, .9f}, {.3f, .3f, .3f}, {.9f, .2f, .5f}};
 
 Keys const kCmyDyes{{"CFd1"_key, QStringLiteral("RGB: 0 255 255 ")},
                     {"CFd2"_key, QStringLiteral("RGB: 255 0 255 ")},

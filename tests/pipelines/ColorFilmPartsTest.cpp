@@ -62,7 +62,6 @@ protected:
 
     template <class T>
     FilmLook<T> MakeLook(RenderParameters<T> const& params) const {
-        MultipleLayers const layers;
         return GetParam().blackAndWhite ? BlackAndWhiteLook(params) : SteppedLook(params, layers);
     }
 
@@ -112,6 +111,8 @@ protected:
 
     IntRect const layer{0, 0, 600, 400};
     IntRect const block{40, 30, 560, 330};
+    // The picture layers the looks draw (none): they read them as they work.
+    MultipleLayers const layers;
 };
 
 TEST_P(Parts, GiveTheWholeBlocksPixels) {
