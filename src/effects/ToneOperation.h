@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/FilmOperation.h"
+#include "effects/PreparedToneCurve.h"
 #include "effects/ToneCurve.h"
 #include "framework/FilterParameters.h"
 
@@ -18,7 +19,9 @@ public:
     bool Acts(PixelOrganization const&) const override { return acts; }
 
 private:
-    ToneCurve curve;
+    explicit ToneOperation(ToneCurve const& pushed);
+
+    PreparedToneCurve curve;
     bool acts;
 };
 
@@ -32,6 +35,8 @@ public:
     bool Acts(PixelOrganization const&) const override { return acts; }
 
 private:
-    ToneCurve curve;
+    explicit GrayCurveOperation(ToneCurve const& pushed);
+
+    PreparedToneCurve curve;
     bool acts;
 };
