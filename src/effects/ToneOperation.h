@@ -6,7 +6,7 @@
 #include "framework/FilterParameters.h"
 
 // The tone curves of a set of parameters, push processing (BWpu) added to
-// the master contrast; the curves are built once.
+// the master contrast.
 ToneCurve PushedToneCurve(FilterParameters const& parameters);
 
 // A colour look's tone: each colour channel through its own curve, then the
