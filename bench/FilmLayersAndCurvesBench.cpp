@@ -1,14 +1,19 @@
-// The per-pixel film steps of this library: a tone curve sampled with every
-// adjustment, and a picture layer stretched (and turned) over a render tile.
+// The per-pixel film steps of this library: a tone curve with every
+// adjustment, sampled as the curve panel does and applied to rows as a render
+// does, and a picture layer stretched (and turned) over a render tile.
 #include <memory>
+#include <vector>
 
 #include "BenchImages.h"
+#include "effects/PreparedToneCurve.h"
 #include "effects/SingleLayer.h"
 #include "effects/ToneCurve.h"
 
 namespace {
 
-void BM_ToneCurveSample(benchmark::State& state) {
+constexpr int kSamples = 1 << 20;
+
+ToneCurve AdjustedCurve() {
     ToneCurve curve;
     curve.Reset(ToneCurve::kAllChannels);
     for (float x : {0.2f, 0.4f, 0.6f, 0.8f}) curve.AddControlPoint(ToneCurve::kMaster, x, {x * x});
@@ -16,12 +21,28 @@ void BM_ToneCurveSample(benchmark::State& state) {
     curve.SetShadows(ToneCurve::kMaster, 0.2f);
     curve.SetMidtones(ToneCurve::kMaster, -0.1f);
     curve.SetHighlights(ToneCurve::kMaster, 0.4f);
-    constexpr int kSamples = 1 << 20;
+    return curve;
+}
+
+void BM_ToneCurveSample(benchmark::State& state) {
+    ToneCurve curve = AdjustedCurve();
     for (auto _ : state) {
         float sum = 0.0f;
         for (int i = 0; i < kSamples; ++i)
             sum += curve.Sample(ToneCurve::kMaster, i * (1.0f / kSamples));
         benchmark::DoNotOptimize(sum);
+    }
+    state.counters["Msamples/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kSamples / 1e6, benchmark::Counter::kIsRate);
+}
+
+void BM_PreparedToneCurve(benchmark::State& state) {
+    PreparedToneCurve const curve(AdjustedCurve());
+    std::vector<float> row(kSamples);
+    for (auto _ : state) {
+        for (int i = 0; i < kSamples; ++i) row[i] = i * (1.0f / kSamples);
+        curve.Apply({ToneCurve::kMaster}, row.data(), 1, kSamples);
+        benchmark::DoNotOptimize(row.data());
     }
     state.counters["Msamples/s"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * kSamples / 1e6, benchmark::Counter::kIsRate);
@@ -54,4 +75,5 @@ void BM_LayerComposite(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ToneCurveSample)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreparedToneCurve)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayerComposite)->ArgName("resize")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -12,5 +12,10 @@ struct BiasCurve {
     // The curve of an adjustment value a with gain k: through (0.5 - k a, 0.5 + k a).
     static BiasCurve ForAdjustment(float a, float gain);
 
-    float operator()(float x) const { return linear ? x : gamma / (1.0f - x - beta) + beta; }
+    float operator()(float x) const { return linear ? x : Bent(x); }
+    // The value of a curve that is not linear, for one float or several side by side.
+    template <class V>
+    V Bent(V x) const {
+        return gamma / (1.0f - x - beta) + beta;
+    }
 };

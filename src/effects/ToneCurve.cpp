@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effects/ToneSteps.h"
+
 namespace {
 
-// A value that is not a number clamps to 0, so no pixel is ever written from one.
-float ClampUnit(float v) {
-    return v > 1.0f ? 1.0f : (v >= 0.0f ? v : 0.0f);
-}
+using tone_steps::ClampUnit;
 
 // Gains of the adjustments: how far the bias point moves per unit of adjustment.
 constexpr float kMidtoneGain = 0.3f;
@@ -97,6 +96,11 @@ void ToneCurve::SetHighlights(enChannel channel, float value) {
     highlightCurve_[channel] = BiasCurve::ForAdjustment(value, HighlightGain(value));
 }
 
+std::vector<ToneCurve::Cubic> const& ToneCurve::GetSegments(enChannel channel) {
+    if (!splinesCurrent_) InitCurves();
+    return segments_[channel];
+}
+
 float ToneCurve::SampleRaw(enChannel channel, float x) {
     if (!splinesCurrent_) InitCurves();
     ControlPoints const& points = points_[channel];
@@ -105,7 +109,7 @@ float ToneCurve::SampleRaw(enChannel channel, float x) {
     if (x <= points.begin()->first) return points.begin()->second.y;
     if (x >= points.rbegin()->first) return points.rbegin()->second.y;
     for (Cubic const& s : segments_[channel]) {
-        if (s.start <= x && x <= s.end) return ClampUnit(s.c0 + x * (s.c1 + x * (s.c2 + x * s.c3)));
+        if (s.start <= x && x <= s.end) return tone_steps::SegmentValue(x, s.c0, s.c1, s.c2, s.c3);
     }
     return 0.0f;
 }
@@ -121,39 +125,21 @@ float ToneCurve::Sample(enChannel channel, float x) {
 
 float ToneCurve::ApplyContrastTranform(enChannel channel, float v) const {
     float const c = contrast_[channel];
-    if (c > 0.0f) {
-        float const s = v < 0.5f ? 2.0f * v * v : 1.0f - 2.0f * (1.0f - v) * (1.0f - v);
-        v = v + c * (s - v);
-    } else if (c < 0.0f) {
-        // An end point's output is not clamped; outside 0..1 the roots would be NaN.
-        v = ClampUnit(v);
-        float const r = v < 0.5f ? std::sqrt(0.5f * v) : 1.0f - std::sqrt(0.5f * (1.0f - v));
-        v = v - c * (r - v);
-    }
+    if (c > 0.0f) return tone_steps::RaiseContrast(v, c);
+    if (c < 0.0f) return tone_steps::LowerContrast(v, c);
     return ClampUnit(v);
 }
 
 float ToneCurve::ApplyShadowTransform(enChannel channel, float v) const {
-    if (!(v < 0.5f)) return v;
-    float const t = 2.0f * v;
-    BiasCurve const& curve = shadowCurve_[channel];
-    float const target = curve.linear ? v : 0.5f * ClampUnit(curve(t));
-    float const weight = v < 0.0f ? 1.0f : 1.0f - t * t * (3.0f - 2.0f * t);
-    return ClampUnit(v + weight * (target - v));
+    return tone_steps::ShadowStep(shadowCurve_[channel], v);
 }
 
 float ToneCurve::ApplyMidtoneTransform(enChannel channel, float v) const {
-    BiasCurve const& curve = midtoneCurve_[channel];
-    return curve.linear ? v : ClampUnit(curve(v));
+    return tone_steps::MidtoneStep(midtoneCurve_[channel], v);
 }
 
 float ToneCurve::ApplyHighlightTranform(enChannel channel, float v) const {
-    if (!(v > 0.5f)) return v;
-    float const t = 2.0f * (v - 0.5f);
-    BiasCurve const& curve = highlightCurve_[channel];
-    float const target = curve.linear ? v : 0.5f + 0.5f * ClampUnit(curve(t));
-    float const weight = v > 1.0f ? 1.0f : t * t * (3.0f - 2.0f * t);
-    return ClampUnit(v + weight * (target - v));
+    return tone_steps::HighlightStep(highlightCurve_[channel], v);
 }
 
 bool ToneCurve::DefaultCurve(enChannel channel) const {

@@ -17,7 +17,7 @@ struct ToneCurveControlPoint {
 // Four-channel tone curve: per channel a natural cubic spline through control
 // points, followed by contrast, shadow, midtone and highlight adjustments.
 // Sampling rebuilds the splines inside the object, so one curve must not be
-// sampled from several threads; every render task builds its own.
+// sampled from several threads; a render reads a PreparedToneCurve instead.
 class ToneCurve {
 public:
     enum enChannel : int {
@@ -61,6 +61,11 @@ public:
     float GetContrast(enChannel channel) const { return contrast_[channel]; }
     float GetShadows(enChannel channel) const { return shadows_[channel]; }
     float GetHighlights(enChannel channel) const { return highlights_[channel]; }
+    BiasCurve const& GetMidtoneCurve(enChannel channel) const { return midtoneCurve_[channel]; }
+    BiasCurve const& GetShadowCurve(enChannel channel) const { return shadowCurve_[channel]; }
+    BiasCurve const& GetHighlightCurve(enChannel channel) const { return highlightCurve_[channel]; }
+    // The spline's segments in order of input, built first if points changed.
+    std::vector<Cubic> const& GetSegments(enChannel channel);
 
     float SampleRaw(enChannel channel, float x);
     float Sample(enChannel channel, float x);

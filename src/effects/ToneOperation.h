@@ -1,11 +1,12 @@
 #pragma once
 
 #include "effects/FilmOperation.h"
+#include "effects/PreparedToneCurve.h"
 #include "effects/ToneCurve.h"
 #include "framework/FilterParameters.h"
 
 // The tone curves of a set of parameters, push processing (BWpu) added to
-// the master contrast; the curves are built once.
+// the master contrast.
 ToneCurve PushedToneCurve(FilterParameters const& parameters);
 
 // A colour look's tone: each colour channel through its own curve, then the
@@ -18,7 +19,9 @@ public:
     bool Acts(PixelOrganization const&) const override { return acts; }
 
 private:
-    ToneCurve curve;
+    explicit ToneOperation(ToneCurve const& pushed);
+
+    PreparedToneCurve curve;
     bool acts;
 };
 
@@ -32,6 +35,8 @@ public:
     bool Acts(PixelOrganization const&) const override { return acts; }
 
 private:
-    ToneCurve curve;
+    explicit GrayCurveOperation(ToneCurve const& pushed);
+
+    PreparedToneCurve curve;
     bool acts;
 };

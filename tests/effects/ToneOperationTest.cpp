@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "effects/EffectRender.h"
 #include "effects/FilmRenderValues.h"
+#include "effects/FlattenedToneCurve.h"
 #include "effects/ToneOperation.h"
 
 // The tone curve of the parameters, push processing added to its master
@@ -54,6 +59,64 @@ TEST(ToneOperation, TouchesOnlyTheColourChannelsAPixelHas) {
     auto const samples = imaging_test::Samples(image);
     EXPECT_NE(samples[0], 0.3f);
     EXPECT_EQ(samples, std::vector<float>(samples.size(), samples[0]));
+}
+
+// Each colour channel through its own curve and then the master one, the
+// gray picture through the master one alone, exactly as sampling the curves
+// pixel by pixel; rows longer than one gathered piece, with a short end and
+// an alpha channel left alone.
+TEST(ToneOperation, GivesEveryPixelWhatTheCurvesGiveToTheBit) {
+    ToneCurve curves;
+    curves.Reset(ToneCurve::kAllChannels);
+    curves.AddControlPoint(ToneCurve::kMaster, 0.3f, {0.23f});
+    curves.AddControlPoint(ToneCurve::kMaster, 0.7f, {0.72f});
+    curves.AddControlPoint(ToneCurve::kRed, 0.5f, {0.66f});
+    curves.SetShadows(ToneCurve::kGreen, 0.25f);
+    curves.SetHighlights(ToneCurve::kBlue, -0.4f);
+    curves.SetMidtones(ToneCurve::kMaster, 0.35f);
+    FilterParameters p;
+    FlattenedToneCurve const flat = curves.Flatten();
+    for (int c = 0; c < 4; ++c) {
+        p.SetParameter(FilmRenderValues::kToneCurveKeys[c], flat.GetCurveDataAsText(c));
+    }
+    p.SetParameter("BWpu"_key, -1.2);  // master contrast -0.4
+    ToneCurve oracle = PushedToneCurve(p);
+
+    auto const bits = [](Image<float> const& image) {
+        std::vector<std::uint32_t> all;
+        for (float v : imaging_test::Samples(image)) all.push_back(std::bit_cast<std::uint32_t>(v));
+        return all;
+    };
+    auto const input = [](int x, int y, int c) {
+        if (x == 7 && y == 1) return static_cast<double>(std::numeric_limits<float>::quiet_NaN());
+        return 1.4 * imaging_test::PatternValue<float>(x, y, c) - 0.2;
+    };
+    IntRect const bounds{-3, 2, 600, 5};
+    CountingTester tester;
+    RecordingSink sink;
+    for (bool gray : {false, true}) {
+        Image<float> image(gray ? imaging_test::Gray() : imaging_test::Rgba(), bounds);
+        imaging_test::Fill(image, input);
+        Image<float> expected(image.organization, bounds);
+        imaging_test::Fill(expected, input);
+        int const first = image.organization.ColorIndex(0);
+        for (int y = bounds.top; y < bounds.bottom; ++y) {
+            for (int x = bounds.left; x < bounds.right; ++x) {
+                float* s = expected.At(x, y) + first;
+                for (int c = 0; c < image.organization.colorChannels; ++c) {
+                    if (!gray)
+                        s[c] = oracle.Sample(ToneCurve::enChannel(ToneCurve::kRed + c), s[c]);
+                    s[c] = oracle.Sample(ToneCurve::kMaster, s[c]);
+                }
+            }
+        }
+        if (gray) {
+            GrayCurveOperation(p).Apply(image, OneRun(tester, sink));
+        } else {
+            ToneOperation(p).Apply(image, OneRun(tester, sink));
+        }
+        EXPECT_EQ(bits(image), bits(expected)) << (gray ? "gray" : "colour");
+    }
 }
 
 }  // namespace
