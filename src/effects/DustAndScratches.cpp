@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "effects/FastFBMField.h"
@@ -34,14 +36,38 @@ std::vector<float> RowPositions(IntRect const& bounds) {
     return xs;
 }
 
+// A strength of 0 leaves integer samples as they are; float ones it may still
+// change (-0 becomes +0, infinity not a number).
+template <class T>
+bool Leaves(float v) {
+    return std::is_integral_v<T> && v == 0.0f;
+}
+
 template <class T>
 void Lighten(T* pixel, int channels, float v) {
+    if (Leaves<T>(v)) return;
     for (int c = 0; c < channels; ++c) LightenBy(pixel[c], v);
 }
 
 template <class T>
 void Darken(T* pixel, int channels, float v) {
+    if (Leaves<T>(v)) return;
     for (int c = 0; c < channels; ++c) DarkenBy(pixel[c], v);
+}
+
+// A mark's strength: a raw value that rises with a field's sample, clamped.
+float Strength(float raw) {
+    return std::clamp(raw, 0.0f, 1.0f);
+}
+
+// A raw value is a difference of the sample and a level times a gain. With a
+// positive gain it rises with the sample (rounding keeps the order), so every
+// sample at or below a floor where it is below 0 gives strength +0: the fields
+// leave out the octaves that cannot lift a sample above that floor. Where the
+// floor does not hold, minus infinity.
+constexpr float kFloorMargin = 1.0f / 1024.0f;
+float FloorWhere(float floor, float rawAtFloor, float gain) {
+    return gain > 0.0f && rawAtFloor < 0.0f ? floor : -std::numeric_limits<float>::infinity();
 }
 
 }  // namespace
@@ -67,6 +93,8 @@ struct DustAndScratchesOperation::Specks {
         offset = 1.0f + (0.1f + 0.01f * amount * -0.2f);
     }
 
+    float Raw(float sample, float level) const { return (sample - level) * gain; }
+
     template <class T>
     void Apply(Image<T>& image, AbortTester const& abortTester, ProgressRange& progress,
                double start, double share) const {
@@ -74,20 +102,25 @@ struct DustAndScratchesOperation::Specks {
         int const width = bounds.Width();
         int const channels = image.organization.colorChannels;
         std::vector<float> const xs = RowPositions(bounds);
-        std::vector<float> rows(static_cast<std::size_t>(width) * 4);
+        std::vector<float> rows(static_cast<std::size_t>(width) * 5);
         float* const ys = rows.data();
-        float* const n = ys + width;
-        float* const lights = n + width;
+        float* const levels = ys + width;
+        float* const floors = levels + width;
+        float* const lights = floors + width;
         float* const darks = lights + width;
         ForEachRow(image, abortTester, progress, start, share, [&](T* pixel, float y) {
             std::fill(ys, ys + width, y);
-            threshold->SampleMany(xs.data(), ys, width, n);
-            light->SampleMany(xs.data(), ys, width, lights);
-            dark->SampleMany(xs.data(), ys, width, darks);
+            threshold->SampleMany(xs.data(), ys, width, levels);
+            for (int i = 0; i < width; ++i) {
+                levels[i] = offset + levels[i];
+                float const floor = levels[i] - kFloorMargin;
+                floors[i] = FloorWhere(floor, Raw(floor, levels[i]), gain);
+            }
+            light->SampleManyAbove(xs.data(), ys, floors, width, lights);
+            dark->SampleManyAbove(xs.data(), ys, floors, width, darks);
             for (int i = 0; i < width; ++i, pixel += image.pixelStep) {
-                float const level = offset + n[i];
-                Lighten(pixel, channels, std::clamp((lights[i] - level) * gain, 0.0f, 1.0f));
-                Darken(pixel, channels, std::clamp((darks[i] - level) * gain, 0.0f, 1.0f));
+                Lighten(pixel, channels, Strength(Raw(lights[i], levels[i])));
+                Darken(pixel, channels, Strength(Raw(darks[i], levels[i])));
             }
         });
     }
@@ -98,10 +131,13 @@ struct DustAndScratchesOperation::Scratches {
     std::optional<Field> scratches[3];
     std::optional<Field> fibres[3];
     float edge = 0.0f;
-    float o1 = 0.0f, o2 = 0.0f, o3 = 0.0f;
-    float c1 = 0.0f, c2 = 0.0f, c3 = 0.0f;
+    // Per family: a scratch shows where its field's sample plus the offset
+    // rises above 0.3, in proportion to the contrast.
+    float offsets[3]{}, contrasts[3]{};
     float wobble = 0.0f;
     float cosines[3]{}, negativeSines[3]{};
+    // Per family, the sample at or below which no scratch shows.
+    float floors[3]{};
 
     Scratches(float longerSide, float downscale, float amount, float size, float lengthShare,
               int seed) {
@@ -133,12 +169,15 @@ struct DustAndScratchesOperation::Scratches {
                                   (static_cast<double>(thickness) * 0.7 + 0.3));
 
         float const k = 0.06f * a - 0.05f;
-        o1 = random.Random_Float(0.8f, 1.5f) * k;
-        o2 = random.Random_Float(0.8f, 1.4f) * k;
-        o3 = random.Random_Float(0.8f, 1.3f) * k;
-        c1 = visibility * 0.46f / 0.14999998f;
-        c2 = visibility * 0.69f / 0.14999998f;
-        c3 = visibility * 0.91f / 0.14999998f;
+        offsets[0] = random.Random_Float(0.8f, 1.5f) * k;
+        offsets[1] = random.Random_Float(0.8f, 1.4f) * k;
+        offsets[2] = random.Random_Float(0.8f, 1.3f) * k;
+        float const shares[3] = {0.46f, 0.69f, 0.91f};
+        for (int f = 0; f < 3; ++f) {
+            contrasts[f] = visibility * shares[f] / 0.14999998f;
+            float const floor = (0.3f - offsets[f]) - kFloorMargin;
+            floors[f] = FloorWhere(floor, Raw(f, floor), contrasts[f]);
+        }
 
         PseudoRandomSequence directions(seed);
         float const b1 = directions.Random_Float(0.9f, 1.1f);
@@ -167,6 +206,8 @@ struct DustAndScratchesOperation::Scratches {
         }
     }
 
+    float Raw(int f, float sample) const { return (sample + offsets[f] - 0.3f) * contrasts[f]; }
+
     template <class T>
     void Apply(Image<T>& image, AbortTester const& abortTester, ProgressRange& progress,
                double start, double share) const {
@@ -174,12 +215,13 @@ struct DustAndScratchesOperation::Scratches {
         int const width = bounds.Width();
         int const channels = image.organization.colorChannels;
         std::vector<float> const xs = RowPositions(bounds);
-        std::vector<float> rows(static_cast<std::size_t>(width) * 9);
+        std::vector<float> rows(static_cast<std::size_t>(width) * 10);
         float* const u = rows.data();
         float* const v = u + width;
         float* const fibre = v + width;
         float* const s[3] = {fibre + width, fibre + 2 * width, fibre + 3 * width};
         float* const t = fibre + 4 * width;
+        float* const below = t + width;
         ForEachRow(image, abortTester, progress, start, share, [&](T* pixel, float y) {
             for (int f = 0; f < 3; ++f) {
                 // The positions turned by minus the family's angle.
@@ -189,12 +231,13 @@ struct DustAndScratchesOperation::Scratches {
                 }
                 fibres[f]->SampleMany(u, v, width, fibre);
                 for (int i = 0; i < width; ++i) v[i] = v[i] + fibre[i] * wobble;
-                scratches[f]->SampleMany(u, v, width, s[f]);
+                std::fill(below, below + width, floors[f]);
+                scratches[f]->SampleManyAbove(u, v, below, width, s[f]);
             }
             for (int i = 0; i < width; ++i) {
-                float const t1 = std::clamp((s[0][i] + o1 - 0.3f) * c1, 0.0f, 1.0f);
-                float const t2 = std::clamp((s[1][i] + o2 - 0.3f) * c2, 0.0f, 1.0f);
-                float const t3 = std::clamp((o3 + s[2][i] - 0.3f) * c3, 0.0f, 1.0f);
+                float const t1 = Strength(Raw(0, s[0][i]));
+                float const t2 = Strength(Raw(1, s[1][i]));
+                float const t3 = Strength(Raw(2, s[2][i]));
                 float const t12 = t2 * (1.0f - t1) + t1;
                 t[i] = std::clamp(t3 * (1.0f - t12) + t12, 0.0f, 1.0f) * edge;
             }

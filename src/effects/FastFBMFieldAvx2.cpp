@@ -1,0 +1,132 @@
+#include "effects/FastFBMFieldAvx2.h"
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+namespace {
+
+// Lanes that start a new lattice cell (bit j for lane j) give, per lane, how
+// many cells lane 0's is behind.
+struct LaneCells {
+    std::uint8_t lane[256][8];
+};
+constexpr LaneCells MakeLaneCells() {
+    LaneCells table{};
+    for (int starts = 0; starts < 256; ++starts) {
+        int cell = 0;
+        for (int j = 0; j < 8; ++j) {
+            if (j > 0 && ((starts >> j) & 1) != 0) ++cell;
+            table.lane[starts][j] = static_cast<std::uint8_t>(cell);
+        }
+    }
+    return table;
+}
+constexpr LaneCells kLaneCells = MakeLaneCells();
+
+// Per cell the positions enter, per corner: the signs of the x and y offsets
+// and the gradient offset. Room for eight
+// more, as a cell's table is read eight entries at a time.
+struct CellTerms {
+    alignas(32) float xSign[4][kFieldOctaveChunk + 8];
+    alignas(32) float ySign[4][kFieldOctaveChunk + 8];
+    alignas(32) float offset[4][kFieldOctaveChunk + 8];
+};
+
+void FillCell(CellTerms& terms, int cell, FieldOctave const& o, int ix, int iy) {
+    auto const mask = static_cast<unsigned>(o.latticeMask);
+    auto const a = static_cast<unsigned>(o.permutation[static_cast<unsigned>(ix) & mask]);
+    auto const b = static_cast<unsigned>(o.permutation[(static_cast<unsigned>(ix) + 1u) & mask]);
+    unsigned const y0 = static_cast<unsigned>(iy) & mask;
+    unsigned const y1 = (static_cast<unsigned>(iy) + 1u) & mask;
+    int const hashes[4] = {o.folded[y0 ^ a], o.folded[y0 ^ b], o.folded[y1 ^ a], o.folded[y1 ^ b]};
+    for (int c = 0; c < 4; ++c) {
+        terms.xSign[c][cell] = hashes[c] >= 128 ? -1.0f : 1.0f;
+        terms.ySign[c][cell] = (hashes[c] & 1) != 0 ? -1.0f : 1.0f;
+        terms.offset[c][cell] = o.gradients[hashes[c]];
+    }
+}
+
+// floor(v) as FloorToInt computes it: truncate, then one less where that rose.
+__m256i FloorLanes(__m256 v) {
+    __m256i const truncated = _mm256_cvttps_epi32(v);
+    __m256 const rose = _mm256_cmp_ps(v, _mm256_cvtepi32_ps(truncated), _CMP_LT_OQ);
+    return _mm256_add_epi32(truncated, _mm256_castps_si256(rose));
+}
+
+__m256 CubicFadeLanes(__m256 t) {
+    return _mm256_mul_ps(_mm256_mul_ps(t, t),
+                         _mm256_sub_ps(_mm256_set1_ps(3.0f), _mm256_mul_ps(_mm256_set1_ps(2.0f), t)));
+}
+
+}  // namespace
+
+// Eight positions at a time: their cells, compared with each lane's left
+// neighbour; the terms of each cell entered, once; then each lane picks its
+// cell's terms from the eight cells from lane 0's on.
+void AddFieldOctaveAvx2(FieldOctave const& o, float const* px, float const* py, int count,
+                        float* sum) {
+    CellTerms terms;
+    __m256 const scale = _mm256_set1_ps(o.scale);
+    __m256 const offsetX = _mm256_set1_ps(o.offsetX);
+    __m256 const offsetY = _mm256_set1_ps(o.offsetY);
+    __m256 const one = _mm256_set1_ps(1.0f);
+    __m256 const scaledAmplitude = _mm256_set1_ps(o.scaledAmplitude);
+    __m256 const weight = _mm256_set1_ps(o.weight);
+    __m256i const toRight = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
+    __m256i previousX = _mm256_setzero_si256();
+    __m256i previousY = _mm256_setzero_si256();
+    alignas(32) int cellX[8], cellY[8];
+    int last = -1;
+    for (int i = 0; i < count; i += 8) {
+        __m256 const x = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(px + i), scale), offsetX);
+        __m256 const y = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(py + i), scale), offsetY);
+        __m256i const cx = FloorLanes(x);
+        __m256i const cy = FloorLanes(y);
+        __m256 const fx = _mm256_sub_ps(x, _mm256_cvtepi32_ps(cx));
+        __m256 const fy = _mm256_sub_ps(y, _mm256_cvtepi32_ps(cy));
+
+        __m256i const leftX = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(cx, toRight),
+                                                 _mm256_permutevar8x32_epi32(previousX, toRight), 1);
+        __m256i const leftY = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(cy, toRight),
+                                                 _mm256_permutevar8x32_epi32(previousY, toRight), 1);
+        __m256i const same =
+            _mm256_and_si256(_mm256_cmpeq_epi32(cx, leftX), _mm256_cmpeq_epi32(cy, leftY));
+        unsigned starts = ~static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(same))) & 0xFFu;
+        if (i == 0) starts |= 1u;
+        previousX = cx;
+        previousY = cy;
+        int const base = last + static_cast<int>(starts & 1u);
+        if (starts != 0) {
+            _mm256_store_si256(reinterpret_cast<__m256i*>(cellX), cx);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(cellY), cy);
+            for (unsigned s = starts; s != 0; s &= s - 1) {
+                int const j = __builtin_ctz(s);
+                FillCell(terms, ++last, o, cellX[j], cellY[j]);
+            }
+        }
+        __m256i const lane = _mm256_cvtepu8_epi32(
+            _mm_loadl_epi64(reinterpret_cast<__m128i const*>(kLaneCells.lane[starts])));
+        auto pick = [&](float const* table) {
+            return _mm256_permutevar8x32_ps(_mm256_loadu_ps(table + base), lane);
+        };
+        auto corner = [&](int c, __m256 dx, __m256 dy) {
+            return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, pick(terms.xSign[c])),
+                                               _mm256_mul_ps(dy, pick(terms.ySign[c]))),
+                                 pick(terms.offset[c]));
+        };
+        __m256 const dx1 = _mm256_sub_ps(fx, one);
+        __m256 const dy1 = _mm256_sub_ps(fy, one);
+        __m256 const e00 = corner(0, fx, fy);
+        __m256 const e10 = corner(1, dx1, fy);
+        __m256 const e01 = corner(2, fx, dy1);
+        __m256 const e11 = corner(3, dx1, dy1);
+        __m256 const sx = CubicFadeLanes(fx);
+        __m256 const sy = CubicFadeLanes(fy);
+        __m256 const a0 = _mm256_sub_ps(e00, _mm256_mul_ps(_mm256_sub_ps(e00, e10), sx));
+        __m256 const a1 = _mm256_sub_ps(e01, _mm256_mul_ps(_mm256_sub_ps(e01, e11), sx));
+        __m256 const v = _mm256_sub_ps(a0, _mm256_mul_ps(sy, _mm256_sub_ps(a0, a1)));
+        __m256 const term = _mm256_mul_ps(_mm256_mul_ps(v, scaledAmplitude), weight);
+        _mm256_storeu_ps(sum + i, _mm256_add_ps(_mm256_loadu_ps(sum + i), term));
+    }
+}
