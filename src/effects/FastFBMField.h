@@ -55,8 +55,7 @@ public:
 private:
     static constexpr int kChunk = 256;
     struct Chunk;
-    void SampleChunk(T const* xs, T const* ys, T const* floors, int count, T* out,
-                     bool avx2) const;
+    void SampleChunk(T const* xs, T const* ys, T const* floors, int count, T* out, bool avx2) const;
     int DropSettled(Chunk& chunk, int count, T reach, T* out) const;
     void AddOctave(int k, T const* px, T const* py, int count, T* sum) const;
 

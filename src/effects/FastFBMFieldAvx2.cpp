@@ -33,7 +33,8 @@ struct CellTerms {
     alignas(32) float offset[4][kFieldOctaveChunk + 8];
 };
 
-void FillCell(CellTerms& terms, int cell, FieldOctave const& o, int ix, int iy) {
+[[gnu::always_inline]] inline void FillCell(CellTerms& terms, int cell, FieldOctave const& o,
+                                            int ix, int iy) {
     auto const mask = static_cast<unsigned>(o.latticeMask);
     auto const a = static_cast<unsigned>(o.permutation[static_cast<unsigned>(ix) & mask]);
     auto const b = static_cast<unsigned>(o.permutation[(static_cast<unsigned>(ix) + 1u) & mask]);
@@ -55,24 +56,113 @@ __m256i FloorLanes(__m256 v) {
 }
 
 __m256 CubicFadeLanes(__m256 t) {
-    return _mm256_mul_ps(_mm256_mul_ps(t, t),
-                         _mm256_sub_ps(_mm256_set1_ps(3.0f), _mm256_mul_ps(_mm256_set1_ps(2.0f), t)));
+    return _mm256_mul_ps(
+        _mm256_mul_ps(t, t),
+        _mm256_sub_ps(_mm256_set1_ps(3.0f), _mm256_mul_ps(_mm256_set1_ps(2.0f), t)));
 }
 
-}  // namespace
+// The terms of each lane's cell.
+struct LaneTerms {
+    __m256 xSign[4], ySign[4], offset[4];
+};
 
-// Eight positions at a time: their cells, compared with each lane's left
-// neighbour; the terms of each cell entered, once; then each lane picks its
-// cell's terms from the eight cells from lane 0's on.
-void AddFieldOctaveAvx2(FieldOctave const& o, float const* px, float const* py, int count,
-                        float* sum) {
+// The octave's share at fractions (fx, fy) of the lanes' cells, in the
+// scalar code's order of operations.
+__m256 BlendLanes(LaneTerms const& t, __m256 fx, __m256 fy, __m256 factor, __m256 weight) {
+    __m256 const one = _mm256_set1_ps(1.0f);
+    __m256 const dx1 = _mm256_sub_ps(fx, one);
+    __m256 const dy1 = _mm256_sub_ps(fy, one);
+    auto corner = [&](int c, __m256 dx, __m256 dy) {
+        return _mm256_add_ps(
+            _mm256_add_ps(_mm256_mul_ps(dx, t.xSign[c]), _mm256_mul_ps(dy, t.ySign[c])),
+            t.offset[c]);
+    };
+    __m256 const e00 = corner(0, fx, fy);
+    __m256 const e10 = corner(1, dx1, fy);
+    __m256 const e01 = corner(2, fx, dy1);
+    __m256 const e11 = corner(3, dx1, dy1);
+    __m256 const sx = CubicFadeLanes(fx);
+    __m256 const sy = CubicFadeLanes(fy);
+    __m256 const a0 = _mm256_sub_ps(e00, _mm256_mul_ps(_mm256_sub_ps(e00, e10), sx));
+    __m256 const a1 = _mm256_sub_ps(e01, _mm256_mul_ps(_mm256_sub_ps(e01, e11), sx));
+    __m256 const v = _mm256_sub_ps(a0, _mm256_mul_ps(sy, _mm256_sub_ps(a0, a1)));
+    return _mm256_mul_ps(_mm256_mul_ps(v, factor), weight);
+}
+
+int FloorScalar(float v) {
+    int const truncated = static_cast<int>(v);
+    return truncated - static_cast<int>(v < static_cast<float>(truncated));
+}
+
+float Smallest(__m256 v) {
+    __m128 m = _mm_min_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
+    m = _mm_min_ps(m, _mm_movehl_ps(m, m));
+    return _mm_cvtss_f32(_mm_min_ss(m, _mm_shuffle_ps(m, m, 1)));
+}
+float Largest(__m256 v) {
+    __m128 m = _mm_max_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
+    m = _mm_max_ps(m, _mm_movehl_ps(m, m));
+    return _mm_cvtss_f32(_mm_max_ss(m, _mm_shuffle_ps(m, m, 1)));
+}
+
+// Whether all positions lie in one cell: their smallest and largest do (the
+// rounded scaling keeps their order). Then (*cx, *cy) is that cell.
+bool OneCell(FieldOctave const& o, float const* px, float const* py, int count, int* cx, int* cy) {
+    __m256 lowX = _mm256_loadu_ps(px), highX = lowX;
+    __m256 lowY = _mm256_loadu_ps(py), highY = lowY;
+    for (int i = 8; i < count; i += 8) {
+        __m256 const x = _mm256_loadu_ps(px + i), y = _mm256_loadu_ps(py + i);
+        lowX = _mm256_min_ps(lowX, x);
+        highX = _mm256_max_ps(highX, x);
+        lowY = _mm256_min_ps(lowY, y);
+        highY = _mm256_max_ps(highY, y);
+    }
+    *cx = FloorScalar(Smallest(lowX) * o.scale + o.offsetX);
+    *cy = FloorScalar(Smallest(lowY) * o.scale + o.offsetY);
+    return *cx == FloorScalar(Largest(highX) * o.scale + o.offsetX) &&
+           *cy == FloorScalar(Largest(highY) * o.scale + o.offsetY);
+}
+
+// Every lane in the cell (cx, cy): its terms as they are.
+void AddInCell(FieldOctave const& o, int cx, int cy, float const* px, float const* py, int count,
+               float* sum) {
     CellTerms terms;
+    FillCell(terms, 0, o, cx, cy);
+    LaneTerms lanes;
+    for (int c = 0; c < 4; ++c) {
+        lanes.xSign[c] = _mm256_set1_ps(terms.xSign[c][0]);
+        lanes.ySign[c] = _mm256_set1_ps(terms.ySign[c][0]);
+        lanes.offset[c] = _mm256_set1_ps(terms.offset[c][0]);
+    }
     __m256 const scale = _mm256_set1_ps(o.scale);
     __m256 const offsetX = _mm256_set1_ps(o.offsetX);
     __m256 const offsetY = _mm256_set1_ps(o.offsetY);
-    __m256 const one = _mm256_set1_ps(1.0f);
-    __m256 const scaledAmplitude = _mm256_set1_ps(o.scaledAmplitude);
+    __m256 const factor = _mm256_set1_ps(o.scaledAmplitude);
     __m256 const weight = _mm256_set1_ps(o.weight);
+    __m256 const cellX = _mm256_set1_ps(static_cast<float>(cx));
+    __m256 const cellY = _mm256_set1_ps(static_cast<float>(cy));
+    for (int i = 0; i < count; i += 8) {
+        __m256 const x = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(px + i), scale), offsetX);
+        __m256 const y = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(py + i), scale), offsetY);
+        __m256 const term =
+            BlendLanes(lanes, _mm256_sub_ps(x, cellX), _mm256_sub_ps(y, cellY), factor, weight);
+        _mm256_storeu_ps(sum + i, _mm256_add_ps(_mm256_loadu_ps(sum + i), term));
+    }
+}
+
+// Two passes over eight positions at a time. First their cells, compared with
+// each lane's left neighbour, and the terms of each cell entered once; then,
+// with the tables written, each lane picks its cell's terms from the eight
+// cells from lane 0's on and the octave is blended.
+void AddAcrossCells(FieldOctave const& o, float const* px, float const* py, int count, float* sum) {
+    CellTerms terms;
+    alignas(32) float fx[kFieldOctaveChunk], fy[kFieldOctaveChunk];
+    // Per eight positions: the cell of lane 0 and the lanes' steps from it.
+    int base[kFieldOctaveChunk / 8];
+    unsigned starts[kFieldOctaveChunk / 8];
+    __m256 const scale = _mm256_set1_ps(o.scale);
+    __m256 const offsetX = _mm256_set1_ps(o.offsetX);
+    __m256 const offsetY = _mm256_set1_ps(o.offsetY);
     __m256i const toRight = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
     __m256i previousX = _mm256_setzero_si256();
     __m256i previousY = _mm256_setzero_si256();
@@ -83,50 +173,61 @@ void AddFieldOctaveAvx2(FieldOctave const& o, float const* px, float const* py, 
         __m256 const y = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(py + i), scale), offsetY);
         __m256i const cx = FloorLanes(x);
         __m256i const cy = FloorLanes(y);
-        __m256 const fx = _mm256_sub_ps(x, _mm256_cvtepi32_ps(cx));
-        __m256 const fy = _mm256_sub_ps(y, _mm256_cvtepi32_ps(cy));
-
-        __m256i const leftX = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(cx, toRight),
-                                                 _mm256_permutevar8x32_epi32(previousX, toRight), 1);
-        __m256i const leftY = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(cy, toRight),
-                                                 _mm256_permutevar8x32_epi32(previousY, toRight), 1);
+        _mm256_store_ps(fx + i, _mm256_sub_ps(x, _mm256_cvtepi32_ps(cx)));
+        _mm256_store_ps(fy + i, _mm256_sub_ps(y, _mm256_cvtepi32_ps(cy)));
+        __m256i const leftX =
+            _mm256_blend_epi32(_mm256_permutevar8x32_epi32(cx, toRight),
+                               _mm256_permutevar8x32_epi32(previousX, toRight), 1);
+        __m256i const leftY =
+            _mm256_blend_epi32(_mm256_permutevar8x32_epi32(cy, toRight),
+                               _mm256_permutevar8x32_epi32(previousY, toRight), 1);
         __m256i const same =
             _mm256_and_si256(_mm256_cmpeq_epi32(cx, leftX), _mm256_cmpeq_epi32(cy, leftY));
-        unsigned starts = ~static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(same))) & 0xFFu;
-        if (i == 0) starts |= 1u;
+        unsigned news =
+            ~static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(same))) & 0xFFu;
+        if (i == 0) news |= 1u;
         previousX = cx;
         previousY = cy;
-        int const base = last + static_cast<int>(starts & 1u);
-        if (starts != 0) {
+        base[i / 8] = last + static_cast<int>(news & 1u);
+        starts[i / 8] = news;
+        if (news != 0) {
             _mm256_store_si256(reinterpret_cast<__m256i*>(cellX), cx);
             _mm256_store_si256(reinterpret_cast<__m256i*>(cellY), cy);
-            for (unsigned s = starts; s != 0; s &= s - 1) {
+            for (unsigned s = news; s != 0; s &= s - 1) {
                 int const j = __builtin_ctz(s);
                 FillCell(terms, ++last, o, cellX[j], cellY[j]);
             }
         }
+    }
+    __m256 const factor = _mm256_set1_ps(o.scaledAmplitude);
+    __m256 const weight = _mm256_set1_ps(o.weight);
+    for (int i = 0; i < count; i += 8) {
+        int const first = base[i / 8];
         __m256i const lane = _mm256_cvtepu8_epi32(
-            _mm_loadl_epi64(reinterpret_cast<__m128i const*>(kLaneCells.lane[starts])));
-        auto pick = [&](float const* table) {
-            return _mm256_permutevar8x32_ps(_mm256_loadu_ps(table + base), lane);
-        };
-        auto corner = [&](int c, __m256 dx, __m256 dy) {
-            return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, pick(terms.xSign[c])),
-                                               _mm256_mul_ps(dy, pick(terms.ySign[c]))),
-                                 pick(terms.offset[c]));
-        };
-        __m256 const dx1 = _mm256_sub_ps(fx, one);
-        __m256 const dy1 = _mm256_sub_ps(fy, one);
-        __m256 const e00 = corner(0, fx, fy);
-        __m256 const e10 = corner(1, dx1, fy);
-        __m256 const e01 = corner(2, fx, dy1);
-        __m256 const e11 = corner(3, dx1, dy1);
-        __m256 const sx = CubicFadeLanes(fx);
-        __m256 const sy = CubicFadeLanes(fy);
-        __m256 const a0 = _mm256_sub_ps(e00, _mm256_mul_ps(_mm256_sub_ps(e00, e10), sx));
-        __m256 const a1 = _mm256_sub_ps(e01, _mm256_mul_ps(_mm256_sub_ps(e01, e11), sx));
-        __m256 const v = _mm256_sub_ps(a0, _mm256_mul_ps(sy, _mm256_sub_ps(a0, a1)));
-        __m256 const term = _mm256_mul_ps(_mm256_mul_ps(v, scaledAmplitude), weight);
+            _mm_loadl_epi64(reinterpret_cast<__m128i const*>(kLaneCells.lane[starts[i / 8]])));
+        LaneTerms lanes;
+        for (int c = 0; c < 4; ++c) {
+            lanes.xSign[c] =
+                _mm256_permutevar8x32_ps(_mm256_loadu_ps(terms.xSign[c] + first), lane);
+            lanes.ySign[c] =
+                _mm256_permutevar8x32_ps(_mm256_loadu_ps(terms.ySign[c] + first), lane);
+            lanes.offset[c] =
+                _mm256_permutevar8x32_ps(_mm256_loadu_ps(terms.offset[c] + first), lane);
+        }
+        __m256 const term =
+            BlendLanes(lanes, _mm256_load_ps(fx + i), _mm256_load_ps(fy + i), factor, weight);
         _mm256_storeu_ps(sum + i, _mm256_add_ps(_mm256_loadu_ps(sum + i), term));
+    }
+}
+
+}  // namespace
+
+void AddFieldOctaveAvx2(FieldOctave const& o, float const* px, float const* py, int count,
+                        float* sum) {
+    int cx = 0, cy = 0;
+    if (OneCell(o, px, py, count, &cx, &cy)) {
+        AddInCell(o, cx, cy, px, py, count, sum);
+    } else {
+        AddAcrossCells(o, px, py, count, sum);
     }
 }
