@@ -87,9 +87,11 @@ void FastFBMField<T>::SampleChunk(T const* xs, T const* ys, T const* floors, int
         chunk.floor[i] = mayDrop && floors[i] >= -amplitude ? floors[i] : lowest;
         chunk.slot[i] = i;
     }
+    // The results of positions that leave early; the others' come at the end.
+    if (mayDrop) std::copy(chunk.floor, chunk.floor + count, out);
     int active = count;
     for (int k = 0; k < octaves.count; ++k) {
-        if (mayDrop) active = DropSettled(chunk, active, reach[k], out);
+        if (mayDrop) active = DropSettled(chunk, active, reach[k], octaves.count - k, avx2);
         if (active == 0) return;
         int const padded = (active + kVector - 1) / kVector * kVector;
         for (int i = active; i < padded; ++i) {
@@ -113,20 +115,31 @@ void FastFBMField<T>::SampleChunk(T const* xs, T const* ys, T const* floors, int
             AddOctave(k, chunk.px, chunk.py, padded, chunk.sum);
         }
     }
-    for (int i = 0; i < active; ++i) out[chunk.slot[i]] = ClampToAmplitude(chunk.sum[i], amplitude);
+    if (active == count) {
+        for (int i = 0; i < count; ++i) out[i] = ClampToAmplitude(chunk.sum[i], amplitude);
+    } else {
+        for (int i = 0; i < active; ++i) {
+            out[chunk.slot[i]] = ClampToAmplitude(chunk.sum[i], amplitude);
+        }
+    }
 }
 
-// Gives the positions whose sums stay below their floors whatever the octaves
-// from reach's on add their floors as results, and keeps the others in order.
+// Drops the positions whose sums stay below their floors whatever the
+// remaining octaves add, keeping the others in order; only when that saves
+// more octaves than it moves positions (the ones kept give the same marks
+// either way).
 template <class T>
-int FastFBMField<T>::DropSettled(Chunk& chunk, int count, T reach, T* out) const {
+int FastFBMField<T>::DropSettled(Chunk& chunk, int count, T reach, int remaining, bool avx2) const {
     int settled = 0;
     for (int i = 0; i < count; ++i) settled += chunk.sum[i] + reach < chunk.floor[i];
-    if (settled == 0) return count;
+    if (settled * remaining <= count) return count;
+    if (avx2) {
+        return KeepUnsettledAvx2({chunk.px, chunk.py, chunk.sum, chunk.floor, chunk.slot}, count,
+                                 reach);
+    }
     int kept = 0;
     for (int i = 0; i < count; ++i) {
         bool const keep = !(chunk.sum[i] + reach < chunk.floor[i]);
-        out[chunk.slot[i]] = chunk.floor[i];
         chunk.px[kept] = chunk.px[i];
         chunk.py[kept] = chunk.py[i];
         chunk.sum[kept] = chunk.sum[i];

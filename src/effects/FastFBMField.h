@@ -39,8 +39,8 @@ public:
     // in it: for rows of pixels, where cells span many of them.
     void SampleMany(T const* xs, T const* ys, int count, T* out) const;
     // As SampleMany where a sample may rise above floors[i]; where the octaves
-    // still to come provably cannot lift it there, they are skipped and
-    // out[i] is floors[i] (the sample being at most that). For callers that
+    // still to come provably cannot lift it there, they may be skipped and
+    // out[i] be floors[i] (the sample being at most that). For callers that
     // only see how far a sample exceeds a level. out must not overlap the
     // inputs.
     void SampleManyAbove(T const* xs, T const* ys, T const* floors, int count, T* out) const;
@@ -56,7 +56,7 @@ private:
     static constexpr int kChunk = 256;
     struct Chunk;
     void SampleChunk(T const* xs, T const* ys, T const* floors, int count, T* out, bool avx2) const;
-    int DropSettled(Chunk& chunk, int count, T reach, T* out) const;
+    int DropSettled(Chunk& chunk, int count, T reach, int remaining, bool avx2) const;
     void AddOctave(int k, T const* px, T const* py, int count, T* sum) const;
 
     // The terms of the four corners of one lattice cell: the signs of the

@@ -6,6 +6,22 @@
 
 namespace {
 
+// For each mask of lanes kept (bit j: lane j), the kept lanes in order.
+struct KeptLanes {
+    std::uint8_t lane[256][8];
+};
+constexpr KeptLanes MakeKeptLanes() {
+    KeptLanes table{};
+    for (int kept = 0; kept < 256; ++kept) {
+        int n = 0;
+        for (int j = 0; j < 8; ++j) {
+            if (((kept >> j) & 1) != 0) table.lane[kept][n++] = static_cast<std::uint8_t>(j);
+        }
+    }
+    return table;
+}
+constexpr KeptLanes kKeptLanes = MakeKeptLanes();
+
 // Lanes that start a new lattice cell (bit j for lane j) give, per lane, how
 // many cells lane 0's is behind.
 struct LaneCells {
@@ -230,4 +246,30 @@ void AddFieldOctaveAvx2(FieldOctave const& o, float const* px, float const* py, 
     } else {
         AddAcrossCells(o, px, py, count, sum);
     }
+}
+
+int KeepUnsettledAvx2(FieldPositions const& p, int count, float reach) {
+    __m256 const r = _mm256_set1_ps(reach);
+    int kept = 0;
+    for (int i = 0; i < count; i += 8) {
+        __m256 const sum = _mm256_loadu_ps(p.sum + i);
+        __m256 const floor = _mm256_loadu_ps(p.floor + i);
+        __m256 const settled = _mm256_cmp_ps(_mm256_add_ps(sum, r), floor, _CMP_LT_OQ);
+        unsigned keep = ~static_cast<unsigned>(_mm256_movemask_ps(settled)) & 0xFFu;
+        if (count - i < 8) keep &= (1u << (count - i)) - 1u;
+        __m256i const lanes = _mm256_cvtepu8_epi32(
+            _mm_loadl_epi64(reinterpret_cast<__m128i const*>(kKeptLanes.lane[keep])));
+        auto move = [&](float* a, __m256 v) {
+            _mm256_storeu_ps(a + kept, _mm256_permutevar8x32_ps(v, lanes));
+        };
+        move(p.px, _mm256_loadu_ps(p.px + i));
+        move(p.py, _mm256_loadu_ps(p.py + i));
+        move(p.sum, sum);
+        move(p.floor, floor);
+        __m256i const slot = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(p.slot + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p.slot + kept),
+                            _mm256_permutevar8x32_epi32(slot, lanes));
+        kept += __builtin_popcount(keep);
+    }
+    return kept;
 }

@@ -21,3 +21,18 @@ constexpr int kFieldOctaveChunk = 256;
 // where ProcessorHasAvx2().
 void AddFieldOctaveAvx2(FieldOctave const& octave, float const* px, float const* py, int count,
                         float* sum);
+
+// The positions of a chunk being sampled: in lattice units, their sums so far,
+// their floors and where their results go.
+struct FieldPositions {
+    float* px;
+    float* py;
+    float* sum;
+    float* floor;
+    int* slot;
+};
+
+// Moves the first count positions whose sums plus reach are not below their
+// floors to the front, in order, and returns how many there are. The arrays
+// hold whole vectors of eight past count. Only where ProcessorHasAvx2().
+int KeepUnsettledAvx2(FieldPositions const& positions, int count, float reach);
