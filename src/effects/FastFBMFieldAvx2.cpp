@@ -166,10 +166,11 @@ void AddInCell(FieldOctave const& o, int cx, int cy, float const* px, float cons
     }
 }
 
-// Two passes over eight positions at a time. First their cells, compared with
-// each lane's left neighbour, and the terms of each cell entered once; then,
-// with the tables written, each lane picks its cell's terms from the eight
-// cells from lane 0's on and the octave is blended.
+// Three passes. Eight positions at a time, their cells, compared with each
+// lane's left neighbour: the cells entered are listed once. Then the terms of
+// each cell listed. Then, eight positions at a time again, each lane picks its
+// cell's terms from the eight cells from lane 0's on and the octave is
+// blended.
 void AddAcrossCells(FieldOctave const& o, float const* px, float const* py, int count, float* sum) {
     CellTerms terms;
     alignas(32) float fx[kFieldOctaveChunk], fy[kFieldOctaveChunk];
@@ -182,7 +183,7 @@ void AddAcrossCells(FieldOctave const& o, float const* px, float const* py, int 
     __m256i const toRight = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
     __m256i previousX = _mm256_setzero_si256();
     __m256i previousY = _mm256_setzero_si256();
-    alignas(32) int cellX[8], cellY[8];
+    int cellX[kFieldOctaveChunk + 8], cellY[kFieldOctaveChunk + 8];
     int last = -1;
     for (int i = 0; i < count; i += 8) {
         __m256 const x = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(px + i), scale), offsetX);
@@ -206,15 +207,15 @@ void AddAcrossCells(FieldOctave const& o, float const* px, float const* py, int 
         previousY = cy;
         base[i / 8] = last + static_cast<int>(news & 1u);
         starts[i / 8] = news;
-        if (news != 0) {
-            _mm256_store_si256(reinterpret_cast<__m256i*>(cellX), cx);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(cellY), cy);
-            for (unsigned s = news; s != 0; s &= s - 1) {
-                int const j = __builtin_ctz(s);
-                FillCell(terms, ++last, o, cellX[j], cellY[j]);
-            }
-        }
+        __m256i const entering = _mm256_cvtepu8_epi32(
+            _mm_loadl_epi64(reinterpret_cast<__m128i const*>(kKeptLanes.lane[news])));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(cellX + last + 1),
+                            _mm256_permutevar8x32_epi32(cx, entering));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(cellY + last + 1),
+                            _mm256_permutevar8x32_epi32(cy, entering));
+        last += __builtin_popcount(news);
     }
+    for (int cell = 0; cell <= last; ++cell) FillCell(terms, cell, o, cellX[cell], cellY[cell]);
     __m256 const factor = _mm256_set1_ps(o.scaledAmplitude);
     __m256 const weight = _mm256_set1_ps(o.weight);
     for (int i = 0; i < count; i += 8) {
