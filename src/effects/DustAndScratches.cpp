@@ -60,11 +60,18 @@ float Strength(float raw) {
     return std::clamp(raw, 0.0f, 1.0f);
 }
 
-// A raw value is a difference of the sample and a level times a gain. With a
-// positive gain it rises with the sample (rounding keeps the order), so every
-// sample at or below a floor where it is below 0 gives strength +0: the fields
-// leave out the octaves that cannot lift a sample above that floor. Where the
-// floor does not hold, minus infinity.
+// The raw strengths of a speck and of a scratch.
+float Rise(float sample, float level, float gain) {
+    return (sample - level) * gain;
+}
+float ScratchRise(float sample, float offset, float contrast) {
+    return (sample + offset - 0.3f) * contrast;
+}
+
+// With a positive gain a raw strength rises with the sample (rounding keeps
+// the order), so every sample at or below a floor where it is below 0 gives
+// strength +0: the fields leave out the octaves that cannot lift a sample
+// above that floor. Where the floor does not hold, minus infinity.
 constexpr float kFloorMargin = 1.0f / 1024.0f;
 float FloorWhere(float floor, float rawAtFloor, float gain) {
     return gain > 0.0f && rawAtFloor < 0.0f ? floor : -std::numeric_limits<float>::infinity();
@@ -93,8 +100,6 @@ struct DustAndScratchesOperation::Specks {
         offset = 1.0f + (0.1f + 0.01f * amount * -0.2f);
     }
 
-    float Raw(float sample, float level) const { return (sample - level) * gain; }
-
     template <class T>
     void Apply(Image<T>& image, AbortTester const& abortTester, ProgressRange& progress,
                double start, double share) const {
@@ -108,19 +113,25 @@ struct DustAndScratchesOperation::Specks {
         float* const floors = levels + width;
         float* const lights = floors + width;
         float* const darks = lights + width;
+        float const g = gain;
+        float const o = offset;
         ForEachRow(image, abortTester, progress, start, share, [&](T* pixel, float y) {
             std::fill(ys, ys + width, y);
             threshold->SampleMany(xs.data(), ys, width, levels);
             for (int i = 0; i < width; ++i) {
-                levels[i] = offset + levels[i];
+                levels[i] = o + levels[i];
                 float const floor = levels[i] - kFloorMargin;
-                floors[i] = FloorWhere(floor, Raw(floor, levels[i]), gain);
+                floors[i] = FloorWhere(floor, Rise(floor, levels[i], g), g);
             }
             light->SampleManyAbove(xs.data(), ys, floors, width, lights);
             dark->SampleManyAbove(xs.data(), ys, floors, width, darks);
+            for (int i = 0; i < width; ++i) {
+                lights[i] = Strength(Rise(lights[i], levels[i], g));
+                darks[i] = Strength(Rise(darks[i], levels[i], g));
+            }
             for (int i = 0; i < width; ++i, pixel += image.pixelStep) {
-                Lighten(pixel, channels, Strength(Raw(lights[i], levels[i])));
-                Darken(pixel, channels, Strength(Raw(darks[i], levels[i])));
+                Lighten(pixel, channels, lights[i]);
+                Darken(pixel, channels, darks[i]);
             }
         });
     }
@@ -176,7 +187,8 @@ struct DustAndScratchesOperation::Scratches {
         for (int f = 0; f < 3; ++f) {
             contrasts[f] = visibility * shares[f] / 0.14999998f;
             float const floor = (0.3f - offsets[f]) - kFloorMargin;
-            floors[f] = FloorWhere(floor, Raw(f, floor), contrasts[f]);
+            floors[f] =
+                FloorWhere(floor, ScratchRise(floor, offsets[f], contrasts[f]), contrasts[f]);
         }
 
         PseudoRandomSequence directions(seed);
@@ -206,8 +218,6 @@ struct DustAndScratchesOperation::Scratches {
         }
     }
 
-    float Raw(int f, float sample) const { return (sample + offsets[f] - 0.3f) * contrasts[f]; }
-
     template <class T>
     void Apply(Image<T>& image, AbortTester const& abortTester, ProgressRange& progress,
                double start, double share) const {
@@ -215,31 +225,36 @@ struct DustAndScratchesOperation::Scratches {
         int const width = bounds.Width();
         int const channels = image.organization.colorChannels;
         std::vector<float> const xs = RowPositions(bounds);
-        std::vector<float> rows(static_cast<std::size_t>(width) * 10);
+        std::vector<float> rows(static_cast<std::size_t>(width) * 12);
         float* const u = rows.data();
         float* const v = u + width;
         float* const fibre = v + width;
         float* const s[3] = {fibre + width, fibre + 2 * width, fibre + 3 * width};
         float* const t = fibre + 4 * width;
-        float* const below = t + width;
+        float* const below[3] = {t + width, t + 2 * width, t + 3 * width};
+        for (int f = 0; f < 3; ++f) std::fill(below[f], below[f] + width, floors[f]);
+        float const o[3] = {offsets[0], offsets[1], offsets[2]};
+        float const c[3] = {contrasts[0], contrasts[1], contrasts[2]};
+        float const e = edge;
         ForEachRow(image, abortTester, progress, start, share, [&](T* pixel, float y) {
             for (int f = 0; f < 3; ++f) {
                 // The positions turned by minus the family's angle.
+                float const cosine = cosines[f], negativeSine = negativeSines[f];
                 for (int i = 0; i < width; ++i) {
-                    u[i] = cosines[f] * xs[i] - negativeSines[f] * y;
-                    v[i] = y * cosines[f] + negativeSines[f] * xs[i];
+                    u[i] = cosine * xs[i] - negativeSine * y;
+                    v[i] = y * cosine + negativeSine * xs[i];
                 }
                 fibres[f]->SampleMany(u, v, width, fibre);
-                for (int i = 0; i < width; ++i) v[i] = v[i] + fibre[i] * wobble;
-                std::fill(below, below + width, floors[f]);
-                scratches[f]->SampleManyAbove(u, v, below, width, s[f]);
+                float const w = wobble;
+                for (int i = 0; i < width; ++i) v[i] = v[i] + fibre[i] * w;
+                scratches[f]->SampleManyAbove(u, v, below[f], width, s[f]);
             }
             for (int i = 0; i < width; ++i) {
-                float const t1 = Strength(Raw(0, s[0][i]));
-                float const t2 = Strength(Raw(1, s[1][i]));
-                float const t3 = Strength(Raw(2, s[2][i]));
+                float const t1 = Strength(ScratchRise(s[0][i], o[0], c[0]));
+                float const t2 = Strength(ScratchRise(s[1][i], o[1], c[1]));
+                float const t3 = Strength(ScratchRise(s[2][i], o[2], c[2]));
                 float const t12 = t2 * (1.0f - t1) + t1;
-                t[i] = std::clamp(t3 * (1.0f - t12) + t12, 0.0f, 1.0f) * edge;
+                t[i] = std::clamp(t3 * (1.0f - t12) + t12, 0.0f, 1.0f) * e;
             }
             for (int i = 0; i < width; ++i, pixel += image.pixelStep) {
                 Lighten(pixel, channels, t[i]);

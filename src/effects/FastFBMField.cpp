@@ -89,16 +89,23 @@ void FastFBMField<T>::SampleChunk(T const* xs, T const* ys, T const* floors, int
     }
     // The results of positions that leave early; the others' come at the end.
     if (mayDrop) std::copy(chunk.floor, chunk.floor + count, out);
-    int active = count;
-    for (int k = 0; k < octaves.count; ++k) {
-        if (mayDrop) active = DropSettled(chunk, active, reach[k], octaves.count - k, avx2);
-        if (active == 0) return;
+    auto pad = [&](int active) {
         int const padded = (active + kVector - 1) / kVector * kVector;
         for (int i = active; i < padded; ++i) {
             chunk.px[i] = chunk.px[active - 1];
             chunk.py[i] = chunk.py[active - 1];
             chunk.sum[i] = 0;
         }
+        return padded;
+    };
+    // Positions leaving keep the others within these.
+    FieldBounds const bounds =
+        avx2 ? PositionBoundsAvx2(chunk.px, chunk.py, pad(count)) : FieldBounds{};
+    int active = count;
+    for (int k = 0; k < octaves.count; ++k) {
+        if (mayDrop) active = DropSettled(chunk, active, reach[k], octaves.count - k, avx2);
+        if (active == 0) return;
+        int const padded = pad(active);
         if (avx2) {
             T const scale = static_cast<T>(1 << k);
             FieldOctave const octave{scale,
@@ -110,7 +117,7 @@ void FastFBMField<T>::SampleChunk(T const* xs, T const* ys, T const* floors, int
                                      permutation,
                                      folded,
                                      gradients};
-            AddFieldOctaveAvx2(octave, chunk.px, chunk.py, padded, chunk.sum);
+            AddFieldOctaveAvx2(octave, bounds, chunk.px, chunk.py, padded, chunk.sum);
         } else {
             AddOctave(k, chunk.px, chunk.py, padded, chunk.sum);
         }

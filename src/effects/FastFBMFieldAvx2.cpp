@@ -121,22 +121,21 @@ float Largest(__m256 v) {
     return _mm_cvtss_f32(_mm_max_ss(m, _mm_shuffle_ps(m, m, 1)));
 }
 
-// Whether all positions lie in one cell: their smallest and largest do (the
-// rounded scaling keeps their order). Then (*cx, *cy) is that cell.
-bool OneCell(FieldOctave const& o, float const* px, float const* py, int count, int* cx, int* cy) {
-    __m256 lowX = _mm256_loadu_ps(px), highX = lowX;
-    __m256 lowY = _mm256_loadu_ps(py), highY = lowY;
-    for (int i = 8; i < count; i += 8) {
-        __m256 const x = _mm256_loadu_ps(px + i), y = _mm256_loadu_ps(py + i);
-        lowX = _mm256_min_ps(lowX, x);
-        highX = _mm256_max_ps(highX, x);
-        lowY = _mm256_min_ps(lowY, y);
-        highY = _mm256_max_ps(highY, y);
+// Whether all positions lie in one cell: the bounds do (the rounded scaling
+// keeps their order), and their cells are within the int range. Then
+// (*cx, *cy) is that cell.
+bool OneCell(FieldOctave const& o, FieldBounds const& bounds, int* cx, int* cy) {
+    float const lowX = bounds.lowX * o.scale + o.offsetX;
+    float const highX = bounds.highX * o.scale + o.offsetX;
+    float const lowY = bounds.lowY * o.scale + o.offsetY;
+    float const highY = bounds.highY * o.scale + o.offsetY;
+    constexpr float kIntRange = 2147483648.0f;
+    if (!(lowX >= -kIntRange && highX < kIntRange && lowY >= -kIntRange && highY < kIntRange)) {
+        return false;
     }
-    *cx = FloorScalar(Smallest(lowX) * o.scale + o.offsetX);
-    *cy = FloorScalar(Smallest(lowY) * o.scale + o.offsetY);
-    return *cx == FloorScalar(Largest(highX) * o.scale + o.offsetX) &&
-           *cy == FloorScalar(Largest(highY) * o.scale + o.offsetY);
+    *cx = FloorScalar(lowX);
+    *cy = FloorScalar(lowY);
+    return *cx == FloorScalar(highX) && *cy == FloorScalar(highY);
 }
 
 // Every lane in the cell (cx, cy): its terms as they are.
@@ -239,10 +238,29 @@ void AddAcrossCells(FieldOctave const& o, float const* px, float const* py, int 
 
 }  // namespace
 
-void AddFieldOctaveAvx2(FieldOctave const& o, float const* px, float const* py, int count,
-                        float* sum) {
+FieldBounds PositionBoundsAvx2(float const* px, float const* py, int count) {
+    __m256 lowX = _mm256_loadu_ps(px), highX = lowX;
+    __m256 lowY = _mm256_loadu_ps(py), highY = lowY;
+    __m256 unordered = _mm256_setzero_ps();
+    for (int i = 0; i < count; i += 8) {
+        __m256 const x = _mm256_loadu_ps(px + i), y = _mm256_loadu_ps(py + i);
+        lowX = _mm256_min_ps(lowX, x);
+        highX = _mm256_max_ps(highX, x);
+        lowY = _mm256_min_ps(lowY, y);
+        highY = _mm256_max_ps(highY, y);
+        unordered = _mm256_or_ps(unordered, _mm256_cmp_ps(x, y, _CMP_UNORD_Q));
+    }
+    if (_mm256_movemask_ps(unordered) != 0) {
+        float const nan = __builtin_nanf("");
+        return {nan, nan, nan, nan};
+    }
+    return {Smallest(lowX), Largest(highX), Smallest(lowY), Largest(highY)};
+}
+
+void AddFieldOctaveAvx2(FieldOctave const& o, FieldBounds const& bounds, float const* px,
+                        float const* py, int count, float* sum) {
     int cx = 0, cy = 0;
-    if (OneCell(o, px, py, count, &cx, &cy)) {
+    if (OneCell(o, bounds, &cx, &cy)) {
         AddInCell(o, cx, cy, px, py, count, sum);
     } else {
         AddAcrossCells(o, px, py, count, sum);

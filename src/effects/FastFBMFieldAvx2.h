@@ -15,12 +15,20 @@ struct FieldOctave {
 // The most positions the kernel takes at once.
 constexpr int kFieldOctaveChunk = 256;
 
+// The least and greatest of some positions; not a number where one is.
+struct FieldBounds {
+    float lowX, highX, lowY, highY;
+};
+
+// The bounds of count positions, a multiple of 8. Only where ProcessorHasAvx2().
+FieldBounds PositionBoundsAvx2(float const* px, float const* py, int count);
+
 // sum[i] += octave(px[i] * scale + offsetX, py[i] * scale + offsetY) *
 // scaledAmplitude * weight for i < count, bit for bit as FastFBMField<float>
-// computes it; count is a multiple of 8 and at most kFieldOctaveChunk. Only
-// where ProcessorHasAvx2().
-void AddFieldOctaveAvx2(FieldOctave const& octave, float const* px, float const* py, int count,
-                        float* sum);
+// computes it; count is a multiple of 8 and at most kFieldOctaveChunk, and
+// the positions lie within the bounds. Only where ProcessorHasAvx2().
+void AddFieldOctaveAvx2(FieldOctave const& octave, FieldBounds const& bounds, float const* px,
+                        float const* py, int count, float* sum);
 
 // The positions of a chunk being sampled: in lattice units, their sums so far,
 // their floors and where their results go.

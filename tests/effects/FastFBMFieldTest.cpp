@@ -97,6 +97,15 @@ TEST(FastFBMField, SampleManyGivesSampleOnCellEdgesAndForNotANumber) {
         ASSERT_EQ(Bits(out[i]), Bits(field.Sample({p.xs[i], p.ys[i]}))) << i;
     }
     EXPECT_TRUE(std::isnan(out[100]) && std::isnan(out[101]));
+
+    // The same among positions that all lie in one cell.
+    FastFBMField<float> const coarse({5000.0f, 5000.0f}, 1.0f, 9, 0.5f, 1.0f, 2);
+    Positions q = TurnedRow(10.0f, 10.0f, 40, 0.3f);
+    q.xs[17] = std::numeric_limits<float>::quiet_NaN();
+    coarse.SampleMany(q.xs.data(), q.ys.data(), 40, out.data());
+    for (std::size_t i = 0; i < 40; ++i) {
+        ASSERT_EQ(Bits(out[i]), Bits(coarse.Sample({q.xs[i], q.ys[i]}))) << i;
+    }
 }
 
 // Above its floor a sample is exact; at or below, the floor stands in for it.
