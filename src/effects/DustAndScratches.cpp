@@ -248,16 +248,22 @@ struct DustAndScratchesOperation::Scratches {
                 float const w = wobble;
                 for (int i = 0; i < width; ++i) v[i] = v[i] + fibre[i] * w;
                 scratches[f]->SampleManyAbove(u, v, below[f], width, s[f]);
+                float* const strength = s[f];
+                for (int i = 0; i < width; ++i) {
+                    strength[i] = Strength(ScratchRise(strength[i], o[f], c[f]));
+                }
             }
+            // The families' strengths combined, in steps that vectorise.
+            float const* const t1 = s[0];
+            float const* const t2 = s[1];
+            float const* const t3 = s[2];
             for (int i = 0; i < width; ++i) {
-                float const t1 = Strength(ScratchRise(s[0][i], o[0], c[0]));
-                float const t2 = Strength(ScratchRise(s[1][i], o[1], c[1]));
-                float const t3 = Strength(ScratchRise(s[2][i], o[2], c[2]));
-                float const t12 = t2 * (1.0f - t1) + t1;
-                t[i] = std::clamp(t3 * (1.0f - t12) + t12, 0.0f, 1.0f) * e;
+                float const t12 = t2[i] * (1.0f - t1[i]) + t1[i];
+                t[i] = t3[i] * (1.0f - t12) + t12;
             }
+            for (int i = 0; i < width; ++i) t[i] = Strength(t[i]);
             for (int i = 0; i < width; ++i, pixel += image.pixelStep) {
-                Lighten(pixel, channels, t[i]);
+                Lighten(pixel, channels, t[i] * e);
             }
         });
     }
