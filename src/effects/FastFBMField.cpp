@@ -77,18 +77,22 @@ void FastFBMField<T>::SampleChunk(T const* xs, T const* ys, T const* floors, int
     static_assert(kChunk <= kFieldOctaveChunk);
     constexpr int kVector = 8;
     Chunk chunk;
-    // A floor below -A could be above a clamped sample that a sum below it gives.
-    T const lowest = -std::numeric_limits<T>::infinity();
-    bool const mayDrop = floors != nullptr && amplitude > 0;
     for (int i = 0; i < count; ++i) {
         chunk.px[i] = xs[i] * inverseCellSize.x;
         chunk.py[i] = ys[i] * inverseCellSize.y;
         chunk.sum[i] = 0;
-        chunk.floor[i] = mayDrop && floors[i] >= -amplitude ? floors[i] : lowest;
-        chunk.slot[i] = i;
     }
-    // The results of positions that leave early; the others' come at the end.
-    if (mayDrop) std::copy(chunk.floor, chunk.floor + count, out);
+    bool const mayDrop = floors != nullptr && amplitude > 0;
+    if (mayDrop) {
+        // A floor below -A could be above a clamped sample that a sum below it gives.
+        T const lowest = -std::numeric_limits<T>::infinity();
+        for (int i = 0; i < count; ++i) {
+            chunk.floor[i] = floors[i] >= -amplitude ? floors[i] : lowest;
+            chunk.slot[i] = i;
+        }
+        // The results of positions that leave early; the others' come at the end.
+        std::copy(chunk.floor, chunk.floor + count, out);
+    }
     auto pad = [&](int active) {
         int const padded = (active + kVector - 1) / kVector * kVector;
         for (int i = active; i < padded; ++i) {
