@@ -85,13 +85,15 @@ void FastFBMField<T>::SampleChunk(T const* xs, T const* ys, T const* floors, int
     bool const mayDrop = floors != nullptr && amplitude > 0;
     if (mayDrop) {
         // A floor below -A could be above a clamped sample that a sum below it gives.
-        T const lowest = -std::numeric_limits<T>::infinity();
+        T const infinity = std::numeric_limits<T>::infinity();
         for (int i = 0; i < count; ++i) {
-            chunk.floor[i] = floors[i] >= -amplitude ? floors[i] : lowest;
+            T const floor = floors[i] >= -amplitude ? floors[i] : -infinity;
+            // The results of positions that leave early; the others' come at the end.
+            out[i] = floor;
+            // Above A a floor holds for every sample: such positions leave first.
+            chunk.floor[i] = floor > amplitude ? infinity : floor;
             chunk.slot[i] = i;
         }
-        // The results of positions that leave early; the others' come at the end.
-        std::copy(chunk.floor, chunk.floor + count, out);
     }
     auto pad = [&](int active) {
         int const padded = (active + kVector - 1) / kVector * kVector;
