@@ -41,16 +41,19 @@ constexpr LaneCells MakeLaneCells() {
 constexpr LaneCells kLaneCells = MakeLaneCells();
 
 // Per cell the positions enter, per corner: the signs of the x and y offsets
-// and the gradient offset. Room for eight
-// more, as a cell's table is read eight entries at a time.
+// and the gradient offset.
+template <int kCells>
 struct CellTerms {
-    alignas(32) float xSign[4][kFieldOctaveChunk + 8];
-    alignas(32) float ySign[4][kFieldOctaveChunk + 8];
-    alignas(32) float offset[4][kFieldOctaveChunk + 8];
+    alignas(32) float xSign[4][kCells];
+    alignas(32) float ySign[4][kCells];
+    alignas(32) float offset[4][kCells];
 };
+// Room for eight more, as a cell's terms are read eight entries at a time.
+using ChunkCellTerms = CellTerms<kFieldOctaveChunk + 8>;
 
-[[gnu::always_inline]] inline void FillCell(CellTerms& terms, int cell, FieldOctave const& o,
-                                            int ix, int iy) {
+template <int kCells>
+[[gnu::always_inline]] inline void FillCell(CellTerms<kCells>& terms, int cell,
+                                            FieldOctave const& o, int ix, int iy) {
     auto const mask = static_cast<unsigned>(o.latticeMask);
     auto const a = static_cast<unsigned>(o.permutation[static_cast<unsigned>(ix) & mask]);
     auto const b = static_cast<unsigned>(o.permutation[(static_cast<unsigned>(ix) + 1u) & mask]);
@@ -141,7 +144,7 @@ bool OneCell(FieldOctave const& o, FieldBounds const& bounds, int* cx, int* cy) 
 // Every lane in the cell (cx, cy): its terms as they are.
 void AddInCell(FieldOctave const& o, int cx, int cy, float const* px, float const* py, int count,
                float* sum) {
-    CellTerms terms;
+    CellTerms<1> terms;
     FillCell(terms, 0, o, cx, cy);
     LaneTerms lanes;
     for (int c = 0; c < 4; ++c) {
@@ -171,7 +174,7 @@ void AddInCell(FieldOctave const& o, int cx, int cy, float const* px, float cons
 // cell's terms from the eight cells from lane 0's on and the octave is
 // blended.
 void AddAcrossCells(FieldOctave const& o, float const* px, float const* py, int count, float* sum) {
-    CellTerms terms;
+    ChunkCellTerms terms;
     alignas(32) float fx[kFieldOctaveChunk], fy[kFieldOctaveChunk];
     // Per eight positions: the cell of lane 0 and the lanes' steps from it.
     int base[kFieldOctaveChunk / 8];
