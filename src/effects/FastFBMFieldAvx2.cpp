@@ -6,12 +6,14 @@
 
 namespace {
 
-// For each mask of lanes kept (bit j: lane j), the kept lanes in order.
-struct KeptLanes {
+// Eight lane numbers for each mask of the eight lanes (bit j: lane j).
+struct LaneTable {
     std::uint8_t lane[256][8];
 };
-constexpr KeptLanes MakeKeptLanes() {
-    KeptLanes table{};
+
+// For each mask of lanes kept, the kept lanes in order.
+constexpr LaneTable MakeKeptLanes() {
+    LaneTable table{};
     for (int kept = 0; kept < 256; ++kept) {
         int n = 0;
         for (int j = 0; j < 8; ++j) {
@@ -20,15 +22,12 @@ constexpr KeptLanes MakeKeptLanes() {
     }
     return table;
 }
-constexpr KeptLanes kKeptLanes = MakeKeptLanes();
+constexpr LaneTable kKeptLanes = MakeKeptLanes();
 
-// Lanes that start a new lattice cell (bit j for lane j) give, per lane, how
-// many cells lane 0's is behind.
-struct LaneCells {
-    std::uint8_t lane[256][8];
-};
-constexpr LaneCells MakeLaneCells() {
-    LaneCells table{};
+// For each mask of the lanes that start a new lattice cell, per lane, how many
+// cells lane 0's is behind.
+constexpr LaneTable MakeLaneCells() {
+    LaneTable table{};
     for (int starts = 0; starts < 256; ++starts) {
         int cell = 0;
         for (int j = 0; j < 8; ++j) {
@@ -38,7 +37,7 @@ constexpr LaneCells MakeLaneCells() {
     }
     return table;
 }
-constexpr LaneCells kLaneCells = MakeLaneCells();
+constexpr LaneTable kLaneCells = MakeLaneCells();
 
 // Per cell the positions enter, per corner: the signs of the x and y offsets
 // and the gradient offset.
