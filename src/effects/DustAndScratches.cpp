@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "effects/FastFBMField.h"
@@ -34,14 +36,45 @@ std::vector<float> RowPositions(IntRect const& bounds) {
     return xs;
 }
 
+// A strength of 0 leaves integer samples as they are; float ones it may still
+// change (-0 becomes +0, infinity not a number).
+template <class T>
+bool Leaves(float v) {
+    return std::is_integral_v<T> && v == 0.0f;
+}
+
 template <class T>
 void Lighten(T* pixel, int channels, float v) {
+    if (Leaves<T>(v)) return;
     for (int c = 0; c < channels; ++c) LightenBy(pixel[c], v);
 }
 
 template <class T>
 void Darken(T* pixel, int channels, float v) {
+    if (Leaves<T>(v)) return;
     for (int c = 0; c < channels; ++c) DarkenBy(pixel[c], v);
+}
+
+// A mark's strength: a raw value that rises with a field's sample, clamped.
+float Strength(float raw) {
+    return std::clamp(raw, 0.0f, 1.0f);
+}
+
+// The raw strengths of a speck and of a scratch.
+float Rise(float sample, float level, float gain) {
+    return (sample - level) * gain;
+}
+float ScratchRise(float sample, float offset, float contrast) {
+    return (sample + offset - 0.3f) * contrast;
+}
+
+// With a positive gain a raw strength rises with the sample (rounding keeps
+// the order), so every sample at or below a floor where it is below 0 gives
+// strength +0: the fields leave out the octaves that cannot lift a sample
+// above that floor. Where the floor does not hold, minus infinity.
+constexpr float kFloorMargin = 1.0f / 1024.0f;
+float FloorWhere(float floor, float rawAtFloor, float gain) {
+    return gain > 0.0f && rawAtFloor < 0.0f ? floor : -std::numeric_limits<float>::infinity();
 }
 
 }  // namespace
@@ -74,20 +107,31 @@ struct DustAndScratchesOperation::Specks {
         int const width = bounds.Width();
         int const channels = image.organization.colorChannels;
         std::vector<float> const xs = RowPositions(bounds);
-        std::vector<float> rows(static_cast<std::size_t>(width) * 4);
+        std::vector<float> rows(static_cast<std::size_t>(width) * 5);
         float* const ys = rows.data();
-        float* const n = ys + width;
-        float* const lights = n + width;
+        float* const levels = ys + width;
+        float* const floors = levels + width;
+        float* const lights = floors + width;
         float* const darks = lights + width;
+        float const g = gain;
+        float const o = offset;
         ForEachRow(image, abortTester, progress, start, share, [&](T* pixel, float y) {
             std::fill(ys, ys + width, y);
-            threshold->SampleMany(xs.data(), ys, width, n);
-            light->SampleMany(xs.data(), ys, width, lights);
-            dark->SampleMany(xs.data(), ys, width, darks);
+            threshold->SampleMany(xs.data(), ys, width, levels);
+            for (int i = 0; i < width; ++i) {
+                levels[i] = o + levels[i];
+                float const floor = levels[i] - kFloorMargin;
+                floors[i] = FloorWhere(floor, Rise(floor, levels[i], g), g);
+            }
+            light->SampleManyAbove(xs.data(), ys, floors, width, lights);
+            dark->SampleManyAbove(xs.data(), ys, floors, width, darks);
+            for (int i = 0; i < width; ++i) {
+                lights[i] = Strength(Rise(lights[i], levels[i], g));
+                darks[i] = Strength(Rise(darks[i], levels[i], g));
+            }
             for (int i = 0; i < width; ++i, pixel += image.pixelStep) {
-                float const level = offset + n[i];
-                Lighten(pixel, channels, std::clamp((lights[i] - level) * gain, 0.0f, 1.0f));
-                Darken(pixel, channels, std::clamp((darks[i] - level) * gain, 0.0f, 1.0f));
+                Lighten(pixel, channels, lights[i]);
+                Darken(pixel, channels, darks[i]);
             }
         });
     }
@@ -98,10 +142,13 @@ struct DustAndScratchesOperation::Scratches {
     std::optional<Field> scratches[3];
     std::optional<Field> fibres[3];
     float edge = 0.0f;
-    float o1 = 0.0f, o2 = 0.0f, o3 = 0.0f;
-    float c1 = 0.0f, c2 = 0.0f, c3 = 0.0f;
+    // Per family: a scratch shows where its field's sample plus the offset
+    // rises above 0.3, in proportion to the contrast.
+    float offsets[3]{}, contrasts[3]{};
     float wobble = 0.0f;
     float cosines[3]{}, negativeSines[3]{};
+    // Per family, the sample at or below which no scratch shows.
+    float floors[3]{};
 
     Scratches(float longerSide, float downscale, float amount, float size, float lengthShare,
               int seed) {
@@ -133,12 +180,16 @@ struct DustAndScratchesOperation::Scratches {
                                   (static_cast<double>(thickness) * 0.7 + 0.3));
 
         float const k = 0.06f * a - 0.05f;
-        o1 = random.Random_Float(0.8f, 1.5f) * k;
-        o2 = random.Random_Float(0.8f, 1.4f) * k;
-        o3 = random.Random_Float(0.8f, 1.3f) * k;
-        c1 = visibility * 0.46f / 0.14999998f;
-        c2 = visibility * 0.69f / 0.14999998f;
-        c3 = visibility * 0.91f / 0.14999998f;
+        offsets[0] = random.Random_Float(0.8f, 1.5f) * k;
+        offsets[1] = random.Random_Float(0.8f, 1.4f) * k;
+        offsets[2] = random.Random_Float(0.8f, 1.3f) * k;
+        float const shares[3] = {0.46f, 0.69f, 0.91f};
+        for (int f = 0; f < 3; ++f) {
+            contrasts[f] = visibility * shares[f] / 0.14999998f;
+            float const floor = (0.3f - offsets[f]) - kFloorMargin;
+            floors[f] =
+                FloorWhere(floor, ScratchRise(floor, offsets[f], contrasts[f]), contrasts[f]);
+        }
 
         PseudoRandomSequence directions(seed);
         float const b1 = directions.Random_Float(0.9f, 1.1f);
@@ -174,32 +225,45 @@ struct DustAndScratchesOperation::Scratches {
         int const width = bounds.Width();
         int const channels = image.organization.colorChannels;
         std::vector<float> const xs = RowPositions(bounds);
-        std::vector<float> rows(static_cast<std::size_t>(width) * 9);
+        std::vector<float> rows(static_cast<std::size_t>(width) * 12);
         float* const u = rows.data();
         float* const v = u + width;
         float* const fibre = v + width;
         float* const s[3] = {fibre + width, fibre + 2 * width, fibre + 3 * width};
         float* const t = fibre + 4 * width;
+        float* const below[3] = {t + width, t + 2 * width, t + 3 * width};
+        for (int f = 0; f < 3; ++f) std::fill(below[f], below[f] + width, floors[f]);
+        float const o[3] = {offsets[0], offsets[1], offsets[2]};
+        float const c[3] = {contrasts[0], contrasts[1], contrasts[2]};
+        float const e = edge;
         ForEachRow(image, abortTester, progress, start, share, [&](T* pixel, float y) {
             for (int f = 0; f < 3; ++f) {
                 // The positions turned by minus the family's angle.
+                float const cosine = cosines[f], negativeSine = negativeSines[f];
                 for (int i = 0; i < width; ++i) {
-                    u[i] = cosines[f] * xs[i] - negativeSines[f] * y;
-                    v[i] = y * cosines[f] + negativeSines[f] * xs[i];
+                    u[i] = cosine * xs[i] - negativeSine * y;
+                    v[i] = y * cosine + negativeSine * xs[i];
                 }
                 fibres[f]->SampleMany(u, v, width, fibre);
-                for (int i = 0; i < width; ++i) v[i] = v[i] + fibre[i] * wobble;
-                scratches[f]->SampleMany(u, v, width, s[f]);
+                float const w = wobble;
+                for (int i = 0; i < width; ++i) v[i] = v[i] + fibre[i] * w;
+                scratches[f]->SampleManyAbove(u, v, below[f], width, s[f]);
+                float* const strength = s[f];
+                for (int i = 0; i < width; ++i) {
+                    strength[i] = Strength(ScratchRise(strength[i], o[f], c[f]));
+                }
             }
+            // The families' strengths combined, in steps that vectorise.
+            float const* const t1 = s[0];
+            float const* const t2 = s[1];
+            float const* const t3 = s[2];
             for (int i = 0; i < width; ++i) {
-                float const t1 = std::clamp((s[0][i] + o1 - 0.3f) * c1, 0.0f, 1.0f);
-                float const t2 = std::clamp((s[1][i] + o2 - 0.3f) * c2, 0.0f, 1.0f);
-                float const t3 = std::clamp((o3 + s[2][i] - 0.3f) * c3, 0.0f, 1.0f);
-                float const t12 = t2 * (1.0f - t1) + t1;
-                t[i] = std::clamp(t3 * (1.0f - t12) + t12, 0.0f, 1.0f) * edge;
+                float const t12 = t2[i] * (1.0f - t1[i]) + t1[i];
+                t[i] = t3[i] * (1.0f - t12) + t12;
             }
+            for (int i = 0; i < width; ++i) t[i] = Strength(t[i]);
             for (int i = 0; i < width; ++i, pixel += image.pixelStep) {
-                Lighten(pixel, channels, t[i]);
+                Lighten(pixel, channels, t[i] * e);
             }
         });
     }

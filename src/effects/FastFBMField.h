@@ -38,6 +38,12 @@ public:
     // lattice cell's hashes looked up once while neighbouring positions stay
     // in it: for rows of pixels, where cells span many of them.
     void SampleMany(T const* xs, T const* ys, int count, T* out) const;
+    // As SampleMany where a sample may rise above floors[i]; where the octaves
+    // still to come provably cannot lift it there, they may be skipped and
+    // out[i] be floors[i] (the sample being at most that). For callers that
+    // only see how far a sample exceeds a level. out must not overlap the
+    // inputs.
+    void SampleManyAbove(T const* xs, T const* ys, T const* floors, int count, T* out) const;
 
     T Amplitude() const { return amplitude; }
     Vector2<T> const& CellSize() const { return cellSize; }
@@ -48,40 +54,50 @@ public:
 
 private:
     static constexpr int kChunk = 256;
-    void SampleChunk(T const* xs, T const* ys, int count, T* out) const;
+    struct Chunk;
+    void SampleChunk(T const* xs, T const* ys, T const* floors, int count, T* out, bool avx2) const;
+    int DropSettled(Chunk& chunk, int count, T reach, int remaining, bool avx2) const;
+    void AddOctave(int k, T const* px, T const* py, int count, T* sum) const;
 
-    // The hashes of the four corners of one lattice cell.
-    struct Cell {
-        int h00, h10, h01, h11;
+    // The terms of the four corners of one lattice cell: the signs of the
+    // x and y offsets and the gradient offset, chosen by the corner's hash.
+    struct Corners {
+        T xSign[4], ySign[4], offset[4];
     };
-    Cell HashCell(int ix, int iy) const {
+    Corners CornersOf(int ix, int iy) const {
         int const a = permutation[ix & kLatticeMask];
         int const b = permutation[(ix + 1) & kLatticeMask];
         int const y0 = iy & kLatticeMask;
         int const y1 = (iy + 1) & kLatticeMask;
-        return {folded[y0 ^ a], folded[y0 ^ b], folded[y1 ^ a], folded[y1 ^ b]};
+        int const hashes[4] = {folded[y0 ^ a], folded[y0 ^ b], folded[y1 ^ a], folded[y1 ^ b]};
+        Corners corners;
+        for (int c = 0; c < 4; ++c) {
+            corners.xSign[c] = hashes[c] >= 128 ? T(-1) : T(1);
+            corners.ySign[c] = (hashes[c] & 1) != 0 ? T(-1) : T(1);
+            corners.offset[c] = gradients[hashes[c]];
+        }
+        return corners;
     }
     // One octave at (x, y) in lattice units.
     T Octave(T x, T y) const {
         int const ix = FloorToInt(x);
         int const iy = FloorToInt(y);
-        return Blend(HashCell(ix, iy), x - static_cast<T>(ix), y - static_cast<T>(iy));
+        return Blend(CornersOf(ix, iy), x - static_cast<T>(ix), y - static_cast<T>(iy));
     }
-    // The octave inside a cell at fractions (fx, fy).
-    T Blend(Cell const& cell, T fx, T fy) const {
+    // The octave inside a cell at fractions (fx, fy): per corner a signed
+    // diagonal gradient plus a random offset, faded across the cell.
+    static T Blend(Corners const& c, T fx, T fy) {
+        T const dx1 = fx - 1;
+        T const dy1 = fy - 1;
+        T const e00 = fx * c.xSign[0] + fy * c.ySign[0] + c.offset[0];
+        T const e10 = dx1 * c.xSign[1] + fy * c.ySign[1] + c.offset[1];
+        T const e01 = fx * c.xSign[2] + dy1 * c.ySign[2] + c.offset[2];
+        T const e11 = dx1 * c.xSign[3] + dy1 * c.ySign[3] + c.offset[3];
         T const sx = CubicFade(fx);
         T const sy = CubicFade(fy);
-        T const e00 = Corner(cell.h00, fx, fy);
-        T const e10 = Corner(cell.h10, fx - 1, fy);
-        T const e01 = Corner(cell.h01, fx, fy - 1);
-        T const e11 = Corner(cell.h11, fx - 1, fy - 1);
         T const a0 = e00 - (e00 - e10) * sx;
         T const a1 = e01 - (e01 - e11) * sx;
         return a0 - sy * (a0 - a1);
-    }
-    // A signed diagonal gradient chosen by the hash bits, plus a random offset.
-    T Corner(int h, T dx, T dy) const {
-        return (h >= 128 ? -dx : dx) + ((h & 1) != 0 ? -dy : dy) + gradients[h];
     }
 
     OctaveWeights octaves;
@@ -90,6 +106,8 @@ private:
     // In rendered pixels.
     Vector2<T> cellSize;
     Vector2<T> inverseCellSize;
+    // reach[k]: the most that octaves k.. can still change a sum by.
+    T reach[OctaveWeights::kMaxOctaves] = {};
     int permutation[kLatticeSize];
     int folded[kLatticeSize];
     // Only entries 0..255 are read.
