@@ -16,7 +16,7 @@ namespace {
 
 // trunc(v + 0.5) held within the sample range; NaN counts as 0.
 template <class T>
-T RoundedSample(float v) {
+T RoundedHeldSample(float v) {
     constexpr float kFullScale = FullScale<T>();
     float const u = v + 0.5f;
     if (!(u > 0.0f)) return 0;
@@ -140,7 +140,7 @@ void ScaleSeparable(Image<T>& dst, Image<T> const& src, IntRect const& srcRect,
             T* out = mid.At(x, y);
             for (int ch = 0; ch < channels; ++ch) {
                 for (int k = 0; k < kTaps; ++k) s[k] = src.At(taps.tap[k], row)[ch];
-                out[ch] = RoundedSample<T>(kernel.Combine(s, taps.weight));
+                out[ch] = RoundedHeldSample<T>(kernel.Combine(s, taps.weight));
             }
         }
     }
@@ -150,7 +150,7 @@ void ScaleSeparable(Image<T>& dst, Image<T> const& src, IntRect const& srcRect,
             T* out = dst.At(x, y);
             for (int ch = 0; ch < channels; ++ch) {
                 for (int k = 0; k < kTaps; ++k) s[k] = mid.At(x, taps.tap[k])[ch];
-                out[ch] = RoundedSample<T>(kernel.Combine(s, taps.weight));
+                out[ch] = RoundedHeldSample<T>(kernel.Combine(s, taps.weight));
             }
         }
     }
