@@ -145,10 +145,11 @@ void ColorGrainOperation::Apply(Image<float>& image, OperationRun const& run) co
     float* const noiseSaturation = noiseHue + width;
     float* const noiseBrightness = noiseSaturation + width;
     int const red = layout.ColorIndex(0);
+    auto const columns = field->ColumnsOf(b.left, width);
     for (int y = b.top; y < b.bottom; ++y) {
         run.abort.TestThrow();
         progress.Update(static_cast<double>(y - b.top) / (b.bottom - b.top));
-        field->SampleRow(y, b.left, width, noiseHue, noiseSaturation, noiseBrightness);
+        field->SampleRow(columns, y, noiseHue, noiseSaturation, noiseBrightness);
         float* p = image.At(b.left, y) + red;
         for (int i = 0; i < width; ++i, p += image.pixelStep) {
             GrainPixel(s, p, noiseHue[i], noiseSaturation[i], noiseBrightness[i], b.left + i, y,

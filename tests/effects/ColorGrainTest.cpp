@@ -212,9 +212,10 @@ TEST(ColorGrain, SquaresRenderedApartEqualOneWholeRender) {
 TEST(ColorGrainField, ARowSampleEqualsSampleAtEveryPixel) {
     ColorGrainField<float> const field({2.7f, 2.7f}, 1.0f, 5, 0.5f, 1.0f, 0);
     int const left = -37, count = 90;
+    auto const columns = field.ColumnsOf(left, count);
     for (int y : {-9, 0, 13, 4000}) {
         std::vector<float> planes(3 * count);
-        field.SampleRow(y, left, count, planes.data(), planes.data() + count,
+        field.SampleRow(columns, y, planes.data(), planes.data() + count,
                         planes.data() + 2 * count);
         for (int i = 0; i < count; ++i) {
             float expected[3];
