@@ -1,13 +1,68 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "effects/ColorGrain.h"
 #include "effects/ColorGrainField.h"
 #include "effects/EffectRender.h"
+#include "effects/FieldLattice.h"
+#include "imaging/NumericHelpers.h"
+#include "imaging/ZkColorUtil.h"
 
 namespace {
+
+// The grain of one pixel with the scalar conversions and branches: the oracle
+// of the operation's four-lane kernel.
+namespace reference {
+
+float SmoothStep(float lo, float hi, float v) {
+    if (v < lo) return 0.0f;
+    if (v > hi) return 1.0f;
+    float const t = (v - lo) / (hi - lo);
+    return (t * -2.0f + 3.0f) * (t * t);
+}
+
+std::uint32_t Mix(std::uint32_t h) {
+    h ^= h >> 16;
+    h *= 0x7FEB352Du;
+    h ^= h >> 15;
+    h *= 0x846CA68Bu;
+    h ^= h >> 16;
+    return h;
+}
+
+void GrainPixel(ColorGrainSettings const& s, float* p, float const* noise, int x, int y,
+                std::uint32_t hueKey) {
+    float hue, saturation, brightness;
+    ZkColorUtil::RGBtoHSB<float>(p, p + 1, p + 2, &hue, &saturation, &brightness);
+    float const low = SmoothStep(0.0f, 0.5f, brightness);
+    float const high = SmoothStep(0.5f, 1.0f, brightness);
+    float const shadowBand = SmoothStep(-0.5f, 0.0f, brightness) - low;
+    float const midtoneBand = low - high;
+    float const highlightBand = high - SmoothStep(1.0f, 1.5f, brightness);
+    float noiseBrightness = noise[2];
+    if (s.shaped) {
+        noiseBrightness =
+            noiseBrightness >= 0.0f ? s.Shape(noiseBrightness) : -s.Shape(-noiseBrightness);
+    }
+    if (saturation == 0.0f) {
+        std::uint32_t const h =
+            Mix(Mix(static_cast<std::uint32_t>(y) + hueKey) ^ static_cast<std::uint32_t>(x));
+        hue = static_cast<float>(h >> 8) * 0x1p-24f;
+    }
+    float const w = s.highlight * highlightBand + (s.midtone * midtoneBand + s.shadow * shadowBand);
+    hue = Positive_fMod(hue + (noise[0] * w) * s.hueAmount, 1.0f);
+    saturation = std::clamp(saturation + (noise[1] * w) * s.saturationAmount, 0.0f, 1.0f);
+    brightness = std::clamp(brightness + noiseBrightness * (w * s.brightnessGain), 0.0f, 1.0f);
+    ZkColorUtil::HSBtoRGB<float>(&hue, &saturation, &brightness, p, p + 1, p + 2);
+}
+
+}  // namespace reference
 
 // The grain keys at their registered defaults, strength on.
 EffectRender<unsigned char> Grain(IntRect const& layer, double downscale = 1.0) {
@@ -207,6 +262,66 @@ TEST(ColorGrain, SquaresRenderedApartEqualOneWholeRender) {
     int coloured = 0;
     for (int x = 0; x < 64; ++x) coloured += whole.At(x, 20)[0] != whole.At(x, 20)[1];
     EXPECT_GT(coloured, 5);
+}
+
+// Every pixel as the scalar steps give it, bit for bit: odd widths and row
+// tails, negative positions, colourless pixels, hues at the wrap and the
+// sector edges, values outside 0..1 and not numbers; with and without the
+// brightness shaping, with and without alpha.
+TEST(ColorGrain, PixelsMatchTheScalarStepsBitForBit) {
+    float const inf = std::numeric_limits<float>::infinity();
+    float const nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<std::array<float, 3>> colours = {
+        {0.5f, 0.5f, 0.5f},   {0.0f, 0.0f, 0.0f},      {1.0f, 1.0f, 1.0f},  {-0.0f, 0.0f, 0.0f},
+        {1.2f, 0.4f, 0.4f},   {-0.3f, 0.2f, 0.1f},     {0.9f, 0.1f, 0.1001f}, {0.9f, 0.1001f, 0.1f},
+        {0.2f, 0.8f, 0.2f},   {0.2f, 0.2f, 0.8f},      {0.6f, 0.6f, 0.2f},  {1e-8f, 0.0f, 0.0f},
+        {2e-7f, 1e-7f, 0.0f}, {0.3f, 0.3f, 0.3000001f}, {1.5f, 2.0f, -1.0f}, {inf, 0.5f, 0.2f},
+        {nan, 0.5f, 0.2f},    {0.4f, nan, 0.1f},       {1e30f, 0.0f, 0.5f}, {0.02f, 0.01f, 0.015f},
+        {0.98f, 0.99f, 0.97f}};
+    for (float v : {0.25f, 0.5f, 0.75f, 1.0f}) {
+        // Hues just either side of 0 / 1.
+        colours.push_back({v, v * 0.5f, v * 0.5f + 1e-6f});
+        colours.push_back({v, v * 0.5f + 1e-6f, v * 0.5f});
+    }
+    for (int go : {50, 0, 100}) {
+        for (PixelOrganization const& layout : {imaging_test::Rgb(), imaging_test::Rgba()}) {
+            IntRect const bounds(-13, -7, 24, -2);  // 37 wide
+            EffectRender<unsigned char> r = Grain(IntRect(0, 0, 600, 400));
+            r.Set("CGgc"_key, 100).Set("CGgo"_key, go);
+            Image<float> image(layout, bounds);
+            imaging_test::Fill(image, [&](int x, int y, int c) {
+                int const k = c - layout.ColorIndex(0);
+                std::size_t const at = (y - bounds.top) * bounds.Width() + (x - bounds.left);
+                return k >= 0 && k < 3 ? colours[at % colours.size()][k] : 0.75f;
+            });
+            Image<float> expected(layout, bounds);
+            expected.buffer.CopyFrom(bounds, image.buffer);
+            imaging_test::RecordingSink sink;
+            ProgressRange range = Into(sink);
+            GrainOf(r, range, image);
+
+            ColorGrainSettings const s =
+                ColorGrainSettings::From(r.parameters, r.render.documentRect, 1.0);
+            ColorGrainField<float> const field({s.cellSize, s.cellSize}, 1.0f, OffsetSeed(77, 31),
+                                               0.5f, 1.0f, 0);
+            auto const key = static_cast<std::uint32_t>(OffsetSeed(77, 101));
+            for (int y = bounds.top; y < bounds.bottom; ++y) {
+                for (int x = bounds.left; x < bounds.right; ++x) {
+                    float noise[3];
+                    field.Sample({x, y}, noise);
+                    reference::GrainPixel(s, expected.At(x, y) + layout.ColorIndex(0), noise, x, y,
+                                          key);
+                }
+            }
+            auto const got = imaging_test::Samples(image);
+            auto const want = imaging_test::Samples(expected);
+            ASSERT_EQ(got.size(), want.size());
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(got[i]), std::bit_cast<std::uint32_t>(want[i]))
+                    << "sample " << i << " roughness " << go << " alpha " << layout.hasAlpha;
+            }
+        }
+    }
 }
 
 TEST(ColorGrainField, ARowSampleEqualsSampleAtEveryPixel) {
