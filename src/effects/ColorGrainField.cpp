@@ -1,11 +1,11 @@
 #include "effects/ColorGrainField.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
 #include <type_traits>
 #include <utility>
 
-#include "effects/ColorGrainRowKernel.h"
-#include "imaging/CpuFeatures.h"
 #include "imaging/PseudoRandomSequence.h"
 
 namespace {
@@ -21,6 +21,18 @@ struct Gradient {
     float y;
     float constant;
 };
+
+// dx * x + constant + dy * y for the three channels at once.
+inline __m128 Corner(char const* record, __m128 dx, __m128 dy) {
+    float const* const r = reinterpret_cast<float const*>(record);
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, _mm_load_ps(r)), _mm_load_ps(r + 8)),
+                      _mm_mul_ps(dy, _mm_load_ps(r + 4)));
+}
+
+template <int lane>
+inline __m128 Broadcast(__m128 v) {
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(lane, lane, lane, lane));
+}
 
 }  // namespace
 
@@ -95,42 +107,74 @@ typename ColorGrainField<T>::Columns ColorGrainField<T>::ColumnsOf(int left, int
     return c;
 }
 
+// One pixel at a time, its three channels in the lanes of a vector: the
+// gradient records load whole, with no gathering.
 template <class T>
 void ColorGrainField<T>::SampleRow(Columns const& columns, int y, T* hue, T* saturation,
-                                   T* brightness, bool avx2) const {
-    ColorGrainRowJob job;
-    job.octaveCount = octaves.count;
+                                   T* brightness) const {
+    struct RowOctave {
+        __m128 fy, gy, fade, weight;
+        int y0, y1;
+    };
+    RowOctave rows[OctaveWeights::kMaxOctaves];
+    int const n = octaves.count;
     T const rowY = static_cast<T>(y) * inverseCellSize.y;
     T scale = 1;
-    for (int k = 0; k < octaves.count; ++k) {
+    for (int k = 0; k < n; ++k) {
         T const oy = rowY * scale + octaves.offsets[k].y;
         int const iy = FloorToInt(oy);
         T const fy = oy - static_cast<T>(iy);
         T const sy = CubicFade(fy);
-        job.octaves[k] = {fy,  oy - static_cast<T>(iy + 1), 1 - sy, sy, octaves.weights[k],
-                          iy & kLatticeMask, (iy + 1) & kLatticeMask};
+        rows[k] = {_mm_set1_ps(fy), _mm_set1_ps(oy - static_cast<T>(iy + 1)),
+                   _mm_setr_ps(1 - sy, 1 - sy, sy, sy), _mm_set1_ps(octaves.weights[k]),
+                   iy & kLatticeMask, (iy + 1) & kLatticeMask};
         scale = scale + scale;
     }
-    job.amplitude = amplitude;
-    job.records = reinterpret_cast<char const*>(records);
-    job.recordOffsets = recordOffsets;
-    job.columns = &columns.ColumnsAt(0)->fx;
-    job.lines = &columns.LinesAt(0)->left;
-    job.count = columns.Count();
-    job.hue = hue;
-    job.saturation = saturation;
-    job.brightness = brightness;
-    if (avx2) {
-        SampleColorGrainRowAvx2(job);
-    } else {
-        SampleColorGrainRowSse2(job);
+    char const* const table = reinterpret_cast<char const*>(records);
+    std::uint16_t const* const offsets = recordOffsets;
+    __m128 const high = _mm_set1_ps(amplitude);
+    __m128 const low = _mm_set1_ps(-amplitude);
+    auto pixel = [&](int i) {
+        auto const* column = columns.ColumnsAt(i);
+        auto const* lines = columns.LinesAt(i);
+        __m128 sum = _mm_setzero_ps();
+        for (int k = 0; k < n; ++k) {
+            RowOctave const& r = rows[k];
+            __m128 const c = _mm_load_ps(&column[k].fx);
+            __m128 const fx = Broadcast<0>(c);
+            __m128 const gx = Broadcast<1>(c);
+            // (w00, w10, w01, w11)
+            __m128 const w = _mm_mul_ps(_mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 2, 3, 2)), r.fade);
+            int const a = lines[k].left;
+            int const b = lines[k].right;
+            __m128 noise = _mm_mul_ps(Corner(table + offsets[r.y0 ^ a], fx, r.fy), Broadcast<0>(w));
+            noise = _mm_add_ps(noise,
+                               _mm_mul_ps(Corner(table + offsets[r.y0 ^ b], gx, r.fy), Broadcast<1>(w)));
+            noise = _mm_add_ps(noise,
+                               _mm_mul_ps(Corner(table + offsets[r.y1 ^ a], fx, r.gy), Broadcast<2>(w)));
+            noise = _mm_add_ps(noise,
+                               _mm_mul_ps(Corner(table + offsets[r.y1 ^ b], gx, r.gy), Broadcast<3>(w)));
+            sum = _mm_add_ps(sum, _mm_mul_ps(r.weight, noise));
+        }
+        // ClampToAmplitude: max and min return their second operand for NaN.
+        return _mm_min_ps(high, _mm_max_ps(low, sum));
+    };
+    int const count = columns.Count();
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        __m128 p0 = pixel(i), p1 = pixel(i + 1), p2 = pixel(i + 2), p3 = pixel(i + 3);
+        _MM_TRANSPOSE4_PS(p0, p1, p2, p3);
+        _mm_storeu_ps(hue + i, p0);
+        _mm_storeu_ps(saturation + i, p1);
+        _mm_storeu_ps(brightness + i, p2);
     }
-}
-
-template <class T>
-void ColorGrainField<T>::SampleRow(Columns const& columns, int y, T* hue, T* saturation,
-                                   T* brightness) const {
-    SampleRow(columns, y, hue, saturation, brightness, ProcessorHasAvx2());
+    for (; i < count; ++i) {
+        alignas(16) float v[4];
+        _mm_store_ps(v, pixel(i));
+        hue[i] = v[0];
+        saturation[i] = v[1];
+        brightness[i] = v[2];
+    }
 }
 
 template class ColorGrainField<float>;

@@ -72,10 +72,6 @@ public:
     // three planes of count values each, in the same bits: doubling a float is
     // exact, so the octaves' positions match.
     void SampleRow(Columns const& columns, int y, T* hue, T* saturation, T* brightness) const;
-    // With the AVX2 kernel or the SSE2 one, which give the same bits; AVX2
-    // only where ProcessorHasAvx2().
-    void SampleRow(Columns const& columns, int y, T* hue, T* saturation, T* brightness,
-                   bool avx2) const;
 
     T Amplitude() const { return amplitude; }
     Vector2<T> const& CellSize() const { return cellSize; }

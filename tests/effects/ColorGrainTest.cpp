@@ -11,7 +11,6 @@
 #include "effects/ColorGrainField.h"
 #include "effects/EffectRender.h"
 #include "effects/FieldLattice.h"
-#include "imaging/CpuFeatures.h"
 #include "imaging/NumericHelpers.h"
 #include "imaging/ZkColorUtil.h"
 
@@ -325,26 +324,22 @@ TEST(ColorGrain, PixelsMatchTheScalarStepsBitForBit) {
     }
 }
 
-// Both kernels, across cells, the origin and row tails of every length.
+// Across cells, the origin and row tails of every length.
 TEST(ColorGrainField, ARowSampleEqualsSampleAtEveryPixel) {
-    std::vector<bool> kernels = {false};
-    if (ProcessorHasAvx2()) kernels.push_back(true);
     ColorGrainField<float> const field({2.7f, 2.7f}, 1.0f, 5, 0.5f, 1.0f, 0);
     for (auto [left, count] : {std::pair{-37, 90}, std::pair{-2, 5}, std::pair{11, 3}}) {
         auto const columns = field.ColumnsOf(left, count);
         for (int y : {-9, 0, 13, 4000}) {
-            for (bool avx2 : kernels) {
-                std::vector<float> planes(3 * count);
-                field.SampleRow(columns, y, planes.data(), planes.data() + count,
-                                planes.data() + 2 * count, avx2);
-                for (int i = 0; i < count; ++i) {
-                    float expected[3];
-                    field.Sample({left + i, y}, expected);
-                    for (int c = 0; c < 3; ++c) {
-                        ASSERT_EQ(std::bit_cast<std::uint32_t>(planes[c * count + i]),
-                                  std::bit_cast<std::uint32_t>(expected[c]))
-                            << "x " << left + i << " y " << y << " avx2 " << avx2;
-                    }
+            std::vector<float> planes(3 * count);
+            field.SampleRow(columns, y, planes.data(), planes.data() + count,
+                            planes.data() + 2 * count);
+            for (int i = 0; i < count; ++i) {
+                float expected[3];
+                field.Sample({left + i, y}, expected);
+                for (int c = 0; c < 3; ++c) {
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(planes[c * count + i]),
+                              std::bit_cast<std::uint32_t>(expected[c]))
+                        << "x " << left + i << " y " << y;
                 }
             }
         }
