@@ -9,8 +9,10 @@
 
 #include "effects/ColorGrain.h"
 #include "effects/ColorGrainField.h"
+#include "effects/ColorGrainPixels.h"
 #include "effects/EffectRender.h"
 #include "effects/FieldLattice.h"
+#include "imaging/CpuFeatures.h"
 #include "imaging/NumericHelpers.h"
 #include "imaging/ZkColorUtil.h"
 
@@ -264,11 +266,12 @@ TEST(ColorGrain, SquaresRenderedApartEqualOneWholeRender) {
     EXPECT_GT(coloured, 5);
 }
 
-// Every pixel as the scalar steps give it, bit for bit: odd widths and row
-// tails, negative positions, colourless pixels, hues at the wrap and the
-// sector edges, values outside 0..1 and not numbers; with and without the
-// brightness shaping, with and without alpha.
-TEST(ColorGrain, PixelsMatchTheScalarStepsBitForBit) {
+// Every pixel of the operation as the scalar steps give it, bit for bit: odd
+// widths and row tails, negative positions, awkward colours; with and without
+// the brightness shaping, with and without alpha.
+// Colours at the conversions' branch edges: colourless, hues either side of
+// the wrap and the sector edges, values outside 0..1 and not numbers.
+std::vector<std::array<float, 3>> AwkwardColours() {
     float const inf = std::numeric_limits<float>::infinity();
     float const nan = std::numeric_limits<float>::quiet_NaN();
     std::vector<std::array<float, 3>> colours = {
@@ -277,12 +280,17 @@ TEST(ColorGrain, PixelsMatchTheScalarStepsBitForBit) {
         {0.2f, 0.8f, 0.2f},   {0.2f, 0.2f, 0.8f},      {0.6f, 0.6f, 0.2f},  {1e-8f, 0.0f, 0.0f},
         {2e-7f, 1e-7f, 0.0f}, {0.3f, 0.3f, 0.3000001f}, {1.5f, 2.0f, -1.0f}, {inf, 0.5f, 0.2f},
         {nan, 0.5f, 0.2f},    {0.4f, nan, 0.1f},       {1e30f, 0.0f, 0.5f}, {0.02f, 0.01f, 0.015f},
-        {0.98f, 0.99f, 0.97f}};
+        {0.98f, 0.99f, 0.97f}, {0.25f, 0.25f, 0.25f},  {0.75f, 0.75f, 0.75f}, {1.2f, 1.2f, 1.2f}};
     for (float v : {0.25f, 0.5f, 0.75f, 1.0f}) {
         // Hues just either side of 0 / 1.
         colours.push_back({v, v * 0.5f, v * 0.5f + 1e-6f});
         colours.push_back({v, v * 0.5f + 1e-6f, v * 0.5f});
     }
+    return colours;
+}
+
+TEST(ColorGrain, PixelsMatchTheScalarStepsBitForBit) {
+    std::vector<std::array<float, 3>> const colours = AwkwardColours();
     for (int go : {50, 0, 100}) {
         for (PixelOrganization const& layout : {imaging_test::Rgb(), imaging_test::Rgba()}) {
             IntRect const bounds(-13, -7, 24, -2);  // 37 wide
@@ -319,6 +327,64 @@ TEST(ColorGrain, PixelsMatchTheScalarStepsBitForBit) {
             for (std::size_t i = 0; i < got.size(); ++i) {
                 ASSERT_EQ(std::bit_cast<std::uint32_t>(got[i]), std::bit_cast<std::uint32_t>(want[i]))
                     << "sample " << i << " roughness " << go << " alpha " << layout.hasAlpha;
+            }
+        }
+    }
+}
+
+// Both row kernels on every awkward colour with noise of either sign, 0, the
+// extremes and NaN, under strengths large enough to wrap hues, at negative
+// positions and with a row tail.
+TEST(ColorGrainPixels, BothKernelsGiveTheScalarStepsBits) {
+    std::vector<void (*)(ColorGrainSettings const&, ColorGrainRow const&)> kernels = {GrainRowSse2};
+    if (ProcessorHasAvx2()) kernels.push_back(GrainRowAvx2);
+    std::vector<std::array<float, 3>> const colours = AwkwardColours();
+    float const noises[] = {0.0f, -0.0f, 0.3f, -0.3f, 1.0f, -1.0f, 0.999f,
+                            std::numeric_limits<float>::quiet_NaN()};
+    EffectRender<unsigned char> r = Grain(IntRect(0, 0, 600, 400));
+    r.Set("CGgc"_key, 100);
+    ColorGrainSettings strong = ColorGrainSettings::From(r.parameters, r.render.documentRect, 1.0);
+    strong.shadow = strong.midtone = strong.highlight = 1.0f;
+    strong.hueAmount = 2.5f;
+    strong.saturationAmount = 1.5f;
+    std::vector<ColorGrainSettings> all = {strong};
+    for (int go : {0, 50, 100}) {
+        r.Set("CGgo"_key, go);
+        all.push_back(ColorGrainSettings::From(r.parameters, r.render.documentRect, 1.0));
+    }
+    int const left = -13, y = -5;
+    std::uint32_t const key = 0x9E3779B9u;
+    for (ColorGrainSettings const& s : all) {
+        // Every colour 21 times, so that it falls in every lane, with noises
+        // drawn by a hash of the pixel's index.
+        std::vector<std::array<float, 6>> pixels;
+        for (auto const& c : colours) {
+            for (int j = 0; j < 21; ++j) {
+                std::uint32_t const h =
+                    reference::Mix(static_cast<std::uint32_t>(pixels.size()) + 1234u);
+                pixels.push_back({c[0], c[1], c[2], noises[h % 8], noises[(h >> 3) % 8],
+                                  noises[(h >> 6) % 8]});
+            }
+        }
+        pixels.resize(pixels.size() - 3);  // a row tail
+        int const count = static_cast<int>(pixels.size());
+        int const padded = (count + 7) & ~7;
+        for (auto kernel : kernels) {
+            std::vector<float> planes(6 * static_cast<std::size_t>(padded), 0.0f);
+            for (int i = 0; i < count; ++i) {
+                for (int c = 0; c < 6; ++c) planes[c * padded + i] = pixels[i][c];
+            }
+            float* const p = planes.data();
+            kernel(s, {p, p + padded, p + 2 * padded, p + 3 * padded, p + 4 * padded,
+                       p + 5 * padded, padded, left, ColourlessRowHash(y, key)});
+            for (int i = 0; i < count; ++i) {
+                float expected[3] = {pixels[i][0], pixels[i][1], pixels[i][2]};
+                reference::GrainPixel(s, expected, &pixels[i][3], left + i, y, key);
+                for (int c = 0; c < 3; ++c) {
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(planes[c * padded + i]),
+                              std::bit_cast<std::uint32_t>(expected[c]))
+                        << "pixel " << i << " channel " << c << " avx2 " << (kernel == GrainRowAvx2);
+                }
             }
         }
     }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "imaging/ZkColorUtil.h"
-#include "imaging/ZkColorUtilSse2.h"
+#include "imaging/ZkColorUtilLanes.h"
 
 namespace {
 
@@ -24,10 +24,10 @@ std::vector<float> EdgeValues() {
     std::vector<float> v = {0.0f,  -0.0f, 1.0f,  -1.0f, 0.5f, 0.25f, 2.0f,  -0.5f, 1e30f,
                             -1e30f, inf,  -inf,  std::numeric_limits<float>::quiet_NaN(),
                             1e-40f, 0.3f, 0.7f};
-    for (float edge : {ZkColorUtil::sse2::kNotAbove, 1.0f}) {
+    for (float edge : {ZkColorUtil::lanes::kNotAbove, 1.0f}) {
         for (int ulps : {-1, 1}) v.push_back(Step(edge, ulps));
     }
-    v.push_back(ZkColorUtil::sse2::kNotAbove);
+    v.push_back(ZkColorUtil::lanes::kNotAbove);
     return v;
 }
 
@@ -68,7 +68,7 @@ void ExpectSameBits(std::vector<Triple> const& in, std::vector<Triple> const& be
     }
 }
 
-TEST(ZkColorUtilSse2, RGBtoHSBGivesTheScalarBitsOnEveryEdge) {
+TEST(ZkColorUtilLanes, RGBtoHSBGivesTheScalarBitsOnEveryEdge) {
     std::vector<float> const values = EdgeValues();
     std::vector<Triple> in;
     for (float r : values) {
@@ -79,7 +79,7 @@ TEST(ZkColorUtilSse2, RGBtoHSBGivesTheScalarBitsOnEveryEdge) {
     // Channel spreads either side of the 1e-7 threshold, and near-grays.
     for (float base : {0.0f, 0.5f, 1.0f}) {
         for (int ulps : {-1, 0, 1}) {
-            float const d = Step(ZkColorUtil::sse2::kAbove, ulps);
+            float const d = Step(ZkColorUtil::lanes::kAbove, ulps);
             in.push_back({base + d, base, base});
             in.push_back({base, base + d, base});
             in.push_back({base, base, base + d});
@@ -90,7 +90,7 @@ TEST(ZkColorUtilSse2, RGBtoHSBGivesTheScalarBitsOnEveryEdge) {
     ExpectSameBits(
         in, before,
         [](__m128 r, __m128 g, __m128 b, __m128& h, __m128& s, __m128& v) {
-            ZkColorUtil::RGBtoHSB(r, g, b, h, s, v);
+            ZkColorUtil::RGBtoHSB<Sse2Lanes>(r, g, b, h, s, v);
         },
         ZkColorUtil::RGBtoHSB<float>, "RGBtoHSB");
 }
@@ -98,7 +98,7 @@ TEST(ZkColorUtilSse2, RGBtoHSBGivesTheScalarBitsOnEveryEdge) {
 // Hues at and beside every sector edge, 1, -1/6 and the wrap, with
 // saturations and brightnesses inside and outside 0..1; lanes the scalar form
 // leaves unwritten must keep their colour.
-TEST(ZkColorUtilSse2, HSBtoRGBGivesTheScalarBitsAndLeavesWhatItSkips) {
+TEST(ZkColorUtilLanes, HSBtoRGBGivesTheScalarBitsAndLeavesWhatItSkips) {
     std::vector<float> hues = EdgeValues();
     for (int k = -1; k <= 6; ++k) {
         float const edge = static_cast<float>(k / 6.0);
@@ -118,7 +118,7 @@ TEST(ZkColorUtilSse2, HSBtoRGBGivesTheScalarBitsAndLeavesWhatItSkips) {
     ExpectSameBits(
         in, before,
         [](__m128 h, __m128 s, __m128 v, __m128& r, __m128& g, __m128& b) {
-            ZkColorUtil::HSBtoRGB(h, s, v, r, g, b);
+            ZkColorUtil::HSBtoRGB<Sse2Lanes>(h, s, v, r, g, b);
         },
         ZkColorUtil::HSBtoRGB<float>, "HSBtoRGB");
 }
