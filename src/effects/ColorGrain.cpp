@@ -12,7 +12,6 @@
 #include "effects/FieldLattice.h"
 #include "effects/FilmRenderValues.h"
 #include "framework/ParameterKey.h"
-#include "imaging/NumericHelpers.h"
 
 namespace {
 

@@ -125,9 +125,12 @@ void ColorGrainField<T>::SampleRow(Columns const& columns, int y, T* hue, T* sat
         int const iy = FloorToInt(oy);
         T const fy = oy - static_cast<T>(iy);
         T const sy = CubicFade(fy);
-        rows[k] = {_mm_set1_ps(fy), _mm_set1_ps(oy - static_cast<T>(iy + 1)),
-                   _mm_setr_ps(1 - sy, 1 - sy, sy, sy), _mm_set1_ps(octaves.weights[k]),
-                   iy & kLatticeMask, (iy + 1) & kLatticeMask};
+        rows[k] = {_mm_set1_ps(fy),
+                   _mm_set1_ps(oy - static_cast<T>(iy + 1)),
+                   _mm_setr_ps(1 - sy, 1 - sy, sy, sy),
+                   _mm_set1_ps(octaves.weights[k]),
+                   iy & kLatticeMask,
+                   (iy + 1) & kLatticeMask};
         scale = scale + scale;
     }
     char const* const table = reinterpret_cast<char const*>(records);
@@ -148,12 +151,12 @@ void ColorGrainField<T>::SampleRow(Columns const& columns, int y, T* hue, T* sat
             int const a = lines[k].left;
             int const b = lines[k].right;
             __m128 noise = _mm_mul_ps(Corner(table + offsets[r.y0 ^ a], fx, r.fy), Broadcast<0>(w));
-            noise = _mm_add_ps(noise,
-                               _mm_mul_ps(Corner(table + offsets[r.y0 ^ b], gx, r.fy), Broadcast<1>(w)));
-            noise = _mm_add_ps(noise,
-                               _mm_mul_ps(Corner(table + offsets[r.y1 ^ a], fx, r.gy), Broadcast<2>(w)));
-            noise = _mm_add_ps(noise,
-                               _mm_mul_ps(Corner(table + offsets[r.y1 ^ b], gx, r.gy), Broadcast<3>(w)));
+            noise = _mm_add_ps(
+                noise, _mm_mul_ps(Corner(table + offsets[r.y0 ^ b], gx, r.fy), Broadcast<1>(w)));
+            noise = _mm_add_ps(
+                noise, _mm_mul_ps(Corner(table + offsets[r.y1 ^ a], fx, r.gy), Broadcast<2>(w)));
+            noise = _mm_add_ps(
+                noise, _mm_mul_ps(Corner(table + offsets[r.y1 ^ b], gx, r.gy), Broadcast<3>(w)));
             sum = _mm_add_ps(sum, _mm_mul_ps(r.weight, noise));
         }
         // ClampToAmplitude: max and min return their second operand for NaN.

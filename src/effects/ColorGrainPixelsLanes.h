@@ -19,8 +19,7 @@ template <class L>
 inline typename L::Float SmoothStep(float lo, typename L::Float v) {
     auto const from = L::Set(lo);
     auto const t = L::Mul(L::Sub(v, from), L::Set(2.0f));
-    auto const step =
-        L::Mul(L::Add(L::Mul(t, L::Set(-2.0f)), L::Set(3.0f)), L::Mul(t, t));
+    auto const step = L::Mul(L::Add(L::Mul(t, L::Set(-2.0f)), L::Set(3.0f)), L::Mul(t, t));
     auto const above = L::Greater(v, L::Set(lo + 0.5f));
     return L::AndNot(L::Less(v, from), Select<L>(above, L::Set(1.0f), step));
 }
@@ -82,8 +81,7 @@ inline typename L::Float ShapeNoise(ColorGrainSettings const& s, typename L::Flo
     auto const v = Select<L>(positive, noise, Negate<L>(noise));
     auto const lambda = L::Set(s.lambda);
     auto const shaped = Clamp<L>(
-        L::Add(L::Div(L::Set(s.mu), L::Sub(L::Sub(L::Set(1.0f), v), lambda)), lambda), 0.0f,
-        1.0f);
+        L::Add(L::Div(L::Set(s.mu), L::Sub(L::Sub(L::Set(1.0f), v), lambda)), lambda), 0.0f, 1.0f);
     return Select<L>(positive, shaped, Negate<L>(shaped));
 }
 
@@ -109,18 +107,17 @@ void GrainRow(ColorGrainSettings const& settings, ColorGrainRow const& row) {
         if (L::Any(colourless)) {
             hue = Select<L>(colourless, ColourlessHue<L>(L::Ramp(row.left + i), row.rowHash), hue);
         }
-        V const w = L::Add(L::Mul(L::Set(s.highlight), highlightBand),
-                           L::Add(L::Mul(L::Set(s.midtone), midtoneBand),
-                                  L::Mul(L::Set(s.shadow), shadowBand)));
-        hue = WrapHue<L>(L::Add(
-            hue, L::Mul(L::Mul(L::Load(row.noiseHue + i), w), L::Set(s.hueAmount))));
-        saturation = Clamp<L>(
-            L::Add(saturation, L::Mul(L::Mul(L::Load(row.noiseSaturation + i), w),
-                                      L::Set(s.saturationAmount))),
-            0.0f, 1.0f);
+        V const w = L::Add(
+            L::Mul(L::Set(s.highlight), highlightBand),
+            L::Add(L::Mul(L::Set(s.midtone), midtoneBand), L::Mul(L::Set(s.shadow), shadowBand)));
+        hue = WrapHue<L>(
+            L::Add(hue, L::Mul(L::Mul(L::Load(row.noiseHue + i), w), L::Set(s.hueAmount))));
+        saturation = Clamp<L>(L::Add(saturation, L::Mul(L::Mul(L::Load(row.noiseSaturation + i), w),
+                                                        L::Set(s.saturationAmount))),
+                              0.0f, 1.0f);
         brightness = Clamp<L>(
-            L::Add(brightness, L::Mul(noiseBrightness, L::Mul(w, L::Set(s.brightnessGain)))),
-            0.0f, 1.0f);
+            L::Add(brightness, L::Mul(noiseBrightness, L::Mul(w, L::Set(s.brightnessGain)))), 0.0f,
+            1.0f);
         ZkColorUtil::HSBtoRGB<L>(hue, saturation, brightness, red, green, blue);
         L::Store(row.red + i, red);
         L::Store(row.green + i, green);

@@ -70,8 +70,8 @@ struct Sse2Lanes {
         __m128d const low = _mm_mul_pd(six, _mm_cvtps_pd(h));
         __m128d const high = _mm_mul_pd(six, _mm_cvtps_pd(_mm_movehl_ps(h, h)));
         auto within = [](__m128d x) {
-            return _mm_castpd_ps(_mm_and_pd(_mm_cmpgt_pd(x, _mm_set1_pd(-1.0)),
-                                            _mm_cmplt_pd(x, _mm_set1_pd(6.0))));
+            return _mm_castpd_ps(
+                _mm_and_pd(_mm_cmpgt_pd(x, _mm_set1_pd(-1.0)), _mm_cmplt_pd(x, _mm_set1_pd(6.0))));
         };
         inRange = _mm_shuffle_ps(within(low), within(high), _MM_SHUFFLE(2, 0, 2, 0));
         whole = _mm_unpacklo_epi64(_mm_cvttpd_epi32(low), _mm_cvttpd_epi32(high));

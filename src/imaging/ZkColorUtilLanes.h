@@ -16,10 +16,9 @@ namespace lanes {
 // The scalar forms compare with 1e-7 in double. No float lies between these
 // two and 1e-7, so x > kNotAbove and x < kAbove are the same tests on a float.
 constexpr float kNearest = static_cast<float>(1e-7);
-constexpr float kNotAbove =
-    static_cast<double>(kNearest) > 1e-7
-        ? std::bit_cast<float>(std::bit_cast<std::uint32_t>(kNearest) - 1u)
-        : kNearest;
+constexpr float kNotAbove = static_cast<double>(kNearest) > 1e-7
+                                ? std::bit_cast<float>(std::bit_cast<std::uint32_t>(kNearest) - 1u)
+                                : kNearest;
 constexpr float kAbove = std::bit_cast<float>(std::bit_cast<std::uint32_t>(kNotAbove) + 1u);
 static_assert(static_cast<double>(kNotAbove) <= 1e-7 && static_cast<double>(kAbove) > 1e-7);
 
@@ -36,9 +35,9 @@ inline void RGBtoHSB(V r, V g, V b, V& h, V& s, V& v) {
     s = L::And(L::Greater(max, L::Set(lanes::kNotAbove)), L::Div(delta, max));
     V const redIsMax = L::Equal(r, max);
     V const greenIsMax = L::Equal(g, max);
-    V const spread = L::Div(
-        Select<L>(redIsMax, L::Sub(g, b), Select<L>(greenIsMax, L::Sub(b, r), L::Sub(r, g))),
-        delta);
+    V const spread =
+        L::Div(Select<L>(redIsMax, L::Sub(g, b), Select<L>(greenIsMax, L::Sub(b, r), L::Sub(r, g))),
+               delta);
     // The red sector adds nothing, not even 0, which would turn -0 into +0.
     V hue = Select<L>(redIsMax, spread,
                       L::Add(spread, Select<L>(greenIsMax, L::Set(2.0f), L::Set(4.0f))));

@@ -275,12 +275,14 @@ std::vector<std::array<float, 3>> AwkwardColours() {
     float const inf = std::numeric_limits<float>::infinity();
     float const nan = std::numeric_limits<float>::quiet_NaN();
     std::vector<std::array<float, 3>> colours = {
-        {0.5f, 0.5f, 0.5f},   {0.0f, 0.0f, 0.0f},      {1.0f, 1.0f, 1.0f},  {-0.0f, 0.0f, 0.0f},
-        {1.2f, 0.4f, 0.4f},   {-0.3f, 0.2f, 0.1f},     {0.9f, 0.1f, 0.1001f}, {0.9f, 0.1001f, 0.1f},
-        {0.2f, 0.8f, 0.2f},   {0.2f, 0.2f, 0.8f},      {0.6f, 0.6f, 0.2f},  {1e-8f, 0.0f, 0.0f},
-        {2e-7f, 1e-7f, 0.0f}, {0.3f, 0.3f, 0.3000001f}, {1.5f, 2.0f, -1.0f}, {inf, 0.5f, 0.2f},
-        {nan, 0.5f, 0.2f},    {0.4f, nan, 0.1f},       {1e30f, 0.0f, 0.5f}, {0.02f, 0.01f, 0.015f},
-        {0.98f, 0.99f, 0.97f}, {0.25f, 0.25f, 0.25f},  {0.75f, 0.75f, 0.75f}, {1.2f, 1.2f, 1.2f}};
+        {0.5f, 0.5f, 0.5f},    {0.0f, 0.0f, 0.0f},       {1.0f, 1.0f, 1.0f},
+        {-0.0f, 0.0f, 0.0f},   {1.2f, 0.4f, 0.4f},       {-0.3f, 0.2f, 0.1f},
+        {0.9f, 0.1f, 0.1001f}, {0.9f, 0.1001f, 0.1f},    {0.2f, 0.8f, 0.2f},
+        {0.2f, 0.2f, 0.8f},    {0.6f, 0.6f, 0.2f},       {1e-8f, 0.0f, 0.0f},
+        {2e-7f, 1e-7f, 0.0f},  {0.3f, 0.3f, 0.3000001f}, {1.5f, 2.0f, -1.0f},
+        {inf, 0.5f, 0.2f},     {nan, 0.5f, 0.2f},        {0.4f, nan, 0.1f},
+        {1e30f, 0.0f, 0.5f},   {0.02f, 0.01f, 0.015f},   {0.98f, 0.99f, 0.97f},
+        {0.25f, 0.25f, 0.25f}, {0.75f, 0.75f, 0.75f},    {1.2f, 1.2f, 1.2f}};
     for (float v : {0.25f, 0.5f, 0.75f, 1.0f}) {
         // Hues just either side of 0 / 1.
         colours.push_back({v, v * 0.5f, v * 0.5f + 1e-6f});
@@ -325,7 +327,8 @@ TEST(ColorGrain, PixelsMatchTheScalarStepsBitForBit) {
             auto const want = imaging_test::Samples(expected);
             ASSERT_EQ(got.size(), want.size());
             for (std::size_t i = 0; i < got.size(); ++i) {
-                ASSERT_EQ(std::bit_cast<std::uint32_t>(got[i]), std::bit_cast<std::uint32_t>(want[i]))
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(got[i]),
+                          std::bit_cast<std::uint32_t>(want[i]))
                     << "sample " << i << " roughness " << go << " alpha " << layout.hasAlpha;
             }
         }
@@ -339,8 +342,8 @@ TEST(ColorGrainPixels, BothKernelsGiveTheScalarStepsBits) {
     std::vector<void (*)(ColorGrainSettings const&, ColorGrainRow const&)> kernels = {GrainRowSse2};
     if (ProcessorHasAvx2()) kernels.push_back(GrainRowAvx2);
     std::vector<std::array<float, 3>> const colours = AwkwardColours();
-    float const noises[] = {0.0f, -0.0f, 0.3f, -0.3f, 1.0f, -1.0f, 0.999f,
-                            std::numeric_limits<float>::quiet_NaN()};
+    float const noises[] = {0.0f, -0.0f, 0.3f,   -0.3f,
+                            1.0f, -1.0f, 0.999f, std::numeric_limits<float>::quiet_NaN()};
     EffectRender<unsigned char> r = Grain(IntRect(0, 0, 600, 400));
     r.Set("CGgc"_key, 100);
     ColorGrainSettings strong = ColorGrainSettings::From(r.parameters, r.render.documentRect, 1.0);
@@ -362,8 +365,8 @@ TEST(ColorGrainPixels, BothKernelsGiveTheScalarStepsBits) {
             for (int j = 0; j < 21; ++j) {
                 std::uint32_t const h =
                     reference::Mix(static_cast<std::uint32_t>(pixels.size()) + 1234u);
-                pixels.push_back({c[0], c[1], c[2], noises[h % 8], noises[(h >> 3) % 8],
-                                  noises[(h >> 6) % 8]});
+                pixels.push_back(
+                    {c[0], c[1], c[2], noises[h % 8], noises[(h >> 3) % 8], noises[(h >> 6) % 8]});
             }
         }
         pixels.resize(pixels.size() - 3);  // a row tail
@@ -383,7 +386,8 @@ TEST(ColorGrainPixels, BothKernelsGiveTheScalarStepsBits) {
                 for (int c = 0; c < 3; ++c) {
                     ASSERT_EQ(std::bit_cast<std::uint32_t>(planes[c * padded + i]),
                               std::bit_cast<std::uint32_t>(expected[c]))
-                        << "pixel " << i << " channel " << c << " avx2 " << (kernel == GrainRowAvx2);
+                        << "pixel " << i << " channel " << c << " avx2 "
+                        << (kernel == GrainRowAvx2);
                 }
             }
         }

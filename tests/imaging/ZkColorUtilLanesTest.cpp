@@ -21,9 +21,22 @@ float Step(float v, int ulps) {
 // Values at the conversions' branch edges, outside 0..1 and not numbers.
 std::vector<float> EdgeValues() {
     float const inf = std::numeric_limits<float>::infinity();
-    std::vector<float> v = {0.0f,  -0.0f, 1.0f,  -1.0f, 0.5f, 0.25f, 2.0f,  -0.5f, 1e30f,
-                            -1e30f, inf,  -inf,  std::numeric_limits<float>::quiet_NaN(),
-                            1e-40f, 0.3f, 0.7f};
+    std::vector<float> v = {0.0f,
+                            -0.0f,
+                            1.0f,
+                            -1.0f,
+                            0.5f,
+                            0.25f,
+                            2.0f,
+                            -0.5f,
+                            1e30f,
+                            -1e30f,
+                            inf,
+                            -inf,
+                            std::numeric_limits<float>::quiet_NaN(),
+                            1e-40f,
+                            0.3f,
+                            0.7f};
     for (float edge : {ZkColorUtil::lanes::kNotAbove, 1.0f}) {
         for (int ulps : {-1, 1}) v.push_back(Step(edge, ulps));
     }
@@ -38,9 +51,9 @@ std::uint32_t Bits(float v) {
 // Runs the four-lane form on the cases four at a time (the last group padded
 // with its first case) and compares every lane's bits with the scalar form.
 template <class Vector>
-void ExpectSameBits(std::vector<Triple> const& in, std::vector<Triple> const& before,
-                    Vector vector,
-                    void (*scalar)(float const*, float const*, float const*, float*, float*, float*),
+void ExpectSameBits(std::vector<Triple> const& in, std::vector<Triple> const& before, Vector vector,
+                    void (*scalar)(float const*, float const*, float const*, float*, float*,
+                                   float*),
                     char const* what) {
     for (std::size_t first = 0; first < in.size(); first += 4) {
         alignas(16) float lanes[6][4];
@@ -104,8 +117,8 @@ TEST(ZkColorUtilLanes, HSBtoRGBGivesTheScalarBitsAndLeavesWhatItSkips) {
         float const edge = static_cast<float>(k / 6.0);
         for (int ulps = -2; ulps <= 2; ++ulps) hues.push_back(Step(edge, ulps));
     }
-    std::vector<float> const levels = {0.0f, -0.0f, 1.0f, 0.5f, 0.3f, -0.2f, 1.5f,
-                                       std::numeric_limits<float>::quiet_NaN()};
+    std::vector<float> const levels = {0.0f, -0.0f, 1.0f, 0.5f,
+                                       0.3f, -0.2f, 1.5f, std::numeric_limits<float>::quiet_NaN()};
     std::vector<Triple> in, before;
     for (float h : hues) {
         for (float s : levels) {
