@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "effects/ColorGrain.h"
+#include "effects/ColorGrainSettings.h"
 
 // One row of pixels to grain, as planes whose length is a multiple of 8 (the
 // lanes past the row's end are grained too and then dropped).
