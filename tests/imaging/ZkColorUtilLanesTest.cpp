@@ -12,14 +12,14 @@
 
 namespace {
 
-using Triple = std::array<float, 3>;
+using LaneColour = std::array<float, 3>;
 
-float Step(float v, int ulps) {
+float StepUlps(float v, int ulps) {
     return std::bit_cast<float>(std::bit_cast<std::int32_t>(v) + ulps);
 }
 
 // Values at the conversions' branch edges, outside 0..1 and not numbers.
-std::vector<float> EdgeValues() {
+std::vector<float> LaneEdgeValues() {
     float const inf = std::numeric_limits<float>::infinity();
     std::vector<float> v = {0.0f,
                             -0.0f,
@@ -38,23 +38,24 @@ std::vector<float> EdgeValues() {
                             0.3f,
                             0.7f};
     for (float edge : {ZkColorUtil::lanes::kNotAbove, 1.0f}) {
-        for (int ulps : {-1, 1}) v.push_back(Step(edge, ulps));
+        for (int ulps : {-1, 1}) v.push_back(StepUlps(edge, ulps));
     }
     v.push_back(ZkColorUtil::lanes::kNotAbove);
     return v;
 }
 
-std::uint32_t Bits(float v) {
+std::uint32_t LaneBits(float v) {
     return std::bit_cast<std::uint32_t>(v);
 }
 
 // Runs the four-lane form on the cases four at a time (the last group padded
 // with its first case) and compares every lane's bits with the scalar form.
 template <class Vector>
-void ExpectSameBits(std::vector<Triple> const& in, std::vector<Triple> const& before, Vector vector,
-                    void (*scalar)(float const*, float const*, float const*, float*, float*,
-                                   float*),
-                    char const* what) {
+void ExpectLanesAsScalar(std::vector<LaneColour> const& in, std::vector<LaneColour> const& before,
+                         Vector vector,
+                         void (*scalar)(float const*, float const*, float const*, float*, float*,
+                                        float*),
+                         char const* what) {
     for (std::size_t first = 0; first < in.size(); first += 4) {
         alignas(16) float lanes[6][4];
         for (int lane = 0; lane < 4; ++lane) {
@@ -68,13 +69,13 @@ void ExpectSameBits(std::vector<Triple> const& in, std::vector<Triple> const& be
         vector(_mm_load_ps(lanes[0]), _mm_load_ps(lanes[1]), _mm_load_ps(lanes[2]), out[0], out[1],
                out[2]);
         for (int lane = 0; lane < 4 && first + lane < in.size(); ++lane) {
-            Triple expected = before[first + lane];
-            Triple const& x = in[first + lane];
+            LaneColour expected = before[first + lane];
+            LaneColour const& x = in[first + lane];
             scalar(&x[0], &x[1], &x[2], &expected[0], &expected[1], &expected[2]);
             for (int c = 0; c < 3; ++c) {
                 alignas(16) float got[4];
                 _mm_store_ps(got, out[c]);
-                ASSERT_EQ(Bits(got[lane]), Bits(expected[c]))
+                ASSERT_EQ(LaneBits(got[lane]), LaneBits(expected[c]))
                     << what << " (" << x[0] << ", " << x[1] << ", " << x[2] << ") channel " << c;
             }
         }
@@ -82,8 +83,8 @@ void ExpectSameBits(std::vector<Triple> const& in, std::vector<Triple> const& be
 }
 
 TEST(ZkColorUtilLanes, RGBtoHSBGivesTheScalarBitsOnEveryEdge) {
-    std::vector<float> const values = EdgeValues();
-    std::vector<Triple> in;
+    std::vector<float> const values = LaneEdgeValues();
+    std::vector<LaneColour> in;
     for (float r : values) {
         for (float g : values) {
             for (float b : values) in.push_back({r, g, b});
@@ -92,15 +93,15 @@ TEST(ZkColorUtilLanes, RGBtoHSBGivesTheScalarBitsOnEveryEdge) {
     // Channel spreads either side of the 1e-7 threshold, and near-grays.
     for (float base : {0.0f, 0.5f, 1.0f}) {
         for (int ulps : {-1, 0, 1}) {
-            float const d = Step(ZkColorUtil::lanes::kAbove, ulps);
+            float const d = StepUlps(ZkColorUtil::lanes::kAbove, ulps);
             in.push_back({base + d, base, base});
             in.push_back({base, base + d, base});
             in.push_back({base, base, base + d});
-            in.push_back({Step(base, ulps), base, base});
+            in.push_back({StepUlps(base, ulps), base, base});
         }
     }
-    std::vector<Triple> const before(in.size(), Triple{7.0f, 8.0f, 9.0f});
-    ExpectSameBits(
+    std::vector<LaneColour> const before(in.size(), LaneColour{7.0f, 8.0f, 9.0f});
+    ExpectLanesAsScalar(
         in, before,
         [](__m128 r, __m128 g, __m128 b, __m128& h, __m128& s, __m128& v) {
             ZkColorUtil::RGBtoHSB<Sse2Lanes>(r, g, b, h, s, v);
@@ -112,14 +113,14 @@ TEST(ZkColorUtilLanes, RGBtoHSBGivesTheScalarBitsOnEveryEdge) {
 // saturations and brightnesses inside and outside 0..1; lanes the scalar form
 // leaves unwritten must keep their colour.
 TEST(ZkColorUtilLanes, HSBtoRGBGivesTheScalarBitsAndLeavesWhatItSkips) {
-    std::vector<float> hues = EdgeValues();
+    std::vector<float> hues = LaneEdgeValues();
     for (int k = -1; k <= 6; ++k) {
         float const edge = static_cast<float>(k / 6.0);
-        for (int ulps = -2; ulps <= 2; ++ulps) hues.push_back(Step(edge, ulps));
+        for (int ulps = -2; ulps <= 2; ++ulps) hues.push_back(StepUlps(edge, ulps));
     }
     std::vector<float> const levels = {0.0f, -0.0f, 1.0f, 0.5f,
                                        0.3f, -0.2f, 1.5f, std::numeric_limits<float>::quiet_NaN()};
-    std::vector<Triple> in, before;
+    std::vector<LaneColour> in, before;
     for (float h : hues) {
         for (float s : levels) {
             for (float v : levels) {
@@ -128,7 +129,7 @@ TEST(ZkColorUtilLanes, HSBtoRGBGivesTheScalarBitsAndLeavesWhatItSkips) {
             }
         }
     }
-    ExpectSameBits(
+    ExpectLanesAsScalar(
         in, before,
         [](__m128 h, __m128 s, __m128 v, __m128& r, __m128& g, __m128& b) {
             ZkColorUtil::HSBtoRGB<Sse2Lanes>(h, s, v, r, g, b);
