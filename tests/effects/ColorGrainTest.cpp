@@ -29,13 +29,9 @@ float SmoothStep(float lo, float hi, float v) {
     return (t * -2.0f + 3.0f) * (t * t);
 }
 
+// The scalar integer hash: the row hash of row 0 is the hash of the key.
 std::uint32_t Mix(std::uint32_t h) {
-    h ^= h >> 16;
-    h *= 0x7FEB352Du;
-    h ^= h >> 15;
-    h *= 0x846CA68Bu;
-    h ^= h >> 16;
-    return h;
+    return ColourlessRowHash(0, h);
 }
 
 void GrainPixel(ColorGrainSettings const& s, float* p, float const* noise, int x, int y,
