@@ -1,6 +1,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "effects/FieldLattice.h"
 #include "effects/OctaveWeights.h"
@@ -46,13 +48,13 @@ public:
             int const b = permutation[(ix + 1) & kLatticeMask];
             int const y0 = iy & kLatticeMask;
             int const y1 = (iy + 1) & kLatticeMask;
-            int const h00 = folded[y0 ^ a];
-            int const h10 = folded[y0 ^ b];
-            int const h01 = folded[y1 ^ a];
-            int const h11 = folded[y1 ^ b];
+            GradientRecord const& g00 = records[folded[y0 ^ a]];
+            GradientRecord const& g10 = records[folded[y0 ^ b]];
+            GradientRecord const& g01 = records[folded[y1 ^ a]];
+            GradientRecord const& g11 = records[folded[y1 ^ b]];
             for (int c = 0; c < 3; ++c) {
-                T const n = Corner(h00 + c, fx, fy) * w00 + Corner(h10 + c, gx, fy) * w10 +
-                            Corner(h01 + c, fx, gy) * w01 + Corner(h11 + c, gx, gy) * w11;
+                T const n = g00.Corner(c, fx, fy) * w00 + g10.Corner(c, gx, fy) * w10 +
+                            g01.Corner(c, fx, gy) * w01 + g11.Corner(c, gx, gy) * w11;
                 sum[c] += octaves.weights[k] * n;
             }
             x = x + x;
@@ -61,27 +63,15 @@ public:
         for (int c = 0; c < 3; ++c) out[c] = ClampToAmplitude(sum[c], amplitude);
     }
 
-    // The same three values as Sample for count pixels of row y from column
-    // left on, into three planes of count values each, in the same bits:
-    // doubling a float is exact, so the octaves' positions match. Octave by
-    // octave over the row, so that the compiler can take several pixels at once.
-    void SampleRow(int y, int left, int count, T* hue, T* saturation, T* brightness) const {
-        std::fill_n(hue, count, T(0));
-        std::fill_n(saturation, count, T(0));
-        std::fill_n(brightness, count, T(0));
-        T const rowY = static_cast<T>(y) * inverseCellSize.y;
-        T scale = 1;
-        for (int k = 0; k < octaves.count; ++k) {
-            OctaveRow(k, rowY * scale + octaves.offsets[k].y, scale, left, count, hue, saturation,
-                      brightness);
-            scale = scale + scale;
-        }
-        for (int i = 0; i < count; ++i) {
-            hue[i] = ClampToAmplitude(hue[i], amplitude);
-            saturation[i] = ClampToAmplitude(saturation[i], amplitude);
-            brightness[i] = ClampToAmplitude(brightness[i], amplitude);
-        }
-    }
+    // Lattice columns of a span of pixels for every octave: what a row sample
+    // needs of a column depends on its x only, so a tile works it out once.
+    class Columns;
+    Columns ColumnsOf(int left, int count) const;
+
+    // The same three values as Sample for the columns' pixels of row y, into
+    // three planes of count values each, in the same bits: doubling a float is
+    // exact, so the octaves' positions match.
+    void SampleRow(Columns const& columns, int y, T* hue, T* saturation, T* brightness) const;
 
     T Amplitude() const { return amplitude; }
     Vector2<T> const& CellSize() const { return cellSize; }
@@ -91,63 +81,16 @@ public:
     int const* FoldedPermutation() const { return folded; }
 
 private:
-    // One gradient entry: the three values a corner reads side by side.
-    struct Gradient {
-        T x;
-        T y;
-        T constant;
+    // The gradients a corner of hash h reads, entries h, h + 1 and h + 2 of the
+    // gradient table for the three channels, laid out to be loaded as vectors
+    // (the fourth lane is 0).
+    struct alignas(16) GradientRecord {
+        T x[4];
+        T y[4];
+        T constant[4];
+
+        T Corner(int c, T dx, T dy) const { return dx * x[c] + constant[c] + dy * y[c]; }
     };
-
-    T Corner(int i, T dx, T dy) const {
-        Gradient const& g = gradients[i];
-        return dx * g.x + g.constant + dy * g.y;
-    }
-
-    static T Corner(Gradient const& g, T dx, T dy) { return dx * g.x + g.constant + dy * g.y; }
-
-    // Adds octave k, its row at lattice height oy, to the three planes. The
-    // tables are read through local pointers: the vectoriser does not take
-    // loads from a member array indexed by a loaded value.
-    void OctaveRow(int k, T oy, T scale, int left, int count, T* __restrict hue,
-                   T* __restrict saturation, T* __restrict brightness) const {
-        int const iy = FloorToInt(oy);
-        T const fy = oy - static_cast<T>(iy);
-        T const gy = oy - static_cast<T>(iy + 1);
-        T const sy = CubicFade(fy);
-        int const y0 = iy & kLatticeMask;
-        int const y1 = (iy + 1) & kLatticeMask;
-        T const weight = octaves.weights[k];
-        T const offset = octaves.offsets[k].x;
-        T const inverse = inverseCellSize.x;
-        int const* __restrict const lattice = permutation;
-        int const* __restrict const hashes = folded;
-        Gradient const* __restrict const table = gradients;
-        for (int i = 0; i < count; ++i) {
-            T const ox = static_cast<T>(left + i) * inverse * scale + offset;
-            int const ix = FloorToInt(ox);
-            T const fx = ox - static_cast<T>(ix);
-            T const gx = ox - static_cast<T>(ix + 1);
-            T const sx = CubicFade(fx);
-            T const w00 = (1 - sx) * (1 - sy);
-            T const w10 = (1 - sy) * sx;
-            T const w01 = (1 - sx) * sy;
-            T const w11 = sx * sy;
-            int const a = lattice[ix & kLatticeMask];
-            int const b = lattice[(ix + 1) & kLatticeMask];
-            Gradient const* const g00 = table + hashes[y0 ^ a];
-            Gradient const* const g10 = table + hashes[y0 ^ b];
-            Gradient const* const g01 = table + hashes[y1 ^ a];
-            Gradient const* const g11 = table + hashes[y1 ^ b];
-            T noise[3];
-            for (int c = 0; c < 3; ++c) {
-                noise[c] = Corner(g00[c], fx, fy) * w00 + Corner(g10[c], gx, fy) * w10 +
-                           Corner(g01[c], fx, gy) * w01 + Corner(g11[c], gx, gy) * w11;
-            }
-            hue[i] += weight * noise[0];
-            saturation[i] += weight * noise[1];
-            brightness[i] += weight * noise[2];
-        }
-    }
 
     OctaveWeights octaves;
     T amplitude;
@@ -156,5 +99,39 @@ private:
     Vector2<T> inverseCellSize;
     int permutation[kLatticeSize];
     int folded[kLatticeSize];
-    Gradient gradients[kGradientCount];
+    // folded in bytes into records.
+    std::uint16_t recordOffsets[kLatticeSize];
+    GradientRecord records[kTableSize];
+};
+
+// What a row sample reads of one pixel's column in every octave, pixel by
+// pixel: the fraction and its complement, the fade weights (1 - sx, sx) and
+// the permutation entries of the column's two lattice lines.
+template <class T>
+class ColorGrainField<T>::Columns {
+public:
+    struct alignas(16) Column {
+        T fx;
+        T gx;
+        T fadeLeft;
+        T fadeRight;
+    };
+    struct Lines {
+        std::uint16_t left;
+        std::uint16_t right;
+    };
+
+    int Left() const { return left; }
+    int Count() const { return count; }
+    // The octaves' entries of pixel i, one after another.
+    Column const* ColumnsAt(int i) const { return columns.data() + i * octaves; }
+    Lines const* LinesAt(int i) const { return lines.data() + i * octaves; }
+
+private:
+    friend class ColorGrainField<T>;
+    int left = 0;
+    int count = 0;
+    int octaves = 0;
+    std::vector<Column> columns;
+    std::vector<Lines> lines;
 };

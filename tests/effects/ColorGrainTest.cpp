@@ -1,13 +1,66 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "effects/ColorGrain.h"
 #include "effects/ColorGrainField.h"
+#include "effects/ColorGrainPixels.h"
 #include "effects/EffectRender.h"
+#include "effects/FieldLattice.h"
+#include "imaging/CpuFeatures.h"
+#include "imaging/NumericHelpers.h"
+#include "imaging/ZkColorUtil.h"
 
 namespace {
+
+// The grain of one pixel with the scalar conversions and branches: the oracle
+// of the operation's four-lane kernel.
+namespace reference {
+
+float SmoothStep(float lo, float hi, float v) {
+    if (v < lo) return 0.0f;
+    if (v > hi) return 1.0f;
+    float const t = (v - lo) / (hi - lo);
+    return (t * -2.0f + 3.0f) * (t * t);
+}
+
+// The scalar integer hash: the row hash of row 0 is the hash of the key.
+std::uint32_t Mix(std::uint32_t h) {
+    return ColourlessRowHash(0, h);
+}
+
+void GrainPixel(ColorGrainSettings const& s, float* p, float const* noise, int x, int y,
+                std::uint32_t hueKey) {
+    float hue, saturation, brightness;
+    ZkColorUtil::RGBtoHSB<float>(p, p + 1, p + 2, &hue, &saturation, &brightness);
+    float const low = SmoothStep(0.0f, 0.5f, brightness);
+    float const high = SmoothStep(0.5f, 1.0f, brightness);
+    float const shadowBand = SmoothStep(-0.5f, 0.0f, brightness) - low;
+    float const midtoneBand = low - high;
+    float const highlightBand = high - SmoothStep(1.0f, 1.5f, brightness);
+    float noiseBrightness = noise[2];
+    if (s.shaped) {
+        noiseBrightness =
+            noiseBrightness >= 0.0f ? s.Shape(noiseBrightness) : -s.Shape(-noiseBrightness);
+    }
+    if (saturation == 0.0f) {
+        std::uint32_t const h =
+            Mix(Mix(static_cast<std::uint32_t>(y) + hueKey) ^ static_cast<std::uint32_t>(x));
+        hue = static_cast<float>(h >> 8) * 0x1p-24f;
+    }
+    float const w = s.highlight * highlightBand + (s.midtone * midtoneBand + s.shadow * shadowBand);
+    hue = Positive_fMod(hue + (noise[0] * w) * s.hueAmount, 1.0f);
+    saturation = std::clamp(saturation + (noise[1] * w) * s.saturationAmount, 0.0f, 1.0f);
+    brightness = std::clamp(brightness + noiseBrightness * (w * s.brightnessGain), 0.0f, 1.0f);
+    ZkColorUtil::HSBtoRGB<float>(&hue, &saturation, &brightness, p, p + 1, p + 2);
+}
+
+}  // namespace reference
 
 // The grain keys at their registered defaults, strength on.
 EffectRender<unsigned char> Grain(IntRect const& layer, double downscale = 1.0) {
@@ -209,17 +262,152 @@ TEST(ColorGrain, SquaresRenderedApartEqualOneWholeRender) {
     EXPECT_GT(coloured, 5);
 }
 
+// Every pixel of the operation as the scalar steps give it, bit for bit: odd
+// widths and row tails, negative positions, awkward colours; with and without
+// the brightness shaping, with and without alpha.
+// Colours at the conversions' branch edges: colourless, hues either side of
+// the wrap and the sector edges, values outside 0..1 and not numbers.
+std::vector<std::array<float, 3>> AwkwardColours() {
+    float const inf = std::numeric_limits<float>::infinity();
+    float const nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<std::array<float, 3>> colours = {
+        {0.5f, 0.5f, 0.5f},    {0.0f, 0.0f, 0.0f},       {1.0f, 1.0f, 1.0f},
+        {-0.0f, 0.0f, 0.0f},   {1.2f, 0.4f, 0.4f},       {-0.3f, 0.2f, 0.1f},
+        {0.9f, 0.1f, 0.1001f}, {0.9f, 0.1001f, 0.1f},    {0.2f, 0.8f, 0.2f},
+        {0.2f, 0.2f, 0.8f},    {0.6f, 0.6f, 0.2f},       {1e-8f, 0.0f, 0.0f},
+        {2e-7f, 1e-7f, 0.0f},  {0.3f, 0.3f, 0.3000001f}, {1.5f, 2.0f, -1.0f},
+        {inf, 0.5f, 0.2f},     {nan, 0.5f, 0.2f},        {0.4f, nan, 0.1f},
+        {1e30f, 0.0f, 0.5f},   {0.02f, 0.01f, 0.015f},   {0.98f, 0.99f, 0.97f},
+        {0.25f, 0.25f, 0.25f}, {0.75f, 0.75f, 0.75f},    {1.2f, 1.2f, 1.2f}};
+    for (float v : {0.25f, 0.5f, 0.75f, 1.0f}) {
+        // Hues just either side of 0 / 1.
+        colours.push_back({v, v * 0.5f, v * 0.5f + 1e-6f});
+        colours.push_back({v, v * 0.5f + 1e-6f, v * 0.5f});
+    }
+    return colours;
+}
+
+TEST(ColorGrain, PixelsMatchTheScalarStepsBitForBit) {
+    std::vector<std::array<float, 3>> const colours = AwkwardColours();
+    for (int go : {50, 0, 100}) {
+        for (PixelOrganization const& layout : {imaging_test::Rgb(), imaging_test::Rgba()}) {
+            IntRect const bounds(-13, -7, 24, -2);  // 37 wide
+            EffectRender<unsigned char> r = Grain(IntRect(0, 0, 600, 400));
+            r.Set("CGgc"_key, 100).Set("CGgo"_key, go);
+            Image<float> image(layout, bounds);
+            imaging_test::Fill(image, [&](int x, int y, int c) {
+                int const k = c - layout.ColorIndex(0);
+                std::size_t const at = (y - bounds.top) * bounds.Width() + (x - bounds.left);
+                return k >= 0 && k < 3 ? colours[at % colours.size()][k] : 0.75f;
+            });
+            Image<float> expected(layout, bounds);
+            expected.buffer.CopyFrom(bounds, image.buffer);
+            imaging_test::RecordingSink sink;
+            ProgressRange range = Into(sink);
+            GrainOf(r, range, image);
+
+            ColorGrainSettings const s =
+                ColorGrainSettings::From(r.parameters, r.render.documentRect, 1.0);
+            ColorGrainField<float> const field({s.cellSize, s.cellSize}, 1.0f, OffsetSeed(77, 31),
+                                               0.5f, 1.0f, 0);
+            auto const key = static_cast<std::uint32_t>(OffsetSeed(77, 101));
+            for (int y = bounds.top; y < bounds.bottom; ++y) {
+                for (int x = bounds.left; x < bounds.right; ++x) {
+                    float noise[3];
+                    field.Sample({x, y}, noise);
+                    reference::GrainPixel(s, expected.At(x, y) + layout.ColorIndex(0), noise, x, y,
+                                          key);
+                }
+            }
+            auto const got = imaging_test::Samples(image);
+            auto const want = imaging_test::Samples(expected);
+            ASSERT_EQ(got.size(), want.size());
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(got[i]),
+                          std::bit_cast<std::uint32_t>(want[i]))
+                    << "sample " << i << " roughness " << go << " alpha " << layout.hasAlpha;
+            }
+        }
+    }
+}
+
+// Both row kernels on every awkward colour with noise of either sign, 0, the
+// extremes and NaN, under strengths large enough to wrap hues, at negative
+// positions and with a row tail.
+TEST(ColorGrainPixels, BothKernelsGiveTheScalarStepsBits) {
+    std::vector<void (*)(ColorGrainSettings const&, ColorGrainRow const&)> kernels = {GrainRowSse2};
+    if (ProcessorHasAvx2()) kernels.push_back(GrainRowAvx2);
+    std::vector<std::array<float, 3>> const colours = AwkwardColours();
+    float const noises[] = {0.0f, -0.0f, 0.3f,   -0.3f,
+                            1.0f, -1.0f, 0.999f, std::numeric_limits<float>::quiet_NaN()};
+    EffectRender<unsigned char> r = Grain(IntRect(0, 0, 600, 400));
+    r.Set("CGgc"_key, 100);
+    ColorGrainSettings strong = ColorGrainSettings::From(r.parameters, r.render.documentRect, 1.0);
+    strong.shadow = strong.midtone = strong.highlight = 1.0f;
+    strong.hueAmount = 2.5f;
+    strong.saturationAmount = 1.5f;
+    std::vector<ColorGrainSettings> all = {strong};
+    for (int go : {0, 50, 100}) {
+        r.Set("CGgo"_key, go);
+        all.push_back(ColorGrainSettings::From(r.parameters, r.render.documentRect, 1.0));
+    }
+    int const left = -13, y = -5;
+    std::uint32_t const key = 0x9E3779B9u;
+    for (ColorGrainSettings const& s : all) {
+        // Every colour 21 times, so that it falls in every lane, with noises
+        // drawn by a hash of the pixel's index.
+        std::vector<std::array<float, 6>> pixels;
+        for (auto const& c : colours) {
+            for (int j = 0; j < 21; ++j) {
+                std::uint32_t const h =
+                    reference::Mix(static_cast<std::uint32_t>(pixels.size()) + 1234u);
+                pixels.push_back(
+                    {c[0], c[1], c[2], noises[h % 8], noises[(h >> 3) % 8], noises[(h >> 6) % 8]});
+            }
+        }
+        pixels.resize(pixels.size() - 3);  // a row tail
+        int const count = static_cast<int>(pixels.size());
+        int const padded = (count + 7) & ~7;
+        for (auto kernel : kernels) {
+            std::vector<float> planes(6 * static_cast<std::size_t>(padded), 0.0f);
+            for (int i = 0; i < count; ++i) {
+                for (int c = 0; c < 6; ++c) planes[c * padded + i] = pixels[i][c];
+            }
+            float* const p = planes.data();
+            kernel(s, {p, p + padded, p + 2 * padded, p + 3 * padded, p + 4 * padded,
+                       p + 5 * padded, padded, left, ColourlessRowHash(y, key)});
+            for (int i = 0; i < count; ++i) {
+                float expected[3] = {pixels[i][0], pixels[i][1], pixels[i][2]};
+                reference::GrainPixel(s, expected, &pixels[i][3], left + i, y, key);
+                for (int c = 0; c < 3; ++c) {
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(planes[c * padded + i]),
+                              std::bit_cast<std::uint32_t>(expected[c]))
+                        << "pixel " << i << " channel " << c << " avx2 "
+                        << (kernel == GrainRowAvx2);
+                }
+            }
+        }
+    }
+}
+
+// Across cells, the origin and row tails of every length.
 TEST(ColorGrainField, ARowSampleEqualsSampleAtEveryPixel) {
     ColorGrainField<float> const field({2.7f, 2.7f}, 1.0f, 5, 0.5f, 1.0f, 0);
-    int const left = -37, count = 90;
-    for (int y : {-9, 0, 13, 4000}) {
-        std::vector<float> planes(3 * count);
-        field.SampleRow(y, left, count, planes.data(), planes.data() + count,
-                        planes.data() + 2 * count);
-        for (int i = 0; i < count; ++i) {
-            float expected[3];
-            field.Sample({left + i, y}, expected);
-            for (int c = 0; c < 3; ++c) ASSERT_EQ(planes[c * count + i], expected[c]) << i;
+    for (auto [left, count] : {std::pair{-37, 90}, std::pair{-2, 5}, std::pair{11, 3}}) {
+        auto const columns = field.ColumnsOf(left, count);
+        for (int y : {-9, 0, 13, 4000}) {
+            std::vector<float> planes(3 * count);
+            field.SampleRow(columns, y, planes.data(), planes.data() + count,
+                            planes.data() + 2 * count);
+            for (int i = 0; i < count; ++i) {
+                float expected[3];
+                field.Sample({left + i, y}, expected);
+                for (int c = 0; c < 3; ++c) {
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(planes[c * count + i]),
+                              std::bit_cast<std::uint32_t>(expected[c]))
+                        << "x " << left + i << " y " << y;
+                }
+            }
         }
     }
 }
