@@ -41,6 +41,10 @@ public:
         return ClampToAmplitude(sum, this->Amplitude());
     }
 
+    // out[i] = OctaveSum((x0 + i, y)) for i = 0..count-1, bit for bit: the
+    // octaves a row at a time, each lattice column's hashes looked up once.
+    void OctaveSumRow(int x0, int y, int count, T* out) const;
+
     OctaveWeights const& Octaves() const { return octaves; }
 
 private:

@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "effects/BlackAndWhiteShapes.h"
 #include "effects/FBMField.h"
 #include "effects/FilmRenderValues.h"
@@ -40,7 +42,10 @@ struct GrayGrainOperation::Tone {
     float Apply(float v, float n) const {
         float const a = Ramp(v, -0.5f, 0.0f), b = Ramp(v, 0.0f, 0.5f);
         float const c = Ramp(v, 0.5f, 1.0f), d = Ramp(v, 1.0f, 1.5f);
-        float const shaped = n >= 0.0f ? shape(n) : -shape(-n);
+        // The shape of |n| with n's sign, in selects that vectorise.
+        bool const positive = n >= 0.0f;
+        float const s = shape(positive ? n : -n);
+        float const shaped = positive ? s : -s;
         float const weight = highlights * (c - d) + (shadows * (a - b) + midtones * (b - c));
         return Clamp01(v + (weight * gain) * shaped);
     }
@@ -67,14 +72,13 @@ void GrayGrainOperation::Apply(Image<float>& work, OperationRun const& run) cons
     IntRect const& b = work.Bounds();
     ProgressRange range = run.progress(0);
     RowWalkProgress progress(&range, b, 0.0, 1.0);
+    std::vector<float> noise(static_cast<std::size_t>(b.Width()));
+    int const step = work.pixelStep;
     for (int y = b.top; y < b.bottom; ++y) {
         run.abort.TestThrow();
-        float* p = work.At(b.left, y) + work.organization.ColorIndex(0);
-        for (int x = b.left; x < b.right; ++x, p += work.pixelStep) {
-            float const n =
-                field->OctaveSum(Vector2<float>(static_cast<float>(x), static_cast<float>(y)));
-            *p = bands.Apply(*p, n);
-        }
+        field->OctaveSumRow(b.left, y, b.Width(), noise.data());
+        float* const p = work.At(b.left, y) + work.organization.ColorIndex(0);
+        for (int i = 0; i < b.Width(); ++i) p[i * step] = bands.Apply(p[i * step], noise[i]);
         progress.RowDone();
     }
 }

@@ -80,7 +80,7 @@ public:
     bool Quintic() const { return quintic; }
     T const* Values() const { return values; }
 
-private:
+protected:
     // Where a coordinate falls on the lattice: its cell (wrapped when tiling),
     // the offsets from the cell's two edges and the fade.
     struct Axis {
@@ -97,6 +97,8 @@ private:
         }
         return axis;
     }
+
+private:
     struct Cell {
         int h00, h10, h01, h11;
     };

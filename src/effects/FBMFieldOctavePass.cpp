@@ -1,0 +1,5 @@
+#include "effects/FBMFieldOctavePass.h"
+
+void AddOctave(OctavePass const& pass, float const* xs, int count, float* sum) {
+    for (int i = 0; i < count; ++i) sum[i] += pass.weight * OctaveAt(pass, xs[i]);
+}
