@@ -24,9 +24,15 @@ FBMField<T>::FBMField(Vector2<T> cellSize, T amplitude, int seed, T downscale, b
 
 template <class T>
 void FBMField<T>::OctaveSumRow(int x0, int y, int count, T* out) const {
-    auto const addOctave = ProcessorHasAvx2() ? AddOctaveAvx2 : AddOctave;
+    static_assert(OctaveLattice::kMask == NewField::kLatticeMask);
+    bool const avx2 = ProcessorHasAvx2();
+    using FromColumns = void (*)(OctavePass const&, float const*, int, float*);
+    using FromLattice = void (*)(OctavePass const&, OctaveLattice const&, float const*, int, float*);
+    FromColumns const addOctave =
+        avx2 ? static_cast<FromColumns>(AddOctaveAvx2) : static_cast<FromColumns>(AddOctave);
+    FromLattice const addLatticeOctave =
+        avx2 ? static_cast<FromLattice>(AddOctaveAvx2) : static_cast<FromLattice>(AddOctave);
     int const mask = NewField::kLatticeMask;
-    T const* const values = this->Values();
     T xs[kRowChunk];
     std::vector<T> table;
     for (int start = 0; start < count; start += kRowChunk) {
@@ -50,36 +56,54 @@ void FBMField<T>::OctaveSumRow(int x0, int y, int count, T* out) const {
             auto const row = this->LatticeAxis(rowY + offset.y, cells.y);
             int const first = FloorToInt(xs[0] + offset.x);
             int const columns = FloorToInt(xs[n - 1] + offset.x) + 2 - first;
-            std::size_t const stride = static_cast<std::size_t>(columns + kOctaveColumnsSlack);
-            table.resize(stride * 6);
-            T* const a0 = table.data();
-            T* const b0 = a0 + stride;
-            T* const c0 = b0 + stride;
-            T* const a1 = c0 + stride;
-            T* const b1 = a1 + stride;
-            T* const c1 = b1 + stride;
             int const y0 = row.lower & mask, y1 = row.upper & mask;
-            for (int j = 0; j < columns; ++j) {
-                int const column = this->tiling ? Positive_iMod(first + j, cells.x) : first + j;
-                int const hash = this->permutation[column & mask];
-                int const h0 = this->folded[y0 ^ hash], h1 = this->folded[y1 ^ hash];
-                a0[j] = T(0.5) * values[h0];
-                b0[j] = values[h0 + 1];
-                c0[j] = row.fraction * values[h0 + 2];
-                a1[j] = T(0.5) * values[h1];
-                b1[j] = values[h1 + 1];
-                c1[j] = row.fromUpper * values[h1 + 2];
+            OctavePass pass{{}, offset.x, octaves.weights[k], row.fade, this->Quintic()};
+            if (!this->tiling && columns > n) {
+                // Cells below a pixel: every column is hashed once anyway.
+                OctaveLattice const lattice{this->permutation, this->folded, this->Values(),
+                                            y0,
+                                            y1,
+                                            row.fraction,
+                                            row.fromUpper};
+                addLatticeOctave(pass, lattice, xs, n, sum);
+            } else {
+                pass.columns = FillColumns(first, columns, cells.x, y0, y1, row.fraction,
+                                           row.fromUpper, table);
+                addOctave(pass, xs, n, sum);
             }
-            OctavePass const pass{
-                {a0, b0, c0, a1, b1, c1, first}, offset.x, octaves.weights[k], row.fade,
-                this->Quintic()};
-            addOctave(pass, xs, n, sum);
             for (int i = 0; i < n; ++i) xs[i] = xs[i] + xs[i];
             rowY = rowY + rowY;
             cells = {cells.x + cells.x, cells.y + cells.y};
         }
         for (int i = 0; i < n; ++i) sum[i] = ClampToAmplitude(sum[i], this->Amplitude());
     }
+}
+
+template <class T>
+OctaveColumns FBMField<T>::FillColumns(int first, int columns, int cells, int y0, int y1, T fy,
+                                       T fuy, std::vector<T>& table) const {
+    int const mask = NewField::kLatticeMask;
+    T const* const values = this->Values();
+    std::size_t const stride = static_cast<std::size_t>(columns + kOctaveColumnsSlack);
+    table.resize(stride * 6);
+    T* const a0 = table.data();
+    T* const b0 = a0 + stride;
+    T* const c0 = b0 + stride;
+    T* const a1 = c0 + stride;
+    T* const b1 = a1 + stride;
+    T* const c1 = b1 + stride;
+    for (int j = 0; j < columns; ++j) {
+        int const column = this->tiling ? Positive_iMod(first + j, cells) : first + j;
+        int const hash = this->permutation[column & mask];
+        int const h0 = this->folded[y0 ^ hash], h1 = this->folded[y1 ^ hash];
+        a0[j] = T(0.5) * values[h0];
+        b0[j] = values[h0 + 1];
+        c0[j] = fy * values[h0 + 2];
+        a1[j] = T(0.5) * values[h1];
+        b1[j] = values[h1 + 1];
+        c1[j] = fuy * values[h1 + 2];
+    }
+    return {a0, b0, c0, a1, b1, c1, first};
 }
 
 template class FBMField<float>;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <vector>
+
+#include "effects/FBMFieldOctavePass.h"
 #include "effects/NoiseField.h"
 #include "effects/OctaveWeights.h"
 
@@ -48,5 +51,10 @@ public:
     OctaveWeights const& Octaves() const { return octaves; }
 
 private:
+    // The tables of the columns first.. of one octave on the lattice lines
+    // y0 and y1 at the offsets fy and fuy, in table.
+    OctaveColumns FillColumns(int first, int columns, int cells, int y0, int y1, T fy, T fuy,
+                              std::vector<T>& table) const;
+
     OctaveWeights octaves;
 };

@@ -4,12 +4,68 @@
 
 namespace {
 
-// The left and right columns of eight pixels whose columns, counted from the
-// first pixel's, are rel + base.
+// ColumnPosition of eight positions.
+struct Position {
+    __m256i column;
+    __m256 fraction, fromUpper, fade;
+
+    Position(OctavePass const& pass, float const* xs) {
+        __m256 const v = _mm256_add_ps(_mm256_loadu_ps(xs), _mm256_set1_ps(pass.offset));
+        __m256i const truncated = _mm256_cvttps_epi32(v);
+        __m256 const below = _mm256_cmp_ps(v, _mm256_cvtepi32_ps(truncated), _CMP_LT_OQ);
+        column = _mm256_add_epi32(truncated, _mm256_castps_si256(below));
+        __m256 const f = _mm256_sub_ps(v, _mm256_cvtepi32_ps(column));
+        fraction = f;
+        fromUpper =
+            _mm256_sub_ps(v, _mm256_cvtepi32_ps(_mm256_add_epi32(column, _mm256_set1_epi32(1))));
+        __m256 const ff = _mm256_mul_ps(f, f);
+        if (pass.quintic) {
+            __m256 const poly = _mm256_add_ps(
+                _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(6.0f), f), f),
+                              _mm256_mul_ps(_mm256_set1_ps(-15.0f), f)),
+                _mm256_set1_ps(10.0f));
+            fade = _mm256_mul_ps(poly, _mm256_mul_ps(ff, f));
+        } else {
+            fade = _mm256_mul_ps(
+                ff, _mm256_sub_ps(_mm256_set1_ps(3.0f), _mm256_mul_ps(_mm256_set1_ps(2.0f), f)));
+        }
+    }
+};
+
+// (a + d b) + c.
+__m256 Corner(__m256 a, __m256 b, __m256 c, __m256 d) {
+    return _mm256_add_ps(_mm256_add_ps(a, _mm256_mul_ps(d, b)), c);
+}
+
+// sum + weight * BlendCorners(...), stored.
+void AddBlend(OctavePass const& pass, Position const& p, __m256 c00, __m256 c10, __m256 c01,
+              __m256 c11, float* sum) {
+    __m256 const one = _mm256_set1_ps(1.0f);
+    __m256 const sy = _mm256_set1_ps(pass.fadeY);
+    __m256 const oneMinusSy = _mm256_sub_ps(one, sy);
+    __m256 const sx = p.fade;
+    __m256 const oneMinusSx = _mm256_sub_ps(one, sx);
+    __m256 u = _mm256_mul_ps(c00, _mm256_mul_ps(oneMinusSx, oneMinusSy));
+    u = _mm256_add_ps(u, _mm256_mul_ps(c10, _mm256_mul_ps(sx, oneMinusSy)));
+    u = _mm256_add_ps(u, _mm256_mul_ps(c01, _mm256_mul_ps(oneMinusSx, sy)));
+    u = _mm256_add_ps(u, _mm256_mul_ps(c11, _mm256_mul_ps(sx, sy)));
+    __m256 const weighted = _mm256_mul_ps(_mm256_set1_ps(pass.weight), u);
+    _mm256_storeu_ps(sum, _mm256_add_ps(_mm256_loadu_ps(sum), weighted));
+}
+
+// The left and right columns of eight pixels from a table: whole vectors
+// permuted while the pixels span few columns, gathered otherwise.
 struct Fetch {
     int base;
     __m256i rel;
     int span;
+
+    Fetch(__m256i column, int first) {
+        __m256i const columns = _mm256_sub_epi32(column, _mm256_set1_epi32(first));
+        base = _mm256_cvtsi256_si32(columns);
+        rel = _mm256_sub_epi32(columns, _mm256_set1_epi32(base));
+        span = _mm256_extract_epi32(columns, 7) - base;
+    }
 
     void operator()(float const* table, __m256& left, __m256& right) const {
         float const* const p = table + base;
@@ -17,7 +73,8 @@ struct Fetch {
             left = _mm256_permutevar8x32_ps(_mm256_loadu_ps(p), rel);
             right = _mm256_permutevar8x32_ps(_mm256_loadu_ps(p + 1), rel);
         } else if (span < 16) {
-            __m256 const upper = _mm256_castsi256_ps(_mm256_cmpgt_epi32(rel, _mm256_set1_epi32(7)));
+            __m256 const upper =
+                _mm256_castsi256_ps(_mm256_cmpgt_epi32(rel, _mm256_set1_epi32(7)));
             left = _mm256_blendv_ps(_mm256_permutevar8x32_ps(_mm256_loadu_ps(p), rel),
                                     _mm256_permutevar8x32_ps(_mm256_loadu_ps(p + 8), rel), upper);
             right = _mm256_blendv_ps(_mm256_permutevar8x32_ps(_mm256_loadu_ps(p + 1), rel),
@@ -29,65 +86,57 @@ struct Fetch {
     }
 };
 
-// (a + d b) + c.
-__m256 Corner(__m256 a, __m256 b, __m256 c, __m256 d) {
-    return _mm256_add_ps(_mm256_add_ps(a, _mm256_mul_ps(d, b)), c);
+// The corner value of the hashes h at the offsets dx and dy.
+__m256 LatticeCorner(float const* values, __m256i h, __m256 dx, __m256 dy) {
+    __m256 const half = _mm256_mul_ps(_mm256_set1_ps(0.5f), _mm256_i32gather_ps(values, h, 4));
+    return Corner(half, _mm256_i32gather_ps(values + 1, h, 4), _mm256_mul_ps(dy, _mm256_i32gather_ps(values + 2, h, 4)), dx);
 }
 
 }  // namespace
 
 void AddOctaveAvx2(OctavePass const& pass, float const* xs, int count, float* sum) {
     OctaveColumns const& c = pass.columns;
-    __m256 const offset = _mm256_set1_ps(pass.offset);
-    __m256 const weight = _mm256_set1_ps(pass.weight);
-    __m256 const one = _mm256_set1_ps(1.0f);
-    __m256 const sy = _mm256_set1_ps(pass.fadeY);
-    __m256 const oneMinusSy = _mm256_sub_ps(one, sy);
-    __m256i const first = _mm256_set1_epi32(c.first);
     int i = 0;
     for (; i + 8 <= count; i += 8) {
-        __m256 const v = _mm256_add_ps(_mm256_loadu_ps(xs + i), offset);
-        __m256i lattice = _mm256_cvttps_epi32(v);
-        lattice = _mm256_add_epi32(
-            lattice, _mm256_castps_si256(_mm256_cmp_ps(v, _mm256_cvtepi32_ps(lattice), _CMP_LT_OQ)));
-        __m256 const f = _mm256_sub_ps(v, _mm256_cvtepi32_ps(lattice));
-        __m256 const fu =
-            _mm256_sub_ps(v, _mm256_cvtepi32_ps(_mm256_add_epi32(lattice, _mm256_set1_epi32(1))));
-        __m256 sx;
-        if (pass.quintic) {
-            __m256 const poly = _mm256_add_ps(
-                _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(6.0f), f), f),
-                              _mm256_mul_ps(_mm256_set1_ps(-15.0f), f)),
-                _mm256_set1_ps(10.0f));
-            sx = _mm256_mul_ps(poly, _mm256_mul_ps(_mm256_mul_ps(f, f), f));
-        } else {
-            sx = _mm256_mul_ps(_mm256_mul_ps(f, f),
-                               _mm256_sub_ps(_mm256_set1_ps(3.0f),
-                                             _mm256_mul_ps(_mm256_set1_ps(2.0f), f)));
-        }
-
-        __m256i const columns = _mm256_sub_epi32(lattice, first);
-        int const base = _mm256_cvtsi256_si32(columns);
-        Fetch const fetch{base, _mm256_sub_epi32(columns, _mm256_set1_epi32(base)),
-                          _mm256_extract_epi32(columns, 7) - base};
+        Position const p(pass, xs + i);
+        Fetch const fetch(p.column, c.first);
         __m256 la, ra, lb, rb, lc, rc;
         fetch(c.a0, la, ra);
         fetch(c.b0, lb, rb);
         fetch(c.c0, lc, rc);
-        __m256 const c00 = Corner(la, lb, lc, f);
-        __m256 const c10 = Corner(ra, rb, rc, fu);
+        __m256 const c00 = Corner(la, lb, lc, p.fraction);
+        __m256 const c10 = Corner(ra, rb, rc, p.fromUpper);
         fetch(c.a1, la, ra);
         fetch(c.b1, lb, rb);
         fetch(c.c1, lc, rc);
-        __m256 const c01 = Corner(la, lb, lc, f);
-        __m256 const c11 = Corner(ra, rb, rc, fu);
-
-        __m256 const oneMinusSx = _mm256_sub_ps(one, sx);
-        __m256 u = _mm256_mul_ps(c00, _mm256_mul_ps(oneMinusSx, oneMinusSy));
-        u = _mm256_add_ps(u, _mm256_mul_ps(c10, _mm256_mul_ps(sx, oneMinusSy)));
-        u = _mm256_add_ps(u, _mm256_mul_ps(c01, _mm256_mul_ps(oneMinusSx, sy)));
-        u = _mm256_add_ps(u, _mm256_mul_ps(c11, _mm256_mul_ps(sx, sy)));
-        _mm256_storeu_ps(sum + i, _mm256_add_ps(_mm256_loadu_ps(sum + i), _mm256_mul_ps(weight, u)));
+        __m256 const c01 = Corner(la, lb, lc, p.fraction);
+        __m256 const c11 = Corner(ra, rb, rc, p.fromUpper);
+        AddBlend(pass, p, c00, c10, c01, c11, sum + i);
     }
     AddOctave(pass, xs + i, count - i, sum + i);
+}
+
+void AddOctaveAvx2(OctavePass const& pass, OctaveLattice const& lattice, float const* xs,
+                   int count, float* sum) {
+    __m256i const mask = _mm256_set1_epi32(OctaveLattice::kMask);
+    __m256i const y0 = _mm256_set1_epi32(lattice.y0), y1 = _mm256_set1_epi32(lattice.y1);
+    __m256 const fy = _mm256_set1_ps(lattice.fy), fuy = _mm256_set1_ps(lattice.fuy);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        Position const p(pass, xs + i);
+        __m256i const left = _mm256_and_si256(p.column, mask);
+        __m256i const right =
+            _mm256_and_si256(_mm256_add_epi32(p.column, _mm256_set1_epi32(1)), mask);
+        __m256i const a = _mm256_i32gather_epi32(lattice.permutation, left, 4);
+        __m256i const b = _mm256_i32gather_epi32(lattice.permutation, right, 4);
+        auto hash = [&](__m256i y, __m256i column) {
+            return _mm256_i32gather_epi32(lattice.folded, _mm256_xor_si256(y, column), 4);
+        };
+        __m256 const c00 = LatticeCorner(lattice.values, hash(y0, a), p.fraction, fy);
+        __m256 const c10 = LatticeCorner(lattice.values, hash(y0, b), p.fromUpper, fy);
+        __m256 const c01 = LatticeCorner(lattice.values, hash(y1, a), p.fraction, fuy);
+        __m256 const c11 = LatticeCorner(lattice.values, hash(y1, b), p.fromUpper, fuy);
+        AddBlend(pass, p, c00, c10, c01, c11, sum + i);
+    }
+    AddOctave(pass, lattice, xs + i, count - i, sum + i);
 }
