@@ -49,6 +49,9 @@ void FBMField<T>::OctaveSumRow(int x0, int y, int count, T* out) const {
             continue;
         }
         std::fill(sum, sum + n, T(0));
+        // The vector kernel reads the tables of up to three columns a pixel
+        // faster than it gathers from the lattice.
+        int const tableColumns = avx2 ? 3 * n : n;
         T rowY = static_cast<T>(y) * this->InverseCellSize().y;
         Vector2<int> cells = this->CellsPerPeriod();
         for (int k = 0; k < octaves.count; ++k) {
@@ -58,8 +61,8 @@ void FBMField<T>::OctaveSumRow(int x0, int y, int count, T* out) const {
             int const columns = FloorToInt(xs[n - 1] + offset.x) + 2 - first;
             int const y0 = row.lower & mask, y1 = row.upper & mask;
             OctavePass pass{{}, offset.x, octaves.weights[k], row.fade, this->Quintic()};
-            if (!this->tiling && columns > n) {
-                // Cells below a pixel: every column is hashed once anyway.
+            if (!this->tiling && columns > tableColumns) {
+                // Cells well below a pixel: most columns would be filled in vain.
                 OctaveLattice const lattice{this->permutation, this->folded, this->Values(),
                                             y0,
                                             y1,

@@ -41,7 +41,7 @@ struct OctaveLattice {
 
 // How far the column tables reach beyond the last column a run uses: the
 // vector kernels read (and ignore) that much.
-constexpr int kOctaveColumnsSlack = 16;
+constexpr int kOctaveColumnsSlack = 32;
 
 // Where the position x + offset falls in its lattice column, and the fade.
 struct OctaveColumnPosition {

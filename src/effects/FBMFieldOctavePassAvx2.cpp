@@ -56,6 +56,8 @@ void AddBlend(OctavePass const& pass, Position const& p, __m256 c00, __m256 c10,
 // The left and right columns of eight pixels from a table: whole vectors
 // permuted while the pixels span few columns, gathered otherwise.
 struct Fetch {
+    static constexpr int kPermutedVectors = kOctaveColumnsSlack / 8;
+
     int base;
     __m256i rel;
     int span;
@@ -69,20 +71,25 @@ struct Fetch {
 
     void operator()(float const* table, __m256& left, __m256& right) const {
         float const* const p = table + base;
-        if (span < 8) {
-            left = _mm256_permutevar8x32_ps(_mm256_loadu_ps(p), rel);
-            right = _mm256_permutevar8x32_ps(_mm256_loadu_ps(p + 1), rel);
-        } else if (span < 16) {
-            __m256 const upper =
-                _mm256_castsi256_ps(_mm256_cmpgt_epi32(rel, _mm256_set1_epi32(7)));
-            left = _mm256_blendv_ps(_mm256_permutevar8x32_ps(_mm256_loadu_ps(p), rel),
-                                    _mm256_permutevar8x32_ps(_mm256_loadu_ps(p + 8), rel), upper);
-            right = _mm256_blendv_ps(_mm256_permutevar8x32_ps(_mm256_loadu_ps(p + 1), rel),
-                                     _mm256_permutevar8x32_ps(_mm256_loadu_ps(p + 9), rel), upper);
+        if (span < 8 * kPermutedVectors) {
+            left = Permuted(p);
+            right = Permuted(p + 1);
         } else {
             left = _mm256_i32gather_ps(p, rel, 4);
             right = _mm256_i32gather_ps(p + 1, rel, 4);
         }
+    }
+
+    // p[rel] from the whole vectors at p that the span covers.
+    __m256 Permuted(float const* p) const {
+        __m256 out = _mm256_permutevar8x32_ps(_mm256_loadu_ps(p), rel);
+        for (int k = 1; k <= span / 8; ++k) {
+            __m256 const beyond =
+                _mm256_castsi256_ps(_mm256_cmpgt_epi32(rel, _mm256_set1_epi32(8 * k - 1)));
+            out = _mm256_blendv_ps(out, _mm256_permutevar8x32_ps(_mm256_loadu_ps(p + 8 * k), rel),
+                                   beyond);
+        }
+        return out;
     }
 };
 
