@@ -27,7 +27,8 @@ void FBMField<T>::OctaveSumRow(int x0, int y, int count, T* out) const {
     static_assert(OctaveLattice::kMask == NewField::kLatticeMask);
     bool const avx2 = ProcessorHasAvx2();
     using FromColumns = void (*)(OctavePass const&, float const*, int, float*);
-    using FromLattice = void (*)(OctavePass const&, OctaveLattice const&, float const*, int, float*);
+    using FromLattice =
+        void (*)(OctavePass const&, OctaveLattice const&, float const*, int, float*);
     FromColumns const addOctave =
         avx2 ? static_cast<FromColumns>(AddOctaveAvx2) : static_cast<FromColumns>(AddOctave);
     FromLattice const addLatticeOctave =
@@ -63,11 +64,8 @@ void FBMField<T>::OctaveSumRow(int x0, int y, int count, T* out) const {
             OctavePass pass{{}, offset.x, octaves.weights[k], row.fade, this->Quintic()};
             if (!this->tiling && columns > tableColumns) {
                 // Cells well below a pixel: most columns would be filled in vain.
-                OctaveLattice const lattice{this->permutation, this->folded, this->Values(),
-                                            y0,
-                                            y1,
-                                            row.fraction,
-                                            row.fromUpper};
+                OctaveLattice const lattice{this->permutation, this->folded, this->Values(), y0, y1,
+                                            row.fraction,      row.fromUpper};
                 addLatticeOctave(pass, lattice, xs, n, sum);
             } else {
                 pass.columns = FillColumns(first, columns, cells.x, y0, y1, row.fraction,

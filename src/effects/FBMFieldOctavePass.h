@@ -57,8 +57,8 @@ inline OctaveColumnPosition ColumnPosition(OctavePass const& pass, float x) {
 
 // The corners blended as NoiseField blends them.
 inline float BlendCorners(float c00, float c10, float c01, float c11, float sx, float sy) {
-    return c00 * ((1.0f - sx) * (1.0f - sy)) + c10 * (sx * (1.0f - sy)) +
-           c01 * ((1.0f - sx) * sy) + c11 * (sx * sy);
+    return c00 * ((1.0f - sx) * (1.0f - sy)) + c10 * (sx * (1.0f - sy)) + c01 * ((1.0f - sx) * sy) +
+           c11 * (sx * sy);
 }
 
 // The octave at lattice position x + offset, unweighted: NoiseField's
@@ -69,8 +69,8 @@ inline float OctaveAt(OctavePass const& pass, float x) {
     int const l = p.column - c.first, r = l + 1;
     float const f = p.fraction, fu = p.fromUpper;
     return BlendCorners(c.a0[l] + f * c.b0[l] + c.c0[l], c.a0[r] + fu * c.b0[r] + c.c0[r],
-                        c.a1[l] + f * c.b1[l] + c.c1[l], c.a1[r] + fu * c.b1[r] + c.c1[r],
-                        p.fade, pass.fadeY);
+                        c.a1[l] + f * c.b1[l] + c.c1[l], c.a1[r] + fu * c.b1[r] + c.c1[r], p.fade,
+                        pass.fadeY);
 }
 
 // The same from the lattice, the columns of the pass unused.
@@ -96,5 +96,5 @@ void AddOctaveAvx2(OctavePass const& pass, float const* xs, int count, float* su
 // The same from the lattice.
 void AddOctave(OctavePass const& pass, OctaveLattice const& lattice, float const* xs, int count,
                float* sum);
-void AddOctaveAvx2(OctavePass const& pass, OctaveLattice const& lattice, float const* xs,
-                   int count, float* sum);
+void AddOctaveAvx2(OctavePass const& pass, OctaveLattice const& lattice, float const* xs, int count,
+                   float* sum);

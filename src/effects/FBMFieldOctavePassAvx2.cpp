@@ -96,7 +96,8 @@ struct Fetch {
 // The corner value of the hashes h at the offsets dx and dy.
 __m256 LatticeCorner(float const* values, __m256i h, __m256 dx, __m256 dy) {
     __m256 const half = _mm256_mul_ps(_mm256_set1_ps(0.5f), _mm256_i32gather_ps(values, h, 4));
-    return Corner(half, _mm256_i32gather_ps(values + 1, h, 4), _mm256_mul_ps(dy, _mm256_i32gather_ps(values + 2, h, 4)), dx);
+    return Corner(half, _mm256_i32gather_ps(values + 1, h, 4),
+                  _mm256_mul_ps(dy, _mm256_i32gather_ps(values + 2, h, 4)), dx);
 }
 
 }  // namespace
@@ -123,8 +124,8 @@ void AddOctaveAvx2(OctavePass const& pass, float const* xs, int count, float* su
     AddOctave(pass, xs + i, count - i, sum + i);
 }
 
-void AddOctaveAvx2(OctavePass const& pass, OctaveLattice const& lattice, float const* xs,
-                   int count, float* sum) {
+void AddOctaveAvx2(OctavePass const& pass, OctaveLattice const& lattice, float const* xs, int count,
+                   float* sum) {
     __m256i const mask = _mm256_set1_epi32(OctaveLattice::kMask);
     __m256i const y0 = _mm256_set1_epi32(lattice.y0), y1 = _mm256_set1_epi32(lattice.y1);
     __m256 const fy = _mm256_set1_ps(lattice.fy), fuy = _mm256_set1_ps(lattice.fuy);

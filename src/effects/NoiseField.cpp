@@ -38,20 +38,18 @@ void NoiseField<T>::SampleRow(int x0, int y, int count, T* out) const {
     T const inverse = inverseCellSize.x;
     auto columnOf = [&](int i) { return FloorToInt(static_cast<T>(x0 + i) * inverse); };
     for (int start = 0; start < count;) {
-        Axis const column =
-            LatticeAxis(static_cast<T>(x0 + start) * inverse, cellsPerPeriod.x);
+        Axis const column = LatticeAxis(static_cast<T>(x0 + start) * inverse, cellsPerPeriod.x);
         int const lower = columnOf(start);
         // The run of pixels in this cell, from where its edge should fall.
         T const edge = static_cast<T>(lower + 1) * cellSize.x - static_cast<T>(x0);
-        int end = edge >= static_cast<T>(count)  ? count
+        int end = edge >= static_cast<T>(count)      ? count
                   : edge > static_cast<T>(start + 1) ? static_cast<int>(edge)
-                                                      : start + 1;
+                                                     : start + 1;
         while (end > start + 1 && columnOf(end - 1) != lower) --end;
         while (end < count && columnOf(end) == lower) ++end;
 
         Cell const cell = HashCell(column, row);
-        RunCorners const corners{PartsOf(cell.h00, row.fraction),
-                                 PartsOf(cell.h10, row.fraction),
+        RunCorners const corners{PartsOf(cell.h00, row.fraction), PartsOf(cell.h10, row.fraction),
                                  PartsOf(cell.h01, row.fromUpper),
                                  PartsOf(cell.h11, row.fromUpper)};
         SampleRun(corners, row.fade, x0 + start, lower, end - start, out + start);
@@ -64,8 +62,7 @@ namespace {
 // The row loop of SampleRun on locals, which the stores cannot alias, for one fade.
 template <class T, class Fade>
 void BlendRun(typename NoiseField<T>::RunCorners const c, T const sy, T const inverse,
-              T const amplitude, int const x, int const lower, int const count, T* out,
-              Fade fade) {
+              T const amplitude, int const x, int const lower, int const count, T* out, Fade fade) {
     T const left = static_cast<T>(lower), right = static_cast<T>(lower + 1);
     for (int i = 0; i < count; ++i) {
         T const v = static_cast<T>(x + i) * inverse;
