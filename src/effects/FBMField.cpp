@@ -20,7 +20,10 @@ template <class T>
 FBMField<T>::FBMField(Vector2<T> cellSize, T amplitude, int seed, T downscale, bool tiling,
                       Vector2<int> period, bool quintic, T persistence, int requestedOctaves)
     : NoiseField<T>(cellSize, amplitude, seed, downscale, tiling, period, quintic),
-      octaves(persistence, requestedOctaves) {}
+      octaves(persistence, requestedOctaves) {
+    static_assert(kCornerHashes == NewField::kTableSize);
+    FillCornerParts(this->Values(), cornerParts);
+}
 
 template <class T>
 void FBMField<T>::OctaveSumRow(int x0, int y, int count, T* out) const {
@@ -50,9 +53,9 @@ void FBMField<T>::OctaveSumRow(int x0, int y, int count, T* out) const {
             continue;
         }
         std::fill(sum, sum + n, T(0));
-        // The vector kernel reads the tables of up to three columns a pixel
-        // faster than it gathers from the lattice.
-        int const tableColumns = avx2 ? 3 * n : n;
+        // Filling a table pays while its columns are shared by pixels: for the
+        // vector kernel, cells of two pixels and more.
+        int const tableColumns = avx2 ? n / 2 : n;
         T rowY = static_cast<T>(y) * this->InverseCellSize().y;
         Vector2<int> cells = this->CellsPerPeriod();
         for (int k = 0; k < octaves.count; ++k) {
@@ -63,8 +66,8 @@ void FBMField<T>::OctaveSumRow(int x0, int y, int count, T* out) const {
             int const y0 = row.lower & mask, y1 = row.upper & mask;
             OctavePass pass{{}, offset.x, octaves.weights[k], row.fade, this->Quintic()};
             if (!this->tiling && columns > tableColumns) {
-                // Cells well below a pixel: most columns would be filled in vain.
-                OctaveLattice const lattice{this->permutation, this->folded, this->Values(), y0, y1,
+                // Small cells: straight from the lattice, pixel by pixel.
+                OctaveLattice const lattice{this->permutation, this->folded, cornerParts, y0, y1,
                                             row.fraction,      row.fromUpper};
                 addLatticeOctave(pass, lattice, xs, n, sum);
             } else {

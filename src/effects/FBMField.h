@@ -57,4 +57,5 @@ private:
                               std::vector<T>& table) const;
 
     OctaveWeights octaves;
+    alignas(16) CornerParts cornerParts[kCornerHashes];
 };

@@ -27,14 +27,20 @@ struct OctavePass {
     bool quintic;
 };
 
-// The lattice itself, for octaves whose cells are so small that the pixels
-// of a row hash each column at most once: y0 and y1 are the row's masked
+// The parts of the corner value of each hash h of a field's values v that
+// are the same everywhere, a whole vector each: 0.5 v[h], v[h + 1], v[h + 2].
+using CornerParts = float[4];
+constexpr int kCornerHashes = 256;
+void FillCornerParts(float const* values, CornerParts* parts);
+
+// The lattice itself, for octaves whose cells are too small for tables of
+// their columns to pay: y0 and y1 are the row's masked
 // lattice lines, fy and fuy its offsets from them. Not for tiling fields.
 struct OctaveLattice {
     static constexpr int kMask = 4095;  // The lattice size less one.
     int const* permutation;
     int const* folded;
-    float const* values;
+    CornerParts const* corners;  // kCornerHashes of them, 16-byte aligned
     int y0, y1;
     float fy, fuy;
 };
@@ -80,8 +86,8 @@ inline float OctaveAt(OctavePass const& pass, OctaveLattice const& lattice, floa
     int const a = lattice.permutation[p.column & mask];
     int const b = lattice.permutation[(p.column + 1) & mask];
     auto corner = [&](int y, int hash, float dx, float dy) {
-        float const* const v = lattice.values + lattice.folded[y ^ hash];
-        return 0.5f * v[0] + dx * v[1] + dy * v[2];
+        float const* const c = lattice.corners[lattice.folded[y ^ hash]];
+        return c[0] + dx * c[1] + dy * c[2];
     };
     return BlendCorners(corner(lattice.y0, a, p.fraction, lattice.fy),
                         corner(lattice.y0, b, p.fromUpper, lattice.fy),

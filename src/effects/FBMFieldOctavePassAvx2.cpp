@@ -93,11 +93,20 @@ struct Fetch {
     }
 };
 
-// The corner value of the hashes h at the offsets dx and dy.
-__m256 LatticeCorner(float const* values, __m256i h, __m256 dx, __m256 dy) {
-    __m256 const half = _mm256_mul_ps(_mm256_set1_ps(0.5f), _mm256_i32gather_ps(values, h, 4));
-    return Corner(half, _mm256_i32gather_ps(values + 1, h, 4),
-                  _mm256_mul_ps(dy, _mm256_i32gather_ps(values + 2, h, 4)), dx);
+// The corner values of eight hashes at the offsets dx and dy: their parts
+// loaded a vector each and turned into a vector per part.
+__m256 LatticeCorner(CornerParts const* corners, int const* h, __m256 dx, __m256 dy) {
+    auto pair = [&](int j) {
+        return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(corners[h[j]])),
+                                    _mm_load_ps(corners[h[j + 4]]), 1);
+    };
+    __m256 const r0 = pair(0), r1 = pair(1), r2 = pair(2), r3 = pair(3);
+    __m256 const t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpackhi_ps(r0, r1);
+    __m256 const t2 = _mm256_unpacklo_ps(r2, r3), t3 = _mm256_unpackhi_ps(r2, r3);
+    __m256 const half = _mm256_shuffle_ps(t0, t2, 0x44);
+    __m256 const next = _mm256_shuffle_ps(t0, t2, 0xEE);
+    __m256 const after = _mm256_shuffle_ps(t1, t3, 0x44);
+    return Corner(half, next, _mm256_mul_ps(dy, after), dx);
 }
 
 }  // namespace
@@ -126,24 +135,26 @@ void AddOctaveAvx2(OctavePass const& pass, float const* xs, int count, float* su
 
 void AddOctaveAvx2(OctavePass const& pass, OctaveLattice const& lattice, float const* xs, int count,
                    float* sum) {
-    __m256i const mask = _mm256_set1_epi32(OctaveLattice::kMask);
-    __m256i const y0 = _mm256_set1_epi32(lattice.y0), y1 = _mm256_set1_epi32(lattice.y1);
     __m256 const fy = _mm256_set1_ps(lattice.fy), fuy = _mm256_set1_ps(lattice.fuy);
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         Position const p(pass, xs + i);
-        __m256i const left = _mm256_and_si256(p.column, mask);
-        __m256i const right =
-            _mm256_and_si256(_mm256_add_epi32(p.column, _mm256_set1_epi32(1)), mask);
-        __m256i const a = _mm256_i32gather_epi32(lattice.permutation, left, 4);
-        __m256i const b = _mm256_i32gather_epi32(lattice.permutation, right, 4);
-        auto hash = [&](__m256i y, __m256i column) {
-            return _mm256_i32gather_epi32(lattice.folded, _mm256_xor_si256(y, column), 4);
-        };
-        __m256 const c00 = LatticeCorner(lattice.values, hash(y0, a), p.fraction, fy);
-        __m256 const c10 = LatticeCorner(lattice.values, hash(y0, b), p.fromUpper, fy);
-        __m256 const c01 = LatticeCorner(lattice.values, hash(y1, a), p.fraction, fuy);
-        __m256 const c11 = LatticeCorner(lattice.values, hash(y1, b), p.fromUpper, fuy);
+        alignas(32) int columns[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(columns), p.column);
+        // The hashes of the corners: 00, 10, 01, 11.
+        alignas(16) int h[4][8];
+        for (int j = 0; j < 8; ++j) {
+            int const a = lattice.permutation[columns[j] & OctaveLattice::kMask];
+            int const b = lattice.permutation[(columns[j] + 1) & OctaveLattice::kMask];
+            h[0][j] = lattice.folded[lattice.y0 ^ a];
+            h[1][j] = lattice.folded[lattice.y0 ^ b];
+            h[2][j] = lattice.folded[lattice.y1 ^ a];
+            h[3][j] = lattice.folded[lattice.y1 ^ b];
+        }
+        __m256 const c00 = LatticeCorner(lattice.corners, h[0], p.fraction, fy);
+        __m256 const c10 = LatticeCorner(lattice.corners, h[1], p.fromUpper, fy);
+        __m256 const c01 = LatticeCorner(lattice.corners, h[2], p.fraction, fuy);
+        __m256 const c11 = LatticeCorner(lattice.corners, h[3], p.fromUpper, fuy);
         AddBlend(pass, p, c00, c10, c01, c11, sum + i);
     }
     AddOctave(pass, lattice, xs + i, count - i, sum + i);

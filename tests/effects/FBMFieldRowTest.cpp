@@ -136,16 +136,14 @@ TEST(OctaveKernels, Avx2FromColumnsGivesTheSameBits) {
 TEST(OctaveKernels, Avx2FromTheLatticeGivesTheSameBits) {
     if (!ProcessorHasAvx2()) GTEST_SKIP() << "no AVX2 here";
     NoiseField<float> const field({1.0f, 1.0f}, 1.0f, 71, 1.0f, false, {0, 0}, true);
+    alignas(16) CornerParts corners[kCornerHashes];
+    FillCornerParts(field.Values(), corners);
     for (bool quintic : {true, false}) {
         for (float start : {-5000.5f, -3.0f, 0.0f, 4094.25f, 123456.7f}) {
             for (int count : {1, 9, 40}) {
-                OctaveLattice const lattice{field.Permutation(),
-                                            field.FoldedPermutation(),
-                                            field.Values(),
-                                            4095,
-                                            0,
-                                            0.3f,
-                                            -0.7f};
+                // Lattice lines across the lattice's wrap.
+                OctaveLattice const lattice{
+                    field.Permutation(), field.FoldedPermutation(), corners, 4095, 0, 0.3f, -0.7f};
                 OctavePass const pass{{}, 202.2f, 0.9f, 0.25f, quintic};
                 std::vector<float> const xs = KernelPositions(start, 3.7f, pass.offset, count);
                 std::vector<float> scalar(static_cast<std::size_t>(count), 0.5f);
