@@ -22,7 +22,7 @@ FBMField<T>::FBMField(Vector2<T> cellSize, T amplitude, int seed, T downscale, b
     : NoiseField<T>(cellSize, amplitude, seed, downscale, tiling, period, quintic),
       octaves(persistence, requestedOctaves) {
     static_assert(kCornerHashes == NewField::kTableSize);
-    FillCornerParts(this->Values(), cornerParts);
+    FillHashCornerParts(this->Values(), cornerParts);
 }
 
 template <class T>
@@ -53,9 +53,6 @@ void FBMField<T>::OctaveSumRow(int x0, int y, int count, T* out) const {
             continue;
         }
         std::fill(sum, sum + n, T(0));
-        // Filling a table pays while its columns are shared by pixels: for the
-        // vector kernel, cells of two pixels and more.
-        int const tableColumns = avx2 ? n / 2 : n;
         T rowY = static_cast<T>(y) * this->InverseCellSize().y;
         Vector2<int> cells = this->CellsPerPeriod();
         for (int k = 0; k < octaves.count; ++k) {
@@ -65,8 +62,8 @@ void FBMField<T>::OctaveSumRow(int x0, int y, int count, T* out) const {
             int const columns = FloorToInt(xs[n - 1] + offset.x) + 2 - first;
             int const y0 = row.lower & mask, y1 = row.upper & mask;
             OctavePass pass{{}, offset.x, octaves.weights[k], row.fade, this->Quintic()};
-            if (!this->tiling && columns > tableColumns) {
-                // Small cells: straight from the lattice, pixel by pixel.
+            if (!this->tiling && columns > n) {
+                // Cells below a pixel: filling tables of their columns does not pay.
                 OctaveLattice const lattice{this->permutation, this->folded, cornerParts, y0, y1,
                                             row.fraction,      row.fromUpper};
                 addLatticeOctave(pass, lattice, xs, n, sum);

@@ -57,5 +57,5 @@ private:
                               std::vector<T>& table) const;
 
     OctaveWeights octaves;
-    alignas(16) CornerParts cornerParts[kCornerHashes];
+    alignas(16) HashCornerParts cornerParts[kCornerHashes];
 };

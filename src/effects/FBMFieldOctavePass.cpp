@@ -1,6 +1,6 @@
 #include "effects/FBMFieldOctavePass.h"
 
-void FillCornerParts(float const* values, CornerParts* parts) {
+void FillHashCornerParts(float const* values, HashCornerParts* parts) {
     for (int h = 0; h < kCornerHashes; ++h) {
         parts[h][0] = 0.5f * values[h];
         parts[h][1] = values[h + 1];

@@ -29,18 +29,18 @@ struct OctavePass {
 
 // The parts of the corner value of each hash h of a field's values v that
 // are the same everywhere, a whole vector each: 0.5 v[h], v[h + 1], v[h + 2].
-using CornerParts = float[4];
+using HashCornerParts = float[4];
 constexpr int kCornerHashes = 256;
-void FillCornerParts(float const* values, CornerParts* parts);
+void FillHashCornerParts(float const* values, HashCornerParts* parts);
 
-// The lattice itself, for octaves whose cells are too small for tables of
-// their columns to pay: y0 and y1 are the row's masked
-// lattice lines, fy and fuy its offsets from them. Not for tiling fields.
+// The lattice itself, for octaves whose cells are below a pixel, where tables
+// of their columns do not pay: y0 and y1 are the row's masked lattice lines,
+// fy and fuy its offsets from them. Not for tiling fields.
 struct OctaveLattice {
     static constexpr int kMask = 4095;  // The lattice size less one.
     int const* permutation;
     int const* folded;
-    CornerParts const* corners;  // kCornerHashes of them, 16-byte aligned
+    HashCornerParts const* corners;  // kCornerHashes of them, 16-byte aligned
     int y0, y1;
     float fy, fuy;
 };

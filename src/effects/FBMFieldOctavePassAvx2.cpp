@@ -95,7 +95,8 @@ struct Fetch {
 
 // The corner values of eight hashes at the offsets dx and dy: their parts
 // loaded a vector each and turned into a vector per part.
-__m256 LatticeCorner(CornerParts const* corners, int const* h, __m256 dx, __m256 dy) {
+inline __attribute__((always_inline)) __m256 LatticeCorner(HashCornerParts const* corners,
+                                                           int const* h, __m256 dx, __m256 dy) {
     auto pair = [&](int j) {
         return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(corners[h[j]])),
                                     _mm_load_ps(corners[h[j + 4]]), 1);

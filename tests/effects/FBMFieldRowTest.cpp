@@ -136,8 +136,8 @@ TEST(OctaveKernels, Avx2FromColumnsGivesTheSameBits) {
 TEST(OctaveKernels, Avx2FromTheLatticeGivesTheSameBits) {
     if (!ProcessorHasAvx2()) GTEST_SKIP() << "no AVX2 here";
     NoiseField<float> const field({1.0f, 1.0f}, 1.0f, 71, 1.0f, false, {0, 0}, true);
-    alignas(16) CornerParts corners[kCornerHashes];
-    FillCornerParts(field.Values(), corners);
+    alignas(16) HashCornerParts corners[kCornerHashes];
+    FillHashCornerParts(field.Values(), corners);
     for (bool quintic : {true, false}) {
         for (float start : {-5000.5f, -3.0f, 0.0f, 4094.25f, 123456.7f}) {
             for (int count : {1, 9, 40}) {
