@@ -16,6 +16,7 @@ class Midpoint {
 public:
     explicit Midpoint(float t) : curve(BiasCurve::Through(0.5f, t)) {}
     float operator()(float x) const { return curve.linear ? x : Clamp01(curve(x)); }
+    BiasCurve const& Curve() const { return curve; }
 
 private:
     BiasCurve curve;

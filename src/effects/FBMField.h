@@ -1,5 +1,8 @@
 #pragma once
 
+#include <vector>
+
+#include "effects/FBMFieldOctavePass.h"
 #include "effects/NoiseField.h"
 #include "effects/OctaveWeights.h"
 
@@ -41,8 +44,18 @@ public:
         return ClampToAmplitude(sum, this->Amplitude());
     }
 
+    // out[i] = OctaveSum((x0 + i, y)) for i = 0..count-1, bit for bit: the
+    // octaves a row at a time, each lattice column's hashes looked up once.
+    void OctaveSumRow(int x0, int y, int count, T* out) const;
+
     OctaveWeights const& Octaves() const { return octaves; }
 
 private:
+    // The tables of the columns first.. of one octave on the lattice lines
+    // y0 and y1 at the offsets fy and fuy, in table.
+    OctaveColumns FillColumns(int first, int columns, int cells, int y0, int y1, T fy, T fuy,
+                              std::vector<T>& table) const;
+
     OctaveWeights octaves;
+    alignas(16) HashCornerParts cornerParts[kCornerHashes];
 };

@@ -73,6 +73,15 @@ public:
 
     T Amplitude() const { return amplitude; }
 
+    // A corner's value (a + dx b) + c with the parts that stay along a row,
+    // for each corner of a cell.
+    struct CornerParts {
+        T a, b, c;
+    };
+    struct RunCorners {
+        CornerParts c00, c10, c01, c11;
+    };
+
     // In rendered pixels.
     Vector2<T> const& CellSize() const { return cellSize; }
     Vector2<T> const& InverseCellSize() const { return inverseCellSize; }
@@ -80,7 +89,7 @@ public:
     bool Quintic() const { return quintic; }
     T const* Values() const { return values; }
 
-private:
+protected:
     // Where a coordinate falls on the lattice: its cell (wrapped when tiling),
     // the offsets from the cell's two edges and the fade.
     struct Axis {
@@ -97,6 +106,8 @@ private:
         }
         return axis;
     }
+
+private:
     struct Cell {
         int h00, h10, h01, h11;
     };
@@ -117,6 +128,11 @@ private:
     T Corner(int h, T dx, T dy) const {
         return T(0.5) * values[h] + dx * values[h + 1] + dy * values[h + 2];
     }
+    CornerParts PartsOf(int h, T dy) const {
+        return {T(0.5) * values[h], values[h + 1], dy * values[h + 2]};
+    }
+    // SampleRow's pixels x.. in the lattice column lower, where the row's fade is sy.
+    void SampleRun(RunCorners const& corners, T sy, int x, int lower, int count, T* out) const;
 
     T amplitude;
     Vector2<T> cellSize;

@@ -2,12 +2,16 @@
 
 #include <QString>
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "effects/EffectRender.h"
 #include "effects/FBMField.h"
 #include "effects/FilmRenderValues.h"
+#include "effects/GrayGrainTone.h"
 #include "effects/GrayOperations.h"
 #include "effects/ToneOperation.h"
 #include "imaging/ZkColor.h"
@@ -226,6 +230,45 @@ TEST(ApplyGrain, WithoutStrengthNothingChanges) {
     GrayGrainOperation(f.keys, OperationFrame::Of(record)).Apply(work, f.Run());
     EXPECT_EQ(imaging_test::Samples(work), std::vector<float>(64, 0.5f));
     EXPECT_TRUE(f.sink.reports.empty());
+}
+
+TEST(ApplyGrain, FourAtOnceGivesThePixelByPixelBits) {
+    // Grays at and around every band edge and beyond 0..1, noise of both
+    // signs, zeros of both signs and values that are not numbers.
+    float const nan = std::numeric_limits<float>::quiet_NaN();
+    float const inf = std::numeric_limits<float>::infinity();
+    std::vector<float> grays = {-0.6f, -0.5f, -0.25f, -0.0f, 0.0f,         1e-30f,
+                                0.25f, 0.5f,  0.75f,  1.0f,  1.0f + 1e-7f, 1.25f,
+                                1.5f,  1.6f,  nan,    inf,   -inf,         0.999f};
+    std::vector<float> const noises = {-1.0f, -0.5f, -0.0f,  0.0f,  0.3f,  1.0f,
+                                       nan,   -nan,  0.999f, 0.07f, -0.61f};
+    for (int i = 0; i <= 160; ++i) grays.push_back(-0.05f + 0.0101f * static_cast<float>(i));
+    std::vector<float> gray, noise;
+    for (float v : grays) {
+        for (float n : noises) {
+            gray.push_back(v);
+            noise.push_back(n);
+        }
+    }
+    int const count = static_cast<int>(gray.size()) - 1;  // odd, with a tail
+    for (float midpoint : {0.5f, 0.2f, 0.35f, 0.8f}) {
+        GrayGrainOperation::Tone const tone{0.3f, 0.5f, 0.2f, 0.4f,
+                                            BlackAndWhiteShapes::Midpoint(midpoint)};
+        for (int step : {1, 2}) {
+            std::vector<float> row(gray.size() * step, 9.0f);
+            for (std::size_t i = 0; i < gray.size(); ++i) row[i * step] = gray[i];
+            tone.ApplyRow(row.data(), step, noise.data(), count);
+            for (int i = 0; i < count; ++i) {
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(row[i * step]),
+                          std::bit_cast<std::uint32_t>(tone.Apply(gray[i], noise[i])))
+                    << "gray " << gray[i] << " noise " << noise[i] << " midpoint " << midpoint;
+                if (step == 2) {
+                    ASSERT_EQ(row[i * step + 1], 9.0f);
+                }
+            }
+            EXPECT_EQ(row[count * step], gray[count]);
+        }
+    }
 }
 
 struct InkCase {

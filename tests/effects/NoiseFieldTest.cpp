@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -296,14 +298,25 @@ namespace {
 // The row samplers reuse a cell's hashes along the row: every value must still
 // be the one Sample gives, across cells, the origin and the tiling period.
 TEST(NoiseField, SampleRowGivesSampleBitForBit) {
-    NoiseField<float> const plain({7.0f, 9.0f}, 2.0f, 13, 1.5f, false, {0, 0}, true);
-    NoiseField<float> const tiled({7.0f, 9.0f}, 2.0f, 13, 1.0f, true, {40, 30}, false);
-    for (NoiseField<float> const* field : {&plain, &tiled}) {
+    // Cells of whole pixels (their edges on pixels), of thirds (edges rounded
+    // either way), below a pixel, and so long that a row stays in one.
+    NoiseField<float> const fields[] = {{{7.0f, 9.0f}, 2.0f, 13, 1.5f, false, {0, 0}, true},
+                                        {{7.0f, 9.0f}, 2.0f, 13, 1.0f, true, {40, 30}, false},
+                                        {{4.0f, 4.0f}, 1.0f, 5, 1.0f, false, {0, 0}, true},
+                                        {{3.0f, 3.0f}, 1.0f, 5, 1.0f, false, {0, 0}, false},
+                                        {{0.7f, 0.7f}, 1.0f, 5, 1.0f, false, {0, 0}, true},
+                                        {{1000.0f, 900.0f}, 30.0f, 8, 1.0f, false, {0, 0}, true}};
+    for (NoiseField<float> const& field : fields) {
         for (int y : {-17, 0, 5, 44}) {
-            float row[120];
-            field->SampleRow(-50, y, 120, row);
-            for (int i = 0; i < 120; ++i) {
-                ASSERT_EQ(row[i], field->Sample(Vector2<int>(-50 + i, y))) << i << "," << y;
+            for (int count : {1, 3, 120}) {
+                float row[120];
+                field.SampleRow(-50, y, count, row);
+                for (int i = 0; i < count; ++i) {
+                    float const expected = field.Sample(Vector2<int>(-50 + i, y));
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(row[i]),
+                              std::bit_cast<std::uint32_t>(expected))
+                        << "cell " << field.CellSize().x << " at " << -50 + i << "," << y;
+                }
             }
         }
     }
