@@ -36,22 +36,19 @@ std::vector<float> RowPositions(IntRect const& bounds) {
     return xs;
 }
 
-// A strength of 0 leaves integer samples as they are; float ones it may still
-// change (-0 becomes +0, infinity not a number).
-template <class T>
-bool Leaves(float v) {
-    return std::is_integral_v<T> && v == 0.0f;
-}
-
+// A strength of 0 leaves integer samples as they are when lightening, but
+// darkening still clamps 16-bit ones above full white (a host may hand such
+// over); float ones it may change either way (-0 becomes +0, infinity not a
+// number).
 template <class T>
 void Lighten(T* pixel, int channels, float v) {
-    if (Leaves<T>(v)) return;
+    if (std::is_integral_v<T> && v == 0.0f) return;
     for (int c = 0; c < channels; ++c) LightenBy(pixel[c], v);
 }
 
 template <class T>
 void Darken(T* pixel, int channels, float v) {
-    if (Leaves<T>(v)) return;
+    if (std::is_same_v<T, unsigned char> && v == 0.0f) return;
     for (int c = 0; c < channels; ++c) DarkenBy(pixel[c], v);
 }
 

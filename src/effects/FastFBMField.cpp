@@ -84,10 +84,17 @@ void FastFBMField<T>::SampleChunk(T const* xs, T const* ys, T const* floors, int
     }
     bool const mayDrop = floors != nullptr && amplitude > 0;
     if (mayDrop) {
-        // A floor below -A could be above a clamped sample that a sum below it gives.
         T const infinity = std::numeric_limits<T>::infinity();
+        // The octaves' bound holds where every octave's cell is an int: the
+        // finest scales positions by 16 and adds a few hundred.
+        static_assert(OctaveWeights::kMaxOctaves <= 5);
+        constexpr T kInLattice = T(1 << 26);
         for (int i = 0; i < count; ++i) {
-            T const floor = floors[i] >= -amplitude ? floors[i] : -infinity;
+            // A floor below -A could be above a clamped sample that a sum
+            // below it gives.
+            bool const holds = floors[i] >= -amplitude && std::abs(chunk.px[i]) < kInLattice &&
+                               std::abs(chunk.py[i]) < kInLattice;
+            T const floor = holds ? floors[i] : -infinity;
             // The results of positions that leave early; the others' come at the end.
             out[i] = floor;
             // Above A a floor holds for every sample: such positions leave first.

@@ -106,6 +106,15 @@ TYPED_TEST(MarksAtDepth, DustLightensAndDarkensAndScratchesOnlyLighten) {
     EXPECT_EQ(Count(scratches, -1), 0);
 }
 
+// Darkening clamps to full white, by a strength of 0 too: 16-bit samples
+// above it (a host may hand such over) end there where no speck shows.
+TEST(DustAndScratches, DustClampsSixteenBitSamplesAboveFullWhiteEverywhere) {
+    Image<unsigned short> image = ConstantImage<unsigned short>(Rgb(), kTile, 40000);
+    RecordingSink sink;
+    DustAndScratches(Marks<unsigned short>(60, 0).get(), Into(sink), image);
+    for (unsigned short const s : Samples(image)) ASSERT_LE(s, 32768);
+}
+
 // Only RndS seeds the marks: another photo shows them in the same places.
 TEST(DustAndScratches, TheSeedAloneDecidesThePattern) {
     IntRect const tile = kTile;

@@ -142,3 +142,25 @@ TEST(FastFBMField, SampleManyAboveGivesEverySampleThatRisesAboveItsFloor) {
 }
 
 }  // namespace
+
+// Beyond the lattice's int range an octave is no longer bounded (its fraction
+// is not one): positions there, or not finite, must never leave early.
+TEST(FastFBMField, SampleManyAboveGivesSampleFarOutsideTheLattice) {
+    FastFBMField<float> const field({1.0f, 1.0f}, 0.5f, 4, 0.9f, 1.0f, 5);
+    float const infinity = std::numeric_limits<float>::infinity();
+    Positions p;
+    for (int i = 0; i < 300; ++i) {
+        float const far = (i % 2 == 0 ? 1.0f : -1.0f) * (3.0e9f + 4096.0f * static_cast<float>(i));
+        p.xs.push_back(i % 7 == 3 ? (i % 2 == 0 ? infinity : -infinity) : far);
+        p.ys.push_back(i % 5 == 2 ? 1.0f : -far);
+    }
+    std::vector<float> const floors(p.xs.size(), 0.1f);
+    std::vector<float> out(p.xs.size());
+    field.SampleManyAbove(p.xs.data(), p.ys.data(), floors.data(), 300, out.data());
+    for (std::size_t i = 0; i < p.xs.size(); ++i) {
+        float const sample = field.Sample({p.xs[i], p.ys[i]});
+        if (Bits(out[i]) == Bits(sample)) continue;
+        ASSERT_EQ(Bits(out[i]), Bits(floors[i])) << i << " at " << p.xs[i] << ", " << p.ys[i];
+        ASSERT_LE(sample, floors[i]) << i << " at " << p.xs[i] << ", " << p.ys[i];
+    }
+}
