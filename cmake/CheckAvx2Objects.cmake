@@ -1,0 +1,28 @@
+# cmake -DBUILD_DIR=<build folder> -P CheckAvx2Objects.cmake
+#
+# Fails when an object built for AVX2 defines a weak symbol whose name does
+# not say AVX2: an inline function or template that other objects define too.
+# The linker keeps one of the copies, and if it kept this one, code meant for
+# every processor would run AVX2 instructions.
+file(GLOB_RECURSE objects "${BUILD_DIR}/src/*Avx2.cpp.o")
+if(NOT objects)
+    message(FATAL_ERROR "No object built for AVX2 under ${BUILD_DIR}/src")
+endif()
+set(shared "")
+foreach(object IN LISTS objects)
+    execute_process(COMMAND nm -C --defined-only "${object}"
+                    OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "nm could not read ${object}")
+    endif()
+    string(REPLACE ";" "," symbols "${symbols}")
+    string(REPLACE "\n" ";" symbols "${symbols}")
+    foreach(line IN LISTS symbols)
+        if(line MATCHES "^[0-9a-f]* [WVu] " AND NOT line MATCHES "Avx2")
+            string(APPEND shared "\n  ${object}: ${line}")
+        endif()
+    endforeach()
+endforeach()
+if(shared)
+    message(FATAL_ERROR "Objects built for AVX2 define code other objects share:${shared}")
+endif()
