@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "effects/FilmRenderValues.h"
@@ -176,7 +177,13 @@ void BlurChannel(Channel const& channel, Image<float>& scratch, double sigma, Ab
                         if (sample == alpha || q[alpha] == 0.0f) s[i] = source(q[sample]);
                     }
                 }
-                mix(b.left, y, width, p + sample, image.pixelStep, s, work.data());
+                // A plane's samples lie side by side: the loop is built for that too.
+                if (image.pixelStep == 1) {
+                    mix(b.left, y, width, p + sample, std::integral_constant<int, 1>(), s,
+                        work.data());
+                } else {
+                    mix(b.left, y, width, p + sample, image.pixelStep, s, work.data());
+                }
             }
         },
         kFineRowBandsPerThread);
@@ -199,7 +206,7 @@ void FocusChannel(BlurAndSharpenOperation::Focus const& focus, AbortTester const
                 float const u = (v - threshold) / (1.0f - threshold);
                 return u * u * (3.0f - 2.0f * u);
             },
-            [k](int, int, int count, float* v, std::ptrdiff_t step, float const* glow, float*) {
+            [k](int, int, int count, float* v, auto step, float const* glow, float*) {
                 for (int i = 0; i < count; ++i) {
                     float const amount = Clamped01(k * glow[i]);
                     float& value = v[i * step];
@@ -212,7 +219,7 @@ void FocusChannel(BlurAndSharpenOperation::Focus const& focus, AbortTester const
         float const opacity = focus.blurOpacity;
         BlurChannel(
             channel, scratch, focus.blurSigma, tester, range, threads, [](float v) { return v; },
-            [&falloff, opacity](int left, int y, int count, float* v, std::ptrdiff_t step,
+            [&falloff, opacity](int left, int y, int count, float* v, auto step,
                                 float const* blurred, float* weight) {
                 falloff.Row(left, y, count, weight);
                 for (int i = 0; i < count; ++i) {
