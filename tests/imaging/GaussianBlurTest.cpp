@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Sigmas, BlurMatchesReference,
                                     std::to_string(info.index);
                          });
 
-std::vector<std::uint32_t> Bits(std::vector<float> const& values) {
+std::vector<std::uint32_t> LineSampleBits(std::vector<float> const& values) {
     std::vector<std::uint32_t> bits(values.size());
     std::memcpy(bits.data(), values.data(), values.size() * sizeof(float));
     return bits;
@@ -178,7 +178,7 @@ void ExpectLinesAsFilteredAlone(int lanes, int lanesDone, int length, int margin
         LineGroup const lines{image.data() + 1, 3, rowStep, lanes, length};
         filter.Forward(lines);
         filter.Backward(lines, lanesDone);
-        EXPECT_EQ(Bits(image), Bits(expected))
+        EXPECT_EQ(LineSampleBits(image), LineSampleBits(expected))
             << Lanes << " lanes, " << lanes << " lines, " << lanesDone << " written, length "
             << length << ", margin " << margin << (extendEdges ? ", extended" : ", zero edges")
             << (avx2 ? ", AVX2" : ", SSE2");
