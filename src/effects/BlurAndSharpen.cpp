@@ -1,8 +1,12 @@
 #include "effects/BlurAndSharpen.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
+#include <vector>
 
 #include "effects/FilmRenderValues.h"
 #include "framework/ParameterKey.h"
@@ -49,6 +53,14 @@ float Clamped01(float v) {
     return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
 }
 
+// The same four at a time: NaN passes through as it does above.
+__m128 Clamped01(__m128 v) {
+    __m128 const one = _mm_set1_ps(1.0f);
+    __m128 const above = _mm_cmpgt_ps(v, one);
+    __m128 const clampedHigh = _mm_or_ps(_mm_and_ps(above, one), _mm_andnot_ps(above, v));
+    return _mm_andnot_ps(_mm_cmplt_ps(v, _mm_setzero_ps()), clampedHigh);
+}
+
 // Colours times alpha, and back (pixels with alpha 0 keep their colours).
 void Premultiply(Image<float>& image, bool divide, int threads) {
     PixelOrganization& layout = image.organization;
@@ -86,15 +98,34 @@ public:
         radius = static_cast<float>(sum / 4);
     }
 
-    float Weight(int x, int y) const {
-        if (lens == 0) return 1.0f;
-        float dx = 0.0f, dy = 0.0f;
-        if (!centred) {
-            dx = (static_cast<float>(x) - cx) / radius;
-            dy = (static_cast<float>(y) - cy) / radius;
+    // The weights of count pixels from (left, y) on along a row, four at a
+    // time (weight has room for count rounded up to a multiple of four).
+    // The sqrt and divisions of the scalar formula, in the same order.
+    void Row(int left, int y, int count, float* weight) const {
+        if (lens == 0) {
+            std::fill_n(weight, count, 1.0f);
+            return;
         }
-        float const d = Clamped01(1.4142135f * std::sqrt(dx * dx + dy * dy) + offset);
-        return linear ? d : Clamped01(gamma / (1.0f - d - beta) + beta);
+        float const dy = centred ? 0.0f : (static_cast<float>(y) - cy) / radius;
+        __m128 const dy2 = _mm_set1_ps(dy * dy);
+        __m128 const zero = _mm_setzero_ps();
+        __m128i const steps = _mm_setr_epi32(0, 1, 2, 3);
+        for (int i = 0; i < count; i += 4) {
+            __m128 dx = zero;
+            if (!centred) {
+                __m128 const x = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(left + i), steps));
+                dx = _mm_div_ps(_mm_sub_ps(x, _mm_set1_ps(cx)), _mm_set1_ps(radius));
+            }
+            __m128 const r = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), dy2));
+            __m128 w =
+                Clamped01(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(1.4142135f), r), _mm_set1_ps(offset)));
+            if (!linear) {
+                __m128 const below =
+                    _mm_sub_ps(_mm_sub_ps(_mm_set1_ps(1.0f), w), _mm_set1_ps(beta));
+                w = Clamped01(_mm_add_ps(_mm_div_ps(_mm_set1_ps(gamma), below), _mm_set1_ps(beta)));
+            }
+            _mm_storeu_ps(weight + i, w);
+        }
     }
 
 private:
@@ -112,8 +143,11 @@ struct Channel {
 };
 
 // scratch (one channel over the image's bounds) takes source(v) of the
-// channel's samples and is blurred by sigma; then mix(x, y, v, blurred) moves
-// every sample towards its blurred value, as a blur of the whole image would.
+// channel's samples and is blurred by sigma; then every sample moves towards
+// its blurred value, as a blur of the whole image would:
+// mix(left, y, count, v, step, blurred, work) does it for the count samples
+// of a row from v on, step apart, with count floats of work space rounded
+// up to a multiple of four.
 template <class Source, class Mix>
 void BlurChannel(Channel const& channel, Image<float>& scratch, double sigma, AbortTester& tester,
                  ProgressRange& range, int threads, Source const& source, Mix const& mix) {
@@ -128,14 +162,31 @@ void BlurChannel(Channel const& channel, Image<float>& scratch, double sigma, Ab
     });
     GaussianBlur(scratch, sigma, tester, true, &range, 0.0, 1.0, threads);
     bool const keepsTransparent = alpha >= 0 && sigma < kRecursiveBlurFrom;
-    EachRow(b, threads, [&](int y) {
-        float* p = image.At(b.left, y);
-        float const* s = scratch.At(b.left, y);
-        for (int x = b.left; x < b.right; ++x, p += image.pixelStep, ++s) {
-            bool const kept = keepsTransparent && (sample == alpha || p[alpha] == 0.0f);
-            mix(x, y, p[sample], kept ? source(p[sample]) : *s);
-        }
-    });
+    int const width = b.Width();
+    ForEachRowBand(
+        b, threads,
+        [&](IntRect const& band) {
+            // Rounded up for work done four samples at a time.
+            std::vector<float> work(static_cast<std::size_t>(width + 3) / 4 * 4);
+            for (int y = band.top; y < band.bottom; ++y) {
+                float* p = image.At(b.left, y);
+                float* s = scratch.At(b.left, y);
+                if (keepsTransparent) {
+                    for (int i = 0; i < width; ++i) {
+                        float const* q = p + i * image.pixelStep;
+                        if (sample == alpha || q[alpha] == 0.0f) s[i] = source(q[sample]);
+                    }
+                }
+                // A plane's samples lie side by side: the loop is built for that too.
+                if (image.pixelStep == 1) {
+                    mix(b.left, y, width, p + sample, std::integral_constant<int, 1>(), s,
+                        work.data());
+                } else {
+                    mix(b.left, y, width, p + sample, image.pixelStep, s, work.data());
+                }
+            }
+        },
+        kFineRowBandsPerThread);
 }
 
 // Halation (when the channel `glows`), then the film blur, on one channel;
@@ -155,9 +206,12 @@ void FocusChannel(BlurAndSharpenOperation::Focus const& focus, AbortTester const
                 float const u = (v - threshold) / (1.0f - threshold);
                 return u * u * (3.0f - 2.0f * u);
             },
-            [k](int, int, float& v, float glow) {
-                float const amount = Clamped01(k * glow);
-                v = v + amount * (1.0f - v);
+            [k](int, int, int count, float* v, auto step, float const* glow, float*) {
+                for (int i = 0; i < count; ++i) {
+                    float const amount = Clamped01(k * glow[i]);
+                    float& value = v[i * step];
+                    value = value + amount * (1.0f - value);
+                }
             });
     }
     if (focus.blurs) {
@@ -165,9 +219,14 @@ void FocusChannel(BlurAndSharpenOperation::Focus const& focus, AbortTester const
         float const opacity = focus.blurOpacity;
         BlurChannel(
             channel, scratch, focus.blurSigma, tester, range, threads, [](float v) { return v; },
-            [&falloff, opacity](int x, int y, float& v, float blurred) {
-                double const m = opacity * falloff.Weight(x, y);
-                v = static_cast<float>(v + (blurred - v) * m);
+            [&falloff, opacity](int left, int y, int count, float* v, auto step,
+                                float const* blurred, float* weight) {
+                falloff.Row(left, y, count, weight);
+                for (int i = 0; i < count; ++i) {
+                    double const m = opacity * weight[i];
+                    float& value = v[i * step];
+                    value = static_cast<float>(value + (blurred[i] - value) * m);
+                }
             });
     }
 }

@@ -39,6 +39,19 @@ void BlendRow(unsigned char const* s, std::ptrdiff_t sStep, float* w, std::ptrdi
               int count, PixelOrganization const& from, PixelOrganization const& to,
               float opacity) {
     int const colours = to.colorChannels;
+    if constexpr (Match == ColourMatch::kSame) {
+        // Colours packed alike on both sides with no alpha: the row is one
+        // run of samples, which the loop takes several at a time.
+        if (!from.hasAlpha && !to.hasAlpha && sStep == colours && wStep == colours) {
+            float const strength = 1.0f * opacity;
+            int const samples = count * colours;
+            for (int k = 0; k < samples; ++k) {
+                float const c = s[k] / 255.0f;
+                w[k] = w[k] + (BlendLayerValue(Mode, c, w[k]) - w[k]) * strength;
+            }
+            return;
+        }
+    }
     for (int x = 0; x < count; ++x, s += sStep, w += wStep) {
         float const a = from.hasAlpha ? s[from.AlphaIndex()] / 255.0f : 1.0f;
         float const strength = a * opacity;

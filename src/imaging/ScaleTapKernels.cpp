@@ -1,3 +1,5 @@
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -69,7 +71,8 @@ TapWeights<Taps> WeighTaps(float position, std::vector<float> const& table) {
 }
 
 // Column taps of every destination column, computed once per call: the sample
-// offset of each (mirrored) tap within a source row, and its weight.
+// offset of each (mirrored) tap within a source row of pixelStep samples a
+// pixel, and its weight.
 template <int Taps>
 struct ColumnTaps {
     std::vector<std::ptrdiff_t> offset;
@@ -78,7 +81,7 @@ struct ColumnTaps {
 
 template <int Taps, class T>
 ColumnTaps<Taps> ComputeColumnTaps(Image<T> const& dst, Image<T> const& src, double ratio,
-                                   std::vector<float> const& table) {
+                                   std::vector<float> const& table, int pixelStep) {
     IntRect const& d = dst.Bounds();
     IntRect const& s = src.Bounds();
     std::size_t const count = static_cast<std::size_t>(d.Width()) * Taps;
@@ -89,7 +92,7 @@ ColumnTaps<Taps> ComputeColumnTaps(Image<T> const& dst, Image<T> const& src, dou
         std::size_t const base = static_cast<std::size_t>(x - d.left) * Taps;
         for (int k = 0; k < Taps; ++k) {
             int const column = ReflectIntoSource(taps.firstTap + k - s.left, s.Width());
-            columns.offset[base + k] = static_cast<std::ptrdiff_t>(column) * src.pixelStep;
+            columns.offset[base + k] = static_cast<std::ptrdiff_t>(column) * pixelStep;
             columns.weight[base + k] = taps.weight[k];
         }
     }
@@ -115,22 +118,52 @@ void FilterRow(T const* row, int channels, ColumnTaps<Taps> const& columns, floa
     }
 }
 
+// The horizontal pass for pixels of three or four samples: the source row
+// as floats four a pixel in `wide`, then the samples of each destination
+// pixel filtered together in one vector, each with the scalar sum's order of
+// operations. `out` has room for one float past its pixels, which a
+// three-sample pixel's vector overwrites.
 template <int Taps, class T>
-void FilterSourceRow(T const* row, int channels, ColumnTaps<Taps> const& columns, float* out) {
+void FilterRowFourWide(T const* row, int channels, int width, ColumnTaps<Taps> const& columns,
+                       float* wide, float* out) {
+    for (int x = 0; x < width; ++x) {
+        for (int c = 0; c < 4; ++c) {
+            wide[x * 4 + c] = c < channels ? static_cast<float>(row[x * channels + c]) : 0.0f;
+        }
+    }
+    std::size_t const count = columns.weight.size() / Taps;
+    for (std::size_t j = 0; j < count; ++j) {
+        float const* w = &columns.weight[j * Taps];
+        std::ptrdiff_t const* o = &columns.offset[j * Taps];
+        __m128 sum = _mm_mul_ps(_mm_set1_ps(w[0]), _mm_loadu_ps(wide + o[0]));
+        for (int k = 1; k < Taps; ++k) {
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(w[k]), _mm_loadu_ps(wide + o[k])));
+        }
+        _mm_storeu_ps(out + j * channels, sum);
+    }
+}
+
+// The horizontal pass of one source row; columns were weighed for pixels of
+// ColumnStride(channels) samples.
+template <int Taps, class T>
+void FilterSourceRow(T const* row, int channels, int width, ColumnTaps<Taps> const& columns,
+                     float* wide, float* out) {
     switch (channels) {
         case 1:
             FilterRow<Taps, 1>(row, channels, columns, out);
             break;
         case 3:
-            FilterRow<Taps, 3>(row, channels, columns, out);
-            break;
         case 4:
-            FilterRow<Taps, 4>(row, channels, columns, out);
+            FilterRowFourWide<Taps>(row, channels, width, columns, wide, out);
             break;
         default:
             FilterRow<Taps, 0>(row, channels, columns, out);
             break;
     }
+}
+
+int ColumnStride(int channels) {
+    return channels == 3 || channels == 4 ? 4 : channels;
 }
 
 // Vertical pass: the weighted sum of the window's filtered rows, converted to
@@ -158,13 +191,16 @@ void ScaleImageTaps(Image<T>& dst, Image<T> const& src, IntRect const& srcRect,
     int const channels = src.pixelStep;
     std::size_t const rowLength = static_cast<std::size_t>(d.Width()) * channels;
 
-    auto const columns = ComputeColumnTaps<Taps>(dst, src, ratio->x, table);
+    auto const columns = ComputeColumnTaps<Taps>(dst, src, ratio->x, table, ColumnStride(channels));
+    std::vector<float> wide(static_cast<std::size_t>(s.Width()) * 4);
 
     // The ring of horizontally filtered source rows: window[k] holds source row
-    // windowTop + k, so each source row is filtered once while the window moves down.
-    std::vector<float> ring(rowLength * Taps);
+    // windowTop + k, so each source row is filtered once while the window moves
+    // down. Each row has a float to spare past its samples.
+    std::size_t const ringStep = rowLength + 1;
+    std::vector<float> ring(ringStep * Taps);
     std::array<float*, Taps> window;
-    for (int k = 0; k < Taps; ++k) window[k] = ring.data() + k * rowLength;
+    for (int k = 0; k < Taps; ++k) window[k] = ring.data() + k * ringStep;
     bool filled = false;
     int windowTop = 0;
 
@@ -179,7 +215,7 @@ void ScaleImageTaps(Image<T>& dst, Image<T> const& src, IntRect const& srcRect,
             for (int k = Taps - fresh; k < Taps; ++k) {
                 int const row = ReflectIntoSource(rows.firstTap + k - s.top, s.Height());
                 FilterSourceRow<Taps>(src.Data() + static_cast<std::ptrdiff_t>(row) * src.rowStep,
-                                      channels, columns, window[k]);
+                                      channels, s.Width(), columns, wide.data(), window[k]);
             }
             windowTop = rows.firstTap;
             filled = true;

@@ -52,12 +52,43 @@ TEST_P(LayerBlend, BlendsEveryColourChannelAndLeavesAlpha) {
         c.alpha < 0 ? MakePicture(Rgb(), {0, 0, 5, 2}, [&](int, int, int) { return c.colour; })
                     : MakePicture(Rgba(), {0, 0, 5, 2},
                                   [&](int, int, int ch) { return ch == 3 ? c.alpha : c.colour; });
-    Image<float> image = ConstantImage<float>(Rgba(), area, c.working);
-    MakeLayer(picture, c.mode, c.opacity)->Composite(area, image);
-    for (int y = 0; y < 3; ++y) {
-        for (int x = 0; x < 4; ++x) {
-            for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(image.At(x, y)[ch], c.expected, 1e-6f);
-            EXPECT_EQ(image.At(x, y)[3], c.working);
+    for (PixelOrganization const& layout : {Rgba(), Rgb()}) {
+        Image<float> image = ConstantImage<float>(layout, area, c.working);
+        MakeLayer(picture, c.mode, c.opacity)->Composite(area, image);
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(image.At(x, y)[ch], c.expected, 1e-6f);
+                if (layout.hasAlpha) EXPECT_EQ(image.At(x, y)[3], c.working);
+            }
+        }
+    }
+}
+
+// Rows of pixels packed alike on both sides (no alpha) are blended as one run
+// of samples: the same bits as pixel by pixel, which an image with alpha takes.
+TEST(LayerComposite, PackedRowsBlendAsPixelByPixel) {
+    IntRect const area(0, 0, 23, 5);
+    Picture picture = MakePicture(
+        Rgb(), {0, 0, 7, 3}, [](int x, int y, int c) { return (x * 97 + y * 31 + c * 57) % 256; });
+    for (int mode : {SingleLayer::kNormal, SingleLayer::kMultiply, SingleLayer::kScreen,
+                     SingleLayer::kOverlay}) {
+        Image<float> packed(Rgb(), area);
+        Image<float> pixels(Rgba(), area);
+        auto const working = [](int x, int y, int c) {
+            return ((x * 13 + y * 7 + c * 5) % 17) / 16.0f;
+        };
+        Fill(packed, working);
+        Fill(pixels, working);
+        auto const layer = MakeLayer(picture, mode, 0.7f);
+        layer->Composite(area, packed);
+        layer->Composite(area, pixels);
+        for (int y = 0; y < 5; ++y) {
+            for (int x = 0; x < 23; ++x) {
+                for (int c = 0; c < 3; ++c) {
+                    ASSERT_EQ(packed.At(x, y)[c], pixels.At(x, y)[c])
+                        << mode << " at " << x << ", " << y;
+                }
+            }
         }
     }
 }

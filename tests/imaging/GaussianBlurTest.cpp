@@ -1,52 +1,70 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "imaging/GaussianBlur.h"
 #include "imaging/ImageTestSupport.h"
 #include "imaging/NumericHelpers.h"
+#include "imaging/RecursiveLines.h"
 
 namespace {
 
 using namespace imaging_test;
 
-// Line-at-a-time recursive Gaussian written straight from the textbook
-// recurrences: the blur, which filters lines side by side, must match it bit
-// for bit.
-void ReferenceRecursiveBlur(Image<float>& image, double sigma, bool extendEdges) {
+RecursiveCoefficients TextbookCoefficients(double sigma) {
     double const q = sigma >= 2.5 ? 0.98711 * sigma - 0.9633
                                   : 3.97156 - 4.14554 * std::sqrt(1.0 - 0.26891 * sigma);
-    double const b0 = 1.57825 + 2.44413 * q + 1.4281 * q * q + 0.422205 * q * q * q;
-    double const b1 = 2.44413 * q + 2.85619 * q * q + 1.26661 * q * q * q;
-    double const b2 = -(1.4281 * q * q + 1.26661 * q * q * q);
-    double const b3 = 0.422205 * q * q * q;
-    double const gain = 1.0 - (b1 + b2 + b3) / b0;
+    RecursiveCoefficients c;
+    c.b0 = 1.57825 + 2.44413 * q + 1.4281 * q * q + 0.422205 * q * q * q;
+    c.b1 = 2.44413 * q + 2.85619 * q * q + 1.26661 * q * q * q;
+    c.b2 = -(1.4281 * q * q + 1.26661 * q * q * q);
+    c.b3 = 0.422205 * q * q * q;
+    c.gain = 1.0 - (c.b1 + c.b2 + c.b3) / c.b0;
+    return c;
+}
+
+// One line filtered straight from the textbook recurrences, with p samples of
+// margin on either side.
+void ReferenceLine(float* x, int length, std::ptrdiff_t step, RecursiveCoefficients const& c, int p,
+                   bool extendEdges) {
+    std::vector<double> f(length + 2 * p), r(length + 2 * p);
+    for (int i = 0; i < length + 2 * p; ++i) {
+        int const at = std::clamp(i - p, 0, length - 1);
+        bool const inside = i >= p && i < p + length;
+        f[i] = inside || extendEdges ? x[at * step] : 0.0;
+    }
+    for (int i = p; i < length + 2 * p; ++i) {
+        f[i] = c.gain * f[i] + (c.b1 * f[i - 1] + c.b2 * f[i - 2] + c.b3 * f[i - 3]) / c.b0;
+    }
+    int const n = length + 2 * p;
+    r[n - 1] = f[n - 1], r[n - 2] = f[n - 2], r[n - 3] = f[n - 3];
+    for (int j = n - 4; j >= p; --j) {
+        r[j] = c.gain * f[j] + (c.b1 * r[j + 1] + c.b2 * r[j + 2] + c.b3 * r[j + 3]) / c.b0;
+    }
+    for (int i = 0; i < length; ++i) x[i * step] = static_cast<float>(r[p + i]);
+}
+
+// Line-at-a-time recursive Gaussian: the blur, which filters lines side by
+// side, must match it bit for bit.
+void ReferenceRecursiveBlur(Image<float>& image, double sigma, bool extendEdges) {
+    RecursiveCoefficients const coefficients = TextbookCoefficients(sigma);
     int const k = static_cast<int>(std::floor((extendEdges ? 6.0 : 3.0) * sigma + 0.5));
     int const p = extendEdges ? (k > 9 ? k : 10) : (k > 2 ? k : 3);
-    auto filter = [&](float* x, int length, std::ptrdiff_t step) {
-        std::vector<double> f(length + 2 * p), r(length + 2 * p);
-        for (int i = 0; i < length + 2 * p; ++i) {
-            int const at = std::clamp(i - p, 0, length - 1);
-            bool const inside = i >= p && i < p + length;
-            f[i] = inside || extendEdges ? x[at * step] : 0.0;
-        }
-        for (int i = p; i < length + 2 * p; ++i) {
-            f[i] = gain * f[i] + (b1 * f[i - 1] + b2 * f[i - 2] + b3 * f[i - 3]) / b0;
-        }
-        int const n = length + 2 * p;
-        r[n - 1] = f[n - 1], r[n - 2] = f[n - 2], r[n - 3] = f[n - 3];
-        for (int j = n - 4; j >= p; --j) {
-            r[j] = gain * f[j] + (b1 * r[j + 1] + b2 * r[j + 2] + b3 * r[j + 3]) / b0;
-        }
-        for (int i = 0; i < length; ++i) x[i * step] = static_cast<float>(r[p + i]);
-    };
     IntRect const& b = image.Bounds();
     for (int c = 0; c < image.pixelStep; ++c) {
-        for (int y = b.top; y < b.bottom; ++y)
-            filter(image.At(b.left, y) + c, b.Width(), image.pixelStep);
-        for (int x = b.left; x < b.right; ++x)
-            filter(image.At(x, b.top) + c, b.Height(), image.rowStep);
+        for (int y = b.top; y < b.bottom; ++y) {
+            ReferenceLine(image.At(b.left, y) + c, b.Width(), image.pixelStep, coefficients, p,
+                          extendEdges);
+        }
+        for (int x = b.left; x < b.right; ++x) {
+            ReferenceLine(image.At(x, b.top) + c, b.Height(), image.rowStep, coefficients, p,
+                          extendEdges);
+        }
     }
 }
 
@@ -97,16 +115,19 @@ class BlurMatchesReference : public testing::TestWithParam<BlurCase> {};
 
 TEST_P(BlurMatchesReference, BitForBit) {
     BlurCase const& c = GetParam();
-    auto image = PatternImage<float>(c.layout, c.bounds);
     auto expected = PatternImage<float>(c.layout, c.bounds);
     if (c.sigma < 0.5) {
         ReferenceDirectBlur(expected, c.sigma, c.extendEdges);
     } else {
         ReferenceRecursiveBlur(expected, c.sigma, c.extendEdges);
     }
-    CountingTester tester;
-    EXPECT_EQ(GaussianBlur(image, c.sigma, tester, c.extendEdges, nullptr, 0, 1), kZkSuccess);
-    EXPECT_EQ(Samples(image), Samples(expected));
+    for (int threads : {1, 3}) {
+        auto image = PatternImage<float>(c.layout, c.bounds);
+        CountingTester tester;
+        EXPECT_EQ(GaussianBlur(image, c.sigma, tester, c.extendEdges, nullptr, 0, 1, threads),
+                  kZkSuccess);
+        EXPECT_EQ(Samples(image), Samples(expected)) << threads << " threads";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sigmas, BlurMatchesReference,
@@ -122,6 +143,60 @@ INSTANTIATE_TEST_SUITE_P(Sigmas, BlurMatchesReference,
                                     (info.param.extendEdges ? "Extended" : "ZeroEdges") +
                                     std::to_string(info.index);
                          });
+
+std::vector<std::uint32_t> LineSampleBits(std::vector<float> const& values) {
+    std::vector<std::uint32_t> bits(values.size());
+    std::memcpy(bits.data(), values.data(), values.size() * sizeof(float));
+    return bits;
+}
+
+// Groups of lines side by side, as the columns of a three-channel image, in
+// every instruction set the processor has: each written line takes the bits
+// of the line filtered alone, the others keep theirs. Values the recursion
+// carries through (NaN, infinity) stay in their own line.
+template <int Lanes>
+void ExpectLinesAsFilteredAlone(int lanes, int lanesDone, int length, int margin,
+                                bool extendEdges) {
+    std::vector<bool> sets{false};
+    if (__builtin_cpu_supports("avx2")) sets.push_back(true);
+    RecursiveCoefficients const c = TextbookCoefficients(2.7);
+    int const width = lanes + 2;
+    std::ptrdiff_t const rowStep = static_cast<std::ptrdiff_t>(width) * 3;
+    std::vector<float> original(static_cast<std::size_t>(rowStep) * length);
+    for (std::size_t i = 0; i < original.size(); ++i) {
+        original[i] = static_cast<float>((i * 37) % 101) / 50.0f - 0.5f;
+    }
+    original[rowStep * (length / 2) + 3 * 1 + 1] = std::numeric_limits<float>::quiet_NaN();
+    original[rowStep * (length - 1) + 3 * (lanes - 1) + 1] = std::numeric_limits<float>::infinity();
+    std::vector<float> expected = original;
+    for (int r = 0; r < lanesDone; ++r) {
+        ReferenceLine(expected.data() + 3 * r + 1, length, rowStep, c, margin, extendEdges);
+    }
+    for (bool avx2 : sets) {
+        std::vector<float> image = original;
+        LineFilter<Lanes> filter(length, margin, c, extendEdges, avx2);
+        LineGroup const lines{image.data() + 1, 3, rowStep, lanes, length};
+        filter.Forward(lines);
+        filter.Backward(lines, lanesDone);
+        EXPECT_EQ(LineSampleBits(image), LineSampleBits(expected))
+            << Lanes << " lanes, " << lanes << " lines, " << lanesDone << " written, length "
+            << length << ", margin " << margin << (extendEdges ? ", extended" : ", zero edges")
+            << (avx2 ? ", AVX2" : ", SSE2");
+    }
+}
+
+TEST(RecursiveLines, EveryInstructionSetGivesTheBitsOfLinesFilteredAlone) {
+    for (bool extendEdges : {true, false}) {
+        for (int length : {4, 7, 64, 131}) {
+            for (int margin : {3, 12}) {
+                ExpectLinesAsFilteredAlone<16>(16, 16, length, margin, extendEdges);
+                ExpectLinesAsFilteredAlone<16>(13, 9, length, margin, extendEdges);
+                ExpectLinesAsFilteredAlone<32>(32, 32, length, margin, extendEdges);
+                ExpectLinesAsFilteredAlone<32>(3, 3, length, margin, extendEdges);
+            }
+        }
+    }
+}
 
 TEST(GaussianBlur, TinySigmaLeavesTheImageAloneAndPollsNothing) {
     for (double sigma : {0.0, 0.005, 0.0099}) {

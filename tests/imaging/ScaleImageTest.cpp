@@ -175,6 +175,40 @@ TEST(ScaleImage, TilesEqualTheWholeImage) {
     }
 }
 
+// Each sample of a colour picture is filtered as the same channel alone in a
+// gray picture would be, bit for bit, whatever the count of samples a pixel.
+template <class T>
+void ExpectChannelsAsAlone(PixelOrganization const& layout, IntRect const& srcRect,
+                           IntRect const& dstRect) {
+    auto const src = PatternImage<T>(layout, srcRect);
+    for (Interpolation interpolation : kTapped) {
+        Image<T> colour(layout, dstRect);
+        ScaleImage(colour, src, src.Bounds(), dstRect, interpolation);
+        for (int c = 0; c < layout.totalChannels; ++c) {
+            Image<T> plane(Gray(), srcRect);
+            Fill(plane, [&](int x, int y, int) { return src.At(x, y)[c]; });
+            Image<T> alone(Gray(), dstRect);
+            ScaleImage(alone, plane, plane.Bounds(), dstRect, interpolation);
+            for (int y = dstRect.top; y < dstRect.bottom; ++y) {
+                for (int x = dstRect.left; x < dstRect.right; ++x) {
+                    ASSERT_EQ(colour.At(x, y)[c], alone.At(x, y)[0])
+                        << interpolation << " channel " << c << " at " << x << ", " << y;
+                }
+            }
+        }
+    }
+}
+
+TEST(ScaleImage, EveryChannelIsFilteredAsAloneUpAndDown) {
+    for (PixelOrganization const& layout : {Rgb(), Rgba()}) {
+        for (IntRect const dstRect : {IntRect{0, 0, 83, 29}, IntRect{0, 0, 7, 5}}) {
+            ExpectChannelsAsAlone<unsigned char>(layout, {0, 0, 19, 13}, dstRect);
+            ExpectChannelsAsAlone<unsigned short>(layout, {0, 0, 19, 13}, dstRect);
+            ExpectChannelsAsAlone<float>(layout, {0, 0, 19, 13}, dstRect);
+        }
+    }
+}
+
 TEST(ScaleImage, FloatResultsAreClampedToOne) {
     auto const src = ConstantImage<float>(Rgb(), {0, 0, 5, 5}, 1.5f);
     for (Interpolation interpolation : kTapped) {
