@@ -20,10 +20,10 @@ using OperationCalls::OneCall;
 // small.
 constexpr int kGroupRows = 16;
 
-// One part's turn of its task's progress: a span of the look's lands at
+// One piece's turn of its task's progress: a span of the look's lands at
 // (index + from) / count .. (index + to) / count, so that the progress only
-// grows from part to part.
-struct PartProgress {
+// grows from piece to piece.
+struct PieceProgress {
     ProgressUpdateSink* sink;
     double index;
     double count;
@@ -39,20 +39,20 @@ struct PartProgress {
     }
 };
 
-// The work of a look on one part of a block, `tile` its pixels, by the
-// strategy the block's plan and the part's steps call for.
+// The work of a look on one piece of a block, `tile` its pixels, by the
+// strategy the block's plan and the piece's steps call for.
 template <class T>
-class PartDriver {
+class PieceDriver {
 public:
-    PartDriver(FilmLook<T> const& look, RenderParameters<T> const& params, BlockPlan const& plan,
-               PartProgress const& progress, Image<T>& tile);
+    PieceDriver(FilmLook<T> const& look, RenderParameters<T> const& params, BlockPlan const& plan,
+                PieceProgress const& progress, Image<T>& tile);
 
     void Render();
 
 private:
     using SpanRanges = std::function<ProgressRange(ProgressSpan const&)>;
 
-    // No acting step reads neighbours, or the part has no working pixels:
+    // No acting step reads neighbours, or the piece has no working pixels:
     // each band of the block from the source, its working pixels made a few
     // rows at a time, worked through every step and blended in.
     void InRowGroups() const;
@@ -102,7 +102,7 @@ private:
     void EachFineBand(IntRect const& rect, Work const& work) const;
 
     // Reports the making of the working image and the steps before `end`
-    // that do not report as they work, once each; only a part with working
+    // that do not report as they work, once each; only a piece with working
     // pixels reports them.
     void ReportPassed(std::size_t end);
 
@@ -110,7 +110,7 @@ private:
     std::vector<FilmStep> const& steps;
     RenderParameters<T> const& params;
     BlockPlan const& plan;
-    PartProgress const progress;
+    PieceProgress const progress;
     Image<T>& tile;
     Image<T> const& input;
     AbortTester const& abort;
@@ -134,8 +134,8 @@ private:
 };
 
 template <class T>
-PartDriver<T>::PartDriver(FilmLook<T> const& look, RenderParameters<T> const& params,
-                          BlockPlan const& plan, PartProgress const& progress, Image<T>& tile)
+PieceDriver<T>::PieceDriver(FilmLook<T> const& look, RenderParameters<T> const& params,
+                            BlockPlan const& plan, PieceProgress const& progress, Image<T>& tile)
     : look(look),
       steps(look.steps),
       params(params),
@@ -162,7 +162,7 @@ PartDriver<T>::PartDriver(FilmLook<T> const& look, RenderParameters<T> const& pa
 }
 
 template <class T>
-void PartDriver<T>::Render() {
+void PieceDriver<T>::Render() {
     if (blockOnly == 0 || workingRect.IsEmpty()) {
         InRowGroups();
     } else if (!plan.byChannel) {
@@ -176,7 +176,7 @@ void PartDriver<T>::Render() {
 }
 
 template <class T>
-void PartDriver<T>::InRowGroups() const {
+void PieceDriver<T>::InRowGroups() const {
     ForEachRowBand(block, threads, [&](IntRect const& band) {
         Finish(band, [&](IntRect const& area, Image<T>& pixels) {
             EachGroup(area, [&](Image<float>& rows) {
@@ -189,7 +189,7 @@ void PartDriver<T>::InRowGroups() const {
 }
 
 template <class T>
-void PartDriver<T>::OnWholeImage() {
+void PieceDriver<T>::OnWholeImage() {
     Image<float> working(layout, workingRect);
     SpanRanges const ranges = [this](ProgressSpan const& span) { return progress.Range(span); };
     // Each run of steps that work pixel by pixel is one pass, the first
@@ -206,7 +206,7 @@ void PartDriver<T>::OnWholeImage() {
 }
 
 template <class T>
-void PartDriver<T>::ChannelAtATime() {
+void PieceDriver<T>::ChannelAtATime() {
     IntRect const blockArea = block.Intersection(workingRect);
     // Every channel of the block's pixels, unless each channel is blended
     // into the block as it is finished.
@@ -243,13 +243,13 @@ void PartDriver<T>::ChannelAtATime() {
 }
 
 template <class T>
-void PartDriver<T>::Prepare(Image<float>& rows) const {
+void PieceDriver<T>::Prepare(Image<float>& rows) const {
     look.working->Fill(input, rows, silent);
     Run(0, firstNeighbour, rows);
 }
 
 template <class T>
-void PartDriver<T>::PixelPass(Image<float>& working, std::size_t from, std::size_t to) const {
+void PieceDriver<T>::PixelPass(Image<float>& working, std::size_t from, std::size_t to) const {
     ForEachRowBand(workingRect, threads, [&](IntRect const& band) {
         abort.TestThrow();
         Image<float> rows(working, band);
@@ -262,19 +262,19 @@ void PartDriver<T>::PixelPass(Image<float>& working, std::size_t from, std::size
 }
 
 template <class T>
-void PartDriver<T>::Run(std::size_t from, std::size_t to, Image<float>& rows) const {
+void PieceDriver<T>::Run(std::size_t from, std::size_t to, Image<float>& rows) const {
     for (std::size_t a = from; a < to; ++a) Apply(a, quiet, rows);
 }
 
 template <class T>
-void PartDriver<T>::Apply(std::size_t a, SpanRanges const& ranges, Image<float>& image) const {
+void PieceDriver<T>::Apply(std::size_t a, SpanRanges const& ranges, Image<float>& image) const {
     FilmStep const& step = steps[acting[a]];
     step.operation->Apply(
         image, {abort, [&](int part) { return ranges(step.parts[part]); }, threads, block});
 }
 
 template <class T>
-void PartDriver<T>::FillChannel(int c, Image<float>& plane) const {
+void PieceDriver<T>::FillChannel(int c, Image<float>& plane) const {
     // The steps before work out every channel of a few rows at a time,
     // which is cheaper than holding them all.
     EachFineBand(workingRect, [&](IntRect const& band) {
@@ -286,7 +286,7 @@ void PartDriver<T>::FillChannel(int c, Image<float>& plane) const {
 }
 
 template <class T>
-void PartDriver<T>::WorkChannel(int c, Image<float>& plane) const {
+void PieceDriver<T>::WorkChannel(int c, Image<float>& plane) const {
     for (std::size_t a = firstNeighbour; a < blockOnly; ++a) {
         FilmStep const& step = steps[acting[a]];
         if (!ReadsNeighbours(a)) {
@@ -296,7 +296,7 @@ void PartDriver<T>::WorkChannel(int c, Image<float>& plane) const {
             });
             continue;
         }
-        // The channel's part of each neighbouring step's share.
+        // Each neighbouring step's share, split among the channels.
         step.operation->ApplyChannel(plane, {abort,
                                              [&](int part) {
                                                  return progress.ChannelRange(step.parts[part], c,
@@ -307,7 +307,7 @@ void PartDriver<T>::WorkChannel(int c, Image<float>& plane) const {
 }
 
 template <class T>
-void PartDriver<T>::FinishChannel(int c, Image<float>& plane) const {
+void PieceDriver<T>::FinishChannel(int c, Image<float>& plane) const {
     // The last steps and the blend in one pass over each band.
     EachFineBand(block.Intersection(workingRect), [&](IntRect const& band) {
         Image<float> rows(plane, band);
@@ -320,14 +320,14 @@ void PartDriver<T>::FinishChannel(int c, Image<float>& plane) const {
 }
 
 template <class T>
-void PartDriver<T>::KeepChannel(int c, Image<float>& plane, Image<float>& kept) const {
+void PieceDriver<T>::KeepChannel(int c, Image<float>& plane, Image<float>& kept) const {
     EachFineBand(block.Intersection(workingRect), [&](IntRect const& band) {
         ZkImageUtils::CopyArbitraryChannel(Image<float>(plane, band), 0, kept, c);
     });
 }
 
 template <class T>
-void PartDriver<T>::FinishFromWorking(Image<float>& working) const {
+void PieceDriver<T>::FinishFromWorking(Image<float>& working) const {
     ForEachRowBand(block, threads, [&](IntRect const& band) {
         Finish(band, [&](IntRect const& area, Image<T>& pixels) {
             EachGroupOf(area, [&](IntRect const& group) {
@@ -341,7 +341,7 @@ void PartDriver<T>::FinishFromWorking(Image<float>& working) const {
 
 template <class T>
 template <class Blend>
-void PartDriver<T>::Finish(IntRect const& band, Blend const& blend) const {
+void PieceDriver<T>::Finish(IntRect const& band, Blend const& blend) const {
     abort.TestThrow();
     tile.buffer.CopyFrom(band, input.buffer);
     Image<T> pixels(tile, band);
@@ -351,14 +351,14 @@ void PartDriver<T>::Finish(IntRect const& band, Blend const& blend) const {
 }
 
 template <class T>
-void PartDriver<T>::TouchUp(IntRect const& band, Image<T>& pixels) const {
+void PieceDriver<T>::TouchUp(IntRect const& band, Image<T>& pixels) const {
     if (look.dust) look.dust->Apply(pixels, silent);
     if (params.mask) ZkImageUtils::Mask<T>(band, input, *params.mask, pixels);
 }
 
 template <class T>
 template <class Work>
-void PartDriver<T>::EachGroupOf(IntRect const& area, Work const& work) const {
+void PieceDriver<T>::EachGroupOf(IntRect const& area, Work const& work) const {
     for (int top = area.top; top < area.bottom; top += kGroupRows) {
         abort.TestThrow();
         work(IntRect(area.left, top, area.right, std::min(area.bottom, top + kGroupRows)));
@@ -367,7 +367,7 @@ void PartDriver<T>::EachGroupOf(IntRect const& area, Work const& work) const {
 
 template <class T>
 template <class Work>
-void PartDriver<T>::EachGroup(IntRect const& band, Work const& work) const {
+void PieceDriver<T>::EachGroup(IntRect const& band, Work const& work) const {
     Image<float> buffer(layout, IntRect(band.left, band.top, band.right,
                                         std::min(band.bottom, band.top + kGroupRows)));
     EachGroupOf(band, [&](IntRect const& group) {
@@ -379,7 +379,7 @@ void PartDriver<T>::EachGroup(IntRect const& band, Work const& work) const {
 
 template <class T>
 template <class Work>
-void PartDriver<T>::EachFineBand(IntRect const& rect, Work const& work) const {
+void PieceDriver<T>::EachFineBand(IntRect const& rect, Work const& work) const {
     ForEachRowBand(
         rect, threads,
         [&](IntRect const& band) {
@@ -390,7 +390,7 @@ void PartDriver<T>::EachFineBand(IntRect const& rect, Work const& work) const {
 }
 
 template <class T>
-void PartDriver<T>::ReportPassed(std::size_t end) {
+void PieceDriver<T>::ReportPassed(std::size_t end) {
     if (!reporting) return;
     if (!filledReported && look.filled) progress.Range(*look.filled).Update(1.0);
     filledReported = true;
@@ -412,11 +412,11 @@ void DriveLook(FilmLook<T> const& look, RenderParameters<T> const& params, Image
     if (params.outputOverSource && plan.readsNeighbours) {
         throw std::logic_error("A look that reads neighbours was to render over its photo.");
     }
-    double const count = static_cast<double>(plan.parts.size());
-    for (std::size_t i = 0; i < plan.parts.size(); ++i) {
-        Image<T> part(block, plan.parts[i]);
-        PartProgress const progress{&sink, static_cast<double>(i), count};
-        PartDriver<T>(look, params, plan, progress, part).Render();
+    double const count = static_cast<double>(plan.pieces.size());
+    for (std::size_t i = 0; i < plan.pieces.size(); ++i) {
+        Image<T> piece(block, plan.pieces[i]);
+        PieceProgress const progress{&sink, static_cast<double>(i), count};
+        PieceDriver<T>(look, params, plan, progress, piece).Render();
     }
 }
 
