@@ -92,11 +92,11 @@ private:
     // whose part-written pixels after a failure only its caller sees.
     void ChooseOutput(IntRect const& scaledLayer) {
         ProcessConfiguration& c = configuration;
-        overSource = MayWriteOverSource(scaledLayer);
-        params.outputOverSource = overSource;
-        c.output = overSource ? c.input
-                              : std::make_shared<ZkImageBuffer>(scaledLayer, c.input->channelBytes,
-                                                                c.input->channels);
+        params.outputOverSource = MayWriteOverSource(scaledLayer);
+        c.output = params.outputOverSource
+                       ? c.input
+                       : std::make_shared<ZkImageBuffer>(scaledLayer, c.input->channelBytes,
+                                                         c.input->channels);
         destination = c.output.get();
     }
 
@@ -196,7 +196,8 @@ private:
             params.input = stages.Input();
             // The stage starts from the source wherever it reads it; an
             // output over the source starts there already.
-            switch (overSource ? RenderStage<T>::Writes::kEveryPixel : stage.OutputWrites()) {
+            switch (params.outputOverSource ? RenderStage<T>::Writes::kEveryPixel
+                                            : stage.OutputWrites()) {
                 case RenderStage<T>::Writes::kSomePixels:
                     CopyInBands(output->buffer, inputRect, params.input->buffer);
                     break;
@@ -282,7 +283,6 @@ private:
     // Where blocks write their output directly (see ChooseOutput); null when
     // each block has an image of its own, copied out after.
     ZkImageBuffer* destination = nullptr;
-    bool overSource = false;
     RenderParameters<T> params;
 };
 

@@ -7,7 +7,7 @@
 template <class T>
 ColorFilmRenderPipeline<T>::ColorFilmRenderPipeline(Filter* owner,
                                                     typename FilmRenderState<T>::Builder look)
-    : RenderPipeline<T>(owner), look(look) {
+    : RenderPipeline<T>(owner), lookBuilder(look) {
     this->stages.push_back(std::make_shared<SetupRenderStage<T>>(this));
     this->stages.push_back(std::make_shared<FilmMainRenderStage<T>>(this));
 }
@@ -26,7 +26,8 @@ template <class T>
 std::unique_ptr<RenderContext::State> ColorFilmRenderPipeline<T>::NewState(
     RenderContext::State const* earlier) const {
     auto const* render = dynamic_cast<FilmRenderState<T> const*>(earlier);
-    return std::make_unique<FilmRenderState<T>>(look, render ? render->pictures : shared);
+    return std::make_unique<FilmRenderState<T>>(lookBuilder,
+                                                render ? render->pictures : emptyLists);
 }
 
 template class ColorFilmRenderPipeline<unsigned char>;

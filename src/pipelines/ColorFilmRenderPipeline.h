@@ -26,8 +26,8 @@ public:
         RenderContext::State const* earlier) const override;
 
 private:
-    SharedParameters<T> const shared;
-    typename FilmRenderState<T>::Builder const look;
+    SharedParameters<T> const emptyLists;
+    typename FilmRenderState<T>::Builder const lookBuilder;
 };
 
 extern template class ColorFilmRenderPipeline<unsigned char>;

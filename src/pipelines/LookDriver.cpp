@@ -39,13 +39,13 @@ struct PieceProgress {
     }
 };
 
-// The work of a look on one piece of a block, `tile` its pixels, by the
+// The work of a look on one piece of a block, `output` its pixels, by the
 // strategy the block's plan and the piece's steps call for.
 template <class T>
 class PieceDriver {
 public:
     PieceDriver(FilmLook<T> const& look, RenderParameters<T> const& params, BlockPlan const& plan,
-                PieceProgress const& progress, Image<T>& tile);
+                PieceProgress const& progress, Image<T>& output);
 
     void Render();
 
@@ -53,7 +53,7 @@ private:
     using SpanRanges = std::function<ProgressRange(ProgressSpan const&)>;
 
     // No acting step reads neighbours, or the piece has no working pixels:
-    // each band of the block from the source, its working pixels made a few
+    // each band of the piece from the source, its working pixels made a few
     // rows at a time, worked through every step and blended in.
     void InRowGroups() const;
     void OnWholeImage();
@@ -75,20 +75,20 @@ private:
 
     // A channel a time: channel c of the working pixels into plane, the
     // steps that read neighbours (and those between them) on it, then the
-    // channel blended into the block or kept with the others.
+    // channel blended into the piece or kept with the others.
     void FillChannel(int c, Image<float>& plane) const;
     void WorkChannel(int c, Image<float>& plane) const;
     void FinishChannel(int c, Image<float>& plane) const;
     void KeepChannel(int c, Image<float>& plane, Image<float>& kept) const;
 
-    // Each band of the block from the source, its working pixels read from a
+    // Each band of the piece from the source, its working pixels read from a
     // working image of every channel, through the last steps and blended in.
     void FinishFromWorking(Image<float>& working) const;
-    // The block's band from the source, its working pixels blended in by
+    // The piece's band from the source, its working pixels blended in by
     // blend(area, pixels), then the touch-up.
     template <class Blend>
     void Finish(IntRect const& band, Blend const& blend) const;
-    // Dust and scratches, then the selection, on a band of the block.
+    // Dust and scratches, then the selection, on a band of the piece.
     void TouchUp(IntRect const& band, Image<T>& pixels) const;
 
     // The rows of area a few at a time, so that a cancel is seen soon; the
@@ -111,10 +111,10 @@ private:
     RenderParameters<T> const& params;
     BlockPlan const& plan;
     PieceProgress const progress;
-    Image<T>& tile;
+    Image<T>& output;
     Image<T> const& input;
     AbortTester const& abort;
-    IntRect const block;
+    IntRect const piece;
     int const threads;
     PixelOrganization const layout;
     mutable NoProgress none;
@@ -124,10 +124,10 @@ private:
     std::vector<std::size_t> const acting;
     IntRect workingRect;
     bool const reporting;
-    // Acting steps from blockOnly on read no neighbours: only the block's
+    // Acting steps from pieceOnly on read no neighbours: only the piece's
     // pixels serve them. Those before firstNeighbour work pixel by pixel
     // before the first that reads them.
-    std::size_t blockOnly;
+    std::size_t pieceOnly;
     std::size_t firstNeighbour = 0;
     std::size_t reported = 0;
     bool filledReported = false;
@@ -135,35 +135,35 @@ private:
 
 template <class T>
 PieceDriver<T>::PieceDriver(FilmLook<T> const& look, RenderParameters<T> const& params,
-                            BlockPlan const& plan, PieceProgress const& progress, Image<T>& tile)
+                            BlockPlan const& plan, PieceProgress const& progress, Image<T>& output)
     : look(look),
       steps(look.steps),
       params(params),
       plan(plan),
       progress(progress),
-      tile(tile),
+      output(output),
       input(*params.input),
       abort(*params.abortTester),
-      block(tile.Bounds()),
+      piece(output.Bounds()),
       threads(params.threads),
-      layout(look.working->Layout(tile.organization)),
+      layout(look.working->Layout(output.organization)),
       silent(OneCall(abort, none)),
       quiet([this](ProgressSpan const&) { return ProgressRange(&none, 0.0, 1.0); }),
       acting(ActingSteps(look, layout)),
-      workingRect(WorkingArea(look, params, block)),
+      workingRect(WorkingArea(look, params, piece)),
       reporting(!workingRect.IsEmpty()),
-      blockOnly(acting.size()) {
-    while (blockOnly > 0 && !ReadsNeighbours(blockOnly - 1)) --blockOnly;
-    while (firstNeighbour < blockOnly && !ReadsNeighbours(firstNeighbour)) ++firstNeighbour;
-    if (blockOnly == 0) {
-        workingRect.Intersect(block);
+      pieceOnly(acting.size()) {
+    while (pieceOnly > 0 && !ReadsNeighbours(pieceOnly - 1)) --pieceOnly;
+    while (firstNeighbour < pieceOnly && !ReadsNeighbours(firstNeighbour)) ++firstNeighbour;
+    if (pieceOnly == 0) {
+        workingRect.Intersect(piece);
         if (acting.empty() && look.working->ReturnsUnchanged()) workingRect = IntRect();
     }
 }
 
 template <class T>
 void PieceDriver<T>::Render() {
-    if (blockOnly == 0 || workingRect.IsEmpty()) {
+    if (pieceOnly == 0 || workingRect.IsEmpty()) {
         InRowGroups();
     } else if (!plan.byChannel) {
         OnWholeImage();
@@ -177,7 +177,7 @@ void PieceDriver<T>::Render() {
 
 template <class T>
 void PieceDriver<T>::InRowGroups() const {
-    ForEachRowBand(block, threads, [&](IntRect const& band) {
+    ForEachRowBand(piece, threads, [&](IntRect const& band) {
         Finish(band, [&](IntRect const& area, Image<T>& pixels) {
             EachGroup(area, [&](Image<float>& rows) {
                 Prepare(rows);
@@ -195,7 +195,7 @@ void PieceDriver<T>::OnWholeImage() {
     // Each run of steps that work pixel by pixel is one pass, the first
     // filling the working image.
     std::size_t from = 0;
-    for (std::size_t a = 0; a < blockOnly; ++a) {
+    for (std::size_t a = 0; a < pieceOnly; ++a) {
         if (!ReadsNeighbours(a)) continue;
         if (from == 0 || a > from) PixelPass(working, from, a);
         ReportPassed(acting[a]);
@@ -207,14 +207,15 @@ void PieceDriver<T>::OnWholeImage() {
 
 template <class T>
 void PieceDriver<T>::ChannelAtATime() {
-    IntRect const blockArea = block.Intersection(workingRect);
-    // Every channel of the block's pixels, unless each channel is blended
-    // into the block as it is finished.
+    IntRect const pieceArea = piece.Intersection(workingRect);
+    // Every channel of the piece's pixels, unless each channel is blended
+    // into the piece as it is finished.
     std::optional<Image<float>> kept;
     if (plan.finishedByChannel) {
-        EachFineBand(block, [&](IntRect const& band) { tile.buffer.CopyFrom(band, input.buffer); });
+        EachFineBand(piece,
+                     [&](IntRect const& band) { output.buffer.CopyFrom(band, input.buffer); });
     } else {
-        kept.emplace(layout, blockArea);
+        kept.emplace(layout, pieceArea);
     }
     Image<float> plane(PixelOrganization::SingleChannel(), workingRect);
     for (int c = 0; c < layout.totalChannels; ++c) {
@@ -230,13 +231,13 @@ void PieceDriver<T>::ChannelAtATime() {
             KeepChannel(c, plane, *kept);
         }
     }
-    ReportPassed(acting[blockOnly - 1]);
+    ReportPassed(acting[pieceOnly - 1]);
     if (!plan.finishedByChannel) {
         FinishFromWorking(*kept);
     } else if (look.dust || params.mask) {
-        ForEachRowBand(block, threads, [&](IntRect const& band) {
+        ForEachRowBand(piece, threads, [&](IntRect const& band) {
             abort.TestThrow();
-            Image<T> pixels(tile, band);
+            Image<T> pixels(output, band);
             TouchUp(band, pixels);
         });
     }
@@ -270,7 +271,7 @@ template <class T>
 void PieceDriver<T>::Apply(std::size_t a, SpanRanges const& ranges, Image<float>& image) const {
     FilmStep const& step = steps[acting[a]];
     step.operation->Apply(
-        image, {abort, [&](int part) { return ranges(step.parts[part]); }, threads, block});
+        image, {abort, [&](int part) { return ranges(step.parts[part]); }, threads, piece});
 }
 
 template <class T>
@@ -287,12 +288,12 @@ void PieceDriver<T>::FillChannel(int c, Image<float>& plane) const {
 
 template <class T>
 void PieceDriver<T>::WorkChannel(int c, Image<float>& plane) const {
-    for (std::size_t a = firstNeighbour; a < blockOnly; ++a) {
+    for (std::size_t a = firstNeighbour; a < pieceOnly; ++a) {
         FilmStep const& step = steps[acting[a]];
         if (!ReadsNeighbours(a)) {
             EachFineBand(workingRect, [&](IntRect const& band) {
                 Image<float> rows(plane, band);
-                step.operation->ApplyChannel(rows, OneCall(abort, none, 1, block));
+                step.operation->ApplyChannel(rows, OneCall(abort, none, 1, piece));
             });
             continue;
         }
@@ -302,37 +303,37 @@ void PieceDriver<T>::WorkChannel(int c, Image<float>& plane) const {
                                                  return progress.ChannelRange(step.parts[part], c,
                                                                               layout.totalChannels);
                                              },
-                                             threads, block});
+                                             threads, piece});
     }
 }
 
 template <class T>
 void PieceDriver<T>::FinishChannel(int c, Image<float>& plane) const {
     // The last steps and the blend in one pass over each band.
-    EachFineBand(block.Intersection(workingRect), [&](IntRect const& band) {
+    EachFineBand(piece.Intersection(workingRect), [&](IntRect const& band) {
         Image<float> rows(plane, band);
-        for (std::size_t a = blockOnly; a < acting.size(); ++a) {
-            steps[acting[a]].operation->ApplyChannel(rows, OneCall(abort, none, 1, block));
+        for (std::size_t a = pieceOnly; a < acting.size(); ++a) {
+            steps[acting[a]].operation->ApplyChannel(rows, OneCall(abort, none, 1, piece));
         }
-        Image<T> pixels(tile, band);
+        Image<T> pixels(output, band);
         look.working->BlendChannel(rows, c, pixels);
     });
 }
 
 template <class T>
 void PieceDriver<T>::KeepChannel(int c, Image<float>& plane, Image<float>& kept) const {
-    EachFineBand(block.Intersection(workingRect), [&](IntRect const& band) {
+    EachFineBand(piece.Intersection(workingRect), [&](IntRect const& band) {
         ZkImageUtils::CopyArbitraryChannel(Image<float>(plane, band), 0, kept, c);
     });
 }
 
 template <class T>
 void PieceDriver<T>::FinishFromWorking(Image<float>& working) const {
-    ForEachRowBand(block, threads, [&](IntRect const& band) {
+    ForEachRowBand(piece, threads, [&](IntRect const& band) {
         Finish(band, [&](IntRect const& area, Image<T>& pixels) {
             EachGroupOf(area, [&](IntRect const& group) {
                 Image<float> rows(working, group);
-                Run(blockOnly, acting.size(), rows);
+                Run(pieceOnly, acting.size(), rows);
                 look.working->Blend(rows, pixels, silent);
             });
         });
@@ -343,8 +344,8 @@ template <class T>
 template <class Blend>
 void PieceDriver<T>::Finish(IntRect const& band, Blend const& blend) const {
     abort.TestThrow();
-    tile.buffer.CopyFrom(band, input.buffer);
-    Image<T> pixels(tile, band);
+    output.buffer.CopyFrom(band, input.buffer);
+    Image<T> pixels(output, band);
     IntRect const area = band.Intersection(workingRect);
     if (!area.IsEmpty()) blend(area, pixels);
     TouchUp(band, pixels);
