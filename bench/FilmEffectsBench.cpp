@@ -52,7 +52,7 @@ struct EffectSetup {
     FilterParameters parameters;
     NeverAbort tester;
     NullSink sink;
-    RenderParameters<float> render;
+    RenderRecord<float> render;
 
     explicit EffectSetup(IntRect const& area) {
         render.layerRect = render.selectionRect = render.documentRect = area;

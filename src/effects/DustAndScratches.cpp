@@ -304,15 +304,14 @@ void DustAndScratchesOperation::Apply(Image<T>& image, OperationRun const& run) 
 }
 
 template <class T>
-void DustAndScratches(RenderParameters<T> const* parameters, ProgressRange progress,
-                      Image<T>& image) {
-    DustAndScratchesOperation const marks(*parameters->parameters, OperationFrame::Of(*parameters));
-    marks.Apply(image, {*parameters->abortTester, [&](int) { return progress; }});
+void DustAndScratches(RenderRecord<T> const* record, ProgressRange progress, Image<T>& image) {
+    DustAndScratchesOperation const marks(*record->parameters, OperationFrame::Of(*record));
+    marks.Apply(image, {*record->abortTester, [&](int) { return progress; }});
 }
 
 #define VELMO_DUST_AND_SCRATCHES(T)                                                       \
     template void DustAndScratchesOperation::Apply(Image<T>&, OperationRun const&) const; \
-    template void DustAndScratches(RenderParameters<T> const*, ProgressRange, Image<T>&);
+    template void DustAndScratches(RenderRecord<T> const*, ProgressRange, Image<T>&);
 VELMO_DUST_AND_SCRATCHES(unsigned char)
 VELMO_DUST_AND_SCRATCHES(unsigned short)
 VELMO_DUST_AND_SCRATCHES(float)

@@ -36,11 +36,10 @@ private:
 
 // The render's dust and scratches on a tile, prepared for this one call.
 template <class T>
-void DustAndScratches(RenderParameters<T> const* parameters, ProgressRange progress,
-                      Image<T>& image);
+void DustAndScratches(RenderRecord<T> const* record, ProgressRange progress, Image<T>& image);
 
-extern template void DustAndScratches(RenderParameters<unsigned char> const*, ProgressRange,
+extern template void DustAndScratches(RenderRecord<unsigned char> const*, ProgressRange,
                                       Image<unsigned char>&);
-extern template void DustAndScratches(RenderParameters<unsigned short> const*, ProgressRange,
+extern template void DustAndScratches(RenderRecord<unsigned short> const*, ProgressRange,
                                       Image<unsigned short>&);
-extern template void DustAndScratches(RenderParameters<float> const*, ProgressRange, Image<float>&);
+extern template void DustAndScratches(RenderRecord<float> const*, ProgressRange, Image<float>&);

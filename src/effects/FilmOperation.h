@@ -21,9 +21,9 @@ struct OperationFrame {
     int seed = 0;
 
     template <class T>
-    static OperationFrame Of(RenderParameters<T> const& params) {
-        return {params.layerRect,       params.selectionRect, params.documentRect,
-                params.scaledLayerRect, params.downscale,     params.seed};
+    static OperationFrame Of(RenderRecord<T> const& record) {
+        return {record.layerRect,       record.selectionRect, record.documentRect,
+                record.scaledLayerRect, record.downscale,     record.seed};
     }
 };
 

@@ -186,11 +186,11 @@ void VignetteOperation::Apply(Image<float>& image, OperationRun const& run) cons
 }
 
 template <class T>
-void Vignette(RenderParameters<T> const* parameters, ProgressRange progress, Image<float>& image) {
-    VignetteOperation const vignette(*parameters->parameters, OperationFrame::Of(*parameters));
-    vignette.Apply(image, {*parameters->abortTester, [&](int) { return progress; }});
+void Vignette(RenderRecord<T> const* record, ProgressRange progress, Image<float>& image) {
+    VignetteOperation const vignette(*record->parameters, OperationFrame::Of(*record));
+    vignette.Apply(image, {*record->abortTester, [&](int) { return progress; }});
 }
 
-template void Vignette(RenderParameters<unsigned char> const*, ProgressRange, Image<float>&);
-template void Vignette(RenderParameters<unsigned short> const*, ProgressRange, Image<float>&);
-template void Vignette(RenderParameters<float> const*, ProgressRange, Image<float>&);
+template void Vignette(RenderRecord<unsigned char> const*, ProgressRange, Image<float>&);
+template void Vignette(RenderRecord<unsigned short> const*, ProgressRange, Image<float>&);
+template void Vignette(RenderRecord<float> const*, ProgressRange, Image<float>&);

@@ -70,9 +70,8 @@ private:
 // The film vignette of a render (keys EXva, EXvs, EXvf, EXrn, EXda, EXds,
 // RndS) on a task's float working image, prepared for this one call.
 template <class T>
-void Vignette(RenderParameters<T> const* parameters, ProgressRange progress, Image<float>& image);
+void Vignette(RenderRecord<T> const* record, ProgressRange progress, Image<float>& image);
 
-extern template void Vignette(RenderParameters<unsigned char> const*, ProgressRange, Image<float>&);
-extern template void Vignette(RenderParameters<unsigned short> const*, ProgressRange,
-                              Image<float>&);
-extern template void Vignette(RenderParameters<float> const*, ProgressRange, Image<float>&);
+extern template void Vignette(RenderRecord<unsigned char> const*, ProgressRange, Image<float>&);
+extern template void Vignette(RenderRecord<unsigned short> const*, ProgressRange, Image<float>&);
+extern template void Vignette(RenderRecord<float> const*, ProgressRange, Image<float>&);

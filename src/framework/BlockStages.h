@@ -31,17 +31,17 @@ public:
         double At(double fraction) const { return start + (end - start) * fraction; }
     };
 
-    // A new block of the record's render through stages, which the pipeline
-    // has set up for it. Asks each stage its weight; the source copy of the
-    // last block no longer serves, though its memory may.
-    void Begin(Stages const& pipelineStages, RenderParameters<T>* renderRecord) {
+    // A new block of the render `renderParams` describes, through stages,
+    // which the pipeline has set up for it. Asks each stage its weight; the
+    // source copy of the last block no longer serves, though its memory may.
+    void Begin(Stages const& pipelineStages, RenderParameters<T>* renderParams) {
         stages = pipelineStages;
-        record = renderRecord;
+        params = renderParams;
         holdsSource = false;
         slices.clear();
         double total = 0.0;
         for (auto const& stage : stages) {
-            double const weight = stage->StageProgress(record);
+            double const weight = stage->StageProgress(params);
             slices.push_back({0.0, weight});
             total += weight;
         }
@@ -60,14 +60,14 @@ public:
 
     // The source's size at render resolution: it spans (0, 0) to there.
     Vector2<int> SourceSize() const {
-        return {record->scaledLayerRect.Width(), record->scaledLayerRect.Height()};
+        return {params->scaledLayerRect.Width(), params->scaledLayerRect.Height()};
     }
 
     // The source pixels stage i asks for to write outputArea, cut to the source.
     IntRect InputArea(std::size_t i, IntRect const& outputArea) const {
         Vector2<int> size = SourceSize();
         IntRect area(0, 0, 0, 0);
-        stages[i]->InputAreaDesired(outputArea, record->scaledSelectionRect, record, size, area);
+        stages[i]->InputAreaDesired(outputArea, params->scaledSelectionRect, params, size, area);
         area.Intersect(IntRect(0, 0, size.x, size.y));
         return area;
     }
@@ -95,7 +95,7 @@ public:
 
 private:
     Stages stages;
-    RenderParameters<T>* record = nullptr;
+    RenderParameters<T>* params = nullptr;
     std::vector<Slice> slices;
     std::shared_ptr<Image<T>> input;
     // input holds the source over its bounds for the current block.

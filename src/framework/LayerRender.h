@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QThread>
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -17,6 +16,7 @@
 #include "framework/RenderStage.h"
 #include "framework/RenderStageTask.h"
 #include "framework/RenderStageTaskProgress.h"
+#include "framework/RenderThreads.h"
 #include "framework/WaitingLoop.h"
 #include "framework/ZkProcess.h"
 #include "imaging/CopyInBands.h"
@@ -92,11 +92,11 @@ private:
     // whose part-written pixels after a failure only its caller sees.
     void ChooseOutput(IntRect const& scaledLayer) {
         ProcessConfiguration& c = configuration;
-        overSource = MayWriteOverSource(scaledLayer);
-        record.outputOverSource = overSource;
-        c.output = overSource ? c.input
-                              : std::make_shared<ZkImageBuffer>(scaledLayer, c.input->channelBytes,
-                                                                c.input->channels);
+        params.outputOverSource = MayWriteOverSource(scaledLayer);
+        c.output = params.outputOverSource
+                       ? c.input
+                       : std::make_shared<ZkImageBuffer>(scaledLayer, c.input->channelBytes,
+                                                         c.input->channels);
         destination = c.output.get();
     }
 
@@ -108,7 +108,7 @@ private:
         }
         auto const& stages = pipeline.stages;
         for (std::size_t i = 0; i < stages.size(); ++i) {
-            if (!stages[i]->ReadsOnlyWhereItWrites(&record)) return false;
+            if (!stages[i]->ReadsOnlyWhereItWrites(&params)) return false;
             // A stage after one that writes would read its output for the source.
             bool const last = i + 1 == stages.size();
             if (!last && stages[i]->OutputWrites() != RenderStage<T>::Writes::kNothing) {
@@ -126,37 +126,39 @@ private:
         }
     }
 
+    // The render's record, the same for every block.
     void FillRecord(IntRect const& scaledLayer, IntRect const& scaledSelection, int blockCount) {
         ProcessConfiguration const& c = configuration;
-        record.layerRect = c.layerRect;
-        record.selectionRect = c.selectionRect;
-        record.documentRect = c.documentRect;
-        record.scaledLayerRect = scaledLayer;
-        record.scaledSelectionRect = scaledSelection;
-        record.mask = mask.get();
-        record.unscaledMask = unscaledMask.get();
-        record.parameters = &c.parameters;
-        record.abortTester = &abort;
-        record.context = &context;
-        record.downscale = 1.0 / c.scale;
-        record.autoSelecting = c.autoSelecting;
-        record.applyingInNewLayer = c.applyingInNewLayer;
-        record.renderMode = c.renderMode;
-        record.seed = c.seed;
-        record.isPreview = false;
-        record.blockCount = blockCount;
+        static_cast<RenderRecord<T>&>(params) = {.layerRect = c.layerRect,
+                                                 .selectionRect = c.selectionRect,
+                                                 .documentRect = c.documentRect,
+                                                 .scaledLayerRect = scaledLayer,
+                                                 .scaledSelectionRect = scaledSelection,
+                                                 .mask = mask.get(),
+                                                 .unscaledMask = unscaledMask.get(),
+                                                 .parameters = &c.parameters,
+                                                 .abortTester = &abort,
+                                                 .context = &context,
+                                                 .downscale = 1.0 / c.scale,
+                                                 .autoSelecting = c.autoSelecting,
+                                                 .isPreview = false,
+                                                 .renderMode = c.renderMode,
+                                                 .seed = c.seed,
+                                                 .applyingInNewLayer = c.applyingInNewLayer,
+                                                 .blockCount = blockCount,
+                                                 .threads = RenderThreads(c.multithreaded)};
     }
 
     ZkResult RenderBlock(int index, IntRect const& block, FinalRenderingProgress& progress) {
-        record.blockIndex = index;
+        params.blockIndex = index;
         // The destination spans the render's layer, which holds every block.
         auto const output = destination
                                 ? std::make_shared<Image<T>>(configuration.organization,
                                                              ZkImageBuffer(*destination, block))
                                 : std::make_shared<Image<T>>(configuration.organization, block);
         pipeline.FlushPipeline(true);
-        pipeline.SetupPipeline(&record);
-        stages.Begin(pipeline.stages, &record);
+        pipeline.SetupPipeline(&params);
+        stages.Begin(pipeline.stages, &params);
         for (std::size_t i = 0; i < stages.Count(); ++i) {
             auto const& slice = stages.Progress(i);
             ProgressRange range(&progress, slice.start, slice.end);
@@ -168,9 +170,9 @@ private:
         // place of the buffers kept for reuse, so they go before its output
         // fills the rest of the photo; a batch's next photo takes their
         // places instead.
-        record.output.reset();
+        params.output.reset();
         stages.ReleaseInput();
-        if (index + 1 == record.blockCount && context.givesBuffersBack) host_trim();
+        if (index + 1 == params.blockCount && context.givesBuffersBack) host_trim();
         if (!destination) {
             if (ZkResult const r = configuration.WriteOutputPixels(output->buffer)) return r;
         }
@@ -183,7 +185,7 @@ private:
                       FinalRenderingProgress const& progress) {
         RenderStage<T>& stage = stages.Stage(index);
         IntRect const inputRect = stages.InputArea(index, block);
-        record.input.reset();
+        params.input.reset();
         ShowSource(*output, inputRect);
         if (!inputRect.IsEmpty()) {
             if (ZkResult const r = stages.ReadInput(
@@ -191,12 +193,13 @@ private:
                     [this](auto& copy, IntRect const& area) { return ReadSource(copy, area); })) {
                 return r;
             }
-            record.input = stages.Input();
+            params.input = stages.Input();
             // The stage starts from the source wherever it reads it; an
             // output over the source starts there already.
-            switch (overSource ? RenderStage<T>::Writes::kEveryPixel : stage.OutputWrites()) {
+            switch (params.outputOverSource ? RenderStage<T>::Writes::kEveryPixel
+                                            : stage.OutputWrites()) {
                 case RenderStage<T>::Writes::kSomePixels:
-                    CopyInBands(output->buffer, inputRect, record.input->buffer);
+                    CopyInBands(output->buffer, inputRect, params.input->buffer);
                     break;
                 case RenderStage<T>::Writes::kNothing:
                     sourceOwed = inputRect;
@@ -205,10 +208,10 @@ private:
                     break;
             }
         }
-        record.output = output;
-        int const threads = configuration.multithreaded ? QThread::idealThreadCount() : 1;
-        ZkResult const result = RunTasks(stage.DivideIntoTasks(threads, &record), range, progress);
-        record.input.reset();
+        params.output = output;
+        ZkResult const result =
+            RunTasks(stage.DivideIntoTasks(params.threads, &params), range, progress);
+        params.input.reset();
         return result;
     }
 
@@ -280,8 +283,7 @@ private:
     // Where blocks write their output directly (see ChooseOutput); null when
     // each block has an image of its own, copied out after.
     ZkImageBuffer* destination = nullptr;
-    bool overSource = false;
-    RenderParameters<T> record;
+    RenderParameters<T> params;
 };
 
 }  // namespace ZkProcess

@@ -4,7 +4,7 @@
 
 // One render's own state, made by whoever starts the render (the final render,
 // each preview render) and reached by the pipeline, its stages and their
-// tasks through RenderParameters::context. A pipeline object keeps nothing of
+// tasks through RenderRecord::context. A pipeline object keeps nothing of
 // a render, so renders through one pipeline (a preview beside the final
 // render, two previews) run at once without meeting.
 class RenderContext {

@@ -9,11 +9,13 @@
 
 class RenderContext;
 
-// Everything a pipeline, its stages and their tasks need to render: one record
-// per render, reused for every block and stage. The objects behind the plain
+// What is fixed for a whole render: filled once by whoever starts it (the
+// whole-image render, a preview tile) before its first block, and the same
+// for every block, stage and task. What is made once per render (a look, an
+// effect's sizes) depends on this alone. The objects behind the plain
 // pointers outlive every task of the render.
 template <class T>
-struct RenderParameters {
+struct RenderRecord {
     // At full resolution.
     IntRect layerRect;
     IntRect selectionRect;
@@ -21,10 +23,6 @@ struct RenderParameters {
     // At render resolution.
     IntRect scaledLayerRect;
     IntRect scaledSelectionRect;
-    // The source pixels the current stage asked for; empty when it asked for none.
-    std::shared_ptr<Image<T>> input;
-    // The current block's output; tasks write disjoint tiles of it.
-    std::shared_ptr<Image<T>> output;
     SingleChannelImage<T>* mask = nullptr;
     SingleChannelImage<T>* unscaledMask = nullptr;
     FilterParameters const* parameters = nullptr;
@@ -39,10 +37,23 @@ struct RenderParameters {
     int seed = 0;
     // The result goes to a new layer: blend at full intensity.
     bool applyingInNewLayer = false;
-    int blockIndex = 0;
     int blockCount = 0;
-    // The threads a task may spread the steps it runs over the whole block on.
+    // The threads the render runs on (RenderThreads): its stages cut their
+    // work for them, and a task may spread its steps over them.
     int threads = 1;
+};
+
+// Everything a pipeline, its stages and their tasks need to render a block:
+// the render's record and what changes from block to block and stage to
+// stage. One per render, kept by its caller and reused for every block and
+// stage.
+template <class T>
+struct RenderParameters : RenderRecord<T> {
+    // The source pixels the current stage asked for; empty when it asked for none.
+    std::shared_ptr<Image<T>> input;
+    // The current block's output; tasks write disjoint tiles of it.
+    std::shared_ptr<Image<T>> output;
+    int blockIndex = 0;
     // The block's output lies over its source, as the stages allowed
     // (RenderStage::ReadsOnlyWhereItWrites): a task whose steps read
     // neighbours would read pixels other blocks have written, and refuses.

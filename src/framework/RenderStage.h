@@ -23,7 +23,7 @@ public:
     virtual ~RenderStage() = default;
 
     // The tasks of the current block, each made with this stage and parameters;
-    // threads is the number of threads the caller means to use.
+    // threads is the number of threads the caller means to use, the record's.
     virtual std::vector<std::shared_ptr<RenderStageTask<T>>> DivideIntoTasks(
         int threads, RenderParameters<T>* parameters) = 0;
     // Sets inputRect (empty on entry) to the source pixels that outputRect

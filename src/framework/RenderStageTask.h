@@ -13,15 +13,15 @@ class RenderStage;
 
 // One unit of a stage's parallel work. Process runs on a pool thread and may
 // throw RenderAbortException or std::bad_alloc; the engine turns any exception
-// into a result. A task keeps nothing of the record beyond Process.
+// into a result. A task keeps nothing of its parameters beyond Process.
 template <class T>
 class RenderStageTask {
 public:
     RenderStage<T>* stage;
     RenderParameters<T>* parameters;
 
-    RenderStageTask(RenderStage<T>* owner, RenderParameters<T>* record)
-        : stage(owner), parameters(record) {}
+    RenderStageTask(RenderStage<T>* owner, RenderParameters<T>* blockParams)
+        : stage(owner), parameters(blockParams) {}
     virtual ~RenderStageTask() = default;
 
     virtual void Process() {}

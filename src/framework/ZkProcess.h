@@ -32,7 +32,7 @@ struct ProcessConfiguration {
     std::shared_ptr<Filter> filter{};
     // Render resolution / full resolution, greater than 0.
     double scale = 1.0;
-    // Each stage runs as QThread::idealThreadCount() tasks, else as one.
+    // The render runs on every core (RenderThreads), else on one thread.
     bool multithreaded = true;
     // The host is this program: the waiting loop runs all events.
     bool standalone = false;

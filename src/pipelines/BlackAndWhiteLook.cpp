@@ -55,7 +55,7 @@ private:
 }  // namespace
 
 template <class T>
-FilmLook<T> BlackAndWhiteLook(RenderParameters<T> const& record) {
+FilmLook<T> BlackAndWhiteLook(RenderRecord<T> const& record) {
     FilterParameters const& parameters = *record.parameters;
     OperationFrame const frame = OperationFrame::Of(record);
     FilmLook<T> look;
@@ -75,6 +75,6 @@ FilmLook<T> BlackAndWhiteLook(RenderParameters<T> const& record) {
     return look;
 }
 
-template FilmLook<unsigned char> BlackAndWhiteLook(RenderParameters<unsigned char> const&);
-template FilmLook<unsigned short> BlackAndWhiteLook(RenderParameters<unsigned short> const&);
-template FilmLook<float> BlackAndWhiteLook(RenderParameters<float> const&);
+template FilmLook<unsigned char> BlackAndWhiteLook(RenderRecord<unsigned char> const&);
+template FilmLook<unsigned short> BlackAndWhiteLook(RenderRecord<unsigned short> const&);
+template FilmLook<float> BlackAndWhiteLook(RenderRecord<float> const&);

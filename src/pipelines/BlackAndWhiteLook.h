@@ -8,7 +8,7 @@
 template <class T>
 struct BlackAndWhiteState : FilmLookState<T> {
 protected:
-    FilmLook<T> MakeLook(RenderParameters<T> const& record) override {
+    FilmLook<T> MakeLook(RenderRecord<T> const& record) override {
         return BlackAndWhiteLook(record);
     }
 };

@@ -6,8 +6,8 @@
 
 namespace {
 
-// Parts are not cut below this side.
-constexpr int kPartSideAtLeast = 128;
+// Pieces are not cut below this side.
+constexpr int kPieceSideAtLeast = 128;
 
 using Steps = std::vector<std::size_t>::const_iterator;
 
@@ -22,27 +22,27 @@ FilmOperation::Memory HeldBeside(std::vector<FilmStep> const& steps, Steps first
     return held;
 }
 
-// Halves of the longer side of each part until every part's images take at
-// most `most` bytes.
+// Halves of the longer side of each piece until every piece's images take
+// at most `most` bytes.
 template <class Bytes>
-void CutByMemory(std::vector<IntRect>& parts, std::size_t most, Bytes const& bytes) {
-    for (std::size_t i = 0; i < parts.size();) {
-        IntRect const part = parts[i];
-        bool const wide = part.Width() >= part.Height();
-        int const side = wide ? part.Width() : part.Height();
-        if (side < 2 * kPartSideAtLeast || bytes(part) <= most) {
+void CutByMemory(std::vector<IntRect>& pieces, std::size_t most, Bytes const& bytes) {
+    for (std::size_t i = 0; i < pieces.size();) {
+        IntRect const piece = pieces[i];
+        bool const wide = piece.Width() >= piece.Height();
+        int const side = wide ? piece.Width() : piece.Height();
+        if (side < 2 * kPieceSideAtLeast || bytes(piece) <= most) {
             ++i;
             continue;
         }
-        int const middle = (wide ? part.left : part.top) + side / 2;
-        IntRect first = part, second = part;
+        int const middle = (wide ? piece.left : piece.top) + side / 2;
+        IntRect first = piece, second = piece;
         if (wide) {
             first.right = second.left = middle;
         } else {
             first.bottom = second.top = middle;
         }
-        parts[i] = first;
-        parts.insert(parts.begin() + static_cast<std::ptrdiff_t>(i) + 1, second);
+        pieces[i] = first;
+        pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(i) + 1, second);
     }
 }
 
@@ -102,7 +102,7 @@ BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
     auto const neighbours = [&](std::size_t a) { return steps[a].operation->ReadsNeighbours(); };
     auto const first = std::find_if(acting.begin(), acting.end(), neighbours);
     // Steps that work pixel by pixel hold only a few rows at a time.
-    if (first == acting.end()) return {.parts = {block}};
+    if (first == acting.end()) return {.pieces = {block}};
     auto const end = std::find_if(acting.rbegin(), acting.rend(), neighbours).base();
     auto const byChannel = [&](std::size_t a) { return steps[a].operation->WorksByChannel(); };
     // Alpha weighs the colours: an image with it is held whole, and so is
@@ -120,14 +120,14 @@ BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
     // with the colours.
     bool const tailChannelForm = !layout.hasAlpha && std::all_of(end, acting.cend(), byChannel);
     FilmOperation::Memory const held = HeldBeside(steps, first, end);
-    // What a part's working images take at most: the working image and what
+    // What a piece's working images take at most: the working image and what
     // the steps hold beside it (a blur's scratch as large, sharpening's); or,
     // a channel at a time, the channel, what the steps hold beside a channel
-    // and, unless each channel is finished in turn, the part's pixels. The
-    // resize scales the part's pixels apart before it writes them.
-    auto const bytes = [&](IntRect const& part, bool byChannel) {
-        std::size_t const area = Floats(WorkingArea(look, params, part));
-        std::size_t const pixels = Floats(part);
+    // and, unless each channel is finished in turn, the piece's pixels. The
+    // resize scales the piece's pixels apart before it writes them.
+    auto const bytes = [&](IntRect const& piece, bool byChannel) {
+        std::size_t const area = Floats(WorkingArea(look, params, piece));
+        std::size_t const pixels = Floats(piece);
         std::size_t const scratch = static_cast<std::size_t>(held.imageCopies);
         std::size_t const scaled =
             static_cast<std::size_t>(held.regionCopies) * (byChannel ? 1 : channels) * pixels;
@@ -136,15 +136,16 @@ BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
     };
     // Blurs alone are worked a channel at a time wherever they can; with the
     // resize or a clamp among them only where the whole image would not fit.
-    // A resize alone is cut in parts instead, which cost it next to nothing
+    // A resize alone is cut in pieces instead, which cost it next to nothing
     // where working out the steps before it for every channel would.
     BlockPlan plan{
-        .parts = {block},
+        .pieces = {block},
         .readsNeighbours = true,
         .channelsToSaveMemory = channelForm && blurs && !onlyBlurs && bytes(block, false) > most};
     plan.byChannel = channelForm && (onlyBlurs || plan.channelsToSaveMemory);
     plan.finishedByChannel = plan.byChannel && tailChannelForm;
-    CutByMemory(plan.parts, most, [&](IntRect const& part) { return bytes(part, plan.byChannel); });
+    CutByMemory(plan.pieces, most,
+                [&](IntRect const& piece) { return bytes(piece, plan.byChannel); });
     return plan;
 }
 

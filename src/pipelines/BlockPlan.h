@@ -6,11 +6,11 @@
 #include "framework/RenderParameters.h"
 #include "pipelines/FilmLook.h"
 
-// How a look works one block: the parts it is cut into, one after the
+// How a look works one block: the pieces it is cut into, one after the
 // other, so that the working images of each fit the memory a block may
-// take, and the strategy each part is worked by.
+// take, and the strategy each piece is worked by.
 struct BlockPlan {
-    std::vector<IntRect> parts;
+    std::vector<IntRect> pieces;
     // A step that acts reads neighbours: the block is worked on a working
     // image held whole or a channel at a time, not in bands of rows alone.
     bool readsNeighbours = false;
@@ -47,9 +47,9 @@ std::size_t WorkingBytesAtMost(IntRect const& layer);
 inline constexpr double kWorkingBytesPerLayerPixel = 7.5;
 inline constexpr std::size_t kWorkingBytesAtLeast = std::size_t{128} << 20;
 
-// The plan of `block`, whose parts' working images take at most `most`
-// bytes where halving the longer side of a part can bring them there (parts
-// are not cut below 128 pixels a side).
+// The plan of `block`, whose pieces' working images take at most `most`
+// bytes where halving the longer side of a piece can bring them there
+// (pieces are not cut below 128 pixels a side).
 template <class T>
 BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
                     IntRect const& block, std::size_t most);

@@ -73,8 +73,7 @@ FilmStep ColorFilmSteps::Grain() const {
 }
 
 template <class T>
-FilmLook<T> ColorFilmSteps::Look(RenderParameters<T> const& record,
-                                 SharedParameters<T>& lists) const {
+FilmLook<T> ColorFilmSteps::Look(RenderRecord<T> const& record, SharedParameters<T>& lists) const {
     FilmLook<T> look;
     look.working = std::make_shared<ColourWorking<T>>(OutputIntensity(record));
     look.margin = kColourMargin;
@@ -93,7 +92,7 @@ void ColorFilmSteps::AddDust(FilmLook<T>& look) const {
 }
 
 template <class T>
-FilmLook<T> ColorFilmLook(RenderParameters<T> const& record, SharedParameters<T>& lists) {
+FilmLook<T> ColorFilmLook(RenderRecord<T> const& record, SharedParameters<T>& lists) {
     FilterParameters const& parameters = *record.parameters;
     ColorFilmSteps const make(parameters, OperationFrame::Of(record));
     FilmLook<T> look = make.Look(record, lists);
@@ -113,18 +112,17 @@ FilmLook<T> ColorFilmLook(RenderParameters<T> const& record, SharedParameters<T>
 }
 
 template <class T>
-float OutputIntensity(RenderParameters<T> const& record) {
+float OutputIntensity(RenderRecord<T> const& record) {
     if (record.applyingInNewLayer) return 1.0f;
     return static_cast<float>(record.parameters->template GetParameter<double>("Intn"_key) *
                               0.009999999776482582);
 }
 
-#define VELMO_COLOR_FILM_LOOK(T)                                                                \
-    template FilmLook<T> ColorFilmSteps::Look(RenderParameters<T> const&, SharedParameters<T>&) \
-        const;                                                                                  \
-    template void ColorFilmSteps::AddDust(FilmLook<T>&) const;                                  \
-    template FilmLook<T> ColorFilmLook(RenderParameters<T> const&, SharedParameters<T>&);       \
-    template float OutputIntensity(RenderParameters<T> const&);
+#define VELMO_COLOR_FILM_LOOK(T)                                                                   \
+    template FilmLook<T> ColorFilmSteps::Look(RenderRecord<T> const&, SharedParameters<T>&) const; \
+    template void ColorFilmSteps::AddDust(FilmLook<T>&) const;                                     \
+    template FilmLook<T> ColorFilmLook(RenderRecord<T> const&, SharedParameters<T>&);              \
+    template float OutputIntensity(RenderRecord<T> const&);
 VELMO_COLOR_FILM_LOOK(unsigned char)
 VELMO_COLOR_FILM_LOOK(unsigned short)
 VELMO_COLOR_FILM_LOOK(float)

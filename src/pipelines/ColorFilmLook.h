@@ -43,7 +43,7 @@ public:
     // blended back at the output intensity, what every working image holds
     // around what its steps read, and the render's picture-layer lists.
     template <class T>
-    FilmLook<T> Look(RenderParameters<T> const& record, SharedParameters<T>& lists) const;
+    FilmLook<T> Look(RenderRecord<T> const& record, SharedParameters<T>& lists) const;
     // Dust and scratches on the block, in their share.
     template <class T>
     void AddDust(FilmLook<T>& look) const;

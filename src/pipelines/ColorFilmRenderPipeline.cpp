@@ -6,8 +6,8 @@
 
 template <class T>
 ColorFilmRenderPipeline<T>::ColorFilmRenderPipeline(Filter* owner,
-                                                    typename SharedParameters<T>::Builder look)
-    : RenderPipeline<T>(owner), shared(look) {
+                                                    typename FilmRenderState<T>::Builder look)
+    : RenderPipeline<T>(owner), lookBuilder(look) {
     this->stages.push_back(std::make_shared<SetupRenderStage<T>>(this));
     this->stages.push_back(std::make_shared<FilmMainRenderStage<T>>(this));
 }
@@ -16,8 +16,8 @@ template <class T>
 std::vector<IntRect> ColorFilmRenderPipeline<T>::DivideIntoBlocks(
     IntRect const& area, RenderContext const& context) const {
     // The main task cuts a block its working images would not fit in into
-    // parts by itself, as few as its memory allows: each part works out the
-    // margin its blurs need, and fewer parts work out fewer margins.
+    // pieces by itself, as few as its memory allows: each piece works out the
+    // margin its blurs need, and fewer pieces work out fewer margins.
     if (context.blocksWriteStraightOut) return {area};
     return DivideIntoFilmBlocks(area, 1000, context.speedFavor);
 }
@@ -25,8 +25,9 @@ std::vector<IntRect> ColorFilmRenderPipeline<T>::DivideIntoBlocks(
 template <class T>
 std::unique_ptr<RenderContext::State> ColorFilmRenderPipeline<T>::NewState(
     RenderContext::State const* earlier) const {
-    auto const* lists = dynamic_cast<SharedParameters<T> const*>(earlier);
-    return std::make_unique<SharedParameters<T>>(lists ? *lists : shared);
+    auto const* render = dynamic_cast<FilmRenderState<T> const*>(earlier);
+    return std::make_unique<FilmRenderState<T>>(lookBuilder,
+                                                render ? render->pictures : emptyLists);
 }
 
 template class ColorFilmRenderPipeline<unsigned char>;

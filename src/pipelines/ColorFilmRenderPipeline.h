@@ -1,8 +1,8 @@
 #pragma once
 
 #include "framework/RenderPipeline.h"
+#include "pipelines/FilmRenderState.h"
 #include "pipelines/LookBuilders.h"
-#include "pipelines/SharedParameters.h"
 
 // The Color Film render pipeline of one pixel depth, owned by its filter: a
 // setup stage that loads the render's picture-layer lists for every block,
@@ -15,7 +15,7 @@ template <class T>
 class ColorFilmRenderPipeline : public RenderPipeline<T> {
 public:
     explicit ColorFilmRenderPipeline(Filter* owner,
-                                     typename SharedParameters<T>::Builder look = ColorFilmLook<T>);
+                                     typename FilmRenderState<T>::Builder look = ColorFilmLook<T>);
 
     // Blocks of 1000 pixels and up to 2000 more as the user favours speed.
     std::vector<IntRect> DivideIntoBlocks(IntRect const& area,
@@ -26,7 +26,8 @@ public:
         RenderContext::State const* earlier) const override;
 
 private:
-    SharedParameters<T> const shared;
+    SharedParameters<T> const emptyLists;
+    typename FilmRenderState<T>::Builder const lookBuilder;
 };
 
 extern template class ColorFilmRenderPipeline<unsigned char>;

@@ -11,16 +11,18 @@
 // The main stage of every film pipeline (Color Film, Velmo, Black and
 // White): asks for the source pixels its render's look reads around a
 // block, and renders the block as one task that spreads the look's steps
-// over the threads. What differs between the films is their looks.
+// over the render's threads. What differs between the films is their looks.
 template <class T>
 class FilmMainRenderStage : public RenderStage<T> {
 public:
     using RenderStage<T>::RenderStage;
 
+    // One task, whatever the threads: it spreads its steps over the
+    // record's.
     std::vector<std::shared_ptr<RenderStageTask<T>>> DivideIntoTasks(
-        int threads, RenderParameters<T>* parameters) override {
-        return OneTaskPerBlock<T, FilmMainRenderStage, FilmMainRenderStageTask<T>>(
-            threads, parameters, this);
+        int, RenderParameters<T>* parameters) override {
+        return OneTaskPerBlock<T, FilmMainRenderStage, FilmMainRenderStageTask<T>>(parameters,
+                                                                                   this);
     }
     // What the look's working image for the block covers, not clipped.
     void InputAreaDesired(IntRect const& outputRect, IntRect const&,

@@ -7,8 +7,9 @@
 template <class T>
 void FilmMainRenderStageTask<T>::Process() {
     if (!this->tileImage) return;
-    RenderParameters<T> params = *this->parameters;
-    params.threads = threads;
+    // The block's images stay alive while the task works, whatever its
+    // caller does with its parameters.
+    RenderParameters<T> const params = *this->parameters;
     OperationCalls::NoProgress none;
     ProgressUpdateSink& sink = this->progress ? *this->progress : none;
     DriveLook(LookOf(params), params, *this->tileImage, sink, workingBytesAtMost);

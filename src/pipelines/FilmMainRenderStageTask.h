@@ -6,7 +6,8 @@
 
 // Renders one block of a film render: drives the render's look (made once
 // per render, by the first stage or task that asks) over the whole of the
-// block's output image, its steps spread over the threads (see DriveLook).
+// block's output image, its steps spread over the render's threads (see
+// DriveLook).
 template <class T>
 class FilmMainRenderStageTask : public TileRenderStageTask<T> {
 public:
@@ -14,10 +15,8 @@ public:
 
     void Process() override;
 
-    // The threads the look's steps may use.
-    int threads = 1;
     // The most a block's working images may take before it is worked in
-    // parts; 0: what the render's layer allows (WorkingBytesAtMost).
+    // pieces; 0: what the render's layer allows (WorkingBytesAtMost).
     std::size_t workingBytesAtMost = 0;
 };
 

@@ -5,24 +5,25 @@
 #include "pipelines/SharedParameters.h"
 
 // The looks of the film filters, each made once per render from the render's
-// record: the only pipeline code that reads the render's parameters.
+// record, which holds nothing of a block: the only pipeline code that reads
+// the render's parameters.
 
 // Every Color Film effect in the Color Film order, with the render's lists.
 template <class T>
-FilmLook<T> ColorFilmLook(RenderParameters<T> const& record, SharedParameters<T>& lists);
+FilmLook<T> ColorFilmLook(RenderRecord<T> const& record, SharedParameters<T>& lists);
 
 // The Color Film effects switched in three groups by the Film, Lens and
 // Frame gates (CBfi, CBln, CBfr), grain before the picture is resized and
 // framed.
 template <class T>
-FilmLook<T> VelmoLook(RenderParameters<T> const& record, SharedParameters<T>& lists);
+FilmLook<T> VelmoLook(RenderRecord<T> const& record, SharedParameters<T>& lists);
 
 // The gray of each pixel through the Black and White effects, toned with two
 // inks into the block.
 template <class T>
-FilmLook<T> BlackAndWhiteLook(RenderParameters<T> const& record);
+FilmLook<T> BlackAndWhiteLook(RenderRecord<T> const& record);
 
 // The share of the rendered result in the block: 1 when the result goes to
 // a new layer, else the Intn percentage.
 template <class T>
-float OutputIntensity(RenderParameters<T> const& record);
+float OutputIntensity(RenderRecord<T> const& record);

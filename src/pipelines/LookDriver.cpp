@@ -20,10 +20,10 @@ using OperationCalls::OneCall;
 // small.
 constexpr int kGroupRows = 16;
 
-// One part's turn of its task's progress: a span of the look's lands at
+// One piece's turn of its task's progress: a span of the look's lands at
 // (index + from) / count .. (index + to) / count, so that the progress only
-// grows from part to part.
-struct PartProgress {
+// grows from piece to piece.
+struct PieceProgress {
     ProgressUpdateSink* sink;
     double index;
     double count;
@@ -39,21 +39,21 @@ struct PartProgress {
     }
 };
 
-// The work of a look on one part of a block, `tile` its pixels, by the
-// strategy the block's plan and the part's steps call for.
+// The work of a look on one piece of a block, `output` its pixels, by the
+// strategy the block's plan and the piece's steps call for.
 template <class T>
-class PartDriver {
+class PieceDriver {
 public:
-    PartDriver(FilmLook<T> const& look, RenderParameters<T> const& params, BlockPlan const& plan,
-               PartProgress const& progress, Image<T>& tile);
+    PieceDriver(FilmLook<T> const& look, RenderParameters<T> const& params, BlockPlan const& plan,
+                PieceProgress const& progress, Image<T>& output);
 
     void Render();
 
 private:
     using SpanRanges = std::function<ProgressRange(ProgressSpan const&)>;
 
-    // No acting step reads neighbours, or the part has no working pixels:
-    // each band of the block from the source, its working pixels made a few
+    // No acting step reads neighbours, or the piece has no working pixels:
+    // each band of the piece from the source, its working pixels made a few
     // rows at a time, worked through every step and blended in.
     void InRowGroups() const;
     void OnWholeImage();
@@ -75,20 +75,20 @@ private:
 
     // A channel a time: channel c of the working pixels into plane, the
     // steps that read neighbours (and those between them) on it, then the
-    // channel blended into the block or kept with the others.
+    // channel blended into the piece or kept with the others.
     void FillChannel(int c, Image<float>& plane) const;
     void WorkChannel(int c, Image<float>& plane) const;
     void FinishChannel(int c, Image<float>& plane) const;
     void KeepChannel(int c, Image<float>& plane, Image<float>& kept) const;
 
-    // Each band of the block from the source, its working pixels read from a
+    // Each band of the piece from the source, its working pixels read from a
     // working image of every channel, through the last steps and blended in.
     void FinishFromWorking(Image<float>& working) const;
-    // The block's band from the source, its working pixels blended in by
+    // The piece's band from the source, its working pixels blended in by
     // blend(area, pixels), then the touch-up.
     template <class Blend>
     void Finish(IntRect const& band, Blend const& blend) const;
-    // Dust and scratches, then the selection, on a band of the block.
+    // Dust and scratches, then the selection, on a band of the piece.
     void TouchUp(IntRect const& band, Image<T>& pixels) const;
 
     // The rows of area a few at a time, so that a cancel is seen soon; the
@@ -102,7 +102,7 @@ private:
     void EachFineBand(IntRect const& rect, Work const& work) const;
 
     // Reports the making of the working image and the steps before `end`
-    // that do not report as they work, once each; only a part with working
+    // that do not report as they work, once each; only a piece with working
     // pixels reports them.
     void ReportPassed(std::size_t end);
 
@@ -110,11 +110,11 @@ private:
     std::vector<FilmStep> const& steps;
     RenderParameters<T> const& params;
     BlockPlan const& plan;
-    PartProgress const progress;
-    Image<T>& tile;
+    PieceProgress const progress;
+    Image<T>& output;
     Image<T> const& input;
     AbortTester const& abort;
-    IntRect const block;
+    IntRect const piece;
     int const threads;
     PixelOrganization const layout;
     mutable NoProgress none;
@@ -124,46 +124,46 @@ private:
     std::vector<std::size_t> const acting;
     IntRect workingRect;
     bool const reporting;
-    // Acting steps from blockOnly on read no neighbours: only the block's
+    // Acting steps from pieceOnly on read no neighbours: only the piece's
     // pixels serve them. Those before firstNeighbour work pixel by pixel
     // before the first that reads them.
-    std::size_t blockOnly;
+    std::size_t pieceOnly;
     std::size_t firstNeighbour = 0;
     std::size_t reported = 0;
     bool filledReported = false;
 };
 
 template <class T>
-PartDriver<T>::PartDriver(FilmLook<T> const& look, RenderParameters<T> const& params,
-                          BlockPlan const& plan, PartProgress const& progress, Image<T>& tile)
+PieceDriver<T>::PieceDriver(FilmLook<T> const& look, RenderParameters<T> const& params,
+                            BlockPlan const& plan, PieceProgress const& progress, Image<T>& output)
     : look(look),
       steps(look.steps),
       params(params),
       plan(plan),
       progress(progress),
-      tile(tile),
+      output(output),
       input(*params.input),
       abort(*params.abortTester),
-      block(tile.Bounds()),
+      piece(output.Bounds()),
       threads(params.threads),
-      layout(look.working->Layout(tile.organization)),
+      layout(look.working->Layout(output.organization)),
       silent(OneCall(abort, none)),
       quiet([this](ProgressSpan const&) { return ProgressRange(&none, 0.0, 1.0); }),
       acting(ActingSteps(look, layout)),
-      workingRect(WorkingArea(look, params, block)),
+      workingRect(WorkingArea(look, params, piece)),
       reporting(!workingRect.IsEmpty()),
-      blockOnly(acting.size()) {
-    while (blockOnly > 0 && !ReadsNeighbours(blockOnly - 1)) --blockOnly;
-    while (firstNeighbour < blockOnly && !ReadsNeighbours(firstNeighbour)) ++firstNeighbour;
-    if (blockOnly == 0) {
-        workingRect.Intersect(block);
+      pieceOnly(acting.size()) {
+    while (pieceOnly > 0 && !ReadsNeighbours(pieceOnly - 1)) --pieceOnly;
+    while (firstNeighbour < pieceOnly && !ReadsNeighbours(firstNeighbour)) ++firstNeighbour;
+    if (pieceOnly == 0) {
+        workingRect.Intersect(piece);
         if (acting.empty() && look.working->ReturnsUnchanged()) workingRect = IntRect();
     }
 }
 
 template <class T>
-void PartDriver<T>::Render() {
-    if (blockOnly == 0 || workingRect.IsEmpty()) {
+void PieceDriver<T>::Render() {
+    if (pieceOnly == 0 || workingRect.IsEmpty()) {
         InRowGroups();
     } else if (!plan.byChannel) {
         OnWholeImage();
@@ -176,8 +176,8 @@ void PartDriver<T>::Render() {
 }
 
 template <class T>
-void PartDriver<T>::InRowGroups() const {
-    ForEachRowBand(block, threads, [&](IntRect const& band) {
+void PieceDriver<T>::InRowGroups() const {
+    ForEachRowBand(piece, threads, [&](IntRect const& band) {
         Finish(band, [&](IntRect const& area, Image<T>& pixels) {
             EachGroup(area, [&](Image<float>& rows) {
                 Prepare(rows);
@@ -189,13 +189,13 @@ void PartDriver<T>::InRowGroups() const {
 }
 
 template <class T>
-void PartDriver<T>::OnWholeImage() {
+void PieceDriver<T>::OnWholeImage() {
     Image<float> working(layout, workingRect);
     SpanRanges const ranges = [this](ProgressSpan const& span) { return progress.Range(span); };
     // Each run of steps that work pixel by pixel is one pass, the first
     // filling the working image.
     std::size_t from = 0;
-    for (std::size_t a = 0; a < blockOnly; ++a) {
+    for (std::size_t a = 0; a < pieceOnly; ++a) {
         if (!ReadsNeighbours(a)) continue;
         if (from == 0 || a > from) PixelPass(working, from, a);
         ReportPassed(acting[a]);
@@ -206,15 +206,16 @@ void PartDriver<T>::OnWholeImage() {
 }
 
 template <class T>
-void PartDriver<T>::ChannelAtATime() {
-    IntRect const blockArea = block.Intersection(workingRect);
-    // Every channel of the block's pixels, unless each channel is blended
-    // into the block as it is finished.
+void PieceDriver<T>::ChannelAtATime() {
+    IntRect const pieceArea = piece.Intersection(workingRect);
+    // Every channel of the piece's pixels, unless each channel is blended
+    // into the piece as it is finished.
     std::optional<Image<float>> kept;
     if (plan.finishedByChannel) {
-        EachFineBand(block, [&](IntRect const& band) { tile.buffer.CopyFrom(band, input.buffer); });
+        EachFineBand(piece,
+                     [&](IntRect const& band) { output.buffer.CopyFrom(band, input.buffer); });
     } else {
-        kept.emplace(layout, blockArea);
+        kept.emplace(layout, pieceArea);
     }
     Image<float> plane(PixelOrganization::SingleChannel(), workingRect);
     for (int c = 0; c < layout.totalChannels; ++c) {
@@ -230,26 +231,26 @@ void PartDriver<T>::ChannelAtATime() {
             KeepChannel(c, plane, *kept);
         }
     }
-    ReportPassed(acting[blockOnly - 1]);
+    ReportPassed(acting[pieceOnly - 1]);
     if (!plan.finishedByChannel) {
         FinishFromWorking(*kept);
     } else if (look.dust || params.mask) {
-        ForEachRowBand(block, threads, [&](IntRect const& band) {
+        ForEachRowBand(piece, threads, [&](IntRect const& band) {
             abort.TestThrow();
-            Image<T> pixels(tile, band);
+            Image<T> pixels(output, band);
             TouchUp(band, pixels);
         });
     }
 }
 
 template <class T>
-void PartDriver<T>::Prepare(Image<float>& rows) const {
+void PieceDriver<T>::Prepare(Image<float>& rows) const {
     look.working->Fill(input, rows, silent);
     Run(0, firstNeighbour, rows);
 }
 
 template <class T>
-void PartDriver<T>::PixelPass(Image<float>& working, std::size_t from, std::size_t to) const {
+void PieceDriver<T>::PixelPass(Image<float>& working, std::size_t from, std::size_t to) const {
     ForEachRowBand(workingRect, threads, [&](IntRect const& band) {
         abort.TestThrow();
         Image<float> rows(working, band);
@@ -262,19 +263,19 @@ void PartDriver<T>::PixelPass(Image<float>& working, std::size_t from, std::size
 }
 
 template <class T>
-void PartDriver<T>::Run(std::size_t from, std::size_t to, Image<float>& rows) const {
+void PieceDriver<T>::Run(std::size_t from, std::size_t to, Image<float>& rows) const {
     for (std::size_t a = from; a < to; ++a) Apply(a, quiet, rows);
 }
 
 template <class T>
-void PartDriver<T>::Apply(std::size_t a, SpanRanges const& ranges, Image<float>& image) const {
+void PieceDriver<T>::Apply(std::size_t a, SpanRanges const& ranges, Image<float>& image) const {
     FilmStep const& step = steps[acting[a]];
     step.operation->Apply(
-        image, {abort, [&](int part) { return ranges(step.parts[part]); }, threads, block});
+        image, {abort, [&](int part) { return ranges(step.parts[part]); }, threads, piece});
 }
 
 template <class T>
-void PartDriver<T>::FillChannel(int c, Image<float>& plane) const {
+void PieceDriver<T>::FillChannel(int c, Image<float>& plane) const {
     // The steps before work out every channel of a few rows at a time,
     // which is cheaper than holding them all.
     EachFineBand(workingRect, [&](IntRect const& band) {
@@ -286,53 +287,53 @@ void PartDriver<T>::FillChannel(int c, Image<float>& plane) const {
 }
 
 template <class T>
-void PartDriver<T>::WorkChannel(int c, Image<float>& plane) const {
-    for (std::size_t a = firstNeighbour; a < blockOnly; ++a) {
+void PieceDriver<T>::WorkChannel(int c, Image<float>& plane) const {
+    for (std::size_t a = firstNeighbour; a < pieceOnly; ++a) {
         FilmStep const& step = steps[acting[a]];
         if (!ReadsNeighbours(a)) {
             EachFineBand(workingRect, [&](IntRect const& band) {
                 Image<float> rows(plane, band);
-                step.operation->ApplyChannel(rows, OneCall(abort, none, 1, block));
+                step.operation->ApplyChannel(rows, OneCall(abort, none, 1, piece));
             });
             continue;
         }
-        // The channel's part of each neighbouring step's share.
+        // Each neighbouring step's share, split among the channels.
         step.operation->ApplyChannel(plane, {abort,
                                              [&](int part) {
                                                  return progress.ChannelRange(step.parts[part], c,
                                                                               layout.totalChannels);
                                              },
-                                             threads, block});
+                                             threads, piece});
     }
 }
 
 template <class T>
-void PartDriver<T>::FinishChannel(int c, Image<float>& plane) const {
+void PieceDriver<T>::FinishChannel(int c, Image<float>& plane) const {
     // The last steps and the blend in one pass over each band.
-    EachFineBand(block.Intersection(workingRect), [&](IntRect const& band) {
+    EachFineBand(piece.Intersection(workingRect), [&](IntRect const& band) {
         Image<float> rows(plane, band);
-        for (std::size_t a = blockOnly; a < acting.size(); ++a) {
-            steps[acting[a]].operation->ApplyChannel(rows, OneCall(abort, none, 1, block));
+        for (std::size_t a = pieceOnly; a < acting.size(); ++a) {
+            steps[acting[a]].operation->ApplyChannel(rows, OneCall(abort, none, 1, piece));
         }
-        Image<T> pixels(tile, band);
+        Image<T> pixels(output, band);
         look.working->BlendChannel(rows, c, pixels);
     });
 }
 
 template <class T>
-void PartDriver<T>::KeepChannel(int c, Image<float>& plane, Image<float>& kept) const {
-    EachFineBand(block.Intersection(workingRect), [&](IntRect const& band) {
+void PieceDriver<T>::KeepChannel(int c, Image<float>& plane, Image<float>& kept) const {
+    EachFineBand(piece.Intersection(workingRect), [&](IntRect const& band) {
         ZkImageUtils::CopyArbitraryChannel(Image<float>(plane, band), 0, kept, c);
     });
 }
 
 template <class T>
-void PartDriver<T>::FinishFromWorking(Image<float>& working) const {
-    ForEachRowBand(block, threads, [&](IntRect const& band) {
+void PieceDriver<T>::FinishFromWorking(Image<float>& working) const {
+    ForEachRowBand(piece, threads, [&](IntRect const& band) {
         Finish(band, [&](IntRect const& area, Image<T>& pixels) {
             EachGroupOf(area, [&](IntRect const& group) {
                 Image<float> rows(working, group);
-                Run(blockOnly, acting.size(), rows);
+                Run(pieceOnly, acting.size(), rows);
                 look.working->Blend(rows, pixels, silent);
             });
         });
@@ -341,24 +342,24 @@ void PartDriver<T>::FinishFromWorking(Image<float>& working) const {
 
 template <class T>
 template <class Blend>
-void PartDriver<T>::Finish(IntRect const& band, Blend const& blend) const {
+void PieceDriver<T>::Finish(IntRect const& band, Blend const& blend) const {
     abort.TestThrow();
-    tile.buffer.CopyFrom(band, input.buffer);
-    Image<T> pixels(tile, band);
+    output.buffer.CopyFrom(band, input.buffer);
+    Image<T> pixels(output, band);
     IntRect const area = band.Intersection(workingRect);
     if (!area.IsEmpty()) blend(area, pixels);
     TouchUp(band, pixels);
 }
 
 template <class T>
-void PartDriver<T>::TouchUp(IntRect const& band, Image<T>& pixels) const {
+void PieceDriver<T>::TouchUp(IntRect const& band, Image<T>& pixels) const {
     if (look.dust) look.dust->Apply(pixels, silent);
     if (params.mask) ZkImageUtils::Mask<T>(band, input, *params.mask, pixels);
 }
 
 template <class T>
 template <class Work>
-void PartDriver<T>::EachGroupOf(IntRect const& area, Work const& work) const {
+void PieceDriver<T>::EachGroupOf(IntRect const& area, Work const& work) const {
     for (int top = area.top; top < area.bottom; top += kGroupRows) {
         abort.TestThrow();
         work(IntRect(area.left, top, area.right, std::min(area.bottom, top + kGroupRows)));
@@ -367,7 +368,7 @@ void PartDriver<T>::EachGroupOf(IntRect const& area, Work const& work) const {
 
 template <class T>
 template <class Work>
-void PartDriver<T>::EachGroup(IntRect const& band, Work const& work) const {
+void PieceDriver<T>::EachGroup(IntRect const& band, Work const& work) const {
     Image<float> buffer(layout, IntRect(band.left, band.top, band.right,
                                         std::min(band.bottom, band.top + kGroupRows)));
     EachGroupOf(band, [&](IntRect const& group) {
@@ -379,7 +380,7 @@ void PartDriver<T>::EachGroup(IntRect const& band, Work const& work) const {
 
 template <class T>
 template <class Work>
-void PartDriver<T>::EachFineBand(IntRect const& rect, Work const& work) const {
+void PieceDriver<T>::EachFineBand(IntRect const& rect, Work const& work) const {
     ForEachRowBand(
         rect, threads,
         [&](IntRect const& band) {
@@ -390,7 +391,7 @@ void PartDriver<T>::EachFineBand(IntRect const& rect, Work const& work) const {
 }
 
 template <class T>
-void PartDriver<T>::ReportPassed(std::size_t end) {
+void PieceDriver<T>::ReportPassed(std::size_t end) {
     if (!reporting) return;
     if (!filledReported && look.filled) progress.Range(*look.filled).Update(1.0);
     filledReported = true;
@@ -412,11 +413,11 @@ void DriveLook(FilmLook<T> const& look, RenderParameters<T> const& params, Image
     if (params.outputOverSource && plan.readsNeighbours) {
         throw std::logic_error("A look that reads neighbours was to render over its photo.");
     }
-    double const count = static_cast<double>(plan.parts.size());
-    for (std::size_t i = 0; i < plan.parts.size(); ++i) {
-        Image<T> part(block, plan.parts[i]);
-        PartProgress const progress{&sink, static_cast<double>(i), count};
-        PartDriver<T>(look, params, plan, progress, part).Render();
+    double const count = static_cast<double>(plan.pieces.size());
+    for (std::size_t i = 0; i < plan.pieces.size(); ++i) {
+        Image<T> piece(block, plan.pieces[i]);
+        PieceProgress const progress{&sink, static_cast<double>(i), count};
+        PieceDriver<T>(look, params, plan, progress, piece).Render();
     }
 }
 

@@ -8,12 +8,12 @@
 #include "pipelines/FilmLook.h"
 
 // Renders `block` (the task's view of the block's output) through the
-// render's look, its steps spread over params.threads. The block is cut into
-// parts whose working images take at most `workingBytesAtMost` bytes (0:
-// WorkingBytesAtMost of the layer), worked one after the other, each part
-// taking its turn of the task's progress, which reports to `sink`.
+// render's look, its steps spread over the render's threads. The block is
+// cut into pieces whose working images take at most `workingBytesAtMost`
+// bytes (0: WorkingBytesAtMost of the layer), worked one after the other,
+// each piece taking its turn of the task's progress, which reports to `sink`.
 //
-// A part is worked by one of three strategies (see BlockPlan):
+// A piece is worked by one of three strategies (see BlockPlan):
 // - in row groups: no acting step reads neighbours, so a few rows at a time
 //   are made from the source, worked through every step and written back;
 // - on the whole working image: each run of steps that work pixel by pixel
@@ -23,7 +23,7 @@
 //   the last work one channel of the image at a time; each channel is then
 //   finished and blended into the block in turn, or kept with the others
 //   and finished as from the whole image.
-// Every part ends with dust and scratches and the selection on the block.
+// Every piece ends with dust and scratches and the selection on the block.
 template <class T>
 void DriveLook(FilmLook<T> const& look, RenderParameters<T> const& params, Image<T>& block,
                ProgressUpdateSink& sink, std::size_t workingBytesAtMost = 0);

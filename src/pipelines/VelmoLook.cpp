@@ -22,7 +22,7 @@ FilterParameters ToneParameters(FilterParameters const& parameters, bool film, b
 }  // namespace
 
 template <class T>
-FilmLook<T> VelmoLook(RenderParameters<T> const& record, SharedParameters<T>& lists) {
+FilmLook<T> VelmoLook(RenderRecord<T> const& record, SharedParameters<T>& lists) {
     FilterParameters const& parameters = *record.parameters;
     bool const film = parameters.GetParameter<bool>("CBfi"_key);
     bool const lens = parameters.GetParameter<bool>("CBln"_key);
@@ -49,8 +49,8 @@ FilmLook<T> VelmoLook(RenderParameters<T> const& record, SharedParameters<T>& li
     return look;
 }
 
-template FilmLook<unsigned char> VelmoLook(RenderParameters<unsigned char> const&,
+template FilmLook<unsigned char> VelmoLook(RenderRecord<unsigned char> const&,
                                            SharedParameters<unsigned char>&);
-template FilmLook<unsigned short> VelmoLook(RenderParameters<unsigned short> const&,
+template FilmLook<unsigned short> VelmoLook(RenderRecord<unsigned short> const&,
                                             SharedParameters<unsigned short>&);
-template FilmLook<float> VelmoLook(RenderParameters<float> const&, SharedParameters<float>&);
+template FilmLook<float> VelmoLook(RenderRecord<float> const&, SharedParameters<float>&);

@@ -1,6 +1,5 @@
 #include "preview/PreviewTile.h"
 
-#include <QThread>
 #include <algorithm>
 #include <new>
 
@@ -9,6 +8,7 @@
 #include "framework/IHostAdapter.h"
 #include "framework/RenderPipeline.h"
 #include "framework/RenderStageTaskProgress.h"
+#include "framework/RenderThreads.h"
 #include "imaging/ImageCopying.h"
 #include "imaging/NumericHelpers.h"
 #include "imaging/RenderException.h"
@@ -40,8 +40,6 @@ PreviewTile::PreviewTile(double divisor) : divisor(divisor) {
     connect(&stageWatcher, &QFutureWatcher<ZkResult>::finished, this, &PreviewTile::advanceStage);
     connect(&stageWatcher, &QFutureWatcher<ZkResult>::canceled, this,
             &PreviewTile::OnFutureCanceled);
-    renderParameters.parameters = &parameterCopy;
-    renderParameters.abortTester = &abortTester;
 }
 
 PreviewTile::~PreviewTile() {
@@ -164,31 +162,33 @@ bool PreviewTile::StartProcessing() {
         }
     }
 
-    RenderParameters<unsigned char>& rp = renderParameters;
-    rp.autoSelecting = host.AutoSelecting();
-    rp.layerRect = host.GetLayerArea();
-    rp.selectionRect = host.GetSelectionBoundingBox();
-    rp.documentRect = host.GetDocumentArea();
-    rp.seed = host.GetRandomSeed(host.GetCurrentFile());
-    rp.applyingInNewLayer = host.ApplyingInNewLayer();
-    rp.scaledLayerRect = targetArea;
-    rp.scaledSelectionRect = scaledSelection;
-    rp.mask = scaledMaskImage.get();
-    rp.unscaledMask = maskImage.get();
-    rp.parameters = &parameterCopy;
-    rp.abortTester = &abortTester;
-    rp.downscale = std::max(1.0, std::max(ratioX, ratioY));
-    rp.renderMode = d < 2 ? 2 : 1;
-    rp.isPreview = true;
-    rp.blockIndex = 0;
-    rp.blockCount = 1;
-
     RenderPipeline<unsigned char>& pipeline = LiveFilter().Get8BitRenderPipeline();
     // The last render has ended: what it read serves the tiles and renders after it.
     if (context && contextPipeline == &pipeline) pipeline.KeepState(context->state);
     context = std::make_unique<RenderContext>(pipeline.StateForNewRender());
     contextPipeline = &pipeline;
-    rp.context = context.get();
+    RenderParameters<unsigned char>& rp = renderParameters;
+    // The render's record; the tile's images stay for the memory they hold.
+    static_cast<RenderRecord<unsigned char>&>(rp) = {
+        .layerRect = host.GetLayerArea(),
+        .selectionRect = host.GetSelectionBoundingBox(),
+        .documentRect = host.GetDocumentArea(),
+        .scaledLayerRect = targetArea,
+        .scaledSelectionRect = scaledSelection,
+        .mask = scaledMaskImage.get(),
+        .unscaledMask = maskImage.get(),
+        .parameters = &parameterCopy,
+        .abortTester = &abortTester,
+        .context = context.get(),
+        .downscale = std::max(1.0, std::max(ratioX, ratioY)),
+        .autoSelecting = host.AutoSelecting(),
+        .isPreview = true,
+        .renderMode = d < 2 ? 2 : 1,
+        .seed = host.GetRandomSeed(host.GetCurrentFile()),
+        .applyingInNewLayer = host.ApplyingInNewLayer(),
+        .blockCount = 1,
+        .threads = RenderThreads(true)};
+    rp.blockIndex = 0;
     pipeline.SetupPipeline(&rp);
     stages.Begin(pipeline.stages, &rp);
     stageProgress = {};
@@ -262,7 +262,7 @@ bool PreviewTile::StartStageOrSkip() {
         ++nextStage;
         return false;
     }
-    stageTasks = stage.DivideIntoTasks(QThread::idealThreadCount(), &rp);
+    stageTasks = stage.DivideIntoTasks(rp.threads, &rp);
     for (auto const& task : stageTasks)
         task->SetProgress(std::make_shared<RenderStageTaskProgress>());
     stageProgress = stages.Progress(nextStage);

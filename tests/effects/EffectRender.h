@@ -12,7 +12,7 @@ template <class T>
 struct EffectRender {
     FilterParameters parameters;
     imaging_test::CountingTester tester;
-    RenderParameters<T> render;
+    RenderRecord<T> render;
 
     explicit EffectRender(IntRect const& layer, double downscale = 1.0) {
         render.layerRect = layer;
@@ -27,7 +27,7 @@ struct EffectRender {
         return *this;
     }
     // Points the record at this object's parameters and tester (it may have moved).
-    RenderParameters<T> const* get() {
+    RenderRecord<T> const* get() {
         render.parameters = &parameters;
         render.abortTester = &tester;
         return &render;

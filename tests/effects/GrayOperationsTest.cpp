@@ -180,7 +180,7 @@ TEST_P(ApplyGrain, MovesEachGrayByItsToneBandsStrength) {
     GrainCase const& c = GetParam();
     IntRect const rect(100, 200, 164, 232);
     GrayFixture f;
-    RenderParameters<unsigned char> record;
+    RenderRecord<unsigned char> record;
     record.documentRect = record.scaledLayerRect = rect;
     record.seed = 77;
     f.keys.SetParameter("CGau"_key, false);
@@ -224,7 +224,7 @@ TEST(ApplyGrain, WithoutStrengthNothingChanges) {
     GrayFixture f;
     f.keys.SetParameter("CGsh"_key, 25.0);
     f.keys.SetParameter("CGmi"_key, 35.0);
-    RenderParameters<float> record;
+    RenderRecord<float> record;
     record.documentRect = record.scaledLayerRect = IntRect(0, 0, 8, 8);
     Image<float> work = GrayWork(IntRect(0, 0, 8, 8), 0.5f);
     GrayGrainOperation(f.keys, OperationFrame::Of(record)).Apply(work, f.Run());

@@ -86,11 +86,12 @@ Image<T> Converted(Image<unsigned char> const& photo, IntRect const& rect) {
 
 // Renders source (its bounds the layer, the document and the selection, at
 // full resolution) through the pipeline's stages as the engine does: block
-// by block, each stage asked for its input, cut into `tasks` tasks that run
-// on their own threads. Serves every sample type, float included.
+// by block, each stage asked for its input and for its tasks of a render on
+// `threads` threads, the tasks each on a thread of its own. Serves every sample type, float
+// included.
 template <class T>
 Image<T> RunStages(RenderPipeline<T>& pipeline, FilterParameters const& parameters,
-                   Image<T> const& source, int tasks) {
+                   Image<T> const& source, int threads) {
     IntRect const bounds = source.Bounds();
     imaging_test::NeverAbort never;
     RenderContext context(pipeline.NewState(nullptr));
@@ -101,6 +102,7 @@ Image<T> RunStages(RenderPipeline<T>& pipeline, FilterParameters const& paramete
     record.parameters = &parameters;
     record.abortTester = &never;
     record.seed = kSeed;
+    record.threads = threads;
     Image<T> result(source.organization, bounds);
     for (IntRect const& block : pipeline.DivideIntoBlocks(bounds, context)) {
         auto const output = std::make_shared<Image<T>>(source.organization, block);
@@ -117,12 +119,12 @@ Image<T> RunStages(RenderPipeline<T>& pipeline, FilterParameters const& paramete
                 output->buffer.CopyFrom(inputRect, record.input->buffer);
             }
             record.output = output;
-            std::vector<std::thread> threads;
-            for (auto const& task : stage->DivideIntoTasks(tasks, &record)) {
+            std::vector<std::thread> running;
+            for (auto const& task : stage->DivideIntoTasks(record.threads, &record)) {
                 task->SetProgress(std::make_shared<RenderStageTaskProgress>());
-                threads.emplace_back([task] { task->Process(); });
+                running.emplace_back([task] { task->Process(); });
             }
-            for (std::thread& thread : threads) thread.join();
+            for (std::thread& thread : running) thread.join();
             record.input.reset();
         }
         result.buffer.CopyFrom(block, output->buffer);

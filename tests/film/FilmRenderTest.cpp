@@ -198,7 +198,7 @@ TEST_F(FilmRender, ThePixelsDoNotDependOnThreadsTasksOrBlocks) {
 // renders over it, one that blurs or resizes reads around what it writes and
 // does not, and each gives the pictures of a host's render, which cuts the
 // photo in blocks by the preference (the handed-over photo is one block, cut
-// in parts by the task as its memory asks).
+// in pieces by the task as its memory asks).
 TEST_F(FilmRender, APhotoHandedOverRendersTheSamePicturesAsAHostsBlocks) {
     SetBlockSide(1000);
     FilterParameters light = EveryEffect(1.0);

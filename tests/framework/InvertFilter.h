@@ -29,6 +29,8 @@ struct RecordSnapshot {
     int seed = 0, renderMode = 0, blockIndex = 0, blockCount = 0;
     bool hasMask = false, hasUnscaledMask = false, isPreview = true;
     bool hasParameters = false;
+    // The record's threads, and those the engine asked the stage's tasks for.
+    int threads = 0, threadsAsked = 0;
 };
 
 // What the tests can watch and steer while a render runs; the task hooks
@@ -70,8 +72,9 @@ T InvertedSample(Image<T> const& image, IntRect const& source, int x, int y, int
 template <class T>
 class SetupTask : public RenderStageTask<T> {
 public:
-    SetupTask(RenderStage<T>* stage, RenderParameters<T>* parameters, RenderProbe& probe)
-        : RenderStageTask<T>(stage, parameters), probe(probe) {}
+    SetupTask(RenderStage<T>* stage, RenderParameters<T>* parameters, RenderProbe& probe,
+              int threadsAsked)
+        : RenderStageTask<T>(stage, parameters), probe(probe), threadsAsked(threadsAsked) {}
     void Process() override {
         RenderParameters<T> const& r = *this->parameters;
         ++probe.setupTasks;
@@ -81,11 +84,12 @@ public:
                                    r.scaledSelectionRect, r.input ? r.input->Bounds() : IntRect(),
                                    r.downscale, r.seed, r.renderMode, r.blockIndex, r.blockCount,
                                    r.mask != nullptr, r.unscaledMask != nullptr, r.isPreview,
-                                   r.parameters != nullptr});
+                                   r.parameters != nullptr, r.threads, threadsAsked});
     }
 
 private:
     RenderProbe& probe;
+    int threadsAsked;
 };
 
 template <class T>
@@ -94,8 +98,8 @@ public:
     SetupStage(RenderPipeline<T>* pipeline, RenderProbe& probe)
         : RenderStage<T>(pipeline), probe(probe) {}
     std::vector<std::shared_ptr<RenderStageTask<T>>> DivideIntoTasks(
-        int, RenderParameters<T>* parameters) override {
-        return {std::make_shared<SetupTask<T>>(this, parameters, probe)};
+        int threads, RenderParameters<T>* parameters) override {
+        return {std::make_shared<SetupTask<T>>(this, parameters, probe, threads)};
     }
     void InputAreaDesired(IntRect const& block, IntRect const&, RenderParameters<T> const*,
                           Vector2<int>&, IntRect& inputRect) override {

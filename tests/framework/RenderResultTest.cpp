@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QThread>
+
 #include "RenderSupport.h"
 #include "framework/ParameterKey.h"
 #include "framework/support/TestHostAdapter.h"
@@ -34,6 +36,13 @@ TYPED_TEST(RenderResult, PixelsDoNotDependOnThreadsBlocksOrTiles) {
         render.configuration.multithreaded = cut.multithreaded;
         ASSERT_EQ(render.Render(), kZkSuccess);
         ExpectPixels(render.result, ExpectedInversion(render.source), bounds);
+        // The record holds the render's threads (a film task spreads its steps
+        // over them), and the stages are asked for tasks on as many.
+        int const threads = cut.multithreaded ? QThread::idealThreadCount() : 1;
+        for (RecordSnapshot const& seen : render.filter->probe.snapshots) {
+            EXPECT_EQ(seen.threads, threads);
+            EXPECT_EQ(seen.threadsAsked, threads);
+        }
     }
 }
 

@@ -39,7 +39,7 @@ TEST(BlackAndWhiteStage, AsksForTheColorFilmMarginWithTwoInPlaceOfFourteen) {
         keys.SetParameter(key, value);
         for (double downscale : {1.0, 4.0}) {
             params.downscale = downscale;
-            SharedParameters<unsigned char> lists(ColorFilmLook<unsigned char>);
+            SharedParameters<unsigned char> lists;
             EXPECT_EQ(margin(), ColorFilmLook(params, lists).Reach() - 12);
         }
     }

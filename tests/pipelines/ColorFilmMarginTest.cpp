@@ -49,7 +49,7 @@ TEST_P(ColorFilmMargin, CoversWhatTheEffectsReach) {
     record.layerRect = record.documentRect = c.document;
     record.scaledLayerRect = layer;
     record.downscale = c.downscale;
-    SharedParameters<unsigned char> lists(ColorFilmLook<unsigned char>);
+    SharedParameters<unsigned char> lists;
     EXPECT_EQ(ColorFilmLook(record, lists).Reach(), c.margin);
 }
 

@@ -46,7 +46,7 @@ TEST_P(ProgressShares, DivideTheTaskByTheEffectsThatRun) {
     p.SetParameter("DSss"_key, c.scratches);
     RenderParameters<unsigned char> record;
     record.parameters = &p;
-    SharedParameters<unsigned char> lists(ColorFilmLook<unsigned char>);
+    SharedParameters<unsigned char> lists;
     std::vector<ProgressSpan> const spans = Spans(ColorFilmLook(record, lists));
     ASSERT_EQ(spans.size(), 8u);
     for (std::size_t i = 0; i < spans.size(); ++i) {

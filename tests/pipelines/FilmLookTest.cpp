@@ -13,9 +13,9 @@
 #include "pipelines/BlackAndWhiteLook.h"
 #include "pipelines/BlackAndWhiteRenderPipeline.h"
 #include "pipelines/ColorFilmRenderPipeline.h"
+#include "pipelines/FilmRenderState.h"
 #include "pipelines/LookBuilders.h"
 #include "pipelines/PreparedOnce.h"
-#include "pipelines/SharedParameters.h"
 
 // A look's operations are made once per render and kept in its context:
 // the tasks of every block drive that one list.
@@ -85,6 +85,7 @@ Image<unsigned char> Render(RenderPipeline<unsigned char>& pipeline, RenderConte
     record.scaledLayerRect = record.scaledSelectionRect = bounds;
     record.parameters = &parameters;
     record.abortTester = &never;
+    record.threads = 3;
     Image<unsigned char> result(source.organization, bounds);
     blocks = 0;
     for (IntRect const& block : pipeline.DivideIntoBlocks(bounds, context)) {
@@ -98,7 +99,9 @@ Image<unsigned char> Render(RenderPipeline<unsigned char>& pipeline, RenderConte
             record.input = std::make_shared<Image<unsigned char>>(source.organization, input);
             record.input->buffer.CopyFrom(input, source.buffer);
             record.output = output;
-            for (auto const& task : stage->DivideIntoTasks(3, &record)) task->Process();
+            for (auto const& task : stage->DivideIntoTasks(record.threads, &record)) {
+                task->Process();
+            }
         }
         result.buffer.CopyFrom(block, output->buffer);
     }
@@ -135,12 +138,12 @@ RenderParameters<unsigned char> Record(FilterParameters const& parameters,
 TEST(FilmLook, EveryBlockOfAColorFilmRenderDrivesTheLookInItsContext) {
     ColorFilmRenderPipeline<unsigned char> pipeline(nullptr);
     RenderContext context(pipeline.NewState(nullptr));
-    auto& state = dynamic_cast<SharedParameters<unsigned char>&>(*context.state);
+    auto& state = dynamic_cast<FilmRenderState<unsigned char>&>(*context.state);
     FilterParameters const parameters = FullIntensity();
     Image<unsigned char> const photo = Photo();
     auto const probe = std::make_shared<Probe>();
     state.look.Get([&] {
-        FilmLook<unsigned char> look = ColorFilmLook(Record(parameters, photo), state);
+        FilmLook<unsigned char> look = ColorFilmLook(Record(parameters, photo), state.pictures);
         look.steps = {{probe, {}}};
         return look;
     });
@@ -166,15 +169,25 @@ TEST(FilmLook, EveryBlockOfABlackAndWhiteRenderDrivesTheLookInItsContext) {
     ExpectProbed(result, *probe, blocks);
 }
 
-// A render that finds no look in its context makes it while it renders, and
-// keeps it there for every later block.
+std::atomic<int> looksMade{0};
+
+FilmLook<unsigned char> CountedColorFilmLook(RenderRecord<unsigned char> const& record,
+                                             SharedParameters<unsigned char>& lists) {
+    ++looksMade;
+    return ColorFilmLook(record, lists);
+}
+
+// A render that finds no look in its context makes it while it renders, once
+// for all its blocks, and keeps it there for every later block.
 TEST(FilmLook, ARenderMakesItsLookOnce) {
-    ColorFilmRenderPipeline<unsigned char> pipeline(nullptr);
+    ColorFilmRenderPipeline<unsigned char> pipeline(nullptr, CountedColorFilmLook);
     RenderContext context(pipeline.NewState(nullptr));
+    looksMade = 0;
     int blocks = 0;
     Render(pipeline, context, FullIntensity(), Photo(), blocks);
     EXPECT_GT(blocks, 1);
-    auto& state = dynamic_cast<SharedParameters<unsigned char>&>(*context.state);
+    EXPECT_EQ(looksMade, 1);
+    auto& state = dynamic_cast<FilmRenderState<unsigned char>&>(*context.state);
     FilmLook<unsigned char> const& look = state.look.Get([] {
         ADD_FAILURE() << "the render left no look";
         return FilmLook<unsigned char>();

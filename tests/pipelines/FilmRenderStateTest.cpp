@@ -3,12 +3,12 @@
 #include <memory>
 
 #include "pipelines/ColorFilmRenderPipeline.h"
+#include "pipelines/FilmRenderState.h"
 #include "pipelines/SetupRenderStage.h"
-#include "pipelines/SharedParameters.h"
 
 namespace {
 
-using Lists = SharedParameters<unsigned char>;
+using State = FilmRenderState<unsigned char>;
 
 // One visible layer named `file`.
 QString OneLayer(QString const& file) {
@@ -26,12 +26,12 @@ TEST(FilmRenderState, EachRenderHasListsOfItsOwn) {
     ColorFilmRenderPipeline<unsigned char> const pipeline(nullptr);
     auto const first = pipeline.NewState(nullptr);
     auto const second = pipeline.NewState(nullptr);
-    auto& a = dynamic_cast<Lists&>(*first);
-    auto& b = dynamic_cast<Lists&>(*second);
+    auto& a = dynamic_cast<State&>(*first).pictures;
+    auto& b = dynamic_cast<State&>(*second).pictures;
     a.lightLeakLayers.SetValueWithText(OneLayer(QStringLiteral("leak.png")));
     EXPECT_EQ(a.lightLeakLayers.Count(), 1);
     EXPECT_EQ(b.lightLeakLayers.Count(), 0);
-    EXPECT_EQ(dynamic_cast<Lists&>(*pipeline.NewState(nullptr)).lightLeakLayers.Count(), 0)
+    EXPECT_EQ(dynamic_cast<State&>(*pipeline.NewState(nullptr)).pictures.lightLeakLayers.Count(), 0)
         << "a render's lists start empty whatever an earlier one filled";
 }
 
@@ -41,13 +41,13 @@ TEST(FilmRenderState, EachRenderHasListsOfItsOwn) {
 TEST(FilmRenderState, ALaterRenderKeepsTheEarliersPicturesNotItsLists) {
     ColorFilmRenderPipeline<unsigned char> const pipeline(nullptr);
     auto const earlier = pipeline.NewState(nullptr);
-    auto& before = dynamic_cast<Lists&>(*earlier);
+    auto& before = dynamic_cast<State&>(*earlier).pictures;
     before.textureAndFrameLayers.SetValueWithText(OneLayer(QStringLiteral("frame.png")));
     auto const picture = Picture();
     before.textureAndFrameLayers.GetLayer(0)->SetPicture(picture);
 
     auto const later = pipeline.NewState(earlier.get());
-    auto& after = dynamic_cast<Lists&>(*later);
+    auto& after = dynamic_cast<State&>(*later).pictures;
     after.textureAndFrameLayers.SetValueWithText(OneLayer(QStringLiteral("frame.png")));
     ASSERT_EQ(after.textureAndFrameLayers.Count(), 1);
     EXPECT_TRUE(after.textureAndFrameLayers.GetLayer(0)->IsLoaded());
@@ -65,16 +65,17 @@ TEST(FilmRenderState, ALaterRenderKeepsTheEarliersPicturesNotItsLists) {
 TEST(FilmRenderState, TheNextRenderStartsFromTheLastStateKept) {
     ColorFilmRenderPipeline<unsigned char> pipeline(nullptr);
     auto const first = pipeline.StateForNewRender();
-    auto& lists = dynamic_cast<Lists&>(*first);
+    auto& lists = dynamic_cast<State&>(*first).pictures;
     lists.lightLeakLayers.SetValueWithText(OneLayer(QStringLiteral("leak.png")));
     auto const picture = Picture();
     lists.lightLeakLayers.GetLayer(0)->SetPicture(picture);
-    EXPECT_EQ(dynamic_cast<Lists&>(*pipeline.StateForNewRender()).lightLeakLayers.Count(), 0)
+    EXPECT_EQ(dynamic_cast<State&>(*pipeline.StateForNewRender()).pictures.lightLeakLayers.Count(),
+              0)
         << "a render still running hands nothing on";
 
     pipeline.KeepState(first);
     auto const next = pipeline.StateForNewRender();
-    auto& after = dynamic_cast<Lists&>(*next);
+    auto& after = dynamic_cast<State&>(*next).pictures;
     after.lightLeakLayers.SetValueWithText(OneLayer(QStringLiteral("leak.png")));
     ASSERT_EQ(after.lightLeakLayers.Count(), 1);
     EXPECT_EQ(after.lightLeakLayers.GetLayer(0)->GetPicture(), picture);

@@ -53,7 +53,7 @@ private:
 // The steps of a Velmo look with every gate open, by name, for the record's
 // render; `layers` draws in place of the render's.
 template <class T>
-std::vector<std::pair<std::string, FilmStep>> VelmoSteps(RenderParameters<T> const& record,
+std::vector<std::pair<std::string, FilmStep>> VelmoSteps(RenderRecord<T> const& record,
                                                          MultipleLayers const& layers) {
     ColorFilmSteps const make(*record.parameters, OperationFrame::Of(record));
     return {{"layers", make.Layers(layers)},
@@ -70,9 +70,9 @@ std::vector<std::pair<std::string, FilmStep>> VelmoSteps(RenderParameters<T> con
 // The render's Color Film look with those steps as made, or with every step
 // run; wholeImage holds every channel of the working image at once.
 template <class T>
-FilmLook<T> SteppedLook(RenderParameters<T> const& record, MultipleLayers const& layers,
+FilmLook<T> SteppedLook(RenderRecord<T> const& record, MultipleLayers const& layers,
                         bool everyStep = false, bool wholeImage = false) {
-    SharedParameters<T> lists(ColorFilmLook<T>);
+    SharedParameters<T> lists;
     FilmLook<T> look = ColorFilmLook(record, lists);
     look.layerLists.clear();
     look.steps.clear();
@@ -87,8 +87,7 @@ FilmLook<T> SteppedLook(RenderParameters<T> const& record, MultipleLayers const&
 
 // The names of those steps that act on working images of this layout.
 template <class T>
-std::set<std::string> ActingStepNames(RenderParameters<T> const& record,
-                                      MultipleLayers const& layers,
+std::set<std::string> ActingStepNames(RenderRecord<T> const& record, MultipleLayers const& layers,
                                       PixelOrganization const& layout) {
     auto const named = VelmoSteps(record, layers);
     std::set<std::string> acting;

@@ -83,6 +83,9 @@ struct Recorder {
     IntRect scaledLayer;
     IntRect scaledSelection;
     int seed = 0;
+    // The record's threads, and those the stage was asked for tasks on.
+    int threads = 0;
+    int threadsAsked = 0;
     std::atomic<int> activeTasks[3] = {0, 0, 0};
     std::atomic<bool> overlapped{false};
     // Rows finished once the cancel was set, and all rows finished.
@@ -157,6 +160,8 @@ public:
             r.scaledLayer = p->scaledLayerRect;
             r.scaledSelection = p->scaledSelectionRect;
             r.seed = p->seed;
+            r.threads = p->threads;
+            r.threadsAsked = threads;
         }
         if (r.onDivide) r.onDivide(index);
         std::vector<std::shared_ptr<RenderStageTask<unsigned char>>> tasks;

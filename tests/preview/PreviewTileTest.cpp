@@ -2,6 +2,7 @@
 
 #include <QPixmap>
 #include <QSignalSpy>
+#include <QThread>
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -48,6 +49,9 @@ TEST_P(TileGeometry, SizesAreasAndDownscale) {
     EXPECT_NEAR(TheRecorder().downscale, c.downscale, 1e-3);
     EXPECT_EQ(TheRecorder().scaledLayer, c.target);
     EXPECT_EQ(TheRecorder().seed, 1234);
+    // A preview runs on every core.
+    EXPECT_EQ(TheRecorder().threads, QThread::idealThreadCount());
+    EXPECT_EQ(TheRecorder().threadsAsked, QThread::idealThreadCount());
     ASSERT_NE(tile.GetProcessedPixmap(), nullptr);
     EXPECT_EQ(tile.GetProcessedPixmap()->size(), QSize(size.x, size.y));
 }

@@ -20,7 +20,7 @@ TEST(ParallelEffects, VignetteOnEightThreadsMatchesOneCall) {
     EffectRender<unsigned short> r(layer);
     r.Set("EXva"_key, 60).Set("EXvs"_key, -5).Set("EXvf"_key, 20).Set("EXrn"_key, 35);
     r.Set("EXda"_key, 70).Set("EXds"_key, 8).Set("RndS"_key, 9);
-    RenderParameters<unsigned short> const* render = r.get();
+    RenderRecord<unsigned short> const* render = r.get();
     r.render.abortTester = &kNeverAbort;
     Image<float> whole = PatternImage<float>(Rgb(), layer);
     RecordingSink sink;
@@ -40,7 +40,7 @@ TEST(ParallelEffects, DustAndScratchesOnEightThreadsMatchOneCall) {
     EffectRender<unsigned char> r(layer);
     r.Set("DSst"_key, 80).Set("DSsi"_key, 40).Set("DSss"_key, 80).Set("DSsl"_key, 60);
     r.Set("RndS"_key, 4);
-    RenderParameters<unsigned char> const* render = r.get();
+    RenderRecord<unsigned char> const* render = r.get();
     r.render.abortTester = &kNeverAbort;
     Image<unsigned char> whole = PatternImage<unsigned char>(Rgb(), area);
     RecordingSink sink;

@@ -11,7 +11,7 @@
 #include "pipelines/SteppedLook.h"
 
 // A block whose working images would take more than its task may hold is
-// worked in parts, one after the other: its pixels come out as they do from
+// worked in pieces, one after the other: its pixels come out as they do from
 // the whole block, and its progress ends where it did.
 namespace {
 
@@ -23,7 +23,7 @@ using pipelines_test::NeutralLook;
 using pipelines_test::RenderBlock;
 using pipelines_test::SteppedLook;
 
-struct PartsCase {
+struct PiecesCase {
     char const* label;
     double resize;
     double sharpen;
@@ -38,7 +38,7 @@ struct PartsCase {
     bool blackAndWhite = false;
 };
 
-void PrintTo(PartsCase const& c, std::ostream* os) {
+void PrintTo(PiecesCase const& c, std::ostream* os) {
     *os << c.label;
 }
 
@@ -47,10 +47,10 @@ struct Rendered {
     std::vector<double> progress;
 };
 
-class Parts : public testing::TestWithParam<PartsCase> {
+class Pieces : public testing::TestWithParam<PiecesCase> {
 protected:
     FilterParameters Look() const {
-        PartsCase const& c = GetParam();
+        PiecesCase const& c = GetParam();
         FilterParameters parameters = NeutralLook();
         parameters.SetParameter("EXva"_key, 40.0);
         parameters.SetParameter("CFbo"_key, 70.0);
@@ -61,8 +61,8 @@ protected:
     }
 
     template <class T>
-    FilmLook<T> MakeLook(RenderParameters<T> const& params) const {
-        return GetParam().blackAndWhite ? BlackAndWhiteLook(params) : SteppedLook(params, layers);
+    FilmLook<T> MakeLook(RenderRecord<T> const& record) const {
+        return GetParam().blackAndWhite ? BlackAndWhiteLook(record) : SteppedLook(record, layers);
     }
 
     template <class T>
@@ -78,7 +78,7 @@ protected:
 
     template <class T>
     void Check() {
-        PartsCase const& c = GetParam();
+        PiecesCase const& c = GetParam();
         FilterParameters const parameters = Look();
         NeverAbort never;
         RenderParameters<T> params = LayerRecord<T>(parameters, never, layer, 5);
@@ -86,24 +86,24 @@ protected:
 
         // Nothing a test image takes comes near the default bound.
         Rendered const whole = Render(params, 0);
-        Rendered const parts = Render(params, 1);
+        Rendered const pieces = Render(params, 1);
 
         auto const plan = PlanBlock(MakeLook(params), params, block, 1);
-        EXPECT_GE(plan.parts.size(), 4u) << c.label;
+        EXPECT_GE(plan.pieces.size(), 4u) << c.label;
         EXPECT_EQ(plan.channelsToSaveMemory, c.channelsToSaveMemory) << c.label;
         EXPECT_EQ(plan.finishedByChannel, c.finishedByChannel) << c.label;
 
-        EXPECT_EQ(parts.samples, whole.samples) << c.label;
+        EXPECT_EQ(pieces.samples, whole.samples) << c.label;
         std::vector<double> untouched;
         for (T v : Samples(PatternImage<T>(imaging_test::Rgb(), block))) {
             untouched.push_back(static_cast<double>(v));
         }
         EXPECT_NE(whole.samples, untouched) << c.label;
 
-        ASSERT_FALSE(parts.progress.empty());
+        ASSERT_FALSE(pieces.progress.empty());
         ASSERT_FALSE(whole.progress.empty());
-        EXPECT_DOUBLE_EQ(parts.progress.back(), whole.progress.back()) << c.label;
-        // One part after the other, the progress only grows (on one thread
+        EXPECT_DOUBLE_EQ(pieces.progress.back(), whole.progress.back()) << c.label;
+        // One piece after the other, the progress only grows (on one thread
         // the reports come in the order they are made).
         Rendered const serial = Render(params, 1, 1);
         EXPECT_TRUE(std::is_sorted(serial.progress.begin(), serial.progress.end())) << c.label;
@@ -115,17 +115,17 @@ protected:
     MultipleLayers const layers;
 };
 
-TEST_P(Parts, GiveTheWholeBlocksPixels) {
+TEST_P(Pieces, GiveTheWholeBlocksPixels) {
     Check<unsigned char>();
     Check<unsigned short>();
     Check<float>();
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, Parts,
-    testing::Values(PartsCase{"BlurByChannel", 1.0, 0.0, false, true},
-                    PartsCase{"BlurThenShrink", 0.5, 0.0, true, true},
-                    PartsCase{"SharpenedThenEnlarged", 1.5, 40.0, false, false},
-                    PartsCase{"BlackAndWhiteBlurred", 1.0, 0.0, false, false, true}));
+    Table, Pieces,
+    testing::Values(PiecesCase{"BlurByChannel", 1.0, 0.0, false, true},
+                    PiecesCase{"BlurThenShrink", 0.5, 0.0, true, true},
+                    PiecesCase{"SharpenedThenEnlarged", 1.5, 40.0, false, false},
+                    PiecesCase{"BlackAndWhiteBlurred", 1.0, 0.0, false, false, true}));
 
 }  // namespace

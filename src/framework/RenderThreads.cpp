@@ -1,0 +1,7 @@
+#include "framework/RenderThreads.h"
+
+#include <QThread>
+
+int RenderThreads(bool multithreaded) {
+    return multithreaded ? QThread::idealThreadCount() : 1;
+}
