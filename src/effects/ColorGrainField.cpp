@@ -83,7 +83,6 @@ ColorGrainField<T>::ColorGrainField(Vector2<T> cell, T amplitude, int seed, T pe
 template <class T>
 typename ColorGrainField<T>::Columns ColorGrainField<T>::ColumnsOf(int left, int count) const {
     Columns c;
-    c.left = left;
     c.count = count;
     c.octaves = octaves.count;
     c.columns.resize(static_cast<std::size_t>(count) * octaves.count);

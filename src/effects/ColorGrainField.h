@@ -121,7 +121,6 @@ public:
         std::uint16_t right;
     };
 
-    int Left() const { return left; }
     int Count() const { return count; }
     // The octaves' entries of pixel i, one after another.
     Column const* ColumnsAt(int i) const { return columns.data() + i * octaves; }
@@ -129,7 +128,6 @@ public:
 
 private:
     friend class ColorGrainField<T>;
-    int left = 0;
     int count = 0;
     int octaves = 0;
     std::vector<Column> columns;

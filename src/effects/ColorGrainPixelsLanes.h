@@ -30,11 +30,6 @@ inline typename L::Float Clamp(typename L::Float v, float lo, float hi) {
     return L::Min(L::Set(hi), L::Max(L::Set(lo), v));
 }
 
-template <class L>
-inline typename L::Float Negate(typename L::Float v) {
-    return L::Xor(v, L::Set(-0.0f));
-}
-
 // Positive_fMod(h, 1) without the library calls: fmod by 1 is exact and equals
 // h minus its truncation wherever that fits an int; the library takes the rest.
 template <class L>

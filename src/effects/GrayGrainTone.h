@@ -1,10 +1,9 @@
 #pragma once
 
-#include <emmintrin.h>
-
 #include "effects/BlackAndWhiteShapes.h"
 #include "effects/GrayOperations.h"
 #include "framework/ParameterKey.h"
+#include "imaging/SimdLanes.h"
 
 // How the Black and White grain moves a gray by its noise, a pixel or a row
 // at a time.
@@ -49,61 +48,56 @@ struct GrayGrainOperation::Tone {
         return Clamp01(v + (weight * gain) * shaped);
     }
 
+    // The row form's lanes: SSE2, which every x86-64 processor has.
+    using L = Sse2Lanes;
+    using V = L::Float;
+
     // Apply over count pixels step floats apart and their noise, four at once.
     void ApplyRow(float* p, int step, float const* noise, int count) const {
         int i = 0;
-        for (; i + 4 <= count; i += 4) {
+        for (; i + L::kWidth <= count; i += L::kWidth) {
             float* const q = p + i * step;
             if (step == 1) {
-                _mm_storeu_ps(q, Apply(_mm_loadu_ps(q), _mm_loadu_ps(noise + i)));
+                L::Store(q, Apply(L::Load(q), L::Load(noise + i)));
             } else {
-                alignas(16) float moved[4];
-                __m128 const v = _mm_set_ps(q[3 * step], q[2 * step], q[step], q[0]);
-                _mm_store_ps(moved, Apply(v, _mm_loadu_ps(noise + i)));
-                for (int k = 0; k < 4; ++k) q[k * step] = moved[k];
+                float v[L::kWidth];
+                for (int k = 0; k < L::kWidth; ++k) v[k] = q[k * step];
+                L::Store(v, Apply(L::Load(v), L::Load(noise + i)));
+                for (int k = 0; k < L::kWidth; ++k) q[k * step] = v[k];
             }
         }
         for (; i < count; ++i) p[i * step] = Apply(p[i * step], noise[i]);
     }
 
     // Apply to four pixels: the same operations, the branches as selects.
-    __m128 Apply(__m128 v, __m128 n) const {
-        __m128 const a = Ramp4(v, -0.5f, 0.0f), b = Ramp4(v, 0.0f, 0.5f);
-        __m128 const c = Ramp4(v, 0.5f, 1.0f), d = Ramp4(v, 1.0f, 1.5f);
-        __m128 const positive = _mm_cmpge_ps(n, _mm_setzero_ps());
-        __m128 const s = Shape4(Select(positive, n, Negate(n)));
-        __m128 const shaped = Select(positive, s, Negate(s));
-        __m128 const weight =
-            _mm_add_ps(_mm_mul_ps(_mm_set1_ps(highlights), _mm_sub_ps(c, d)),
-                       _mm_add_ps(_mm_mul_ps(_mm_set1_ps(shadows), _mm_sub_ps(a, b)),
-                                  _mm_mul_ps(_mm_set1_ps(midtones), _mm_sub_ps(b, c))));
-        return Clamp4(_mm_add_ps(v, _mm_mul_ps(_mm_mul_ps(weight, _mm_set1_ps(gain)), shaped)));
+    V Apply(V v, V n) const {
+        auto const a = Ramp4(v, -0.5f, 0.0f), b = Ramp4(v, 0.0f, 0.5f);
+        auto const c = Ramp4(v, 0.5f, 1.0f), d = Ramp4(v, 1.0f, 1.5f);
+        auto const positive = L::GreaterOrEqual(n, L::Zero());
+        auto const s = Shape4(Select<L>(positive, n, Negate<L>(n)));
+        auto const shaped = Select<L>(positive, s, Negate<L>(s));
+        auto const weight = L::Add(
+            L::Mul(L::Set(highlights), L::Sub(c, d)),
+            L::Add(L::Mul(L::Set(shadows), L::Sub(a, b)), L::Mul(L::Set(midtones), L::Sub(b, c))));
+        return Clamp4(L::Add(v, L::Mul(L::Mul(weight, L::Set(gain)), shaped)));
     }
 
-    static __m128 Select(__m128 mask, __m128 a, __m128 b) {
-        return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
+    // Clamp01: a value that is not a number gives 0.
+    static V Clamp4(V v) {
+        auto const one = L::Set(1.0f);
+        return L::And(L::Greater(v, L::Zero()), Select<L>(L::Less(v, one), v, one));
     }
-    static __m128 Negate(__m128 v) { return _mm_xor_ps(v, _mm_set1_ps(-0.0f)); }
-    static __m128 Clamp4(__m128 v) {
-        __m128 const one = _mm_set1_ps(1.0f);
-        __m128 const capped = Select(_mm_cmplt_ps(v, one), v, one);
-        return _mm_and_ps(_mm_cmpgt_ps(v, _mm_setzero_ps()), capped);
+    static V Ramp4(V v, float lo, float hi) {
+        auto const u = L::Div(L::Sub(v, L::Set(lo)), L::Set(hi - lo));
+        auto const smooth = L::Mul(L::Mul(u, u), L::Add(L::Mul(u, L::Set(-2.0f)), L::Set(3.0f)));
+        auto const upper = Select<L>(L::Greater(v, L::Set(hi)), L::Set(1.0f), smooth);
+        return L::AndNot(L::Less(v, L::Set(lo)), upper);
     }
-    static __m128 Ramp4(__m128 v, float lo, float hi) {
-        __m128 const u = _mm_div_ps(_mm_sub_ps(v, _mm_set1_ps(lo)), _mm_set1_ps(hi - lo));
-        __m128 const smooth = _mm_mul_ps(
-            _mm_mul_ps(u, u), _mm_add_ps(_mm_mul_ps(u, _mm_set1_ps(-2.0f)), _mm_set1_ps(3.0f)));
-        __m128 const upper = Select(_mm_cmpgt_ps(v, _mm_set1_ps(hi)), _mm_set1_ps(1.0f), smooth);
-        return _mm_andnot_ps(_mm_cmplt_ps(v, _mm_set1_ps(lo)), upper);
-    }
-    __m128 Shape4(__m128 x) const {
+    V Shape4(V x) const {
         BiasCurve const& curve = shape.Curve();
         if (curve.linear) return x;
-        __m128 const beta = _mm_set1_ps(curve.beta);
-        __m128 const bent =
-            _mm_add_ps(_mm_div_ps(_mm_set1_ps(curve.gamma),
-                                  _mm_sub_ps(_mm_sub_ps(_mm_set1_ps(1.0f), x), beta)),
-                       beta);
-        return Clamp4(bent);
+        auto const beta = L::Set(curve.beta);
+        return Clamp4(
+            L::Add(L::Div(L::Set(curve.gamma), L::Sub(L::Sub(L::Set(1.0f), x), beta)), beta));
     }
 };

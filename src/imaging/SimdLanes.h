@@ -84,3 +84,10 @@ inline typename L::Float Select(typename L::Float mask, typename L::Float yes,
                                 typename L::Float no) {
     return L::Or(L::And(mask, yes), L::AndNot(mask, no));
 }
+
+// -v, lane by lane, as the scalar minus does it: the sign bit flipped, also
+// for zeros and NaN.
+template <class L>
+inline typename L::Float Negate(typename L::Float v) {
+    return L::Xor(v, L::Set(-0.0f));
+}

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
+#include "ZkColorUtilLanesRows.h"
+#include "imaging/CpuFeatures.h"
 #include "imaging/ZkColorUtil.h"
-#include "imaging/ZkColorUtilLanes.h"
 
 namespace {
 
@@ -48,35 +50,36 @@ std::uint32_t LaneBits(float v) {
     return std::bit_cast<std::uint32_t>(v);
 }
 
-// Runs the four-lane form on the cases four at a time (the last group padded
-// with its first case) and compares every lane's bits with the scalar form.
-template <class Vector>
+// Runs the lane forms of every width on the cases (padded to whole vectors
+// with the first case) and compares every lane's bits with the scalar form.
 void ExpectLanesAsScalar(std::vector<LaneColour> const& in, std::vector<LaneColour> const& before,
-                         Vector vector,
+                         LanesRow sse2, LanesRow avx2,
                          void (*scalar)(float const*, float const*, float const*, float*, float*,
                                         float*),
                          char const* what) {
-    for (std::size_t first = 0; first < in.size(); first += 4) {
-        alignas(16) float lanes[6][4];
-        for (int lane = 0; lane < 4; ++lane) {
-            std::size_t const i = first + lane < in.size() ? first + lane : first;
+    std::vector<std::pair<LanesRow, char const*>> forms = {{sse2, "SSE2"}};
+    if (ProcessorHasAvx2()) forms.emplace_back(avx2, "AVX2");
+    std::size_t const count = (in.size() + 7) & ~std::size_t{7};
+    for (auto const& [form, width] : forms) {
+        std::vector<float> planes(6 * count);
+        for (std::size_t i = 0; i < count; ++i) {
+            std::size_t const from = i < in.size() ? i : 0;
             for (int c = 0; c < 3; ++c) {
-                lanes[c][lane] = in[i][c];
-                lanes[3 + c][lane] = before[i][c];
+                planes[c * count + i] = in[from][c];
+                planes[(3 + c) * count + i] = before[from][c];
             }
         }
-        __m128 out[3] = {_mm_load_ps(lanes[3]), _mm_load_ps(lanes[4]), _mm_load_ps(lanes[5])};
-        vector(_mm_load_ps(lanes[0]), _mm_load_ps(lanes[1]), _mm_load_ps(lanes[2]), out[0], out[1],
-               out[2]);
-        for (int lane = 0; lane < 4 && first + lane < in.size(); ++lane) {
-            LaneColour expected = before[first + lane];
-            LaneColour const& x = in[first + lane];
+        float const* const inPlanes[3] = {&planes[0], &planes[count], &planes[2 * count]};
+        float* const outPlanes[3] = {&planes[3 * count], &planes[4 * count], &planes[5 * count]};
+        form(inPlanes, outPlanes, static_cast<int>(count));
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            LaneColour expected = before[i];
+            LaneColour const& x = in[i];
             scalar(&x[0], &x[1], &x[2], &expected[0], &expected[1], &expected[2]);
             for (int c = 0; c < 3; ++c) {
-                alignas(16) float got[4];
-                _mm_store_ps(got, out[c]);
-                ASSERT_EQ(LaneBits(got[lane]), LaneBits(expected[c]))
-                    << what << " (" << x[0] << ", " << x[1] << ", " << x[2] << ") channel " << c;
+                ASSERT_EQ(LaneBits(outPlanes[c][i]), LaneBits(expected[c]))
+                    << what << " " << width << " (" << x[0] << ", " << x[1] << ", " << x[2]
+                    << ") channel " << c;
             }
         }
     }
@@ -101,12 +104,8 @@ TEST(ZkColorUtilLanes, RGBtoHSBGivesTheScalarBitsOnEveryEdge) {
         }
     }
     std::vector<LaneColour> const before(in.size(), LaneColour{7.0f, 8.0f, 9.0f});
-    ExpectLanesAsScalar(
-        in, before,
-        [](__m128 r, __m128 g, __m128 b, __m128& h, __m128& s, __m128& v) {
-            ZkColorUtil::RGBtoHSB<Sse2Lanes>(r, g, b, h, s, v);
-        },
-        ZkColorUtil::RGBtoHSB<float>, "RGBtoHSB");
+    ExpectLanesAsScalar(in, before, RGBtoHSBRow<Sse2Lanes>, RGBtoHSBRowAvx2,
+                        ZkColorUtil::RGBtoHSB<float>, "RGBtoHSB");
 }
 
 // Hues at and beside every sector edge, 1, -1/6 and the wrap, with
@@ -129,12 +128,8 @@ TEST(ZkColorUtilLanes, HSBtoRGBGivesTheScalarBitsAndLeavesWhatItSkips) {
             }
         }
     }
-    ExpectLanesAsScalar(
-        in, before,
-        [](__m128 h, __m128 s, __m128 v, __m128& r, __m128& g, __m128& b) {
-            ZkColorUtil::HSBtoRGB<Sse2Lanes>(h, s, v, r, g, b);
-        },
-        ZkColorUtil::HSBtoRGB<float>, "HSBtoRGB");
+    ExpectLanesAsScalar(in, before, HSBtoRGBRow<Sse2Lanes>, HSBtoRGBRowAvx2,
+                        ZkColorUtil::HSBtoRGB<float>, "HSBtoRGB");
 }
 
 }  // namespace
