@@ -43,7 +43,12 @@ inline typename L::Float WrapHue(typename L::Float h) {
         L::Store(in, h);
         L::Store(out, r);
         for (int i = 0; i < L::kWidth; ++i) {
-            if (!(std::fabs(in[i]) < 2147483648.0f)) out[i] = Positive_fMod(in[i], 1.0f);
+            // Compared both ways rather than through std::fabs, which an
+            // unoptimised build would emit here as AVX2 code that other
+            // objects could be linked to.
+            if (!(in[i] > -2147483648.0f && in[i] < 2147483648.0f)) {
+                out[i] = Positive_fMod(in[i], 1.0f);
+            }
         }
         r = L::Load(out);
     }
