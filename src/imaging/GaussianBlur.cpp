@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <memory>
 #include <mutex>
-#include <vector>
 
 #include "imaging/ParallelFor.h"
 #include "imaging/RecursiveLines.h"

@@ -29,8 +29,6 @@ struct LineGroup {
 template <int Lanes>
 class LineFilter {
 public:
-    static constexpr int kLanes = Lanes;
-
     // avx2: whether the recursions built for AVX2 run (the same bits).
     LineFilter(int maxLength, int margin, RecursiveCoefficients const& c, bool extendEdges,
                bool avx2 = ProcessorHasAvx2());

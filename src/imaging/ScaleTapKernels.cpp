@@ -100,8 +100,8 @@ ColumnTaps<Taps> ComputeColumnTaps(Image<T> const& dst, Image<T> const& src, dou
 }
 
 // Horizontal pass over one source row into `out` (destination width × channels
-// floats). Channels is a compile-time count for the common layouts so that the
-// samples of a pixel are filtered together; 0 means `channels` at run time.
+// floats). FixedChannels 1 compiles the loop for gray pictures; 0 means
+// `channels` at run time.
 template <int Taps, int FixedChannels, class T>
 void FilterRow(T const* row, int channels, ColumnTaps<Taps> const& columns, float* out) {
     int const n = FixedChannels ? FixedChannels : channels;

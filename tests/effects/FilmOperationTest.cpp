@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "effects/BlurAndSharpen.h"
@@ -222,12 +223,16 @@ TEST(BlurAndSharpenOperation, DeclaresItsReachItsScratchAndItsChannelForm) {
 // image cut to that area, the region comes out as on the whole image, to the
 // last bit.
 TEST(BlurAndSharpenOperation, WhatItReadsForARegionGivesTheRegionOfTheWholeImage) {
-    for (auto [key, value] :
-         {std::pair{"CFbo"_key, 70.0}, {"IRho"_key, 60.0}, {"CFsa"_key, 40.0}}) {
+    // The lens falloff weighs a region's rows from its own left edge on.
+    for (auto [key, value, lens] : {std::tuple{"CFbo"_key, 70.0, 0},
+                                    {"CFbo"_key, 70.0, 60},
+                                    {"IRho"_key, 60.0, 0},
+                                    {"CFsa"_key, 40.0, 0}}) {
         FilterParameters look;
         look.SetParameter("CFbr"_key, 10.0);
         look.SetParameter("CFsr"_key, 25.0);
         look.SetParameter("IRhg"_key, 20.0);
+        look.SetParameter("CFlb"_key, lens);
         look.SetParameter(key, value);
         OperationFrame frame = Frame();
         frame.documentRect = IntRect(0, 0, 320, 200);  // narrow widths on the test image
@@ -244,7 +249,8 @@ TEST(BlurAndSharpenOperation, WhatItReadsForARegionGivesTheRegionOfTheWholeImage
         Image<float> cut(source.organization, reads);
         cut.buffer.CopyFrom(reads, source.buffer);
         focus.Apply(cut, run);
-        EXPECT_EQ(Samples(Image<float>(cut, region)), Samples(Image<float>(whole, region))) << key;
+        EXPECT_EQ(Samples(Image<float>(cut, region)), Samples(Image<float>(whole, region)))
+            << key << " lens " << lens;
     }
 }
 
