@@ -1,7 +1,7 @@
 # cmake -DBUILD_DIR=<build folder> -P CheckAvx2Objects.cmake
 #
-# Fails when an object built for AVX2 defines a weak symbol whose name does
-# not say AVX2: an inline function or template that other objects define too.
+# Fails when an object built for AVX2 defines weak code whose name does not
+# say AVX2: an inline function or template that other objects define too.
 # The linker keeps one of the copies, and if it kept this one, code meant for
 # every processor would run AVX2 instructions.
 file(GLOB_RECURSE objects "${BUILD_DIR}/src/*Avx2.cpp.o")
@@ -18,7 +18,7 @@ foreach(object IN LISTS objects)
     string(REPLACE ";" "," symbols "${symbols}")
     string(REPLACE "\n" ";" symbols "${symbols}")
     foreach(line IN LISTS symbols)
-        if(line MATCHES "^[0-9a-f]* [WVu] " AND NOT line MATCHES "Avx2")
+        if(line MATCHES "^[0-9a-f]* W " AND NOT line MATCHES "Avx2")
             string(APPEND shared "\n  ${object}: ${line}")
         endif()
     endforeach()
