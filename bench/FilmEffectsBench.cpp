@@ -2,7 +2,6 @@
 // on one thread and on every core (the image cut into one square per thread,
 // as the render engine cuts a block): the vignette with its noise distortion,
 // dust and scratches, and the bare noise fields sampled once per pixel.
-#include <QThread>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "effects/NoiseField.h"
 #include "effects/Vignette.h"
 #include "framework/ParameterKey.h"
+#include "framework/RenderThreads.h"
 
 namespace {
 
@@ -33,8 +33,9 @@ void InSquares(IntRect const& area, int threads, std::function<void(IntRect cons
     for (std::thread& t : running) t.join();
 }
 
+// The threads a render spreads its effects over, multithreaded or not.
 int Threads(benchmark::State const& state) {
-    return state.range(0) != 0 ? QThread::idealThreadCount() : 1;
+    return RenderThreads(state.range(0) != 0);
 }
 
 // A working copy of the photo, changed in place by every iteration.

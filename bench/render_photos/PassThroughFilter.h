@@ -36,7 +36,7 @@ public:
     typename RenderStage<T>::Writes OutputWrites() const override {
         return RenderStage<T>::Writes::kEveryPixel;
     }
-    bool ReadsOnlyWhereItWrites(RenderParameters<T> const*) const override { return true; }
+    bool ReadsOnlyWhereItWrites(RenderRecord<T> const*) const override { return true; }
 };
 
 template <class T>

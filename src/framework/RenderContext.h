@@ -29,7 +29,7 @@ public:
     int speedFavor = kDefaultSpeedFavor;
     // The render's blocks write straight into its result, none into an
     // image of its own: a pipeline may cut the layer into fewer blocks than
-    // its preference asks, and work each in parts that fit its memory.
+    // its preference asks, and work each in pieces that fit its memory.
     bool blocksWriteStraightOut = false;
     // The large buffers the render's blocks free are kept for its next blocks
     // (host_malloc); when set, they are given back as the context goes. A

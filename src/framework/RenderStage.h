@@ -41,9 +41,10 @@ public:
     enum class Writes { kSomePixels, kEveryPixel, kNothing };
     virtual Writes OutputWrites() const { return Writes::kSomePixels; }
 
-    // Whether, with these parameters, the stage's tasks read a source pixel
-    // only to make the output pixel at its place, and before writing that
-    // one (or read none): the block's output may then lie over its source.
-    // A stage that reads around what it writes, or resamples, says no.
-    virtual bool ReadsOnlyWhereItWrites(RenderParameters<T> const*) const { return false; }
+    // Whether, for this render, the stage's tasks read a source pixel only
+    // to make the output pixel at its place, and before writing that one (or
+    // read none): the blocks' output may then lie over their source. Asked
+    // once, before the first block, so the record alone answers it. A stage
+    // that reads around what it writes, or resamples, says no.
+    virtual bool ReadsOnlyWhereItWrites(RenderRecord<T> const*) const { return false; }
 };

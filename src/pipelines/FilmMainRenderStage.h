@@ -36,7 +36,7 @@ public:
     }
     // Where no step of the look reads neighbours, every step works pixel by
     // pixel.
-    bool ReadsOnlyWhereItWrites(RenderParameters<T> const* parameters) const override {
-        return !LookOf(*parameters).ReadsNeighbours();
+    bool ReadsOnlyWhereItWrites(RenderRecord<T> const* record) const override {
+        return !LookOf(*record).ReadsNeighbours();
     }
 };

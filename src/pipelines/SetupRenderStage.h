@@ -27,7 +27,7 @@ public:
         return RenderStage<T>::Writes::kNothing;
     }
     // It reads no pixels.
-    bool ReadsOnlyWhereItWrites(RenderParameters<T> const*) const override { return true; }
+    bool ReadsOnlyWhereItWrites(RenderRecord<T> const*) const override { return true; }
 };
 
 template <class T>

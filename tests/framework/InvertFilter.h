@@ -110,7 +110,7 @@ public:
     typename RenderStage<T>::Writes OutputWrites() const override {
         return RenderStage<T>::Writes::kNothing;
     }
-    bool ReadsOnlyWhereItWrites(RenderParameters<T> const*) const override { return true; }
+    bool ReadsOnlyWhereItWrites(RenderRecord<T> const*) const override { return true; }
 
 private:
     RenderProbe& probe;
@@ -168,7 +168,7 @@ public:
                           Vector2<int>&, IntRect& inputRect) override {
         inputRect = block.Expanded(reach);
     }
-    bool ReadsOnlyWhereItWrites(RenderParameters<T> const*) const override { return reach == 0; }
+    bool ReadsOnlyWhereItWrites(RenderRecord<T> const*) const override { return reach == 0; }
 
 private:
     RenderProbe& probe;

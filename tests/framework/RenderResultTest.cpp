@@ -39,6 +39,7 @@ TYPED_TEST(RenderResult, PixelsDoNotDependOnThreadsBlocksOrTiles) {
         // The record holds the render's threads (a film task spreads its steps
         // over them), and the stages are asked for tasks on as many.
         int const threads = cut.multithreaded ? QThread::idealThreadCount() : 1;
+        ASSERT_FALSE(render.filter->probe.snapshots.empty());
         for (RecordSnapshot const& seen : render.filter->probe.snapshots) {
             EXPECT_EQ(seen.threads, threads);
             EXPECT_EQ(seen.threadsAsked, threads);
