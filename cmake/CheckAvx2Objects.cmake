@@ -4,9 +4,9 @@
 # say AVX2: an inline function or template that other objects define too.
 # The linker keeps one of the copies, and if it kept this one, code meant for
 # every processor would run AVX2 instructions.
-file(GLOB_RECURSE objects "${BUILD_DIR}/src/*Avx2.cpp.o")
+file(GLOB_RECURSE objects "${BUILD_DIR}/*Avx2.cpp.o")
 if(NOT objects)
-    message(FATAL_ERROR "No object built for AVX2 under ${BUILD_DIR}/src")
+    message(FATAL_ERROR "No object built for AVX2 under ${BUILD_DIR}")
 endif()
 set(shared "")
 foreach(object IN LISTS objects)

@@ -4,7 +4,6 @@
 // each lane gets the bits the scalar steps, with their branches, give its
 // pixel. Included by the sources that instantiate it for one width.
 
-#include <cmath>
 #include <cstdint>
 
 #include "effects/ColorGrainPixels.h"
