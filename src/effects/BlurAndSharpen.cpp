@@ -1,18 +1,18 @@
 #include "effects/BlurAndSharpen.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
 #include <vector>
 
+#include "effects/BiasCurve.h"
 #include "effects/FilmRenderValues.h"
 #include "framework/ParameterKey.h"
 #include "imaging/GaussianBlur.h"
 #include "imaging/NumericHelpers.h"
 #include "imaging/ParallelFor.h"
+#include "imaging/SimdLanes.h"
 #include "imaging/UnsharpMask.h"
 
 namespace {
@@ -55,10 +55,9 @@ float Clamped01(float v) {
 
 // The same four at a time: NaN passes through as it does above.
 __m128 Clamped01(__m128 v) {
-    __m128 const one = _mm_set1_ps(1.0f);
-    __m128 const above = _mm_cmpgt_ps(v, one);
-    __m128 const clampedHigh = _mm_or_ps(_mm_and_ps(above, one), _mm_andnot_ps(above, v));
-    return _mm_andnot_ps(_mm_cmplt_ps(v, _mm_setzero_ps()), clampedHigh);
+    using L = Sse2Lanes;
+    __m128 const one = L::Set(1.0f);
+    return L::AndNot(L::Less(v, L::Zero()), Select<L>(L::Greater(v, one), one, v));
 }
 
 // Colours times alpha, and back (pixels with alpha 0 keep their colours).
@@ -86,10 +85,7 @@ class LensFalloff {
 public:
     LensFalloff(int lens, IntRect const& layer) : lens(lens) {
         float const lb = static_cast<float>(lens);
-        a = lb * 0.01f * 0.55f + 0.05f;
-        linear = std::fabs(0.5f - a) < 0.00001f;
-        beta = (1.0f - a) * 0.5f / (0.5f - a);
-        gamma = beta * (beta - 1.0f);
+        curve = BiasCurve::Through(lb * 0.01f * 0.55f + 0.05f, 0.5f);
         offset = 0.1f - lb * 0.01f * 0.5f;
         cx = static_cast<float>(layer.left + (layer.right - 1 - layer.left) * 0.5);
         cy = static_cast<float>(layer.top + (layer.bottom - 1 - layer.top) * 0.5);
@@ -106,32 +102,26 @@ public:
             std::fill_n(weight, count, 1.0f);
             return;
         }
+        using L = Sse2Lanes;
         float const dy = centred ? 0.0f : (static_cast<float>(y) - cy) / radius;
-        __m128 const dy2 = _mm_set1_ps(dy * dy);
-        __m128 const zero = _mm_setzero_ps();
-        __m128i const steps = _mm_setr_epi32(0, 1, 2, 3);
+        __m128 const dy2 = L::Set(dy * dy);
         for (int i = 0; i < count; i += 4) {
-            __m128 dx = zero;
+            __m128 dx = L::Zero();
             if (!centred) {
-                __m128 const x = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(left + i), steps));
-                dx = _mm_div_ps(_mm_sub_ps(x, _mm_set1_ps(cx)), _mm_set1_ps(radius));
+                dx = L::Div(L::Sub(L::ToFloat(L::Ramp(left + i)), L::Set(cx)), L::Set(radius));
             }
-            __m128 const r = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), dy2));
-            __m128 w =
-                Clamped01(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(1.4142135f), r), _mm_set1_ps(offset)));
-            if (!linear) {
-                __m128 const below =
-                    _mm_sub_ps(_mm_sub_ps(_mm_set1_ps(1.0f), w), _mm_set1_ps(beta));
-                w = Clamped01(_mm_add_ps(_mm_div_ps(_mm_set1_ps(gamma), below), _mm_set1_ps(beta)));
-            }
-            _mm_storeu_ps(weight + i, w);
+            __m128 const r = _mm_sqrt_ps(L::Add(L::Mul(dx, dx), dy2));
+            __m128 w = Clamped01(L::Add(L::Mul(L::Set(1.4142135f), r), L::Set(offset)));
+            if (!curve.linear) w = Clamped01(curve.Bent(w));
+            L::Store(weight + i, w);
         }
     }
 
 private:
     int lens;
-    float a, beta, gamma, offset, cx, cy, radius;
-    bool linear, centred;
+    BiasCurve curve;
+    float offset, cx, cy, radius;
+    bool centred;
 };
 
 // One sample of every pixel: `sample` of image's pixels, alpha at `alpha`

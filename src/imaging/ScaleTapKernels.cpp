@@ -71,12 +71,16 @@ TapWeights<Taps> WeighTaps(float position, std::vector<float> const& table) {
 }
 
 // Column taps of every destination column, computed once per call: the sample
-// offset of each (mirrored) tap within a source row of pixelStep samples a
-// pixel, and its weight.
+// offset of each (mirrored) tap from the first column any tap reads, in a
+// source row of pixelStep samples a pixel, and its weight. A destination may
+// cover a small part of the source, so only the columns from `first` to
+// `last` are read.
 template <int Taps>
 struct ColumnTaps {
     std::vector<std::ptrdiff_t> offset;
     std::vector<float> weight;
+    int first = 0;
+    int last = 0;
 };
 
 template <int Taps, class T>
@@ -85,17 +89,21 @@ ColumnTaps<Taps> ComputeColumnTaps(Image<T> const& dst, Image<T> const& src, dou
     IntRect const& d = dst.Bounds();
     IntRect const& s = src.Bounds();
     std::size_t const count = static_cast<std::size_t>(d.Width()) * Taps;
-    ColumnTaps<Taps> columns{std::vector<std::ptrdiff_t>(count), std::vector<float>(count)};
+    ColumnTaps<Taps> columns{std::vector<std::ptrdiff_t>(count), std::vector<float>(count),
+                             s.Width() - 1, 0};
     for (int x = d.left; x < d.right; ++x) {
         auto const taps =
             WeighTaps<Taps>(static_cast<float>(static_cast<double>(x) * ratio), table);
         std::size_t const base = static_cast<std::size_t>(x - d.left) * Taps;
         for (int k = 0; k < Taps; ++k) {
             int const column = ReflectIntoSource(taps.firstTap + k - s.left, s.Width());
-            columns.offset[base + k] = static_cast<std::ptrdiff_t>(column) * pixelStep;
+            columns.first = std::min(columns.first, column);
+            columns.last = std::max(columns.last, column);
+            columns.offset[base + k] = column;
             columns.weight[base + k] = taps.weight[k];
         }
     }
+    for (std::ptrdiff_t& offset : columns.offset) offset = (offset - columns.first) * pixelStep;
     return columns;
 }
 
@@ -118,14 +126,15 @@ void FilterRow(T const* row, int channels, ColumnTaps<Taps> const& columns, floa
     }
 }
 
-// The horizontal pass for pixels of three or four samples: the source row
-// as floats four a pixel in `wide`, then the samples of each destination
+// The horizontal pass for pixels of three or four samples: the tapped
+// columns of the source row as floats four a pixel in `wide`, then the samples of each destination
 // pixel filtered together in one vector, each with the scalar sum's order of
 // operations. `out` has room for one float past its pixels, which a
 // three-sample pixel's vector overwrites.
 template <int Taps, class T>
-void FilterRowFourWide(T const* row, int channels, int width, ColumnTaps<Taps> const& columns,
-                       float* wide, float* out) {
+void FilterRowFourWide(T const* row, int channels, ColumnTaps<Taps> const& columns, float* wide,
+                       float* out) {
+    int const width = columns.last - columns.first + 1;
     for (int x = 0; x < width; ++x) {
         for (int c = 0; c < 4; ++c) {
             wide[x * 4 + c] = c < channels ? static_cast<float>(row[x * channels + c]) : 0.0f;
@@ -146,15 +155,16 @@ void FilterRowFourWide(T const* row, int channels, int width, ColumnTaps<Taps> c
 // The horizontal pass of one source row; columns were weighed for pixels of
 // ColumnStride(channels) samples.
 template <int Taps, class T>
-void FilterSourceRow(T const* row, int channels, int width, ColumnTaps<Taps> const& columns,
-                     float* wide, float* out) {
+void FilterSourceRow(T const* sourceRow, int channels, ColumnTaps<Taps> const& columns, float* wide,
+                     float* out) {
+    T const* const row = sourceRow + static_cast<std::ptrdiff_t>(columns.first) * channels;
     switch (channels) {
         case 1:
             FilterRow<Taps, 1>(row, channels, columns, out);
             break;
         case 3:
         case 4:
-            FilterRowFourWide<Taps>(row, channels, width, columns, wide, out);
+            FilterRowFourWide<Taps>(row, channels, columns, wide, out);
             break;
         default:
             FilterRow<Taps, 0>(row, channels, columns, out);
@@ -192,7 +202,7 @@ void ScaleImageTaps(Image<T>& dst, Image<T> const& src, IntRect const& srcRect,
     std::size_t const rowLength = static_cast<std::size_t>(d.Width()) * channels;
 
     auto const columns = ComputeColumnTaps<Taps>(dst, src, ratio->x, table, ColumnStride(channels));
-    std::vector<float> wide(static_cast<std::size_t>(s.Width()) * 4);
+    std::vector<float> wide(static_cast<std::size_t>(columns.last - columns.first + 1) * 4);
 
     // The ring of horizontally filtered source rows: window[k] holds source row
     // windowTop + k, so each source row is filtered once while the window moves
@@ -215,7 +225,7 @@ void ScaleImageTaps(Image<T>& dst, Image<T> const& src, IntRect const& srcRect,
             for (int k = Taps - fresh; k < Taps; ++k) {
                 int const row = ReflectIntoSource(rows.firstTap + k - s.top, s.Height());
                 FilterSourceRow<Taps>(src.Data() + static_cast<std::ptrdiff_t>(row) * src.rowStep,
-                                      channels, s.Width(), columns, wide.data(), window[k]);
+                                      channels, columns, wide.data(), window[k]);
             }
             windowTop = rows.firstTap;
             filled = true;
