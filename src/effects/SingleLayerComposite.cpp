@@ -43,11 +43,10 @@ void BlendRow(unsigned char const* s, std::ptrdiff_t sStep, float* w, std::ptrdi
         // Colours packed alike on both sides with no alpha: the row is one
         // run of samples, which the loop takes several at a time.
         if (!from.hasAlpha && !to.hasAlpha && sStep == colours && wStep == colours) {
-            float const strength = 1.0f * opacity;
             int const samples = count * colours;
             for (int k = 0; k < samples; ++k) {
                 float const c = s[k] / 255.0f;
-                w[k] = w[k] + (BlendLayerValue(Mode, c, w[k]) - w[k]) * strength;
+                w[k] = w[k] + (BlendLayerValue(Mode, c, w[k]) - w[k]) * opacity;
             }
             return;
         }

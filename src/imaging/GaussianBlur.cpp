@@ -106,16 +106,14 @@ ZkResult RecursiveBlur(Image<float>& image, double sigma, AbortTester& tester, b
         // Every line gets the same arithmetic as below; only the order of the
         // lines and of the channels' passes differs.
         double const middle = (from + to) / 2.0;
-        ParallelPass<16>(image, true, width, margin, coefficients, extendEdges, tester, sink, from,
-                         middle, threads);
-        ParallelPass<32>(image, false, height, margin, coefficients, extendEdges, tester, sink,
-                         middle, to, threads);
+        ParallelPass<kRowLanes>(image, true, width, margin, coefficients, extendEdges, tester, sink,
+                                from, middle, threads);
+        ParallelPass<kColumnLanes>(image, false, height, margin, coefficients, extendEdges, tester,
+                                   sink, middle, to, threads);
         return kZkSuccess;
     }
-    // Rows go sixteen side by side, enough to keep the divider busy; columns
-    // more, so that each visit to an image row reads whole cache lines.
-    LineFilter<16> rowFilter(width, margin, coefficients, extendEdges);
-    LineFilter<32> columnFilter(height, margin, coefficients, extendEdges);
+    LineFilter<kRowLanes> rowFilter(width, margin, coefficients, extendEdges);
+    LineFilter<kColumnLanes> columnFilter(height, margin, coefficients, extendEdges);
     int const channels = image.organization.totalChannels;
     for (int c = 0; c < channels; ++c) {
         double const start = from + (static_cast<double>(c) / channels) * (to - from);

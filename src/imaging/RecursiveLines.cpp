@@ -47,5 +47,5 @@ void LineFilter<Lanes>::Backward(LineGroup const& lines, int lanesDone) {
     }
 }
 
-template class LineFilter<16>;
-template class LineFilter<32>;
+template class LineFilter<kRowLanes>;
+template class LineFilter<kColumnLanes>;

@@ -11,6 +11,12 @@ struct RecursiveCoefficients {
     double b0, b1, b2, b3, gain;
 };
 
+// How many lines a blur filters side by side: rows sixteen, enough to keep
+// the divider busy; columns more, so that each visit to an image row reads
+// whole cache lines.
+constexpr int kRowLanes = 16;
+constexpr int kColumnLanes = 32;
+
 // Up to a filter's Lanes lines of `length` samples side by side in an image:
 // sample k of line r lies at base[r × lineStep + k × sampleStep].
 struct LineGroup {

@@ -30,7 +30,11 @@ void BackwardAvx2(double* line, LineGroup const& lines, int margin, int lanesDon
     RecursiveLinesKernel<Avx2Doubles, Lanes>::Backward(line, lines, margin, lanesDone, c);
 }
 
-template void ForwardAvx2<16>(double*, LineGroup const&, int, bool, RecursiveCoefficients const&);
-template void ForwardAvx2<32>(double*, LineGroup const&, int, bool, RecursiveCoefficients const&);
-template void BackwardAvx2<16>(double*, LineGroup const&, int, int, RecursiveCoefficients const&);
-template void BackwardAvx2<32>(double*, LineGroup const&, int, int, RecursiveCoefficients const&);
+template void ForwardAvx2<kRowLanes>(double*, LineGroup const&, int, bool,
+                                     RecursiveCoefficients const&);
+template void ForwardAvx2<kColumnLanes>(double*, LineGroup const&, int, bool,
+                                        RecursiveCoefficients const&);
+template void BackwardAvx2<kRowLanes>(double*, LineGroup const&, int, int,
+                                      RecursiveCoefficients const&);
+template void BackwardAvx2<kColumnLanes>(double*, LineGroup const&, int, int,
+                                         RecursiveCoefficients const&);

@@ -6,7 +6,6 @@
 #include "framework/RenderStage.h"
 #include "pipelines/FilmLookState.h"
 #include "pipelines/FilmMainRenderStageTask.h"
-#include "pipelines/OneTaskPerBlock.h"
 
 // The main stage of every film pipeline (Color Film, Velmo, Black and
 // White): asks for the source pixels its render's look reads around a
@@ -17,12 +16,18 @@ class FilmMainRenderStage : public RenderStage<T> {
 public:
     using RenderStage<T>::RenderStage;
 
-    // One task, whatever the threads: it spreads its steps over the
-    // record's.
+    // One task over the whole of the block's output image, whatever the
+    // threads: it spreads its steps over the record's, so steps that read
+    // neighbours work once per block, not once per square with a margin
+    // around each. Without an output image, a tile-less task.
     std::vector<std::shared_ptr<RenderStageTask<T>>> DivideIntoTasks(
         int, RenderParameters<T>* parameters) override {
-        return OneTaskPerBlock<T, FilmMainRenderStage, FilmMainRenderStageTask<T>>(parameters,
-                                                                                   this);
+        auto task = std::make_shared<FilmMainRenderStageTask<T>>(this, parameters);
+        if (parameters->output && !parameters->output->Bounds().IsEmpty()) {
+            task->tileImage =
+                std::make_shared<Image<T>>(*parameters->output, parameters->output->Bounds());
+        }
+        return {task};
     }
     // What the look's working image for the block covers, not clipped.
     void InputAreaDesired(IntRect const& outputRect, IntRect const&,

@@ -12,7 +12,7 @@ void FilmMainRenderStageTask<T>::Process() {
     RenderParameters<T> const params = *this->parameters;
     OperationCalls::NoProgress none;
     ProgressUpdateSink& sink = this->progress ? *this->progress : none;
-    DriveLook(LookOf(params), params, *this->tileImage, sink, workingBytesAtMost);
+    DriveLook(LookOf(params), params, *this->tileImage, sink);
 }
 
 template class FilmMainRenderStageTask<unsigned char>;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstddef>
-
 #include "framework/RenderStageTask.h"
 
 // Renders one block of a film render: drives the render's look (made once
@@ -14,10 +12,6 @@ public:
     using TileRenderStageTask<T>::TileRenderStageTask;
 
     void Process() override;
-
-    // The most a block's working images may take before it is worked in
-    // pieces; 0: what the render's layer allows (WorkingBytesAtMost).
-    std::size_t workingBytesAtMost = 0;
 };
 
 extern template class FilmMainRenderStageTask<unsigned char>;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -10,14 +9,13 @@
 #include "effects/FBMField.h"
 #include "effects/FBMFieldOctavePass.h"
 #include "imaging/CpuFeatures.h"
+#include "imaging/ImageTestSupport.h"
 
 // The fractal grain a row at a time: the row kernels give the per-pixel sums
 // to the bit, with and without AVX2.
 namespace {
 
-std::uint32_t RowBits(float v) {
-    return std::bit_cast<std::uint32_t>(v);
-}
+using imaging_test::FloatBits;
 
 struct RowFieldCase {
     char const* label;
@@ -49,7 +47,7 @@ TEST_P(OctaveSumRow, GivesOctaveSumBitForBit) {
         for (int i = 0; i < row.count; ++i) {
             float const expected =
                 field.OctaveSum({static_cast<float>(row.x0 + i), static_cast<float>(row.y)});
-            ASSERT_EQ(RowBits(out[i]), RowBits(expected))
+            ASSERT_EQ(FloatBits(out[i]), FloatBits(expected))
                 << "x " << row.x0 + i << " y " << row.y << ": " << out[i] << " " << expected;
         }
     }
@@ -125,7 +123,7 @@ TEST(OctaveKernels, Avx2FromColumnsGivesTheSameBits) {
                 AddOctave(pass, xs.data(), count, scalar.data());
                 AddOctaveAvx2(pass, xs.data(), count, vector.data());
                 for (int i = 0; i < count; ++i) {
-                    ASSERT_EQ(RowBits(vector[i]), RowBits(scalar[i]))
+                    ASSERT_EQ(FloatBits(vector[i]), FloatBits(scalar[i]))
                         << "step " << step << " count " << count << " pixel " << i;
                 }
             }
@@ -151,7 +149,7 @@ TEST(OctaveKernels, Avx2FromTheLatticeGivesTheSameBits) {
                 AddOctave(pass, lattice, xs.data(), count, scalar.data());
                 AddOctaveAvx2(pass, lattice, xs.data(), count, vector.data());
                 for (int i = 0; i < count; ++i) {
-                    ASSERT_EQ(RowBits(vector[i]), RowBits(scalar[i]))
+                    ASSERT_EQ(FloatBits(vector[i]), FloatBits(scalar[i]))
                         << "start " << start << " pixel " << i;
                 }
             }

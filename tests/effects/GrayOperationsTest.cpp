@@ -2,9 +2,7 @@
 
 #include <QString>
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <limits>
 #include <memory>
 
@@ -259,8 +257,8 @@ TEST(ApplyGrain, FourAtOnceGivesThePixelByPixelBits) {
             for (std::size_t i = 0; i < gray.size(); ++i) row[i * step] = gray[i];
             tone.ApplyRow(row.data(), step, noise.data(), count);
             for (int i = 0; i < count; ++i) {
-                ASSERT_EQ(std::bit_cast<std::uint32_t>(row[i * step]),
-                          std::bit_cast<std::uint32_t>(tone.Apply(gray[i], noise[i])))
+                ASSERT_EQ(imaging_test::FloatBits(row[i * step]),
+                          imaging_test::FloatBits(tone.Apply(gray[i], noise[i])))
                     << "gray " << gray[i] << " noise " << noise[i] << " midpoint " << midpoint;
                 if (step == 2) {
                     ASSERT_EQ(row[i * step + 1], 9.0f);

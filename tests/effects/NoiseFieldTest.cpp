@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -13,6 +11,7 @@
 #include "effects/FastFBMField.h"
 #include "effects/NoiseField.h"
 #include "effects/OctaveWeights.h"
+#include "imaging/ImageTestSupport.h"
 
 namespace {
 
@@ -313,8 +312,7 @@ TEST(NoiseField, SampleRowGivesSampleBitForBit) {
                 field.SampleRow(-50, y, count, row);
                 for (int i = 0; i < count; ++i) {
                     float const expected = field.Sample(Vector2<int>(-50 + i, y));
-                    ASSERT_EQ(std::bit_cast<std::uint32_t>(row[i]),
-                              std::bit_cast<std::uint32_t>(expected))
+                    ASSERT_EQ(imaging_test::FloatBits(row[i]), imaging_test::FloatBits(expected))
                         << "cell " << field.CellSize().x << " at " << -50 + i << "," << y;
                 }
             }

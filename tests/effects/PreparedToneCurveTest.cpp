@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <limits>
@@ -13,12 +11,14 @@
 
 #include "effects/PreparedToneCurve.h"
 #include "effects/ToneCurve.h"
+#include "imaging/ImageTestSupport.h"
 
 // The prepared curve of a render against ToneCurve::Sample, bit for bit, on
 // every channel of curves that reach each branch of the spline and the
 // adjustments.
 namespace {
 
+using imaging_test::FloatBits;
 using Channel = ToneCurve::enChannel;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -135,10 +135,6 @@ std::vector<float> Inputs(ToneCurve const& curve) {
     return inputs;
 }
 
-std::uint32_t Bits(float v) {
-    return std::bit_cast<std::uint32_t>(v);
-}
-
 TEST(PreparedToneCurve, GivesWhatSampleGivesToTheBit) {
     for (CurveCase const& c : kCases) {
         ToneCurve curve;
@@ -160,7 +156,8 @@ TEST(PreparedToneCurve, GivesWhatSampleGivesToTheBit) {
             int mismatches = 0;
             for (std::size_t i = 0; i < inputs.size() && mismatches < 5; ++i) {
                 float const expected = curve.Sample(ch, inputs[i]);
-                if (Bits(whole[i]) != Bits(expected) || Bits(pieces[i]) != Bits(expected)) {
+                if (FloatBits(whole[i]) != FloatBits(expected) ||
+                    FloatBits(pieces[i]) != FloatBits(expected)) {
                     ++mismatches;
                     ADD_FAILURE() << c.name << ", channel " << channel << ": input " << inputs[i]
                                   << " gives " << whole[i] << " and " << pieces[i] << ", Sample "

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -83,9 +81,7 @@ TEST(ToneOperation, GivesEveryPixelWhatTheCurvesGiveToTheBit) {
     ToneCurve oracle = PushedToneCurve(p);
 
     auto const bits = [](Image<float> const& image) {
-        std::vector<std::uint32_t> all;
-        for (float v : imaging_test::Samples(image)) all.push_back(std::bit_cast<std::uint32_t>(v));
-        return all;
+        return imaging_test::FloatBits(imaging_test::Samples(image));
     };
     auto const input = [](int x, int y, int c) {
         if (x == 7 && y == 1) return static_cast<double>(std::numeric_limits<float>::quiet_NaN());

@@ -87,8 +87,8 @@ Image<T> Converted(Image<unsigned char> const& photo, IntRect const& rect) {
 // Renders source (its bounds the layer, the document and the selection, at
 // full resolution) through the pipeline's stages as the engine does: block
 // by block, each stage asked for its input and for its tasks of a render on
-// `threads` threads, the tasks each on a thread of its own. Serves every sample type, float
-// included.
+// `threads` threads, the tasks each on a thread of its own. Serves every
+// sample type, float included.
 template <class T>
 Image<T> RunStages(RenderPipeline<T>& pipeline, FilterParameters const& parameters,
                    Image<T> const& source, int threads) {

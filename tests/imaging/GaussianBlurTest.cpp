@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "imaging/CpuFeatures.h"
 #include "imaging/GaussianBlur.h"
 #include "imaging/ImageTestSupport.h"
 #include "imaging/NumericHelpers.h"
@@ -144,12 +143,6 @@ INSTANTIATE_TEST_SUITE_P(Sigmas, BlurMatchesReference,
                                     std::to_string(info.index);
                          });
 
-std::vector<std::uint32_t> LineSampleBits(std::vector<float> const& values) {
-    std::vector<std::uint32_t> bits(values.size());
-    std::memcpy(bits.data(), values.data(), values.size() * sizeof(float));
-    return bits;
-}
-
 // Groups of lines side by side, as the columns of a three-channel image, in
 // every instruction set the processor has: each written line takes the bits
 // of the line filtered alone, the others keep theirs. Values the recursion
@@ -158,7 +151,7 @@ template <int Lanes>
 void ExpectLinesAsFilteredAlone(int lanes, int lanesDone, int length, int margin,
                                 bool extendEdges) {
     std::vector<bool> sets{false};
-    if (__builtin_cpu_supports("avx2")) sets.push_back(true);
+    if (ProcessorHasAvx2()) sets.push_back(true);
     RecursiveCoefficients const c = TextbookCoefficients(2.7);
     int const width = lanes + 2;
     std::ptrdiff_t const rowStep = static_cast<std::ptrdiff_t>(width) * 3;
@@ -178,7 +171,7 @@ void ExpectLinesAsFilteredAlone(int lanes, int lanesDone, int length, int margin
         LineGroup const lines{image.data() + 1, 3, rowStep, lanes, length};
         filter.Forward(lines);
         filter.Backward(lines, lanesDone);
-        EXPECT_EQ(LineSampleBits(image), LineSampleBits(expected))
+        EXPECT_EQ(imaging_test::FloatBits(image), imaging_test::FloatBits(expected))
             << Lanes << " lanes, " << lanes << " lines, " << lanesDone << " written, length "
             << length << ", margin " << margin << (extendEdges ? ", extended" : ", zero edges")
             << (avx2 ? ", AVX2" : ", SSE2");

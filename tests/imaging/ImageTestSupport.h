@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <mutex>
 #include <type_traits>
@@ -21,6 +22,18 @@ inline PixelOrganization Rgba() {
 }
 inline PixelOrganization Gray() {
     return PixelOrganization(kColorSpaceGray, 1, false);
+}
+
+// A float's bits, so that a comparison tells -0 from 0 and one NaN from
+// another, as a bit-for-bit match must.
+inline std::uint32_t FloatBits(float v) {
+    return std::bit_cast<std::uint32_t>(v);
+}
+inline std::vector<std::uint32_t> FloatBits(std::vector<float> const& values) {
+    std::vector<std::uint32_t> bits;
+    bits.reserve(values.size());
+    for (float const v : values) bits.push_back(FloatBits(v));
+    return bits;
 }
 
 // Every sample of the image set by value(x, y, channel).

@@ -10,6 +10,7 @@
 
 #include "ZkColorUtilLanesRows.h"
 #include "imaging/CpuFeatures.h"
+#include "imaging/ImageTestSupport.h"
 #include "imaging/ZkColorUtil.h"
 
 namespace {
@@ -46,10 +47,6 @@ std::vector<float> LaneEdgeValues() {
     return v;
 }
 
-std::uint32_t LaneBits(float v) {
-    return std::bit_cast<std::uint32_t>(v);
-}
-
 // Runs the lane forms of every width on the cases (padded to whole vectors
 // with the first case) and compares every lane's bits with the scalar form.
 void ExpectLanesAsScalar(std::vector<LaneColour> const& in, std::vector<LaneColour> const& before,
@@ -77,7 +74,8 @@ void ExpectLanesAsScalar(std::vector<LaneColour> const& in, std::vector<LaneColo
             LaneColour const& x = in[i];
             scalar(&x[0], &x[1], &x[2], &expected[0], &expected[1], &expected[2]);
             for (int c = 0; c < 3; ++c) {
-                ASSERT_EQ(LaneBits(outPlanes[c][i]), LaneBits(expected[c]))
+                ASSERT_EQ(imaging_test::FloatBits(outPlanes[c][i]),
+                          imaging_test::FloatBits(expected[c]))
                     << what << " " << width << " (" << x[0] << ", " << x[1] << ", " << x[2]
                     << ") channel " << c;
             }
