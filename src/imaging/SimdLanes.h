@@ -42,6 +42,7 @@ struct Sse2Lanes {
     static Int Ramp(std::int32_t first) {
         return _mm_add_epi32(_mm_set1_epi32(first), _mm_setr_epi32(0, 1, 2, 3));
     }
+    static Int AddInt(Int a, Int b) { return _mm_add_epi32(a, b); }
     static Int XorInt(Int a, Int b) { return _mm_xor_si128(a, b); }
     static Int AndNotInt(Int mask, Int b) { return _mm_andnot_si128(mask, b); }
     template <int bits>
