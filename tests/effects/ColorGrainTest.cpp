@@ -44,7 +44,7 @@ void GrainPixel(ColorGrainSettings const& s, float* p, float const* noise, int x
     float const midtoneBand = low - high;
     float const highlightBand = high - SmoothStep(1.0f, 1.5f, brightness);
     float noiseBrightness = noise[2];
-    if (s.shaped) {
+    if (s.Shaped()) {
         noiseBrightness =
             noiseBrightness >= 0.0f ? s.Shape(noiseBrightness) : -s.Shape(-noiseBrightness);
     }
@@ -150,9 +150,9 @@ TEST(ColorGrainSettings, FollowTheParameters) {
         EXPECT_FLOAT_EQ(s.midtone, c.midtone);
         EXPECT_FLOAT_EQ(s.highlight, c.highlight);
         EXPECT_FLOAT_EQ(s.brightnessGain, c.gain);
-        EXPECT_EQ(s.shaped, c.shaped);
+        EXPECT_EQ(s.Shaped(), c.shaped);
         EXPECT_EQ(s.IsOff(), c.shadow == 0 && c.midtone == 0 && c.highlight == 0);
-        if (s.shaped) {
+        if (s.Shaped()) {
             EXPECT_FLOAT_EQ(s.Shape(0.0f), 0.0f);
             EXPECT_FLOAT_EQ(s.Shape(1.0f), 1.0f);
         }
