@@ -8,20 +8,10 @@
 
 #include "effects/ColorGrainPixels.h"
 #include "imaging/NumericHelpers.h"
+#include "imaging/SimdLanes.h"
 #include "imaging/ZkColorUtilLanes.h"
 
 namespace color_grain_lanes {
-
-// 0 below lo, 1 above lo + 0.5, a smooth step between: (v - lo) / 0.5 is
-// doubling, exactly.
-template <class L>
-inline typename L::Float SmoothStep(float lo, typename L::Float v) {
-    auto const from = L::Set(lo);
-    auto const t = L::Mul(L::Sub(v, from), L::Set(2.0f));
-    auto const step = L::Mul(L::Add(L::Mul(t, L::Set(-2.0f)), L::Set(3.0f)), L::Mul(t, t));
-    auto const above = L::Greater(v, L::Set(lo + 0.5f));
-    return L::AndNot(L::Less(v, from), Select<L>(above, L::Set(1.0f), step));
-}
 
 // std::clamp(v, lo, hi): max and min return v, not a bound, for NaN and -0.
 template <class L>
@@ -78,9 +68,12 @@ template <class L>
 inline typename L::Float ShapeNoise(ColorGrainSettings const& s, typename L::Float noise) {
     auto const positive = L::GreaterOrEqual(noise, L::Zero());
     auto const v = Select<L>(positive, noise, Negate<L>(noise));
-    auto const lambda = L::Set(s.lambda);
-    auto const shaped = Clamp<L>(
-        L::Add(L::Div(L::Set(s.mu), L::Sub(L::Sub(L::Set(1.0f), v), lambda)), lambda), 0.0f, 1.0f);
+    // BiasCurve::Bent in lane operations: its instance on a vector type would
+    // be code that an AVX2 object shares with the rest.
+    auto const beta = L::Set(s.curve.beta);
+    auto const shaped =
+        Clamp<L>(L::Add(L::Div(L::Set(s.curve.gamma), L::Sub(L::Sub(L::Set(1.0f), v), beta)), beta),
+                 0.0f, 1.0f);
     return Select<L>(positive, shaped, Negate<L>(shaped));
 }
 
@@ -95,13 +88,14 @@ void GrainRow(ColorGrainSettings const& settings, ColorGrainRow const& row) {
         V red = L::Load(row.red + i), green = L::Load(row.green + i), blue = L::Load(row.blue + i);
         V hue, saturation, brightness;
         ZkColorUtil::RGBtoHSB<L>(red, green, blue, hue, saturation, brightness);
-        V const low = SmoothStep<L>(0.0f, brightness);
-        V const high = SmoothStep<L>(0.5f, brightness);
-        V const shadowBand = L::Sub(SmoothStep<L>(-0.5f, brightness), low);
+        V const low = SmoothStepOverHalf<L>(0.0f, brightness);
+        V const high = SmoothStepOverHalf<L>(0.5f, brightness);
+        V const shadowBand = L::Sub(SmoothStepOverHalf<L>(-0.5f, brightness), low);
         V const midtoneBand = L::Sub(low, high);
-        V const highlightBand = L::Sub(high, SmoothStep<L>(1.0f, brightness));
+        V const highlightBand = L::Sub(high, SmoothStepOverHalf<L>(1.0f, brightness));
         V noiseBrightness = L::Load(row.noiseBrightness + i);
-        if (s.shaped) noiseBrightness = ShapeNoise<L>(s, noiseBrightness);
+        // Not Shaped(): an unoptimised AVX2 build would emit it for other objects to share.
+        if (!s.curve.linear) noiseBrightness = ShapeNoise<L>(s, noiseBrightness);
         V const colourless = L::Equal(saturation, L::Zero());
         if (L::Any(colourless)) {
             hue = Select<L>(colourless, ColourlessHue<L>(L::Ramp(row.left + i), row.rowHash), hue);

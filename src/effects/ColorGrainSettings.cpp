@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 
 #include "effects/FilmRenderValues.h"
 #include "framework/FilterParameters.h"
@@ -43,13 +42,7 @@ ColorGrainSettings ColorGrainSettings::From(FilterParameters const& parameters,
                        (Push(parameters) * 0.3f + 0.0f),
                    0.0f, 1.0f);
     s.brightnessGain = 0.3f / ((roughness * kRoughnessSlope + 0.35f) * 2.0f);
-    float const b = roughness * 0.6f + 0.2f;
-    float const a = b - 0.5f;
-    s.shaped = !(std::fabs(a) < 0.00001f);
-    if (s.shaped) {
-        s.lambda = b * 0.5f / a;
-        s.mu = (s.lambda - 1.0f) * s.lambda;
-    }
+    s.curve = BiasCurve::Through(0.5f, roughness * 0.6f + 0.2f);
 
     float const variation = static_cast<float>(parameters.GetParameter<int>("CGgc"_key) * 0.01);
     s.hueAmount = variation * 0.4f;
@@ -58,5 +51,5 @@ ColorGrainSettings ColorGrainSettings::From(FilterParameters const& parameters,
 }
 
 float ColorGrainSettings::Shape(float v) const {
-    return std::clamp(mu / ((1.0f - v) - lambda) + lambda, 0.0f, 1.0f);
+    return std::clamp(curve.Bent(v), 0.0f, 1.0f);
 }

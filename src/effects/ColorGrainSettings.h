@@ -1,5 +1,7 @@
 #pragma once
 
+#include "effects/BiasCurve.h"
+
 class FilterParameters;
 struct IntRect;
 
@@ -14,16 +16,15 @@ struct ColorGrainSettings {
     float highlight = 0.0f;
     // Factor from the weighted brightness noise to a brightness change.
     float brightnessGain = 0.3f;
-    // The brightness noise passes mu / ((1 - v) - lambda) + lambda unless flat.
-    bool shaped = false;
-    float lambda = 0.0f;
-    float mu = 0.0f;
+    // The curve the brightness noise passes unless it is linear.
+    BiasCurve curve;
     float hueAmount = 0.0f;
     float saturationAmount = 0.0f;
 
     static ColorGrainSettings From(FilterParameters const& parameters, IntRect const& document,
                                    double downscale);
     bool IsOff() const { return shadow == 0.0f && midtone == 0.0f && highlight == 0.0f; }
+    bool Shaped() const { return !curve.linear; }
     // The shaping curve on a magnitude of brightness noise, 0..1.
     float Shape(float v) const;
 };

@@ -96,13 +96,14 @@ OctaveColumns FBMField<T>::FillColumns(int first, int columns, int cells, int y0
     for (int j = 0; j < columns; ++j) {
         int const column = this->tiling ? Positive_iMod(first + j, cells) : first + j;
         int const hash = this->permutation[column & mask];
-        int const h0 = this->folded[y0 ^ hash], h1 = this->folded[y1 ^ hash];
-        a0[j] = T(0.5) * values[h0];
-        b0[j] = values[h0 + 1];
-        c0[j] = fy * values[h0 + 2];
-        a1[j] = T(0.5) * values[h1];
-        b1[j] = values[h1 + 1];
-        c1[j] = fuy * values[h1 + 2];
+        auto const lower = this->PartsOf(values, this->folded[y0 ^ hash], fy);
+        auto const upper = this->PartsOf(values, this->folded[y1 ^ hash], fuy);
+        a0[j] = lower.a;
+        b0[j] = lower.b;
+        c0[j] = lower.c;
+        a1[j] = upper.a;
+        b1[j] = upper.b;
+        c1[j] = upper.c;
     }
     return {a0, b0, c0, a1, b1, c1, first};
 }

@@ -1,6 +1,8 @@
 #include <immintrin.h>
 
 #include "effects/FBMFieldOctavePass.h"
+#include "effects/FieldLatticeLanes.h"
+#include "imaging/SimdLanesAvx2.h"
 
 namespace {
 
@@ -11,24 +13,12 @@ struct Position {
 
     Position(OctavePass const& pass, float const* xs) {
         __m256 const v = _mm256_add_ps(_mm256_loadu_ps(xs), _mm256_set1_ps(pass.offset));
-        __m256i const truncated = _mm256_cvttps_epi32(v);
-        __m256 const below = _mm256_cmp_ps(v, _mm256_cvtepi32_ps(truncated), _CMP_LT_OQ);
-        column = _mm256_add_epi32(truncated, _mm256_castps_si256(below));
-        __m256 const f = _mm256_sub_ps(v, _mm256_cvtepi32_ps(column));
-        fraction = f;
+        column = FloorToIntLanes<Avx2Lanes>(v);
+        fraction = _mm256_sub_ps(v, _mm256_cvtepi32_ps(column));
         fromUpper =
             _mm256_sub_ps(v, _mm256_cvtepi32_ps(_mm256_add_epi32(column, _mm256_set1_epi32(1))));
-        __m256 const ff = _mm256_mul_ps(f, f);
-        if (pass.quintic) {
-            __m256 const poly = _mm256_add_ps(
-                _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(6.0f), f), f),
-                              _mm256_mul_ps(_mm256_set1_ps(-15.0f), f)),
-                _mm256_set1_ps(10.0f));
-            fade = _mm256_mul_ps(poly, _mm256_mul_ps(ff, f));
-        } else {
-            fade = _mm256_mul_ps(
-                ff, _mm256_sub_ps(_mm256_set1_ps(3.0f), _mm256_mul_ps(_mm256_set1_ps(2.0f), f)));
-        }
+        fade = pass.quintic ? QuinticFadeLanes<Avx2Lanes>(fraction)
+                            : CubicFadeLanes<Avx2Lanes>(fraction);
     }
 };
 

@@ -51,20 +51,22 @@ struct FastFBMField<T>::Chunk {
 
 template <class T>
 void FastFBMField<T>::SampleMany(T const* xs, T const* ys, int count, T* out) const {
-    bool const avx2 = ProcessorHasAvx2();
-    for (int start = 0; start < count; start += kChunk) {
-        SampleChunk(xs + start, ys + start, nullptr, std::min(kChunk, count - start), out + start,
-                    avx2);
-    }
+    SampleChunks(xs, ys, nullptr, count, out);
 }
 
 template <class T>
 void FastFBMField<T>::SampleManyAbove(T const* xs, T const* ys, T const* floors, int count,
                                       T* out) const {
+    SampleChunks(xs, ys, floors, count, out);
+}
+
+template <class T>
+void FastFBMField<T>::SampleChunks(T const* xs, T const* ys, T const* floors, int count,
+                                   T* out) const {
     bool const avx2 = ProcessorHasAvx2();
     for (int start = 0; start < count; start += kChunk) {
-        SampleChunk(xs + start, ys + start, floors + start, std::min(kChunk, count - start),
-                    out + start, avx2);
+        SampleChunk(xs + start, ys + start, floors != nullptr ? floors + start : nullptr,
+                    std::min(kChunk, count - start), out + start, avx2);
     }
 }
 

@@ -55,6 +55,8 @@ public:
 private:
     static constexpr int kChunk = 256;
     struct Chunk;
+    // SampleManyAbove, or SampleMany where floors is null.
+    void SampleChunks(T const* xs, T const* ys, T const* floors, int count, T* out) const;
     void SampleChunk(T const* xs, T const* ys, T const* floors, int count, T* out, bool avx2) const;
     int DropSettled(Chunk& chunk, int count, T reach, int remaining, bool avx2) const;
     void AddOctave(int k, T const* px, T const* py, int count, T* sum) const;

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "effects/FieldLatticeLanes.h"
+#include "imaging/SimdLanesAvx2.h"
+
 namespace {
 
 // Eight lane numbers for each mask of the eight lanes (bit j: lane j).
@@ -66,19 +69,6 @@ template <int kCells>
     }
 }
 
-// floor(v) as FloorToInt computes it: truncate, then one less where that rose.
-__m256i FloorLanes(__m256 v) {
-    __m256i const truncated = _mm256_cvttps_epi32(v);
-    __m256 const rose = _mm256_cmp_ps(v, _mm256_cvtepi32_ps(truncated), _CMP_LT_OQ);
-    return _mm256_add_epi32(truncated, _mm256_castps_si256(rose));
-}
-
-__m256 CubicFadeLanes(__m256 t) {
-    return _mm256_mul_ps(
-        _mm256_mul_ps(t, t),
-        _mm256_sub_ps(_mm256_set1_ps(3.0f), _mm256_mul_ps(_mm256_set1_ps(2.0f), t)));
-}
-
 // The terms of each lane's cell.
 struct LaneTerms {
     __m256 xSign[4], ySign[4], offset[4];
@@ -99,14 +89,16 @@ __m256 BlendLanes(LaneTerms const& t, __m256 fx, __m256 fy, __m256 factor, __m25
     __m256 const e10 = corner(1, dx1, fy);
     __m256 const e01 = corner(2, fx, dy1);
     __m256 const e11 = corner(3, dx1, dy1);
-    __m256 const sx = CubicFadeLanes(fx);
-    __m256 const sy = CubicFadeLanes(fy);
+    __m256 const sx = CubicFadeLanes<Avx2Lanes>(fx);
+    __m256 const sy = CubicFadeLanes<Avx2Lanes>(fy);
     __m256 const a0 = _mm256_sub_ps(e00, _mm256_mul_ps(_mm256_sub_ps(e00, e10), sx));
     __m256 const a1 = _mm256_sub_ps(e01, _mm256_mul_ps(_mm256_sub_ps(e01, e11), sx));
     __m256 const v = _mm256_sub_ps(a0, _mm256_mul_ps(sy, _mm256_sub_ps(a0, a1)));
     return _mm256_mul_ps(_mm256_mul_ps(v, factor), weight);
 }
 
+// FloorToInt, copied: this file must not emit the inline one, which other
+// objects share.
 int FloorScalar(float v) {
     int const truncated = static_cast<int>(v);
     return truncated - static_cast<int>(v < static_cast<float>(truncated));
@@ -189,8 +181,8 @@ void AddAcrossCells(FieldOctave const& o, float const* px, float const* py, int 
     for (int i = 0; i < count; i += 8) {
         __m256 const x = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(px + i), scale), offsetX);
         __m256 const y = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(py + i), scale), offsetY);
-        __m256i const cx = FloorLanes(x);
-        __m256i const cy = FloorLanes(y);
+        __m256i const cx = FloorToIntLanes<Avx2Lanes>(x);
+        __m256i const cy = FloorToIntLanes<Avx2Lanes>(y);
         _mm256_store_ps(fx + i, _mm256_sub_ps(x, _mm256_cvtepi32_ps(cx)));
         _mm256_store_ps(fy + i, _mm256_sub_ps(y, _mm256_cvtepi32_ps(cy)));
         __m256i const leftX =

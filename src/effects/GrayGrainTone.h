@@ -71,8 +71,8 @@ struct GrayGrainOperation::Tone {
 
     // Apply to four pixels: the same operations, the branches as selects.
     V Apply(V v, V n) const {
-        auto const a = Ramp4(v, -0.5f, 0.0f), b = Ramp4(v, 0.0f, 0.5f);
-        auto const c = Ramp4(v, 0.5f, 1.0f), d = Ramp4(v, 1.0f, 1.5f);
+        auto const a = SmoothStepOverHalf<L>(-0.5f, v), b = SmoothStepOverHalf<L>(0.0f, v);
+        auto const c = SmoothStepOverHalf<L>(0.5f, v), d = SmoothStepOverHalf<L>(1.0f, v);
         auto const positive = L::GreaterOrEqual(n, L::Zero());
         auto const s = Shape4(Select<L>(positive, n, Negate<L>(n)));
         auto const shaped = Select<L>(positive, s, Negate<L>(s));
@@ -87,17 +87,8 @@ struct GrayGrainOperation::Tone {
         auto const one = L::Set(1.0f);
         return L::And(L::Greater(v, L::Zero()), Select<L>(L::Less(v, one), v, one));
     }
-    static V Ramp4(V v, float lo, float hi) {
-        auto const u = L::Div(L::Sub(v, L::Set(lo)), L::Set(hi - lo));
-        auto const smooth = L::Mul(L::Mul(u, u), L::Add(L::Mul(u, L::Set(-2.0f)), L::Set(3.0f)));
-        auto const upper = Select<L>(L::Greater(v, L::Set(hi)), L::Set(1.0f), smooth);
-        return L::AndNot(L::Less(v, L::Set(lo)), upper);
-    }
     V Shape4(V x) const {
         BiasCurve const& curve = shape.Curve();
-        if (curve.linear) return x;
-        auto const beta = L::Set(curve.beta);
-        return Clamp4(
-            L::Add(L::Div(L::Set(curve.gamma), L::Sub(L::Sub(L::Set(1.0f), x), beta)), beta));
+        return curve.linear ? x : Clamp4(curve.Bent(x));
     }
 };

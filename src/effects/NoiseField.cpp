@@ -49,9 +49,9 @@ void NoiseField<T>::SampleRow(int x0, int y, int count, T* out) const {
         while (end < count && columnOf(end) == lower) ++end;
 
         Cell const cell = HashCell(column, row);
-        RunCorners const corners{PartsOf(cell.h00, row.fraction), PartsOf(cell.h10, row.fraction),
-                                 PartsOf(cell.h01, row.fromUpper),
-                                 PartsOf(cell.h11, row.fromUpper)};
+        RunCorners const corners{
+            PartsOf(values, cell.h00, row.fraction), PartsOf(values, cell.h10, row.fraction),
+            PartsOf(values, cell.h01, row.fromUpper), PartsOf(values, cell.h11, row.fromUpper)};
         SampleRun(corners, row.fade, x0 + start, lower, end - start, out + start);
         start = end;
     }

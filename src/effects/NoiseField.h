@@ -78,6 +78,10 @@ public:
     struct CornerParts {
         T a, b, c;
     };
+    // Those of the corner of hash h of values, on a row at the offset dy from it.
+    static CornerParts PartsOf(T const* values, int h, T dy) {
+        return {T(0.5) * values[h], values[h + 1], dy * values[h + 2]};
+    }
     struct RunCorners {
         CornerParts c00, c10, c01, c11;
     };
@@ -127,9 +131,6 @@ private:
     }
     T Corner(int h, T dx, T dy) const {
         return T(0.5) * values[h] + dx * values[h + 1] + dy * values[h + 2];
-    }
-    CornerParts PartsOf(int h, T dy) const {
-        return {T(0.5) * values[h], values[h + 1], dy * values[h + 2]};
     }
     // SampleRow's pixels x.. in the lattice column lower, where the row's fade is sy.
     void SampleRun(RunCorners const& corners, T sy, int x, int lower, int count, T* out) const;

@@ -42,6 +42,7 @@ struct Sse2Lanes {
     static Int Ramp(std::int32_t first) {
         return _mm_add_epi32(_mm_set1_epi32(first), _mm_setr_epi32(0, 1, 2, 3));
     }
+    static Int AddInt(Int a, Int b) { return _mm_add_epi32(a, b); }
     static Int XorInt(Int a, Int b) { return _mm_xor_si128(a, b); }
     static Int AndNotInt(Int mask, Int b) { return _mm_andnot_si128(mask, b); }
     template <int bits>
@@ -89,4 +90,16 @@ inline typename L::Float Select(typename L::Float mask, typename L::Float yes,
 template <class L>
 inline typename L::Float Negate(typename L::Float v) {
     return L::Xor(v, L::Set(-0.0f));
+}
+
+// 0 below lo, 1 above lo + 0.5 and the smoothstep between, lane by lane, as
+// the scalar (u * u) * (u * -2 + 3) with u = (v - lo) / 0.5: doubling is that
+// division exactly, and the product's factors are the same either way round.
+template <class L>
+inline typename L::Float SmoothStepOverHalf(float lo, typename L::Float v) {
+    auto const from = L::Set(lo);
+    auto const t = L::Mul(L::Sub(v, from), L::Set(2.0f));
+    auto const step = L::Mul(L::Add(L::Mul(t, L::Set(-2.0f)), L::Set(3.0f)), L::Mul(t, t));
+    auto const above = L::Greater(v, L::Set(lo + 0.5f));
+    return L::AndNot(L::Less(v, from), Select<L>(above, L::Set(1.0f), step));
 }

@@ -40,6 +40,7 @@ struct Avx2Lanes {
         return _mm256_add_epi32(_mm256_set1_epi32(first),
                                 _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     }
+    static Int AddInt(Int a, Int b) { return _mm256_add_epi32(a, b); }
     static Int XorInt(Int a, Int b) { return _mm256_xor_si256(a, b); }
     static Int AndNotInt(Int mask, Int b) { return _mm256_andnot_si256(mask, b); }
     template <int bits>

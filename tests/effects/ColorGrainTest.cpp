@@ -19,7 +19,7 @@
 namespace {
 
 // The grain of one pixel with the scalar conversions and branches: the oracle
-// of the operation's four-lane kernel.
+// of the operation's row kernels, four and eight lanes wide.
 namespace reference {
 
 float SmoothStep(float lo, float hi, float v) {
@@ -29,9 +29,14 @@ float SmoothStep(float lo, float hi, float v) {
     return (t * -2.0f + 3.0f) * (t * t);
 }
 
-// The scalar integer hash: the row hash of row 0 is the hash of the key.
+// The integer hash of colourless hues.
 std::uint32_t Mix(std::uint32_t h) {
-    return ColourlessRowHash(0, h);
+    h ^= h >> 16;
+    h *= 0x7FEB352Du;
+    h ^= h >> 15;
+    h *= 0x846CA68Bu;
+    h ^= h >> 16;
+    return h;
 }
 
 void GrainPixel(ColorGrainSettings const& s, float* p, float const* noise, int x, int y,
@@ -44,7 +49,7 @@ void GrainPixel(ColorGrainSettings const& s, float* p, float const* noise, int x
     float const midtoneBand = low - high;
     float const highlightBand = high - SmoothStep(1.0f, 1.5f, brightness);
     float noiseBrightness = noise[2];
-    if (s.shaped) {
+    if (s.Shaped()) {
         noiseBrightness =
             noiseBrightness >= 0.0f ? s.Shape(noiseBrightness) : -s.Shape(-noiseBrightness);
     }
@@ -150,9 +155,9 @@ TEST(ColorGrainSettings, FollowTheParameters) {
         EXPECT_FLOAT_EQ(s.midtone, c.midtone);
         EXPECT_FLOAT_EQ(s.highlight, c.highlight);
         EXPECT_FLOAT_EQ(s.brightnessGain, c.gain);
-        EXPECT_EQ(s.shaped, c.shaped);
+        EXPECT_EQ(s.Shaped(), c.shaped);
         EXPECT_EQ(s.IsOff(), c.shadow == 0 && c.midtone == 0 && c.highlight == 0);
-        if (s.shaped) {
+        if (s.Shaped()) {
             EXPECT_FLOAT_EQ(s.Shape(0.0f), 0.0f);
             EXPECT_FLOAT_EQ(s.Shape(1.0f), 1.0f);
         }
@@ -262,9 +267,6 @@ TEST(ColorGrain, SquaresRenderedApartEqualOneWholeRender) {
     EXPECT_GT(coloured, 5);
 }
 
-// Every pixel of the operation as the scalar steps give it, bit for bit: odd
-// widths and row tails, negative positions, awkward colours; with and without
-// the brightness shaping, with and without alpha.
 // Colours at the conversions' branch edges: colourless, hues either side of
 // the wrap and the sector edges, values outside 0..1 and not numbers.
 std::vector<std::array<float, 3>> AwkwardColours() {
@@ -287,6 +289,9 @@ std::vector<std::array<float, 3>> AwkwardColours() {
     return colours;
 }
 
+// Every pixel of the operation as the scalar steps give it, bit for bit: odd
+// widths and row tails, negative positions, awkward colours; with and without
+// the brightness shaping, with and without alpha.
 TEST(ColorGrain, PixelsMatchTheScalarStepsBitForBit) {
     std::vector<std::array<float, 3>> const colours = AwkwardColours();
     for (int go : {50, 0, 100}) {

@@ -141,8 +141,6 @@ TEST(FastFBMField, SampleManyAboveGivesEverySampleThatRisesAboveItsFloor) {
     }
 }
 
-}  // namespace
-
 // Beyond the lattice's int range an octave is no longer bounded (its fraction
 // is not one): positions there, or not finite, must never leave early.
 TEST(FastFBMField, SampleManyAboveGivesSampleFarOutsideTheLattice) {
@@ -169,3 +167,5 @@ TEST(FastFBMField, SampleManyAboveGivesSampleFarOutsideTheLattice) {
         ASSERT_LE(sample, floors[i]) << i << " at " << p.xs[i] << ", " << p.ys[i];
     }
 }
+
+}  // namespace
