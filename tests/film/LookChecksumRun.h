@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+#include "film/FilmFilters.h"
+#include "film/FilmRenderSupport.h"
 #include "framework/FilterParameters.h"
 #include "framework/GeneralFilter.h"
 #include "framework/SettingsKeys.h"
@@ -58,12 +60,18 @@ struct Look {
 
 class LookChecksumRun : public testing::Test {
 protected:
-    // Skips without a source tree; a fixture then reads its photos.
+    // Reads the photo the fixtures make their pictures of, the factory looks
+    // and the table; skips without a source tree or the photo.
     void SetUp() override {
         QCoreApplication::setOrganizationName(QStringLiteral("Tarnwick"));
         QCoreApplication::setApplicationName(QStringLiteral("Velmo"));
         QSettings().remove(SPEED_FAVOR_FACTOR_STR);
         if (SourceFolder().isEmpty()) GTEST_SKIP() << "VELMO_SOURCE_DIR names no source tree";
+        photo = film_test::ReadPhoto(QStringLiteral("Storm.jpg"));
+        if (!photo) GTEST_SKIP() << "mate-backgrounds is not installed";
+        RegisterFilmFilters();
+        looks = FactoryLooks();
+        ReadTable();
     }
 
     static std::vector<Look> FactoryLooks() {
@@ -136,6 +144,7 @@ protected:
         EXPECT_EQ(actual.toStdString(), expected.toStdString()) << key.toStdString();
     }
 
+    std::unique_ptr<Image<unsigned char>> photo;
     std::vector<Look> looks;
     std::map<QString, QString> table;
 };

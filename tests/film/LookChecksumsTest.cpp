@@ -7,7 +7,6 @@
 #include "LookChecksumRun.h"
 #include "film/BlackAndWhite.h"
 #include "film/ColorFilm.h"
-#include "film/FilmFilters.h"
 
 // Every factory look renders today's pictures: each look's output on small
 // photos at each depth is compared with a committed table taken from the
@@ -82,15 +81,10 @@ protected:
     void SetUp() override {
         LookChecksumRun::SetUp();
         if (IsSkipped()) return;
-        auto const photo = film_test::ReadPhoto(QStringLiteral("Storm.jpg"));
-        if (!photo) GTEST_SKIP() << "mate-backgrounds is not installed";
-        RegisterFilmFilters();
         bytes.emplace(AtOrigin(Converted<unsigned char>(*photo, kLookPhotoCrop)));
         words.emplace(HalvedWords(*photo, kLookPhotoCrop));
         floats.emplace(AtOrigin(Converted<float>(*photo, kLookPhotoCrop)));
-        looks = FactoryLooks();
         ASSERT_EQ(looks.size(), 50u);
-        ReadTable();
     }
 
     std::optional<Image<unsigned char>> bytes;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "effects/BlurAndSharpen.h"
-#include "film/FilmFilters.h"
 #include "film/FilmRenderSupport.h"
 #include "film/LookChecksumRun.h"
 
@@ -89,18 +88,8 @@ Image<unsigned short> Enlarged(Image<unsigned char> const& photo, IntRect const&
 
 class LargeLookChecksums : public LookChecksumRun {
 protected:
-    void SetUp() override {
-        LookChecksumRun::SetUp();
-        if (IsSkipped()) return;
-        photo = film_test::ReadPhoto(QStringLiteral("Storm.jpg"));
-        if (!photo) GTEST_SKIP() << "mate-backgrounds is not installed";
-        RegisterFilmFilters();
-        looks = FactoryLooks();
-        ReadTable();
-    }
-
-    // Renders every look whose focus step acts on the image through the
-    // engine and holds it to its row.
+    // Renders every look whose focus step reads neighbours (a glow, a blur or
+    // sharpening) through the engine and holds it to its row.
     template <class T>
     void EachBlurredLook(QString const& what, Image<T> const& image) {
         QStringList blurred;
@@ -122,8 +111,6 @@ protected:
                 << name;
         }
     }
-
-    std::unique_ptr<Image<unsigned char>> photo;
 };
 
 TEST_F(LargeLookChecksums, BlurredLooksRenderTodaysPicturesOfAThinWidePhoto) {
