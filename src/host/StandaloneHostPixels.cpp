@@ -1,9 +1,9 @@
 #include <QDebug>
-#include <QThread>
 #include <algorithm>
 #include <cstring>
 #include <new>
 
+#include "framework/RenderThreads.h"
 #include "host/ImageResize.h"
 #include "host/LoadFailureBox.h"
 #include "host/StandaloneHostAdapter.h"
@@ -49,9 +49,9 @@ ZkResult StandaloneHostAdapter::ScaleCurrentPhoto(ZkImageBuffer& destination,
     PixelOrganization const layout = GetInputOrganization(nullptr);
     auto const target = std::make_shared<Image<T>>(layout, destination);
     auto const source = std::make_shared<Image<T> const>(layout, *currentBuffer);
-    return ImageResize::ScaleInTiles<T>(
-        target, source, GetLayerArea(), IntRect(0, 0, size.x, size.y),
-        ZkImageUtils::kInterpolateLinear, QThread::idealThreadCount());
+    return ImageResize::ScaleInTiles<T>(target, source, GetLayerArea(),
+                                        IntRect(0, 0, size.x, size.y),
+                                        ZkImageUtils::kInterpolateLinear, RenderThreads(true));
 }
 
 // A tile that fails makes the whole read fail.
@@ -84,7 +84,7 @@ ZkResult StandaloneHostAdapter::ReadScaledInputPixels(Image<unsigned char>& dest
         case kHostInterpolateQuality:
             return ImageResize::ScaleInTiles<unsigned char>(
                 view, source, source->Bounds(), scaledDocument, ZkImageUtils::kInterpolateSinc,
-                QThread::idealThreadCount());
+                RenderThreads(true));
         default:
             return kZkSuccess;
     }

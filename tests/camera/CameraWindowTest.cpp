@@ -19,6 +19,7 @@
 #include "camera/SingleImageFramer.h"
 #include "camera/myPushButton.h"
 #include "host/StandaloneHostAdapter.h"
+#include "support/OutputPath.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -135,7 +136,7 @@ protected:
             while (button->FlashCount() > 0) button->flash();
         }
         QApplication::processEvents();
-        window->grab().save(QDir::current().filePath(name));
+        window->grab().save(velmo::test::OutputPath(name));
     }
 
     StandaloneHostAdapter host;

@@ -2,13 +2,12 @@
 // the build folder for a look by eye.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QImage>
 
 #include "effects/DustAndScratches.h"
 #include "effects/EffectRender.h"
 #include "effects/Vignette.h"
+#include "support/OutputPath.h"
 
 namespace {
 
@@ -44,7 +43,7 @@ TEST(FilmEffectsPicture, PhotoWithVignetteDustAndScratches) {
     for (int y = 0; y < bounds.bottom; ++y) {
         std::copy(tile.At(0, y), tile.At(0, y) + bounds.right * 3, photo.scanLine(y));
     }
-    QString const path = QDir(QCoreApplication::applicationDirPath()).filePath("FilmEffects.png");
+    QString const path = velmo::test::OutputPath("FilmEffects.png");
     EXPECT_TRUE(photo.save(path));
 }
 

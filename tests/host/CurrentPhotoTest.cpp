@@ -4,7 +4,6 @@
 #include <QSignalSpy>
 
 #include "host/HostFixture.h"
-#include "support/OutputPath.h"
 
 namespace velmo::test {
 namespace {
@@ -125,7 +124,7 @@ TEST_F(CurrentPhotoTest, AnUnreadablePhotoIsShownToAWaitingPersonOnce) {
     ASSERT_TRUE(host.SetCurrentImage(ids[0], true));
     ASSERT_TRUE(completed.count() == 1 || completed.wait(10000));
     auto const pyramidLevel = host.pyramid.getImage(IntRect(0, 0, 50, 33));
-    ModalCloser closer(OutputPath("host-load-failure.png"));
+    ModalCloser closer("host-load-failure.png");
     EXPECT_FALSE(host.SetCurrentImage(ids[1], true));
     EXPECT_EQ(closer.closed, 1);
     EXPECT_EQ(closer.title, "Velmo");

@@ -196,10 +196,6 @@ void InstallerFixture::AgreeAndInstall() {
     Controller().forwardButton()->click();
 }
 
-QString OutputPath(QString const& name) {
-    return QDir(QStringLiteral(VELMO_TEST_OUTPUT_DIR)).filePath(name);
-}
-
 struct stat LinkStatus(QString const& path) {
     struct stat status {};
     EXPECT_EQ(lstat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
