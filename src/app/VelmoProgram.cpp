@@ -7,9 +7,11 @@
 #include "app/MainWindow.h"
 #include "app/ProductMainWindow.h"
 #include "app/StandaloneHostApplication.h"
+#include "effects/LayerPictureReader.h"
 #include "film/FilmFilters.h"
 #include "framework/GeneralFilter.h"
 #include "framework/PlainMessageBox.h"
+#include "host/ImageIO.h"
 #include "platform/PhotoArguments.h"
 #include "settings/SettingsStore.h"
 
@@ -40,6 +42,7 @@ void QueueArguments(MainWindow& window, int argc, char** argv) {
 int RunVelmo(int& argc, char** argv) {
     RegisterFilmFilters();
     RegisterSettingsStore();
+    SetLayerPictureReader(&ImageIO::ReadByteImage);
     std::unique_ptr<StandaloneHostApplication> app;
     try {
         app = std::make_unique<StandaloneHostApplication>(argc, argv);

@@ -16,6 +16,7 @@
 #include "camera/myPushButton.h"
 #include "dialog/DialogShell.h"
 #include "dialog/MultipleThumbnailsWidget.h"
+#include "effects/LayerPictureFolder.h"
 #include "effects/MultipleLayers.h"
 #include "framework/IHostAdapter.h"
 #include "framework/ParameterKey.h"
@@ -49,13 +50,15 @@ QString EmptyLayerList() {
 }
 
 // One layer per picture, in order. Each is named by its absolute path, which
-// the layers read as it stands, wherever the picture lies.
+// the layers read as it stands, wherever the picture lies: the user chose it.
 QString DoubleExposureLayers(QStringList const& pictures) {
     MultipleLayers layers;
     layers.Reset();
     for (QString const& picture : pictures) {
+        QString const path = QDir::fromNativeSeparators(QFileInfo(picture).absoluteFilePath());
+        AllowChosenLayerPicture(path);
         SingleLayer& layer = *layers.GetLayer(layers.AddNewLayer());
-        layer.SetFilename(QDir::fromNativeSeparators(QFileInfo(picture).absoluteFilePath()));
+        layer.SetFilename(path);
         layer.SetBlendMode(SingleLayer::kNormal);
         layer.SetResizeMode(SingleLayer::kNoRotate);
         layer.SetOpacity(kDoubleExposureOpacity);
