@@ -173,7 +173,7 @@ TEST_F(HostileValues, AreHeldToTheirKeysRangesBeforeAnythingRenders) {
                 ASSERT_EQ(live.currentParameters.GetParameter<double>(key), expected);
                 if (rendered.contains(Name(key).c_str() + QString::number(expected))) continue;
                 rendered.insert(Name(key).c_str() + QString::number(expected));
-                film_test::RenderThroughEngine(live.filter, *small, kept);
+                film_test::RenderThroughEngine(live.filter, *small, kept, false);
             }
         }
     }
