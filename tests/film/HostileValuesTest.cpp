@@ -56,6 +56,15 @@ std::string Name(int key) {
     return QByteArray::fromHex(QByteArray::number(uint(key), 16)).toStdString();
 }
 
+// The set's values as one text, to tell sets apart.
+QString Values(FilterParameters const& set) {
+    QStringList values;
+    for (auto entry = set.map.cbegin(); entry != set.map.cend(); ++entry) {
+        values << QString::number(entry.key()) + QLatin1Char('=') + entry->toString();
+    }
+    return values.join(QLatin1Char(' '));
+}
+
 // Every effect at work, so that each key's value is used by its render.
 FilterParametersMap EveryEffectOn(int key) {
     FilterParametersMap set;
@@ -171,8 +180,9 @@ TEST_F(HostileValues, AreHeldToTheirKeysRangesBeforeAnythingRenders) {
                 FilterParameters const kept = roads.Host(live, key, hostile);
                 ASSERT_EQ(kept.GetParameter<double>(key), expected);
                 ASSERT_EQ(live.currentParameters.GetParameter<double>(key), expected);
-                if (rendered.contains(Name(key).c_str() + QString::number(expected))) continue;
-                rendered.insert(Name(key).c_str() + QString::number(expected));
+                QString const values = Values(kept);
+                if (rendered.contains(values)) continue;
+                rendered.insert(values);
                 film_test::RenderThroughEngine(live.filter, *small, kept, false);
             }
         }
