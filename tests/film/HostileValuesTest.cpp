@@ -30,6 +30,14 @@ using framework_test::LiveFilterScope;
 // The whole photo, small.
 constexpr IntRect kSmallPhoto(0, 0, 96, 64);
 
+// The renders run on one thread: the thread checker has nothing to see in
+// them, and its tree only checks the values.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kRenders = false;
+#else
+constexpr bool kRenders = true;
+#endif
+
 enum class Kind { kZero, kNegative, kHuge, kNotANumber };
 
 struct Hostile {
@@ -181,7 +189,7 @@ TEST_F(HostileValues, AreHeldToTheirKeysRangesBeforeAnythingRenders) {
                 ASSERT_EQ(kept.GetParameter<double>(key), expected);
                 ASSERT_EQ(live.currentParameters.GetParameter<double>(key), expected);
                 QString const values = Values(kept);
-                if (rendered.contains(values)) continue;
+                if (!kRenders || rendered.contains(values)) continue;
                 rendered.insert(values);
                 film_test::RenderThroughEngine(live.filter, *small, kept, false);
             }
