@@ -28,7 +28,7 @@ namespace {
 using framework_test::LiveFilterScope;
 
 // The whole photo, small.
-constexpr IntRect kSmallPhoto(0, 0, 96, 64);
+constexpr IntRect kSmallPhoto(0, 0, 48, 32);
 
 // The renders run on one thread: the thread checker has nothing to see in
 // them, and its tree only checks the values.
