@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <new>
 
+#include "framework/ParameterTypeRegistry.h"
 #include "host/LoadFailureBox.h"
 #include "imaging/ImageConversion.h"
 #include "imaging/PseudoRandomSequence.h"
@@ -35,9 +36,13 @@ void StandaloneHostAdapter::removeFiles(QList<int>& ids) {
     if (!removed.isEmpty()) emit FilesRemoved(removed);
 }
 
+// A photo's set is held to the keys' ranges as the queue takes it: the batch
+// and its thumbnails render it as it is kept.
 void StandaloneHostAdapter::SetParametersMap(int id, FilterParametersMap const& parameters) {
     auto const entry = queue.find(id);
-    if (entry != queue.end()) entry->parameters = parameters;
+    if (entry == queue.end()) return;
+    entry->parameters = parameters;
+    ParameterTypeRegistry::single.HoldToRanges(entry->parameters);
 }
 
 FilterParametersMap StandaloneHostAdapter::GetParametersMap(int id) const {
@@ -52,7 +57,9 @@ int StandaloneHostAdapter::GetRandomSeed(int id) const {
 
 void StandaloneHostAdapter::SetSourceImageAttributes(int id, ImageInQueue const& entry) {
     auto const record = queue.find(id);
-    if (record != queue.end()) *record = entry;
+    if (record == queue.end()) return;
+    *record = entry;
+    ParameterTypeRegistry::single.HoldToRanges(record->parameters);
 }
 
 ImageInQueue StandaloneHostAdapter::GetSourceImageAttributes(int id) const {

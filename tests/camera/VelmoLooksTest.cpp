@@ -349,6 +349,39 @@ TEST_F(VelmoCommandsTest, ARandomLookKeepsEachSelectedPhotosOwnDoubleExposure) {
     }
 }
 
+// A random look is a change of look like any other: undo brings back the
+// look before it, redo the random look.
+TEST_F(VelmoCommandsTest, ARandomLookIsAStepOfUndoAndRedo) {
+    Open();
+    Queue(Photos(1));
+    ChooseInStrip(*window, FactoryLook(*window, "Film", "Teal"));
+    QMap<int, QVariant> const teal = pGenFilter->currentParameters.map;
+    ASSERT_EQ(teal.value(kFilmLook).toString(), "Teal");
+    window->LookStrips()->SeedRandomLooks(7);
+    Click(CameraWindow::Random);
+    QMap<int, QVariant> const random = pGenFilter->currentParameters.map;
+    ASSERT_NE(random, teal);
+
+    SettingsTreeWidget* const tree = FactoryTree(*window);
+    ASSERT_NE(tree, nullptr);
+    auto const after = [&](void (VelmoDialog::*step)()) {
+        (window.get()->*step)();
+        EXPECT_TRUE(velmo::test::WaitUntil([tree] { return !tree->SelectionPending(); }));
+        return pGenFilter->currentParameters.map;
+    };
+    auto const name = [](QMap<int, QVariant> const& look) {
+        return (look.value(kFilmLook).toString() + " / " + look.value("PSln"_key).toString() +
+                " / " + look.value("PSfr"_key).toString())
+            .toStdString();
+    };
+    QMap<int, QVariant> look = after(&VelmoDialog::Undo);
+    EXPECT_TRUE(look == teal) << name(look);
+    look = after(&VelmoDialog::Redo);
+    EXPECT_TRUE(look == random) << name(look) << " for " << name(random);
+    look = after(&VelmoDialog::Undo);
+    EXPECT_TRUE(look == teal) << name(look);
+}
+
 // Each new photo gets the strips' next random look, drawn for it alone,
 // without a double exposure.
 TEST_F(VelmoCommandsTest, NewPhotosGetARandomLookWhenTheUserChoseSo) {
