@@ -21,6 +21,7 @@
 #include "framework/IHostAdapter.h"
 #include "framework/ParameterKey.h"
 #include "framework/SettingsKeys.h"
+#include "host/PhotoIntake.h"
 #include "settings/SettingsTreeWidget.h"
 
 namespace {
@@ -124,7 +125,10 @@ void VelmoDialog::AddFiles() {
     Guarded([this] {
         QStringList const chosen = ChooseFiles(this, QStringLiteral("Open File"),
                                                QStringLiteral("JPEG Images(*.jpg *.jpeg)"));
-        if (IHostAdapter* const host = Host(); host && !chosen.isEmpty()) host->addFiles(chosen);
+        // A name typed into the dialog need not match its filter.
+        PhotoIntake intake;
+        for (QString const& path : chosen) intake.TakeFile(path);
+        intake.HandTo(Host(), this);
     });
 }
 

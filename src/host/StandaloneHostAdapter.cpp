@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <new>
+#include <optional>
 
 #include "framework/ParameterTypeRegistry.h"
 #include "host/LoadFailureBox.h"
@@ -78,13 +79,13 @@ bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive) {
     if (entry == queue.cend()) return false;
     QString const path = entry->path;
     QString failure;
-    QString readerMessage;
+    std::optional<ImageIOException> readerError;
     bool outOfMemory = false;
     auto reader = std::make_shared<ImageIO>();
     try {
         reader->ReadImage(path);
     } catch (ImageIOException const& error) {
-        readerMessage = error.message;
+        readerError = error;
         failure = tr("Unable to load '%1': %2").arg(path, error.message);
     } catch (std::bad_alloc const&) {
         outOfMemory = true;
@@ -98,8 +99,9 @@ bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive) {
         // A person reads why in plain words; the logs keep the reader's.
         if (interactive) {
             qWarning().noquote() << failure;
-            LoadFailureBox::Show(LoadFailureBox::Text(path, readerMessage, outOfMemory),
-                                 filterDialog);
+            LoadFailureBox::Show(
+                LoadFailureBox::Text(path, readerError ? &*readerError : nullptr, outOfMemory),
+                filterDialog);
         } else {
             errorLog += failure + QLatin1Char('\n');
         }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "framework/RenderThreads.h"
 #include "host/ImageResize.h"
@@ -121,7 +122,7 @@ std::shared_ptr<ZkImageBuffer> StandaloneHostAdapter::ReadImageOnDisk(
     QString const& path, PixelOrganization& organization, int id) {
     if (!queue.contains(id)) return nullptr;
     QString failure;
-    QString readerMessage;
+    std::optional<ImageIOException> readerError;
     bool outOfMemory = false;
     try {
         ImageIO reader;
@@ -130,7 +131,7 @@ std::shared_ptr<ZkImageBuffer> StandaloneHostAdapter::ReadImageOnDisk(
         organization = GetInputOrganization(pixels);
         return pixels;
     } catch (ImageIOException const& error) {
-        readerMessage = error.message;
+        readerError = error;
         failure = tr("Unable to load '%1': %2").arg(path, error.message);
     } catch (std::bad_alloc const&) {
         outOfMemory = true;
@@ -143,6 +144,8 @@ std::shared_ptr<ZkImageBuffer> StandaloneHostAdapter::ReadImageOnDisk(
     removeFiles(gone);
     // A person reads why in plain words; the log keeps the reader's.
     qWarning().noquote() << failure;
-    LoadFailureBox::Show(LoadFailureBox::Text(path, readerMessage, outOfMemory), filterDialog);
+    LoadFailureBox::Show(
+        LoadFailureBox::Text(path, readerError ? &*readerError : nullptr, outOfMemory),
+        filterDialog);
     return nullptr;
 }

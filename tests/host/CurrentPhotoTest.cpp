@@ -168,6 +168,10 @@ TEST_F(CurrentPhotoTest, TheBoxAboutAPhotoStandsOverItsWindow) {
 TEST_F(CurrentPhotoTest, ABoxSaysInPlainWordsWhyAPhotoCannotBeOpened) {
     JpegSpec gray;
     gray.components = 1;
+    JpegSpec cmyk;
+    cmyk.components = 4;
+    TiffSpec deep;
+    deep.bitsPerSample = 32;
     struct Case {
         QString path;
         char const* reason;
@@ -176,8 +180,10 @@ TEST_F(CurrentPhotoTest, ABoxSaysInPlainWordsWhyAPhotoCannotBeOpened) {
     QList<Case> const cases{
         {Put("bad.jpg", "not a photo"), "the file is damaged or is not a photo."},
         {Put("gray.jpg", MakeJpeg(gray)),
-         "only colour photos of 8 or 16 bits per channel can "
-         "be opened."},
+         "it is a black-and-white (grayscale) photo, and only colour photos can be opened."},
+        {Put("cmyk.jpg", MakeJpeg(cmyk)),
+         "it is a CMYK photo, as made for printing, and only RGB colour photos can be opened."},
+        {Put("deep.tif", MakeTiff(deep)), "only photos of 8 or 16 bits per channel can be opened."},
         {Put("picture.png", "\x89PNG"), "only JPEG and TIFF photos can be opened."},
         {gone, "the file is missing or may not be read."},
     };
