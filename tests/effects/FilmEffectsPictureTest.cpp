@@ -30,7 +30,7 @@ TEST(FilmEffectsPicture, PhotoWithVignetteDustAndScratches) {
     r.Set("EXda"_key, 60).Set("EXds"_key, 8).Set("RndS"_key, 3);
     r.Set("DSst"_key, 60).Set("DSsi"_key, 33).Set("DSss"_key, 60).Set("DSsl"_key, 59);
     imaging_test::RecordingSink sink;
-    Vignette(r.get(), Into(sink), working);
+    Prepared<VignetteOperation>(r).Apply(working, OneRun(r.tester, sink));
 
     Image<unsigned char> tile(working.organization, bounds);
     for (int y = 0; y < bounds.bottom; ++y) {
@@ -39,7 +39,7 @@ TEST(FilmEffectsPicture, PhotoWithVignetteDustAndScratches) {
                 static_cast<unsigned char>(std::clamp(working.At(0, y)[i], 0.0f, 1.0f) * 255.0f);
         }
     }
-    DustAndScratches(r.get(), Into(sink), tile);
+    Prepared<DustAndScratchesOperation>(r).Apply(tile, OneRun(r.tester, sink));
     for (int y = 0; y < bounds.bottom; ++y) {
         std::copy(tile.At(0, y), tile.At(0, y) + bounds.right * 3, photo.scanLine(y));
     }
