@@ -18,19 +18,15 @@ QString Tr(char const* text) {
     return QCoreApplication::translate("FactoryLooks", text);
 }
 
-BaseGraphicsApplication const& App() {
-    return *BaseGraphicsApplication::Instance();
-}
-
 // The Velmo look's factory settings are Color Film's: they lie in the folder
 // named after that filter, and name it.
 QString LooksFolder() {
-    return App().ProductSharedDataFolder() + QLatin1Char('/') + ColorFilm::InternalName();
+    return BaseGraphicsApplication::Instance()->ProductSharedDataFolder() + QLatin1Char('/') + ColorFilm::InternalName();
 }
 
 QString ProblemText() {
-    QString const product = App().GetProductName();
-    QString const folder = App().ProductSharedDataFolder();
+    QString const product = BaseGraphicsApplication::Instance()->GetProductName();
+    QString const folder = BaseGraphicsApplication::Instance()->ProductSharedDataFolder();
     if (QFileInfo(folder).isDir()) {
         return Tr("%1 found no looks in its data folder %2.")
             .arg(product, QDir::toNativeSeparators(folder));
@@ -55,7 +51,7 @@ QString RemedyText() {
     return Tr("Install %1 again together with its data folder: the install step puts it into "
               "share/%2, beside the bin folder that holds the program. Or set the environment "
               "variable %3 to a folder that holds %2.")
-        .arg(App().GetProductName(), subfolder, variable);
+        .arg(BaseGraphicsApplication::Instance()->GetProductName(), subfolder, variable);
 }
 
 QString NoLooksText() {
