@@ -67,6 +67,9 @@ public:
             if (*ended != kZkSuccess) return ended;
         }
         ShowSource(IntRect());
+        // The output is its caller's from here: the next block's takes its
+        // place instead of joining it.
+        out.reset();
         return kZkSuccess;
     }
 
