@@ -61,6 +61,10 @@ struct EffectSetup {
         render.parameters = &parameters;
         render.abortTester = &tester;
     }
+    // One application of an operation, reporting to the sink.
+    OperationRun Run() {
+        return {tester, [this](int) { return ProgressRange(&sink, 0, 1); }};
+    }
 };
 
 void BM_Vignette(benchmark::State& state) {
@@ -76,9 +80,10 @@ void BM_Vignette(benchmark::State& state) {
         setup.parameters.SetParameter(key, value);
     }
     for (auto _ : state) {
+        VignetteOperation const vignette(setup.parameters, OperationFrame::Of(setup.render));
         InSquares(image.Bounds(), Threads(state), [&](IntRect const& square) {
             Image<float> tile(image, square);
-            Vignette(&setup.render, ProgressRange(&setup.sink, 0, 1), tile);
+            vignette.Apply(tile, setup.Run());
         });
     }
     ReportMegapixelsPerSecond(state, image.Bounds());
@@ -95,9 +100,10 @@ void BM_DustAndScratches(benchmark::State& state) {
         setup.parameters.SetParameter(key, value);
     }
     for (auto _ : state) {
+        DustAndScratchesOperation const marks(setup.parameters, OperationFrame::Of(setup.render));
         InSquares(image.Bounds(), Threads(state), [&](IntRect const& square) {
             Image<float> tile(image, square);
-            DustAndScratches(&setup.render, ProgressRange(&setup.sink, 0, 1), tile);
+            marks.Apply(tile, setup.Run());
         });
     }
     ReportMegapixelsPerSecond(state, image.Bounds());

@@ -20,10 +20,12 @@
 #include <string>
 
 #include "BenchImages.h"
+#include "effects/LayerPictureReader.h"
 #include "film/FilmFilters.h"
 #include "framework/GeneralFilter.h"
 #include "framework/ParameterKey.h"
 #include "framework/ProductIdentity.h"
+#include "host/ImageIO.h"
 #include "host/StandaloneHostAdapter.h"
 #include "preview/TileRenderer.h"
 #include "settings/XMLSettingReader.h"
@@ -95,6 +97,7 @@ struct PreviewSetup {
 
         SetProductIdentity(&identity);
         RegisterFilmFilters();
+        SetLayerPictureReader(&ImageIO::ReadByteImage);
         live = static_cast<GeneralFilter*>(CreateGeneralFilter(&host, 2));
         live->GetCurrentParameters(defaults);
         renderer = std::make_unique<TileRenderer>();

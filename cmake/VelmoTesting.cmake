@@ -26,6 +26,8 @@ function(velmo_add_gtest target)
     endif()
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} velmo_test_wait GTest::gtest GTest::gmock)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    # The pictures a test draws for people to look at (OutputPath) go here.
+    target_compile_definitions(${target} PRIVATE VELMO_TEST_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}")
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120
         PROPERTIES ENVIRONMENT "VELMO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()

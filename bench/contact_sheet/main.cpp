@@ -17,6 +17,7 @@
 
 #include "FactoryData.h"
 #include "FactoryLooks.h"
+#include "effects/LayerPictureReader.h"
 #include "film/FilmFilters.h"
 #include "framework/Filter.h"
 #include "framework/GeneralFilter.h"
@@ -136,6 +137,7 @@ int main(int argc, char** argv) {
     FactoryDataIdentity identity;
     SetProductIdentity(&identity);
     RegisterFilmFilters();
+    SetLayerPictureReader(&ImageIO::ReadByteImage);
     StandaloneHostAdapter host;
     // The live Velmo filter object names the factory folder for the layer pictures.
     IGeneralFilter* const live = CreateGeneralFilter(&host, 2);

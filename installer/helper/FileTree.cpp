@@ -1,7 +1,9 @@
 #include "FileTree.h"
 
+#include <acl/libacl.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/acl.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,11 +69,52 @@ private:
     Reader const* account;
 };
 
-// Whether a reader for everyone may take an entry: others may read it, and
-// enter it when it is a folder.
-bool OpenToEveryone(Reader const* reader, mode_t mode) {
-    mode_t const needed = S_ISDIR(mode) ? S_IROTH | S_IXOTH : S_IROTH;
-    return !reader || !reader->everyone || (mode & needed) == needed;
+// The rights of one class of accounts, as the mode's other bits spell them.
+constexpr mode_t kRead = S_IROTH;
+constexpr mode_t kEnter = S_IXOTH;
+
+// Whether every entry of an access control list grants the rights. The mask
+// is left out: it limits the named accounts and groups and the owning group,
+// and it is what the mode's group bits show.
+bool ListGrants(acl_t list, mode_t rights) {
+    acl_entry_t entry = nullptr;
+    for (int which = ACL_FIRST_ENTRY; acl_get_entry(list, which, &entry) == 1;
+         which = ACL_NEXT_ENTRY) {
+        acl_tag_t tag = ACL_UNDEFINED_TAG;
+        acl_permset_t granted = nullptr;
+        if (acl_get_tag_type(entry, &tag) != 0 || acl_get_permset(entry, &granted) != 0) {
+            return false;
+        }
+        if (tag == ACL_MASK) continue;
+        if (((rights & kRead) && acl_get_perm(granted, ACL_READ) != 1) ||
+            ((rights & kEnter) && acl_get_perm(granted, ACL_EXECUTE) != 1)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether every account has the rights on an open entry: its owner, its
+// group and everyone else by the mode, and every account and group that
+// its access control list names. A group member whom only the group's bits
+// or a named entry shut out could not read what a copy would hand to all.
+bool EveryAccountMay(int fd, mode_t mode, mode_t rights) {
+    for (int const shift : {6, 3, 0}) {
+        if (((mode >> shift) & rights) != rights) return false;
+    }
+    acl_t const list = acl_get_fd(fd);
+    // Without lists on its file system the mode is all there is.
+    if (!list) return errno == ENOTSUP || errno == EOPNOTSUPP;
+    bool const grants = ListGrants(list, rights);
+    acl_free(list);
+    return grants;
+}
+
+// Whether a reader for everyone may take an open entry: every account may
+// read it, and enter it when it is a folder.
+bool OpenToEveryone(Reader const* reader, int fd, mode_t mode) {
+    return !reader || !reader->everyone ||
+           EveryAccountMay(fd, mode, S_ISDIR(mode) ? kRead | kEnter : kRead);
 }
 
 std::string NotForEveryone(std::string const& name) {
@@ -103,7 +146,7 @@ int OpenSource(int folder, std::string const& name, struct stat& status, Reader 
         errno = EINVAL;
         return -1;
     }
-    if (!OpenToEveryone(reader, status.st_mode)) {
+    if (!OpenToEveryone(reader, fd, status.st_mode)) {
         close(fd);
         errno = EACCES;
         return -1;
@@ -343,6 +386,17 @@ std::string Walk(std::string const& root, std::vector<uid_t> const& owners, bool
     }
 }
 
+// On the way, a folder others may write to is safe when it is sticky, as no
+// one can then move what is not theirs. The root is not: what is installed
+// is made below it by name, and another account could make that name first.
+std::string CheckRoot(int folder, std::string const& root, std::string& unsafe) {
+    struct stat status {};
+    if (fstat(folder, &status) != 0) return Failure("Cannot look at", root);
+    if (!(status.st_mode & (S_IWGRP | S_IWOTH))) return {};
+    unsafe = root;
+    return "Others can write into the folder " + root;
+}
+
 }  // namespace
 
 mode_t InstalledMode(mode_t sourceMode) {
@@ -466,12 +520,13 @@ std::string CopyTo(std::string const& source, Descriptor const& parent, std::str
         error = reading.Holds() ? OpenParent(source, sourceParent, sourceName)
                                 : Failure("Cannot read with the asking account's rights", source);
     }
-    // The folder that holds the item must let others in as well; the folders
-    // above it, where the payload is kept (a home folder, say), are no part
-    // of the payload.
+    // The folder that holds the item must let every account in as well; the
+    // folders above it, where the payload is kept (a home folder, say), are
+    // no part of the payload.
     struct stat folder {};
     if (error.empty() && reader && reader->everyone &&
-        (fstat(sourceParent.Fd(), &folder) != 0 || !(folder.st_mode & S_IXOTH))) {
+        (fstat(sourceParent.Fd(), &folder) != 0 ||
+         !EveryAccountMay(sourceParent.Fd(), folder.st_mode, kEnter))) {
         error = NotForEveryone(source);
     }
     bool created = false;
@@ -491,6 +546,7 @@ RootWalk WalkToRoot(std::string const& root, std::vector<uid_t> const& owners, b
     }
     Descriptor folder;
     walk.error = Walk(root, owners, make, folder, walk.unsafe);
+    if (walk.error.empty()) walk.error = CheckRoot(folder.Fd(), root, walk.unsafe);
     if (walk.error.empty()) walk.folder = std::move(folder);
     return walk;
 }

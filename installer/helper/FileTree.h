@@ -52,11 +52,11 @@ struct RootWalk {
 // Opens root, a plain absolute path, from "/" one step at a time, never
 // through a link, and checks each folder on the way as opened: an account
 // outside owners must not own it, and group and others may write to it only
-// when its sticky bit is set. A link on the way is followed only when such
-// an account owns it, since then no one else can change it. With make, a
-// missing folder is made on the way and checked as opened in turn (this
-// account's, mode 0755). Whatever is done below root afterwards starts from
-// the open folder, never from the name.
+// when its sticky bit is set; to the root itself, not even then. A link on
+// the way is followed only when such an account owns it, since then no one
+// else can change it. With make, a missing folder is made on the way and
+// checked as opened in turn (this account's, mode 0755). Whatever is done
+// below root afterwards starts from the open folder, never from the name.
 RootWalk WalkToRoot(std::string const& root, std::vector<uid_t> const& owners, bool make);
 
 // Opens the folder that holds path, which must lie strictly inside root,
@@ -73,8 +73,9 @@ std::string RemoveAt(Descriptor const& parent, std::string const& name);
 
 // The rights a copy reads its source with: an account's (its groups being
 // the process's), or, for a process with root's rights, which could read
-// anything, only what every account may read: each entry others may read
-// (and enter, for a folder), in a folder others may enter.
+// anything, only what every account may read: each entry its owner, its
+// group, others and every account or group its access control list names may
+// read (and enter, for a folder), in a folder all of them may enter.
 struct Reader {
     static Reader Account(uid_t uid, gid_t gid) { return {uid, gid, false}; }
     static Reader Everyone() { return {0, 0, true}; }

@@ -17,9 +17,12 @@
 #include <QSharedMemory>
 #include <QVBoxLayout>
 #include <memory>
+#include <utility>
 
 #include "app/BaseGraphicsApplication.h"
 #include "framework/GeneralFilter.h"
+#include "host/LoadFailureBox.h"
+#include "host/PhotoIntake.h"
 #include "host/StandaloneHostAdapter.h"
 
 namespace {
@@ -155,13 +158,25 @@ void MainWindow::AddedFilesFromCommandLine() {
     automated = true;
 }
 
+void MainWindow::filesRefused(QStringList const& lines) {
+    refusedFiles += lines;
+}
+
 void MainWindow::sendFilesToHostAdapter() {
-    if (hostAdapter && hostAdapter->filterDialog && !fileQueue.isEmpty()) {
+    bool const ready = hostAdapter && hostAdapter->filterDialog;
+    if (ready && !fileQueue.isEmpty()) {
         hostAdapter->addFiles(fileQueue);
         fileQueue.clear();
         if (QWidget* const active = QApplication::activeWindow()) active->activateWindow();
     }
-    if (!fileQueue.isEmpty()) QTimer::singleShot(250, this, &MainWindow::sendFilesToHostAdapter);
+    if (ready && !refusedFiles.isEmpty()) {
+        // Taken first, so that a box shown meanwhile cannot tell of them twice.
+        QStringList const refused = std::exchange(refusedFiles, QStringList());
+        LoadFailureBox::Show(RefusedFilesText(refused), hostAdapter->filterDialog);
+    }
+    if (!fileQueue.isEmpty() || !refusedFiles.isEmpty()) {
+        QTimer::singleShot(250, this, &MainWindow::sendFilesToHostAdapter);
+    }
 }
 
 void MainWindow::OnBrowseClicked() {

@@ -59,11 +59,15 @@ signals:
 
 public slots:
     void fileAdded(QString fileName);
+    // Named files that were not taken, one line each: told together over the
+    // filter dialog once one is open.
+    void filesRefused(QStringList const& lines);
     QStringList GetFileNames() const { return fileQueue; }
     void CheckForClients();
     virtual void AddedFilesFromCommandLine();
     // Hands the queued paths to the host adapter once a dialog has registered
-    // with it; retries every 250 ms while paths wait.
+    // with it, then tells of the files not taken; retries every 250 ms while
+    // either waits.
     void sendFilesToHostAdapter();
     // Queues chosen files and remembers the folder of the first.
     void AddChosenFiles(QStringList const& paths);
@@ -88,6 +92,7 @@ protected:
     bool automated = true;
     QListWidget* fileList = nullptr;
     QStringList fileQueue;
+    QStringList refusedFiles;
     QSharedMemory* sharedMemory = nullptr;
     QTimer clientTimer;
     QPushButton* addFilesButton = nullptr;

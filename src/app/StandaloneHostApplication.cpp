@@ -5,7 +5,7 @@
 
 #include "app/MainWindow.h"
 #include "framework/Assertions.h"
-#include "platform/PhotoArguments.h"
+#include "host/PhotoIntake.h"
 
 StandaloneHostApplication::StandaloneHostApplication(int& argc, char** argv)
     : BaseGraphicsApplication(argc, argv) {}
@@ -13,9 +13,10 @@ StandaloneHostApplication::StandaloneHostApplication(int& argc, char** argv)
 bool StandaloneHostApplication::event(QEvent* event) {
     if (event->type() != QEvent::FileOpen) return BaseGraphicsApplication::event(event);
     if (!mainWindow) return true;
-    for (QString const& photo : PhotosNamedBy(static_cast<QFileOpenEvent*>(event)->file())) {
-        mainWindow->fileAdded(photo);
-    }
+    PhotoIntake intake;
+    intake.TakeNamed(static_cast<QFileOpenEvent*>(event)->file());
+    for (QString const& photo : std::as_const(intake.photos)) mainWindow->fileAdded(photo);
+    mainWindow->filesRefused(intake.refused);
     mainWindow->AddedFilesFromCommandLine();
     QTimer::singleShot(0, mainWindow, &MainWindow::sendFilesToHostAdapter);
     return true;

@@ -2,15 +2,19 @@
 
 #include <QFile>
 #include <QMessageBox>
+#include <cstring>
 #include <memory>
 
+#include "app/FactoryLooks.h"
 #include "app/MainWindow.h"
 #include "app/ProductMainWindow.h"
 #include "app/StandaloneHostApplication.h"
+#include "effects/LayerPictureReader.h"
 #include "film/FilmFilters.h"
 #include "framework/GeneralFilter.h"
 #include "framework/PlainMessageBox.h"
-#include "platform/PhotoArguments.h"
+#include "host/ImageIO.h"
+#include "host/PhotoIntake.h"
 #include "settings/SettingsStore.h"
 
 namespace {
@@ -26,13 +30,19 @@ void ShowStartupFailure(int& argc, char** argv, QString const& message) {
 
 void QueueArguments(MainWindow& window, int argc, char** argv) {
     if (argc <= 1) return;
-    for (int i = 1; i < argc; ++i) {
-        // The file system's own encoding, so that any name the shell passed opens.
-        for (QString const& photo : PhotosNamedBy(QFile::decodeName(argv[i]))) {
-            window.fileAdded(photo);
-        }
-    }
+    PhotoIntake intake;
+    // The file system's own encoding, so that any name the shell passed opens.
+    for (int i = 1; i < argc; ++i) intake.TakeNamed(QFile::decodeName(argv[i]));
+    for (QString const& photo : std::as_const(intake.photos)) window.fileAdded(photo);
+    window.filesRefused(intake.refused);
     window.AddedFilesFromCommandLine();
+}
+
+bool AsksForLookList(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], kListLooksOption) == 0) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -40,9 +50,16 @@ void QueueArguments(MainWindow& window, int argc, char** argv) {
 int RunVelmo(int& argc, char** argv) {
     RegisterFilmFilters();
     RegisterSettingsStore();
+    SetLayerPictureReader(&ImageIO::ReadByteImage);
+    bool const listing = AsksForLookList(argc, argv);
+    // The list needs no screen: a packager checks an installation without one.
+    if (listing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     std::unique_ptr<StandaloneHostApplication> app;
     try {
         app = std::make_unique<StandaloneHostApplication>(argc, argv);
+        if (listing) return ListFactoryLooks();
         // Without a photo window the run could only fail with no word of why.
         if (!GeneralFilter::HasFilterDialogFactory()) {
             throw StandaloneHostApplicationInitException(
@@ -50,6 +67,7 @@ int RunVelmo(int& argc, char** argv) {
                             "photos.")
                     .arg(app->GetProductName()));
         }
+        WarnWhenLooksAreMissing();
         int result = 0;
         {
             std::unique_ptr<MainWindow> const window(CreateMainWindow(&app->hostAdapter));

@@ -22,7 +22,7 @@
 #include "camera/SingleImageFramer.h"
 #include "camera/myPushButton.h"
 #include "framework/IHostAdapter.h"
-#include "platform/PhotoArguments.h"
+#include "host/PhotoIntake.h"
 
 QString const CameraWindow::s_WindowsStateKey = QStringLiteral("WindowsState");
 
@@ -345,17 +345,18 @@ void CameraWindow::ShowGripTip(QPoint position, QPoint globalPosition) {
 
 void CameraWindow::processAddedUrls(QList<QUrl> const& urls) {
     // Files come before the contents of folders, whatever the order dropped.
-    QStringList photos;
+    PhotoIntake intake;
     for (QUrl const& url : urls) {
-        QFileInfo const file(url.toLocalFile());
-        QString const suffix = file.suffix().toLower();
-        if (file.isFile() && (suffix == u"jpg" || suffix == u"jpeg")) {
-            photos.append(url.toLocalFile());
+        QString const path = url.toLocalFile();
+        if (path.isEmpty()) {
+            intake.RefuseAddress(url.toDisplayString());
+        } else if (!QFileInfo(path).isDir()) {
+            intake.TakeFile(path);
         }
     }
     for (QUrl const& url : urls) {
         QString const path = url.toLocalFile();
-        if (!path.isEmpty() && QFileInfo(path).isDir()) AddImagesInFolder(photos, path);
+        if (!path.isEmpty() && QFileInfo(path).isDir()) intake.TakeFolder(path);
     }
-    if (host && !photos.isEmpty()) host->addFiles(photos);
+    intake.HandTo(host, window);
 }

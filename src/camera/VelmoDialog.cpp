@@ -15,6 +15,7 @@
 #include "framework/Filter.h"
 #include "framework/GeneralFilter.h"
 #include "framework/IHostAdapter.h"
+#include "panels/MissingLayerPictures.h"
 #include "preview/PreviewView.h"
 
 namespace {
@@ -28,7 +29,23 @@ VelmoDialog::VelmoDialog(QWidget*) : ColorFilmDialog(nullptr), camera(new Camera
 
 VelmoDialog::~VelmoDialog() = default;
 
-void VelmoDialog::InitParameterControls() {}
+void VelmoDialog::InitParameterControls() {
+    // A look may name layer pictures that cannot be read, or that it may not
+    // name; no layer control shows them here, so this check switches each off
+    // and tells the user, as the Color Film panel does. It runs only while a
+    // photo is current: until then the live set renders nothing, and the look
+    // restored at start may hold a double exposure chosen in an earlier run,
+    // which no new photo takes.
+    layerPictures =
+        new LayerPictureCheck(this, {kTextureAndFrameKey, kDoubleExposureKey, kLightLeakKey});
+    connect(layerPictures, &LayerPictureCheck::ValueChanged, this,
+            &FilterDialog::OnUIParameterChanged);
+    connect(this, &FilterDialog::CurrentParametersChanged, layerPictures,
+            [this](int key, QVariant const& value) {
+                IHostAdapter* const host = Host();
+                if (host && host->GetCurrentFile() >= 0) layerPictures->SetValueWithKey(key, value);
+            });
+}
 
 void VelmoDialog::UpdateUIState(int, QVariant) {}
 

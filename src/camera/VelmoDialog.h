@@ -8,6 +8,7 @@
 
 class CameraWindow;
 class Filter;
+class LayerPictureCheck;
 class PartialSettingsThumbnailsWidget;
 class QAction;
 class QCloseEvent;
@@ -48,6 +49,8 @@ public:
     QAction* RandomizeAction() const { return randomizeAction; }
     PartialSettingsThumbnailsWidget* LookStrips() const { return lookStrips; }
     RSSFeed* NewsFeed() const { return rssFeed.get(); }
+    // Holds the layer lists of a look on a photo to pictures that can be read.
+    LayerPictureCheck* LayerPictures() const { return layerPictures; }
     // A waiting look thumbnail before the batch strip's work.
     void LowPriorityProcessing() override;
     void UpdateForNewImage(int oldId, int newId) override;
@@ -96,8 +99,11 @@ private:
     // A random look that carries the given double exposure layers.
     FilterParametersMap RandomLookWithDoubleExposure(QVariant const& layers);
 
-    // The parameter that holds the double exposure's layers.
+    // The parameters that hold the double exposure's, the light leaks' and
+    // the textures' and frames' layers.
     static constexpr int kDoubleExposureKey = "MEly"_key;
+    static constexpr int kLightLeakKey = "LLly"_key;
+    static constexpr int kTextureAndFrameKey = "TFly"_key;
 
     // Destroyed with the window, before the camera whose news button it
     // answers.
@@ -112,6 +118,7 @@ private:
     // batch strip's.
     std::shared_ptr<Filter> thumbnailFilter;
     PartialSettingsThumbnailsWidget* lookStrips = nullptr;
+    LayerPictureCheck* layerPictures = nullptr;
 };
 
 // Makes the filter factory open the main working window for the Velmo look

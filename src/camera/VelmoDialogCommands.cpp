@@ -16,10 +16,12 @@
 #include "camera/myPushButton.h"
 #include "dialog/DialogShell.h"
 #include "dialog/MultipleThumbnailsWidget.h"
+#include "effects/LayerPictureFolder.h"
 #include "effects/MultipleLayers.h"
 #include "framework/IHostAdapter.h"
 #include "framework/ParameterKey.h"
 #include "framework/SettingsKeys.h"
+#include "host/PhotoIntake.h"
 #include "settings/SettingsTreeWidget.h"
 
 namespace {
@@ -49,13 +51,15 @@ QString EmptyLayerList() {
 }
 
 // One layer per picture, in order. Each is named by its absolute path, which
-// the layers read as it stands, wherever the picture lies.
+// the layers read as it stands, wherever the picture lies: the user chose it.
 QString DoubleExposureLayers(QStringList const& pictures) {
     MultipleLayers layers;
     layers.Reset();
     for (QString const& picture : pictures) {
+        QString const path = QDir::fromNativeSeparators(QFileInfo(picture).absoluteFilePath());
+        AllowChosenLayerPicture(path);
         SingleLayer& layer = *layers.GetLayer(layers.AddNewLayer());
-        layer.SetFilename(QDir::fromNativeSeparators(QFileInfo(picture).absoluteFilePath()));
+        layer.SetFilename(path);
         layer.SetBlendMode(SingleLayer::kNormal);
         layer.SetResizeMode(SingleLayer::kNoRotate);
         layer.SetOpacity(kDoubleExposureOpacity);
@@ -121,7 +125,10 @@ void VelmoDialog::AddFiles() {
     Guarded([this] {
         QStringList const chosen = ChooseFiles(this, QStringLiteral("Open File"),
                                                QStringLiteral("JPEG Images(*.jpg *.jpeg)"));
-        if (IHostAdapter* const host = Host(); host && !chosen.isEmpty()) host->addFiles(chosen);
+        // A name typed into the dialog need not match its filter.
+        PhotoIntake intake;
+        for (QString const& path : chosen) intake.TakeFile(path);
+        intake.HandTo(Host(), this);
     });
 }
 

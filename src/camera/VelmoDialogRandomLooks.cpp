@@ -38,6 +38,8 @@ void VelmoDialog::OnRandomClicked(bool) {
         host->SetParametersMap(current, look);
         pGenFilter->SetParameters(look);
         CopyCurrentParametersToControls();
+        // A change of look like any other: undo brings back the one before.
+        AddStepToUndoStack();
         // Every other selected photo draws a look of its own.
         for (auto const& [id, layers] : others) {
             host->SetParametersMap(id, RandomLookWithDoubleExposure(layers));

@@ -16,6 +16,7 @@
 #include "framework/GeneralFilter.h"
 #include "framework/IHostAdapter.h"
 #include "framework/ParameterKey.h"
+#include "framework/ParameterTypeRegistry.h"
 #include "preview/Preview.h"
 
 namespace {
@@ -95,9 +96,12 @@ void FilterDialog::AddNewLayerControlsToStandardTabPage(QWidget* page) {
     IHostAdapter* const host = Host();
     newLayerControl->setEnabled(host && host->OutputOnNewLayerAvailable());
     if (pGenFilter->filter->OutputIntensityEnabled()) {
+        ParameterRange const range =
+            ParameterTypeRegistry::single.GetRangeForKey("Intn"_key).value_or(ParameterRange{});
         AddParameterControlToStandardTabPage(
             new IntSliderControl("Intn"_key, tr("Overall Intensity"),
-                                 tr("Amount the filter will affect the image."), 20, 100),
+                                 tr("Amount the filter will affect the image."), int(range.minimum),
+                                 int(range.maximum)),
             page);
     }
 }

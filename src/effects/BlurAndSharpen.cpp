@@ -185,11 +185,15 @@ void FocusChannel(BlurAndSharpenOperation::Focus const& focus, AbortTester const
                   int threads, ProgressRange& range, Channel const& channel, bool glows,
                   Image<float>& scratch) {
     SharedAbortTester tester(abort);
-    if (glows && focus.glows) {
+    bool const glowing = glows && focus.glows;
+    // The glow and the blur take the channel's progress in turn.
+    ProgressRange glowRange(&range, 0.0, focus.blurs ? 0.5 : 1.0);
+    ProgressRange blurRange(&range, glowing ? 0.5 : 0.0, 1.0);
+    if (glowing) {
         float const threshold = focus.glowThreshold;
         float const k = focus.glowStrength;
         BlurChannel(
-            channel, scratch, focus.glowSigma, tester, range, threads,
+            channel, scratch, focus.glowSigma, tester, glowRange, threads,
             [threshold](float v) {
                 if (v < threshold) return 0.0f;
                 if (v > 1.0f) return 1.0f;
@@ -208,7 +212,8 @@ void FocusChannel(BlurAndSharpenOperation::Focus const& focus, AbortTester const
         LensFalloff const falloff(focus.lens, focus.layer);
         float const opacity = focus.blurOpacity;
         BlurChannel(
-            channel, scratch, focus.blurSigma, tester, range, threads, [](float v) { return v; },
+            channel, scratch, focus.blurSigma, tester, blurRange, threads,
+            [](float v) { return v; },
             [&falloff, opacity](int left, int y, int count, float* v, auto step,
                                 float const* blurred, float* weight) {
                 falloff.Row(left, y, count, weight);
@@ -293,6 +298,7 @@ BlurAndSharpenOperation::BlurAndSharpenOperation(FilterParameters const& paramet
       sharpensVisibly(parameters.GetParameter<double>("CFsa"_key) > 0.001),
       reach(std::max(FilmFocus::FourWidths(parameters, frame.documentRect),
                      FilmFocus::Reach(parameters, frame.documentRect, frame.downscale))) {
+    DeclareProgress({blurs ? 1.0 : 0.0, sharpens ? 1.0 : 0.0});
     IntRect const& document = frame.documentRect;
     double const downscale = frame.downscale;
     focus.glows = glows;
@@ -319,9 +325,15 @@ BlurAndSharpenOperation::BlurAndSharpenOperation(FilterParameters const& paramet
     }
 }
 
-std::array<int, 2> BlurAndSharpenOperation::ProgressWeights(FilterParameters const& parameters) {
-    return {FilmRenderValues::BlurStrength(parameters) > 0.0f,
-            parameters.GetParameter<double>("CFsa"_key) > 0.0};
+FilmOperation::Memory BlurAndSharpenOperation::WorkingMemory(
+    PixelOrganization const& layout) const {
+    bool const directFocus = (glows && focus.glowSigma < kRecursiveBlurFrom) ||
+                             (blurs && focus.blurSigma < kRecursiveBlurFrom);
+    bool const directSharpen = sharpenRadius < kRecursiveBlurFrom;
+    int const focusPlanes = glows || blurs ? (directFocus ? 2 : 1) : 0;
+    int const sharpenPlanes = sharpensVisibly ? (directSharpen ? 2 : 1) * layout.totalChannels : 0;
+    bool const direct = (focusPlanes && directFocus) || (sharpenPlanes && directSharpen);
+    return {.imagePlanes = std::max(focusPlanes, sharpenPlanes), .border = direct ? 2 : 0};
 }
 
 void BlurAndSharpenOperation::Apply(Image<float>& image, OperationRun const& run) const {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <array>
-
 #include "effects/FilmOperation.h"
 #include "imaging/Image.h"
 #include "imaging/Progress.h"
@@ -13,7 +11,8 @@
 // whole render's rectangles, so every image of a render is treated alike.
 // color false is the gray form: halation treats the first channel only and
 // sharpening never works on brightness alone. Its progress has two parts,
-// the glow and blur first, sharpening second.
+// the glow and blur first, sharpening second: each weighs 1 where the film
+// blur or sharpening is on, else nothing.
 class BlurAndSharpenOperation : public FilmOperation {
 public:
     BlurAndSharpenOperation(FilterParameters const& parameters, OperationFrame const& frame,
@@ -28,15 +27,13 @@ public:
     // What its blurs carry to the last bit of their float results, and never
     // less than four of its widths at full resolution.
     int Reach() const override { return reach; }
-    // A scratch as large as its image (sharpening's, or a channel's).
-    Memory WorkingMemory() const override { return {On() ? 1 : 0, 0}; }
+    // A channel's scratch for the glow and the blur, a copy of every channel
+    // for sharpening; a blur narrow enough for the direct kernel adds its own
+    // scratch of the same, two pixels wider.
+    Memory WorkingMemory(PixelOrganization const& layout) const override;
     // Sharpening mixes the channels; without it each channel is blurred
     // alone.
     bool WorksByChannel() const override { return !sharpensVisibly; }
-
-    // The weights of its two parts in a task's progress: the film blur and
-    // sharpening each weigh 1 when they are on, else nothing.
-    static std::array<int, 2> ProgressWeights(FilterParameters const& parameters);
 
     // How halation and the film blur move a sample towards its blurred value.
     struct Focus {

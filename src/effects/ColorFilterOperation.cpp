@@ -69,6 +69,7 @@ bool ColorFilterOperation::ActsOn(FilterParameters const& parameters) {
 
 ColorFilterOperation::ColorFilterOperation(FilterParameters const& parameters)
     : acts(ActsOn(parameters)), filter(kRgb) {
+    DeclareProgress({1.0});
     if (!acts) return;
     auto const percent = [&](int key) { return parameters.GetParameter<double>(key); };
     double const density = percent("CFfd"_key), warming = percent("CFwa"_key);

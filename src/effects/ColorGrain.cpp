@@ -11,6 +11,7 @@
 ColorGrainOperation::ColorGrainOperation(FilterParameters const& parameters,
                                          OperationFrame const& frame)
     : settings(ColorGrainSettings::From(parameters, frame.documentRect, frame.downscale)) {
+    DeclareProgress({1.0});
     if (settings.IsOff()) return;
     field = std::make_unique<ColorGrainField<float>>(
         Vector2<float>(settings.cellSize, settings.cellSize), 1.0f, OffsetSeed(frame.seed, 31),

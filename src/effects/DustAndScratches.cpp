@@ -272,6 +272,7 @@ DustAndScratchesOperation::DustAndScratchesOperation(FilterParameters const& set
     int const dustAmount = set.GetParameter<int>("DSst"_key);
     auto const size = static_cast<float>(set.GetParameter<int>("DSsi"_key));
     int const seed = set.GetParameter<int>("RndS"_key);
+    progress = {scratchAmount != 0 || dustAmount != 0 ? 1.0 : 0.0};
     // Every size follows the longer side of the full-resolution layer.
     IntRect const& layer = frame.layerRect;
     auto const longerSide = static_cast<float>(std::max(layer.Width(), layer.Height()));
@@ -289,29 +290,18 @@ DustAndScratchesOperation::DustAndScratchesOperation(FilterParameters const& set
     }
 }
 
-int DustAndScratchesOperation::ProgressWeight(FilterParameters const& set) {
-    return set.GetParameter<int>("DSst"_key) != 0 || set.GetParameter<int>("DSss"_key) != 0;
-}
-
 template <class T>
 void DustAndScratchesOperation::Apply(Image<T>& image, OperationRun const& run) const {
     if (image.Bounds().IsEmpty()) return;
-    ProgressRange progress = run.progress(0);
-    if (specks) specks->Apply(image, run.abort, progress, 0.0, dustShare);
+    ProgressRange range = run.progress(0);
+    if (specks) specks->Apply(image, run.abort, range, 0.0, dustShare);
     if (scratchMarks) {
-        scratchMarks->Apply(image, run.abort, progress, scratchStart, 1.0 - scratchStart);
+        scratchMarks->Apply(image, run.abort, range, scratchStart, 1.0 - scratchStart);
     }
 }
 
-template <class T>
-void DustAndScratches(RenderRecord<T> const* record, ProgressRange progress, Image<T>& image) {
-    DustAndScratchesOperation const marks(*record->parameters, OperationFrame::Of(*record));
-    marks.Apply(image, {*record->abortTester, [&](int) { return progress; }});
-}
-
-#define VELMO_DUST_AND_SCRATCHES(T)                                                       \
-    template void DustAndScratchesOperation::Apply(Image<T>&, OperationRun const&) const; \
-    template void DustAndScratches(RenderRecord<T> const*, ProgressRange, Image<T>&);
+#define VELMO_DUST_AND_SCRATCHES(T) \
+    template void DustAndScratchesOperation::Apply(Image<T>&, OperationRun const&) const;
 VELMO_DUST_AND_SCRATCHES(unsigned char)
 VELMO_DUST_AND_SCRATCHES(unsigned short)
 VELMO_DUST_AND_SCRATCHES(float)

@@ -20,9 +20,9 @@ public:
     template <class T>
     void Apply(Image<T>& image, OperationRun const& run) const;
     bool Acts() const { return specks || scratchMarks; }
-
-    // Its weight in a task's progress: 1 when an amount is set, else nothing.
-    static int ProgressWeight(FilterParameters const& parameters);
+    // Its progress is one part, weighing 1 when an amount is set, else
+    // nothing.
+    ProgressWeights const& Progress() const { return progress; }
 
 private:
     struct Specks;
@@ -32,14 +32,5 @@ private:
     // The dust's share of the progress, and where the scratches' starts.
     double dustShare = 1.0;
     double scratchStart = 0.0;
+    ProgressWeights progress;
 };
-
-// The render's dust and scratches on a tile, prepared for this one call.
-template <class T>
-void DustAndScratches(RenderRecord<T> const* record, ProgressRange progress, Image<T>& image);
-
-extern template void DustAndScratches(RenderRecord<unsigned char> const*, ProgressRange,
-                                      Image<unsigned char>&);
-extern template void DustAndScratches(RenderRecord<unsigned short> const*, ProgressRange,
-                                      Image<unsigned short>&);
-extern template void DustAndScratches(RenderRecord<float> const*, ProgressRange, Image<float>&);

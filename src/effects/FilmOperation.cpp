@@ -1,6 +1,32 @@
 #include "effects/FilmOperation.h"
 
+#include <algorithm>
 #include <stdexcept>
+
+namespace {
+
+// The bytes of a buffer of `rows` rows of `rowBytes` each, rows padded to
+// four bytes as every image's are.
+std::size_t Rows(long long rowBytes, long long rows) {
+    if (rowBytes <= 0 || rows <= 0) return 0;
+    return static_cast<std::size_t>((rowBytes + 3) / 4 * 4) * static_cast<std::size_t>(rows);
+}
+
+}  // namespace
+
+std::size_t FilmOperation::Memory::Bytes(IntRect const& image, IntRect const& region) const {
+    if (image.IsEmpty()) return 0;
+    IntRect const planes = image.Expanded(border);
+    IntRect const written = region.Intersection(image);
+    std::size_t const floatBytes = sizeof(float);
+    long long const w = image.Width(), h = image.Height();
+    return static_cast<std::size_t>(imagePlanes) *
+               Rows(planes.Width() * floatBytes, planes.Height()) +
+           (written.IsEmpty() ? 0
+                              : static_cast<std::size_t>(regionPlanes) *
+                                    Rows(written.Width() * floatBytes, written.Height())) +
+           std::max(Rows(w * imageBytes, h), Rows(h * imageBytes, w));
+}
 
 void FilmOperation::ApplyChannel(Image<float>&, OperationRun const&) const {
     throw std::logic_error("The operation does not work channel by channel.");

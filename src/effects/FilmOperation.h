@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "framework/RenderParameters.h"
 #include "imaging/AbortTester.h"
@@ -34,8 +36,8 @@ struct OperationRun {
         : abort(abort), progress(std::move(progress)), threads(threads), block(block) {}
 
     AbortTester const& abort;
-    // The progress of the operation's part `part` (the focus has two: the
-    // blurs, then sharpening; every other one part).
+    // The progress of the operation's part `part`, one of those it declares
+    // (FilmOperation::Progress).
     std::function<ProgressRange(int part)> progress;
     // The threads an operation that reads neighbours may spread its work over.
     int threads = 1;
@@ -44,27 +46,39 @@ struct OperationRun {
     IntRect block;
 };
 
+// What an operation's work weighs in its task's progress: a weight for each
+// part it reports into, in the order it reports them (run.progress(part));
+// none for an operation that reports nothing.
+using ProgressWeights = std::vector<double>;
+
 // One step of a film look on a float working image: a record prepared once
 // per render from the look's parameters, applied to any image of the render
 // that the driver cuts. Beside its pixel work it declares what a driver
-// needs to cut and plan the work of a block: what it reads around what it
-// writes, the working memory it takes, and whether it may work a channel at
-// a time. It reads no parameters and no settings; cancel and progress come
-// from the driver. (What share of a task's progress each of its parts takes
-// is the look's to weigh; an operation whose share depends on its
-// parameters says so beside its pixel code.)
+// needs to cut, plan and report the work of a block: what it reads around
+// what it writes, the working memory it takes, whether it may work a channel
+// at a time, and the parts of its progress. It reads no parameters and no
+// settings; cancel and progress come from the driver.
 class FilmOperation {
 public:
     // Whether the operation only brings samples into 0..1, so that it changes
     // nothing where they already lie there.
     enum class Clamps { kNothing, kColours, kEverySample };
 
-    // Working images it holds beside the image it works on while it works,
-    // counted in images of that image's channels: as large as the image (a
-    // blur's scratch) or as the region it writes (the resize's scaled copy).
+    // What it holds beside the image it works on while it works: float
+    // planes as large as that image (a channel's scratch is one, a copy of
+    // every channel one a channel), reaching `border` pixels beyond it on
+    // every side; float planes as large as the region of it that it writes
+    // (the resize's scaled copy); and 8-bit samples a pixel of that image,
+    // in rows along either of its sides (a picture scaled over it, turned or
+    // not).
     struct Memory {
-        int imageCopies = 0;
-        int regionCopies = 0;
+        int imagePlanes = 0;
+        int border = 0;
+        int regionPlanes = 0;
+        int imageBytes = 0;
+
+        // The bytes for an image of these bounds of which it writes `region`.
+        std::size_t Bytes(IntRect const& image, IntRect const& region) const;
     };
 
     virtual ~FilmOperation() = default;
@@ -85,7 +99,9 @@ public:
     // How far around any region of the render's layer it reads at most, in
     // working pixels.
     virtual int Reach() const { return 0; }
-    virtual Memory WorkingMemory() const { return {}; }
+    // What it holds beside an image of this layout (one channel for
+    // ApplyChannel).
+    virtual Memory WorkingMemory(PixelOrganization const&) const { return {}; }
     virtual Clamps Clamping() const { return Clamps::kNothing; }
     // Whether it works within each channel apart in images without alpha;
     // then ApplyChannel on a one-channel image holding one colour sample of
@@ -95,4 +111,14 @@ public:
     // Whether it makes a new picture of its image (the resize): what the
     // steps before it work on is what it reads for the block.
     virtual bool Resizes() const { return false; }
+
+    // The parts of its task's progress it reports into, with their weights,
+    // as it was prepared; it reports into no other.
+    ProgressWeights const& Progress() const { return progress; }
+
+protected:
+    void DeclareProgress(ProgressWeights weights) { progress = std::move(weights); }
+
+private:
+    ProgressWeights progress;
 };

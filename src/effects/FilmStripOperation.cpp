@@ -76,6 +76,7 @@ float Record(Strip const& strip, float V, float const* hue) {
 FilmStripOperation::FilmStripOperation(FilterParameters const& parameters)
     : on(parameters.GetParameter<bool>("CFs1"_key) || parameters.GetParameter<bool>("CFs2"_key) ||
          parameters.GetParameter<bool>("CFs3"_key)) {
+    DeclareProgress({1.0});
     if (!on) return;
     additive = parameters.GetParameter<int>("CGcs"_key) == FilmCode::CGda;
     for (int n = 0; n < 3; ++n) strips[n] = ReadStrip(parameters, n, additive);

@@ -7,6 +7,7 @@
 #include "imaging/RowWalkProgress.h"
 
 GrayGrainOperation::GrayGrainOperation(FilterParameters const& keys, OperationFrame const& frame) {
+    DeclareProgress({1.0});
     float fineness = 1.0f;
     float const cell =
         FilmRenderValues::GrainSize(keys, frame.downscale, fineness, frame.documentRect);

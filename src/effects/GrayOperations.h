@@ -21,10 +21,13 @@ public:
 
     // The pixels of work that input covers.
     void Apply(Image<T> const& input, Image<float>& work, OperationRun const& run) const;
+    // Its progress is one part.
+    ProgressWeights const& Progress() const { return progress; }
 
 private:
     float red, green, blue;
     float contrast;
+    ProgressWeights progress{1.0};
 };
 
 // Seeded fractal grain (CGst, CGsh, CGmi, CGhi, CGgo, BWpu), strongest in
@@ -57,10 +60,13 @@ public:
     InkToningOperation(FilterParameters const& parameters, float k);
 
     void Apply(Image<float> const& work, Image<T>& tile, OperationRun const& run) const;
+    // Its progress is one part.
+    ProgressWeights const& Progress() const { return progress; }
 
 private:
     float k;
     std::shared_ptr<InkToning const> inks;
+    ProgressWeights progress{1.0};
 };
 
 extern template class GrayConversionOperation<unsigned char>;

@@ -6,8 +6,22 @@
 // settings folder followed by "/Textures/"; empty when there is no such folder.
 QString FactoryTexturesFolder();
 
-// The path of a layer's picture: an absolute name unchanged, a relative one
-// inside the base folder. Empty, so that the picture reads as unreadable, when
-// the name is empty, when a relative name would leave the folder, or when a
-// relative name has no base folder.
+// The path of a layer's picture. A relative name lies inside the base folder.
+// An absolute name is read where it is only when it lies under one of the two
+// data folders (the shared one and the user's own, each with the company and
+// product folders) or names a picture the user chose in the program: a layer
+// list comes from setting files, photos and hosts anyone may have written,
+// and must not blend any picture the user can read into an output. Empty,
+// so that the picture reads as unreadable, for an empty name, for a relative
+// name that would leave the base folder or has no base folder, and for any
+// other absolute name.
 QString LayerPicturePath(QString const& baseFolder, QString const& fileName);
+
+// Whether a layer's picture can be read: LayerPicturePath names a regular
+// file the user may read. Never opens the file, so a named pipe cannot hold
+// the caller.
+bool LayerPictureReadable(QString const& baseFolder, QString const& fileName);
+
+// Lets layers name, by its absolute path, a picture the user chose in the
+// program (the pictures of a double exposure), for the rest of the run.
+void AllowChosenLayerPicture(QString const& path);

@@ -3,9 +3,9 @@
 #include <new>
 
 #include "effects/LayerPictureFolder.h"
+#include "effects/LayerPictureReader.h"
 #include "effects/MultipleLayers.h"
 #include "effects/SingleLayer.h"
-#include "host/ImageIO.h"
 
 namespace {
 constexpr int kPlaceholderSide = 100;
@@ -14,9 +14,10 @@ constexpr int kPlaceholderSide = 100;
 void SingleLayer::ReadImage(QString const& path) {
     if (loaded_) return;
     try {
+        LayerPictureReader const reader = InstalledLayerPictureReader();
         // Only a regular file can be a picture; opening a named pipe or a
         // terminal that a stored setting names would wait for ever.
-        if (QFileInfo(path).isFile() && ImageIO::ReadByteImage(picture_, path) == 0) {
+        if (reader && QFileInfo(path).isFile() && reader(picture_, path) == 0) {
             loaded_ = true;
             return;
         }

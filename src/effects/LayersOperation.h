@@ -1,11 +1,13 @@
 #pragma once
 
+#include <algorithm>
+
 #include "effects/FilmOperation.h"
 #include "effects/MultipleLayers.h"
 
 // A list of picture layers drawn over the working image, stretched over the
 // render's layer. The list belongs to the render; it is read as it stands
-// when the operation is applied.
+// when the operation is applied. Its progress has no parts.
 class LayersOperation : public FilmOperation {
 public:
     LayersOperation(MultipleLayers const& layers, IntRect const& area)
@@ -15,6 +17,18 @@ public:
         layers.Composite(area, image);
     }
     bool Acts(PixelOrganization const&) const override { return layers.Draws(); }
+    // Each layer's picture is scaled over the image, an 8-bit copy of its
+    // samples, before it is blended in.
+    Memory WorkingMemory(PixelOrganization const&) const override {
+        int samples = 0;
+        for (int i = 0; i < layers.Count(); ++i) {
+            SingleLayer const& layer = *layers.GetLayer(i);
+            if (layer.IsVisible() && layer.Draws()) {
+                samples = std::max(samples, layer.GetPicture()->organization.totalChannels);
+            }
+        }
+        return {.imageBytes = samples};
+    }
 
 private:
     MultipleLayers const& layers;

@@ -23,7 +23,9 @@ public:
     // centre. A factor of 0 or less leaves no picture to sample.
     int Reach() const override;
     // It scales the pixels it writes apart before it writes them.
-    Memory WorkingMemory() const override { return {0, keepsSize ? 0 : 1}; }
+    Memory WorkingMemory(PixelOrganization const& layout) const override {
+        return {.regionPlanes = keepsSize ? 0 : layout.totalChannels};
+    }
     Clamps Clamping() const override { return keepsSize ? Clamps::kEverySample : Clamps::kNothing; }
     bool Resizes() const override { return true; }
     // The scaler filters every sample alone: without alpha a channel's

@@ -19,7 +19,9 @@ ToneCurve PushedToneCurve(FilterParameters const& parameters) {
 ToneOperation::ToneOperation(FilterParameters const& tone) : ToneOperation(PushedToneCurve(tone)) {}
 
 ToneOperation::ToneOperation(ToneCurve const& pushed)
-    : curve(pushed), acts(pushed.CanAffectInput()) {}
+    : curve(pushed), acts(pushed.CanAffectInput()) {
+    DeclareProgress({1.0});
+}
 
 void ToneOperation::Apply(Image<float>& image, OperationRun const& run) const {
     if (!acts) return;
@@ -45,7 +47,9 @@ GrayCurveOperation::GrayCurveOperation(FilterParameters const& tone)
     : GrayCurveOperation(PushedToneCurve(tone)) {}
 
 GrayCurveOperation::GrayCurveOperation(ToneCurve const& pushed)
-    : curve(pushed), acts(pushed.CanAffectInput()) {}
+    : curve(pushed), acts(pushed.CanAffectInput()) {
+    DeclareProgress({1.0});
+}
 
 void GrayCurveOperation::Apply(Image<float>& work, OperationRun const& run) const {
     if (!acts) return;

@@ -141,6 +141,7 @@ bool VignetteActs(FilterParameters const& parameters) {
 
 VignetteOperation::VignetteOperation(FilterParameters const& set, OperationFrame const& frame)
     : layer(frame.scaledLayerRect) {
+    DeclareProgress({1.0});
     if (!VignetteActs(set)) return;
     float const amount = VignetteAmount(set);
 
@@ -184,13 +185,3 @@ void VignetteOperation::Apply(Image<float>& image, OperationRun const& run) cons
     VignetteGenerator(layer).ApplyVignette(image, layer, *xField, *yField, shape, run.progress(0),
                                            run.abort);
 }
-
-template <class T>
-void Vignette(RenderRecord<T> const* record, ProgressRange progress, Image<float>& image) {
-    VignetteOperation const vignette(*record->parameters, OperationFrame::Of(*record));
-    vignette.Apply(image, {*record->abortTester, [&](int) { return progress; }});
-}
-
-template void Vignette(RenderRecord<unsigned char> const*, ProgressRange, Image<float>&);
-template void Vignette(RenderRecord<unsigned short> const*, ProgressRange, Image<float>&);
-template void Vignette(RenderRecord<float> const*, ProgressRange, Image<float>&);

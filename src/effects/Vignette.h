@@ -52,7 +52,8 @@ bool VignetteActs(FilterParameters const& parameters);
 
 // The film vignette (keys EXva, EXvs, EXvf, EXrn, EXda, EXds, RndS) of a
 // render: its outline and the noise fields that wobble it, built once. An
-// amount of 0 builds nothing and leaves every image untouched.
+// amount of 0 builds nothing and leaves every image untouched. Its progress
+// is one part.
 class VignetteOperation : public FilmOperation {
 public:
     VignetteOperation(FilterParameters const& parameters, OperationFrame const& frame);
@@ -66,12 +67,3 @@ private:
     std::unique_ptr<NoiseField<float>> xField;
     std::unique_ptr<NoiseField<float>> yField;
 };
-
-// The film vignette of a render (keys EXva, EXvs, EXvf, EXrn, EXda, EXds,
-// RndS) on a task's float working image, prepared for this one call.
-template <class T>
-void Vignette(RenderRecord<T> const* record, ProgressRange progress, Image<float>& image);
-
-extern template void Vignette(RenderRecord<unsigned char> const*, ProgressRange, Image<float>&);
-extern template void Vignette(RenderRecord<unsigned short> const*, ProgressRange, Image<float>&);
-extern template void Vignette(RenderRecord<float> const*, ProgressRange, Image<float>&);

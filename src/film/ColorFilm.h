@@ -8,6 +8,9 @@ class ColorFilm : public BrenlowFilter {
 public:
     ColorFilm() = default;
 
+    // Also the name of the folder of its factory settings, and the Velmo look's.
+    static QString InternalName() { return QStringLiteral("ColorFilm"); }
+
     bool Requires_Shape() const override { return false; }
     bool Supports_Grayscale() const override { return false; }
     int GetOutputLayerSupport() const override { return 4; }
@@ -17,7 +20,7 @@ public:
     // the factory settings folder, so the live filter object must exist:
     // without one this throws std::logic_error.
     void RegisterParameterTypes() override;
-    QString GetInternalFilterName() const override { return QStringLiteral("ColorFilm"); }
+    QString GetInternalFilterName() const override { return InternalName(); }
     RenderPipeline<unsigned char>& Get8BitRenderPipeline() override { return pipeline8; }
     RenderPipeline<unsigned short>& Get16BitRenderPipeline() override { return pipeline16; }
     virtual RenderPipeline<float>& Get32BitRenderPipeline() { return pipelineFloat; }

@@ -17,7 +17,7 @@ void Filter::RegisterFrameworkParameterTypes() {
     if (GetOutputLayerSupport() != 0) {
         registry.AddParameter("NLnl"_key, QMetaType::Bool, true, "Create New Layer");
         if (OutputIntensityEnabled()) {
-            registry.AddParameter("Intn"_key, QMetaType::Int, 100, "Output Intensity");
+            registry.AddParameter("Intn"_key, QMetaType::Int, 100, "Output Intensity", {20, 100});
         }
     }
     registry.AddParameter("SEna"_key, QMetaType::QString, QString(), "Setting Name");

@@ -125,12 +125,15 @@ int GeneralFilter::SetParameters(FilterParametersMap const& map) {
         if (!xml->ReadSettingsFromFile(path, set)) return -1;
         set.map.insert("SEus"_key, user);
     }
+    // Whoever hands the set in (a host, a stored set, a look made of stored
+    // ones), its numbers reach the renders only within their ranges.
+    ParameterTypeRegistry const& registry = ParameterTypeRegistry::single;
     for (auto entry = set.map.cbegin(); entry != set.map.cend(); ++entry) {
-        bool const localeText =
-            entry->typeId() == QMetaType::QString &&
-            ParameterTypeRegistry::single.GetTypeForKey(entry.key()) == QMetaType::QVariantMap;
-        currentParameters.SetParameter(
-            entry.key(), localeText ? QVariant(LocaleMapFromText(entry->toString())) : *entry);
+        bool const localeText = entry->typeId() == QMetaType::QString &&
+                                registry.GetTypeForKey(entry.key()) == QMetaType::QVariantMap;
+        currentParameters.SetParameter(entry.key(),
+                                       localeText ? QVariant(LocaleMapFromText(entry->toString()))
+                                                  : registry.HeldValue(entry.key(), *entry));
     }
     return 0;
 }

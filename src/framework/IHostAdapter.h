@@ -107,6 +107,8 @@ public:
     // failures go to the host's log. False for an id not queued or a file that
     // cannot be read, which then leaves the queue.
     virtual bool SetCurrentImage(int id, bool interactive) = 0;
+    // Keeps the set as the photo's, its numbers held to their keys' ranges
+    // (ParameterTypeRegistry::HoldToRanges).
     virtual void SetParametersMap(int id, FilterParametersMap const& parameters) = 0;
     // A default-constructed set for an id that is not queued.
     virtual FilterParametersMap GetParametersMap(int id) const = 0;
@@ -115,7 +117,8 @@ public:
     // True when the program is its own host.
     virtual bool isStandAlone() = 0;
     virtual bool SelectionExists() = 0;
-    // Replaces a queued photo's whole record; nothing for an id not queued.
+    // Replaces a queued photo's whole record, its set held as by
+    // SetParametersMap; nothing for an id not queued.
     virtual void SetSourceImageAttributes(int id, ImageInQueue const& entry) = 0;
     // A default record for an id that is not queued.
     virtual ImageInQueue GetSourceImageAttributes(int id) const = 0;

@@ -15,8 +15,13 @@ ImageIOException PropertiesUnreadable() {
     return ImageIOException(QStringLiteral("Error reading image properties."));
 }
 
-int ChannelBytesFor(int colorComponents, int bitsPerPixel) {
-    if (colorComponents != 3 || bitsPerPixel <= 0 || bitsPerPixel % 8 != 0) {
+int ChannelBytesFor(PhotoColours colours, int bitsPerPixel) {
+    if (colours != PhotoColours::kRgb) {
+        ImageIOException refused(ImageIOException::kUnsupportedFormat, QString());
+        refused.colours = colours;
+        throw refused;
+    }
+    if (bitsPerPixel <= 0 || bitsPerPixel % 8 != 0) {
         throw ImageIOException(ImageIOException::kUnsupportedFormat, QString());
     }
     int const channelBytes = bitsPerPixel / 8 / 3;

@@ -12,9 +12,9 @@ ImageIOException DecodeFailure();
 // The file is not a photo the decoders understand, or its header is damaged.
 ImageIOException PropertiesUnreadable();
 
-// Bytes per channel (1 or 2) for a photo of colorComponents colour components
-// stored in bitsPerPixel bits; throws for every other photo.
-int ChannelBytesFor(int colorComponents, int bitsPerPixel);
+// Bytes per channel (1 or 2) for an RGB photo stored in bitsPerPixel bits;
+// throws for every other photo, with the colours it holds.
+int ChannelBytesFor(PhotoColours colours, int bitsPerPixel);
 
 // Throws unless a photo file of size bytes is worth reading into memory.
 void CheckFileBudget(std::int64_t size);

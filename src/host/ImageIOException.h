@@ -3,6 +3,9 @@
 #include <QString>
 #include <exception>
 
+// The colours a photo file holds, as its decoder reads them.
+enum class PhotoColours { kRgb, kGrayscale, kCmyk, kOther };
+
 // The error of reading or writing a photo file. Handlers read message
 // directly and turn it into a line of their error log.
 class ImageIOException : public std::exception {
@@ -26,4 +29,7 @@ public:
     // The detail a typed error was built with, such as the system's reason
     // for a failed write; empty otherwise.
     QString detail;
+    // What a photo refused for its colours holds, so that a person can be
+    // told what the file is; kRgb for every other failure.
+    PhotoColours colours = PhotoColours::kRgb;
 };

@@ -1,12 +1,13 @@
 #include "host/ImagePyramid.h"
 
-#include <QThread>
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
 #include <utility>
+
+#include "framework/RenderThreads.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ void ImagePyramid::advancePyramid() {
 
 bool ImagePyramid::StartLevel() {
     std::size_t const L = static_cast<std::size_t>(level);
-    int const n = std::max(1, QThread::idealThreadCount() / 2);
+    int const n = std::max(1, RenderThreads(true) / 2);
     tiles = ImageResize::GetTileDataForScaling<unsigned char>(
         images[L], images[L - 1], images[L - 1]->Bounds(), images[L]->Bounds(),
         ZkImageUtils::kInterpolateLinear, n);

@@ -1,8 +1,9 @@
 #include "host/ImageResize.h"
 
-#include <QThread>
 #include <cmath>
 #include <new>
+
+#include "framework/RenderThreads.h"
 
 namespace ImageResize {
 
@@ -84,7 +85,7 @@ ZkResult ScalePreviewImage(std::shared_ptr<Image<unsigned char>> destination,
         (ratio >= 1.0 || std::isnan(ratio)) ? ZkImageUtils::kInterpolateLinear
                                             : ZkImageUtils::kInterpolateNearestNeighbor;
     return ScaleInTiles<unsigned char>(destination, source, sourceRect, destinationRect,
-                                       interpolation, QThread::idealThreadCount());
+                                       interpolation, RenderThreads(true));
 }
 
 #define VELMO_IMAGE_RESIZE_INSTANCES(T)                                                           \

@@ -14,6 +14,7 @@
 #include "host/DecodeRules.h"
 #include "host/JpegMarker.h"
 #include "host/SampleScale.h"
+#include "platform/RegularFile.h"
 
 // libjpeg reports errors by calling back; each stage that may fail runs in a
 // function of its own that sets the jump target and touches no C++ object
@@ -106,9 +107,19 @@ bool DecodeRows(Decompression& d, ZkImageBuffer& pixels) {
     return true;
 }
 
-int ColorComponents(jpeg_decompress_struct const& info) {
-    bool const rgb = info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_RGB;
-    return rgb ? info.num_components : 0;
+PhotoColours ColoursOf(jpeg_decompress_struct const& info) {
+    switch (info.jpeg_color_space) {
+        case JCS_YCbCr:
+        case JCS_RGB:
+            return info.num_components == 3 ? PhotoColours::kRgb : PhotoColours::kOther;
+        case JCS_GRAYSCALE:
+            return PhotoColours::kGrayscale;
+        case JCS_CMYK:
+        case JCS_YCCK:
+            return PhotoColours::kCmyk;
+        default:
+            return PhotoColours::kOther;
+    }
 }
 
 QByteArray BodyAfter(jpeg_saved_marker_ptr marker, QByteArray const& signature) {
@@ -137,6 +148,65 @@ PhotoProperties PropertiesOf(Decompression const& d) {
         properties.resolution.y = d.info.Y_density;
     }
     return properties;
+}
+
+// A file's header read in pieces, markers skipped without reading them, so
+// that telling what a photo holds costs a few small reads however large it is.
+struct FileSource {
+    jpeg_source_mgr manager{};
+    platform::RegularFile const* file = nullptr;
+    // Where in the file the byte after the buffer lies.
+    qint64 offset = 0;
+    JOCTET buffer[4096];
+};
+
+FileSource& SourceOf(j_decompress_ptr info) {
+    return *reinterpret_cast<FileSource*>(info->src);
+}
+
+void StartFileSource(j_decompress_ptr) {}
+
+// The header ends before the image data: a file that ends first is damaged.
+boolean FillFromFile(j_decompress_ptr info) {
+    FileSource& source = SourceOf(info);
+    qint64 const got = source.file->ReadAt(source.offset, reinterpret_cast<char*>(source.buffer),
+                                           static_cast<qint64>(sizeof source.buffer));
+    if (got <= 0) {
+        ERREXIT(info, JERR_INPUT_EOF);
+        return FALSE;
+    }
+    source.offset += got;
+    source.manager.next_input_byte = source.buffer;
+    source.manager.bytes_in_buffer = static_cast<std::size_t>(got);
+    return TRUE;
+}
+
+void SkipInFile(j_decompress_ptr info, long count) {
+    if (count <= 0) return;
+    jpeg_source_mgr& manager = SourceOf(info).manager;
+    auto const skip = static_cast<std::size_t>(count);
+    if (skip <= manager.bytes_in_buffer) {
+        manager.next_input_byte += skip;
+        manager.bytes_in_buffer -= skip;
+        return;
+    }
+    SourceOf(info).offset += static_cast<qint64>(skip - manager.bytes_in_buffer);
+    manager.bytes_in_buffer = 0;
+}
+
+void EndFileSource(j_decompress_ptr) {}
+
+bool ReadHeaderFrom(Decompression& d, FileSource& source) {
+    if (setjmp(d.errors.jump)) return false;
+    jpeg_create_decompress(&d.info);
+    source.manager.init_source = StartFileSource;
+    source.manager.fill_input_buffer = FillFromFile;
+    source.manager.skip_input_data = SkipInFile;
+    source.manager.resync_to_restart = jpeg_resync_to_restart;
+    source.manager.term_source = EndFileSource;
+    d.info.src = &source.manager;
+    jpeg_read_header(&d.info, TRUE);
+    return true;
 }
 
 struct Marker {
@@ -272,10 +342,18 @@ std::vector<Marker> MarkersFor(PhotoProperties const& properties,
 
 }  // namespace
 
+std::optional<PhotoColours> JpegFileColours(platform::RegularFile const& file) {
+    Decompression d;
+    FileSource source;
+    source.file = &file;
+    if (!ReadHeaderFrom(d, source)) return std::nullopt;
+    return ColoursOf(d.info);
+}
+
 DecodedPhoto DecodeJpeg(QByteArray const& file) {
     Decompression d;
     if (!ReadHeader(d, file)) throw PropertiesUnreadable();
-    int const channelBytes = ChannelBytesFor(ColorComponents(d.info), 8 * d.info.num_components);
+    int const channelBytes = ChannelBytesFor(ColoursOf(d.info), 8 * d.info.num_components);
     CheckPixelBudget(d.info.image_width, d.info.image_height, channelBytes);
     DecodedPhoto photo;
     photo.pixels = std::make_shared<ZkImageBuffer>(

@@ -7,6 +7,7 @@
 
 #include "framework/PlainMessageBox.h"
 #include "framework/ProductIdentity.h"
+#include "host/ImageIOException.h"
 
 namespace LoadFailureBox {
 
@@ -16,7 +17,27 @@ QString Translated(char const* text) {
     return QCoreApplication::translate("StandaloneHostAdapter", text);
 }
 
-QString Reason(QString const& path, QString const& readerMessage, bool outOfMemory) {
+QString ColoursReason(PhotoColours colours) {
+    switch (colours) {
+        case PhotoColours::kGrayscale:
+            return Translated(
+                "it is a black-and-white (grayscale) photo, and only colour photos can be "
+                "opened.");
+        case PhotoColours::kCmyk:
+            return Translated(
+                "it is a CMYK photo, as made for printing, and only RGB colour photos can be "
+                "opened.");
+        case PhotoColours::kOther:
+            return Translated(
+                "its colours are neither RGB nor grayscale, and only RGB colour photos can be "
+                "opened.");
+        case PhotoColours::kRgb:
+            break;
+    }
+    return QString();
+}
+
+QString Reason(QString const& path, ImageIOException const* error, bool outOfMemory) {
     if (outOfMemory) return Translated("there is not enough memory to open it.");
     QFileInfo const file(path);
     if (!file.isFile() || !file.isReadable()) {
@@ -27,10 +48,14 @@ QString Reason(QString const& path, QString const& readerMessage, bool outOfMemo
     if (!kSuffixes.contains(file.suffix().toLower())) {
         return Translated("only JPEG and TIFF photos can be opened.");
     }
-    // The readers name a photo of another kind (grey, CMYK, floating point,
-    // other depths) "Unsupported ...".
-    if (readerMessage.startsWith(QLatin1String("Unsupported"))) {
-        return Translated("only colour photos of 8 or 16 bits per channel can be opened.");
+    if (!error) return Translated("the file is damaged or is not a photo.");
+    if (QString const colours = ColoursReason(error->colours); !colours.isEmpty()) return colours;
+    // The readers name a photo of another depth "Unsupported ...".
+    if (error->message.startsWith(QLatin1String("Unsupported bit depth"))) {
+        return Translated("only photos of 8 or 16 bits per channel can be opened.");
+    }
+    if (error->message.startsWith(QLatin1String("Unsupported"))) {
+        return Translated("only RGB colour photos of 8 or 16 bits per channel can be opened.");
     }
     return Translated("the file is damaged or is not a photo.");
 }
@@ -48,9 +73,8 @@ QWidget* Window(QObject const* filterDialog) {
 
 }  // namespace
 
-QString Text(QString const& path, QString const& readerMessage, bool outOfMemory) {
-    return Translated("'%1' cannot be opened: %2")
-        .arg(path, Reason(path, readerMessage, outOfMemory));
+QString Text(QString const& path, ImageIOException const* error, bool outOfMemory) {
+    return Translated("'%1' cannot be opened: %2").arg(path, Reason(path, error, outOfMemory));
 }
 
 void Show(QString const& text, QObject const* filterDialog) {

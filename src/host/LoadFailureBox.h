@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class ImageIOException;
 class QObject;
 
 // What a person is told when a photo cannot be opened: the reason in plain
@@ -9,9 +10,9 @@ class QObject;
 // stays for logs.
 namespace LoadFailureBox {
 
-// readerMessage: the reader's message, empty when memory ran out or the
-// failure was of another kind.
-QString Text(QString const& path, QString const& readerMessage, bool outOfMemory);
+// error: the reader's, null when memory ran out or the failure was of another
+// kind.
+QString Text(QString const& path, ImageIOException const* error, bool outOfMemory);
 // Over the window the photo was asked for in, not in the middle of the
 // screen: the open modal window (an output dialog during its batch), else
 // the filter dialog in which the photos are worked on, when it is shown.

@@ -2,7 +2,9 @@
 
 #include <QDebug>
 #include <new>
+#include <optional>
 
+#include "framework/ParameterTypeRegistry.h"
 #include "host/LoadFailureBox.h"
 #include "imaging/ImageConversion.h"
 #include "imaging/PseudoRandomSequence.h"
@@ -35,9 +37,13 @@ void StandaloneHostAdapter::removeFiles(QList<int>& ids) {
     if (!removed.isEmpty()) emit FilesRemoved(removed);
 }
 
+// A photo's set is held to the keys' ranges as the queue takes it: the batch
+// and its thumbnails render it as it is kept.
 void StandaloneHostAdapter::SetParametersMap(int id, FilterParametersMap const& parameters) {
     auto const entry = queue.find(id);
-    if (entry != queue.end()) entry->parameters = parameters;
+    if (entry == queue.end()) return;
+    entry->parameters = parameters;
+    ParameterTypeRegistry::single.HoldToRanges(entry->parameters);
 }
 
 FilterParametersMap StandaloneHostAdapter::GetParametersMap(int id) const {
@@ -52,7 +58,9 @@ int StandaloneHostAdapter::GetRandomSeed(int id) const {
 
 void StandaloneHostAdapter::SetSourceImageAttributes(int id, ImageInQueue const& entry) {
     auto const record = queue.find(id);
-    if (record != queue.end()) *record = entry;
+    if (record == queue.end()) return;
+    *record = entry;
+    ParameterTypeRegistry::single.HoldToRanges(record->parameters);
 }
 
 ImageInQueue StandaloneHostAdapter::GetSourceImageAttributes(int id) const {
@@ -71,13 +79,13 @@ bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive) {
     if (entry == queue.cend()) return false;
     QString const path = entry->path;
     QString failure;
-    QString readerMessage;
+    std::optional<ImageIOException> readerError;
     bool outOfMemory = false;
     auto reader = std::make_shared<ImageIO>();
     try {
         reader->ReadImage(path);
     } catch (ImageIOException const& error) {
-        readerMessage = error.message;
+        readerError = error;
         failure = tr("Unable to load '%1': %2").arg(path, error.message);
     } catch (std::bad_alloc const&) {
         outOfMemory = true;
@@ -91,8 +99,9 @@ bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive) {
         // A person reads why in plain words; the logs keep the reader's.
         if (interactive) {
             qWarning().noquote() << failure;
-            LoadFailureBox::Show(LoadFailureBox::Text(path, readerMessage, outOfMemory),
-                                 filterDialog);
+            LoadFailureBox::Show(
+                LoadFailureBox::Text(path, readerError ? &*readerError : nullptr, outOfMemory),
+                filterDialog);
         } else {
             errorLog += failure + QLatin1Char('\n');
         }

@@ -1,9 +1,10 @@
 #include <QDebug>
-#include <QThread>
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 
+#include "framework/RenderThreads.h"
 #include "host/ImageResize.h"
 #include "host/LoadFailureBox.h"
 #include "host/StandaloneHostAdapter.h"
@@ -49,9 +50,9 @@ ZkResult StandaloneHostAdapter::ScaleCurrentPhoto(ZkImageBuffer& destination,
     PixelOrganization const layout = GetInputOrganization(nullptr);
     auto const target = std::make_shared<Image<T>>(layout, destination);
     auto const source = std::make_shared<Image<T> const>(layout, *currentBuffer);
-    return ImageResize::ScaleInTiles<T>(
-        target, source, GetLayerArea(), IntRect(0, 0, size.x, size.y),
-        ZkImageUtils::kInterpolateLinear, QThread::idealThreadCount());
+    return ImageResize::ScaleInTiles<T>(target, source, GetLayerArea(),
+                                        IntRect(0, 0, size.x, size.y),
+                                        ZkImageUtils::kInterpolateLinear, RenderThreads(true));
 }
 
 // A tile that fails makes the whole read fail.
@@ -84,7 +85,7 @@ ZkResult StandaloneHostAdapter::ReadScaledInputPixels(Image<unsigned char>& dest
         case kHostInterpolateQuality:
             return ImageResize::ScaleInTiles<unsigned char>(
                 view, source, source->Bounds(), scaledDocument, ZkImageUtils::kInterpolateSinc,
-                QThread::idealThreadCount());
+                RenderThreads(true));
         default:
             return kZkSuccess;
     }
@@ -121,7 +122,7 @@ std::shared_ptr<ZkImageBuffer> StandaloneHostAdapter::ReadImageOnDisk(
     QString const& path, PixelOrganization& organization, int id) {
     if (!queue.contains(id)) return nullptr;
     QString failure;
-    QString readerMessage;
+    std::optional<ImageIOException> readerError;
     bool outOfMemory = false;
     try {
         ImageIO reader;
@@ -130,7 +131,7 @@ std::shared_ptr<ZkImageBuffer> StandaloneHostAdapter::ReadImageOnDisk(
         organization = GetInputOrganization(pixels);
         return pixels;
     } catch (ImageIOException const& error) {
-        readerMessage = error.message;
+        readerError = error;
         failure = tr("Unable to load '%1': %2").arg(path, error.message);
     } catch (std::bad_alloc const&) {
         outOfMemory = true;
@@ -143,6 +144,8 @@ std::shared_ptr<ZkImageBuffer> StandaloneHostAdapter::ReadImageOnDisk(
     removeFiles(gone);
     // A person reads why in plain words; the log keeps the reader's.
     qWarning().noquote() << failure;
-    LoadFailureBox::Show(LoadFailureBox::Text(path, readerMessage, outOfMemory), filterDialog);
+    LoadFailureBox::Show(
+        LoadFailureBox::Text(path, readerError ? &*readerError : nullptr, outOfMemory),
+        filterDialog);
     return nullptr;
 }

@@ -55,12 +55,28 @@ struct TiffLayout {
     int Stride() const { return planar == PLANARCONFIG_SEPARATE ? 1 : samplesPerPixel; }
 };
 
-int ColorComponents(TIFF* t, std::uint16_t photometric, std::uint16_t compression) {
-    if (photometric == PHOTOMETRIC_YCBCR && compression == COMPRESSION_JPEG) {
-        TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
-        return 3;
+PhotoColours ColoursOf(TIFF* t, std::uint16_t photometric, std::uint16_t compression,
+                       std::uint16_t samplesPerPixel) {
+    switch (photometric) {
+        case PHOTOMETRIC_YCBCR:
+            if (compression != COMPRESSION_JPEG || samplesPerPixel < 3) break;
+            TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+            return PhotoColours::kRgb;
+        case PHOTOMETRIC_RGB:
+            return samplesPerPixel >= 3 ? PhotoColours::kRgb : PhotoColours::kOther;
+        case PHOTOMETRIC_MINISWHITE:
+        case PHOTOMETRIC_MINISBLACK:
+            return PhotoColours::kGrayscale;
+        case PHOTOMETRIC_SEPARATED: {
+            std::uint16_t inks = INKSET_CMYK;
+            TIFFGetFieldDefaulted(t, TIFFTAG_INKSET, &inks);
+            if (inks == INKSET_CMYK && samplesPerPixel >= 4) return PhotoColours::kCmyk;
+            break;
+        }
+        default:
+            break;
     }
-    return photometric == PHOTOMETRIC_RGB ? 3 : 0;
+    return PhotoColours::kOther;
 }
 
 TiffLayout ReadLayout(TIFF* t) {
@@ -78,9 +94,8 @@ TiffLayout ReadLayout(TIFF* t) {
     TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
     TIFFGetFieldDefaulted(t, TIFFTAG_COMPRESSION, &compression);
     TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric);
-    int const components =
-        l.samplesPerPixel >= 3 ? ColorComponents(t, photometric, compression) : 0;
-    l.channelBytes = ChannelBytesFor(components, 3 * l.bitsPerSample);
+    l.channelBytes = ChannelBytesFor(ColoursOf(t, photometric, compression, l.samplesPerPixel),
+                                     3 * l.bitsPerSample);
     if (sampleFormat != SAMPLEFORMAT_UINT) {
         throw ImageIOException(
             QStringLiteral("Unsupported bit depth: %1 bits per pixel").arg(l.bitsPerSample));

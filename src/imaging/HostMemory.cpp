@@ -1,5 +1,6 @@
 #include "imaging/HostMemory.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 
@@ -33,8 +34,18 @@ constexpr std::size_t kOverPeakAtMost = std::size_t{4} << 20;
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 // Before the pixels, keeping them as aligned as the heap's blocks: how the
-// block was made (its mapped length, 0 from the heap).
+// block was made (its mapped length, 0 from the heap), then the size asked for.
 constexpr std::size_t kHeader = 64;
+
+std::atomic<std::size_t> inUse{0};
+std::atomic<std::size_t> mostInUse{0};
+
+void CountIn(std::size_t size) {
+    std::size_t const now = inUse.fetch_add(size, std::memory_order_relaxed) + size;
+    std::size_t most = mostInUse.load(std::memory_order_relaxed);
+    while (now > most && !mostInUse.compare_exchange_weak(most, now, std::memory_order_relaxed)) {
+    }
+}
 
 MappedBlocks& Mapped() {
     // Never destroyed: buffers may be freed during the program's exit.
@@ -59,6 +70,8 @@ void* host_malloc(unsigned long size) {
         if (!block) return nullptr;
         *static_cast<std::size_t*>(block) = 0;
     }
+    static_cast<std::size_t*>(block)[1] = size;
+    CountIn(size);
     return static_cast<std::byte*>(block) + kHeader;
 }
 
@@ -66,6 +79,7 @@ void host_free(void* p) {
     if (!p) return;
     void* const block = static_cast<std::byte*>(p) - kHeader;
     std::size_t const mapped = *static_cast<std::size_t*>(block);
+    inUse.fetch_sub(static_cast<std::size_t*>(block)[1], std::memory_order_relaxed);
     if (mapped) {
         Mapped().Unmap({block, mapped});
     } else {
@@ -83,4 +97,16 @@ void host_make_room(unsigned long bytes) {
 
 unsigned long host_kept_bytes() {
     return Mapped().KeptBytes();
+}
+
+unsigned long host_in_use_bytes() {
+    return inUse.load(std::memory_order_relaxed);
+}
+
+unsigned long host_most_in_use_bytes() {
+    return mostInUse.load(std::memory_order_relaxed);
+}
+
+void host_reset_most_in_use() {
+    mostInUse.store(inUse.load(std::memory_order_relaxed), std::memory_order_relaxed);
 }

@@ -13,3 +13,9 @@ void host_trim();
 void host_make_room(unsigned long bytes);
 // The bytes of freed large buffers kept for the next ones.
 unsigned long host_kept_bytes();
+// The bytes of the buffers in use now, as asked for, and the most that were
+// in use at once since host_reset_most_in_use (for holding a render to what
+// its plan said it would take).
+unsigned long host_in_use_bytes();
+unsigned long host_most_in_use_bytes();
+void host_reset_most_in_use();

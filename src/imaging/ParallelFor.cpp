@@ -19,14 +19,18 @@ void ParallelFor(int count, int maxThreads, std::function<void(int)> const& work
         plan);
 }
 
+int RowBandRows(int height, int maxThreads, int bandsPerThread) {
+    // A band of fewer rows would cost more to hand over than to render.
+    constexpr int kLeastRows = 8;
+    int const bands = std::max(1, maxThreads) * std::max(1, bandsPerThread);
+    return std::max(kLeastRows, (height + bands - 1) / bands);
+}
+
 void ForEachRowBand(IntRect const& rect, int maxThreads,
                     std::function<void(IntRect const& band)> const& work, int bandsPerThread) {
     if (rect.IsEmpty()) return;
-    // A band of fewer rows would cost more to hand over than to render.
-    constexpr int kLeastRows = 8;
     int const threads = std::max(1, maxThreads);
-    int const bands = threads * std::max(1, bandsPerThread);
-    int const rows = std::max(kLeastRows, (rect.Height() + bands - 1) / bands);
+    int const rows = RowBandRows(rect.Height(), threads, bandsPerThread);
     int const count = (rect.Height() + rows - 1) / rows;
     ParallelFor(count, threads, [&](int band) {
         int const top = rect.top + band * rows;

@@ -26,3 +26,6 @@ constexpr int kFineRowBandsPerThread = 16;
 void ForEachRowBand(IntRect const& rect, int maxThreads,
                     std::function<void(IntRect const& band)> const& work,
                     int bandsPerThread = kRowBandsPerThread);
+// The rows of each band ForEachRowBand cuts `height` rows into (the last
+// band may have fewer).
+int RowBandRows(int height, int maxThreads, int bandsPerThread = kRowBandsPerThread);

@@ -23,20 +23,19 @@ std::vector<PanelControl> FocusTab() {
     constexpr auto G = Placement::Group;
     return {
         {"Focus", "Sharpen", G, ControlClass::DoubleSlider, "CFsa"_key, "Amount",
-         "Amount to apply unsharp masking", 0.0, 100.0},
+         "Amount to apply unsharp masking"},
         {"Focus", "Sharpen", G, ControlClass::DoubleSlider, "CFsr"_key, "Radius",
-         "Radius for unsharp masking (relative to image size, rather than in pixels)", 1.0, 100.0},
+         "Radius for unsharp masking (relative to image size, rather than in pixels)"},
         {"Focus", "Sharpen", G, ControlClass::DoubleSlider, "CFst"_key, "Threshold",
-         "Threshold for unsharp masking", 0.0, 100.0},
+         "Threshold for unsharp masking"},
         {"Focus", "Sharpen", G, ControlClass::Checkbox, "CFsl"_key, "Sharpen Brightness Only",
          "Preserve color by sharpening only the brightness channel"},
         {"Focus", "Blur", G, ControlClass::IntSlider, "CFbo"_key, "Opacity",
-         "Visibility of the blurring effect", 0, 100},
+         "Visibility of the blurring effect"},
         {"Focus", "Blur", G, ControlClass::DoubleSlider, "CFbr"_key, "Radius",
-         "Distance that features are smeared (relative to image size, rather than in pixels)", 1.0,
-         100.0},
+         "Distance that features are smeared (relative to image size, rather than in pixels)"},
         {"Focus", "Blur", G, ControlClass::IntSlider, "CFlb"_key, "Lens Warp",
-         "Amount the lens blurs the edges of the image relative to the center", 0, 100},
+         "Amount the lens blurs the edges of the image relative to the center"},
     };
 }
 
@@ -44,46 +43,42 @@ std::vector<PanelControl> GrainTab(bool colorVariation) {
     constexpr auto G = Placement::Group;
     std::vector<PanelControl> rows = {
         {"Grain", "Amount", G, ControlClass::DoubleSlider, "CGst"_key, "Overall Grain Strength",
-         "Affects grain visibility in all areas", 0.0, 200.0},
+         "Affects grain visibility in all areas"},
         {"Grain", "Amount", G, ControlClass::DoubleSlider, "CGsh"_key, "Shadow",
-         "Visibility of density variations in shadows", 0.0, 100.0},
+         "Visibility of density variations in shadows"},
         {"Grain", "Amount", G, ControlClass::DoubleSlider, "CGmi"_key, "Midtone",
-         "Visibility of density variations in midtones", 0.0, 100.0},
+         "Visibility of density variations in midtones"},
         {"Grain", "Amount", G, ControlClass::DoubleSlider, "CGhi"_key, "Highlight",
-         "Visibility of density variations in highlights", 0.0, 100.0},
+         "Visibility of density variations in highlights"},
         {"Grain", "Type", G, ControlClass::IntSlider, "CGgo"_key, "Roughness",
-         "Controls the sharpness of grain edges", 0, 100},
+         "Controls the sharpness of grain edges"},
     };
     if (colorVariation) {
         rows.push_back({"Grain", "Type", G, ControlClass::IntSlider, "CGgc"_key, "Color Variation",
-                        "Controls how much hue and saturation change", 0, 100});
+                        "Controls how much hue and saturation change"});
     }
-    Append(
-        rows,
-        {
-            {"Grain", "Type", G, ControlClass::DoubleSlider, "BWpu"_key, "Push Processing",
-             "Increases contrast and grain.  Slightly loses detail.", 0.0, 3.0},
-            {"Grain", "Size", G, ControlClass::Checkbox, "CGau"_key, "Automatic",
-             "When on, grain size is determined from the film format and image size"},
-            {"Grain",
-             "Size",
-             G,
-             ControlClass::ListBox,
-             "CGff"_key,
-             "Film Format:",
-             "Size of the film being simulated (larger format results in smaller grain)",
-             0,
-             0,
-             {{FilmCode::fiF1, "135 (24x36mm)"},
-              {FilmCode::fiF2, "120 (56mm tall)"},
-              {FilmCode::fiF3, "4x5 inches"}}},
-            {"Grain", "Size", G, ControlClass::DoubleSlider, "CGsr"_key, "Relative",
-             "Nudges the grain size that is determined from film format and image size", 0.2, 5.0},
-            {"Grain", "Size", G, ControlClass::DoubleSlider, "CGsa"_key,
-             "Absolute Grain Size (Pixels)",
-             "Diameter of the density variations (independent of film format or image size)", 1.0,
-             15.0},
-        });
+    Append(rows,
+           {
+               {"Grain", "Type", G, ControlClass::DoubleSlider, "BWpu"_key, "Push Processing",
+                "Increases contrast and grain.  Slightly loses detail."},
+               {"Grain", "Size", G, ControlClass::Checkbox, "CGau"_key, "Automatic",
+                "When on, grain size is determined from the film format and image size"},
+               {"Grain",
+                "Size",
+                G,
+                ControlClass::ListBox,
+                "CGff"_key,
+                "Film Format:",
+                "Size of the film being simulated (larger format results in smaller grain)",
+                {{FilmCode::fiF1, "135 (24x36mm)"},
+                 {FilmCode::fiF2, "120 (56mm tall)"},
+                 {FilmCode::fiF3, "4x5 inches"}}},
+               {"Grain", "Size", G, ControlClass::DoubleSlider, "CGsr"_key, "Relative",
+                "Nudges the grain size that is determined from film format and image size"},
+               {"Grain", "Size", G, ControlClass::DoubleSlider, "CGsa"_key,
+                "Absolute Grain Size (Pixels)",
+                "Diameter of the density variations (independent of film format or image size)"},
+           });
     return rows;
 }
 
@@ -94,30 +89,27 @@ std::vector<PanelControl> AgeTabStart() {
     return {
         {"Age", vignette, G, ControlClass::IntSlider, "EXva"_key, "Amount",
          "Intensity of vignette. If you set the value to 0, the vignette will disappear. Negative "
-         "values create a white vignette, positive values create a black vignette.",
-         -100, 100},
+         "values create a white vignette, positive values create a black vignette."},
         {"Age", vignette, G, ControlClass::IntSlider, "EXvs"_key, "Size",
          "The radius of the vignette. Negative values shrink the vignette, positive values "
-         "enlarge it.",
-         -100, 100},
+         "enlarge it."},
         {"Age", vignette, G, ControlClass::IntSlider, "EXrn"_key, "Roundness",
          "Controls the shape of the vignette. Negative values make it square, positive values "
-         "make it circular.",
-         -100, 100},
+         "make it circular."},
         {"Age", vignette, G, ControlClass::IntSlider, "EXvf"_key, "Softness",
-         "Controls how abruptly the image fades out.", 0, 100},
+         "Controls how abruptly the image fades out."},
         {"Age", vignette, G, ControlClass::IntSlider, "EXda"_key, "Distortion Amount",
-         "Randomly displace the edge of the vignette for a more handmade look.", 0, 100},
+         "Randomly displace the edge of the vignette for a more handmade look."},
         {"Age", vignette, G, ControlClass::IntSlider, "EXds"_key, "Distortion Lump Size",
-         "Distortion Lump Size", 1, 100},
+         "Distortion Lump Size"},
         {"Age", dust, G, ControlClass::IntSlider, "DSst"_key, "Dust Amount",
-         "Add dust particles to the image for an aged look", 0, 100},
+         "Add dust particles to the image for an aged look"},
         {"Age", dust, G, ControlClass::IntSlider, "DSsi"_key, "Dust/Scratch Size",
-         "Controls the size and spacing of the dust and scratches", 1, 100},
+         "Controls the size and spacing of the dust and scratches"},
         {"Age", dust, G, ControlClass::IntSlider, "DSss"_key, "Scratch Amount",
-         "Add scratches to the image for an aged look", 0, 100},
+         "Add scratches to the image for an aged look"},
         {"Age", dust, G, ControlClass::IntSlider, "DSsl"_key, "Scratch Length",
-         "Average length of the scratches", 0, 100},
+         "Average length of the scratches"},
         {"Age", nullptr, Placement::Page, ControlClass::RandomSeed, "RndS"_key},
     };
 }

@@ -27,19 +27,17 @@ PanelTable MakeBlackAndWhitePanel() {
         {
             {"Color", "Color Conversion", G, ControlClass::ChannelMixer, "BWcm"_key},
             {"Color", colorization, G, ControlClass::IntSlider, "BW1s"_key, "Ink 1 Strength",
-             "Amount of the first ink to use", 0, 100},
+             "Amount of the first ink to use"},
             {"Color", colorization, G, ControlClass::IntSlider, "BW1p"_key,
              "Ink 1 Position (Shadow/Highlight)",
-             "A low value puts this ink in the shadows.  A high value puts it in the highlights.",
-             0, 100},
+             "A low value puts this ink in the shadows.  A high value puts it in the highlights."},
             {"Color", colorization, G, ControlClass::Color, "BW1c"_key,
              "Ink 1 Color:", "First toning ink"},
             {"Color", colorization, G, ControlClass::IntSlider, "BW2s"_key, "Ink 2 Strength",
-             "Amount of the second ink to use", 0, 100},
+             "Amount of the second ink to use"},
             {"Color", colorization, G, ControlClass::IntSlider, "BW2p"_key,
              "Ink 2 Position (Shadow/Highlight)",
-             "A low value puts this ink in the shadows.  A high value puts it in the highlights.",
-             0, 100},
+             "A low value puts this ink in the shadows.  A high value puts it in the highlights."},
             {"Color", colorization, G, ControlClass::Color, "BW2c"_key,
              "Ink 2 Color:", "Second toning ink"},
         });
@@ -49,11 +47,11 @@ PanelTable MakeBlackAndWhitePanel() {
     Append(table.controls,
            {
                {"IR", nullptr, P, ControlClass::IntSlider, "IRco"_key, "Color Contrast",
-                "Darken blues (like skies) and brighten greens (like plants)", 0, 100},
+                "Darken blues (like skies) and brighten greens (like plants)"},
                {"IR", nullptr, P, ControlClass::IntSlider, "IRho"_key, "Halation Opacity",
-                "Visibility of the glow around bright areas", 0, 100},
+                "Visibility of the glow around bright areas"},
                {"IR", nullptr, P, ControlClass::DoubleSlider, "IRhg"_key, "Halation Spread",
-                "Size of the glow around bright areas", 1.0, 100.0},
+                "Size of the glow around bright areas"},
            });
     Append(table.controls, film_panel::AgeTabStart());
 
@@ -88,8 +86,7 @@ std::vector<PanelControl> DyeRows(int dye) {
     char const* const color[] = {"Dye Color 1:", "Dye Color 2:", "Dye Color 3:"};
     constexpr auto R = Placement::Row;
     auto slider = [](int key, char const* label, char const* tooltip) {
-        return PanelControl{"Strips", nullptr, P,  ControlClass::IntSlider, key, label,
-                            tooltip,  -200,    200};
+        return PanelControl{"Strips", nullptr, P, ControlClass::IntSlider, key, label, tooltip};
     };
     return {
         {"Strips", nullptr, R, ControlClass::Checkbox, keys.enable, enable[dye - 1],
@@ -113,8 +110,6 @@ std::vector<PanelControl> StripsTab() {
          "CGcs"_key,
          "Color System:",
          "Color System Help",
-         0,
-         0,
          {{FilmCode::CGda, "Additive"}, {FilmCode::CGsu, "Subtractive"}}},
     };
     for (int dye = 1; dye <= 3; ++dye) Append(rows, DyeRows(dye));
@@ -130,7 +125,7 @@ std::vector<PanelControl> FrameworkControls() {
          "Put the output on a new layer above the current one. Turn this off when recording an "
          "action! (Photoshop only)."},
         {"Color", nullptr, F, ControlClass::IntSlider, "Intn"_key, "Overall Intensity",
-         "Amount the filter will affect the image.", 20, 100},
+         "Amount the filter will affect the image."},
     };
 }
 
@@ -148,23 +143,22 @@ PanelTable MakeColorFilmPanel(bool stripTab) {
     Append(table.controls,
            {
                {"Color", filter, G, ControlClass::IntSlider, "CFfd"_key, "Density",
-                "Higher values make the filter color the light more intensely", 0, 100},
+                "Higher values make the filter color the light more intensely"},
                {"Color", filter, G, ControlClass::Color, "CFfc"_key,
                 "Color:", "Color of a simulated filter in front of the lens"},
                {"Color", filter, G, ControlClass::IntSlider, "CFwa"_key, "Cooling/Warming",
                 "Positive values warm the image, negative values cool it (independent of color "
-                "filtering above))",
-                -100, 100},
+                "filtering above))"},
                {"Color", filter, G, ControlClass::Checkbox, "CFpb"_key, "Preserve Luminosity",
                 "Prevents luminosity changes due to color filtering or cooling/warming"},
                {"Color", saturation, G, ControlClass::IntSlider, "CFsb"_key, "Master",
-                "Amount to increase/decrease saturation", -100, 100},
+                "Amount to increase/decrease saturation"},
                {"Color", saturation, G, ControlClass::IntSlider, "CSbr"_key, "Red",
-                "Amount to saturate red areas", -100, 100},
+                "Amount to saturate red areas"},
                {"Color", saturation, G, ControlClass::IntSlider, "CSbg"_key, "Green",
-                "Amount to saturate green areas", -100, 100},
+                "Amount to saturate green areas"},
                {"Color", saturation, G, ControlClass::IntSlider, "CSbb"_key, "Blue",
-                "Amount to saturate blue areas", -100, 100},
+                "Amount to saturate blue areas"},
            });
     Append(table.controls, ToneTab());
     if (stripTab) {
@@ -173,13 +167,12 @@ PanelTable MakeColorFilmPanel(bool stripTab) {
     }
     Append(table.controls, film_panel::FocusTab());
     Append(table.controls, film_panel::GrainTab(true));
-    Append(table.controls,
-           {
-               {"IR", nullptr, P, ControlClass::IntSlider, "IRho"_key, "Halation Opacity",
-                "Visibility of the glow around bright areas", 0, 100},
-               {"IR", nullptr, P, ControlClass::DoubleSlider, "IRhg"_key, "Halation Spread",
-                "Size of the glow around bright areas", 1.0, 100.0},
-           });
+    Append(table.controls, {
+                               {"IR", nullptr, P, ControlClass::IntSlider, "IRho"_key,
+                                "Halation Opacity", "Visibility of the glow around bright areas"},
+                               {"IR", nullptr, P, ControlClass::DoubleSlider, "IRhg"_key,
+                                "Halation Spread", "Size of the glow around bright areas"},
+                           });
     Append(table.controls, film_panel::AgeTabStart());
     char const* const frames = "Textures and Frames";
     Append(table.controls,
@@ -187,7 +180,7 @@ PanelTable MakeColorFilmPanel(bool stripTab) {
                {"Age", "Double Exposure", G, ControlClass::LayerComposition, "MEly"_key},
                {"Age", "Light Leaks", G, ControlClass::LayerComposition, "LLly"_key},
                {"Age", frames, G, ControlClass::DoubleSlider, "IMrs"_key, "Resize Image",
-                "Resize image to match frame", 0.5, 1.5},
+                "Resize image to match frame"},
                {"Age", frames, G, ControlClass::LayerComposition, "TFly"_key},
            });
 

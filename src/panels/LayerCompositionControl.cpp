@@ -2,11 +2,8 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 #include <utility>
@@ -14,8 +11,6 @@
 #include "dialog/CheckboxControl.h"
 #include "dialog/IntSliderControl.h"
 #include "effects/LayerPictureFolder.h"
-#include "framework/PlainMessageBox.h"
-#include "panels/MessageBoxTitle.h"
 
 namespace {
 
@@ -42,7 +37,7 @@ void SelectItemWithValue(QComboBox* combo, QVariant const& value) {
 
 }  // namespace
 
-LayerCompositionControl::LayerCompositionControl(int key) : key(key) {
+LayerCompositionControl::LayerCompositionControl(int key) : key(key), missingPictures(this) {
     auto* const column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
 
@@ -104,7 +99,7 @@ LayerCompositionControl::LayerCompositionControl(int key) : key(key) {
 }
 
 void LayerCompositionControl::SetMissingPictureReport(MissingPictureReport report) {
-    missingPictureReport = std::move(report);
+    missingPictures.SetReport(std::move(report));
 }
 
 SingleLayer* LayerCompositionControl::CurrentLayer() const {
@@ -180,57 +175,22 @@ void LayerCompositionControl::SendUndoStep() {
     emit AddUndoStep();
 }
 
-bool LayerCompositionControl::PictureExists(QString const& fileName) const {
-    // A relative name never leaves the textures folder; an absolute one (a
-    // double exposure the user picked) is taken as it is.
-    QString const path = LayerPicturePath(layers.GetBaseFolder(), fileName);
-    return !path.isEmpty() && QFileInfo(path).isFile();
-}
-
 void LayerCompositionControl::FilenameSelectionChanged(int index) {
     QString const name = fileCombo->itemData(index).toString();
     SingleLayer* const layer = CurrentLayer();
     if (!layer) return;
     if (name.isEmpty()) {
         layer->SetVisible(false);
-    } else if (!PictureExists(name)) {
+    } else if (!LayerPictureReadable(layers.GetBaseFolder(), name)) {
         layer->SetVisible(false);
         visibleBox->SetValueWithKey(kVisibleKey, false);
-        ReportMissingPictureLater(name);
+        missingPictures.Later(name);
     }
     layer->SetFilename(name);
     SendValueChangedSignal(true);
 }
 
-void LayerCompositionControl::ReportMissingPictureLater(QString const& fileName) {
-    // This often runs while the dialog copies a whole parameter set into its
-    // controls; a modal box there would run the event loop half-way through
-    // the copy. The user is told once the copy is over.
-    if (missingPictures.contains(fileName)) return;
-    missingPictures << fileName;
-    if (missingPictures.size() == 1)
-        QTimer::singleShot(0, this, &LayerCompositionControl::ReportMissingPictures);
-}
-
-void LayerCompositionControl::ReportMissingPictures() {
-    QStringList const names = std::exchange(missingPictures, {});
-    for (QString const& name : names) {
-        if (missingPictureReport)
-            missingPictureReport(this, name);
-        else
-            MakeMissingLayerPictureBox(this, name)->exec();
-    }
-}
-
 void LayerCompositionControl::SendValueChangedSignal(bool addUndoStep) {
     emit ValueChanged(key, layers.GetValueAsText());
     if (addUndoStep) emit AddUndoStep();
-}
-
-std::unique_ptr<QMessageBox> MakeMissingLayerPictureBox(QWidget* parent, QString const& fileName) {
-    QString const message =
-        LayerCompositionControl::tr("Layer file [%1] does not exist. Disabling this layer.")
-            .arg(fileName);
-    return MakePlainMessageBox(parent, QMessageBox::NoIcon, MessageBoxTitle(), message,
-                               QMessageBox::Close);
 }

@@ -1,16 +1,12 @@
 #pragma once
 
-#include <QStringList>
-#include <functional>
-#include <memory>
-
 #include "dialog/ParameterControl.h"
 #include "effects/MultipleLayers.h"
+#include "panels/MissingLayerPictures.h"
 
 class CheckboxControl;
 class IntSliderControl;
 class QComboBox;
-class QMessageBox;
 
 // Edits one layer-list key (double exposure, light leaks, textures and
 // frames), one layer at a time: which layer, whether it shows, its picture
@@ -24,8 +20,8 @@ class LayerCompositionControl : public InPreviewParameterControl {
     Q_OBJECT
 
 public:
-    // Reports a picture the textures folder does not hold.
-    using MissingPictureReport = std::function<void(QWidget* control, QString const& fileName)>;
+    // Reports a picture that cannot be read.
+    using MissingPictureReport = MissingLayerPictureReport::Report;
 
     explicit LayerCompositionControl(int key);
 
@@ -62,9 +58,6 @@ private:
     void SendValueChangedSignal(bool addUndoStep);
     void CopyLayerDataToControl();
     SingleLayer* CurrentLayer() const;
-    bool PictureExists(QString const& fileName) const;
-    void ReportMissingPictureLater(QString const& fileName);
-    void ReportMissingPictures();
 
     int key;
     MultipleLayers layers;
@@ -74,9 +67,5 @@ private:
     QComboBox* layerCombo;
     CheckboxControl* visibleBox;
     IntSliderControl* opacitySlider;
-    MissingPictureReport missingPictureReport;
-    QStringList missingPictures;
+    MissingLayerPictureReport missingPictures;
 };
-
-// The message box that tells of a missing layer picture, built but not run.
-std::unique_ptr<QMessageBox> MakeMissingLayerPictureBox(QWidget* parent, QString const& fileName);

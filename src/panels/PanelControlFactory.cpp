@@ -8,6 +8,7 @@
 #include "dialog/IntSliderControl.h"
 #include "dialog/ListBoxControl.h"
 #include "dialog/RandomSeedControl.h"
+#include "framework/ParameterTypeRegistry.h"
 #include "panels/ChannelMixerControl.h"
 #include "panels/LayerCompositionControl.h"
 #include "panels/ToneCurveControl.h"
@@ -19,14 +20,16 @@ ParameterControl* MakePanelControl(PanelControl const& entry, char const* contex
     };
     QString const label = text(entry.label);
     QString const tooltip = text(entry.tooltip);
+    ParameterRange const range =
+        ParameterTypeRegistry::single.GetRangeForKey(entry.key).value_or(ParameterRange{});
     switch (entry.kind) {
         case ControlClass::Checkbox:
             return new CheckboxControl(entry.key, label, tooltip);
         case ControlClass::IntSlider:
-            return new IntSliderControl(entry.key, label, tooltip, int(entry.minimum),
-                                        int(entry.maximum));
+            return new IntSliderControl(entry.key, label, tooltip, int(range.minimum),
+                                        int(range.maximum));
         case ControlClass::DoubleSlider:
-            return new DoubleSliderControl(entry.key, label, tooltip, entry.minimum, entry.maximum);
+            return new DoubleSliderControl(entry.key, label, tooltip, range.minimum, range.maximum);
         case ControlClass::Color:
             // Every colour of the panels may be picked from the photo.
             return new ColorControl(entry.key, label, tooltip, true);

@@ -5,9 +5,10 @@
 #include "panels/EnablingRules.h"
 
 // A film dialog's parameter panel as data: its controls in the order they are
-// built, each with its tab, group, class, key, texts and range, and the rules
-// that enable controls depending on others. The dialog builds the panel from
-// the table and enables controls by the rules.
+// built, each with its tab, group, class, key and texts, and the rules that
+// enable controls depending on others. The dialog builds the panel from the
+// table and enables controls by the rules. A slider offers the range its key
+// is registered with, the range every stored value is held to.
 
 enum class ControlClass {
     Checkbox,
@@ -51,8 +52,7 @@ struct PanelControl {
     // Null where the control has texts of its own.
     char const* label = nullptr;
     char const* tooltip = nullptr;
-    double minimum = 0.0;
-    double maximum = 0.0;
+    // The list's items: the codes its key is registered with, in this order.
     std::vector<ListItem> items = {};
 };
 

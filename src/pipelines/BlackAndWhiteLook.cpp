@@ -11,17 +11,6 @@
 
 namespace {
 
-// Where each part of a Black and White task reports within its progress;
-// the gaps after the vignette and the tone curve stay unreported.
-constexpr ProgressSpan kGray{0.0, 0.075};
-constexpr ProgressSpan kVignette{0.075, 0.15};
-constexpr ProgressSpan kCurve{0.2, 0.3};
-constexpr ProgressSpan kBlur{0.35, 0.4};
-constexpr ProgressSpan kSharpen{0.4, 0.6};
-constexpr ProgressSpan kGrain{0.6, 0.8};
-constexpr ProgressSpan kInk{0.8, 0.9};
-constexpr ProgressSpan kDust{0.9, 1.0};
-
 // What a Black and White working image holds around what its steps read.
 constexpr int kGrayMargin = 2;
 
@@ -46,6 +35,8 @@ public:
                OperationRun const& run) const override {
         ink.Apply(working, block, run);
     }
+    ProgressWeights const& FillProgress() const override { return gray.Progress(); }
+    ProgressWeights const& BlendProgress() const override { return ink.Progress(); }
 
 private:
     GrayConversionOperation<T> gray;
@@ -60,16 +51,12 @@ FilmLook<T> BlackAndWhiteLook(RenderRecord<T> const& record) {
     OperationFrame const frame = OperationFrame::Of(record);
     FilmLook<T> look;
     look.working = std::make_shared<GrayWorking<T>>(parameters, OutputIntensity(record));
-    look.steps = {
-        {std::make_shared<VignetteOperation>(parameters, frame), {kVignette}},
-        {std::make_shared<GrayCurveOperation>(parameters), {kCurve}},
-        {std::make_shared<BlurAndSharpenOperation>(parameters, frame, false), {kBlur, kSharpen}},
-        {std::make_shared<GrayClampOperation>(), {}},
-        {std::make_shared<GrayGrainOperation>(parameters, frame), {kGrain}}};
+    look.steps = {{std::make_shared<VignetteOperation>(parameters, frame)},
+                  {std::make_shared<GrayCurveOperation>(parameters)},
+                  {std::make_shared<BlurAndSharpenOperation>(parameters, frame, false)},
+                  {std::make_shared<GrayClampOperation>()},
+                  {std::make_shared<GrayGrainOperation>(parameters, frame)}};
     look.dust.emplace(parameters, frame);
-    look.filled = kGray;
-    look.blended = kInk;
-    look.dusted = kDust;
     look.margin = kGrayMargin;
     look.layer = record.scaledLayerRect;
     return look;

@@ -2,25 +2,13 @@
 
 #include <algorithm>
 
+#include "imaging/ParallelFor.h"
 #include "pipelines/FilmWorkingImage.h"
 
 namespace {
 
 // Pieces are not cut below this side.
 constexpr int kPieceSideAtLeast = 128;
-
-using Steps = std::vector<std::size_t>::const_iterator;
-
-// The larger of what the steps of [first, end) hold beside their image.
-FilmOperation::Memory HeldBeside(std::vector<FilmStep> const& steps, Steps first, Steps end) {
-    FilmOperation::Memory held;
-    std::for_each(first, end, [&](std::size_t a) {
-        FilmOperation::Memory const m = steps[a].operation->WorkingMemory();
-        held.imageCopies = std::max(held.imageCopies, m.imageCopies);
-        held.regionCopies = std::max(held.regionCopies, m.regionCopies);
-    });
-    return held;
-}
 
 // Halves of the longer side of each piece until every piece's images take
 // at most `most` bytes.
@@ -46,9 +34,136 @@ void CutByMemory(std::vector<IntRect>& pieces, std::size_t most, Bytes const& by
     }
 }
 
-std::size_t Floats(IntRect const& rect) {
+// The bytes of a float image of this many channels over rect.
+std::size_t Floats(IntRect const& rect, int channels) {
+    if (rect.IsEmpty()) return 0;
     return static_cast<std::size_t>(rect.Width()) * static_cast<std::size_t>(rect.Height()) *
-           sizeof(float);
+           static_cast<std::size_t>(channels) * sizeof(float);
+}
+
+// The first `rows` rows of rect, within the columns of `columns`.
+IntRect Top(IntRect const& rect, int rows, IntRect const& columns) {
+    if (columns.IsEmpty()) return {};
+    return IntRect(columns.left, rect.top, columns.right, std::min(rect.bottom, rect.top + rows));
+}
+
+// What the images a piece is worked on take at most, as the driver works it
+// (LookDriver.cpp): the images it holds throughout, and beside them the most
+// that any stage of the work holds at once: the row groups its bands make
+// and what the steps working there declare they hold beside their images.
+template <class T>
+class PieceBytes {
+public:
+    using Steps = std::vector<std::size_t>::const_iterator;
+
+    // The acting steps, the first that reads neighbours and the one past the last.
+    PieceBytes(FilmLook<T> const& look, RenderParameters<T> const& params,
+               std::vector<std::size_t> const& acting, Steps first, Steps end)
+        : look(look),
+          params(params),
+          acting(acting),
+          first(first),
+          end(end),
+          layout(look.working->Layout(params.input->organization)),
+          threads(std::max(1, params.threads)) {}
+
+    // Each band of the piece made a row group at a time from the source and
+    // worked through every step.
+    std::size_t InRowGroups(IntRect const& piece) const {
+        IntRect const area = WorkingArea(look, params, piece).Intersection(piece);
+        return Groups(acting.begin(), acting.end(), piece, area, piece, kRowBandsPerThread);
+    }
+
+    // The working image of every channel, or one channel's plane and, unless
+    // each channel is finished in turn, the piece's pixels of every channel.
+    std::size_t Whole(IntRect const& piece) const;
+    std::size_t ByChannel(IntRect const& piece, bool finishedByChannel) const;
+
+private:
+    // The most that the steps of [from, to) that (do not) read neighbours
+    // hold beside an image of `layout` over `image`.
+    std::size_t Held(Steps from, Steps to, PixelOrganization const& held, IntRect const& image,
+                     IntRect const& piece, bool neighbours) const {
+        std::size_t most = 0;
+        std::for_each(from, to, [&](std::size_t a) {
+            FilmOperation const& step = *look.steps[a].operation;
+            if (step.ReadsNeighbours() != neighbours) return;
+            most = std::max(most, step.WorkingMemory(held).Bytes(image, piece));
+        });
+        return most;
+    }
+    // The bands of `rect` worked at once, bandsPerThread a thread, each
+    // holding holds(band) at most (band: the largest of them).
+    template <class Holds>
+    std::size_t Bands(IntRect const& rect, int bandsPerThread, Holds const& holds) const {
+        if (rect.IsEmpty()) return 0;
+        int const rows = RowBandRows(rect.Height(), threads, bandsPerThread);
+        int const count = (rect.Height() + rows - 1) / rows;
+        return static_cast<std::size_t>(std::min(count, threads)) * holds(Top(rect, rows, rect));
+    }
+    // Those bands of `rect`, each made within the columns of `area` a row
+    // group at a time in a buffer of every channel and worked through the
+    // pixel by pixel steps of [from, to).
+    std::size_t Groups(Steps from, Steps to, IntRect const& rect, IntRect const& area,
+                       IntRect const& piece, int bandsPerThread) const {
+        return Bands(rect, bandsPerThread, [&](IntRect const& band) {
+            IntRect const group = Top(band, kGroupRows, area);
+            return Floats(group, layout.totalChannels) +
+                   Held(from, to, layout, group, piece, false);
+        });
+    }
+    // The steps after the last that reads neighbours on row groups of the
+    // piece's working pixels of every channel, held apart.
+    std::size_t FinishedFromWorking(IntRect const& pieceArea, IntRect const& piece) const {
+        return Bands(piece, kRowBandsPerThread, [&](IntRect const& band) {
+            return Held(end, acting.end(), layout, Top(band, kGroupRows, pieceArea), piece, false);
+        });
+    }
+
+    FilmLook<T> const& look;
+    RenderParameters<T> const& params;
+    std::vector<std::size_t> const& acting;
+    Steps first, end;
+    PixelOrganization const layout;
+    int const threads;
+};
+
+template <class T>
+std::size_t PieceBytes<T>::Whole(IntRect const& piece) const {
+    IntRect const area = WorkingArea(look, params, piece);
+    // Passes of the steps that work pixel by pixel in bands of the working
+    // image, the first making it; each step that reads neighbours on all of it.
+    std::size_t const passes = Bands(area, kRowBandsPerThread, [&](IntRect const& band) {
+        return Held(acting.begin(), end, layout, band, piece, false);
+    });
+    std::size_t const neighbours = Held(first, end, layout, area, piece, true);
+    std::size_t const finish = FinishedFromWorking(piece.Intersection(area), piece);
+    return Floats(area, layout.totalChannels) + std::max({passes, neighbours, finish});
+}
+
+template <class T>
+std::size_t PieceBytes<T>::ByChannel(IntRect const& piece, bool finishedByChannel) const {
+    IntRect const area = WorkingArea(look, params, piece);
+    IntRect const pieceArea = piece.Intersection(area);
+    PixelOrganization const plane = PixelOrganization::SingleChannel();
+    // Each channel from row groups of every channel, the steps before the
+    // first that reads neighbours working there; then the channel's plane
+    // through the steps up to the last, those that work pixel by pixel in
+    // fine bands; then finished in fine bands or kept.
+    std::size_t const fill =
+        Groups(acting.begin(), first, area, area, piece, kFineRowBandsPerThread);
+    std::size_t const work = std::max(Held(first, end, plane, area, piece, true),
+                                      Bands(area, kFineRowBandsPerThread, [&](IntRect const& band) {
+                                          return Held(first, end, plane, band, piece, false);
+                                      }));
+    std::size_t const finish =
+        finishedByChannel ? Bands(pieceArea, kFineRowBandsPerThread,
+                                  [&](IntRect const& band) {
+                                      return Held(end, acting.end(), plane, band, piece, false);
+                                  })
+                          : FinishedFromWorking(pieceArea, piece);
+    std::size_t const kept = finishedByChannel ? 0 : Floats(pieceArea, layout.totalChannels);
+    return Floats(area, 1) + kept + std::max({fill, work, finish});
 }
 
 }  // namespace
@@ -101,9 +216,12 @@ BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
     std::vector<std::size_t> const acting = ActingSteps(look, layout);
     auto const neighbours = [&](std::size_t a) { return steps[a].operation->ReadsNeighbours(); };
     auto const first = std::find_if(acting.begin(), acting.end(), neighbours);
+    auto const end = first == acting.end()
+                         ? first
+                         : std::find_if(acting.rbegin(), acting.rend(), neighbours).base();
+    PieceBytes<T> const bytes(look, params, acting, first, end);
     // Steps that work pixel by pixel hold only a few rows at a time.
-    if (first == acting.end()) return {.pieces = {block}};
-    auto const end = std::find_if(acting.rbegin(), acting.rend(), neighbours).base();
+    if (first == acting.end()) return {.pieces = {block}, .bytes = bytes.InRowGroups(block)};
     auto const byChannel = [&](std::size_t a) { return steps[a].operation->WorksByChannel(); };
     // Alpha weighs the colours: an image with it is held whole, and so is
     // one whose blend reads every channel of a pixel at once (the gray
@@ -115,25 +233,9 @@ BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
     };
     bool const onlyBlurs = std::all_of(first, end, blur);
     bool const blurs = std::any_of(first, end, blur);
-    std::size_t const channels = static_cast<std::size_t>(std::max(1, layout.totalChannels));
     // The block's alpha is never blended from a working image: it is held
     // with the colours.
     bool const tailChannelForm = !layout.hasAlpha && std::all_of(end, acting.cend(), byChannel);
-    FilmOperation::Memory const held = HeldBeside(steps, first, end);
-    // What a piece's working images take at most: the working image and what
-    // the steps hold beside it (a blur's scratch as large, sharpening's); or,
-    // a channel at a time, the channel, what the steps hold beside a channel
-    // and, unless each channel is finished in turn, the piece's pixels. The
-    // resize scales the piece's pixels apart before it writes them.
-    auto const bytes = [&](IntRect const& piece, bool byChannel) {
-        std::size_t const area = Floats(WorkingArea(look, params, piece));
-        std::size_t const pixels = Floats(piece);
-        std::size_t const scratch = static_cast<std::size_t>(held.imageCopies);
-        std::size_t const scaled =
-            static_cast<std::size_t>(held.regionCopies) * (byChannel ? 1 : channels) * pixels;
-        std::size_t const kept = byChannel && tailChannelForm ? 0 : channels * pixels;
-        return scaled + (byChannel ? (1 + scratch) * area + kept : (1 + scratch) * channels * area);
-    };
     // Blurs alone are worked a channel at a time wherever they can; with the
     // resize or a clamp among them only where the whole image would not fit.
     // A resize alone is cut in pieces instead, which cost it next to nothing
@@ -141,11 +243,14 @@ BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
     BlockPlan plan{
         .pieces = {block},
         .readsNeighbours = true,
-        .channelsToSaveMemory = channelForm && blurs && !onlyBlurs && bytes(block, false) > most};
+        .channelsToSaveMemory = channelForm && blurs && !onlyBlurs && bytes.Whole(block) > most};
     plan.byChannel = channelForm && (onlyBlurs || plan.channelsToSaveMemory);
     plan.finishedByChannel = plan.byChannel && tailChannelForm;
-    CutByMemory(plan.pieces, most,
-                [&](IntRect const& piece) { return bytes(piece, plan.byChannel); });
+    auto const pieceBytes = [&](IntRect const& piece) {
+        return plan.byChannel ? bytes.ByChannel(piece, plan.finishedByChannel) : bytes.Whole(piece);
+    };
+    CutByMemory(plan.pieces, most, pieceBytes);
+    for (IntRect const& piece : plan.pieces) plan.bytes = std::max(plan.bytes, pieceBytes(piece));
     return plan;
 }
 

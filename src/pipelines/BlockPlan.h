@@ -24,7 +24,14 @@ struct BlockPlan {
     // and blended into the block in turn, and no image of every channel of
     // the block is held.
     bool finishedByChannel = false;
+    // The most bytes of images working any of its pieces holds at once,
+    // counted from what the steps declare they hold.
+    std::size_t bytes = 0;
 };
+
+// The rows a row group holds: few enough that every channel of them stays
+// small.
+inline constexpr int kGroupRows = 16;
 
 // The indexes of the look's steps that change anything in working images of
 // this layout, in their order. A clamp is left out where the samples it gets
@@ -49,7 +56,8 @@ inline constexpr std::size_t kWorkingBytesAtLeast = std::size_t{128} << 20;
 
 // The plan of `block`, whose pieces' working images take at most `most`
 // bytes where halving the longer side of a piece can bring them there
-// (pieces are not cut below 128 pixels a side).
+// (pieces are not cut below 128 pixels a side). A look whose steps all work
+// pixel by pixel holds a few rows at a time and is never cut.
 template <class T>
 BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
                     IntRect const& block, std::size_t most);

@@ -20,56 +20,40 @@ constexpr int kColourMargin = 14;
 
 }  // namespace
 
-ColorFilmSteps::ColorFilmSteps(FilterParameters const& parameters, OperationFrame const& frame)
-    : parameters(parameters), frame(frame) {
-    std::array<int, 2> const focus = BlurAndSharpenOperation::ProgressWeights(parameters);
-    std::array<int, kShareCount> const weights = {
-        1, 1, 1, 1, focus[0], focus[1], 1, DustAndScratchesOperation::ProgressWeight(parameters)};
-    int total = 0;
-    for (int w : weights) total += w;
-    int done = 0;
-    for (int i = 0; i < kShareCount; ++i) {
-        bounds[i] = static_cast<double>(done) / total;
-        done += weights[i];
-    }
-    bounds[kShareCount] = 1.0;
-}
-
 FilmStep ColorFilmSteps::Layers(MultipleLayers const& layers) const {
-    return {std::make_shared<LayersOperation>(layers, frame.scaledLayerRect), {}};
+    return {std::make_shared<LayersOperation>(layers, frame.scaledLayerRect)};
 }
 
 FilmStep ColorFilmSteps::Vignette() const {
-    return {std::make_shared<VignetteOperation>(parameters, frame), {Span(kVignette)}};
+    return {std::make_shared<VignetteOperation>(parameters, frame)};
 }
 
 FilmStep ColorFilmSteps::FilmStrip() const {
-    return {std::make_shared<FilmStripOperation>(parameters), {Span(kFilmStrip)}};
+    return {std::make_shared<FilmStripOperation>(parameters)};
 }
 
 FilmStep ColorFilmSteps::Tone(FilterParameters const& tone) const {
-    return {std::make_shared<ToneOperation>(tone), {Span(kTone)}};
+    return {std::make_shared<ToneOperation>(tone)};
 }
 
 FilmStep ColorFilmSteps::ColorFilter() const {
-    return {std::make_shared<ColorFilterOperation>(parameters), {Span(kColorFilter)}};
+    return {std::make_shared<ColorFilterOperation>(parameters)};
 }
 
 FilmStep ColorFilmSteps::BlurAndSharpen() const {
-    return {std::make_shared<BlurAndSharpenOperation>(parameters, frame, true),
-            {Span(kBlur), Span(kSharpen)}};
+    return {std::make_shared<BlurAndSharpenOperation>(parameters, frame, true)};
 }
 
 FilmStep ColorFilmSteps::Clamp() const {
-    return {std::make_shared<ColourClampOperation>(), {}};
+    return {std::make_shared<ColourClampOperation>()};
 }
 
 FilmStep ColorFilmSteps::Resize() const {
-    return {std::make_shared<ResizeOperation>(parameters, frame.scaledLayerRect), {}};
+    return {std::make_shared<ResizeOperation>(parameters, frame.scaledLayerRect)};
 }
 
 FilmStep ColorFilmSteps::Grain() const {
-    return {std::make_shared<ColorGrainOperation>(parameters, frame), {Span(kGrain)}};
+    return {std::make_shared<ColorGrainOperation>(parameters, frame)};
 }
 
 template <class T>
@@ -88,7 +72,6 @@ FilmLook<T> ColorFilmSteps::Look(RenderRecord<T> const& record, SharedParameters
 template <class T>
 void ColorFilmSteps::AddDust(FilmLook<T>& look) const {
     look.dust.emplace(parameters, frame);
-    look.dusted = Span(kDustAndScratches);
 }
 
 template <class T>

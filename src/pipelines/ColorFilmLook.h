@@ -1,32 +1,13 @@
 #pragma once
 
-#include <array>
-
 #include "pipelines/LookBuilders.h"
 
 // The steps the Color Film and Velmo looks of one render are made of, each
-// with its share of its task's progress: eight consecutive shares, one per
-// effect in the Color Film order, each as wide as its weight. Every effect
-// weighs 1 but the blur, sharpening and dust and scratches, whose operations
-// declare theirs. A Velmo look keeps the shares of the effects its gates
-// leave out.
+// operation prepared from the render's parameters.
 class ColorFilmSteps {
 public:
-    enum Share {
-        kVignette,
-        kFilmStrip,
-        kTone,
-        kColorFilter,
-        kBlur,
-        kSharpen,
-        kGrain,
-        kDustAndScratches,
-        kShareCount
-    };
-
-    ColorFilmSteps(FilterParameters const& parameters, OperationFrame const& frame);
-
-    ProgressSpan Span(Share share) const { return {bounds[share], bounds[share + 1]}; }
+    ColorFilmSteps(FilterParameters const& parameters, OperationFrame const& frame)
+        : parameters(parameters), frame(frame) {}
 
     FilmStep Layers(MultipleLayers const& layers) const;
     FilmStep Vignette() const;
@@ -44,12 +25,11 @@ public:
     // around what its steps read, and the render's picture-layer lists.
     template <class T>
     FilmLook<T> Look(RenderRecord<T> const& record, SharedParameters<T>& lists) const;
-    // Dust and scratches on the block, in their share.
+    // Dust and scratches on the block.
     template <class T>
     void AddDust(FilmLook<T>& look) const;
 
 private:
     FilterParameters const& parameters;
     OperationFrame frame;
-    std::array<double, kShareCount + 1> bounds{};
 };

@@ -31,6 +31,35 @@ bool FilmLook<T>::ReadsNeighbours() const {
                        [](FilmStep const& step) { return step.operation->ReadsNeighbours(); });
 }
 
+template <class T>
+LookSpans FilmLook<T>::Spans() const {
+    std::vector<ProgressWeights const*> declared = {&working->FillProgress()};
+    for (FilmStep const& step : steps) declared.push_back(&step.operation->Progress());
+    declared.push_back(&working->BlendProgress());
+    ProgressWeights const none;
+    declared.push_back(dust ? &dust->Progress() : &none);
+    double total = 0.0;
+    for (ProgressWeights const* parts : declared) {
+        for (double weight : *parts) total += weight;
+    }
+    // Nothing that weighs anything: every part spans nothing at the start.
+    double const whole = total > 0.0 ? total : 1.0;
+    double done = 0.0;
+    std::vector<std::vector<ProgressSpan>> laid;
+    for (ProgressWeights const* parts : declared) {
+        std::vector<ProgressSpan>& spans = laid.emplace_back();
+        for (double weight : *parts) {
+            spans.push_back({done / whole, (done + weight) / whole});
+            done += weight;
+        }
+    }
+    return {.filled = std::move(laid.front()),
+            .steps = std::vector<std::vector<ProgressSpan>>(
+                std::make_move_iterator(laid.begin() + 1), std::make_move_iterator(laid.end() - 2)),
+            .blended = std::move(laid[laid.size() - 2]),
+            .dusted = std::move(laid.back())};
+}
+
 template struct FilmLook<unsigned char>;
 template struct FilmLook<unsigned short>;
 template struct FilmLook<float>;

@@ -20,10 +20,19 @@ struct ProgressSpan {
 // One operation of a film look in its place in the look's list.
 struct FilmStep {
     std::shared_ptr<FilmOperation const> operation;
-    // Where each of its parts reports. An operation that reads neighbours
-    // reports as it works; the others, worked in bands of rows that report
-    // nothing, are reported done once the driver has passed them.
-    std::vector<ProgressSpan> parts;
+};
+
+// Where each part of a look's work reports within its task's progress: the
+// parts that making the working image, the steps in their order, writing it
+// back and dust and scratches declare, laid one after the other from 0 to 1,
+// each as wide as its weight. A step that reads neighbours reports as it
+// works; the rest, worked in bands of rows that report nothing, are
+// reported done once the driver has passed them.
+struct LookSpans {
+    std::vector<ProgressSpan> filled;
+    std::vector<std::vector<ProgressSpan>> steps;
+    std::vector<ProgressSpan> blended;
+    std::vector<ProgressSpan> dusted;
 };
 
 // The operations of a film look for one render, made once by its look
@@ -37,11 +46,6 @@ struct FilmLook {
     std::shared_ptr<FilmWorking<T> const> working;
     std::vector<FilmStep> steps;
     std::optional<DustAndScratchesOperation> dust;
-    // Where making the working image, writing it back and dust and scratches
-    // report; none for what reports nothing.
-    std::optional<ProgressSpan> filled;
-    std::optional<ProgressSpan> blended;
-    std::optional<ProgressSpan> dusted;
     // What a working image holds beyond what its steps read.
     int margin = 0;
     // The render's layer at render resolution.
@@ -61,6 +65,9 @@ struct FilmLook {
     // Whether any step reads pixels around the ones it writes: the render's
     // blocks may then not be written over their source.
     bool ReadsNeighbours() const;
+    // Where its parts report, from what its working image, steps and dust
+    // declare.
+    LookSpans Spans() const;
 };
 
 extern template struct FilmLook<unsigned char>;

@@ -5,8 +5,9 @@
 
 // How a film look makes the float working image of a block from the block's
 // source, and writes it back into the block: the colour looks take every
-// sample as it is and blend it back at the output intensity; Black and White
-// takes the gray of each pixel and tones it with its inks.
+// sample as it is and blend it back at the output intensity, reporting no
+// progress; Black and White takes the gray of each pixel and tones it with
+// its inks.
 template <class T>
 class FilmWorking {
 public:
@@ -30,6 +31,12 @@ public:
     // Whether a block that no step changes comes back from its working image
     // as it was: copying it from its source is then its render.
     virtual bool ReturnsUnchanged() const { return false; }
+    // The parts of its task's progress that Fill and Blend report into.
+    virtual ProgressWeights const& FillProgress() const { return none; }
+    virtual ProgressWeights const& BlendProgress() const { return none; }
+
+private:
+    static inline ProgressWeights const none;
 };
 
 // The colour looks' working image: every sample on the 0..1 scale, blended

@@ -1,5 +1,6 @@
 #include "pipelines/LookDriver.h"
 
+#include <cassert>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -14,11 +15,17 @@
 namespace {
 
 using OperationCalls::NoProgress;
-using OperationCalls::OneCall;
 
-// The rows a row group holds: few enough that every channel of them stays
-// small.
-constexpr int kGroupRows = 16;
+// Where part `part` of an operation's progress reports, among the parts it
+// declared. Reporting another is a fault in the operation: stopped where
+// assertions are compiled in (the tests' debug builds), reported nowhere
+// elsewhere.
+std::optional<ProgressSpan> DeclaredPart(std::vector<ProgressSpan> const& parts, int part) {
+    bool const declared = part >= 0 && static_cast<std::size_t>(part) < parts.size();
+    assert(declared && "an operation reported a part of its progress it did not declare");
+    if (!declared) return std::nullopt;
+    return parts[static_cast<std::size_t>(part)];
+}
 
 // One piece's turn of its task's progress: a span of the look's lands at
 // (index + from) / count .. (index + to) / count, so that the progress only
@@ -44,8 +51,8 @@ struct PieceProgress {
 template <class T>
 class PieceDriver {
 public:
-    PieceDriver(FilmLook<T> const& look, RenderParameters<T> const& params, BlockPlan const& plan,
-                PieceProgress const& progress, Image<T>& output);
+    PieceDriver(FilmLook<T> const& look, LookSpans const& spans, RenderParameters<T> const& params,
+                BlockPlan const& plan, PieceProgress const& progress, Image<T>& output);
 
     void Render();
 
@@ -69,6 +76,11 @@ private:
     void Run(std::size_t from, std::size_t to, Image<float>& rows) const;
     // One application of acting step a, its parts reporting into `ranges`.
     void Apply(std::size_t a, SpanRanges const& ranges, Image<float>& image) const;
+    // How acting step a is applied, on `runThreads`, its declared parts
+    // reporting into `ranges`.
+    OperationRun StepRun(std::size_t a, SpanRanges const& ranges, int runThreads) const;
+    // A run whose declared parts report nowhere.
+    OperationRun Silent(std::vector<ProgressSpan> const& parts) const;
     bool ReadsNeighbours(std::size_t a) const {
         return steps[acting[a]].operation->ReadsNeighbours();
     }
@@ -107,6 +119,7 @@ private:
     void ReportPassed(std::size_t end);
 
     FilmLook<T> const& look;
+    LookSpans const& spans;
     std::vector<FilmStep> const& steps;
     RenderParameters<T> const& params;
     BlockPlan const& plan;
@@ -119,8 +132,10 @@ private:
     PixelOrganization const layout;
     mutable NoProgress none;
     // Where what is worked in bands reports: nowhere.
-    OperationRun const silent;
     SpanRanges const quiet;
+    OperationRun const filling;
+    OperationRun const blending;
+    OperationRun const dusting;
     std::vector<std::size_t> const acting;
     IntRect workingRect;
     bool const reporting;
@@ -134,9 +149,11 @@ private:
 };
 
 template <class T>
-PieceDriver<T>::PieceDriver(FilmLook<T> const& look, RenderParameters<T> const& params,
-                            BlockPlan const& plan, PieceProgress const& progress, Image<T>& output)
+PieceDriver<T>::PieceDriver(FilmLook<T> const& look, LookSpans const& spans,
+                            RenderParameters<T> const& params, BlockPlan const& plan,
+                            PieceProgress const& progress, Image<T>& output)
     : look(look),
+      spans(spans),
       steps(look.steps),
       params(params),
       plan(plan),
@@ -147,8 +164,10 @@ PieceDriver<T>::PieceDriver(FilmLook<T> const& look, RenderParameters<T> const& 
       piece(output.Bounds()),
       threads(params.threads),
       layout(look.working->Layout(output.organization)),
-      silent(OneCall(abort, none)),
       quiet([this](ProgressSpan const&) { return ProgressRange(&none, 0.0, 1.0); }),
+      filling(Silent(spans.filled)),
+      blending(Silent(spans.blended)),
+      dusting(Silent(spans.dusted)),
       acting(ActingSteps(look, layout)),
       workingRect(WorkingArea(look, params, piece)),
       reporting(!workingRect.IsEmpty()),
@@ -171,8 +190,12 @@ void PieceDriver<T>::Render() {
         ChannelAtATime();
     }
     ReportPassed(steps.size());
-    if (reporting && look.blended) progress.Range(*look.blended).Update(1.0);
-    if (look.dust && look.dusted) progress.Range(*look.dusted).Update(1.0);
+    if (reporting) {
+        for (ProgressSpan const& part : spans.blended) progress.Range(part).Update(1.0);
+    }
+    if (look.dust) {
+        for (ProgressSpan const& part : spans.dusted) progress.Range(part).Update(1.0);
+    }
 }
 
 template <class T>
@@ -182,7 +205,7 @@ void PieceDriver<T>::InRowGroups() const {
             EachGroup(area, [&](Image<float>& rows) {
                 Prepare(rows);
                 Run(firstNeighbour, acting.size(), rows);
-                look.working->Blend(rows, pixels, silent);
+                look.working->Blend(rows, pixels, blending);
             });
         });
     });
@@ -245,7 +268,7 @@ void PieceDriver<T>::ChannelAtATime() {
 
 template <class T>
 void PieceDriver<T>::Prepare(Image<float>& rows) const {
-    look.working->Fill(input, rows, silent);
+    look.working->Fill(input, rows, filling);
     Run(0, firstNeighbour, rows);
 }
 
@@ -269,9 +292,27 @@ void PieceDriver<T>::Run(std::size_t from, std::size_t to, Image<float>& rows) c
 
 template <class T>
 void PieceDriver<T>::Apply(std::size_t a, SpanRanges const& ranges, Image<float>& image) const {
-    FilmStep const& step = steps[acting[a]];
-    step.operation->Apply(
-        image, {abort, [&](int part) { return ranges(step.parts[part]); }, threads, piece});
+    steps[acting[a]].operation->Apply(image, StepRun(a, ranges, threads));
+}
+
+template <class T>
+OperationRun PieceDriver<T>::StepRun(std::size_t a, SpanRanges const& ranges,
+                                     int runThreads) const {
+    std::vector<ProgressSpan> const& parts = spans.steps[acting[a]];
+    return {abort,
+            [this, &parts, &ranges](int part) {
+                std::optional<ProgressSpan> const span = DeclaredPart(parts, part);
+                return span ? ranges(*span) : ProgressRange(&none, 0.0, 1.0);
+            },
+            runThreads, piece};
+}
+
+template <class T>
+OperationRun PieceDriver<T>::Silent(std::vector<ProgressSpan> const& parts) const {
+    return {abort, [this, &parts](int part) {
+                DeclaredPart(parts, part);
+                return ProgressRange(&none, 0.0, 1.0);
+            }};
 }
 
 template <class T>
@@ -288,22 +329,20 @@ void PieceDriver<T>::FillChannel(int c, Image<float>& plane) const {
 
 template <class T>
 void PieceDriver<T>::WorkChannel(int c, Image<float>& plane) const {
+    // Each neighbouring step's share, split among the channels.
+    SpanRanges const shares = [&](ProgressSpan const& span) {
+        return progress.ChannelRange(span, c, layout.totalChannels);
+    };
     for (std::size_t a = firstNeighbour; a < pieceOnly; ++a) {
-        FilmStep const& step = steps[acting[a]];
+        FilmOperation const& step = *steps[acting[a]].operation;
         if (!ReadsNeighbours(a)) {
             EachFineBand(workingRect, [&](IntRect const& band) {
                 Image<float> rows(plane, band);
-                step.operation->ApplyChannel(rows, OneCall(abort, none, 1, piece));
+                step.ApplyChannel(rows, StepRun(a, quiet, 1));
             });
             continue;
         }
-        // Each neighbouring step's share, split among the channels.
-        step.operation->ApplyChannel(plane, {abort,
-                                             [&](int part) {
-                                                 return progress.ChannelRange(step.parts[part], c,
-                                                                              layout.totalChannels);
-                                             },
-                                             threads, piece});
+        step.ApplyChannel(plane, StepRun(a, shares, threads));
     }
 }
 
@@ -313,7 +352,7 @@ void PieceDriver<T>::FinishChannel(int c, Image<float>& plane) const {
     EachFineBand(piece.Intersection(workingRect), [&](IntRect const& band) {
         Image<float> rows(plane, band);
         for (std::size_t a = pieceOnly; a < acting.size(); ++a) {
-            steps[acting[a]].operation->ApplyChannel(rows, OneCall(abort, none, 1, piece));
+            steps[acting[a]].operation->ApplyChannel(rows, StepRun(a, quiet, 1));
         }
         Image<T> pixels(output, band);
         look.working->BlendChannel(rows, c, pixels);
@@ -334,7 +373,7 @@ void PieceDriver<T>::FinishFromWorking(Image<float>& working) const {
             EachGroupOf(area, [&](IntRect const& group) {
                 Image<float> rows(working, group);
                 Run(pieceOnly, acting.size(), rows);
-                look.working->Blend(rows, pixels, silent);
+                look.working->Blend(rows, pixels, blending);
             });
         });
     });
@@ -353,7 +392,7 @@ void PieceDriver<T>::Finish(IntRect const& band, Blend const& blend) const {
 
 template <class T>
 void PieceDriver<T>::TouchUp(IntRect const& band, Image<T>& pixels) const {
-    if (look.dust) look.dust->Apply(pixels, silent);
+    if (look.dust) look.dust->Apply(pixels, dusting);
     if (params.mask) ZkImageUtils::Mask<T>(band, input, *params.mask, pixels);
 }
 
@@ -393,11 +432,13 @@ void PieceDriver<T>::EachFineBand(IntRect const& rect, Work const& work) const {
 template <class T>
 void PieceDriver<T>::ReportPassed(std::size_t end) {
     if (!reporting) return;
-    if (!filledReported && look.filled) progress.Range(*look.filled).Update(1.0);
+    if (!filledReported) {
+        for (ProgressSpan const& part : spans.filled) progress.Range(part).Update(1.0);
+    }
     filledReported = true;
     for (; reported < end; ++reported) {
         if (steps[reported].operation->ReadsNeighbours()) continue;
-        for (ProgressSpan const& part : steps[reported].parts) progress.Range(part).Update(1.0);
+        for (ProgressSpan const& part : spans.steps[reported]) progress.Range(part).Update(1.0);
     }
 }
 
@@ -413,11 +454,12 @@ void DriveLook(FilmLook<T> const& look, RenderParameters<T> const& params, Image
     if (params.outputOverSource && plan.readsNeighbours) {
         throw std::logic_error("A look that reads neighbours was to render over its photo.");
     }
+    LookSpans const spans = look.Spans();
     double const count = static_cast<double>(plan.pieces.size());
     for (std::size_t i = 0; i < plan.pieces.size(); ++i) {
         Image<T> piece(block, plan.pieces[i]);
         PieceProgress const progress{&sink, static_cast<double>(i), count};
-        PieceDriver<T>(look, params, plan, progress, piece).Render();
+        PieceDriver<T>(look, spans, params, plan, progress, piece).Render();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/DataFolders.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -16,17 +17,52 @@ QString AbsoluteFolderFromEnvironment(char const* variable) {
     return folder == QStringLiteral("/") ? QString() : folder;
 }
 
-}  // namespace
-
-QString SharedApplicationDataPath() {
-    QString const override = qEnvironmentVariable(kSharedDataFolderVariable);
-    if (!override.isEmpty()) return QDir::cleanPath(QFileInfo(override).absoluteFilePath());
-    return QStringLiteral(VELMO_INSTALL_DATADIR);
+// Where an installation keeps its data folder: beside the program, then the
+// built-for prefix's.
+QStringList InstallationDataFolders(QString const& programFolder) {
+    QStringList folders;
+    if (!programFolder.isEmpty()) {
+        folders << QDir::cleanPath(programFolder + QStringLiteral("/" VELMO_DATADIR_FROM_PROGRAM));
+    }
+    QString const builtFor = QStringLiteral(VELMO_INSTALL_DATADIR);
+    if (!folders.contains(builtFor)) folders << builtFor;
+    return folders;
 }
 
-QString InstalledReadmePath() {
-    // Where the install step puts it (the top CMakeLists.txt).
-    return QStringLiteral(VELMO_INSTALL_DATADIR "/doc/velmo/README.md");
+QString ReadmeBelow(QString const& dataFolder) {
+    return dataFolder + QStringLiteral("/" VELMO_README_FOLDER "/README.md");
+}
+
+}  // namespace
+
+QString ProgramFolder() {
+    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+}
+
+QStringList SharedDataFolderCandidates(QString const& programFolder) {
+    QString const override = qEnvironmentVariable(kSharedDataFolderVariable);
+    if (!override.isEmpty()) return {QDir::cleanPath(QFileInfo(override).absoluteFilePath())};
+    return InstallationDataFolders(programFolder);
+}
+
+QString ProductDataSubfolder() {
+    return QStringLiteral(VELMO_PRODUCT_DATA_FOLDER);
+}
+
+QString SharedApplicationDataPath(QString const& programFolder) {
+    QStringList const candidates = SharedDataFolderCandidates(programFolder);
+    for (QString const& folder : candidates) {
+        if (QFileInfo(folder + QLatin1Char('/') + ProductDataSubfolder()).isDir()) return folder;
+    }
+    return candidates.last();
+}
+
+QString InstalledReadmePath(QString const& programFolder) {
+    QStringList const folders = InstallationDataFolders(programFolder);
+    for (QString const& folder : folders) {
+        if (QFileInfo::exists(ReadmeBelow(folder))) return ReadmeBelow(folder);
+    }
+    return ReadmeBelow(folders.first());
 }
 
 QString UserApplicationDataPath() {

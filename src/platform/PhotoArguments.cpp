@@ -28,15 +28,3 @@ void AddImagesInFolder(QStringList& list, QString const& folder) {
     QSet<QString> scanned;
     AddImagesInFolder(list, folder, scanned);
 }
-
-QStringList PhotosNamedBy(QString const& path) {
-    QFileInfo const info(path);
-    if (info.isDir()) {
-        QStringList photos;
-        AddImagesInFolder(photos, path);
-        return photos;
-    }
-    QString const suffix = info.suffix().toLower();
-    if (suffix == QLatin1String("jpeg") || suffix == QLatin1String("jpg")) return {path};
-    return {};
-}

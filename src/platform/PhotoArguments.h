@@ -7,8 +7,3 @@
 // a folder's own photos, by name without regard to case, before those of its
 // subfolders. Every folder is scanned once, however links lead back to it.
 void AddImagesInFolder(QStringList& list, QString const& folder);
-
-// The photos one command-line argument or file-open event names: the photos
-// below a folder, the path as given when it ends in .jpg or .jpeg (the file
-// need not exist), nothing otherwise.
-QStringList PhotosNamedBy(QString const& path);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 
 namespace platform {
@@ -52,9 +53,7 @@ bool RegularFile::ReadAll(QByteArray& bytes) const {
     QByteArray read(static_cast<qsizetype>(size), Qt::Uninitialized);
     qsizetype done = 0;
     while (done < read.size()) {
-        ssize_t const got = ::pread(descriptor, read.data() + done,
-                                    static_cast<std::size_t>(read.size() - done), done);
-        if (got < 0 && errno == EINTR) continue;
+        qint64 const got = ReadAt(done, read.data() + done, read.size() - done);
         if (got < 0) return false;
         if (got == 0) break;
         done += got;
@@ -62,6 +61,15 @@ bool RegularFile::ReadAll(QByteArray& bytes) const {
     read.truncate(done);
     bytes = std::move(read);
     return true;
+}
+
+qint64 RegularFile::ReadAt(qint64 offset, char* data, qint64 count) const {
+    if (descriptor < 0 || offset < 0 || count < 0) return -1;
+    count = std::min(count, std::max<qint64>(size - offset, 0));
+    for (;;) {
+        ssize_t const got = ::pread(descriptor, data, static_cast<std::size_t>(count), offset);
+        if (got >= 0 || errno != EINTR) return got;
+    }
 }
 
 }  // namespace platform

@@ -34,6 +34,9 @@ public:
     // Reads the file whole into bytes, but no more than Size(); false (bytes
     // left as they were) when it is not open or reading fails.
     bool ReadAll(QByteArray& bytes) const;
+    // Reads up to count bytes at offset into data, as far as Size() reaches:
+    // the count read, 0 at the end, -1 when it is not open or reading fails.
+    qint64 ReadAt(qint64 offset, char* data, qint64 count) const;
 
 private:
     int descriptor = -1;

@@ -59,11 +59,14 @@ void ReadLanguage(QXmlStreamReader const& reader, FilterParametersMap& map) {
     SetLocaleEntry(map, "SEld"_key, locale, Attribute(reader, QLatin1String("desc")));
 }
 
+// A setting file may come from anywhere: its numbers are held to their keys'
+// ranges as they are read, before anything renders them.
 void ReadParameterValue(QXmlStreamReader& reader, int key, FilterParametersMap& map) {
     if (reader.readNext() != QXmlStreamReader::Characters) return;
-    QVariant const value = SettingValueFromText(ParameterTypeRegistry::single.GetTypeForKey(key),
-                                                reader.text().toString());
-    if (value.isValid()) map.map.insert(key, value);
+    ParameterTypeRegistry const& registry = ParameterTypeRegistry::single;
+    QVariant const value =
+        SettingValueFromText(registry.GetTypeForKey(key), reader.text().toString());
+    if (value.isValid()) map.map.insert(key, registry.HeldValue(key, value));
 }
 
 QString SystemLocaleName() {

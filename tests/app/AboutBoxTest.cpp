@@ -17,6 +17,7 @@
 #include "framework/GeneralFilter.h"
 #include "framework/support/TestHostAdapter.h"
 #include "host/StandaloneHostAdapter.h"
+#include "support/OutputPath.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ TEST_F(AboutBoxTest, ShowsTheVersionTheToolkitTheCreditsAndTheNotice) {
     box.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
     EXPECT_EQ(box.minimumSize(), box.maximumSize());
-    box.grab().save(QStringLiteral("about_box.png"));
+    box.grab().save(velmo::test::OutputPath(QStringLiteral("about_box.png")));
 }
 
 // Installed credits are Latin-1 text, read up to a zero byte; without them
@@ -99,7 +100,8 @@ TEST_F(AboutBoxTest, CreditsComeFromTheInstalledFileElseFromTheProgram) {
         EXPECT_TRUE(LabelTexts(box).contains("<br><img src=\":/About.png\"/><br>\n"));
         box.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
-        box.grab().save(QStringLiteral("about_box_compiled_in_credits.png"));
+        box.grab().save(
+            velmo::test::OutputPath(QStringLiteral("about_box_compiled_in_credits.png")));
     }
     ASSERT_TRUE(QDir(data.path()).mkpath(QStringLiteral("AboutBox")));
     QFile credits(data.filePath(QStringLiteral("AboutBox/Credits.txt")));

@@ -13,6 +13,7 @@
 #include "framework/GeneralFilter.h"
 #include "framework/IHostAdapter.h"
 #include "framework/InvertFilter.h"
+#include "support/OutputPath.h"
 
 namespace app_test {
 
@@ -59,7 +60,7 @@ private:
             if (auto* const box = qobject_cast<QMessageBox*>(modal)) {
                 texts << box->text();
                 if (onBox) onBox();
-                if (!png.isEmpty()) box->grab().save(png);
+                if (!png.isEmpty()) box->grab().save(velmo::test::OutputPath(png));
                 box->reject();
             }
         }

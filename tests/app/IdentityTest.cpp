@@ -11,6 +11,7 @@
 #include "AppFixture.h"
 #include "app/BaseGraphicsApplication.h"
 #include "app/MainWindow.h"
+#include "platform/DataFolders.h"
 
 namespace {
 
@@ -89,6 +90,9 @@ TEST(ApplicationStartTest, NamesTheStoreAndTheFoldersAndReadsTheData) {
     EXPECT_EQ(QCoreApplication::applicationName(), "velmo");
     QString const shared = qEnvironmentVariable("VELMO_DATA_DIR") + "/Tarnwick/Velmo";
     EXPECT_EQ(app.ProductSharedDataFolder(), shared);
+    // The install step's layout names the same folders.
+    EXPECT_EQ(platform::ProductDataSubfolder(),
+              app.GetCompanyFolderName() + '/' + app.GetProductFolderName());
     EXPECT_EQ(QDir::searchPaths("AppData"), QStringList{shared});
     EXPECT_EQ(QDir::searchPaths("UserData"),
               QStringList{qEnvironmentVariable("XDG_DATA_HOME") + "/Tarnwick/Velmo"});

@@ -12,6 +12,7 @@
 #include "AppFixture.h"
 #include "app/ProductMainWindow.h"
 #include "host/StandaloneHostAdapter.h"
+#include "support/OutputPath.h"
 
 namespace app_test {
 namespace {
@@ -125,7 +126,7 @@ TEST_F(FilterRunTest, QueuedPhotosReachTheDialogInOneHandOverAndAreRenderedOnAcc
     QFile after(photos[0]);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_NE(after.readAll(), before);
-    window->grab().save("app_main_window_after_render.png");
+    window->grab().save(velmo::test::OutputPath("app_main_window_after_render.png"));
 }
 
 TEST_F(FilterRunTest, CancellingAsksOnlyWhenSeveralPhotosAreRendered) {
@@ -168,7 +169,7 @@ TEST(MainWindowIdleTest, IdleStateShowsAddFilesAndRunButtonsButNoProgress) {
     QCoreApplication::sendPostedEvents(const_cast<QStateMachine*>(&window->StateMachine()),
                                        QEvent::MetaCall);
     ASSERT_TRUE(window->StateMachine().isRunning());
-    window->grab().save("app_product_main_window_idle.png");
+    window->grab().save(velmo::test::OutputPath("app_product_main_window_idle.png"));
     QStringList visibleButtons;
     for (QPushButton* const button : window->findChildren<QPushButton*>()) {
         if (!button->isHidden()) visibleButtons << button->text();

@@ -6,8 +6,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "AppFixture.h"
 #include "app/MainWindow.h"
 #include "app/StandaloneHostApplication.h"
+#include "host/PhotoIntake.h"
 #include "platform/PhotoArguments.h"
 
 namespace {
@@ -24,17 +26,22 @@ protected:
     QTemporaryDir dir;
 };
 
+// JPEG names are taken as typed, whether the files exist or not; anything
+// else named is told of.
 TEST_F(PhotoArgumentsTest, ArgumentsNameJpegFilesAsTypedAndFoldersByTheirPhotos) {
-    QStringList queued;
-    for (char const* argument : {"a.JPG", "b.Jpeg", "c.png", "d"})
-        queued += PhotosNamedBy(argument);
-    EXPECT_EQ(queued, QStringList({"a.JPG", "b.Jpeg"}));
+    PhotoIntake intake;
+    for (char const* argument : {"a.JPG", "b.Jpeg", "c.png", "d"}) intake.TakeNamed(argument);
+    EXPECT_EQ(intake.photos, QStringList({"a.JPG", "b.Jpeg"}));
+    EXPECT_EQ(intake.refused, QStringList({"'c.png': there is no such file or folder.",
+                                           "'d': there is no such file or folder."}));
 
     QString const x = Touch("album/x.jpg");
     QString const y = Touch("album/sub/y.JPEG");
     Touch("album/z.tif");
-    EXPECT_EQ(PhotosNamedBy(dir.filePath("album")), QStringList({x, y}));
-    EXPECT_TRUE(PhotosNamedBy(dir.filePath("missing")).isEmpty());
+    PhotoIntake album;
+    album.TakeNamed(dir.filePath("album"));
+    EXPECT_EQ(album.photos, QStringList({x, y}));
+    EXPECT_TRUE(album.refused.isEmpty());
 }
 
 TEST_F(PhotoArgumentsTest, FolderPhotosComeByNameBeforeThoseOfSubfolders) {
@@ -75,8 +82,12 @@ TEST_F(PhotoArgumentsTest, FileOpenEventQueuesPhotosAndHandsThemOver) {
     app.mainWindow = nullptr;
     EXPECT_EQ(window.GetFileNames(), QStringList{photo});
     EXPECT_TRUE(window.findChild<QPushButton*>()->isHidden());
+    // The photos reach the dialog, and the file not taken is told of once.
+    app_test::BoxCloser boxes;
     QCoreApplication::processEvents();
     EXPECT_TRUE(window.GetFileNames().isEmpty());
+    EXPECT_EQ(boxes.texts, QStringList{RefusedFilesText({"'" + dir.filePath("nothing.png") +
+                                                         "': there is no such file or folder."})});
     ASSERT_EQ(host.NumberOfFiles(), 1);
     EXPECT_EQ(host.GetSourceImageAttributes(host.GetAllIDs().first()).path, photo);
     host.filterDialog = nullptr;

@@ -20,6 +20,7 @@
 #include "framework/GeneralFilter.h"
 #include "framework/SettingsKeys.h"
 #include "host/StandaloneHostAdapter.h"
+#include "support/OutputPath.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST_F(PreferencesDialogTest, AnEmptyStoreShowsTheDefaults) {
     EXPECT_FALSE(Child<QGroupBox>(dialog, "matteColorGroup")->isVisible());
     // A fixed size: the dialog takes its layout's size.
     EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
-    dialog.grab().save(QStringLiteral("preferences_dialog.png"));
+    dialog.grab().save(velmo::test::OutputPath(QStringLiteral("preferences_dialog.png")));
 }
 
 TEST_F(PreferencesDialogTest, OkWritesEveryChoiceAndANewDialogReadsThemBack) {
@@ -179,7 +180,8 @@ TEST_F(PreferencesDialogTest, TheMatteStyleChoosesThePageAndTheIconsFollowTheCol
     EXPECT_FALSE(checkerboard->isVisible() || checkerboard->isEnabled());
     // As the user sees it, once the layout has followed.
     QCoreApplication::processEvents();
-    dialog.grab().save(QStringLiteral("preferences_dialog_custom_matte.png"));
+    dialog.grab().save(
+        velmo::test::OutputPath(QStringLiteral("preferences_dialog_custom_matte.png")));
     styles->setCurrentIndex(PreferencesDialog::kGrayMatte);
     EXPECT_FALSE(checkerboard->isVisible() || matte->isVisible());
 

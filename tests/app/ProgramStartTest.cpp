@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -8,25 +9,60 @@
 namespace app_test {
 namespace {
 
+// Runs the start test program offscreen over the data folder given and
+// answers its output, once it ended with 0.
+QString RunStartTestProgram(QStringList const& arguments, QString const& data) {
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("VELMO_DATA_DIR", data);
+    program.setProcessEnvironment(environment);
+    program.start(VELMO_START_TEST_PROGRAM, arguments);
+    EXPECT_TRUE(program.waitForFinished(120000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    return QString::fromLocal8Bit(program.readAllStandardOutput());
+}
+
+QString const kRefusedHeading =
+    "box Velmo: Velmo opens only colour photos in JPEG files, whose names end in .jpg or "
+    ".jpeg. These were not opened:\n\n";
+
 // The built program, started offscreen on two real photos (one with a name
 // beyond 7-bit text), opens its filter dialog with both and quits with 0
-// once the dialog is closed.
+// once the dialog is closed. The files it does not take are told of in one
+// box over the dialog.
 TEST(ProgramStartTest, OpensTheDialogWithThePhotosAndQuitsWithZeroWhenItCloses) {
     QStringList const real = RealPhotos();
     ASSERT_GE(real.size(), 2) << "mate-backgrounds is not installed";
     QTemporaryDir dir;
     QString const accented = dir.filePath(QString::fromUtf8("Fotó straße.jpg"));
     ASSERT_TRUE(QFile::copy(real[1], accented));
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("VELMO_DATA_DIR", VELMO_TEST_DATA_DIR);
-    program.setProcessEnvironment(environment);
-    program.start(VELMO_START_TEST_PROGRAM, {real[0], accented, "ignored.png"});
-    ASSERT_TRUE(program.waitForFinished(120000));
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-    EXPECT_EQ(program.readAllStandardOutput(), "photos 2 2\n");
+    QString const picture = dir.filePath("picture.png");
+    QImage(8, 8, QImage::Format_RGB32).save(picture);
+    QString const output =
+        RunStartTestProgram({real[0], accented, "ignored.png", picture}, VELMO_TEST_DATA_DIR);
+    // The box may still be open when the dialog reports.
+    QString const box = kRefusedHeading + "'ignored.png': there is no such file or folder.\n'" +
+                        picture + "': PNG image, not a JPEG photo.\n";
+    EXPECT_TRUE(output == box + "photos 2 2\n" || output == "photos 2 2\n" + box)
+        << output.toStdString();
+}
+
+// Without its looks the program says so once, titled with the company name,
+// and goes on.
+TEST(ProgramStartTest, WithoutLooksSaysSoOnceAndGoesOn) {
+    QStringList const real = RealPhotos();
+    ASSERT_GE(real.size(), 1) << "mate-backgrounds is not installed";
+    QTemporaryDir empty;
+    QString const output = RunStartTestProgram({real[0]}, empty.path());
+    EXPECT_TRUE(
+        output.startsWith("box Tarnwick: Velmo cannot find its data folder. It looked "
+                          "for " +
+                          empty.path() + "/Tarnwick/Velmo.\n"))
+        << output.toStdString();
+    EXPECT_EQ(output.count("box "), 1) << output.toStdString();
+    EXPECT_TRUE(output.endsWith("photos 1 1\n")) << output.toStdString();
 }
 
 // Without a photo window the program says so, titled with the company name,

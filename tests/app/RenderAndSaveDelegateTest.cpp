@@ -11,6 +11,7 @@
 #include "app/StandaloneRenderAndSaveToDiskDelegate.h"
 #include "host/ImageIO.h"
 #include "host/StandaloneHostAdapter.h"
+#include "support/OutputPath.h"
 
 namespace app_test {
 namespace {
@@ -72,7 +73,7 @@ TEST_F(DelegateTest, SavesEveryPhotoAndShowsTheProgressInTheWindow) {
     EXPECT_EQ(window.CurrentFileName(), "photo1.jpg");
     EXPECT_EQ(window.ImageLabel()->text(), "100% complete processing photo1.jpg");
     EXPECT_EQ(window.ImageBar()->value(), window.ImageBar()->maximum());
-    window.grab().save("app_main_window_batch_progress.png");
+    window.grab().save(velmo::test::OutputPath("app_main_window_batch_progress.png"));
 }
 
 TEST_F(DelegateTest, OnePhotoHidesTheCountAndMessagesOpenTheErrorDialog) {
@@ -87,7 +88,7 @@ TEST_F(DelegateTest, OnePhotoHidesTheCountAndMessagesOpenTheErrorDialog) {
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (auto* const dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
             if (auto* const text = dialog->findChild<QTextEdit*>()) shown = text->toPlainText();
-            dialog->grab().save("app_batch_error_dialog.png");
+            dialog->grab().save(velmo::test::OutputPath("app_batch_error_dialog.png"));
             dialog->accept();
         }
     });

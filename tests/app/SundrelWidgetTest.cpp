@@ -14,6 +14,7 @@
 #include "framework/SettingsKeys.h"
 #include "platform/ServiceReply.h"
 #include "support/LoopbackResponder.h"
+#include "support/OutputPath.h"
 
 namespace velmo::test {
 namespace {
@@ -132,7 +133,7 @@ TEST_F(SundrelWidgetTest, AnswerSetsTheCountAndShowsTheBar) {
         EXPECT_EQ(!widget.isHidden(), row.count > 0) << row.name;
         if (row.count == 3) {
             widget.resize(widget.sizeHint());
-            widget.grab().save(QStringLiteral("SundrelWidget.png"));
+            widget.grab().save(OutputPath(QStringLiteral("SundrelWidget.png")));
         }
     }
 }
@@ -177,7 +178,7 @@ TEST_F(SundrelWidgetTest, AskingFirstSendsOnlyOnYes) {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 texts << box->text();
                 if (answer == QMessageBox::No)
-                    box->grab().save(QStringLiteral("SundrelPrompt.png"));
+                    box->grab().save(OutputPath(QStringLiteral("SundrelPrompt.png")));
                 box->button(answer)->click();
             }
         });

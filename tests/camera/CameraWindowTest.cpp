@@ -18,7 +18,10 @@
 #include "camera/CameraWindow.h"
 #include "camera/SingleImageFramer.h"
 #include "camera/myPushButton.h"
+#include "dialog/DialogTestKit.h"
+#include "host/PhotoIntake.h"
 #include "host/StandaloneHostAdapter.h"
+#include "support/OutputPath.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -135,7 +138,7 @@ protected:
             while (button->FlashCount() > 0) button->flash();
         }
         QApplication::processEvents();
-        window->grab().save(QDir::current().filePath(name));
+        window->grab().save(velmo::test::OutputPath(name));
     }
 
     StandaloneHostAdapter host;
@@ -344,7 +347,7 @@ TEST_F(CameraWindowTest, DroppedFilesAndFoldersQueueTheirPhotos) {
         return QFileInfo(path).absoluteFilePath();
     };
     QString const single = touch("single.JPG");
-    touch("picture.png");
+    QString const picture = touch("picture.png");
     QString const inFolder = touch("album/x.jpg");
     QString const inSub = touch("album/sub/y.jpeg");
 
@@ -356,7 +359,13 @@ TEST_F(CameraWindowTest, DroppedFilesAndFoldersQueueTheirPhotos) {
     QApplication::sendEvent(window.get(), &enter);
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window.get(), &drop);
+    {
+        // The file that is no photo is told of.
+        dialog_test::ModalBoxCloser boxes;
+        QApplication::sendEvent(window.get(), &drop);
+        EXPECT_EQ(boxes.texts, QStringList{RefusedFilesText(
+                                   {"'" + picture + "': empty document, not a JPEG photo."})});
+    }
 
     QStringList queued;
     for (int id : host.GetAllIDs()) queued << host.GetSourceImageAttributes(id).path;

@@ -34,11 +34,13 @@
 #include "platform/SystemLocale.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTreeWidget.h"
+#include "support/OutputPath.h"
 #include "support/WaitUntil.h"
 
 namespace {
 
 using Strips = PartialSettingsThumbnailsWidget;
+using velmo::test::OutputPath;
 
 constexpr int kVelmo = 2;
 constexpr int kFilmGate = "CBfi"_key;
@@ -251,8 +253,8 @@ TEST_F(LookStripsTest, EveryLookNameIsReadWholeOrCutAtItsEnd) {
                     << option.text.toStdString() << " in " << option.rect.width();
             }
         }
-        made.grab().save(
-            QStringLiteral("look_strip_names_%1x%2.png").arg(size.width()).arg(size.height()));
+        made.grab().save(OutputPath(
+            QStringLiteral("look_strip_names_%1x%2.png").arg(size.width()).arg(size.height())));
     }
     qApp->setStyleSheet(QString());
 }
@@ -411,7 +413,7 @@ TEST_F(LookStripsTest, WithoutALookAStripShowsItsFirstLooks) {
         ASSERT_NE(shown, nullptr);
         EXPECT_FALSE(shown->isSelected());
     }
-    made.grab().save(QStringLiteral("look_strips_without_a_frame.png"));
+    made.grab().save(OutputPath(QStringLiteral("look_strips_without_a_frame.png")));
 }
 
 // The wheel turns a strip as far as its first and its last look, centred
@@ -436,7 +438,7 @@ TEST_F(LookStripsTest, TheWheelStopsAtTheFirstAndTheLastLook) {
     ASSERT_NE(film->itemAt(middle), nullptr);
     EXPECT_EQ(film->itemAt(middle)->text(), "Inflamed");
     EXPECT_EQ(film->visualItemRect(film->item(film->count() - 1)).center().x(), middle.x());
-    made.grab().save(QStringLiteral("look_strips_wheeled_to_the_end.png"));
+    made.grab().save(OutputPath(QStringLiteral("look_strips_wheeled_to_the_end.png")));
     turn(40);
     ASSERT_NE(film->itemAt(middle), nullptr);
     EXPECT_EQ(film->itemAt(middle)->text(), "Bypass");
@@ -522,13 +524,13 @@ TEST_F(LookStripsTest, ThumbnailsFillInOneCallAtATimeNearestTheChoiceFirst) {
     QFile styles(QStringLiteral(VELMO_TEST_DATA_DIR "/Tarnwick/Velmo/Styles.txt"));
     ASSERT_TRUE(styles.open(QIODevice::ReadOnly));
     qApp->setStyleSheet(QString::fromUtf8(styles.readAll()));
-    made.grab().save(QStringLiteral("look_strips_389x1059.png"));
+    made.grab().save(OutputPath(QStringLiteral("look_strips_389x1059.png")));
     // The Mood group switched off.
     made.SetValueWithKey(kMoodGate, false);
     made.resize(260, 708);
     while (made.ProcessOneDirtyThumbnail()) {
     }
-    made.grab().save(QStringLiteral("look_strips_260x708.png"));
+    made.grab().save(OutputPath(QStringLiteral("look_strips_260x708.png")));
     qApp->setStyleSheet(QString());
 
     // Another photo puts every thumbnail back to the default picture.

@@ -23,6 +23,7 @@
 #include "framework/ParameterKey.h"
 #include "framework/SettingsKeys.h"
 #include "host/StandaloneHostAdapter.h"
+#include "panels/MissingLayerPictures.h"
 #include "settings/SettingsStore.h"
 #include "support/LoopbackResponder.h"
 
@@ -103,9 +104,12 @@ protected:
                "<pubDate>Sat, 5 Dec 2026 10:00:00 +0000</pubDate></item></channel></rss>";
     }
 
+    // The layer pictures the window reports missing are recorded, not shown.
     VelmoDialog& Open() {
         window = std::make_unique<VelmoDialog>(nullptr);
         window->Init();
+        window->LayerPictures()->Report().SetReport(
+            [this](QWidget*, QString const& name) { missingPictures << name; });
         return *window;
     }
 
@@ -175,6 +179,7 @@ protected:
     Browser browser;
     velmo::test::LoopbackResponder news;
     std::unique_ptr<VelmoDialog> window;
+    QStringList missingPictures;
     int made = 0;
 };
 

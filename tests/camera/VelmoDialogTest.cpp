@@ -20,6 +20,7 @@
 #include "preview/PreviewView.h"
 #include "settings/SettingsTreeWidget.h"
 #include "settings/XMLSettingWriter.h"
+#include "support/OutputPath.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST_F(VelmoDialogTest, PreviewAndBatchStripShowThroughTheCamerasOpenings) {
         myPushButton* const skinned = camera->GetButton(static_cast<CameraWindow::Button>(button));
         while (skinned->FlashCount() > 0) skinned->flash();
     }
-    dialog.grab().save("velmo_dialog_1200x829.png");
+    dialog.grab().save(velmo::test::OutputPath("velmo_dialog_1200x829.png"));
 
     // Exit leaves the window as cancelled.
     camera->GetButton(CameraWindow::Exit)->click();
@@ -109,7 +110,7 @@ TEST_F(VelmoDialogTest, LongLookNamesShowWholeInTheWindow) {
     MultipleThumbnailsWidget* const film = dialog.LookStrips()->GetGroup(Strips::kFilm).strip;
     ASSERT_EQ(film->count(), 4);
     EXPECT_EQ(film->textElideMode(), Qt::ElideRight);
-    EXPECT_TRUE(dialog.grab().save("velmo_dialog_look_names.png"));
+    EXPECT_TRUE(dialog.grab().save(velmo::test::OutputPath("velmo_dialog_look_names.png")));
 }
 
 // The preview's menu shows Ctrl+0 (fit) and Ctrl+Alt+0 (1:1); the keys work

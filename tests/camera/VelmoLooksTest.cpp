@@ -1,14 +1,22 @@
 // The main working window's looks chosen in the strips and its random looks,
 // on a live Velmo look, the program's own host and the factory looks of the
 // source tree.
+#include <sys/stat.h>
+
+#include <QDirIterator>
 #include <QSet>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTest>
 #include <QTreeWidgetItem>
 
 #include "camera/PartialSettingsThumbnailsWidget.h"
 #include "camera/VelmoCommandsFixture.h"
 #include "dialog/ParameterControl.h"
+#include "effects/LayerPictureFolder.h"
 #include "effects/MultipleLayers.h"
+#include "framework/support/LiveFilterKit.h"
+#include "framework/support/ModalBoxes.h"
 #include "settings/SettingsTreeWidget.h"
 #include "support/WaitUntil.h"
 
@@ -71,8 +79,113 @@ public slots:
     }
 };
 
+// What the photos' arrival set going in the look tree settles before a test
+// goes on.
+void WaitUntilSettled(VelmoDialog& window) {
+    SettingsTreeWidget* const tree = FactoryTree(window);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(velmo::test::WaitUntil([tree] { return !tree->SelectionPending(); }));
+}
+
 void ChooseInStrip(VelmoDialog& window, QTreeWidgetItem* look) {
     ASSERT_TRUE(QMetaObject::invokeMethod(&window, "LoadSetting", Q_ARG(QTreeWidgetItem*, look)));
+}
+
+// A copy of the source tree's shared data folder in which the Burn frame
+// look names its picture by the path given instead, as a look file from
+// anywhere may. Answers the copy's data root.
+QString DataWithBurnNaming(QString const& where, QString const& picture) {
+    QString const source = QStringLiteral(VELMO_TEST_DATA_DIR "/Tarnwick/Velmo");
+    QString const copy = where + "/Tarnwick/Velmo";
+    QDirIterator entries(source, QDir::Files, QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        QString const file = entries.next();
+        QString const target = copy + file.mid(source.size());
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(target).path()));
+        EXPECT_TRUE(QFile::copy(file, target)) << target.toStdString();
+    }
+    QFile look(copy + "/ColorFilm/Frame__Burn.f1s");
+    EXPECT_TRUE(look.open(QIODevice::ReadOnly));
+    QString text = QStringDecoder(QStringDecoder::Utf16)(look.readAll());
+    look.close();
+    EXPECT_TRUE(text.contains("*^*BurntEdge.png*^*"));
+    text.replace("*^*BurntEdge.png*^*", "*^*" + picture + "*^*");
+    EXPECT_TRUE(look.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    look.write(QStringEncoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom)(text));
+    return where;
+}
+
+QString FrameLayers() {
+    return pGenFilter->currentParameters.map.value("TFly"_key).toString();
+}
+
+// A look read from a file may name a layer picture by an absolute path under
+// the data folders; a picture anywhere else (the user's own photos, which a
+// look from anywhere could blend into what the user shares) or a named pipe
+// is switched off at once, with the message a missing layer picture gets.
+TEST_F(VelmoCommandsTest, ALookFileMayNameLayerPicturesOnlyUnderTheDataFolders) {
+    QString const privatePhoto = Photos(1, "private").first();
+    QString const user = qEnvironmentVariable("XDG_DATA_HOME") + "/Tarnwick/Velmo";
+    ASSERT_TRUE(QDir().mkpath(user));
+    QString const pipe = user + "/Pipe.png";
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    struct Case {
+        QString picture;  // in the copy's data root when relative
+        bool drawn;
+    };
+    for (Case const& c : {Case{"Tarnwick/Velmo/Textures/BurntEdge.png", true},
+                          Case{privatePhoto, false}, Case{pipe, false}}) {
+        QString const root = folder.filePath(QStringLiteral("data%1").arg(made++));
+        QString const picture =
+            QDir::isRelativePath(c.picture) ? root + "/" + c.picture : c.picture;
+        framework_test::ScopedEnvironment const data(
+            "VELMO_DATA_DIR", QFile::encodeName(DataWithBurnNaming(root, picture)));
+        Open();
+        QList<int> const ids = Queue(Photos(1));
+        ASSERT_EQ(host.GetCurrentFile(), ids[0]);
+        WaitUntilSettled(*window);
+        missingPictures.clear();
+        ChooseInStrip(*window, FactoryLook(*window, "Frame", "Burn"));
+        // The user is told once the look is loaded.
+        QCoreApplication::processEvents();
+        if (!c.drawn) velmo::test::WaitUntil([&] { return !missingPictures.isEmpty(); });
+        EXPECT_EQ(missingPictures, c.drawn ? QStringList() : QStringList{picture})
+            << picture.toStdString();
+        MultipleLayers frames;
+        frames.SetValueWithText(FrameLayers());
+        ASSERT_EQ(frames.Count(), 1);
+        EXPECT_EQ(frames.GetLayer(0)->GetFilename(), picture);
+        EXPECT_EQ(frames.GetLayer(0)->IsVisible(), c.drawn) << picture.toStdString();
+        EXPECT_EQ(host.GetParametersMap(ids[0]).map.value("TFly"_key).toString(), FrameLayers());
+        window.reset();
+    }
+}
+
+// A photo's stored look is no safer than a look file: a picture it may not
+// name is switched off when the photo is shown, and the user is told with the
+// message box of a missing layer picture.
+TEST_F(VelmoCommandsTest, APhotosStoredLookMayNotNameAPictureOutsideTheDataFolders) {
+    Open();
+    QList<int> const ids = Queue(Photos(2));
+    WaitUntilSettled(*window);
+    QString const privatePhoto = Photos(1, "private").first();
+    FilterParametersMap look = host.GetParametersMap(ids[1]);
+    look.map.insert("LLly"_key, "1*^*0*^*0*^*" + privatePhoto + "*^*2*^*0*^*1*^*1*^*0*^*0");
+    host.SetParametersMap(ids[1], look);
+    window->LayerPictures()->Report().SetReport(nullptr);
+    framework_test::ShownBox shown;
+    framework_test::NoteNextMessageBox(shown);
+    Strip().SetCurrentRow(1, QItemSelectionModel::ClearAndSelect, true, false, false);
+    ASSERT_EQ(host.GetCurrentFile(), ids[1]);
+    ASSERT_TRUE(velmo::test::WaitUntil([&] { return !shown.text.isEmpty(); }));
+    WaitUntilSettled(*window);
+    EXPECT_EQ(shown.text,
+              "Layer file [" + privatePhoto + "] does not exist. Disabling this layer.");
+    EXPECT_EQ(shown.title, "Velmo");
+    MultipleLayers leaks;
+    leaks.SetValueWithText(host.GetParametersMap(ids[1]).map.value("LLly"_key).toString());
+    ASSERT_EQ(leaks.Count(), 1);
+    EXPECT_FALSE(leaks.GetLayer(0)->IsVisible());
 }
 
 TEST_F(VelmoCommandsTest, ALookChosenInTheStripsReachesEverySelectedPhoto) {
@@ -215,6 +328,8 @@ TEST_F(VelmoCommandsTest, ARandomLookKeepsEachSelectedPhotosOwnDoubleExposure) {
     QList<int> const ids = Queue(Photos(3));
     QStringList const pictures = Photos(3, "pictures");
     for (int i = 0; i < 3; ++i) {
+        // As the double exposure button gives them.
+        AllowChosenLayerPicture(pictures[i]);
         FilterParametersMap look = host.GetParametersMap(ids[i]);
         look.map.insert(kDoubleExposure, LayersOf(pictures[i]));
         host.SetParametersMap(ids[i], look);
@@ -232,6 +347,39 @@ TEST_F(VelmoCommandsTest, ARandomLookKeepsEachSelectedPhotosOwnDoubleExposure) {
         EXPECT_EQ(LiveLayers(), LayersOf(pictures[0]));
         for (int i = 0; i < 3; ++i) EXPECT_EQ(StoredLayers(ids[i]), LayersOf(pictures[i])) << i;
     }
+}
+
+// A random look is a change of look like any other: undo brings back the
+// look before it, redo the random look.
+TEST_F(VelmoCommandsTest, ARandomLookIsAStepOfUndoAndRedo) {
+    Open();
+    Queue(Photos(1));
+    ChooseInStrip(*window, FactoryLook(*window, "Film", "Teal"));
+    QMap<int, QVariant> const teal = pGenFilter->currentParameters.map;
+    ASSERT_EQ(teal.value(kFilmLook).toString(), "Teal");
+    window->LookStrips()->SeedRandomLooks(7);
+    Click(CameraWindow::Random);
+    QMap<int, QVariant> const random = pGenFilter->currentParameters.map;
+    ASSERT_NE(random, teal);
+
+    SettingsTreeWidget* const tree = FactoryTree(*window);
+    ASSERT_NE(tree, nullptr);
+    auto const after = [&](void (VelmoDialog::*step)()) {
+        (window.get()->*step)();
+        EXPECT_TRUE(velmo::test::WaitUntil([tree] { return !tree->SelectionPending(); }));
+        return pGenFilter->currentParameters.map;
+    };
+    auto const name = [](QMap<int, QVariant> const& look) {
+        return (look.value(kFilmLook).toString() + " / " + look.value("PSln"_key).toString() +
+                " / " + look.value("PSfr"_key).toString())
+            .toStdString();
+    };
+    QMap<int, QVariant> look = after(&VelmoDialog::Undo);
+    EXPECT_TRUE(look == teal) << name(look);
+    look = after(&VelmoDialog::Redo);
+    EXPECT_TRUE(look == random) << name(look) << " for " << name(random);
+    look = after(&VelmoDialog::Undo);
+    EXPECT_TRUE(look == teal) << name(look);
 }
 
 // Each new photo gets the strips' next random look, drawn for it alone,

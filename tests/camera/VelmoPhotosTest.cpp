@@ -4,12 +4,14 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QImage>
 #include <QMimeData>
 #include <QShortcut>
 
 #include "camera/VelmoCommandsFixture.h"
 #include "dialog/FilterDialogFactory.h"
 #include "effects/MultipleLayers.h"
+#include "host/PhotoIntake.h"
 #include "preview/PreviewView.h"
 
 namespace velmo_window_test {
@@ -35,8 +37,24 @@ TEST_F(VelmoCommandsTest, PhotosComeThroughTheOpenFileDialogAndGoWithTheMinusBut
     EXPECT_EQ(prompts.fileQuestions.last(),
               "Open File | " + folder.path() + " | JPEG Images(*.jpg *.jpeg)");
     EXPECT_EQ(host.NumberOfFiles(), 2);
-    prompts.chosenFiles = photos.mid(2);
-    Click(CameraWindow::AddPhotos);
+    // A name typed into the dialog need not match its filter: a black-and-white
+    // photo and a text are told of, in one box.
+    QString const gray = folder.filePath("gray.jpg");
+    QImage(8, 8, QImage::Format_Grayscale8).save(gray);
+    QString const text = folder.filePath("notes.txt");
+    QFile notes(text);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("words");
+    notes.close();
+    prompts.chosenFiles = QStringList({gray}) + photos.mid(2) + QStringList({text});
+    {
+        dialog_test::ModalBoxCloser boxes;
+        Click(CameraWindow::AddPhotos);
+        EXPECT_EQ(boxes.texts,
+                  QStringList{RefusedFilesText(
+                      {"'" + gray + "': a black-and-white (grayscale) photo, not a colour one.",
+                       "'" + text + "': plain text document, not a JPEG photo."})});
+    }
     EXPECT_EQ(QueuedPaths(), photos);
 
     SelectRows({1});
@@ -72,7 +90,17 @@ TEST_F(VelmoCommandsTest, DroppedFilesAndFoldersQueueEveryPhotoOnce) {
     QApplication::sendEvent(window.get(), &enter);
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPoint(400, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window.get(), &drop);
+    {
+        dialog_test::ModalBoxCloser boxes;
+        QApplication::sendEvent(window.get(), &drop);
+        // The photo under another name is told of; nothing else is.
+        EXPECT_EQ(boxes.titles, QStringList{"Velmo"});
+        EXPECT_EQ(
+            boxes.texts,
+            QStringList{RefusedFilesText({"'" + folder.filePath("loose/picture.png") +
+                                          "': a JPEG photo, but only files whose names end in .jpg "
+                                          "or .jpeg are opened."})});
+    }
     EXPECT_EQ(QueuedPaths(), QStringList({single, Absolute(inAlbum[0]), Absolute(inSub[0])}));
     EXPECT_EQ(Strip().count(), 3);
 

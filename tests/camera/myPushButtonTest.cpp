@@ -8,6 +8,7 @@
 
 #include "camera/myPushButton.h"
 #include "support/LoopbackResponder.h"
+#include "support/OutputPath.h"
 
 namespace {
 
@@ -167,7 +168,7 @@ TEST(myPushButton, SheetOfEveryButtonInEveryLook) {
         ++row;
     }
     painter.end();
-    EXPECT_TRUE(sheet.save("skinned_buttons.png"));
+    EXPECT_TRUE(sheet.save(velmo::test::OutputPath("skinned_buttons.png")));
 }
 
 TEST(myPushButton, MissingPicturesMakeAnEmptyButtonThatNeverFlashes) {

@@ -136,6 +136,31 @@ TEST_F(LookValues, AStripLookHoldsItsWholeGroupAndNothingElse) {
     EXPECT_TRUE(error.contains("line 4")) << qPrintable(error);
 }
 
+// Every value a factory look holds is one its control offers, so holding
+// stored values to the keys' ranges changes no factory look.
+TEST_F(LookValues, EveryFactoryLookLiesWithinTheRangesOfItsKeys) {
+    QDir const tables(data_test::SourceDataFolder() + "/looks");
+    QStringList const files = tables.entryList({"*.looks"}, QDir::Files);
+    ASSERT_EQ(files.size(), 2);
+    for (QString const& file : files) {
+        LookTable table;
+        QString error;
+        ASSERT_TRUE(ReadLookTableFile(tables.filePath(file), table, error)) << qPrintable(error);
+        ASSERT_TRUE(UseFilmVocabulary(table.filterName));
+        for (Look const& look : table.looks) {
+            FilterParametersMap map;
+            ASSERT_TRUE(LookParameters(look, map, error)) << qPrintable(error);
+            for (auto entry = map.map.cbegin(); entry != map.map.cend(); ++entry) {
+                QVariant const held = ParameterTypeRegistry::single.HeldValue(entry.key(), *entry);
+                EXPECT_TRUE(held == *entry && held.typeId() == entry->typeId())
+                    << qPrintable(look.name) << " " << qPrintable(CodeFromKey(entry.key())) << " "
+                    << qPrintable(entry->toString());
+            }
+        }
+    }
+    for (int kind : {0, 1, 2}) GeneralFilter::CreateFilter(kind);
+}
+
 // The data folder of the source tree is exactly what the generator writes
 // from the tables: no file stale, missing or changed by hand.
 TEST_F(LookValues, TheSourceTreeDataFolderIsWhatTheGeneratorWrites) {

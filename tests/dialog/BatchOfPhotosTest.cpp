@@ -3,7 +3,6 @@
 // photos, the mends for failed renders, and Apply All rendering every photo.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +20,7 @@
 #include "host/StandaloneHostAdapter.h"
 #include "preview/Preview.h"
 #include "settings/SettingsTreeWidget.h"
+#include "support/OutputPath.h"
 #include "support/WaitUntil.h"
 
 namespace dialog_test {
@@ -171,17 +171,14 @@ TEST_F(BatchOfPhotos, ThumbnailsAppearAndEditsReachTheSelectedPhotos) {
     EXPECT_EQ(standalone.GetParametersMap(ids[0]).map.value(kFilmDensity).toInt(), 10);
     EXPECT_EQ(standalone.GetParametersMap(ids[1]).map.value(kFilmDensity).toInt(), 95);
 
-    QDir(QStringLiteral(VELMO_TEST_OUTPUT_DIR)).mkpath(QStringLiteral("."));
     ASSERT_TRUE(ThumbnailsDone(*dialog));
     // The picture shows the finished preview, its progress bar gone.
     ASSERT_TRUE(WaitUntil([&] {
         return dialog->Timing().IsPreviewDone() && dialog->Timing().Step2Done() &&
                !dialog->PreviewScene()->ProgressShown();
     }));
-    dialog->grab().save(
-        QDir(QStringLiteral(VELMO_TEST_OUTPUT_DIR)).filePath(QStringLiteral("batch_dialog.png")));
-    strip->grab().save(
-        QDir(QStringLiteral(VELMO_TEST_OUTPUT_DIR)).filePath(QStringLiteral("batch_strip.png")));
+    dialog->grab().save(velmo::test::OutputPath(QStringLiteral("batch_dialog.png")));
+    strip->grab().save(velmo::test::OutputPath(QStringLiteral("batch_strip.png")));
 }
 
 TEST_F(BatchOfPhotos, SwitchingPhotosLoadsTheirOwnParameters) {

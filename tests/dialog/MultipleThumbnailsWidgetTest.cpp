@@ -3,16 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "ControlHarness.h"
 #include "dialog/MultipleThumbnailsWidget.h"
+#include "support/OutputPath.h"
 #include "support/WaitUntil.h"
 
 namespace {
+
+using velmo::test::OutputPath;
 
 class HandClock : public ThumbnailStrip::FlickClock {
 public:
@@ -489,8 +491,7 @@ TEST_F(StripTest, TheWheelStopsAtTheFirstAndTheLastItem) {
     }
     EXPECT_EQ(Value(), first);
     EXPECT_EQ(OffCentre(0), 0);
-    strip->grab().save(QDir(QStringLiteral(VELMO_TEST_OUTPUT_DIR))
-                           .filePath(QStringLiteral("look_strip_wheeled_to_start.png")));
+    strip->grab().save(OutputPath(QStringLiteral("look_strip_wheeled_to_start.png")));
 
     Build(30);
     for (int notch = 0; notch < 60; ++notch) dialog_test::Wheel(Viewport(), -120);
@@ -516,8 +517,7 @@ TEST_F(StripTest, PictureOfTheStrip) {
     strip->item(3)->setSelected(true);
     ASSERT_TRUE(
         velmo::test::WaitUntil([&] { return !strip->visualItemRect(strip->item(3)).isEmpty(); }));
-    QString const path =
-        QDir(QStringLiteral(VELMO_TEST_OUTPUT_DIR)).filePath(QStringLiteral("thumbnail_strip.png"));
+    QString const path = OutputPath(QStringLiteral("thumbnail_strip.png"));
     ASSERT_TRUE(strip->grab().save(path));
 }
 

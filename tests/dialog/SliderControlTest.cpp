@@ -2,7 +2,6 @@
 // the number boxes' keys and focus rules.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QImage>
 #include <QKeyEvent>
 #include <QTest>
@@ -13,6 +12,7 @@
 #include "dialog/DoubleSliderControl.h"
 #include "dialog/IntSliderControl.h"
 #include "framework/ParameterKey.h"
+#include "support/OutputPath.h"
 
 namespace {
 
@@ -122,7 +122,7 @@ TEST_P(SliderLabelBand, GrooveAndHandleStayBelowTheLabel) {
     EXPECT_EQ(log.UndoSteps(), 2);
 
     QString const file = QStringLiteral("slider_label_%1.png").arg(QString::fromLatin1(c.name));
-    EXPECT_TRUE(slider->grab().save(QDir(QStringLiteral(VELMO_TEST_OUTPUT_DIR)).filePath(file)));
+    EXPECT_TRUE(slider->grab().save(velmo::test::OutputPath(file)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SliderLabelBand,

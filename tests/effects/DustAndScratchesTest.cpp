@@ -18,6 +18,9 @@ using imaging_test::RecordingSink;
 using imaging_test::Rgb;
 using imaging_test::Samples;
 
+// Only reads: renders made for one call share it.
+imaging_test::NeverAbort const kNever;
+
 // A tile of a 6000 x 4000 photo: the marks are sized on the whole layer.
 IntRect const kLayer(0, 0, 6000, 4000);
 IntRect const kTile(2400, 1600, 2760, 1840);
@@ -69,7 +72,7 @@ TYPED_TEST(MarksAtDepth, NoAmountsLeaveTheTileBitIdenticalAndReportNothing) {
     Image<TypeParam> image = PatternImage<TypeParam>(Rgb(), kTile);
     auto const before = Samples(image);
     RecordingSink sink;
-    DustAndScratches(r.get(), Into(sink), image);
+    Prepared<DustAndScratchesOperation>(r).Apply(image, OneRun(r.tester, sink));
     EXPECT_EQ(Samples(image), before);
     EXPECT_TRUE(sink.reports.empty());
     EXPECT_EQ(r.tester.polls, 0);
@@ -80,12 +83,13 @@ TYPED_TEST(MarksAtDepth, SquaresRenderedApartGiveThePixelsOfTheWhole) {
     Image<TypeParam> whole = PatternImage<TypeParam>(Rgb(), kTile);
     auto const before = Samples(whole);
     RecordingSink sink;
-    DustAndScratches(r.get(), Into(sink), whole);
+    DustAndScratchesOperation const marks = Prepared<DustAndScratchesOperation>(r);
+    marks.Apply(whole, OneRun(r.tester, sink));
     EXPECT_NE(Samples(whole), before);
     for (IntRect const& square : kTile.DivideIntoSquares(6)) {
         if (square.IsEmpty()) continue;
         Image<TypeParam> part = PatternImage<TypeParam>(Rgb(), square);
-        DustAndScratches(r.get(), Into(sink), part);
+        marks.Apply(part, OneRun(r.tester, sink));
         EXPECT_EQ(Samples(part), Samples(Image<TypeParam>(whole, square)));
     }
 }
@@ -94,13 +98,15 @@ TYPED_TEST(MarksAtDepth, DustLightensAndDarkensAndScratchesOnlyLighten) {
     Image<TypeParam> const source = Gray<TypeParam>(kTile);
     RecordingSink sink;
     Image<TypeParam> dusty = Gray<TypeParam>(kTile);
-    DustAndScratches(Marks<TypeParam>(100, 0).get(), Into(sink), dusty);
+    Prepared<DustAndScratchesOperation>(Marks<TypeParam>(100, 0))
+        .Apply(dusty, OneRun(kNever, sink));
     auto const dust = Changes(source, dusty);
     EXPECT_GT(Count(dust, 1), 50);
     EXPECT_GT(Count(dust, -1), 0);
 
     Image<TypeParam> scratched = Gray<TypeParam>(kTile);
-    DustAndScratches(Marks<TypeParam>(0, 100).get(), Into(sink), scratched);
+    Prepared<DustAndScratchesOperation>(Marks<TypeParam>(0, 100))
+        .Apply(scratched, OneRun(kNever, sink));
     auto const scratches = Changes(source, scratched);
     EXPECT_GT(Count(scratches, 1), 50);
     EXPECT_EQ(Count(scratches, -1), 0);
@@ -111,7 +117,8 @@ TYPED_TEST(MarksAtDepth, DustLightensAndDarkensAndScratchesOnlyLighten) {
 TEST(DustAndScratches, DustClampsSixteenBitSamplesAboveFullWhiteEverywhere) {
     Image<unsigned short> image = ConstantImage<unsigned short>(Rgb(), kTile, 40000);
     RecordingSink sink;
-    DustAndScratches(Marks<unsigned short>(60, 0).get(), Into(sink), image);
+    Prepared<DustAndScratchesOperation>(Marks<unsigned short>(60, 0))
+        .Apply(image, OneRun(kNever, sink));
     for (unsigned short const s : Samples(image)) ASSERT_LE(s, 32768);
 }
 
@@ -122,7 +129,8 @@ TEST(DustAndScratches, TheSeedAloneDecidesThePattern) {
         Image<float> const source = ConstantImage<float>(Rgb(), tile, level);
         Image<float> image = ConstantImage<float>(Rgb(), tile, level);
         RecordingSink sink;
-        DustAndScratches(Marks<float>(90, 90, seed).get(), Into(sink), image);
+        Prepared<DustAndScratchesOperation>(Marks<float>(90, 90, seed))
+            .Apply(image, OneRun(kNever, sink));
         return Changes(source, image);
     };
     auto const first = marked(0.4f, 17);
@@ -136,8 +144,9 @@ TEST(DustAndScratches, PreviewShowsTheFullRenderScaled) {
     Image<float> big = Gray<float>(kTile);
     Image<float> small = Gray<float>(half);
     RecordingSink sink;
-    DustAndScratches(Marks<float>(70, 70).get(), Into(sink), big);
-    DustAndScratches(Marks<float>(70, 70, 17, 2.0).get(), Into(sink), small);
+    Prepared<DustAndScratchesOperation>(Marks<float>(70, 70)).Apply(big, OneRun(kNever, sink));
+    Prepared<DustAndScratchesOperation>(Marks<float>(70, 70, 17, 2.0))
+        .Apply(small, OneRun(kNever, sink));
     double sum = 0, largest = 0;
     int changed = 0;
     for (int y = half.top; y < half.bottom; ++y) {
@@ -166,7 +175,8 @@ TEST(DustAndScratches, MarksAtGivenPixelsOfAGrayTile) {
           Mark{0, 90, 2426, 1624, 0.52405560f}, Mark{0, 90, 2416, 1630, 0.52655709f}}) {
         Image<float> image = Gray<float>(kTile);
         RecordingSink sink;
-        DustAndScratches(Marks<float>(m.dust, m.scratches).get(), Into(sink), image);
+        Prepared<DustAndScratchesOperation>(Marks<float>(m.dust, m.scratches))
+            .Apply(image, OneRun(kNever, sink));
         for (int c = 0; c < 3; ++c) {
             EXPECT_NEAR(image.At(m.x, m.y)[c], m.value, 2e-6f) << m.x << "," << m.y;
         }
@@ -187,7 +197,7 @@ TEST_P(MarksProgress, SharesTheRangeBetweenThePasses) {
     Image<unsigned char> image = Gray<unsigned char>(band);
     EffectRender<unsigned char> r = Marks<unsigned char>(c.dust, c.scratches);
     RecordingSink sink;
-    DustAndScratches(r.get(), Into(sink), image);
+    Prepared<DustAndScratchesOperation>(r).Apply(image, OneRun(r.tester, sink));
     ASSERT_FALSE(sink.reports.empty());
     EXPECT_DOUBLE_EQ(sink.reports.front(), c.firstReport);
     EXPECT_DOUBLE_EQ(sink.reports.back(), c.lastReport);
@@ -206,7 +216,8 @@ TEST(DustAndScratches, StopsAtTheRowWhereItIsCancelled) {
     EffectRender<float> r = Marks<float>(100, 100);
     r.tester = imaging_test::CountingTester(2);
     RecordingSink sink;
-    EXPECT_THROW(DustAndScratches(r.get(), Into(sink), image), RenderAbortException);
+    EXPECT_THROW(Prepared<DustAndScratchesOperation>(r).Apply(image, OneRun(r.tester, sink)),
+                 RenderAbortException);
     EXPECT_EQ(sink.reports.size(), 1u);
 }
 

@@ -34,6 +34,13 @@ struct EffectRender {
     }
 };
 
+// An operation prepared for the render as a look prepares it: from its
+// parameters and its frame.
+template <class Operation, class T>
+Operation Prepared(EffectRender<T> const& r) {
+    return Operation(r.parameters, OperationFrame::Of(r.render));
+}
+
 // A sink that keeps what it is told.
 inline ProgressRange Into(imaging_test::RecordingSink& sink) {
     return ProgressRange(&sink, 0.0, 1.0);

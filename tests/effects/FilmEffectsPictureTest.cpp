@@ -2,13 +2,12 @@
 // the build folder for a look by eye.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QImage>
 
 #include "effects/DustAndScratches.h"
 #include "effects/EffectRender.h"
 #include "effects/Vignette.h"
+#include "support/OutputPath.h"
 
 namespace {
 
@@ -31,7 +30,7 @@ TEST(FilmEffectsPicture, PhotoWithVignetteDustAndScratches) {
     r.Set("EXda"_key, 60).Set("EXds"_key, 8).Set("RndS"_key, 3);
     r.Set("DSst"_key, 60).Set("DSsi"_key, 33).Set("DSss"_key, 60).Set("DSsl"_key, 59);
     imaging_test::RecordingSink sink;
-    Vignette(r.get(), Into(sink), working);
+    Prepared<VignetteOperation>(r).Apply(working, OneRun(r.tester, sink));
 
     Image<unsigned char> tile(working.organization, bounds);
     for (int y = 0; y < bounds.bottom; ++y) {
@@ -40,11 +39,11 @@ TEST(FilmEffectsPicture, PhotoWithVignetteDustAndScratches) {
                 static_cast<unsigned char>(std::clamp(working.At(0, y)[i], 0.0f, 1.0f) * 255.0f);
         }
     }
-    DustAndScratches(r.get(), Into(sink), tile);
+    Prepared<DustAndScratchesOperation>(r).Apply(tile, OneRun(r.tester, sink));
     for (int y = 0; y < bounds.bottom; ++y) {
         std::copy(tile.At(0, y), tile.At(0, y) + bounds.right * 3, photo.scanLine(y));
     }
-    QString const path = QDir(QCoreApplication::applicationDirPath()).filePath("FilmEffects.png");
+    QString const path = velmo::test::OutputPath("FilmEffects.png");
     EXPECT_TRUE(photo.save(path));
 }
 

@@ -190,9 +190,10 @@ TEST(ResizeOperation, WritesTheBlockAskedForFromTheWholeImage) {
 }
 
 // The focus declares what the margins of a block must hold for it, the
-// scratch it takes, and the one-channel form only where it mixes no
-// channels; off, it reads and takes nothing.
-TEST(BlurAndSharpenOperation, DeclaresItsReachItsScratchAndItsChannelForm) {
+// scratch it takes (one channel's for the blur, every channel's for
+// sharpening), its two parts of progress, and the one-channel form only
+// where it mixes no channels; off, it reads, takes and weighs nothing.
+TEST(BlurAndSharpenOperation, DeclaresItsReachItsScratchItsProgressAndItsChannelForm) {
     FilterParameters look = Look();
     look.SetParameter("CFbo"_key, 70.0);
     look.SetParameter("CFbr"_key, 40.0);
@@ -204,19 +205,45 @@ TEST(BlurAndSharpenOperation, DeclaresItsReachItsScratchAndItsChannelForm) {
     EXPECT_GT(blur.Reach(), 0);
     IntRect const region(20, 10, 30, 25);
     EXPECT_EQ(blur.Reads(region), region.Expanded(blur.Reach()));
-    EXPECT_EQ(blur.WorkingMemory().imageCopies, 1);
+    EXPECT_EQ(blur.Progress(), (ProgressWeights{1.0, 0.0}));
 
     look.SetParameter("CFsa"_key, 40.0);
     BlurAndSharpenOperation const sharpened(look, frame, true);
     EXPECT_FALSE(sharpened.WorksByChannel());
     EXPECT_GT(sharpened.Reach(), blur.Reach());
+    EXPECT_EQ(sharpened.Progress(), (ProgressWeights{1.0, 1.0}));
+
+    // A channel's scratch for the blur, a copy of every channel for
+    // sharpening. On this small frame the widths are narrow enough for the
+    // direct kernel, which takes a scratch of its own two pixels wider; on a
+    // large photo they are not.
+    OperationFrame large = frame;
+    large.documentRect = IntRect(0, 0, 4000, 3000);
+    look.SetParameter("CFsr"_key, 25.0);
+    struct MemoryCase {
+        OperationFrame at;
+        double sharpen;
+        PixelOrganization layout;
+        int planes, border;
+    };
+    for (MemoryCase const& c : {MemoryCase{frame, 0.0, imaging_test::Rgb(), 2, 2},
+                                {large, 0.0, imaging_test::Rgb(), 1, 0},
+                                {frame, 40.0, imaging_test::Rgba(), 8, 2},
+                                {large, 40.0, imaging_test::Rgba(), 4, 0}}) {
+        look.SetParameter("CFsa"_key, c.sharpen);
+        FilmOperation::Memory const memory =
+            BlurAndSharpenOperation(look, c.at, true).WorkingMemory(c.layout);
+        EXPECT_EQ(memory.imagePlanes, c.planes) << c.sharpen;
+        EXPECT_EQ(memory.border, c.border) << c.sharpen;
+    }
 
     FilterParameters const neutral;
     BlurAndSharpenOperation const off(neutral, frame, true);
     EXPECT_FALSE(off.Acts(imaging_test::Rgb()));
     EXPECT_FALSE(off.ReadsNeighbours());
     EXPECT_EQ(off.Reads(region), region);
-    EXPECT_EQ(off.WorkingMemory().imageCopies, 0);
+    EXPECT_EQ(off.WorkingMemory(imaging_test::Rgb()).Bytes(region, region), 0u);
+    EXPECT_EQ(off.Progress(), (ProgressWeights{0.0, 0.0}));
 }
 
 // What the focus declares it reads around a region is all it needs: on an

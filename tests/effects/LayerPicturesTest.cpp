@@ -49,14 +49,44 @@ TEST(LayerPicturePathRule, NoBaseFolderRefusesEveryRelativeName) {
     EXPECT_TRUE(LayerPicturePath("", "leak.png").isEmpty());
 }
 
-// The double exposure stores the path the user picked; it is read where it is.
-TEST(LayerPicturePathRule, AbsoluteNamesAreTakenUnchanged) {
-    for (QString const base : {QString("/data/Velmo/Textures/"), QString()}) {
-        for (QString const name : {QString("/home/ann/Pictures/sky 2.jpg"), QString("/etc/passwd"),
-                                   QString("/data/Velmo/Textures/../x.png")}) {
-            EXPECT_EQ(LayerPicturePath(base, name), name) << name.toStdString();
+// A layer list may come from a setting file, a photo or a host anyone may
+// have written: an absolute name is read only under the two data folders or
+// when the user chose that picture in the program.
+TEST(LayerPicturePathRule, AbsoluteNamesOnlyUnderTheDataFoldersOrChosenByTheUser) {
+    QTemporaryDir shared;
+    ASSERT_TRUE(QDir(shared.path()).mkpath("Tarnwick/Velmo/Textures"));
+    framework_test::LiveFilterScope live(shared.path());
+    QString const factory = QDir(shared.path()).absolutePath() + "/Tarnwick/Velmo";
+    // The test's home is the user's data folder.
+    QString const user = QDir::cleanPath(qEnvironmentVariable("XDG_DATA_HOME")) + "/Tarnwick/Velmo";
+    ASSERT_TRUE(QDir::isAbsolutePath(user));
+    QString const chosen = QStringLiteral("/home/ann/Pictures/sky 2.jpg");
+    AllowChosenLayerPicture(chosen);
+    struct Case {
+        QString name;
+        QString expected;  // empty: refused
+    };
+    for (Case const& c :
+         {Case{factory + "/Textures/leak.png", factory + "/Textures/leak.png"},
+          Case{factory + "/Looks//x.png", factory + "/Looks/x.png"},
+          Case{user + "/Mine/x.png", user + "/Mine/x.png"}, Case{chosen, chosen},
+          Case{"/home/ann/Pictures/./sky 2.jpg", chosen}, Case{"/home/ann/Pictures/sky 3.jpg", {}},
+          Case{"/etc/passwd", {}}, Case{factory + "/../x.png", {}},
+          Case{factory + "/Textures/../../x.png", {}}, Case{factory, {}},
+          Case{factory + "2/x.png", {}}, Case{user + "x/y.png", {}}, Case{"/", {}}}) {
+        for (QString const& base : {factory + "/Textures/", QString()}) {
+            EXPECT_EQ(LayerPicturePath(base, c.name), c.expected) << c.name.toStdString();
         }
     }
+}
+
+TEST(LayerPicturePathRule, WithoutALiveFilterOnlyChosenPicturesAreAbsolute) {
+    QString const chosen = QStringLiteral("/home/ann/Pictures/chosen without a filter.jpg");
+    EXPECT_TRUE(LayerPicturePath(QString(), chosen).isEmpty());
+    AllowChosenLayerPicture(chosen);
+    EXPECT_EQ(LayerPicturePath(QString(), chosen), chosen);
+    AllowChosenLayerPicture(QStringLiteral("relative.jpg"));
+    EXPECT_TRUE(LayerPicturePath(QString(), QStringLiteral("relative.jpg")).isEmpty());
 }
 
 class LayerPictures : public testing::Test {
@@ -137,32 +167,42 @@ TEST_F(LayerPictures, UnreadableOrRefusedNamesLeaveAnInvisiblePlaceholder) {
     }
 }
 
-// A double exposure names a picture anywhere on disk, textures folder or not.
-TEST_F(LayerPictures, AbsoluteNameReadsThePictureWhereItIs) {
-    for (QString const base : {base_, QString()}) {
-        MultipleLayers list;
-        list.SetBaseFolder(base);
-        list.SetValueWithText(OneLayer(root_.path() + "/outside.png"));
-        list.ReadImages();
-        SingleLayer const& layer = *list.GetLayer(0);
-        ASSERT_TRUE(layer.IsLoaded()) << base.toStdString();
-        EXPECT_TRUE(layer.IsVisible());
+// A double exposure the user chose names a picture anywhere on disk; the same
+// name from anywhere else reads nothing.
+TEST_F(LayerPictures, AnAbsoluteNameReadsThePictureWhereItIsOnlyOnceTheUserChoseIt) {
+    QString const outside = root_.path() + "/outside.png";
+    for (bool const chosen : {false, true}) {
+        if (chosen) AllowChosenLayerPicture(outside);
+        for (QString const& base : {base_, QString()}) {
+            MultipleLayers list;
+            list.SetBaseFolder(base);
+            list.SetValueWithText(OneLayer(outside));
+            list.ReadImages();
+            SingleLayer const& layer = *list.GetLayer(0);
+            EXPECT_EQ(layer.IsLoaded(), chosen) << base.toStdString();
+            EXPECT_EQ(layer.IsVisible(), chosen);
+            EXPECT_EQ(LayerPictureReadable(base, outside), chosen);
 
-        IntRect const area(0, 0, 3, 3);
-        Image<float> image = imaging_test::ConstantImage<float>(imaging_test::Rgb(), area, 0.5f);
-        list.Composite(area, image);
-        EXPECT_NEAR(image.At(1, 1)[0], 0.0f, 1e-6f);
-        EXPECT_NEAR(image.At(1, 1)[1], 1.0f, 1e-6f);
+            IntRect const area(0, 0, 3, 3);
+            Image<float> image =
+                imaging_test::ConstantImage<float>(imaging_test::Rgb(), area, 0.5f);
+            list.Composite(area, image);
+            EXPECT_NEAR(image.At(1, 1)[0], chosen ? 0.0f : 0.5f, 1e-6f);
+            EXPECT_NEAR(image.At(1, 1)[1], chosen ? 1.0f : 0.5f, 1e-6f);
+        }
     }
 }
 
-// A stored setting may name any absolute path: a named pipe (or a terminal)
-// is no picture, and reading it must not wait for a writer that never comes.
+// A name that may be read can still name a named pipe (or a terminal): it is
+// no picture, and neither reading it nor asking whether it can be read waits
+// for a writer that never comes.
 TEST_F(LayerPictures, AnAbsoluteNameOfAPipeIsNoPicture) {
     QByteArray const pipe = QFile::encodeName(root_.path() + "/pipe.png");
     ASSERT_EQ(mkfifo(pipe.constData(), 0600), 0);
-    std::atomic<bool> done{false}, visible{true};
+    AllowChosenLayerPicture(QFile::decodeName(pipe));
+    std::atomic<bool> done{false}, visible{true}, readable{true};
     std::thread reader([&] {
+        readable = LayerPictureReadable(QString(), QFile::decodeName(pipe));
         MultipleLayers const list = Read(OneLayer(QFile::decodeName(pipe)));
         visible = list.GetLayer(0)->IsVisible();
         done = true;
@@ -179,6 +219,7 @@ TEST_F(LayerPictures, AnAbsoluteNameOfAPipeIsNoPicture) {
     reader.join();
     EXPECT_FALSE(waited) << "the read waited on the pipe";
     EXPECT_FALSE(visible);
+    EXPECT_FALSE(readable);
 }
 
 TEST_F(LayerPictures, NoTexturesFolderReadsNothing) {

@@ -15,6 +15,9 @@ using imaging_test::RecordingSink;
 using imaging_test::Rgb;
 using imaging_test::Samples;
 
+// Only reads: renders made for one call share it.
+imaging_test::NeverAbort const kNever;
+
 // A 3:2 layer whose centre is (150, 100).
 IntRect const kLayer(0, 0, 300, 200);
 
@@ -38,7 +41,7 @@ TYPED_TEST(VignetteAtDepth, AmountZeroLeavesTheImageBitIdenticalAndReportsNothin
     Image<float> image = PatternImage<float>(Rgb(), kLayer);
     auto const before = Samples(image);
     RecordingSink sink;
-    Vignette(r.get(), Into(sink), image);
+    Prepared<VignetteOperation>(r).Apply(image, OneRun(r.tester, sink));
     EXPECT_EQ(Samples(image), before);
     EXPECT_TRUE(sink.reports.empty());
     EXPECT_EQ(r.tester.polls, 0);
@@ -50,11 +53,12 @@ TYPED_TEST(VignetteAtDepth, TilesJoinWithoutSeams) {
     r.Set("EXda"_key, 80).Set("EXvf"_key, 40).Set("EXrn"_key, -30);
     Image<float> whole = PatternImage<float>(Rgb(), kLayer);
     RecordingSink sink;
-    Vignette(r.get(), Into(sink), whole);
+    VignetteOperation const vignette = Prepared<VignetteOperation>(r);
+    vignette.Apply(whole, OneRun(r.tester, sink));
     for (IntRect const& square : kLayer.DivideIntoSquares(7)) {
         if (square.IsEmpty()) continue;
         Image<float> tile = PatternImage<float>(Rgb(), square);
-        Vignette(r.get(), Into(sink), tile);
+        vignette.Apply(tile, OneRun(r.tester, sink));
         EXPECT_EQ(Samples(tile), Samples(Image<float>(whole, square)));
     }
 }
@@ -67,7 +71,7 @@ TEST(Vignette, DarkensToBlackBeyondTheBandAndLeavesTheInsideAlone) {
     Image<float> image = PatternImage<float>(Rgb(), kLayer);
     Image<float> const original = PatternImage<float>(Rgb(), kLayer);
     RecordingSink sink;
-    Vignette(SharpVignette(100).get(), Into(sink), image);
+    Prepared<VignetteOperation>(SharpVignette(100)).Apply(image, OneRun(kNever, sink));
     // The outline is the ellipse through the middles of the layer's sides.
     for (auto [x, y] : {std::pair{150, 100}, {150, 6}, {12, 100}, {290, 100}, {100, 60}}) {
         EXPECT_EQ(Samples(Image<float>(image, {x, y, x + 1, y + 1})),
@@ -82,7 +86,7 @@ TEST(Vignette, DarkensToBlackBeyondTheBandAndLeavesTheInsideAlone) {
 TEST(Vignette, NegativeAmountLightensToWhite) {
     Image<float> image = PatternImage<float>(Rgb(), kLayer);
     RecordingSink sink;
-    Vignette(SharpVignette(-100).get(), Into(sink), image);
+    Prepared<VignetteOperation>(SharpVignette(-100)).Apply(image, OneRun(kNever, sink));
     for (int c = 0; c < 3; ++c) EXPECT_EQ(image.At(5, 195)[c], 1.0f);
     EXPECT_EQ(At(image, 150, 100), At(PatternImage<float>(Rgb(), kLayer), 150, 100));
 }
@@ -90,7 +94,7 @@ TEST(Vignette, NegativeAmountLightensToWhite) {
 TEST(Vignette, HalfAmountDarkensTheGammaEncodedValue) {
     Image<float> image = ConstantImage<float>(Rgb(), kLayer, 0.5f);
     RecordingSink sink;
-    Vignette(SharpVignette(50).get(), Into(sink), image);
+    Prepared<VignetteOperation>(SharpVignette(50)).Apply(image, OneRun(kNever, sink));
     float const q = std::pow(0.5f, 2.2f);
     EXPECT_NEAR(At(image, 0, 0), std::pow(std::pow(0.5f, 1 / 2.2f) - q, 2.2f), 1e-5f);
 }
@@ -99,7 +103,7 @@ TEST(Vignette, HalfAmountDarkensTheGammaEncodedValue) {
 TEST(Vignette, DarkeningANegativeValueGivesBlackNotNaN) {
     Image<float> image = ConstantImage<float>(Rgb(), kLayer, -0.25f);
     RecordingSink sink;
-    Vignette(SharpVignette(30).get(), Into(sink), image);
+    Prepared<VignetteOperation>(SharpVignette(30)).Apply(image, OneRun(kNever, sink));
     EXPECT_EQ(At(image, 0, 0), 0.0f);
     EXPECT_EQ(At(image, 150, 100), 0.0f);
 }
@@ -113,7 +117,7 @@ TEST(Vignette, DarkeningBringsEveryValueIntoRangeWithoutAStepAtTheBand) {
         r.Set("EXvf"_key, 100);
         Image<float> image = ConstantImage<float>(Rgb(), kLayer, level);
         RecordingSink sink;
-        Vignette(r.get(), Into(sink), image);
+        Prepared<VignetteOperation>(r).Apply(image, OneRun(r.tester, sink));
         float previous = At(image, 150, 100);
         EXPECT_EQ(previous, std::clamp(level, 0.0f, 1.0f)) << level;
         for (int x = 151; x < 300; ++x) {
@@ -140,7 +144,7 @@ TEST(Vignette, FullSquarenessMakesACircle) {
         r.Set("EXrn"_key, c.squareness).Set("EXvf"_key, 100);
         Image<float> image = ConstantImage<float>(Rgb(), kLayer, 0.5f);
         RecordingSink sink;
-        Vignette(r.get(), Into(sink), image);
+        Prepared<VignetteOperation>(r).Apply(image, OneRun(r.tester, sink));
         float const alongX = At(image, 150 + c.dx, 100), alongY = At(image, 150, 100 + c.dy);
         EXPECT_NE(alongX, 0.5f);
         if (c.sameAlongBothAxes) {
@@ -159,7 +163,7 @@ TEST(Vignette, NegativeSquarenessSquaresTheCorners) {
         r.Set("EXrn"_key, squareness);
         Image<float> image = ConstantImage<float>(Rgb(), kLayer, 0.5f);
         RecordingSink sink;
-        Vignette(r.get(), Into(sink), image);
+        Prepared<VignetteOperation>(r).Apply(image, OneRun(r.tester, sink));
         float const v = At(image, 150 + 127, 100 + 85);
         EXPECT_EQ(v, untouched ? 0.5f : 0.0f) << squareness;
     }
@@ -170,7 +174,7 @@ TEST(Vignette, SizeMinus200PutsAllButTheCentreOutside) {
     r.Set("EXvs"_key, -200);
     Image<float> image = ConstantImage<float>(Rgb(), kLayer, 0.5f);
     RecordingSink sink;
-    Vignette(r.get(), Into(sink), image);
+    Prepared<VignetteOperation>(r).Apply(image, OneRun(r.tester, sink));
     EXPECT_EQ(At(image, 150, 100), 0.5f);
     EXPECT_EQ(At(image, 151, 100), 0.0f);
     EXPECT_EQ(At(image, 150, 99), 0.0f);
@@ -184,7 +188,7 @@ TEST(Vignette, DistortionAmountWobblesTheOutline) {
         r.Set("EXda"_key, amount).Set("EXvf"_key, 30);
         Image<float> image = ConstantImage<float>(Rgb(), kLayer, 0.5f);
         RecordingSink sink;
-        Vignette(r.get(), Into(sink), image);
+        Prepared<VignetteOperation>(r).Apply(image, OneRun(r.tester, sink));
         int asymmetric = 0;
         for (int y = 0; y < 200; ++y) {
             for (int i = 1; i < 150; ++i)
@@ -208,8 +212,8 @@ TEST(Vignette, PreviewShowsTheFullRenderScaled) {
     Image<float> big = ConstantImage<float>(Rgb(), layer, 0.5f);
     Image<float> small = ConstantImage<float>(Rgb(), preview.render.scaledLayerRect, 0.5f);
     RecordingSink sink;
-    Vignette(full.get(), Into(sink), big);
-    Vignette(preview.get(), Into(sink), small);
+    Prepared<VignetteOperation>(full).Apply(big, OneRun(full.tester, sink));
+    Prepared<VignetteOperation>(preview).Apply(small, OneRun(preview.tester, sink));
     double sum = 0, largest = 0;
     int count = 0;
     for (int y = 0; y < 150; ++y) {
@@ -228,7 +232,8 @@ TEST(Vignette, ReportsEveryRowAndStopsWhenCancelled) {
     Image<float> image = ConstantImage<float>(Rgb(), band, 0.5f);
     EffectRender<float> r = SharpVignette(50);
     RecordingSink sink;
-    Vignette(r.get(), ProgressRange(&sink, 0.2, 0.4), image);
+    Prepared<VignetteOperation>(r).Apply(
+        image, OperationRun(r.tester, [&](int) { return ProgressRange(&sink, 0.2, 0.4); }));
     ASSERT_EQ(sink.reports.size(), 4u);
     for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(sink.reports[i], 0.2 + 0.05 * i);
     EXPECT_EQ(r.tester.polls, 4);
@@ -236,7 +241,9 @@ TEST(Vignette, ReportsEveryRowAndStopsWhenCancelled) {
     EffectRender<float> cancelled = SharpVignette(50);
     cancelled.tester = imaging_test::CountingTester(3);
     Image<float> other = ConstantImage<float>(Rgb(), band, 0.5f);
-    EXPECT_THROW(Vignette(cancelled.get(), Into(sink), other), RenderAbortException);
+    EXPECT_THROW(
+        Prepared<VignetteOperation>(cancelled).Apply(other, OneRun(cancelled.tester, sink)),
+        RenderAbortException);
     EXPECT_EQ(At(other, 0, 41), At(image, 0, 41));
     EXPECT_EQ(At(other, 0, 43), 0.5f);
 }

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QImage>
 #include <QSettings>
 
@@ -13,6 +12,7 @@
 #include "framework/SettingsKeys.h"
 #include "framework/support/LiveFilterKit.h"
 #include "imaging/ImageTestSupport.h"
+#include "support/OutputPath.h"
 
 namespace {
 
@@ -139,7 +139,7 @@ TEST_F(BlackAndWhiteRender, TheEngineRendersATonedPhoto) {
     for (int y = 0; y < b.Height(); ++y) {
         std::copy(all.At(0, y), all.At(0, y) + b.Width() * 3, picture.scanLine(y));
     }
-    QString const path = QDir(QCoreApplication::applicationDirPath()).filePath("BlackAndWhite.png");
+    QString const path = velmo::test::OutputPath("BlackAndWhite.png");
     EXPECT_TRUE(picture.save(path));
 }
 

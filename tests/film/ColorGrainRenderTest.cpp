@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QImage>
 #include <QSettings>
 
@@ -14,6 +13,7 @@
 #include "framework/SettingsKeys.h"
 #include "framework/support/LiveFilterKit.h"
 #include "imaging/ImageTestSupport.h"
+#include "support/OutputPath.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ TEST_F(ColorGrainRender, EightBitPixelsDoNotDependOnThreadsTasksOrBlocks) {
         std::copy(result.At(0, y), result.At(550, y), picture.scanLine(y));
         std::copy(photo->At(550, y), photo->At(1100, y), picture.scanLine(y) + 550 * 3);
     }
-    QString const path = QDir(QCoreApplication::applicationDirPath()).filePath("ColorGrain.png");
+    QString const path = velmo::test::OutputPath("ColorGrain.png");
     EXPECT_TRUE(picture.save(path));
 }
 

@@ -1,59 +1,28 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSettings>
-#include <QTextStream>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
-#include <map>
 #include <optional>
 
 #include "FilmRenderSupport.h"
+#include "LookChecksumRun.h"
 #include "film/BlackAndWhite.h"
 #include "film/ColorFilm.h"
-#include "film/FilmFilters.h"
-#include "framework/GeneralFilter.h"
-#include "framework/SettingsKeys.h"
-#include "framework/support/LiveFilterKit.h"
-#include "settings/XMLSettingReader.h"
 
 // Every factory look renders today's pictures: each look's output on small
 // photos at each depth is compared with a committed table taken from the
 // code before any change of the render path. The photos are small, so a
 // table of exact checksums stands for "identical" at 8 and 16 bits; float
 // renders are compared band by band within 1e-6.
-//
-// VELMO_WRITE_LOOK_CHECKSUMS=<file> writes the table instead of comparing.
 namespace {
 
 using film_test::Converted;
+using look_checksums::Checksum;
+using look_checksums::Look;
+using look_checksums::LookChecksumRun;
 
-constexpr char kTableName[] = "/tests/film/LookChecksums.txt";
 // A crop with sky, highlights and shadows; small enough for the sanitizer trees.
 constexpr IntRect kLookPhotoCrop(180, 120, 420, 280);
 constexpr int kBands = 8;
-
-QString SourceFolder() {
-    return QString::fromLocal8Bit(qgetenv("VELMO_SOURCE_DIR"));
-}
-
-// FNV-1a over the samples' bytes.
-template <class T>
-std::uint64_t Checksum(Image<T> const& image) {
-    std::uint64_t hash = 14695981039346656037ull;
-    IntRect const& b = image.Bounds();
-    for (int y = b.top; y < b.bottom; ++y) {
-        auto const* bytes = reinterpret_cast<unsigned char const*>(image.At(b.left, y));
-        for (std::size_t i = 0; i < b.Width() * image.pixelStep * sizeof(T); ++i) {
-            hash = (hash ^ bytes[i]) * 1099511628211ull;
-        }
-    }
-    return hash;
-}
 
 // The mean of every channel in each of kBands bands of rows.
 std::vector<double> BandMeans(Image<float> const& image) {
@@ -107,101 +76,17 @@ Image<T> AtOrigin(Image<T> const& image) {
     return placed;
 }
 
-struct Look {
-    QString name;  // "<folder>/<file name without .f1s>"
-    QString path;
-    int kind;
-    // The live filter's defaults, the stored setting over them.
-    FilterParameters parameters;
-};
-
-class LookChecksums : public testing::Test {
+class LookChecksums : public LookChecksumRun {
 protected:
     void SetUp() override {
-        QCoreApplication::setOrganizationName(QStringLiteral("Tarnwick"));
-        QCoreApplication::setApplicationName(QStringLiteral("Velmo"));
-        QSettings().remove(SPEED_FAVOR_FACTOR_STR);
-        if (SourceFolder().isEmpty()) GTEST_SKIP() << "VELMO_SOURCE_DIR names no source tree";
-        auto const photo = film_test::ReadPhoto(QStringLiteral("Storm.jpg"));
-        if (!photo) GTEST_SKIP() << "mate-backgrounds is not installed";
-        RegisterFilmFilters();
+        LookChecksumRun::SetUp();
+        if (IsSkipped()) return;
         bytes.emplace(AtOrigin(Converted<unsigned char>(*photo, kLookPhotoCrop)));
         words.emplace(HalvedWords(*photo, kLookPhotoCrop));
         floats.emplace(AtOrigin(Converted<float>(*photo, kLookPhotoCrop)));
-        looks = FactoryLooks();
         ASSERT_EQ(looks.size(), 50u);
-        ReadTable();
     }
 
-    static std::vector<Look> FactoryLooks() {
-        std::vector<Look> all;
-        QString const factory = SourceFolder() + QStringLiteral("/data/Tarnwick/Velmo/");
-        for (auto [folder, kind] : {std::pair{QStringLiteral("ColorFilm"), 2},
-                                    std::pair{QStringLiteral("BlackAndWhite"), 0}}) {
-            QDir const dir(factory + folder);
-            for (QString const& file : dir.entryList({QStringLiteral("*.f1s")}, QDir::Files)) {
-                all.push_back({folder + QLatin1Char('/') + QFileInfo(file).completeBaseName(),
-                               dir.filePath(file), kind, FilterParameters()});
-            }
-        }
-        return all;
-    }
-
-    void ReadTable() {
-        QFile file(SourceFolder() + QLatin1String(kTableName));
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return;
-        QTextStream in(&file);
-        while (!in.atEnd()) {
-            QString const line = in.readLine();
-            int const tab = line.indexOf(QLatin1Char('\t'));
-            if (tab > 0) table[line.left(tab)] = line.mid(tab + 1);
-        }
-    }
-
-    // Renders every look at one depth and compares, or records, each result.
-    template <class Render, class Compare>
-    void EachLook(QString const& depth, Render render, Compare compare) {
-        QByteArray const writing = qgetenv("VELMO_WRITE_LOOK_CHECKSUMS");
-        QFile out(QString::fromLocal8Bit(writing));
-        if (!writing.isEmpty()) {
-            ASSERT_TRUE(out.open(QIODevice::Append | QIODevice::Text));
-        }
-        for (Look& look : looks) {
-            // The live filter names the factory folder the frames' pictures
-            // come from, registers the keys' types the setting is read with,
-            // and gives the defaults it is read over.
-            framework_test::LiveFilterScope live(SourceFolder() + QStringLiteral("/data"),
-                                                 look.kind);
-            FilterParametersMap current, stored;
-            ASSERT_EQ(live.live->GetCurrentParameters(current), 0);
-            ASSERT_TRUE(XMLSettingReader().ReadSettingsFromFile(look.path, stored))
-                << look.path.toStdString();
-            for (auto entry = stored.map.cbegin(); entry != stored.map.cend(); ++entry) {
-                current.map.insert(entry.key(), *entry);
-            }
-            look.parameters = FilterParameters(current);
-            std::shared_ptr<Filter> const filter = GeneralFilter::CreateFilter(look.kind);
-            QString const key = depth + QLatin1Char(' ') + look.name;
-            QString const actual = render(filter, look);
-            if (!writing.isEmpty()) {
-                out.write((key + QLatin1Char('\t') + actual + QLatin1Char('\n')).toUtf8());
-                continue;
-            }
-            auto const expected = table.find(key);
-            if (expected == table.end()) {
-                ADD_FAILURE() << "no checksum recorded for " << key.toStdString();
-                continue;
-            }
-            compare(key, expected->second, actual);
-        }
-    }
-
-    static void CompareExactly(QString const& key, QString const& expected, QString const& actual) {
-        EXPECT_EQ(actual.toStdString(), expected.toStdString()) << key.toStdString();
-    }
-
-    std::vector<Look> looks;
-    std::map<QString, QString> table;
     std::optional<Image<unsigned char>> bytes;
     std::optional<Image<unsigned short>> words;
     std::optional<Image<float>> floats;

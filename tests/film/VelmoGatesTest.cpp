@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <optional>
@@ -16,6 +15,7 @@
 #include "framework/support/LiveFilterKit.h"
 #include "imaging/ImageTestSupport.h"
 #include "imaging/ScaleImage.h"
+#include "support/OutputPath.h"
 
 namespace {
 
@@ -173,7 +173,7 @@ TEST_F(VelmoGates, PictureOfEveryGateState) {
                 .arg(g.film ? "on" : "off", g.lens ? "on" : "off", g.frame ? "on" : "off"));
     }
     painter.end();
-    QString const path = QDir(QCoreApplication::applicationDirPath()).filePath("velmo_gates.png");
+    QString const path = velmo::test::OutputPath("velmo_gates.png");
     EXPECT_TRUE(grid.save(path));
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QVariantMap>
+#include <cmath>
+#include <limits>
 
 #include "framework/FilterParameters.h"
 #include "framework/ParameterKey.h"
@@ -99,9 +101,10 @@ TEST(FilterParameters, ReadingDoesNotDetachASharedSet) {
 
 TEST(ParameterTypeRegistry, LaterRegistrationReplacesEverything) {
     ParameterTypeRegistry registry;
-    registry.AddParameter("CFbr"_key, QMetaType::Int, 5, "first");
+    registry.AddParameter("CFbr"_key, QMetaType::Int, 5, "first", {0, 10});
     registry.AddParameter("CFbr"_key, QMetaType::Double, 1.5, "second");
     ASSERT_EQ(registry.map.size(), 1);
+    EXPECT_FALSE(registry.GetRangeForKey("CFbr"_key));
     EXPECT_EQ(registry.GetTypeForKey("CFbr"_key), QMetaType::Double);
     EXPECT_EQ(registry.GetDescriptionForKey("CFbr"_key), "second");
     EXPECT_EQ(registry.map.value("CFbr"_key).defaultValue, QVariant(1.5));
@@ -114,6 +117,76 @@ TEST(ParameterTypeRegistry, LookupsOfUnknownKeysAddNothing) {
     EXPECT_TRUE(registry.GetDescriptionForKey("none"_key).isEmpty());
     EXPECT_EQ(registry.map.size(), 1);
     EXPECT_TRUE(registry.excludedKeys.isEmpty());
+}
+
+// A stored value reaches a render only within its key's range: numbers
+// within it stand, numbers beyond it go to the nearer end in the key's type,
+// and whatever is no finite number, or no code of a key of codes, takes the
+// key's default.
+TEST(ParameterTypeRegistry, HoldsValuesToTheirKeysRanges) {
+    ParameterTypeRegistry registry;
+    int const size = "Size"_key, resize = "Rsiz"_key, format = "Form"_key, free = "Free"_key;
+    registry.AddParameter(size, QMetaType::Int, 33, "size", {1, 100});
+    registry.AddParameter(resize, QMetaType::Double, 1.0, "resize", {0.5, 1.5});
+    registry.AddParameter(format, QMetaType::Int, 7, "format", ParameterRange::OneOf({7, 9}));
+    registry.AddParameter(free, QMetaType::Int, 0, "free");
+    double const nan = std::numeric_limits<double>::quiet_NaN();
+    double const inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        int key;
+        QVariant value;
+        QVariant held;
+    } const cases[] = {
+        {size, 50, 50},
+        {size, 50.5, 50.5},
+        {size, 100, 100},
+        {size, 0, 1},
+        {size, -1e300, 1},
+        {size, 1e300, 100},
+        {size, QStringLiteral("12.5"), 12},
+        {size, QStringLiteral("1e9"), 100},
+        {size, true, 1},
+        {size, nan, 33},
+        {size, inf, 33},
+        {size, -inf, 33},
+        {size, QStringLiteral("lots"), 33},
+        {size, QVariantMap{{"en_US", "x"}}, 33},
+        {resize, 1, 1},
+        {resize, 2, 1.5},
+        {resize, 0.25, 0.5},
+        {resize, QStringLiteral("0.75"), 0.75},
+        {format, 9, 9},
+        {format, 9.0, 9},
+        {format, 8, 7},
+        {format, 9.5, 7},
+        {format, QStringLiteral("lots"), 7},
+        {free, 1e9, 1e9},
+        {"none"_key, nan, nan},
+    };
+    for (Case const& c : cases) {
+        QVariant const held = registry.HeldValue(c.key, c.value);
+        EXPECT_EQ(held.typeId(), c.held.typeId()) << c.value.toString().toStdString();
+        if (c.held.toDouble() == c.held.toDouble()) {
+            EXPECT_EQ(held, c.held) << c.value.toString().toStdString();
+        } else {
+            EXPECT_TRUE(std::isnan(held.toDouble()));
+        }
+    }
+}
+
+TEST(ParameterTypeRegistry, ASetWhoseValuesAllStandIsNotTouched) {
+    ParameterTypeRegistry registry;
+    registry.AddParameter("Size"_key, QMetaType::Int, 33, "size", {1, 100});
+    FilterParametersMap set;
+    set.map.insert("Size"_key, 40);
+    set.map.insert("Text"_key, QStringLiteral("x"));
+    FilterParametersMap held = set;
+    registry.HoldToRanges(held);
+    EXPECT_TRUE(held.map.isSharedWith(set.map));
+    held.map.insert("Size"_key, 400);
+    registry.HoldToRanges(held);
+    EXPECT_EQ(held.map.value("Size"_key), QVariant(100));
+    EXPECT_EQ(held.map.value("Text"_key), QVariant(QStringLiteral("x")));
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <QSignalSpy>
 
 #include "host/HostFixture.h"
-#include "support/OutputPath.h"
 
 namespace velmo::test {
 namespace {
@@ -125,7 +124,7 @@ TEST_F(CurrentPhotoTest, AnUnreadablePhotoIsShownToAWaitingPersonOnce) {
     ASSERT_TRUE(host.SetCurrentImage(ids[0], true));
     ASSERT_TRUE(completed.count() == 1 || completed.wait(10000));
     auto const pyramidLevel = host.pyramid.getImage(IntRect(0, 0, 50, 33));
-    ModalCloser closer(OutputPath("host-load-failure.png"));
+    ModalCloser closer("host-load-failure.png");
     EXPECT_FALSE(host.SetCurrentImage(ids[1], true));
     EXPECT_EQ(closer.closed, 1);
     EXPECT_EQ(closer.title, "Velmo");
@@ -169,6 +168,10 @@ TEST_F(CurrentPhotoTest, TheBoxAboutAPhotoStandsOverItsWindow) {
 TEST_F(CurrentPhotoTest, ABoxSaysInPlainWordsWhyAPhotoCannotBeOpened) {
     JpegSpec gray;
     gray.components = 1;
+    JpegSpec cmyk;
+    cmyk.components = 4;
+    TiffSpec deep;
+    deep.bitsPerSample = 32;
     struct Case {
         QString path;
         char const* reason;
@@ -177,8 +180,10 @@ TEST_F(CurrentPhotoTest, ABoxSaysInPlainWordsWhyAPhotoCannotBeOpened) {
     QList<Case> const cases{
         {Put("bad.jpg", "not a photo"), "the file is damaged or is not a photo."},
         {Put("gray.jpg", MakeJpeg(gray)),
-         "only colour photos of 8 or 16 bits per channel can "
-         "be opened."},
+         "it is a black-and-white (grayscale) photo, and only colour photos can be opened."},
+        {Put("cmyk.jpg", MakeJpeg(cmyk)),
+         "it is a CMYK photo, as made for printing, and only RGB colour photos can be opened."},
+        {Put("deep.tif", MakeTiff(deep)), "only photos of 8 or 16 bits per channel can be opened."},
         {Put("picture.png", "\x89PNG"), "only JPEG and TIFF photos can be opened."},
         {gone, "the file is missing or may not be read."},
     };

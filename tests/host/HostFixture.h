@@ -7,6 +7,7 @@
 
 #include "host/PhotoFiles.h"
 #include "host/StandaloneHostAdapter.h"
+#include "support/OutputPath.h"
 
 namespace velmo::test {
 
@@ -29,7 +30,7 @@ public:
         QTimer::singleShot(0, this, [this] { Poll(); });
     }
     ~ModalCloser() override {
-        if (!png.isEmpty() && !shot.isNull()) shot.save(png);
+        if (!png.isEmpty() && !shot.isNull()) shot.save(OutputPath(png));
     }
     QString title;
     QString text;

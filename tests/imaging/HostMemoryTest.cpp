@@ -118,4 +118,23 @@ TEST(HostMemory, ManyThreadsAllocateAndFreeAtOnce) {
     for (int t = 0; t < kThreads; ++t) EXPECT_EQ(faults[t], 0) << "thread " << t;
 }
 
+// The bytes in use count what was asked for, small buffers and large alike,
+// and the most in use keeps the peak until it is reset.
+TEST(HostMemory, CountsTheBytesInUseAndTheMostAtOnce) {
+    unsigned long const start = host_in_use_bytes();
+    void* const small = host_malloc(1000);
+    void* const large = host_malloc(3 * kMiB + 5);
+    host_reset_most_in_use();
+    EXPECT_EQ(host_in_use_bytes(), start + 1000 + 3 * kMiB + 5);
+    void* const more = host_malloc(2 * kMiB);
+    host_free(more);
+    host_free(large);
+    EXPECT_EQ(host_in_use_bytes(), start + 1000);
+    EXPECT_EQ(host_most_in_use_bytes(), start + 1000 + 5 * kMiB + 5);
+    host_reset_most_in_use();
+    EXPECT_EQ(host_most_in_use_bytes(), start + 1000);
+    host_free(small);
+    EXPECT_EQ(host_in_use_bytes(), start);
+}
+
 }  // namespace

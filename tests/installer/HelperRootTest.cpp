@@ -153,5 +153,35 @@ TEST_F(SafeInstallHelper, MakesAMissingRootFromTheTopAndFollowsOnlyLinksRootOwns
     EXPECT_FALSE(QFileInfo::exists(theirs + "/Tarnwick"));
 }
 
+// A root anyone may write to, sticky or not, is refused: another account
+// could make the folder the helper is about to fill and, owning it, replace
+// the installed program afterwards.
+TEST_F(SafeInstallHelper, ARootOthersMayWriteToIsRefusedEvenWhenSticky) {
+    if (geteuid() != 0) GTEST_SKIP() << "a folder of another account needs root";
+    QString const file = folder.path() + "/velmo";
+    InstallerFixture::WriteFile(file, "program");
+    for (mode_t const mode : {mode_t{01777}, mode_t{0777}, mode_t{01775}}) {
+        QString const root = Folder(QStringLiteral("shared%1").arg(mode, 0, 8));
+        Mode(root, mode);
+        QString const planted = root + "/Velmo";
+        ASSERT_TRUE(QDir().mkdir(planted));
+        ASSERT_EQ(chown(QFile::encodeName(planted).constData(), kStranger, kStranger), 0);
+        Mode(planted, 0777);
+        for (QStringList const& arguments : {QStringList{"mkdir", root, planted},
+                                             QStringList{"copy", root, file, planted + "/velmo"},
+                                             QStringList{"remove", root, planted + "/velmo"}}) {
+            QString error;
+            EXPECT_NE(RunHelperFor(std::nullopt, arguments, &error), 0)
+                << arguments.join(' ').toStdString();
+            EXPECT_TRUE(error.contains(root)) << error.toStdString();
+        }
+        EXPECT_TRUE(Entries(planted).isEmpty()) << std::oct << mode;
+    }
+    // A root only root may write to takes the copy.
+    QString const root = Folder("closed");
+    EXPECT_EQ(RunHelperFor(std::nullopt, {"copy", root, file, root + "/velmo"}), 0);
+    EXPECT_TRUE(QFileInfo(root + "/velmo").isFile());
+}
+
 }  // namespace
 }  // namespace installer::test

@@ -167,6 +167,7 @@ void InstallerFixture::MakeBundle(QString const& path, QString const& version) {
     WriteFile(path + "/Info.ini", "[General]\nBundleVersion=" + version.toUtf8() + "\n");
     WriteFile(path + "/velmo", "#!/bin/sh\nexit 0\n");
     QFile::setPermissions(path + "/velmo", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                               QFile::ReadGroup | QFile::ExeGroup |
                                                QFile::ReadOther | QFile::ExeOther);
 }
 
@@ -193,10 +194,6 @@ SetupController& InstallerFixture::Controller() {
 
 void InstallerFixture::AgreeAndInstall() {
     Controller().forwardButton()->click();
-}
-
-QString OutputPath(QString const& name) {
-    return QDir(QStringLiteral(VELMO_TEST_OUTPUT_DIR)).filePath(name);
 }
 
 struct stat LinkStatus(QString const& path) {

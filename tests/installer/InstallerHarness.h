@@ -16,6 +16,7 @@
 #include "installer/InstallerSettings.h"
 #include "installer/SetupController.h"
 #include "installer/ToolRunner.h"
+#include "support/OutputPath.h"
 
 namespace installer::test {
 
@@ -125,7 +126,7 @@ private:
     std::unique_ptr<SetupController> controller;
 };
 
-QString OutputPath(QString const& name);
+using velmo::test::OutputPath;
 
 // An account that exists nowhere but in the tests.
 constexpr uid_t kStranger = 4321;

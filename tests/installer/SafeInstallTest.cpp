@@ -1,8 +1,10 @@
 // What administrator rights may do: installed modes and owners, refused and
 // failed steps, folders others can change, links swapped in mid-run. These
 // run the real helper through a pkexec of the tests' own, with real modes.
+#include <acl/libacl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 #include "InstallerHarness.h"
@@ -67,7 +71,7 @@ TEST_F(SafeInstall, InstalledEntriesCarryOnlyPlainModesWhateverThePayloadHolds) 
     Mode(program, 04755);
     Mode(fixture.Payload("Settings/Styles.txt"), 0777);
     Mode(fixture.Payload("Settings/ColorFilm"), 03777);
-    Mode(fixture.Payload("Settings/ColorFilm/Film/Slide.f1s"), 02604);
+    Mode(fixture.Payload("Settings/ColorFilm/Film/Slide.f1s"), 02644);
     Mode(fixture.Payload("Manual/Product Manual.pdf"), 0464);
 
     // Once through administrator rights, once with plain rights where the
@@ -145,6 +149,8 @@ TEST(SafeInstallRoots, FoldersOthersCanChangeAreRefusedBeforeAnyPrompt) {
                [](QByteArray const& path) { return chmod(path.constData(), 0775); }, true},
           Case{"folder above writable by all", true,
                [](QByteArray const& path) { return chmod(path.constData(), 0757); }, true},
+          Case{"root writable by all but sticky", false,
+               [](QByteArray const& path) { return chmod(path.constData(), 01777); }, true},
           Case{"folder above writable by all but sticky", true,
                [](QByteArray const& path) { return chmod(path.constData(), 01777); }, false}}) {
         InstallerFixture run;
@@ -339,6 +345,70 @@ TEST_F(SafeInstallHelper, WithRootsOwnRightsOnlyWhatEveryAccountMayReadIsInstall
         EXPECT_EQ(LinkStatus(open).st_mode, S_IFREG | 0644u) << who;
         QFile::remove(open);
     }
+}
+
+// Gives the entry the access control list written out in text; false where
+// its file system keeps none.
+bool SetAccessList(QString const& path, char const* text) {
+    acl_t const list = acl_from_text(text);
+    EXPECT_NE(list, nullptr) << text;
+    if (!list) return false;
+    int const set = acl_set_file(QFile::encodeName(path).constData(), ACL_TYPE_ACCESS, list);
+    int const failure = errno;
+    acl_free(list);
+    EXPECT_TRUE(set == 0 || failure == ENOTSUP || failure == EOPNOTSUPP) << std::strerror(failure);
+    return set == 0;
+}
+
+// Mode 0644 is not all there is: an access control list that shuts out an
+// account or a group, or group bits that shut out the file's group, hide an
+// entry or the folder that holds it from some accounts, and a copy with
+// root's own rights must not hand it to all. A list that shuts no one out
+// hides nothing.
+TEST_F(SafeInstallHelper, WithRootsOwnRightsWhatAListOrGroupBitsHideIsNotInstalled) {
+    if (geteuid() != 0) GTEST_SKIP() << "root's own rights need root";
+    QString const root = Folder("root");
+    QString const payload = Folder("payload");
+    auto const file = [&](QString const& name, mode_t mode) {
+        InstallerFixture::WriteFile(payload + "/" + name, "content");
+        Mode(payload + "/" + name, mode);
+        return payload + "/" + name;
+    };
+    QString const shared = file("shared.txt", 0644);
+    if (!SetAccessList(shared, "u::rw-,u:nobody:r--,g::r--,g:nogroup:r--,m::r--,o::r--")) {
+        GTEST_SKIP() << "the temporary folder's file system keeps no access control lists";
+    }
+    QString const userHidden = file("user-hidden.txt", 0644);
+    ASSERT_TRUE(SetAccessList(userHidden, "u::rw-,u:nobody:---,g::r--,m::r--,o::r--"));
+    QString const groupHidden = file("group-hidden.txt", 0644);
+    ASSERT_TRUE(SetAccessList(groupHidden, "u::rw-,g::r--,g:nogroup:---,m::r--,o::r--"));
+    QString const groupBits = file("group-bits.txt", 0604);
+    QString const ownerBits = file("owner-bits.txt", 0244);
+    Folder("payload/group-closed");
+    QString const inGroupClosed = file("group-closed/inside.txt", 0644);
+    Mode(payload + "/group-closed", 0705);
+    Folder("payload/list-closed");
+    QString const inListClosed = file("list-closed/inside.txt", 0644);
+    ASSERT_TRUE(
+        SetAccessList(payload + "/list-closed", "u::rwx,u:nobody:---,g::r-x,m::r-x,o::r-x"));
+    Folder("payload/item/sub");
+    file("item/sub/inside.txt", 0644);
+    ASSERT_TRUE(SetAccessList(payload + "/item/sub", "u::rwx,g::r-x,g:nogroup:--x,m::r-x,o::r-x"));
+
+    for (QString const& source : {userHidden, groupHidden, groupBits, ownerBits, inGroupClosed,
+                                  inListClosed, payload + "/item"}) {
+        QString const copy = root + "/" + QFileInfo(source).fileName();
+        QString error;
+        EXPECT_NE(RunHelperFor(std::nullopt, {"copy", root, source, copy}, &error), 0)
+            << source.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("not readable by every account")))
+            << source.toStdString() << ": " << error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(copy)) << copy.toStdString();
+    }
+    QString error;
+    EXPECT_EQ(RunHelperFor(std::nullopt, {"copy", root, shared, root + "/shared.txt"}, &error), 0)
+        << error.toStdString();
+    EXPECT_EQ(LinkStatus(root + "/shared.txt").st_mode, S_IFREG | 0644u);
 }
 
 // A link on the way to the root is as safe as its owner: in a folder anyone

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QTest>
 #include <QVBoxLayout>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,15 +65,22 @@ void ExpectTableFitsTheFilter(PanelTable const& table, FilterParameters const& d
         ASSERT_TRUE(defaults.map.contains(c.key)) << name << " is not registered";
         EXPECT_EQ(ParameterTypeRegistry::single.GetTypeForKey(c.key), TypeOfClass(c.kind)) << name;
         QVariant const value = defaults.map.value(c.key);
+        std::optional<ParameterRange> const range =
+            ParameterTypeRegistry::single.GetRangeForKey(c.key);
         if (c.kind == ControlClass::IntSlider || c.kind == ControlClass::DoubleSlider) {
-            EXPECT_LT(c.minimum, c.maximum) << name;
-            EXPECT_GE(value.toDouble(), c.minimum) << name;
-            EXPECT_LE(value.toDouble(), c.maximum) << name;
+            ASSERT_TRUE(range) << name << " has no range";
+            EXPECT_TRUE(range->codes.isEmpty()) << name;
+            EXPECT_LT(range->minimum, range->maximum) << name;
+            EXPECT_GE(value.toDouble(), range->minimum) << name;
+            EXPECT_LE(value.toDouble(), range->maximum) << name;
         }
         if (c.kind == ControlClass::ListBox) {
-            bool listed = false;
-            for (ListItem const& item : c.items) listed = listed || item.value == value.toInt();
-            EXPECT_TRUE(listed) << name << " default is no item";
+            // The list offers exactly the codes the key is held to.
+            ASSERT_TRUE(range) << name << " has no codes";
+            QList<int> offered;
+            for (ListItem const& item : c.items) offered << item.value;
+            EXPECT_EQ(offered, range->codes) << name;
+            EXPECT_TRUE(offered.contains(value.toInt())) << name << " default is no item";
         }
         bool const ownTexts =
             c.kind == ControlClass::ToneCurve || c.kind == ControlClass::ChannelMixer ||

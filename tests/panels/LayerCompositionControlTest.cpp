@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include "dialog/CheckboxControl.h"
 #include "dialog/CustomSlider.h"
 #include "dialog/IntSliderControl.h"
+#include "effects/LayerPictureFolder.h"
 #include "effects/MultipleLayers.h"
 #include "framework/GeneralFilter.h"
 #include "framework/ParameterKey.h"
@@ -147,17 +149,30 @@ TEST(LayerControlWithoutTexturesFolder, ListsNoPictures) {
     EXPECT_EQ(control.FileCombo()->count(), 0);
 }
 
-TEST_F(LayerControlTest, APictureNameIsLookedUpInsideTheTexturesFolderOrAsAnAbsolutePath) {
+// A relative name is looked up inside the textures folder. An absolute name
+// is taken under the data folders or when the user chose the picture in the
+// program; any other, as a setting file from anywhere may give it, gets the
+// message of a missing picture, and so does a named pipe, at once.
+TEST_F(LayerControlTest, APictureNameIsLookedUpInsideTheTexturesFolderOrTheDataFolders) {
+    QString const chosen = QDir(elsewhere.path()).filePath(QStringLiteral("Chosen.png"));
+    WritePicture(chosen);
+    AllowChosenLayerPicture(chosen);
+    QString const pipe = QDir(textures).filePath(QStringLiteral("Pipe.png"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     struct {
         QString name;
         bool found;
     } const cases[] = {
         {QStringLiteral("Amber.png"), true},
-        {outside, true},
+        {QDir(shared.path()).absoluteFilePath(QStringLiteral("Tarnwick/Velmo/Beside.png")), true},
+        {chosen, true},
+        {outside, false},
         {QStringLiteral("Missing.png"), false},
         {QStringLiteral("../Beside.png"), false},
         {QStringLiteral("sub/../../Beside.png"), false},
         {QDir(textures).filePath(QStringLiteral("Gone.png")), false},
+        {QStringLiteral("Pipe.png"), false},
+        {pipe, false},
     };
     for (auto const& c : cases) {
         auto const control = MakeControl();

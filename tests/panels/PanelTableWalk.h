@@ -7,10 +7,12 @@
 #include <QLabel>
 #include <QSpinBox>
 #include <QStringList>
+#include <optional>
 
 #include "dialog/ListBoxControl.h"
 #include "dialog/ParameterControl.h"
 #include "dialog/SliderControl.h"
+#include "framework/ParameterTypeRegistry.h"
 #include "panels/PanelTable.h"
 
 namespace panels_test {
@@ -27,7 +29,8 @@ inline QStringList ShownTexts(QWidget const* control) {
 }
 
 // The control is of the entry's class, edits its key, shows its label and
-// tooltip (untranslated here) and offers its range or items.
+// tooltip (untranslated here) and offers its key's registered range or its
+// items.
 inline void ExpectControlMatches(ParameterControl const* control, PanelControl const& entry) {
     std::string const key =
         QByteArray::fromHex(QByteArray::number(uint(entry.key), 16)).toStdString();
@@ -43,14 +46,17 @@ inline void ExpectControlMatches(ParameterControl const* control, PanelControl c
         EXPECT_TRUE(tips.contains(entry.tooltip)) << key;
     }
     if (auto const* slider = qobject_cast<SliderControl const*>(control)) {
+        std::optional<ParameterRange> const range =
+            ParameterTypeRegistry::single.GetRangeForKey(entry.key);
+        ASSERT_TRUE(range) << key;
         if (auto const* box = qobject_cast<QSpinBox const*>(slider->NumberBox())) {
-            EXPECT_EQ(box->minimum(), entry.minimum) << key;
-            EXPECT_EQ(box->maximum(), entry.maximum) << key;
+            EXPECT_EQ(box->minimum(), range->minimum) << key;
+            EXPECT_EQ(box->maximum(), range->maximum) << key;
         } else {
             auto const* real = qobject_cast<QDoubleSpinBox const*>(slider->NumberBox());
             ASSERT_NE(real, nullptr) << key;
-            EXPECT_DOUBLE_EQ(real->minimum(), entry.minimum) << key;
-            EXPECT_DOUBLE_EQ(real->maximum(), entry.maximum) << key;
+            EXPECT_DOUBLE_EQ(real->minimum(), range->minimum) << key;
+            EXPECT_DOUBLE_EQ(real->maximum(), range->maximum) << key;
         }
     }
     if (auto const* list = qobject_cast<ListBoxControl const*>(control)) {

@@ -144,7 +144,7 @@ TEST(FilmLook, EveryBlockOfAColorFilmRenderDrivesTheLookInItsContext) {
     auto const probe = std::make_shared<Probe>();
     state.look.Get([&] {
         FilmLook<unsigned char> look = ColorFilmLook(Record(parameters, photo), state.pictures);
-        look.steps = {{probe, {}}};
+        look.steps = {{probe}};
         return look;
     });
     int blocks = 0;
@@ -161,7 +161,7 @@ TEST(FilmLook, EveryBlockOfABlackAndWhiteRenderDrivesTheLookInItsContext) {
     auto const probe = std::make_shared<Probe>();
     state.look.Get([&] {
         FilmLook<unsigned char> look = BlackAndWhiteLook(Record(parameters, photo));
-        look.steps = {{probe, {}}};
+        look.steps = {{probe}};
         return look;
     });
     int blocks = 0;
@@ -192,7 +192,9 @@ TEST(FilmLook, ARenderMakesItsLookOnce) {
         ADD_FAILURE() << "the render left no look";
         return FilmLook<unsigned char>();
     });
-    EXPECT_EQ(look.steps.size(), 11u);
+    FilterParameters const parameters = FullIntensity();
+    SharedParameters<unsigned char> lists;
+    EXPECT_EQ(look.steps.size(), ColorFilmLook(Record(parameters, Photo()), lists).steps.size());
     EXPECT_TRUE(look.dust.has_value());
 }
 

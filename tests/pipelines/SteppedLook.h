@@ -23,7 +23,9 @@ namespace pipelines_test {
 class Redeclared : public FilmOperation {
 public:
     Redeclared(std::shared_ptr<FilmOperation const> operation, bool everyStep, bool wholeImage)
-        : operation(std::move(operation)), everyStep(everyStep), wholeImage(wholeImage) {}
+        : operation(std::move(operation)), everyStep(everyStep), wholeImage(wholeImage) {
+        DeclareProgress(this->operation->Progress());
+    }
 
     void Apply(Image<float>& image, OperationRun const& run) const override {
         operation->Apply(image, run);
@@ -37,7 +39,9 @@ public:
     bool ReadsNeighbours() const override { return operation->ReadsNeighbours(); }
     IntRect Reads(IntRect const& region) const override { return operation->Reads(region); }
     int Reach() const override { return operation->Reach(); }
-    Memory WorkingMemory() const override { return operation->WorkingMemory(); }
+    Memory WorkingMemory(PixelOrganization const& layout) const override {
+        return operation->WorkingMemory(layout);
+    }
     Clamps Clamping() const override {
         return everyStep ? Clamps::kNothing : operation->Clamping();
     }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <cstdlib>
 #include <optional>
 #include <ostream>
@@ -67,20 +69,57 @@ INSTANTIATE_TEST_SUITE_P(
         UserFolderCase{"RootDataHome", "/", std::nullopt, ""}),
     [](auto const& info) { return std::string(info.param.label); });
 
-TEST(SharedFolder, TheEnvironmentOverridesTheInstalledFolder) {
-    {
-        ScopedVariable unset(platform::kSharedDataFolderVariable, std::nullopt);
-        QString const installed = platform::SharedApplicationDataPath();
-        EXPECT_TRUE(QDir::isAbsolutePath(installed)) << installed.toStdString();
-    }
+// The shared data folder and the README are found beside the program,
+// wherever its installation was put: <program folder>/../share. Only where
+// nothing lies there is the built-for prefix's folder taken, which is where
+// the installer puts the data of a program it places elsewhere.
+TEST(SharedFolder, IsFoundBesideTheProgramWhereverItWasInstalled) {
+    ScopedVariable unset(platform::kSharedDataFolderVariable, std::nullopt);
+    QTemporaryDir root;
+    QString const prefix = root.filePath("opt/x");
+    QString const program = prefix + "/bin";
+    QString const data = prefix + "/share";
+    QStringList const candidates = platform::SharedDataFolderCandidates(program);
+    ASSERT_EQ(candidates.size(), 2);
+    EXPECT_EQ(candidates[0], data);
+    QString const builtFor = candidates[1];
+    EXPECT_TRUE(QDir::isAbsolutePath(builtFor)) << builtFor.toStdString();
+
+    // Nothing installed yet: the built-for prefix's folder, and the README
+    // where the install step would put it beside the program.
+    EXPECT_EQ(platform::SharedApplicationDataPath(program), builtFor);
+    QString const readme = data + "/doc/velmo/README.md";
+    EXPECT_EQ(platform::InstalledReadmePath(program), readme);
+
+    ASSERT_TRUE(QDir().mkpath(data + "/" + platform::ProductDataSubfolder()));
+    ASSERT_TRUE(QDir().mkpath(data + "/doc/velmo"));
+    QFile file(readme);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_EQ(platform::SharedApplicationDataPath(program), data);
+    EXPECT_EQ(platform::InstalledReadmePath(program), readme);
+    EXPECT_EQ(platform::SharedApplicationDataPath(root.filePath("elsewhere/bin")), builtFor);
+
+    // Without an application object there is no program folder to go by.
+    EXPECT_EQ(platform::ProgramFolder(), QString());
+    EXPECT_EQ(platform::SharedDataFolderCandidates(QString()), QStringList{builtFor});
+}
+
+TEST(SharedFolder, TheEnvironmentComesFirstAndAlone) {
+    QTemporaryDir root;
+    QString const program = root.filePath("bin");
+    ASSERT_TRUE(QDir().mkpath(root.filePath("share/") + platform::ProductDataSubfolder()));
     {
         ScopedVariable absolute(platform::kSharedDataFolderVariable, "/opt/velmo-data/");
-        EXPECT_EQ(platform::SharedApplicationDataPath(), QStringLiteral("/opt/velmo-data"));
+        EXPECT_EQ(platform::SharedDataFolderCandidates(program), QStringList{"/opt/velmo-data"});
+        EXPECT_EQ(platform::SharedApplicationDataPath(program), QStringLiteral("/opt/velmo-data"));
     }
     {
         ScopedVariable relative(platform::kSharedDataFolderVariable, "data");
-        EXPECT_EQ(platform::SharedApplicationDataPath(), QDir::current().filePath("data"));
+        EXPECT_EQ(platform::SharedApplicationDataPath(program), QDir::current().filePath("data"));
     }
+    ScopedVariable empty(platform::kSharedDataFolderVariable, "");
+    EXPECT_EQ(platform::SharedApplicationDataPath(program), root.filePath("share"));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "framework/support/TestHostAdapter.h"
 #include "imaging/Image.h"
 #include "imaging/ScaleImage.h"
+#include "support/OutputPath.h"
 #include "support/WaitUntil.h"
 
 // A host over a picture that claims any layer size, and a live look over it, for the tests of the
@@ -110,6 +111,7 @@ public:
     std::optional<framework_test::LiveFilterScope> scope;
 };
 
+using velmo::test::OutputPath;
 using velmo::test::WaitUntil;
 
 // Delivers the layouts and paints a change of size or zoom has posted.
@@ -138,10 +140,5 @@ private:
         QTimer::singleShot(10, this, [this] { Poll(); });
     }
 };
-
-// Where the tests leave their pictures: the build folder of the test program.
-inline QString OutputPath(QString const& name) {
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
-}
 
 }  // namespace preview_view_test

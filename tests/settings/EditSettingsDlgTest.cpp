@@ -14,6 +14,7 @@
 #include "settings/ScriptedPrompts.h"
 #include "settings/SettingsTestKit.h"
 #include "settings/SettingsTreeWidget.h"
+#include "support/OutputPath.h"
 
 namespace settings_test {
 namespace {
@@ -107,7 +108,7 @@ TEST(EditSettingsDlg, IsPaintedToAPicture) {
     QEventLoop loop;
     QTimer::singleShot(30, &loop, &QEventLoop::quit);
     loop.exec();
-    QString const path = QDir::current().filePath("settings_properties_dialog.png");
+    QString const path = velmo::test::OutputPath("settings_properties_dialog.png");
     EXPECT_TRUE(dialog.grab().save(path)) << path.toStdString();
 }
 

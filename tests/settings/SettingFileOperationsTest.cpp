@@ -20,6 +20,7 @@
 #include "settings/SettingsTestKit.h"
 #include "settings/SettingsTreeWidget.h"
 #include "settings/XMLSettingReader.h"
+#include "support/OutputPath.h"
 #include "support/WaitUntil.h"
 
 namespace settings_test {
@@ -75,7 +76,7 @@ protected:
             auto* const menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (!menu) return;
             if (!png.isEmpty()) {
-                EXPECT_TRUE(menu->grab().save(QDir::current().filePath(png)));
+                EXPECT_TRUE(menu->grab().save(velmo::test::OutputPath(png)));
             }
             QAction* chosen = nullptr;
             for (QAction* const action : menu->actions()) {

@@ -15,6 +15,7 @@
 #include "settings/SettingsTestKit.h"
 #include "settings/SettingsTreeWidget.h"
 #include "support/NamedPipe.h"
+#include "support/OutputPath.h"
 #include "support/WaitUntil.h"
 
 namespace settings_test {
@@ -126,7 +127,7 @@ TEST_F(SettingsTree, BothTreesArePaintedToAPicture) {
     window.resize(520, 320);
     window.show();
     ASSERT_TRUE(velmo::test::WaitUntil([&] { return window.windowHandle()->isExposed(); }));
-    QString const path = QDir::current().filePath("settings_trees.png");
+    QString const path = velmo::test::OutputPath("settings_trees.png");
     EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
     layout->removeWidget(factoryTree.get());
     layout->removeWidget(userTree.get());

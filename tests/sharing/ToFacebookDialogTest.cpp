@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -28,6 +27,7 @@
 #include "sharing/ToFacebookDialog.h"
 #include "sharing/UploadPrompts.h"
 #include "support/LoopbackResponder.h"
+#include "support/OutputPath.h"
 
 namespace velmo::test {
 namespace {
@@ -178,7 +178,7 @@ TEST_F(ToFacebookDialogTest, ASignedInUserSeesTheFormAndUploadWaitsForTheTokenTe
     EXPECT_EQ(albums->currentText(), u"Holidays");
     EXPECT_EQ(responder.Requests().first().rawQuery, "access_token=the-token");
     EXPECT_TRUE(dialog.messages.isEmpty());
-    EXPECT_TRUE(dialog.grab().save(QDir::current().filePath("ToFacebookDialog.png")));
+    EXPECT_TRUE(dialog.grab().save(OutputPath("ToFacebookDialog.png")));
 }
 
 TEST_F(ToFacebookDialogTest, WithoutATokenTheLoginViewOpensAndASignInKeepsTheTokenSecret) {
@@ -187,7 +187,7 @@ TEST_F(ToFacebookDialogTest, WithoutATokenTheLoginViewOpensAndASignInKeepsTheTok
     auto* const stop = Find<QPushButton>(dialog, "Stop Authorization");
     QCoreApplication::processEvents();  // the sign-in starts from the event loop
     EXPECT_TRUE(stop->isVisible());
-    EXPECT_TRUE(dialog.grab().save(QDir::current().filePath("ToFacebookDialog-login.png")));
+    EXPECT_TRUE(dialog.grab().save(OutputPath("ToFacebookDialog-login.png")));
     EXPECT_FALSE(Find<QPushButton>(dialog, "Upload")->isVisible());
 
     dialog.urlHasChanged(QUrl("https://www.example.test/login.php"));
@@ -305,7 +305,7 @@ TEST_F(ToFacebookRunTest, ThreePhotosUploadToANewAlbumAndTheRunEndsWithTheLinkAn
     EXPECT_TRUE(Find<QLabel>(dialog, "All done!")->isVisible());
     auto* const close = Find<QPushButton>(dialog, "Close");
     ASSERT_NE(close, nullptr);
-    EXPECT_TRUE(dialog.grab().save(QDir::current().filePath("ToFacebookDialog-done.png")));
+    EXPECT_TRUE(dialog.grab().save(OutputPath("ToFacebookDialog-done.png")));
 
     LoopbackResponder::Request const& creation = responder.Requests().last();
     EXPECT_EQ(creation.method, "POST");

@@ -1,29 +1,6 @@
-// The program as built while no photo window registers itself; every box it
-// shows is written to the output ("box <title>: <text>") and closed.
-#include <QApplication>
-#include <QMessageBox>
-#include <QTimer>
-#include <cstdio>
-
+// The program as built while no photo window registers itself; the boxes it
+// shows are written to the output and closed (PrintedBoxes.cpp).
 #include "app/VelmoProgram.h"
-
-namespace {
-
-void CloseBoxes() {
-    auto* const poll = new QTimer(QCoreApplication::instance());
-    QObject::connect(poll, &QTimer::timeout, [] {
-        auto* const box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return;
-        std::printf("box %s: %s\n", qPrintable(box->windowTitle()), qPrintable(box->text()));
-        std::fflush(stdout);
-        box->reject();
-    });
-    poll->start(20);
-}
-
-}  // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(CloseBoxes)
 
 int main(int argc, char** argv) {
     return RunVelmo(argc, argv);

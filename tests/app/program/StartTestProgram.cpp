@@ -1,5 +1,6 @@
 // The program with a filter dialog that closes itself a moment after it
 // opens and then reports what the run handed it: "photos <queued> <existing>".
+// The boxes it shows are written to the output and closed (PrintedBoxes.cpp).
 #include <QDialog>
 #include <QFileInfo>
 #include <QTimer>

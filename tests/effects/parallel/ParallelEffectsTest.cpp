@@ -1,6 +1,6 @@
-// The film effects as render tasks call them: one call per square, on eight
-// threads at once, all reading one parameter set; the squares must join into
-// the pixels of one call over the whole area.
+// The film effects as render tasks apply them: one operation prepared for a
+// render, applied to each square on eight threads at once; the squares must
+// join into the pixels of one call over the whole area.
 #include <gtest/gtest.h>
 
 #include "effects/DustAndScratches.h"
@@ -20,16 +20,15 @@ TEST(ParallelEffects, VignetteOnEightThreadsMatchesOneCall) {
     EffectRender<unsigned short> r(layer);
     r.Set("EXva"_key, 60).Set("EXvs"_key, -5).Set("EXvf"_key, 20).Set("EXrn"_key, 35);
     r.Set("EXda"_key, 70).Set("EXds"_key, 8).Set("RndS"_key, 9);
-    RenderRecord<unsigned short> const* render = r.get();
-    r.render.abortTester = &kNeverAbort;
+    VignetteOperation const vignette = Prepared<VignetteOperation>(r);
     Image<float> whole = PatternImage<float>(Rgb(), layer);
     RecordingSink sink;
-    Vignette(render, Into(sink), whole);
+    vignette.Apply(whole, OneRun(kNeverAbort, sink));
     Image<float> tiled = PatternImage<float>(Rgb(), layer);
     OnEightSquares(layer, [&](IntRect const& square) {
         Image<float> part(tiled, square);
         RecordingSink own;
-        Vignette(render, Into(own), part);
+        vignette.Apply(part, OneRun(kNeverAbort, own));
     });
     EXPECT_EQ(Samples(tiled), Samples(whole));
 }
@@ -40,16 +39,15 @@ TEST(ParallelEffects, DustAndScratchesOnEightThreadsMatchOneCall) {
     EffectRender<unsigned char> r(layer);
     r.Set("DSst"_key, 80).Set("DSsi"_key, 40).Set("DSss"_key, 80).Set("DSsl"_key, 60);
     r.Set("RndS"_key, 4);
-    RenderRecord<unsigned char> const* render = r.get();
-    r.render.abortTester = &kNeverAbort;
+    DustAndScratchesOperation const marks = Prepared<DustAndScratchesOperation>(r);
     Image<unsigned char> whole = PatternImage<unsigned char>(Rgb(), area);
     RecordingSink sink;
-    DustAndScratches(render, Into(sink), whole);
+    marks.Apply(whole, OneRun(kNeverAbort, sink));
     Image<unsigned char> tiled = PatternImage<unsigned char>(Rgb(), area);
     OnEightSquares(area, [&](IntRect const& square) {
         Image<unsigned char> part(tiled, square);
         RecordingSink own;
-        DustAndScratches(render, Into(own), part);
+        marks.Apply(part, OneRun(kNeverAbort, own));
     });
     EXPECT_EQ(Samples(tiled), Samples(whole));
 }

@@ -13,6 +13,7 @@
 #include "platform/DataFolders.h"
 #include "sharing/FlickrUploadCommand.h"
 #include "sharing/SelectingFiles.h"
+#include "support/OutputPath.h"
 
 namespace flickr_test {
 namespace {
@@ -196,7 +197,7 @@ TEST_F(AuthorizationTest, TheListsFillTheFormWithTheStoredChoices) {
               QStringLiteral("1 selected out of 3 pictures"));
     EXPECT_FALSE(dialog->SelectedFileOnly());
     dialog->show();
-    dialog->grab().save(QStringLiteral("flickr_dialog_ready.png"));
+    dialog->grab().save(velmo::test::OutputPath(QStringLiteral("flickr_dialog_ready.png")));
 }
 
 // The token is kept apart from the settings file and may outlast the name
@@ -294,7 +295,8 @@ TEST_F(AuthorizationTest, WithoutAGroupIdNoGroupLinkShowsAndNoMembershipIsAsked)
     EXPECT_TRUE(Child<QLabel>(dialog, "joinGroup")->isHidden());
     EXPECT_TRUE(Child<QLabel>(dialog, "othersLink")->isHidden());
     EXPECT_TRUE(Child<QCheckBox>(dialog, "groupPool")->isHidden());
-    EXPECT_TRUE(dialog.grab().save(QStringLiteral("flickr_dialog_no_group.png")));
+    EXPECT_TRUE(
+        dialog.grab().save(velmo::test::OutputPath(QStringLiteral("flickr_dialog_no_group.png"))));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "FlickrFixture.h"
 #include "sharing/FlickrAutoTags.h"
 #include "sharing/FlickrUploadCommand.h"
+#include "support/OutputPath.h"
 
 namespace flickr_test {
 namespace {
@@ -105,7 +106,7 @@ TEST_F(UploadRunTest, ThreePhotosUploadOneByOneThenFillANewSetAndTheGroupPool) {
     EXPECT_EQ(Child<QPushButton>(*dialog, "cancel")->text(), QStringLiteral("Close"));
     EXPECT_FALSE(Child<QLabel>(*dialog, "completionLink")->isHidden());
     dialog->show();
-    dialog->grab().save(QStringLiteral("flickr_dialog_done.png"));
+    dialog->grab().save(velmo::test::OutputPath(QStringLiteral("flickr_dialog_done.png")));
 
     // Close accepts; the run's folder leaves with the dialog.
     QStringList const folders = RunFolders();

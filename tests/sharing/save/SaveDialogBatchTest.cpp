@@ -6,6 +6,7 @@
 
 #include "SaveFixture.h"
 #include "sharing/SelectingFiles.h"
+#include "support/OutputPath.h"
 
 namespace save_test {
 namespace {
@@ -92,7 +93,8 @@ TEST_F(BatchTest, ASuffixHoldingASlashIsRefusedWithWhatIsWrong) {
         reports << report.findChild<QTextEdit*>()->toPlainText();
         report.show();
         QCoreApplication::processEvents();
-        report.grab().save(QStringLiteral("save_dialog_suffix_refused.png"));
+        report.grab().save(
+            velmo::test::OutputPath(QStringLiteral("save_dialog_suffix_refused.png")));
         return QDialog::Accepted;
     };
     ClickSave(dialog);
@@ -248,7 +250,7 @@ TEST_F(BatchTest, TheScopeChoosesThePhotosAndTheBarRunsOverAHundredStepsEach) {
             EXPECT_FALSE(Child<QComboBox>(dialog, "presetBox")->isEnabled());
             EXPECT_TRUE(Child<QPushButton>(dialog, "cancelButton")->isEnabled());
             dialog.show();
-            dialog.grab().save(QStringLiteral("save_dialog_progress.png"));
+            dialog.grab().save(velmo::test::OutputPath(QStringLiteral("save_dialog_progress.png")));
         }
     };
     ClickSave(dialog);

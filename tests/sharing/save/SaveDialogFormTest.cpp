@@ -8,6 +8,7 @@
 #include "SaveFixture.h"
 #include "sharing/SelectingFiles.h"
 #include "sharing/ShortenFolderPath.h"
+#include "support/OutputPath.h"
 
 namespace save_test {
 namespace {
@@ -82,7 +83,7 @@ TEST_F(FormTest, OpensWithTheDefaultsWhenNothingIsStored) {
     EXPECT_TRUE(Child<QProgressBar>(dialog, "progressBar")->isHidden());
     dialog.show();
     QCoreApplication::processEvents();
-    dialog.grab().save(QStringLiteral("save_dialog.png"));
+    dialog.grab().save(velmo::test::OutputPath(QStringLiteral("save_dialog.png")));
 }
 
 // The desktop folder the system names, in whatever language; a home without
@@ -111,7 +112,8 @@ TEST_F(FormTest, TheDefaultFolderIsTheSystemsDesktopElseThePicturesFolder) {
         }
         SaveDialog dialog(nullptr, {});
         EXPECT_EQ(Child<QLineEdit>(dialog, "folderField")->text(), c.shown) << c.desktopEntry;
-        dialog.grab().save(QStringLiteral("save_dialog_folder_%1.png").arg(c.shown));
+        dialog.grab().save(
+            velmo::test::OutputPath(QStringLiteral("save_dialog_folder_%1.png").arg(c.shown)));
         if (*c.made) QDir(QDir::home().filePath(c.made)).removeRecursively();
     }
     QFile::remove(userDirs);

@@ -19,6 +19,7 @@
 #include "host/StandaloneHostAdapter.h"
 #include "sharing/OutputPrompts.h"
 #include "sharing/SaveDialog.h"
+#include "support/OutputPath.h"
 
 namespace save_test {
 
@@ -38,7 +39,7 @@ public:
         if (runDialog) return runDialog(dialog);
         if (auto* const text = dialog.findChild<QTextEdit*>()) {
             reports << text->toPlainText();
-            dialog.grab().save(QStringLiteral("save_dialog_report.png"));
+            dialog.grab().save(velmo::test::OutputPath(QStringLiteral("save_dialog_report.png")));
         }
         return QDialog::Accepted;
     }

@@ -9,6 +9,7 @@
 #include "sharing/FacebookSignInView.h"
 #include "sharing/ToFacebookDialog.h"
 #include "support/LoopbackResponder.h"
+#include "support/OutputPath.h"
 #include "support/TestHome.h"
 
 namespace velmo::test {
@@ -62,7 +63,7 @@ TEST(SignInAsRootTest, TheDialogRefusesTheEmbeddedSignInAndSaysWhy) {
         },
         60000));
     EXPECT_EQ(dialog.findChild<QWebEngineView*>(), nullptr);
-    EXPECT_TRUE(dialog.grab().save(QStringLiteral("ToFacebookDialog-root.png")));
+    EXPECT_TRUE(dialog.grab().save(OutputPath(QStringLiteral("ToFacebookDialog-root.png"))));
 }
 
 }  // namespace

@@ -1,0 +1,112 @@
+#include "app/FactoryLooks.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <cstdio>
+
+#include "app/BaseGraphicsApplication.h"
+#include "film/ColorFilm.h"
+#include "framework/PlainMessageBox.h"
+#include "platform/DataFolders.h"
+#include "settings/XMLSettingReader.h"
+
+namespace {
+
+QString Tr(char const* text) {
+    return QCoreApplication::translate("FactoryLooks", text);
+}
+
+BaseGraphicsApplication const& App() {
+    return *BaseGraphicsApplication::Instance();
+}
+
+// The Velmo look's factory settings are Color Film's: they lie in the folder
+// named after that filter, and name it.
+QString LooksFolder() {
+    return App().ProductSharedDataFolder() + QLatin1Char('/') + ColorFilm::InternalName();
+}
+
+QString ProblemText() {
+    QString const product = App().GetProductName();
+    QString const folder = App().ProductSharedDataFolder();
+    if (QFileInfo(folder).isDir()) {
+        return Tr("%1 found no looks in its data folder %2.")
+            .arg(product, QDir::toNativeSeparators(folder));
+    }
+    QStringList places;
+    for (QString const& candidate : platform::SharedDataFolderCandidates()) {
+        places << QDir::toNativeSeparators(candidate + QLatin1Char('/') +
+                                           platform::ProductDataSubfolder());
+    }
+    return Tr("%1 cannot find its data folder. It looked for %2.")
+        .arg(product, places.join(Tr(" and for ")));
+}
+
+QString RemedyText() {
+    QString const variable = QString::fromLatin1(platform::kSharedDataFolderVariable);
+    QString const subfolder = platform::ProductDataSubfolder();
+    if (!qEnvironmentVariableIsEmpty(platform::kSharedDataFolderVariable)) {
+        return Tr("The environment variable %1 names the folder it looks in: set it to a "
+                  "folder that holds %2, or unset it to use the installed looks.")
+            .arg(variable, subfolder);
+    }
+    return Tr("Install %1 again together with its data folder: the install step puts it into "
+              "share/%2, beside the bin folder that holds the program. Or set the environment "
+              "variable %3 to a folder that holds %2.")
+        .arg(App().GetProductName(), subfolder, variable);
+}
+
+QString NoLooksText() {
+    return ProblemText() + QStringLiteral("\n\n") +
+           Tr("Until it has them, the Film, Mood and Frame strips stay empty and the random "
+              "button does nothing.") +
+           QStringLiteral("\n\n") + RemedyText();
+}
+
+void Print(std::FILE* stream, QString const& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fputc('\n', stream);
+}
+
+}  // namespace
+
+QList<FactoryLook> FindFactoryLooks() {
+    QList<FactoryLook> looks;
+    QDir const dir(LooksFolder());
+    for (QString const& file : dir.entryList({QStringLiteral("*.f1s")}, QDir::Files, QDir::Name)) {
+        FactoryLook look;
+        QString description;
+        if (XMLSettingReader().ValidateSettingInFile(dir.filePath(file), ColorFilm::InternalName(),
+                                                     look.name, look.category, description)) {
+            looks << look;
+        }
+    }
+    return looks;
+}
+
+QString MissingLooksText() {
+    return FindFactoryLooks().isEmpty() ? NoLooksText() : QString();
+}
+
+int ListFactoryLooks() {
+    QList<FactoryLook> const looks = FindFactoryLooks();
+    if (looks.isEmpty()) {
+        Print(stderr, NoLooksText());
+        return 1;
+    }
+    Print(stdout, Tr("Factory looks in %1:").arg(QDir::toNativeSeparators(LooksFolder())));
+    for (FactoryLook const& look : looks) {
+        Print(stdout, look.category.isEmpty() ? look.name
+                                              : look.category + QStringLiteral(": ") + look.name);
+    }
+    return 0;
+}
+
+void WarnWhenLooksAreMissing() {
+    QString const text = MissingLooksText();
+    if (text.isEmpty()) return;
+    AskPlain(nullptr, QMessageBox::Critical, BaseGraphicsApplication::TranslatedCompanyName(),
+             text);
+}

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "effects/BlurAndSharpen.h"
+#include "film/FilmRenderSupport.h"
+#include "film/LookChecksumRun.h"
+
+// The looks that blur, glow or sharpen, on photos whose shape and size the
+// small crops of the look table cannot have: a thin, wide photo cut into a
+// row of blocks, and a big 16-bit one cut into blocks both ways. Where a blur
+// runs over a block's working image, a change of how far it reaches moves a
+// few samples by one step on such photos only.
+namespace {
+
+using look_checksums::Checksum;
+using look_checksums::Look;
+using look_checksums::LookChecksumRun;
+
+constexpr IntRect kThinWide(0, 0, 8001, 301);
+constexpr IntRect kBig(0, 0, 6000, 4000);
+
+// The index of x in 0 .. size - 1, the photo mirrored at its edges.
+int Mirrored(int x, int size) {
+    int const period = 2 * size - 2;
+    int const m = x % period;
+    return m < size ? m : period - m;
+}
+
+// A band of rows across the middle of the photo, mirrored side by side to
+// the rect's width.
+Image<unsigned char> ThinWide(Image<unsigned char> const& photo, IntRect const& rect) {
+    Image<unsigned char> wide(photo.organization, rect);
+    int const top = (photo.Bounds().Height() - rect.Height()) / 2;
+    int const width = photo.Bounds().Width();
+    int const step = photo.pixelStep;
+    for (int y = 0; y < rect.Height(); ++y) {
+        unsigned char const* in = photo.At(0, top + y);
+        unsigned char* out = wide.At(0, y);
+        for (int x = 0; x < rect.Width(); ++x) {
+            std::copy_n(in + Mirrored(x, width) * step, step, out + x * step);
+        }
+    }
+    return wide;
+}
+
+// Where the centre of pixel x of `to` pixels falls in `from` pixels, in 1/256
+// of a pixel, held inside the first and the last pixel.
+int SourceAt(int x, int to, int from) {
+    std::int64_t const at = ((2 * std::int64_t(x) + 1) * from - to) * 256 / (2 * to);
+    return static_cast<int>(std::clamp<std::int64_t>(at, 0, (from - 1) * 256));
+}
+
+// The photo enlarged to the rect by bilinear interpolation in 16-bit steps
+// (1.0 is 32768), so that the levels between the 8-bit ones are in use;
+// integer arithmetic only.
+Image<unsigned short> Enlarged(Image<unsigned char> const& photo, IntRect const& rect) {
+    Image<unsigned short> big(photo.organization, rect);
+    int const width = photo.Bounds().Width(), height = photo.Bounds().Height();
+    int const step = photo.pixelStep;
+    std::vector<int> columns(rect.Width());
+    for (int x = 0; x < rect.Width(); ++x) columns[x] = SourceAt(x, rect.Width(), width);
+    for (int y = 0; y < rect.Height(); ++y) {
+        int const sy = SourceAt(y, rect.Height(), height);
+        int const y0 = sy >> 8, y1 = std::min(y0 + 1, height - 1), fy = sy & 255;
+        unsigned char const* row0 = photo.At(0, y0);
+        unsigned char const* row1 = photo.At(0, y1);
+        unsigned short* out = big.At(0, y);
+        for (int x = 0; x < rect.Width(); ++x) {
+            int const x0 = columns[x] >> 8, x1 = std::min(x0 + 1, width - 1);
+            int const fx = columns[x] & 255;
+            for (int c = 0; c < step; ++c) {
+                std::int64_t const top =
+                    row0[x0 * step + c] * (256 - fx) + row0[x1 * step + c] * fx;
+                std::int64_t const bottom =
+                    row1[x0 * step + c] * (256 - fx) + row1[x1 * step + c] * fx;
+                std::int64_t const sum = top * (256 - fy) + bottom * fy;  // 255 * 65536 at most
+                out[x * step + c] =
+                    static_cast<unsigned short>((sum * 32768 + 255 * 32768) / (255 * 65536));
+            }
+        }
+    }
+    return big;
+}
+
+class LargeLookChecksums : public LookChecksumRun {
+protected:
+    // Renders every look whose focus step reads neighbours (a glow, a blur or
+    // sharpening) through the engine and holds it to its row.
+    template <class T>
+    void EachBlurredLook(QString const& what, Image<T> const& image) {
+        QStringList blurred;
+        EachLook(
+            what,
+            [&](std::shared_ptr<Filter> const& filter, Look const& look) {
+                blurred << look.name;
+                auto const result = film_test::RenderThroughEngine(filter, image, look.parameters);
+                return QString::number(Checksum(result), 16);
+            },
+            CompareExactly,
+            [&](Look const& look) {
+                IntRect const& b = image.Bounds();
+                return BlurAndSharpenOperation(look.parameters, {b, b, b, b}, look.kind != 0)
+                    .ReadsNeighbours();
+            });
+        for (char const* name : {"Mood__Sunburn", "Mood__Plastic Lens", "Mood__Dreamy"}) {
+            EXPECT_TRUE(blurred.contains(QStringLiteral("ColorFilm/") + QLatin1String(name)))
+                << name;
+        }
+    }
+};
+
+TEST_F(LargeLookChecksums, BlurredLooksRenderTodaysPicturesOfAThinWidePhoto) {
+    EachBlurredLook(QStringLiteral("8-bit 8001x301"), ThinWide(*photo, kThinWide));
+}
+
+TEST_F(LargeLookChecksums, BlurredLooksRenderTodaysPicturesOfABigSixteenBitPhoto) {
+    EachBlurredLook(QStringLiteral("16-bit 6000x4000"), Enlarged(*photo, kBig));
+}
+
+}  // namespace
