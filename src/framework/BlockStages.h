@@ -12,12 +12,10 @@
 #include "imaging/Vector2.h"
 #include "imaging/ZkResult.h"
 
-// The stages of one block, as every render walks them, the final render
-// block by block and a preview tile as its one block: what each stage weighs
-// in the block's progress, which source pixels it asks for, and the copy of
-// the source the last stage read, which serves the next one when it asks for
-// the same pixels. How the pixels are read and the stages run is the
-// caller's.
+// The stages of one block, as the stage runner walks them: what each stage
+// weighs in the block's progress, which source pixels it asks for, and the
+// copy of the source the last stage read, which serves the next one when it
+// asks for the same pixels. How the pixels are read is the caller's.
 template <class T>
 class BlockStages {
 public:

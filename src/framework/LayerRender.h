@@ -1,11 +1,9 @@
 #pragma once
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "framework/BlockStages.h"
 #include "framework/Filter.h"
 #include "framework/FinalRenderingAbort.h"
 #include "framework/FinalRenderingProgress.h"
@@ -13,17 +11,14 @@
 #include "framework/RenderContext.h"
 #include "framework/RenderParameters.h"
 #include "framework/RenderPipeline.h"
+#include "framework/RenderRecordOf.h"
 #include "framework/RenderStage.h"
-#include "framework/RenderStageTask.h"
-#include "framework/RenderStageTaskProgress.h"
-#include "framework/RenderThreads.h"
+#include "framework/StageRunner.h"
 #include "framework/WaitingLoop.h"
 #include "framework/ZkProcess.h"
-#include "imaging/CopyInBands.h"
 #include "imaging/Executor.h"
 #include "imaging/HostMemory.h"
 #include "imaging/Image.h"
-#include "imaging/Progress.h"
 
 namespace ZkProcess {
 
@@ -128,25 +123,9 @@ private:
 
     // The render's record, the same for every block.
     void FillRecord(IntRect const& scaledLayer, IntRect const& scaledSelection, int blockCount) {
-        ProcessConfiguration const& c = configuration;
-        static_cast<RenderRecord<T>&>(params) = {.layerRect = c.layerRect,
-                                                 .selectionRect = c.selectionRect,
-                                                 .documentRect = c.documentRect,
-                                                 .scaledLayerRect = scaledLayer,
-                                                 .scaledSelectionRect = scaledSelection,
-                                                 .mask = mask.get(),
-                                                 .unscaledMask = unscaledMask.get(),
-                                                 .parameters = &c.parameters,
-                                                 .abortTester = &abort,
-                                                 .context = &context,
-                                                 .downscale = 1.0 / c.scale,
-                                                 .autoSelecting = c.autoSelecting,
-                                                 .isPreview = false,
-                                                 .renderMode = c.renderMode,
-                                                 .seed = c.seed,
-                                                 .applyingInNewLayer = c.applyingInNewLayer,
-                                                 .blockCount = blockCount,
-                                                 .threads = RenderThreads(c.multithreaded)};
+        static_cast<RenderRecord<T>&>(params) = RenderRecordOf<T>(
+            configuration, {scaledLayer, scaledSelection, 1.0 / configuration.scale},
+            {mask.get(), unscaledMask.get()}, abort, context, blockCount, false);
     }
 
     ZkResult RenderBlock(int index, IntRect const& block, FinalRenderingProgress& progress) {
@@ -156,22 +135,19 @@ private:
                                 ? std::make_shared<Image<T>>(configuration.organization,
                                                              ZkImageBuffer(*destination, block))
                                 : std::make_shared<Image<T>>(configuration.organization, block);
-        pipeline.FlushPipeline(true);
-        pipeline.SetupPipeline(&params);
-        stages.Begin(pipeline.stages, &params);
-        for (std::size_t i = 0; i < stages.Count(); ++i) {
-            auto const& slice = stages.Progress(i);
-            ProgressRange range(&progress, slice.start, slice.end);
-            if (ZkResult const r = RunStage(i, block, output, range, progress)) return r;
+        runner.Begin(pipeline, params, block, output);
+        if (ZkResult const r = runner.RunToEnd(
+                [this](auto& copy, IntRect const& area) { return ReadSource(copy, area); },
+                [&](auto const& tasks) { return RunTasks(tasks, progress); })) {
+            return r;
         }
-        ShowSource(*output, IntRect());
         // The block's images go with it: the next block's take their place
         // instead of joining them. After the last block nothing takes the
         // place of the buffers kept for reuse, so they go before its output
         // fills the rest of the photo; a batch's next photo takes their
         // places instead.
         params.output.reset();
-        stages.ReleaseInput();
+        runner.ReleaseInput();
         if (index + 1 == params.blockCount && context.givesBuffersBack) host_trim();
         if (!destination) {
             if (ZkResult const r = configuration.WriteOutputPixels(output->buffer)) return r;
@@ -180,45 +156,10 @@ private:
         return kZkSuccess;
     }
 
-    ZkResult RunStage(std::size_t index, IntRect const& block,
-                      std::shared_ptr<Image<T>> const& output, ProgressRange& range,
-                      FinalRenderingProgress const& progress) {
-        RenderStage<T>& stage = stages.Stage(index);
-        IntRect const inputRect = stages.InputArea(index, block);
-        params.input.reset();
-        ShowSource(*output, inputRect);
-        if (!inputRect.IsEmpty()) {
-            if (ZkResult const r = stages.ReadInput(
-                    inputRect,
-                    [this](auto& copy, IntRect const& area) { return ReadSource(copy, area); })) {
-                return r;
-            }
-            params.input = stages.Input();
-            // The stage starts from the source wherever it reads it; an
-            // output over the source starts there already.
-            switch (params.outputOverSource ? RenderStage<T>::Writes::kEveryPixel
-                                            : stage.OutputWrites()) {
-                case RenderStage<T>::Writes::kSomePixels:
-                    CopyInBands(output->buffer, inputRect, params.input->buffer);
-                    break;
-                case RenderStage<T>::Writes::kNothing:
-                    sourceOwed = inputRect;
-                    break;
-                case RenderStage<T>::Writes::kEveryPixel:
-                    break;
-            }
-        }
-        params.output = output;
-        ZkResult const result =
-            RunTasks(stage.DivideIntoTasks(params.threads, &params), range, progress);
-        params.input.reset();
-        return result;
-    }
-
     // The copy goes before its successor is made, so that a block holds one.
     ZkResult ReadSource(std::shared_ptr<Image<T>>& copy, IntRect const& area) {
         copy.reset();
-        Vector2<int> const sourceSize = stages.SourceSize();
+        Vector2<int> const sourceSize = runner.SourceSize();
         if (ZkImageBuffer const* photo = configuration.UnscaledInput(sourceSize)) {
             // Tasks only read their input: the caller's photo serves as it is.
             copy =
@@ -231,30 +172,16 @@ private:
         return kZkSuccess;
     }
 
-    // The source copy a stage that writes nothing left owed is made unless
-    // the next stage reads the same pixels, and so makes or hides it itself.
-    void ShowSource(Image<T>& output, IntRect const& nextInput) {
-        if (!sourceOwed.IsEmpty() && !(sourceOwed == nextInput)) {
-            CopyInBands(output.buffer, sourceOwed, stages.Input()->buffer);
-        }
-        sourceOwed = IntRect();
-    }
-
     // Runs the tasks on the global thread pool while this thread waits in the
     // waiting loop; the stage's result is the fold of the tasks' results.
-    ZkResult RunTasks(std::vector<std::shared_ptr<RenderStageTask<T>>> const& tasks,
-                      ProgressRange& range, FinalRenderingProgress const& progress) {
-        std::vector<std::shared_ptr<RenderStageTaskProgress>> sinks;
+    ZkResult RunTasks(typename StageRunner<T>::Tasks const& tasks,
+                      FinalRenderingProgress& progress) {
         std::vector<Executor::Job> jobs;
-        for (auto const& task : tasks) {
-            sinks.push_back(std::make_shared<RenderStageTaskProgress>());
-            task->SetProgress(sinks.back());
-            jobs.push_back([task] { return ProcessTask<T>()(task); });
-        }
-        WaitingLoop const loop{configuration, abort, range, progress};
+        for (auto const& task : tasks) jobs.push_back([task] { return ProcessTask<T>()(task); });
+        WaitingLoop const loop{configuration, abort, progress};
         return Executor::RunWaiting(std::move(jobs), {}, WaitingLoop::kPause, [&] {
             try {
-                loop.Pass(SlowestTask(sinks));
+                loop.Pass(runner.Progress());
             } catch (...) {
                 // Tasks use this render's objects: they stop early, and the
                 // render leaves once they have.
@@ -264,22 +191,14 @@ private:
         });
     }
 
-    static double SlowestTask(std::vector<std::shared_ptr<RenderStageTaskProgress>> const& sinks) {
-        double slowest = 1.0;
-        for (auto const& sink : sinks) slowest = std::min(slowest, sink->Fraction());
-        return slowest;
-    }
-
     ProcessConfiguration& configuration;
     RenderPipeline<T>& pipeline;
     FinalRenderingAbort abort;
     RenderContext context;
     std::unique_ptr<SingleChannelImage<T>> unscaledMask;
     std::unique_ptr<SingleChannelImage<T>> mask;
-    // The current block's stages, with the source pixels they read last.
-    BlockStages<T> stages;
-    // Where the output still owes the source (see ShowSource).
-    IntRect sourceOwed;
+    // Runs the current block's stages.
+    StageRunner<T> runner;
     // Where blocks write their output directly (see ChooseOutput); null when
     // each block has an image of its own, copied out after.
     ZkImageBuffer* destination = nullptr;

@@ -5,7 +5,7 @@
 
 namespace ZkProcess {
 
-void WaitingLoop::Pass(double slowestTask) const {
+void WaitingLoop::Pass(double blockDone) const {
     if (configuration.renderMode != 3 && configuration.renderMode != 4) {
         if (configuration.standalone) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
@@ -14,7 +14,7 @@ void WaitingLoop::Pass(double slowestTask) const {
         }
     }
     if (configuration.CheckAbort()) abort.Abort();
-    stageRange.Update(slowestTask);
+    progress.Update(blockDone);
     configuration.UpdateProgress(progress.value / static_cast<double>(progress.steps));
 }
 

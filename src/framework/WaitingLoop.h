@@ -5,7 +5,6 @@
 #include "framework/FinalRenderingAbort.h"
 #include "framework/FinalRenderingProgress.h"
 #include "framework/ZkProcess.h"
-#include "imaging/Progress.h"
 
 namespace ZkProcess {
 
@@ -18,12 +17,11 @@ struct WaitingLoop {
 
     ProcessConfiguration const& configuration;
     FinalRenderingAbort& abort;
-    // The stage's slice of the render's progress.
-    ProgressUpdateSink& stageRange;
-    FinalRenderingProgress const& progress;
+    FinalRenderingProgress& progress;
 
-    // slowestTask: the least fraction any task of the stage has reported.
-    void Pass(double slowestTask) const;
+    // blockDone: how far the block has come, at the pace of the running
+    // stage's slowest task.
+    void Pass(double blockDone) const;
 };
 
 }  // namespace ZkProcess

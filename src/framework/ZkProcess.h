@@ -23,7 +23,8 @@ namespace ZkProcess {
 
 // What to render, filled by the caller (by field name: callers list the flags
 // in different orders) and left unchanged by the engine, but for the output
-// of a source handed over.
+// of a source handed over. A preview tile describes its own render in one as
+// well, for its record (RenderRecordOf).
 struct ProcessConfiguration {
     // Pixels come from and go to the host; without one, the buffers below.
     IHostAdapter* host = nullptr;

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 #include "framework/Filter.h"
 #include "framework/GeneralFilter.h"
 #include "framework/IHostAdapter.h"
 #include "framework/RenderPipeline.h"
-#include "framework/RenderStageTaskProgress.h"
-#include "framework/RenderThreads.h"
+#include "framework/RenderRecordOf.h"
 #include "imaging/ImageCopying.h"
 #include "imaging/NumericHelpers.h"
 #include "imaging/RenderException.h"
@@ -111,7 +111,7 @@ void PreviewTile::CancelFromError() {
 
 bool PreviewTile::StartProcessing() {
     IHostAdapter& host = RequiredLiveHost();
-    IntRect layer = host.GetLayerArea();
+    IntRect const layer = host.GetLayerArea();
     double const ratioY = std::max(1.0, double(layer.Height()) / targetArea.Height());
     double const ratioX = std::max(1.0, double(layer.Width()) / targetArea.Width());
     if (stageWatcher.isRunning()) {
@@ -121,10 +121,20 @@ bool PreviewTile::StartProcessing() {
     // The tasks of earlier renders, of this tile or the other, have ended.
     PreviewStageRun::Synchronize();
     IntRect const selection = host.GetSelectionBoundingBox();
-    parameterCopy = pGenFilter->currentParameters;
+    request.parameters = pGenFilter->currentParameters;
     abortTester.Set(0);
+    IntRect const scaledSelection = ScaledSelection(selection, ratioX, ratioY);
+    PrepareRender(scaledSelection, std::max(1.0, std::max(ratioX, ratioY)));
+    running = true;
+    errorReported = false;
+    startGeneration = generation;
+    advanceStage();
+    return true;
+}
 
-    layer = host.GetLayerArea();
+IntRect PreviewTile::ScaledSelection(IntRect const& selection, double ratioX, double ratioY) {
+    IHostAdapter& host = RequiredLiveHost();
+    IntRect const layer = host.GetLayerArea();
     double const sx = double(previewArea.Width()) / layer.Width();
     double const sy = double(previewArea.Height()) / layer.Height();
     int const m = (sx >= 2.0 || sy >= 2.0) ? 1 : 3;
@@ -145,59 +155,58 @@ bool PreviewTile::StartProcessing() {
     if (scaledSelection.IsEmpty() && !selection.IsEmpty()) {
         scaledSelection = OnePixelOf(selection, ratioX, ratioY, targetArea);
     }
-
-    if (host.MaskExists()) {
-        if (!maskImage) {
-            maskImage =
-                std::make_shared<SingleChannelImage<unsigned char>>(host.GetSelectionBoundingBox());
-            ThrowIfFailed(host.ReadMaskPixels(maskImage->Bounds(), maskImage->buffer));
-        }
-        if (!scaledMaskImage || !(scaledMaskImage->Bounds() == scaledSelection)) {
-            if (scaledSelection.IsEmpty()) {
-                scaledSelection = OnePixelOf(selection, ratioX, ratioY, targetArea);
-            }
-            scaledMaskImage = std::make_shared<SingleChannelImage<unsigned char>>(scaledSelection);
-            ThrowIfFailed(host.ReadScaledMaskPixels(
-                *scaledMaskImage, Vector2<int>(targetArea.Width(), targetArea.Height())));
-        }
+    if (!host.MaskExists()) return scaledSelection;
+    if (!maskImage) {
+        maskImage =
+            std::make_shared<SingleChannelImage<unsigned char>>(host.GetSelectionBoundingBox());
+        ThrowIfFailed(host.ReadMaskPixels(maskImage->Bounds(), maskImage->buffer));
     }
+    if (!scaledMaskImage || !(scaledMaskImage->Bounds() == scaledSelection)) {
+        if (scaledSelection.IsEmpty()) {
+            scaledSelection = OnePixelOf(selection, ratioX, ratioY, targetArea);
+        }
+        scaledMaskImage = std::make_shared<SingleChannelImage<unsigned char>>(scaledSelection);
+        ThrowIfFailed(host.ReadScaledMaskPixels(
+            *scaledMaskImage, Vector2<int>(targetArea.Width(), targetArea.Height())));
+    }
+    return scaledSelection;
+}
 
+void PreviewTile::PrepareRender(IntRect const& scaledSelection, double downscale) {
+    IHostAdapter& host = RequiredLiveHost();
     RenderPipeline<unsigned char>& pipeline = LiveFilter().Get8BitRenderPipeline();
     // The last render has ended: what it read serves the tiles and renders after it.
     if (context && contextPipeline == &pipeline) pipeline.KeepState(context->state);
     context = std::make_unique<RenderContext>(pipeline.StateForNewRender());
     contextPipeline = &pipeline;
+    request.autoSelecting = host.AutoSelecting();
+    request.layerRect = host.GetLayerArea();
+    request.selectionRect = host.GetSelectionBoundingBox();
+    request.documentRect = host.GetDocumentArea();
+    request.seed = host.GetRandomSeed(host.GetCurrentFile());
+    request.applyingInNewLayer = host.ApplyingInNewLayer();
+    request.renderMode = static_cast<int>(divisor) < 2 ? 2 : 1;
+    request.multithreaded = true;
     RenderParameters<unsigned char>& rp = renderParameters;
-    // The render's record; the tile's images stay for the memory they hold.
-    static_cast<RenderRecord<unsigned char>&>(rp) = {
-        .layerRect = host.GetLayerArea(),
-        .selectionRect = host.GetSelectionBoundingBox(),
-        .documentRect = host.GetDocumentArea(),
-        .scaledLayerRect = targetArea,
-        .scaledSelectionRect = scaledSelection,
-        .mask = scaledMaskImage.get(),
-        .unscaledMask = maskImage.get(),
-        .parameters = &parameterCopy,
-        .abortTester = &abortTester,
-        .context = context.get(),
-        .downscale = std::max(1.0, std::max(ratioX, ratioY)),
-        .autoSelecting = host.AutoSelecting(),
-        .isPreview = true,
-        .renderMode = d < 2 ? 2 : 1,
-        .seed = host.GetRandomSeed(host.GetCurrentFile()),
-        .applyingInNewLayer = host.ApplyingInNewLayer(),
-        .blockCount = 1,
-        .threads = RenderThreads(true)};
+    // The render's record, as one block; the tile's images stay for the
+    // memory they hold.
+    static_cast<RenderRecord<unsigned char>&>(rp) = ZkProcess::RenderRecordOf<unsigned char>(
+        request, {targetArea, scaledSelection, downscale}, {scaledMaskImage.get(), maskImage.get()},
+        abortTester, *context, 1, true);
     rp.blockIndex = 0;
-    pipeline.SetupPipeline(&rp);
-    stages.Begin(pipeline.stages, &rp);
-    stageProgress = {};
-    nextStage = 0;
-    running = true;
-    errorReported = false;
-    startGeneration = generation;
-    advanceStage();
-    return true;
+    // The stages write what the filter renders of the selection, in view.
+    IntRect outRect;
+    if (sourceImage) {
+        LiveFilter().OutputAreaDesired(scaledSelection, request.parameters, outRect);
+        outRect.Intersect(sourceImage->Bounds());
+        AllocateImageIfNecessary(rp.output, sourceImage->organization, outRect);
+    } else {
+        rp.output.reset();
+    }
+    runner.Begin(pipeline, rp, sourceImage ? sourceImage->Bounds() : IntRect(), rp.output);
+    stageRunning = false;
+    lastStageResult = kZkSuccess;
+    readRefused = false;
 }
 
 void PreviewTile::advanceStage() {
@@ -206,71 +215,58 @@ void PreviewTile::advanceStage() {
         AdvanceStageUnguarded();
     } catch (RenderAbortException const&) {
         running = false;
-        nextStage = stages.Count();
+        runner.Stop();
     } catch (std::bad_alloc const&) {
         running = false;
-        nextStage = stages.Count();
+        runner.Stop();
         ReportError(kZkOutOfMemory);
     } catch (...) {
         running = false;
-        nextStage = stages.Count();
+        runner.Stop();
         ReportError(kZkFailed);
     }
 }
 
 void PreviewTile::AdvanceStageUnguarded() {
-    for (;;) {
-        if (nextStage == stages.Count()) {
-            FinishRender();
+    PreviewStageRun::Synchronize();
+    if (stageRunning) {
+        stageRunning = false;
+        runner.StageEnded();
+        if (stageFuture.isCanceled()) {
+            running = false;
+            runner.Stop();
             return;
         }
-        if (StartStageOrSkip()) return;
+        if (stageFuture.resultCount() > 0) lastStageResult = stageFuture.result();
     }
+    if (runner.StagesLeft() && SourceChanged()) {
+        DropRender();
+        return;
+    }
+    std::optional<ZkResult> const ended = runner.Advance(
+        [this](auto& copy, IntRect const& area) { return ReadStageInput(copy, area); },
+        [this](auto const& tasks) -> std::optional<ZkResult> {
+            StartTasks(tasks);
+            return std::nullopt;
+        });
+    if (!ended) return;
+    if (*ended != kZkSuccess) {
+        EndWithFailedRead(*ended);
+        return;
+    }
+    FinishRender();
 }
 
-bool PreviewTile::StartStageOrSkip() {
-    PreviewStageRun::Synchronize();
+bool PreviewTile::SourceChanged() const {
     // A source that was never read for this geometry (its read was skipped)
     // would render the old picture into the new place.
-    if (!sourceImage || sourceStale || generation != startGeneration) {
-        stageWatcher.cancel();
-        running = false;
-        nextStage = stages.Count();
-        emit forcePipelineRerun();
-        return true;
-    }
-    RenderStage<unsigned char>& stage = stages.Stage(nextStage);
-    RenderParameters<unsigned char>& rp = renderParameters;
-    IntRect const inputRect = stages.InputArea(nextStage, sourceImage->Bounds());
-    if (!inputRect.IsEmpty()) {
-        // A read the guard refused leaves the stage the previous pixels.
-        stages.ReadInput(inputRect, [this](auto& copy, IntRect const& area) {
-            return ReadStageInput(copy, area);
-        });
-        rp.input = stages.Input();
-    }
-    IntRect outRect;
-    LiveFilter().OutputAreaDesired(rp.scaledSelectionRect, parameterCopy, outRect);
-    outRect.Intersect(sourceImage->Bounds());
-    AllocateImageIfNecessary(rp.output, sourceImage->organization, outRect);
+    return !sourceImage || sourceStale || generation != startGeneration;
+}
 
-    // Nothing to write: the stage has no work (its tasks would find no output).
-    if (!rp.output) {
-        stageTasks.clear();
-        stageProgress = stages.Progress(nextStage);
-        stageFuture = QtFuture::makeReadyFuture(kZkSuccess);
-        ++nextStage;
-        return false;
-    }
-    stageTasks = stage.DivideIntoTasks(rp.threads, &rp);
-    for (auto const& task : stageTasks)
-        task->SetProgress(std::make_shared<RenderStageTaskProgress>());
-    stageProgress = stages.Progress(nextStage);
-
-    stageFuture = PreviewStageRun::Start(stageTasks);
+void PreviewTile::StartTasks(StageRunner<unsigned char>::Tasks const& tasks) {
+    stageFuture = PreviewStageRun::Start(tasks);
     stageWatcher.setFuture(stageFuture);
-    ++nextStage;
-    return true;
+    stageRunning = true;
 }
 
 ZkResult PreviewTile::ReadStageInput(std::shared_ptr<Image<unsigned char>>& copy,
@@ -281,24 +277,40 @@ ZkResult PreviewTile::ReadStageInput(std::shared_ptr<Image<unsigned char>>& copy
         return kZkSuccess;
     }
     OnlyOnce guard;
-    // The read cannot nest: a busy guard leaves the copy's previous pixels,
-    // which serve no later stage.
-    if (!guard.IsFirst()) return kZkAborted;
-    ThrowIfFailed(RequiredLiveHost().ReadScaledInputPixels(*copy, stages.SourceSize(),
-                                                           IHostAdapter::kHostInterpolatePreview));
-    return kZkSuccess;
+    // The read cannot nest: the stage would get whatever pixels the copy
+    // held before.
+    if (!guard.IsFirst()) {
+        readRefused = true;
+        return kZkAborted;
+    }
+    return RequiredLiveHost().ReadScaledInputPixels(*copy, runner.SourceSize(),
+                                                    IHostAdapter::kHostInterpolatePreview);
+}
+
+void PreviewTile::DropRender() {
+    stageWatcher.cancel();
+    running = false;
+    runner.Stop();
+    emit forcePipelineRerun();
+}
+
+void PreviewTile::EndWithFailedRead(ZkResult result) {
+    if (readRefused) {
+        DropRender();
+        return;
+    }
+    running = false;
+    runner.Stop();
+    // A cancelled read ends the render as a cancel does; any other failure
+    // is reported as the render's own.
+    if (result != kZkAborted) ReportError(result == kZkOutOfMemory ? result : kZkFailed);
 }
 
 void PreviewTile::FinishRender() {
-    PreviewStageRun::Synchronize();
     running = false;
-    if (stageFuture.isCanceled()) return;
-    if (stageFuture.isFinished() && stageFuture.resultCount() > 0) {
-        ZkResult const result = stageFuture.result();
-        if (result == kZkOutOfMemory || result == kZkFailed) {
-            ReportError(result);
-            return;
-        }
+    if (lastStageResult == kZkOutOfMemory || lastStageResult == kZkFailed) {
+        ReportError(lastStageResult);
+        return;
     }
     if (generation != startGeneration || !sourceImage) return;
 
@@ -323,14 +335,9 @@ void PreviewTile::ReportError(ZkResult result) {
 
 void PreviewTile::OnFutureCanceled() {
     running = false;
-    nextStage = stages.Count();
+    runner.Stop();
 }
 
 double PreviewTile::Progress() const {
-    double slowest = 1.0;
-    for (auto const& task : stageTasks) {
-        auto const progress = std::dynamic_pointer_cast<RenderStageTaskProgress>(task->Progress());
-        if (progress) slowest = std::min(slowest, progress->Fraction());
-    }
-    return stageProgress.At(slowest);
+    return runner.Progress();
 }

@@ -5,17 +5,13 @@
 #include <QObject>
 #include <QPixmap>
 #include <QRectF>
-#include <cstddef>
 #include <memory>
-#include <vector>
 
-#include "framework/BlockStages.h"
-#include "framework/FilterParameters.h"
 #include "framework/RenderContext.h"
 #include "framework/RenderParameters.h"
 #include "framework/RenderPipeline.h"
-#include "framework/RenderStage.h"
-#include "framework/RenderStageTask.h"
+#include "framework/StageRunner.h"
+#include "framework/ZkProcess.h"
 #include "imaging/Image.h"
 #include "imaging/IntRect.h"
 #include "imaging/PixelOrganization.h"
@@ -105,14 +101,25 @@ private slots:
 
 private:
     void AdvanceStageUnguarded();
-    // Starts the current stage; false when it had nothing to do and was skipped.
-    bool StartStageOrSkip();
-    // Fills copy with the source over area, for BlockStages::ReadInput.
+    // The source is not the one this render began with: no stage may start.
+    bool SourceChanged() const;
+    // Starts the stage's tasks on the pool; the stage watcher's finished()
+    // comes back once they have ended.
+    void StartTasks(StageRunner<unsigned char>::Tasks const& tasks);
+    // Fills copy with the source over area, for the stage runner.
     ZkResult ReadStageInput(std::shared_ptr<Image<unsigned char>>& copy, IntRect const& area);
+    // The render ends without a result; the preview is asked to render again.
+    void DropRender();
+    // The render ends as a failed read of a stage's source ends it.
+    void EndWithFailedRead(ZkResult result);
     void FinishRender();
     void ReportError(ZkResult result);
     void CancelStage();
     void ReadSource();
+    // The selection at tile resolution; throws what the mask reads throw.
+    IntRect ScaledSelection(IntRect const& selection, double ratioX, double ratioY);
+    // The record of the render about to start, its output and its stages.
+    void PrepareRender(IntRect const& scaledSelection, double downscale);
 
     std::shared_ptr<Image<unsigned char>> resultImage;
     QPixmap resultPixmap;
@@ -124,22 +131,25 @@ private:
     PreviewRenderAbortTester abortTester;
     QFuture<ZkResult> stageFuture;
     QFutureWatcher<ZkResult> stageWatcher;
-    std::vector<std::shared_ptr<RenderStageTask<unsigned char>>> stageTasks;
-    // The render's stages, with the source pixels they read last; the
-    // copy's memory serves the renders after.
-    BlockStages<unsigned char> stages;
-    // The next stage to start; stages.Count() when none is left.
-    std::size_t nextStage = 0;
+    // Runs the render's stages, keeping the source pixels they read last;
+    // the copy's memory serves the renders after.
+    StageRunner<unsigned char> runner;
+    // A stage's tasks were started and have not been seen to end.
+    bool stageRunning = false;
+    // The result of the stage that ended last: only the last stage's decides.
+    ZkResult lastStageResult = kZkSuccess;
+    // A stage's source could not be read since another guarded read ran.
+    bool readRefused = false;
     RenderParameters<unsigned char> renderParameters;
-    FilterParameters parameterCopy;
+    // The render as the host describes it when it starts, with the parameter
+    // copy: edits made while it runs do not reach it.
+    ZkProcess::ProcessConfiguration request;
     // The current render's context, kept after it: the next render hands its
     // state to the pipeline it came from, for every render after to start from.
     std::unique_ptr<RenderContext> context;
     RenderPipeline<unsigned char> const* contextPipeline = nullptr;
     std::shared_ptr<SingleChannelImage<unsigned char>> maskImage;
     std::shared_ptr<SingleChannelImage<unsigned char>> scaledMaskImage;
-    // The running stage's share of the render's progress.
-    BlockStages<unsigned char>::Slice stageProgress;
     QRectF pixmapRect;
     QRectF visibleRect;
     QRectF renderRect;

@@ -10,14 +10,15 @@
 
 #include "framework/FilterParameters.h"
 #include "framework/ParameterTypeRegistry.h"
+#include "framework/ProcessTask.h"
 #include "framework/RenderPipeline.h"
-#include "framework/RenderStage.h"
-#include "framework/RenderStageTask.h"
-#include "framework/RenderStageTaskProgress.h"
+#include "framework/RenderRecordOf.h"
+#include "framework/StageRunner.h"
 #include "framework/ZkProcess.h"
 #include "framework/support/TestHostAdapter.h"
 #include "host/ImageIO.h"
 #include "imaging/AbortTester.h"
+#include "imaging/Executor.h"
 #include "imaging/Image.h"
 #include "imaging/ImageTestSupport.h"
 
@@ -95,38 +96,39 @@ Image<T> RunStages(RenderPipeline<T>& pipeline, FilterParameters const& paramete
     IntRect const bounds = source.Bounds();
     imaging_test::NeverAbort never;
     RenderContext context(pipeline.NewState(nullptr));
+    std::vector<IntRect> const blocks = pipeline.DivideIntoBlocks(bounds, context);
+    ZkProcess::ProcessConfiguration const described{.parameters = parameters,
+                                                    .layerRect = bounds,
+                                                    .selectionRect = bounds,
+                                                    .documentRect = bounds,
+                                                    .seed = kSeed};
     RenderParameters<T> record;
-    record.context = &context;
-    record.layerRect = record.selectionRect = record.documentRect = bounds;
-    record.scaledLayerRect = record.scaledSelectionRect = bounds;
-    record.parameters = &parameters;
-    record.abortTester = &never;
-    record.seed = kSeed;
+    static_cast<RenderRecord<T>&>(record) =
+        ZkProcess::RenderRecordOf<T>(described, {bounds, bounds, 1.0}, {}, never, context,
+                                     static_cast<int>(blocks.size()), false);
     record.threads = threads;
-    Image<T> result(source.organization, bounds);
-    for (IntRect const& block : pipeline.DivideIntoBlocks(bounds, context)) {
-        auto const output = std::make_shared<Image<T>>(source.organization, block);
-        pipeline.FlushPipeline(true);
-        pipeline.SetupPipeline(&record);
-        for (auto const& stage : pipeline.stages) {
-            Vector2<int> size(bounds.Width(), bounds.Height());
-            IntRect inputRect(0, 0, 0, 0);
-            stage->InputAreaDesired(block, bounds, &record, size, inputRect);
-            inputRect.Intersect(bounds);
-            if (!inputRect.IsEmpty()) {
-                record.input = std::make_shared<Image<T>>(source.organization, inputRect);
-                record.input->buffer.CopyFrom(inputRect, source.buffer);
-                output->buffer.CopyFrom(inputRect, record.input->buffer);
-            }
-            record.output = output;
-            std::vector<std::thread> running;
-            for (auto const& task : stage->DivideIntoTasks(record.threads, &record)) {
-                task->SetProgress(std::make_shared<RenderStageTaskProgress>());
-                running.emplace_back([task] { task->Process(); });
-            }
-            for (std::thread& thread : running) thread.join();
-            record.input.reset();
+    auto const read = [&source](std::shared_ptr<Image<T>>& copy, IntRect const& area) {
+        copy = std::make_shared<Image<T>>(source.organization, area);
+        copy->buffer.CopyFrom(area, source.buffer);
+        return kZkSuccess;
+    };
+    auto const run = [](typename StageRunner<T>::Tasks const& tasks) {
+        std::vector<ZkResult> results(tasks.size(), kZkSuccess);
+        std::vector<std::thread> running;
+        for (std::size_t i = 0; i < tasks.size(); ++i) {
+            running.emplace_back([&, i] { results[i] = ProcessTask<T>()(tasks[i]); });
         }
+        for (std::thread& thread : running) thread.join();
+        ZkResult folded = kZkSuccess;
+        for (ZkResult const result : results) Executor::FoldMostSevere(folded, result);
+        return folded;
+    };
+    StageRunner<T> runner;
+    Image<T> result(source.organization, bounds);
+    for (IntRect const& block : blocks) {
+        auto const output = std::make_shared<Image<T>>(source.organization, block);
+        runner.Begin(pipeline, record, block, output);
+        EXPECT_EQ(runner.RunToEnd(read, run), kZkSuccess);
         result.buffer.CopyFrom(block, output->buffer);
     }
     return result;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QSettings>
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -101,9 +102,11 @@ inline Recorder& TheRecorder() {
 }
 
 // Keys of the recording look: a failure code the last stage's tasks end with
-// (-1, -108), and a pause per row in milliseconds.
+// (-1, -108), a pause per row in milliseconds, and whether the stages write
+// the left half of the output only.
 inline constexpr int kFailKey = "Tfal"_key;
 inline constexpr int kRowPauseKey = "Trow"_key;
+inline constexpr int kLeftHalfKey = "Tlft"_key;
 
 // Inverts its square, row by row, polling the cancel once per row.
 class InvertTask : public TileRenderStageTask<unsigned char> {
@@ -125,7 +128,12 @@ public:
         if (last && fail == -1) throw std::runtime_error("failed");
         int const pause = parameters->parameters->GetParameter<int>(kRowPauseKey);
         if (!tileImage) return;
-        IntRect const b = tileImage->Bounds();
+        IntRect b = tileImage->Bounds();
+        if (parameters->parameters->GetParameter<bool>(kLeftHalfKey)) {
+            IntRect const output = parameters->output->Bounds();
+            b.right = std::min(b.right, output.left + output.Width() / 2);
+            if (b.IsEmpty()) return;
+        }
         for (int y = b.top; y < b.bottom; ++y) {
             parameters->abortTester->TestThrow();
             if (pause > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pause));
@@ -144,7 +152,7 @@ private:
 };
 
 // The first stage inverts, the second inverts back and again: the result is
-// the inverted source.
+// the inverted source (where they write).
 class InvertStage : public RenderStage<unsigned char> {
 public:
     InvertStage(RenderPipeline<unsigned char>* p, int index, bool last)
@@ -196,6 +204,8 @@ public:
     void RegisterParameterTypes() override {
         ParameterTypeRegistry::single.AddParameter(kFailKey, QMetaType::Int, 0, "Fail");
         ParameterTypeRegistry::single.AddParameter(kRowPauseKey, QMetaType::Int, 0, "Row Pause");
+        ParameterTypeRegistry::single.AddParameter(kLeftHalfKey, QMetaType::Bool, false,
+                                                   "Left Half");
         RegisterFrameworkParameterTypes();
     }
     QString GetInternalFilterName() const override { return QStringLiteral("Recording"); }

@@ -132,6 +132,76 @@ TEST_F(TilePixmaps, StagesAskingForTheSameAreaShareOneReadPerRender) {
     }
 }
 
+QRgb Inverted(QRgb c) {
+    return qRgb(255 - qRed(c), 255 - qGreen(c), 255 - qBlue(c));
+}
+
+// Stages that write only the left half of the output start from the source
+// wherever they read it: the right half shows the photo, not what the render
+// before left in the tile's images.
+TEST_F(TilePixmaps, PixelsTheStagesLeaveAloneShowTheSource) {
+    live.emplace(GradientPhoto(300, 201), RecordingLook::kKind);
+    live->host.nearest = true;
+    live->host.swapOnCorrect = false;
+    PreviewTile tile(1.0);
+    Show(tile, 1.0);
+    ASSERT_NE(tile.GetUnprocessedPixmap(), nullptr);
+    for (bool const leftHalf : {false, true}) {
+        live->Parameters().SetParameter(kLeftHalfKey, leftHalf);
+        ASSERT_TRUE(tile.StartProcessing());
+        ASSERT_TRUE(WaitUntil([&] { return !tile.isRunning(); }));
+    }
+    ASSERT_NE(tile.GetProcessedPixmap(), nullptr);
+    QImage const shown = tile.GetProcessedPixmap()->toImage();
+    QImage const source = tile.GetUnprocessedPixmap()->toImage();
+    ASSERT_EQ(shown.size(), QSize(300, 201));
+    for (QPoint const at : {QPoint(0, 0), QPoint(149, 100), QPoint(150, 100), QPoint(299, 200)}) {
+        QRgb const s = source.pixel(at);
+        EXPECT_EQ(shown.pixel(at), at.x() < 150 ? Inverted(s) : s) << at.x() << ", " << at.y();
+    }
+}
+
+// A stage's source that cannot be read ends the render, as it ends a final
+// render, with nothing shown: a failed read with its message, once; a read
+// refused while another guarded read runs, which would leave the stage
+// whatever the copy held, with a request to render again.
+TEST_F(TilePixmaps, AStageSourceThatCannotBeReadEndsTheRender) {
+    live.emplace(GradientPhoto(300, 200), RecordingLook::kKind);
+    live->host.nearest = true;
+    PreviewTile tile(1.0);
+    // The view shows a part of the photo; the stages ask the host for all of it.
+    tile.SetGeometryParameters(QRectF(200, 0, 100, 200), QRectF(200, 0, 100, 198),
+                               PreviewTile::CalculatePreviewSize(1.0, 3.0), 1.0);
+    ASSERT_NE(tile.GetUnprocessedPixmap(), nullptr);
+    for (ZkResult const read : {kZkFailed, kZkOutOfMemory, kZkAborted}) {
+        SCOPED_TRACE(read);
+        QSignalSpy done(&tile, &PreviewTile::processDone);
+        QSignalSpy errors(&tile, &PreviewTile::renderingError);
+        QSignalSpy rerun(&tile, &PreviewTile::forcePipelineRerun);
+        if (read == kZkAborted) {
+            OnlyOnce navigatorPainting;
+            ASSERT_TRUE(tile.StartProcessing());
+        } else {
+            live->host.failReadsWith = read;
+            ASSERT_TRUE(tile.StartProcessing());
+            live->host.failReadsWith = kZkSuccess;
+        }
+        ASSERT_TRUE(WaitUntil([&] { return !tile.isRunning(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(done.count(), 0);
+        EXPECT_EQ(tile.GetProcessedPixmap(), nullptr);
+        if (read == kZkAborted) {
+            EXPECT_EQ(rerun.count(), 1);
+            EXPECT_EQ(errors.count(), 0);
+        } else {
+            ASSERT_EQ(errors.count(), 1);
+            EXPECT_EQ(errors[0][0].value<PreviewErrorException>().message,
+                      PreviewErrorException(read).message);
+        }
+    }
+    EXPECT_EQ(OnlyOnce::count, 0);
+}
+
 TEST_F(TilePixmaps, ABusyGuardGivesNoPixmapAndLeavesTheSourceStale) {
     live.emplace(GradientPhoto(300, 201), RecordingLook::kKind);
     PreviewTile tile(1.0);
