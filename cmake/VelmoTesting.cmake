@@ -6,10 +6,13 @@
 # application object); every test main points HOME and the XDG folders at a
 # fresh temporary folder.
 # SANITIZE names the sanitizer trees the program also runs in; in a sanitizer
-# tree, programs not marked for it are left out.
+# tree, programs not marked for it are left out, and each suite of the
+# program's tests is one CTest test.
 include_guard(GLOBAL)
 find_package(GTest REQUIRED)
 include(GoogleTest)
+# The source tree's root, also where another project (the fuzz tree) uses this.
+get_filename_component(VELMO_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 
 function(velmo_add_gtest target)
     cmake_parse_arguments(ARG "QT" "MAIN" "SOURCES;LIBS;SANITIZE" ${ARGN})
@@ -25,9 +28,33 @@ function(velmo_add_gtest target)
         target_link_libraries(${target} PRIVATE velmo_test_main)
     endif()
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} velmo_test_wait GTest::gtest GTest::gmock)
-    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_include_directories(${target} PRIVATE ${VELMO_SOURCE_ROOT}/tests)
     # The pictures a test draws for people to look at (OutputPath) go here.
     target_compile_definitions(${target} PRIVATE VELMO_TEST_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}")
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120
-        PROPERTIES ENVIRONMENT "VELMO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    set(environment "VELMO_SOURCE_DIR=${VELMO_SOURCE_ROOT}")
+    # A program built with a sanitizer takes most of a second to start, more
+    # than most tests take: there each suite runs in one process. The normal
+    # tree still gives every test a process of its own.
+    if(VELMO_SANITIZE)
+        velmo_add_gtest_suites(${target} ${environment})
+    else()
+        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES ENVIRONMENT ${environment})
+    endif()
+endfunction()
+
+# One CTest test per suite of the program's tests, listed once it is built.
+function(velmo_add_gtest_suites target environment)
+    set(tests ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}> -DOUTPUT=${tests}
+            -DWORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR} -DENVIRONMENT=${environment}
+            -P ${VELMO_SOURCE_ROOT}/cmake/GTestSuites.cmake
+        VERBATIM)
+    set(include ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake)
+    file(WRITE ${include} "if(EXISTS [==[${tests}]==])\n"
+        "  include([==[${tests}]==])\n"
+        "else()\n"
+        "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()

@@ -21,10 +21,7 @@ declare -A corpus=(
   [flickr_reply_fuzzer]=flickr-reply
 )
 
-"$root/scripts/setup.sh"
-cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$build"
+"$root/scripts/build_fuzz_tree.sh"
 
 # A target added to fuzz/CMakeLists.txt but not here would never run.
 mapfile -t built < <(ninja -C "$build" -t targets all | sed -n 's/^\([a-z_]*_fuzzer\): CXX_EXECUTABLE_LINKER.*/\1/p' | sort -u)

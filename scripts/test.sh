@@ -48,13 +48,15 @@ stage() {
 
 status=0
 # CI builds its fresh trees in batches of sources, builds no benchmark
-# programs and keeps only line tables as debug information in the normal tree,
-# which cut the build time; the code is the same.
+# programs, keeps only line tables as debug information in the normal tree and
+# builds the tests' own code (not the code under test) unoptimised, which cut
+# the build time; the code under test is the same.
 ci_args=()
 ci_normal_args=()
 if [[ -n ${CI:-} ]]; then
   ci_args=(-DVELMO_UNITY_BUILD=ON)
-  ci_normal_args=(-DVELMO_BENCHMARKS=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+  ci_normal_args=(-DVELMO_BENCHMARKS=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+    -DVELMO_TEST_CODE_OPTIONS=-O0)
 fi
 stage "build" "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "${ci_args[@]}" "${ci_normal_args[@]}"
@@ -66,6 +68,12 @@ stage "build-asan" "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYP
   "${ci_args[@]}"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   stage "tests in build-asan" run_ctest "$root/build-asan" --timeout 900 || status=1
+
+# The look checksums under clang's undefined-behaviour checker, which sees
+# more than GCC's, in the tree the fuzz targets are built in.
+stage "build-fuzz" "$root/scripts/build_fuzz_tree.sh"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  stage "tests in build-fuzz" run_ctest "$root/build-fuzz" --timeout 900 || status=1
 
 stage "build-tsan" "$root/scripts/build.sh" "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_SANITIZE=thread \
   "${ci_args[@]}"

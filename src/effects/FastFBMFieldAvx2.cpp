@@ -177,7 +177,7 @@ void AddAcrossCells(FieldOctave const& o, float const* px, float const* py, int 
     __m256i previousX = _mm256_setzero_si256();
     __m256i previousY = _mm256_setzero_si256();
     int cellX[kFieldOctaveChunk + 8], cellY[kFieldOctaveChunk + 8];
-    int last = -1;
+    int listed = 0;
     for (int i = 0; i < count; i += 8) {
         __m256 const x = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(px + i), scale), offsetX);
         __m256 const y = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(py + i), scale), offsetY);
@@ -198,17 +198,24 @@ void AddAcrossCells(FieldOctave const& o, float const* px, float const* py, int 
         if (i == 0) news |= 1u;
         previousX = cx;
         previousY = cy;
-        base[i / 8] = last + static_cast<int>(news & 1u);
+        base[i / 8] = listed - 1 + static_cast<int>(news & 1u);
         starts[i / 8] = news;
         __m256i const entering = _mm256_cvtepu8_epi32(
             _mm_loadl_epi64(reinterpret_cast<__m128i const*>(kKeptLanes.lane[news])));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(cellX + last + 1),
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(cellX + listed),
                             _mm256_permutevar8x32_epi32(cx, entering));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(cellY + last + 1),
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(cellY + listed),
                             _mm256_permutevar8x32_epi32(cy, entering));
-        last += __builtin_popcount(news);
+        listed += __builtin_popcount(news);
     }
-    for (int cell = 0; cell <= last; ++cell) FillCell(terms, cell, o, cellX[cell], cellY[cell]);
+    for (int cell = 0; cell < listed; ++cell) FillCell(terms, cell, o, cellX[cell], cellY[cell]);
+    // Eight cells' terms are read from lane 0's on: those past the last
+    // listed are set too, though no lane picks them.
+    for (int c = 0; c < 4; ++c) {
+        _mm256_storeu_ps(terms.xSign[c] + listed, _mm256_setzero_ps());
+        _mm256_storeu_ps(terms.ySign[c] + listed, _mm256_setzero_ps());
+        _mm256_storeu_ps(terms.offset[c] + listed, _mm256_setzero_ps());
+    }
     __m256 const factor = _mm256_set1_ps(o.scaledAmplitude);
     __m256 const weight = _mm256_set1_ps(o.weight);
     for (int i = 0; i < count; i += 8) {
@@ -263,23 +270,28 @@ void AddFieldOctaveAvx2(FieldOctave const& o, FieldBounds const& bounds, float c
 
 int KeepUnsettledAvx2(FieldPositions const& p, int count, float reach) {
     __m256 const r = _mm256_set1_ps(reach);
+    __m256i const laneNumbers = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     int kept = 0;
     for (int i = 0; i < count; i += 8) {
-        __m256 const sum = _mm256_loadu_ps(p.sum + i);
-        __m256 const floor = _mm256_loadu_ps(p.floor + i);
+        // A last partial group's lanes past count were never set: they are
+        // not read, and they are not kept.
+        __m256i const present = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), laneNumbers);
+        auto load = [&](float const* a) { return _mm256_maskload_ps(a + i, present); };
+        __m256 const sum = load(p.sum);
+        __m256 const floor = load(p.floor);
         __m256 const settled = _mm256_cmp_ps(_mm256_add_ps(sum, r), floor, _CMP_LT_OQ);
-        unsigned keep = ~static_cast<unsigned>(_mm256_movemask_ps(settled)) & 0xFFu;
-        if (count - i < 8) keep &= (1u << (count - i)) - 1u;
+        unsigned const keep = static_cast<unsigned>(
+            _mm256_movemask_ps(_mm256_andnot_ps(settled, _mm256_castsi256_ps(present))));
         __m256i const lanes = _mm256_cvtepu8_epi32(
             _mm_loadl_epi64(reinterpret_cast<__m128i const*>(kKeptLanes.lane[keep])));
         auto move = [&](float* a, __m256 v) {
             _mm256_storeu_ps(a + kept, _mm256_permutevar8x32_ps(v, lanes));
         };
-        move(p.px, _mm256_loadu_ps(p.px + i));
-        move(p.py, _mm256_loadu_ps(p.py + i));
+        move(p.px, load(p.px));
+        move(p.py, load(p.py));
         move(p.sum, sum);
         move(p.floor, floor);
-        __m256i const slot = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(p.slot + i));
+        __m256i const slot = _mm256_maskload_epi32(p.slot + i, present);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(p.slot + kept),
                             _mm256_permutevar8x32_epi32(slot, lanes));
         kept += __builtin_popcount(keep);

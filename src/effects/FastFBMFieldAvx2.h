@@ -41,6 +41,7 @@ struct FieldPositions {
 };
 
 // Moves the first count positions whose sums plus reach are not below their
-// floors to the front, in order, and returns how many there are. The arrays
-// hold whole vectors of eight past count. Only where ProcessorHasAvx2().
+// floors to the front, in order, and returns how many there are. Only the
+// first count entries are read, but the arrays have room for a whole vector
+// of eight past count. Only where ProcessorHasAvx2().
 int KeepUnsettledAvx2(FieldPositions const& positions, int count, float reach);
