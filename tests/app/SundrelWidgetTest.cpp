@@ -152,6 +152,39 @@ TEST_F(SundrelWidgetTest, AnAnswerOverTheBoundIsNotRead) {
     EXPECT_EQ(refusals(), 1);
 }
 
+// The check follows no redirection and gives up a server that makes no
+// progress for the stall limit: nothing changes, and the log says why.
+TEST_F(SundrelWidgetTest, RedirectionsAndStalledChecksChangeNothingAndAreLogged) {
+    LoopbackResponder elsewhere;
+    elsewhere.SetReply({200, "<MessageCount>5</MessageCount>"});
+    std::chrono::seconds const limit(2);
+    struct Case {
+        char const* name;
+        LoopbackResponder::Reply reply;
+        QString why;
+    };
+    QList<Case> const cases = {
+        {"redirection", LoopbackResponder::Reply::Redirection(307, elsewhere.Address("/")),
+         RedirectionText(307)},
+        {"silence", LoopbackResponder::Reply::Silence(), StalledReplyText(limit)},
+        {"a byte now and then", LoopbackResponder::Reply::Dribble(), StalledReplyText(limit)},
+    };
+    for (Case const& c : cases) {
+        responder.SetReply(c.reply);
+        LogCapture log;
+        SundrelWidget widget;
+        widget.SetStallLimit(limit);
+        widget.CheckMessages();
+        QString const logged = "The message check's answer was not read: " + c.why;
+        EXPECT_TRUE(WaitUntil([&] { return log.messages.contains(logged); }))
+            << c.name << ": " << log.messages.join(u'\n').toStdString();
+        EXPECT_EQ(widget.NewMessageCount(), 0) << c.name;
+        EXPECT_EQ(widget.LastCheckTime(), before) << c.name;
+        EXPECT_TRUE(widget.isHidden()) << c.name;
+    }
+    EXPECT_TRUE(elsewhere.Requests().isEmpty());
+}
+
 TEST_F(SundrelWidgetTest, NeverChecksButStillShowsAnEarlierAnswer) {
     QDateTime const now = QDateTime::currentDateTime();
     Store("Last Message View Time", now.addDays(-3));

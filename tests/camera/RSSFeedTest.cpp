@@ -8,10 +8,12 @@
 #include "camera/RSSFeed.h"
 #include "framework/ProductIdentity.h"
 #include "framework/SettingsKeys.h"
+#include "platform/ServiceReply.h"
 #include "support/LoopbackResponder.h"
 
 namespace {
 
+using velmo::test::LogCapture;
 using velmo::test::LoopbackResponder;
 using velmo::test::WaitUntil;
 
@@ -171,6 +173,37 @@ TEST_F(RSSFeedTest, BrokenRepliesShowNothing) {
             << c.name;
         EXPECT_FALSE(feed->ShowAllMessages("")) << c.name;
     }
+}
+
+// The fetch follows no redirection and gives up a feed host that makes no
+// progress for the stall limit; the feed shows nothing, and the log says why.
+TEST_F(RSSFeedTest, RedirectionsAndStalledFetchesShowNothingAndAreLogged) {
+    LoopbackResponder elsewhere;
+    elsewhere.SetReply({200, Feed(kThreeItems)});
+    std::chrono::seconds const limit(2);
+    struct Case {
+        char const* name;
+        LoopbackResponder::Reply reply;
+        QString why;
+    };
+    QList<Case> const cases = {
+        {"redirection", LoopbackResponder::Reply::Redirection(302, elsewhere.Address("/feed")),
+         RedirectionText(302)},
+        {"silence", LoopbackResponder::Reply::Silence(), StalledReplyText(limit)},
+        {"a byte now and then", LoopbackResponder::Reply::Dribble(), StalledReplyText(limit)},
+    };
+    for (Case const& c : cases) {
+        responder.SetReply(c.reply);
+        LogCapture log;
+        RSSFeed feed(limit);
+        QSignalSpy ready(&feed, &RSSFeed::ReadyForInteraction);
+        EXPECT_TRUE(WaitUntil([&] { return !feed.IsFetching(); })) << c.name;
+        EXPECT_FALSE(feed.IsLoaded()) << c.name;
+        EXPECT_TRUE(ready.isEmpty()) << c.name;
+        EXPECT_TRUE(log.messages.contains("The news feed was not read: " + c.why))
+            << c.name << ": " << log.messages.join(u'\n').toStdString();
+    }
+    EXPECT_TRUE(elsewhere.Requests().isEmpty());
 }
 
 TEST_F(RSSFeedTest, NetworkNotAllowedSendsNothing) {
