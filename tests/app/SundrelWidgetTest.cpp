@@ -14,6 +14,7 @@
 #include "framework/SettingsKeys.h"
 #include "platform/ServiceReply.h"
 #include "support/LoopbackResponder.h"
+#include "support/RefusedReplies.h"
 
 namespace velmo::test {
 namespace {
@@ -158,18 +159,7 @@ TEST_F(SundrelWidgetTest, RedirectionsAndStalledChecksChangeNothingAndAreLogged)
     LoopbackResponder elsewhere;
     elsewhere.SetReply({200, "<MessageCount>5</MessageCount>"});
     std::chrono::seconds const limit(2);
-    struct Case {
-        char const* name;
-        LoopbackResponder::Reply reply;
-        QString why;
-    };
-    QList<Case> const cases = {
-        {"redirection", LoopbackResponder::Reply::Redirection(307, elsewhere.Address("/")),
-         RedirectionText(307)},
-        {"silence", LoopbackResponder::Reply::Silence(), StalledReplyText(limit)},
-        {"a byte now and then", LoopbackResponder::Reply::Dribble(), StalledReplyText(limit)},
-    };
-    for (Case const& c : cases) {
+    for (RefusedReply const& c : RefusedReplies(elsewhere.Address("/"), limit)) {
         responder.SetReply(c.reply);
         LogCapture log;
         SundrelWidget widget;

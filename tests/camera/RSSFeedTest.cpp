@@ -8,13 +8,15 @@
 #include "camera/RSSFeed.h"
 #include "framework/ProductIdentity.h"
 #include "framework/SettingsKeys.h"
-#include "platform/ServiceReply.h"
 #include "support/LoopbackResponder.h"
+#include "support/RefusedReplies.h"
 
 namespace {
 
 using velmo::test::LogCapture;
 using velmo::test::LoopbackResponder;
+using velmo::test::RefusedReplies;
+using velmo::test::RefusedReply;
 using velmo::test::WaitUntil;
 
 class FeedIdentity : public IProductIdentity {
@@ -181,18 +183,7 @@ TEST_F(RSSFeedTest, RedirectionsAndStalledFetchesShowNothingAndAreLogged) {
     LoopbackResponder elsewhere;
     elsewhere.SetReply({200, Feed(kThreeItems)});
     std::chrono::seconds const limit(2);
-    struct Case {
-        char const* name;
-        LoopbackResponder::Reply reply;
-        QString why;
-    };
-    QList<Case> const cases = {
-        {"redirection", LoopbackResponder::Reply::Redirection(302, elsewhere.Address("/feed")),
-         RedirectionText(302)},
-        {"silence", LoopbackResponder::Reply::Silence(), StalledReplyText(limit)},
-        {"a byte now and then", LoopbackResponder::Reply::Dribble(), StalledReplyText(limit)},
-    };
-    for (Case const& c : cases) {
+    for (RefusedReply const& c : RefusedReplies(elsewhere.Address("/feed"), limit)) {
         responder.SetReply(c.reply);
         LogCapture log;
         RSSFeed feed(limit);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
-#include <QTcpServer>
 
 #include "platform/ServiceReply.h"
 #include "sharing/FacebookGraph.h"
@@ -259,50 +258,6 @@ TEST(FacebookGraphCertificateTest, AServerWhoseCertificateDoesNotVerifyGetsNoTok
     ASSERT_TRUE(WaitUntil([&] { return !spy.isEmpty(); }));
     EXPECT_EQ(spy.first()[0].value<FacebookTokenTest>().outcome, FacebookTokenTest::kNetworkError);
     EXPECT_TRUE(untrusted.Requests().isEmpty());
-}
-
-// However a token test ends, it ends with a reason the user can be shown: a
-// host that never completes the handshake, a refused connection, a
-// certificate that does not verify, a failure of the service's own.
-TEST(FacebookGraphEndTest, EveryWayATokenTestFailsGivesAReason) {
-    std::chrono::seconds const limit(2);
-    UnansweredPort unanswered;
-    ASSERT_TRUE(unanswered.IsValid());
-    LoopbackResponder untrusted{LoopbackResponder::Certificate::Untrusted};
-    LoopbackResponder failing{LoopbackResponder::Certificate::Trusted};
-    failing.SetReply(Json("", 500));
-    QUrl closed;
-    {
-        QTcpServer listening;
-        ASSERT_TRUE(listening.listen(QHostAddress::LocalHost));
-        closed = QUrl(QStringLiteral("https://127.0.0.1:%1").arg(listening.serverPort()));
-    }
-    struct Case {
-        char const* name;
-        QUrl address;
-        QString reason;  // empty: the network's own words
-    } const cases[] = {
-        {"no handshake", unanswered.Address(QString(), true), StalledReplyText(limit)},
-        {"refused connection", closed, {}},
-        {"certificate", untrusted.Address(QString()), {}},
-        {"service failure", failing.Address(QString()),
-         HttpStatusText(500, QStringLiteral("Internal Server Error"))},
-    };
-    for (Case const& c : cases) {
-        FacebookGraph graph{{QStringLiteral("123456789012345"), c.address,
-                             QUrl(QStringLiteral("https://www.example.test")), QUrl()},
-                            nullptr};
-        graph.SetStallLimit(limit);
-        QSignalSpy spy(&graph, &FacebookGraph::TokenTested);
-        graph.TestToken(QStringLiteral("t"));
-        ASSERT_TRUE(WaitUntil([&] { return !spy.isEmpty(); })) << c.name;
-        auto const result = spy.first()[0].value<FacebookTokenTest>();
-        EXPECT_NE(result.outcome, FacebookTokenTest::kAccepted) << c.name;
-        EXPECT_FALSE(result.reason.isEmpty()) << c.name;
-        if (!c.reason.isEmpty()) {
-            EXPECT_EQ(result.reason, c.reason) << c.name;
-        }
-    }
 }
 
 TEST(FacebookGraphAddressTest, NothingIsSentWithoutAnApplicationIdOrOverPlainHttp) {

@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEngineView>
@@ -249,12 +248,6 @@ TEST_F(ToFacebookDialogTest, EveryWayTheTokenTestFailsIsShown) {
     LoopbackResponder elsewhere{LoopbackResponder::Certificate::Trusted};
     LoopbackResponder redirecting{LoopbackResponder::Certificate::Trusted};
     redirecting.SetReply(LoopbackResponder::Reply::Redirection(302, elsewhere.Address("/me")));
-    QUrl closed;
-    {
-        QTcpServer listening;
-        ASSERT_TRUE(listening.listen(QHostAddress::LocalHost));
-        closed = QUrl(QStringLiteral("https://127.0.0.1:%1").arg(listening.serverPort()));
-    }
     meStatus = 500;
     meReply.clear();
     struct Case {
@@ -264,7 +257,7 @@ TEST_F(ToFacebookDialogTest, EveryWayTheTokenTestFailsIsShown) {
     } const cases[] = {
         {"no handshake", unanswered.Address(QString(), true), StalledReplyText(limit)},
         {"silence", silent.Address(QString()), StalledReplyText(limit)},
-        {"refused connection", closed, {}},
+        {"refused connection", RefusingAddress(), {}},
         {"certificate", untrusted.Address(QString()), {}},
         {"redirection", redirecting.Address(QString()), RedirectionText(302)},
         {"service failure", responder.Address(QString()),

@@ -203,6 +203,12 @@ void LoopbackResponder::Serve(QTcpSocket* socket, Request const& request) {
     emit RequestReceived();
 }
 
+QUrl RefusingAddress() {
+    QTcpServer listening;
+    listening.listen(QHostAddress::LocalHost);
+    return QUrl(QStringLiteral("https://127.0.0.1:%1").arg(listening.serverPort()));
+}
+
 UnansweredPort::UnansweredPort() {
     sockaddr_in address{};
     address.sin_family = AF_INET;

@@ -16,6 +16,10 @@
 
 namespace velmo::test {
 
+// https://127.0.0.1:PORT with a port nothing listens on: every connection is
+// refused at once.
+QUrl RefusingAddress();
+
 // A port on 127.0.0.1 that never completes a TCP handshake: its listening
 // socket's queue is full and never taken from, so the system drops every
 // further connection attempt unanswered, as a host behind a firewall does.
@@ -145,7 +149,7 @@ private:
 // A slow line for the clients' tests (SetReadPace): an upload of this many
 // bytes takes several times a stall limit of two seconds to go through it.
 inline constexpr qsizetype kSlowLinePace = 2048;
-inline constexpr qsizetype kSlowUploadBytes = 120 * 1024;
+inline constexpr qsizetype kSlowUploadBytes = 200 * 1024;
 
 // Keeps every message the program logs while it lives, and passes each on.
 class LogCapture {

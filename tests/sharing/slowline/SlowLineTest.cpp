@@ -166,6 +166,20 @@ protected:
         }
     }
 
+    // Over the slow line too, a service that never answers and one that
+    // answers a byte a second are given up, and the user is told so between
+    // before and after.
+    void ExpectSilentAndTricklingServicesGivenUp(
+        std::function<QString(QString const&)> const& upload, std::string const& before,
+        std::string const& after) {
+        std::string const stalled = StalledReplyText(StallLimit()).toStdString();
+        for (LoopbackResponder::Reply const& reply :
+             {LoopbackResponder::Reply::Silence(), LoopbackResponder::Reply::Drip()}) {
+            responder.SetReply(reply);
+            EXPECT_EQ(upload(Photo(2000)).toStdString(), before + stalled + after);
+        }
+    }
+
     // An upload of the photo never ends unnoticed: far beyond any run.
     static constexpr int kNoEnd = 3600 * 1000;
     static QString whyNot;
@@ -185,17 +199,15 @@ TEST_F(SlowLineTest, FacebookUploadsThatMoveAtLineSpeedGoThrough) {
     UploadEverySize([this](QString const& path) { return UploadToFacebook(path); });
 }
 
-// Over the slow line too, a service that never answers and one that answers
-// a byte a second are given up, and the user is told so.
-TEST_F(SlowLineTest, SilentAndTricklingServicesAreGivenUp) {
-    std::string const stalled = StalledReplyText(StallLimit()).toStdString();
-    for (LoopbackResponder::Reply const& reply :
-         {LoopbackResponder::Reply::Silence(), LoopbackResponder::Reply::Drip()}) {
-        responder.SetReply(reply);
-        EXPECT_EQ(UploadToFlickr(Photo(2000)).toStdString(), stalled);
-        EXPECT_EQ(UploadToFacebook(Photo(2000)).toStdString(),
-                  "Failed to upload photo photo-2000.jpg. " + stalled + '\n');
-    }
+TEST_F(SlowLineTest, SilentAndTricklingServicesAreGivenUpByTheFlickrClient) {
+    ExpectSilentAndTricklingServicesGivenUp(
+        [this](QString const& path) { return UploadToFlickr(path); }, "", "");
+}
+
+TEST_F(SlowLineTest, SilentAndTricklingServicesAreGivenUpByTheTransferProgram) {
+    ExpectSilentAndTricklingServicesGivenUp(
+        [this](QString const& path) { return UploadToFacebook(path); },
+        "Failed to upload photo photo-2000.jpg. ", "\n");
 }
 
 // The sign-in's token test against a host that never completes the handshake,
