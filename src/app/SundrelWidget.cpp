@@ -42,6 +42,8 @@ QDateTime const SundrelWidget::default_datetime(QDate(1970, 1, 1), QTime(0, 0));
 QString const SundrelWidget::MESSAGE_SERVER_STR = QStringLiteral("Message Server");
 
 SundrelWidget::SundrelWidget() : QFrame(nullptr), manager(this) {
+    // A redirection would take the check where nobody checked the address.
+    FollowNoRedirections(manager);
     LoadSundrelSettings();
     connect(&manager, &QNetworkAccessManager::finished, this, &SundrelWidget::MessageCheckFinished);
     hide();
@@ -150,14 +152,15 @@ void SundrelWidget::CheckWebServiceForNewMessages() {
     // Only over HTTPS (or to this machine): an address that is not is a
     // check that never answers.
     if (!IsAllowedServiceAddress(server)) return;
-    LimitReplySize(manager.get(QNetworkRequest(QUrl(GetCheckMessagesUrl()))));
+    KeepWithinServiceLimits(manager.get(QNetworkRequest(QUrl(GetCheckMessagesUrl()))),
+                            kMaximumReplyBytes, stallLimit);
 }
 
 void SundrelWidget::MessageCheckFinished(QNetworkReply* reply) {
     reply->deleteLater();
     if (IsReplyFailed(*reply)) {
-        // Failed checks are silent; one refused for its size is logged.
-        if (IsReplyTooLarge(*reply)) {
+        // Failed checks are silent; one refused on this side is logged.
+        if (IsReplyRefused(*reply)) {
             qWarning("The message check's answer was not read: %s",
                      qPrintable(DescribeReplyFailure(*reply)));
         }

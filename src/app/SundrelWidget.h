@@ -4,15 +4,19 @@
 #include <QFrame>
 #include <QNetworkAccessManager>
 #include <QUrl>
+#include <chrono>
 
 #include "dialog/DialogShell.h"
+#include "platform/ServiceStall.h"
 
 class QNetworkReply;
 
 // A small bar with an envelope and a link, shown when the maker's message
 // server has reported messages the user has not seen yet. Asks the server at
 // most once per check interval chosen in the preferences, optionally after
-// asking the user, and opens the messages page when the link is clicked.
+// asking the user, and opens the messages page when the link is clicked. The
+// check follows the service requests' rules: no redirection is followed, and
+// a check that makes no progress for the stall limit is given up.
 class SundrelWidget : public QFrame, public IMessageBar {
     Q_OBJECT
 
@@ -35,6 +39,9 @@ public:
     void CheckWebServiceForNewMessages();
     bool PromptToCheckMessages();
 
+    // How long a later check may go without progress before it is given up.
+    void SetStallLimit(std::chrono::seconds limit) { stallLimit = limit; }
+
     QDateTime LastViewTime() const { return lastViewTime; }
     QDateTime LastCheckTime() const { return lastCheckTime; }
     int NewMessageCount() const { return newMessageCount; }
@@ -55,4 +62,5 @@ private:
     int checkFrequency = 1;
     bool askBeforeConnecting = false;
     QUrl server;
+    std::chrono::seconds stallLimit = kServiceStallLimit;
 };

@@ -18,9 +18,6 @@ QString const RSSFeed::s_FeedAddressKey = QStringLiteral("Feed Address");
 
 namespace {
 
-// A feed host that neither answers nor closes must not hold a request for ever.
-constexpr int kTransferTimeoutMs = 60000;
-
 QDateTime DefaultDateTime() {
     static QDateTime const midnight1970 =
         QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::LocalTime).toUTC();
@@ -41,8 +38,12 @@ QString CompanyName() {
 
 }  // namespace
 
-RSSFeed::RSSFeed()
-    : network(new QNetworkAccessManager(this)), xml(std::make_unique<QXmlStreamReader>()) {
+RSSFeed::RSSFeed(std::chrono::seconds stallLimit)
+    : network(new QNetworkAccessManager(this)),
+      xml(std::make_unique<QXmlStreamReader>()),
+      stallLimit(stallLimit) {
+    // A redirection would take the request where nobody checked the address.
+    FollowNoRedirections(*network);
     QSettings settings;
     settings.beginGroup(RSS_FEED_GROUP);
     lastViewTime = settings.value(s_LastMessageViewTimeKey, DefaultDateTime()).toDateTime();
@@ -59,10 +60,8 @@ void RSSFeed::FetchNewsXml() {
         RSS_FEED_GROUP, s_FeedAddressKey, identity ? identity->GetMessageFeedLink() : QString());
     if (!IsAllowedServiceAddress(address)) return;
     xml->clear();
-    QNetworkRequest request(address);
-    request.setTransferTimeout(kTransferTimeoutMs);
-    reply = network->get(request);
-    LimitReplySize(reply, kMaximumFeedBytes);
+    reply = network->get(QNetworkRequest(address));
+    KeepWithinServiceLimits(reply, kMaximumFeedBytes, stallLimit);
     connect(reply, &QNetworkReply::readyRead, this, &RSSFeed::NetworkRead);
     connect(reply, &QNetworkReply::finished, this, &RSSFeed::NetworkFinished);
 }
@@ -76,7 +75,8 @@ void RSSFeed::NetworkFinished() {
     QNetworkReply* const finished = reply;
     bool const arrived = !IsReplyFailed(*finished);
     if (arrived) NetworkRead();
-    if (IsReplyTooLarge(*finished)) {
+    // The feed shows nothing either way; a refusal on this side is logged.
+    if (IsReplyRefused(*finished)) {
         qWarning("The news feed was not read: %s", qPrintable(DescribeReplyFailure(*finished)));
     }
     reply = nullptr;

@@ -4,7 +4,10 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <memory>
+
+#include "platform/ServiceStall.h"
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -14,7 +17,9 @@ class QXmlStreamReader;
 // remembers when the user last opened the news and tells its owner whether
 // newer items exist and what tool tip to show. A feed that fails to arrive,
 // arrives cut off or malformed, or grows beyond kMaximumFeedBytes, shows
-// nothing: the owner never hears ReadyForInteraction().
+// nothing: the owner never hears ReadyForInteraction(). The fetch follows
+// the service requests' rules: no redirection is followed, and a fetch that
+// makes no progress for the stall limit is given up.
 class RSSFeed : public QObject {
     Q_OBJECT
 
@@ -34,7 +39,7 @@ public:
     // A news feed is a few kilobytes; anything this large is not one.
     static constexpr qint64 kMaximumFeedBytes = 1 << 20;
 
-    RSSFeed();
+    explicit RSSFeed(std::chrono::seconds stallLimit = kServiceStallLimit);
     ~RSSFeed() override;
 
     bool AreNewMessagesAvailable() const;
@@ -74,4 +79,5 @@ private:
     QString channelLink;
     QString channelDescription;
     QDateTime lastViewTime;
+    std::chrono::seconds stallLimit;
 };

@@ -2,9 +2,11 @@
 
 #include <xcb/xcb.h>
 
-#include <QFile>
+#include <QtGlobal>
 #include <cstdlib>
 #include <memory>
+
+#include "platform/RegularFile.h"
 
 namespace platform {
 
@@ -13,10 +15,17 @@ namespace {
 // An ICC profile larger than this is no display profile.
 constexpr std::uint32_t kMaxProfileBytes = 16 * 1024 * 1024;
 
+// Only a regular file is read, like every file the program is handed: a named
+// pipe would hold it for ever, and a device could give bytes without end.
 QByteArray ProfileFromFile(QString const& path) {
-    QFile file(path);
-    if (file.size() > kMaxProfileBytes || !file.open(QIODevice::ReadOnly)) return QByteArray();
-    return file.readAll();
+    RegularFile const file(path);
+    QByteArray profile;
+    if (!file.IsOpen() || file.Size() > kMaxProfileBytes || !file.ReadAll(profile)) {
+        qWarning("%s names no readable profile file of at most %u bytes: %s",
+                 kDisplayProfileVariable, unsigned(kMaxProfileBytes), qPrintable(path));
+        return QByteArray();
+    }
+    return profile;
 }
 
 // Read without Qt's platform plugin, so it answers the same under any plugin.

@@ -1,11 +1,10 @@
 #include "platform/ServiceReply.h"
 
 #include <QCoreApplication>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
 #include <QUrl>
-#include <memory>
 
 namespace {
 
@@ -56,37 +55,39 @@ bool IsReplyTooLarge(QNetworkReply const& reply) {
 
 void GiveUpWhenStalled(QNetworkReply* reply, std::chrono::seconds limit) {
     reply->setProperty(kStallLimitProperty, qint64(limit.count()));
-    auto* const timer = new QTimer(reply);
-    timer->setSingleShot(true);
-    timer->setInterval(limit);
-    QObject::connect(timer, &QTimer::timeout, reply, [reply] {
-        reply->setProperty(kStalledProperty, true);
-        reply->abort();
-    });
-    // The wait starts anew once as much has gone out and come in since it
-    // last started as the least rate gives over the whole limit, so a byte
-    // now and then does not hold the request open.
-    struct Moved {
-        qint64 sent = 0;
-        qint64 received = 0;
-        qint64 atStart = 0;
-    };
-    auto const moved = std::make_shared<Moved>();
-    qint64 const enough = kServiceLeastRate * qint64(limit.count());
-    // Each side's count of bytes so far, then a fresh start when enough moved.
-    auto const counting = [timer, moved, enough](qint64 Moved::*side) {
-        return [timer, moved, enough, side](qint64 bytes, qint64) {
-            (*moved).*side = bytes;
-            qint64 const total = moved->sent + moved->received;
-            if (total - moved->atStart < enough) return;
-            moved->atStart = total;
-            timer->start();
-        };
-    };
-    QObject::connect(reply, &QNetworkReply::uploadProgress, timer, counting(&Moved::sent));
-    QObject::connect(reply, &QNetworkReply::downloadProgress, timer, counting(&Moved::received));
-    QObject::connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
-    timer->start();
+    // The connections to the service's port are the reply's, and those of
+    // any other request to it that runs meanwhile, of which the busiest
+    // counts: a reply is given up only once no request to the service moves.
+    // Through a proxy none is seen, and the reply's own count serves.
+    QUrl const address = reply->url();
+    auto const port = quint16(address.port(address.scheme() == u"https" ? 443 : 80));
+    std::optional<platform::TcpTraffic> line;
+    if (platform::CanCountTcpTraffic()) {
+        line.emplace(QCoreApplication::applicationPid(), port, platform::TcpTraffic::Start::kNow);
+    }
+    auto* const watch = new StallWatch(
+        limit, std::move(line),
+        [reply] {
+            reply->setProperty(kStalledProperty, true);
+            reply->abort();
+        },
+        reply);
+    QObject::connect(reply, &QNetworkReply::uploadProgress, watch,
+                     [watch](qint64 sent, qint64) { watch->Counted(StallWatch::kSent, sent); });
+    QObject::connect(
+        reply, &QNetworkReply::downloadProgress, watch,
+        [watch](qint64 received, qint64) { watch->Counted(StallWatch::kReceived, received); });
+    QObject::connect(reply, &QNetworkReply::finished, watch, [watch] { watch->Stop(); });
+}
+
+void KeepWithinServiceLimits(QNetworkReply* reply, qint64 sizeLimit,
+                             std::chrono::seconds stallLimit) {
+    LimitReplySize(reply, sizeLimit);
+    GiveUpWhenStalled(reply, stallLimit);
+}
+
+void FollowNoRedirections(QNetworkAccessManager& manager) {
+    manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 bool IsReplyStalled(QNetworkReply const& reply) {
@@ -108,6 +109,14 @@ QString RedirectionText(int status) {
                "The service sent the request on to another address (HTTP status %1); it was not "
                "followed, since requests go to the configured address only.")
         .arg(status);
+}
+
+QString HttpStatusText(int status, QString const& reason) {
+    QString const phrase = reason.trimmed();
+    if (phrase.isEmpty()) {
+        return Translated("The service answered with HTTP status %1.").arg(status);
+    }
+    return Translated("The service answered with HTTP status %1 (%2).").arg(status).arg(phrase);
 }
 
 bool IsReplyRefused(QNetworkReply const& reply) {
@@ -134,12 +143,8 @@ QString DescribeReplyFailure(QNetworkReply const& reply) {
     int const status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (IsReplyRedirection(reply)) return RedirectionText(status);
     if (status >= 400) {
-        QString const reason =
-            reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().trimmed();
-        if (reason.isEmpty()) {
-            return Translated("The service answered with HTTP status %1.").arg(status);
-        }
-        return Translated("The service answered with HTTP status %1 (%2).").arg(status).arg(reason);
+        return HttpStatusText(
+            status, reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
     }
     QString text = reply.errorString();
     for (QUrl const& address : {reply.url(), reply.request().url()}) {

@@ -4,7 +4,14 @@
 #include <QtGlobal>
 #include <chrono>
 
+#include "platform/ServiceStall.h"
+
+class QNetworkAccessManager;
 class QNetworkReply;
+
+// The rules every request to the maker's or a photo service's servers
+// follows: no redirection is followed (FollowNoRedirections), and each reply
+// is limited in size and given up when it stalls (KeepWithinServiceLimits).
 
 // What went wrong with a web service's reply, fit for the user and the log:
 // the service's HTTP status and reason when it refused, otherwise the
@@ -27,25 +34,30 @@ bool IsReplyFailed(QNetworkReply const& reply);
 // The refusal of an answer larger than limit bytes.
 QString TooLargeReplyText(qint64 limit = kMaximumReplyBytes);
 
-// A request to a web service that moves less than kServiceLeastRate bytes a
-// second, sent and received together, for this long is given up: a slow line
-// still moves far more, while a server that never answers, or one that sends
-// a byte now and then, cannot keep the user waiting for ever.
-inline constexpr std::chrono::seconds kServiceStallLimit{60};
-inline constexpr qint64 kServiceLeastRate = 16;
-
 // Ends the reply once less than the least rate has gone out and come in for
-// limit; IsReplyStalled then tells, and DescribeReplyFailure says so.
+// limit (see StallWatch: a slow line that moves is progress, however full
+// the send buffer); IsReplyStalled then tells, and DescribeReplyFailure says
+// so.
 void GiveUpWhenStalled(QNetworkReply* reply, std::chrono::seconds limit = kServiceStallLimit);
 bool IsReplyStalled(QNetworkReply const& reply);
 // What the user reads when a service made no progress for limit.
 QString StalledReplyText(std::chrono::seconds limit = kServiceStallLimit);
 
-// Whether the service answered with a redirection. The clients follow none,
-// so that a request and its token reach the checked address and no other.
+// Both limits of a reply from a service.
+void KeepWithinServiceLimits(QNetworkReply* reply, qint64 sizeLimit = kMaximumReplyBytes,
+                             std::chrono::seconds stallLimit = kServiceStallLimit);
+
+// Makes the manager follow no redirection, so that a request (and a token it
+// carries) reaches the checked address and no other; IsReplyRedirection then
+// tells of one, and DescribeReplyFailure says so.
+void FollowNoRedirections(QNetworkAccessManager& manager);
+// Whether the service answered with a redirection.
 bool IsReplyRedirection(QNetworkReply const& reply);
 // What the user reads about a redirection with the HTTP status.
 QString RedirectionText(int status);
+// What the user reads about a refusal with the HTTP status and its reason
+// phrase (which may be empty).
+QString HttpStatusText(int status, QString const& reason = QString());
 // Whether the reply was refused on this side (too large, stalled or a
 // redirection): its body, if any, is not the service's answer.
 bool IsReplyRefused(QNetworkReply const& reply);

@@ -91,11 +91,15 @@ QString ReadAlbumCreationReply(QString const& text) {
     return ReadObject(text, object) ? object.value(QStringLiteral("id")).toString() : QString();
 }
 
+QString FacebookGraph::UnusableAddressText() {
+    return tr("The Facebook address is not usable.");
+}
+
 FacebookGraph::FacebookGraph(FacebookService service, QObject* parent)
     : QObject(parent), service(std::move(service)), network(new QNetworkAccessManager(this)) {
     // The token rides in every address: a redirection would hand it to an
     // address nobody checked, so it ends the request instead.
-    network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    FollowNoRedirections(*network);
 }
 
 QNetworkReply* FacebookGraph::Send(QUrl const& address, bool post) {
@@ -107,8 +111,7 @@ QNetworkReply* FacebookGraph::Send(QUrl const& address, bool post) {
     }
     QNetworkReply* const reply =
         post ? network->post(request, QByteArray()) : network->get(request);
-    LimitReplySize(reply);
-    GiveUpWhenStalled(reply, stallLimit);
+    KeepWithinServiceLimits(reply, kMaximumReplyBytes, stallLimit);
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
     return reply;
 }
@@ -116,7 +119,9 @@ QNetworkReply* FacebookGraph::Send(QUrl const& address, bool post) {
 void FacebookGraph::TestToken(QString const& token) {
     QNetworkReply* const reply = Send(service.TokenTestAddress(token), false);
     if (!reply) {
-        emit TokenTested({});
+        FacebookTokenTest result;
+        result.reason = UnusableAddressText();
+        emit TokenTested(result);
         return;
     }
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
@@ -130,6 +135,10 @@ void FacebookGraph::TestToken(QString const& token) {
             // Qt 6 names the service's 400 and 401 apart from its other
             // refusals; each is a failed sign-in the user must hear of.
             result = ReadTokenRefusal(ReplyText(reply->readAll()));
+        } else {
+            // No answer at all (however the network gave up), or a failure
+            // of the service's own: the user hears of that too.
+            result.reason = DescribeReplyFailure(*reply);
         }
         emit TokenTested(result);
     });
@@ -157,7 +166,7 @@ void FacebookGraph::ListAlbums(QString const& token) {
 void FacebookGraph::CreateAlbum(QString const& token, QString const& name) {
     QNetworkReply* const reply = Send(service.AlbumCreationAddress(token, name), true);
     if (!reply) {
-        emit AlbumCreated(QString(), tr("The Facebook address is not usable."));
+        emit AlbumCreated(QString(), UnusableAddressText());
         return;
     }
     connect(reply, &QNetworkReply::finished, this, [this, reply] {

@@ -22,12 +22,13 @@ struct FacebookTokenTest {
         kAccepted,      // the token names a user
         kRefused,       // the service answered but did not accept it
         kUnknownError,  // the service refused the request without saying why
-        kNetworkError,  // no answer (or an error the dialog leaves alone)
+        kNetworkError,  // no answer, or a failure of the service's own
     };
     Outcome outcome = kNetworkError;
     QString name;
     QString userId;
-    // Why it was refused: the service's reason, or that the reply was not JSON.
+    // Why it was refused or failed: the service's reason, that the reply was
+    // not JSON, or what ended the request.
     QString reason;
 };
 
@@ -49,6 +50,9 @@ public:
     void SetStallLimit(std::chrono::seconds limit) { stallLimit = limit; }
     // Drops every outstanding request; none of them reports.
     void AbortAll();
+
+    // Why nothing was sent: the service's settings give no usable address.
+    static QString UnusableAddressText();
 
 signals:
     void TokenTested(FacebookTokenTest const& result);

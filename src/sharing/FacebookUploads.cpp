@@ -26,6 +26,22 @@ QString Latin1UpToZero(QByteArray const& bytes) {
     return QString::fromLatin1(bytes.constData(), qstrnlen(bytes.constData(), bytes.size()));
 }
 
+// What the program wrote to its standard output: the service's answer, then
+// the HTTP status on a line of its own (0 when it wrote none).
+struct Answer {
+    QByteArray body;
+    int status = 0;
+};
+
+Answer ReadAnswer(QByteArray const& output) {
+    qsizetype const lineStart = output.lastIndexOf('\n');
+    QByteArray const line = output.mid(lineStart + 1);
+    bool number = false;
+    int const status = line.toInt(&number);
+    if (lineStart < 0 || line.size() != 3 || !number) return {output, 0};
+    return {output.left(lineStart), status};
+}
+
 bool IsPhotoAnswer(QByteArray const& output) {
     bool error = false;
     int pos = 0;
@@ -37,7 +53,7 @@ bool IsPhotoAnswer(QByteArray const& output) {
 }  // namespace
 
 QStringList CurlArguments(QString const& path, QString const& description, bool withMessage,
-                          QUrl const& address, std::chrono::seconds stallLimit) {
+                          QUrl const& address, std::chrono::seconds stallLimit, bool lineWatched) {
     // -q first: the user's ~/.curlrc could turn certificate checks off.
     QStringList arguments{QStringLiteral("-q"),
                           QStringLiteral("-s"),
@@ -48,11 +64,19 @@ QStringList CurlArguments(QString const& path, QString const& description, bool 
                           QStringLiteral("source=@") + Quoted(path)};
     if (withMessage)
         arguments << QStringLiteral("--form-string") << QStringLiteral("message=") + description;
-    // Less than the least rate for the limit ends a transfer that no longer
-    // moves, or hardly, and none that is only slow.
-    QString const seconds = QString::number(stallLimit.count());
-    arguments << QStringLiteral("--connect-timeout") << seconds << QStringLiteral("--speed-limit")
-              << QString::number(kServiceLeastRate) << QStringLiteral("--speed-time") << seconds;
+    // The answer as it arrives, so that its bytes count as progress, and
+    // then its HTTP status.
+    arguments << QStringLiteral("--no-buffer") << QStringLiteral("--write-out")
+              << QStringLiteral("\\n%{http_code}");
+    if (!lineWatched) {
+        // The program's own measure is what it hands to its socket, which
+        // a send buffer takes at once: on a slow line it also ends an upload
+        // that still moves. It serves only where the line cannot be watched.
+        QString const seconds = QString::number(stallLimit.count());
+        arguments << QStringLiteral("--connect-timeout") << seconds
+                  << QStringLiteral("--speed-limit") << QString::number(kServiceLeastRate)
+                  << QStringLiteral("--speed-time") << seconds;
+    }
     arguments << QStringLiteral("--url") << address.toString(QUrl::FullyEncoded);
     return arguments;
 }
@@ -74,10 +98,20 @@ QString TransferErrorText(QString const& fileName, int exitCode, QProcess::ExitS
         return QStringLiteral("Failed to upload photo %1. %2\n")
             .arg(fileName, StalledReplyText(stallLimit));
     }
-    if (exitCode == 0 && IsPhotoAnswer(output)) return QString();
-    // The service's answer, then the program's own account of what failed.
+    Answer const answer = ReadAnswer(output);
+    // The program follows no redirection: the photo went nowhere.
+    if (answer.status >= 300 && answer.status < 400) {
+        return QStringLiteral("Failed to upload photo %1. %2\n")
+            .arg(fileName, RedirectionText(answer.status));
+    }
+    bool const refused = answer.status >= 400;
+    if (exitCode == 0 && !refused && IsPhotoAnswer(answer.body)) return QString();
+    // The service's answer and status, then the program's own account of
+    // what failed.
     QStringList details;
-    for (QString const& part : {Latin1UpToZero(output), Latin1UpToZero(errors).trimmed()}) {
+    for (QString const& part :
+         {Latin1UpToZero(answer.body), refused ? HttpStatusText(answer.status) : QString(),
+          Latin1UpToZero(errors).trimmed()}) {
         if (!part.isEmpty()) details << part;
     }
     return QStringLiteral("Failed to upload photo %1.\n%2\n")
@@ -130,13 +164,33 @@ void FacebookUploads::Pump() {
                                                   "\"curl\" could not be started.\n")
                                        .arg(QFileInfo(running.value(process)).fileName()));
                 });
-        process->start(QStringLiteral("curl"), CurlArguments(transfer.path, transfer.description,
-                                                             withMessage, address, stallLimit));
+        bool const lineWatched = platform::CanCountTcpTraffic();
+        process->start(QStringLiteral("curl"),
+                       CurlArguments(transfer.path, transfer.description, withMessage, address,
+                                     stallLimit, lineWatched));
         if (running.contains(process)) {
             process->write(CurlConfiguration(token));
             process->closeWriteChannel();
+            if (lineWatched) WatchLine(process);
         }
     }
+}
+
+void FacebookUploads::WatchLine(QProcess* process) {
+    auto* const watch = new StallWatch(
+        stallLimit,
+        platform::TcpTraffic(process->processId(), 0, platform::TcpTraffic::Start::kFromOpen),
+        [this, process] {
+            QString const fileName = QFileInfo(running.value(process)).fileName();
+            process->kill();
+            Ended(process, QStringLiteral("Failed to upload photo %1. %2\n")
+                               .arg(fileName, StalledReplyText(stallLimit)));
+        },
+        process);
+    // The answer is read only at the end: what waits unread has arrived.
+    connect(process, &QProcess::readyReadStandardOutput, watch,
+            [watch, process] { watch->Counted(StallWatch::kReceived, process->bytesAvailable()); });
+    connect(process, &QProcess::finished, watch, &StallWatch::Stop);
 }
 
 void FacebookUploads::Finished(QProcess* process, int exitCode, QProcess::ExitStatus exitStatus) {

@@ -18,7 +18,9 @@
 // the machine can read; text fields go as plain form strings, so a
 // description cannot make the program read a file. A transfer that moves
 // less than the least rate for the stall limit is given up; a slow one that
-// moves goes on.
+// moves goes on. What moved is what the program's connection carried, as the
+// kernel counts it (the program's own count is what its send buffer took);
+// where the kernel cannot tell, the program's own limits serve.
 class FacebookUploads : public QObject {
     Q_OBJECT
 
@@ -56,6 +58,9 @@ private:
         QString description;
     };
     void Ended(QProcess* process, QString const& errorText);
+    // Gives the transfer up once its connection moves less than the least
+    // rate for the stall limit.
+    void WatchLine(QProcess* process);
     void Finished(QProcess* process, int exitCode, QProcess::ExitStatus exitStatus);
 
     QUrl address;
@@ -68,18 +73,22 @@ private:
 };
 
 // The transfer program's arguments: the file, the description (when sent),
-// the limits of a transfer without progress and the address. The path
-// is quoted whole, so no character of it (a line break neither) is read as a
-// field attribute or lost.
+// the HTTP status written after the answer, the program's own limits of a
+// transfer without progress unless the line is watched, and the address.
+// The path is quoted whole, so no character of it (a line break neither) is
+// read as a field attribute or lost.
 QStringList CurlArguments(QString const& path, QString const& description, bool withMessage,
-                          QUrl const& address, std::chrono::seconds stallLimit);
+                          QUrl const& address, std::chrono::seconds stallLimit, bool lineWatched);
 // The configuration the program reads from its standard input: the token.
 QByteArray CurlConfiguration(QString const& token);
-// What went wrong, as the lines of the run's report: the service's answer
-// and what the program wrote to its standard error; empty for a success.
-// The service can report an error in its answer while the program exits
-// with 0: only an answer naming the new photo counts as a success. A
-// transfer the program gave up for making no progress for stallLimit says so.
+// What went wrong, as the lines of the run's report: the service's answer,
+// its HTTP status when that was a refusal, and what the program wrote to its
+// standard error; empty for a success. output is what the program wrote to
+// its standard output: the answer, then a line with the status. The service
+// can report an error in its answer while the program exits with 0: only an
+// answer naming the new photo counts as a success. A redirection, which is
+// not followed, is named with its status; a transfer the program gave up for
+// making no progress for stallLimit says so.
 QString TransferErrorText(QString const& fileName, int exitCode, QProcess::ExitStatus exitStatus,
                           QByteArray const& output, QByteArray const& errors,
                           std::chrono::seconds stallLimit);

@@ -70,7 +70,7 @@ QtFlickrPrivate::QtFlickrPrivate(QtFlickr* owner, QString apiKey, QString apiSec
       owner(owner) {
     // A redirection would carry the signed call and its token to an address
     // nobody checked: it ends the call instead.
-    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    FollowNoRedirections(*manager);
     connect(manager, &QNetworkAccessManager::finished, this, &QtFlickrPrivate::replyFinished);
 }
 
@@ -176,8 +176,7 @@ int QtFlickrPrivate::upload(QtfPhoto const& photo, QtfRequest const& request, vo
 }
 
 int QtFlickrPrivate::track(QNetworkReply* reply, QtfRequest const& request, void* userData) {
-    LimitReplySize(reply);
-    GiveUpWhenStalled(reply, stallLimit);
+    KeepWithinServiceLimits(reply, kMaximumReplyBytes, stallLimit);
     int const id = ++requestCounter;
     requests.insert(reply, {userData, request, id});
     return id;

@@ -66,7 +66,8 @@ QPixmap HeaderPicture() {
 
 }  // namespace
 
-ToFacebookDialog::ToFacebookDialog(QWidget* parent, QList<int> const& selectedIds)
+ToFacebookDialog::ToFacebookDialog(QWidget* parent, QList<int> const& selectedIds,
+                                   std::chrono::seconds stallLimit)
     : QDialog(parent, Qt::WindowTitleHint | Qt::WindowSystemMenuHint),
       RenderAndSaveToDiskDelegate(nullptr, QString(), QString()),
       service(FacebookService::FromSettings()),
@@ -89,10 +90,12 @@ ToFacebookDialog::ToFacebookDialog(QWidget* parent, QList<int> const& selectedId
     setWindowTitle(RegisteredProductName() + tr(": Upload to Facebook"));
 
     graph = new FacebookGraph(service, this);
+    graph->SetStallLimit(stallLimit);
     connect(graph, &FacebookGraph::TokenTested, this, &ToFacebookDialog::TokenTested);
     connect(graph, &FacebookGraph::AlbumsListed, this, &ToFacebookDialog::AlbumsListed);
     connect(graph, &FacebookGraph::AlbumCreated, this, &ToFacebookDialog::AlbumCreated);
     uploads = new FacebookUploads(this);
+    uploads->SetStallLimit(stallLimit);
     connect(uploads, &FacebookUploads::TransferEnded, this, &ToFacebookDialog::TransferEnded);
 
     BuildLoginView();
@@ -338,8 +341,6 @@ void ToFacebookDialog::ManualAuthorization() {
 void ToFacebookDialog::TokenTested(FacebookTokenTest const& result) {
     QString reason;
     switch (result.outcome) {
-        case FacebookTokenTest::kNetworkError:
-            return;
         case FacebookTokenTest::kAccepted:
             ShowLoginView(false);
             Store(FACEBOOK_NAME_STR, result.name);
@@ -354,6 +355,8 @@ void ToFacebookDialog::TokenTested(FacebookTokenTest const& result) {
                 "Failed to authenticate with Facebook.\nUnknown Error.\n"
                 "Do you want to try again?");
             break;
+        // However the request ended, the sign-in does not end in silence.
+        case FacebookTokenTest::kNetworkError:
         case FacebookTokenTest::kRefused:
             reason = QStringLiteral(
                          "Failed to authenticate with Facebook.\n\"%1\"\n"

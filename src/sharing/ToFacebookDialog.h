@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <QUrl>
+#include <chrono>
 #include <memory>
 
 #include "host/RenderAndSaveToDiskDelegate.h"
@@ -34,8 +35,10 @@ class ToFacebookDialog : public QDialog, public RenderAndSaveToDiskDelegate {
     Q_OBJECT
 
 public:
-    // The token is kept in the current secret store.
-    ToFacebookDialog(QWidget* parent, QList<int> const& selectedIds);
+    // The token is kept in the current secret store. A request or transfer
+    // that makes no progress for the stall limit fails.
+    ToFacebookDialog(QWidget* parent, QList<int> const& selectedIds,
+                     std::chrono::seconds stallLimit = kServiceStallLimit);
     ~ToFacebookDialog() override;
 
     // True unless every queued photo was chosen.

@@ -15,6 +15,7 @@
 #include "platform/ServiceReply.h"
 #include "support/LoopbackResponder.h"
 #include "support/OutputPath.h"
+#include "support/RefusedReplies.h"
 
 namespace velmo::test {
 namespace {
@@ -151,6 +152,28 @@ TEST_F(SundrelWidgetTest, AnAnswerOverTheBoundIsNotRead) {
     EXPECT_EQ(widget.LastCheckTime(), before);
     EXPECT_TRUE(widget.isHidden());
     EXPECT_EQ(refusals(), 1);
+}
+
+// The check follows no redirection and gives up a server that makes no
+// progress for the stall limit: nothing changes, and the log says why.
+TEST_F(SundrelWidgetTest, RedirectionsAndStalledChecksChangeNothingAndAreLogged) {
+    LoopbackResponder elsewhere;
+    elsewhere.SetReply({200, "<MessageCount>5</MessageCount>"});
+    std::chrono::seconds const limit(2);
+    for (RefusedReply const& c : RefusedReplies(elsewhere.Address("/"), limit)) {
+        responder.SetReply(c.reply);
+        LogCapture log;
+        SundrelWidget widget;
+        widget.SetStallLimit(limit);
+        widget.CheckMessages();
+        QString const logged = "The message check's answer was not read: " + c.why;
+        EXPECT_TRUE(WaitUntil([&] { return log.messages.contains(logged); }))
+            << c.name << ": " << log.messages.join(u'\n').toStdString();
+        EXPECT_EQ(widget.NewMessageCount(), 0) << c.name;
+        EXPECT_EQ(widget.LastCheckTime(), before) << c.name;
+        EXPECT_TRUE(widget.isHidden()) << c.name;
+    }
+    EXPECT_TRUE(elsewhere.Requests().isEmpty());
 }
 
 TEST_F(SundrelWidgetTest, NeverChecksButStillShowsAnEarlierAnswer) {

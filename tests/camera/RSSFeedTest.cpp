@@ -9,10 +9,14 @@
 #include "framework/ProductIdentity.h"
 #include "framework/SettingsKeys.h"
 #include "support/LoopbackResponder.h"
+#include "support/RefusedReplies.h"
 
 namespace {
 
+using velmo::test::LogCapture;
 using velmo::test::LoopbackResponder;
+using velmo::test::RefusedReplies;
+using velmo::test::RefusedReply;
 using velmo::test::WaitUntil;
 
 class FeedIdentity : public IProductIdentity {
@@ -171,6 +175,26 @@ TEST_F(RSSFeedTest, BrokenRepliesShowNothing) {
             << c.name;
         EXPECT_FALSE(feed->ShowAllMessages("")) << c.name;
     }
+}
+
+// The fetch follows no redirection and gives up a feed host that makes no
+// progress for the stall limit; the feed shows nothing, and the log says why.
+TEST_F(RSSFeedTest, RedirectionsAndStalledFetchesShowNothingAndAreLogged) {
+    LoopbackResponder elsewhere;
+    elsewhere.SetReply({200, Feed(kThreeItems)});
+    std::chrono::seconds const limit(2);
+    for (RefusedReply const& c : RefusedReplies(elsewhere.Address("/feed"), limit)) {
+        responder.SetReply(c.reply);
+        LogCapture log;
+        RSSFeed feed(limit);
+        QSignalSpy ready(&feed, &RSSFeed::ReadyForInteraction);
+        EXPECT_TRUE(WaitUntil([&] { return !feed.IsFetching(); })) << c.name;
+        EXPECT_FALSE(feed.IsLoaded()) << c.name;
+        EXPECT_TRUE(ready.isEmpty()) << c.name;
+        EXPECT_TRUE(log.messages.contains("The news feed was not read: " + c.why))
+            << c.name << ": " << log.messages.join(u'\n').toStdString();
+    }
+    EXPECT_TRUE(elsewhere.Requests().isEmpty());
 }
 
 TEST_F(RSSFeedTest, NetworkNotAllowedSendsNothing) {

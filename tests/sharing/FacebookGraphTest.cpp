@@ -44,7 +44,8 @@ TEST_F(FacebookGraphTest, TheTokenTestAcceptsOnlyANamedUserWithoutAnError) {
          "Session has expired."},
         {Json("", 401), FacebookTokenTest::kUnknownError, ""},
         {Json(R"({"error":"denied"})", 200), FacebookTokenTest::kRefused, "denied"},
-        {Json("", 500), FacebookTokenTest::kNetworkError, ""},
+        {Json("", 500), FacebookTokenTest::kNetworkError,
+         "The service answered with HTTP status 500 (Internal Server Error)."},
     };
     for (Case const& c : cases) {
         responder.SetReply(c.reply);
@@ -265,7 +266,9 @@ TEST(FacebookGraphAddressTest, NothingIsSentWithoutAnApplicationIdOrOverPlainHtt
     QSignalSpy spy(&graph, &FacebookGraph::TokenTested);
     graph.TestToken(QStringLiteral("t"));
     ASSERT_EQ(spy.size(), 1);
-    EXPECT_EQ(spy.first()[0].value<FacebookTokenTest>().outcome, FacebookTokenTest::kNetworkError);
+    auto const result = spy.first()[0].value<FacebookTokenTest>();
+    EXPECT_EQ(result.outcome, FacebookTokenTest::kNetworkError);
+    EXPECT_EQ(result.reason, FacebookGraph::UnusableAddressText());
 }
 
 }  // namespace

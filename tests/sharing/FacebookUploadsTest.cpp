@@ -8,6 +8,7 @@
 
 #include "StandInCurl.h"
 #include "platform/ServiceReply.h"
+#include "platform/TcpTraffic.h"
 #include "sharing/FacebookUploads.h"
 #include "support/LoopbackResponder.h"
 
@@ -16,6 +17,16 @@ namespace {
 
 QString const kToken = QStringLiteral("EAAB-secret\"token\\");
 QUrl const kAddress(QStringLiteral("https://graph.example.test/77/photos"));
+
+// Sixty seconds of less than 16 bytes a second end a transfer, and none that
+// is only slow: the program's own limits serve only where the kernel cannot
+// tell what the line carried.
+QStringList const kProgramsOwnLimits = {"--connect-timeout", "60", "--speed-limit", "16",
+                                        "--speed-time",      "60"};
+
+QStringList WatchingTail() {
+    return platform::CanCountTcpTraffic() ? QStringList() : kProgramsOwnLimits;
+}
 
 class FacebookUploadsTest : public testing::Test {
 protected:
@@ -64,7 +75,7 @@ TEST_F(FacebookUploadsTest, EightPhotosGoAtMostFourAtATimeEachOnce) {
         }
         EXPECT_EQ(call.input, "form-string = \"access_token=EAAB-secret\\\"token\\\\\"\n");
         QStringList const& a = call.arguments;
-        ASSERT_EQ(a.size(), 17);
+        ASSERT_EQ(a.size(), 14 + WatchingTail().size());
         // -q must come first for the program to skip the user's ~/.curlrc.
         EXPECT_EQ(a.mid(0, 6), QStringList({"-q", "-s", "-S", "--config", "-", "-F"}));
         ASSERT_TRUE(a[6].startsWith(u"source=@\"") && a[6].endsWith(u'"'));
@@ -72,10 +83,8 @@ TEST_F(FacebookUploadsTest, EightPhotosGoAtMostFourAtATimeEachOnce) {
         sent.insert(path);
         EXPECT_EQ(a[7], u"--form-string");
         EXPECT_EQ(a[8], QStringLiteral("message=desc of ") + path);
-        // Sixty seconds of less than 16 bytes a second end a transfer; a slow
-        // one goes on.
-        EXPECT_EQ(a.mid(9), QStringList({"--connect-timeout", "60", "--speed-limit", "16",
-                                         "--speed-time", "60", "--url", kAddress.toString()}));
+        EXPECT_EQ(a.mid(9, 3), QStringList({"--no-buffer", "--write-out", "\\n%{http_code}"}));
+        EXPECT_EQ(a.mid(12), WatchingTail() + QStringList({"--url", kAddress.toString()}));
         EXPECT_FALSE(a.contains(u"-k"));
     }
     EXPECT_EQ(sent, QSet<QString>(paths.begin(), paths.end()));
@@ -95,6 +104,7 @@ TEST_F(FacebookUploadsTest, AFailedExitAndAServiceErrorWithExitZeroAreBothFailur
     QMap<QString, QString> const ended = Upload(paths);
     EXPECT_EQ(ended.value(paths[0]).toStdString(),
               "Failed to upload photo photo 0;type=x.jpg.\n\nServer said no\n"
+              "The service answered with HTTP status 500.\n"
               "curl: (22) The requested URL returned error: 500\n");
     EXPECT_EQ(ended.value(paths[1]).toStdString(),
               "Failed to upload photo photo 1;type=x.jpg.\n\n"
@@ -131,40 +141,72 @@ TEST_F(FacebookUploadsTest, WhileHeldNothingStartsAndStopEndsEverythingAndRemove
     EXPECT_EQ(ended, 0);
 }
 
-// The report holds the service's answer and the program's complaint, each
-// when there is one.
-TEST(FacebookTransferReportTest, TheAnswerAndTheProgramsComplaintAreReported) {
+// The report holds the service's answer, its refusing status and the
+// program's complaint, each when there is one; a redirection is named by its
+// status.
+TEST(FacebookTransferReportTest, TheAnswerTheStatusAndTheProgramsComplaintAreReported) {
     struct Case {
         int exitCode;
         QByteArray output;
         QByteArray errors;
-        char const* report;
+        QString report;
     } const cases[] = {
-        {7, "", "curl: (7) Failed to connect\n",
+        {7, "\n000", "curl: (7) Failed to connect\n",
          "Failed to upload photo a.jpg.\n\ncurl: (7) Failed to connect\n"},
         {22, "Server said no", "", "Failed to upload photo a.jpg.\n\nServer said no\n"},
         {22, "", "", "Failed to upload photo a.jpg.\n\n\n"},
         {28, "", "curl: (28) Operation too slow.\n",
          "Failed to upload photo a.jpg. The service made no progress for 45 seconds, so the "
          "request was given up.\n"},
+        {0,
+         R"({"error":"moved"})"
+         "\n302",
+         "", "Failed to upload photo a.jpg. " + RedirectionText(302) + '\n'},
+        {0, "\n500", "",
+         "Failed to upload photo a.jpg.\n\nThe service answered with HTTP status 500.\n"},
+        {0,
+         R"({"id":"1"})"
+         "\n403",
+         "",
+         "Failed to upload photo a.jpg.\n\n{\"id\":\"1\"}\nThe service answered with HTTP status "
+         "403.\n"},
+        {0,
+         R"({"id":"1"})"
+         "\n200",
+         "", ""},
         {0, R"({"id":"1"})", "", ""},
     };
     for (Case const& c : cases) {
         EXPECT_EQ(TransferErrorText(QStringLiteral("a.jpg"), c.exitCode, QProcess::NormalExit,
-                                    c.output, c.errors, std::chrono::seconds(45)),
-                  QString::fromLatin1(c.report))
-            << c.exitCode;
+                                    c.output, c.errors, std::chrono::seconds(45))
+                      .toStdString(),
+                  c.report.toStdString())
+            << c.exitCode << ' ' << c.output.constData();
+    }
+}
+
+// Where the kernel cannot tell what the line carried, the program's own
+// limits end a transfer without progress.
+TEST(FacebookTransferArgumentsTest, TheProgramsOwnLimitsServeOnlyWhereTheLineIsNotWatched) {
+    QUrl const address(QStringLiteral("https://graph.example.test/me/photos"));
+    for (bool const watched : {true, false}) {
+        QStringList const arguments = CurlArguments(QStringLiteral("/tmp/a.jpg"), QString(), false,
+                                                    address, std::chrono::seconds(60), watched);
+        QStringList const tail = arguments.mid(arguments.indexOf(u"\\n%{http_code}") + 1);
+        EXPECT_EQ(tail, (watched ? QStringList() : kProgramsOwnLimits) +
+                            QStringList({"--url", address.toString()}))
+            << watched;
     }
 }
 
 // The real transfer program against a service on this machine.
 class FacebookUploadsThroughCurlTest : public testing::Test {
 protected:
-    QString Photo(QString const& name) {
+    QString Photo(QString const& name, QByteArray const& bytes = {}) {
         QString const path = folder.filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(photoBytes);
+        file.write(bytes.isEmpty() ? photoBytes : bytes);
         return path;
     }
     // Starts the transfer of the photo; its report once it has ended.
@@ -214,6 +256,35 @@ TEST_F(FacebookUploadsThroughCurlTest, ATransferWithoutProgressFailsAfterTheStal
                   "the request was given up.\n");
         EXPECT_FALSE(QFileInfo::exists(path));
     }
+}
+
+// An upload that the line takes slowly goes on: the program's send buffer
+// took it at once, so by the program's own measure nothing moves while the
+// line drains it.
+TEST_F(FacebookUploadsThroughCurlTest, AnUploadThatMovesAtLineSpeedOutlastsTheStallLimit) {
+    if (!platform::CanCountTcpTraffic()) GTEST_SKIP() << "the kernel cannot tell what lines carry";
+    responder.SetReadPace(kSlowLinePace);
+    responder.SetReply({200, R"({"id":"1001"})", "application/json"});
+    uploads.SetStallLimit(std::chrono::seconds(2));
+    EXPECT_EQ(
+        Upload(Photo(QStringLiteral("a.jpg"), QByteArray(kSlowUploadBytes, 'p'))).toStdString(),
+        "");
+    ASSERT_EQ(responder.Requests().size(), 1);
+    EXPECT_GT(responder.Requests().first().body.size(), kSlowUploadBytes);
+}
+
+// The program follows no redirection: the report names the status, as the
+// other clients' reports do, and the other address hears nothing.
+TEST_F(FacebookUploadsThroughCurlTest, ARedirectionIsReportedWithItsStatus) {
+    LoopbackResponder elsewhere;
+    for (int const status : {302, 307}) {
+        responder.SetReply(
+            LoopbackResponder::Reply::Redirection(status, elsewhere.Address("/77/photos")));
+        EXPECT_EQ(
+            Upload(Photo(QStringLiteral("a.jpg"))).toStdString(),
+            ("Failed to upload photo a.jpg. " + RedirectionText(status) + '\n').toStdString());
+    }
+    EXPECT_TRUE(elsewhere.Requests().isEmpty());
 }
 
 // Stop ends a transfer that waits for a silent service at once, with no report.

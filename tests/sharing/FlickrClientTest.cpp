@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "platform/ServiceReply.h"
+#include "platform/TcpTraffic.h"
 #include "sharing/FlickrMultipart.h"
 #include "sharing/FlickrService.h"
 #include "sharing/QtFlickr.h"
@@ -344,6 +345,27 @@ TEST_F(FlickrUploadTest, AReplyThatKeepsMovingOutlastsTheStallLimit) {
     ASSERT_TRUE(WaitUntil([&] { return !spy.isEmpty(); }));
     EXPECT_EQ(spy.first()[2].value<QtfError>().code, QtfError::NoError)
         << spy.first()[2].value<QtfError>().message.toStdString();
+}
+
+// An upload that the line takes slowly is not one that stalls, though the
+// send buffer took all of it at once and the client's own count stands
+// still while the line drains it.
+TEST_F(FlickrUploadTest, AnUploadThatMovesAtLineSpeedOutlastsTheStallLimit) {
+    if (!platform::CanCountTcpTraffic()) GTEST_SKIP() << "the kernel cannot tell what lines carry";
+    QFile file(photo.file);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(kSlowUploadBytes, 'p'));
+    file.close();
+    responder.SetReadPace(kSlowLinePace);
+    QtFlickr client(kKey, kSecret);
+    client.setStallLimit(std::chrono::seconds(2));
+    QSignalSpy spy(&client, &QtFlickr::requestFinished);
+    client.upload(photo, {{"photoid", ""}});
+    ASSERT_TRUE(WaitUntil([&] { return !spy.isEmpty(); }));
+    QtfError const error = spy.first()[2].value<QtfError>();
+    EXPECT_EQ(error.code, QtfError::NoError) << error.message.toStdString();
+    ASSERT_EQ(responder.Requests().size(), 1);
+    EXPECT_GT(responder.Requests().first().body.size(), kSlowUploadBytes);
 }
 
 TEST(FlickrMultipartTest, BoundaryNeverOccursInTheContents) {

@@ -17,7 +17,7 @@ sleep 0.2
 rm -f "$record/running/$$"
 all="$*"
 if [ -n "$STANDIN_FAIL" ] && [ "${all#*$STANDIN_FAIL}" != "$all" ]; then
-  printf 'Server said no'
+  printf 'Server said no\n500'
   printf 'curl: (22) The requested URL returned error: 500\n' >&2
   exit 22
 fi
@@ -26,10 +26,10 @@ if [ -n "$STANDIN_FLOOD" ] && [ "${all#*$STANDIN_FLOOD}" != "$all" ]; then
   exit 0
 fi
 if [ -n "$STANDIN_REFUSE" ] && [ "${all#*$STANDIN_REFUSE}" != "$all" ]; then
-  printf '{"error":{"message":"Invalid OAuth access token."}}'
+  printf '{"error":{"message":"Invalid OAuth access token."}}\n200'
   exit 0
 fi
-printf '{"id":"1001","post_id":"2002"}'
+printf '{"id":"1001","post_id":"2002"}\n200'
 )";
 
 }  // namespace

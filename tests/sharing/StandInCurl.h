@@ -11,10 +11,10 @@ namespace velmo::test {
 // A program named curl, first on the path while this object lives, that
 // records the arguments and the standard input of every run, holds each run
 // for a moment so that runs overlap, counts the runs alive at each start, and
-// answers as the service does. A run whose arguments mention the failing name
-// exits with 22, saying why on its standard error; one that mentions the
-// refused name answers with an error
-// and exits with 0.
+// answers as the service does, its HTTP status on a last line of its own. A
+// run whose arguments mention the failing name exits with 22, saying why on
+// its standard error; one that mentions the refused name answers with an
+// error and exits with 0.
 class StandInCurl {
 public:
     struct Call {

@@ -22,6 +22,7 @@
 #include "framework/support/LiveFilterKit.h"
 #include "framework/support/ModalBoxes.h"
 #include "host/StandaloneHostAdapter.h"
+#include "platform/ServiceReply.h"
 #include "sharing/FacebookOutput.h"
 #include "sharing/SecretStore.h"
 #include "sharing/ToFacebookDialog.h"
@@ -233,6 +234,54 @@ TEST_F(ToFacebookDialogTest, ARefusedTokenAsksAgainAndNoEndsTheDialog) {
         EXPECT_EQ(dialog.messages[0].text, QString::fromLatin1(c.text));
         EXPECT_FALSE(UploadReady(dialog));
     }
+}
+
+// However the token test ends, the dialog says why and asks whether to try
+// again: no way of failing leaves it without a word.
+TEST_F(ToFacebookDialogTest, EveryWayTheTokenTestFailsIsShown) {
+    std::chrono::seconds const limit(2);
+    UnansweredPort unanswered;
+    ASSERT_TRUE(unanswered.IsValid());
+    LoopbackResponder untrusted{LoopbackResponder::Certificate::Untrusted};
+    LoopbackResponder silent{LoopbackResponder::Certificate::Trusted};
+    silent.SetReply(LoopbackResponder::Reply::Silence());
+    LoopbackResponder elsewhere{LoopbackResponder::Certificate::Trusted};
+    LoopbackResponder redirecting{LoopbackResponder::Certificate::Trusted};
+    redirecting.SetReply(LoopbackResponder::Reply::Redirection(302, elsewhere.Address("/me")));
+    meStatus = 500;
+    meReply.clear();
+    struct Case {
+        char const* name;
+        QUrl graph;
+        QString reason;  // empty: the network's own words
+    } const cases[] = {
+        {"no handshake", unanswered.Address(QString(), true), StalledReplyText(limit)},
+        {"silence", silent.Address(QString()), StalledReplyText(limit)},
+        {"refused connection", RefusingAddress(), {}},
+        {"certificate", untrusted.Address(QString()), {}},
+        {"redirection", redirecting.Address(QString()), RedirectionText(302)},
+        {"service failure", responder.Address(QString()),
+         HttpStatusText(500, QStringLiteral("Internal Server Error"))},
+    };
+    QString const ask =
+        QStringLiteral("Failed to authenticate with Facebook.\n\"%1\"\nDo you want to try again?");
+    for (Case const& c : cases) {
+        SignedIn();
+        QSettings().setValue(FACEBOOK_GROUP + "/" + FACEBOOK_GRAPH_ADDRESS_STR, c.graph.toString());
+        TestDialog dialog(nullptr, {1}, limit);
+        dialog.show();
+        ASSERT_TRUE(WaitUntil([&] { return dialog.isHidden(); })) << c.name;
+        EXPECT_EQ(dialog.result(), QDialog::Rejected) << c.name;
+        ASSERT_EQ(dialog.messages.size(), 1) << c.name;
+        QString const text = dialog.messages[0].text;
+        if (c.reason.isEmpty()) {
+            EXPECT_TRUE(text.startsWith(ask.section(u'%', 0, 0)) && !text.startsWith(ask.arg("")))
+                << c.name << ": " << text.toStdString();
+        } else {
+            EXPECT_EQ(text.toStdString(), ask.arg(c.reason).toStdString()) << c.name;
+        }
+    }
+    EXPECT_TRUE(elsewhere.Requests().isEmpty());
 }
 
 // The service's own words are shown as written, never as markup.

@@ -16,6 +16,30 @@
 
 namespace velmo::test {
 
+// https://127.0.0.1:PORT with a port nothing listens on: every connection is
+// refused at once.
+QUrl RefusingAddress();
+
+// A port on 127.0.0.1 that never completes a TCP handshake: its listening
+// socket's queue is full and never taken from, so the system drops every
+// further connection attempt unanswered, as a host behind a firewall does.
+class UnansweredPort {
+public:
+    UnansweredPort();
+    ~UnansweredPort();
+    UnansweredPort(UnansweredPort const&) = delete;
+    UnansweredPort& operator=(UnansweredPort const&) = delete;
+
+    bool IsValid() const { return port != 0; }
+    // http://127.0.0.1:PORT (https when secure) followed by the path.
+    QUrl Address(QString const& path = QStringLiteral("/"), bool secure = false) const;
+
+private:
+    int listener = -1;
+    int filler = -1;
+    quint16 port = 0;
+};
+
 // An HTTP server on 127.0.0.1 (or another loopback address) for the tests of
 // network clients: it records every request and answers each with a canned
 // reply. Built with a test certificate it speaks HTTPS; the trusted one is
@@ -50,9 +74,10 @@ public:
         // Nothing is sent and the connection is held open: a server that
         // never answers.
         bool stall = false;
-        // When not 0, the body goes out this many bytes every tenth of a
-        // second, after the head.
+        // When not 0, the body goes out this many bytes every trickleEvery
+        // milliseconds, after the head.
         qsizetype trickle = 0;
+        int trickleEvery = 100;
 
         static Reply Silence() {
             Reply reply;
@@ -64,6 +89,12 @@ public:
         static Reply Dribble() {
             Reply reply{200, QByteArray(4000, ' '), "application/json"};
             reply.trickle = 1;
+            return reply;
+        }
+        // A server that answers one byte a second.
+        static Reply Drip() {
+            Reply reply = Dribble();
+            reply.trickleEvery = 1000;
             return reply;
         }
         // A redirection to the address, with a body a client must not read.
@@ -88,6 +119,10 @@ public:
     void SetHandler(std::function<Reply(Request const&)> handler) {
         this->handler = std::move(handler);
     }
+    // Reads later requests as a slow line brings them: this many bytes every
+    // tenth of a second, through a small receive buffer, so that a client
+    // sees its bytes taken at that pace (plain HTTP only).
+    void SetReadPace(qsizetype bytesPerTenth);
 
     QList<Request> const& Requests() const { return requests; }
     // Runs the event loop until n requests have arrived or the time is up.
@@ -97,14 +132,24 @@ signals:
     void RequestReceived();
 
 private:
-    void Serve(QTcpSocket* socket);
+    // Reads at most most bytes (all there are when negative) from the
+    // connection into what it brought so far; true once a whole request was
+    // there and has been answered.
+    bool Take(QTcpSocket* socket, QByteArray& brought, qsizetype most);
+    void Serve(QTcpSocket* socket, Request const& request);
 
     std::unique_ptr<QTcpServer> server;
     bool secure = false;
+    qsizetype readPace = 0;
     Reply canned;
     std::function<Reply(Request const&)> handler;
     QList<Request> requests;
 };
+
+// A slow line for the clients' tests (SetReadPace): an upload of this many
+// bytes takes several times a stall limit of two seconds to go through it.
+inline constexpr qsizetype kSlowLinePace = 2048;
+inline constexpr qsizetype kSlowUploadBytes = 200 * 1024;
 
 // Keeps every message the program logs while it lives, and passes each on.
 class LogCapture {
