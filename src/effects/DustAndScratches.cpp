@@ -272,7 +272,8 @@ DustAndScratchesOperation::DustAndScratchesOperation(FilterParameters const& set
     int const dustAmount = set.GetParameter<int>("DSst"_key);
     auto const size = static_cast<float>(set.GetParameter<int>("DSsi"_key));
     int const seed = set.GetParameter<int>("RndS"_key);
-    progress = {scratchAmount != 0 || dustAmount != 0 ? 1.0 : 0.0};
+    // One part, weighing nothing when no mark is drawn.
+    DeclareProgress({scratchAmount != 0 || dustAmount != 0 ? 1.0 : 0.0});
     // Every size follows the longer side of the full-resolution layer.
     IntRect const& layer = frame.layerRect;
     auto const longerSide = static_cast<float>(std::max(layer.Width(), layer.Height()));

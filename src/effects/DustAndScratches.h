@@ -13,16 +13,13 @@
 // the same parameters shows the same marks, continuous across tiles and
 // blocks and scaled with the render. With both amounts at 0 nothing is built
 // and every tile stays untouched.
-class DustAndScratchesOperation {
+class DustAndScratchesOperation : public DeclaredProgress {
 public:
     DustAndScratchesOperation(FilterParameters const& parameters, OperationFrame const& frame);
 
     template <class T>
     void Apply(Image<T>& image, OperationRun const& run) const;
     bool Acts() const { return specks || scratchMarks; }
-    // Its progress is one part, weighing 1 when an amount is set, else
-    // nothing.
-    ProgressWeights const& Progress() const { return progress; }
 
 private:
     struct Specks;
@@ -32,5 +29,4 @@ private:
     // The dust's share of the progress, and where the scratches' starts.
     double dustShare = 1.0;
     double scratchStart = 0.0;
-    ProgressWeights progress;
 };

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "effects/DeclaredProgress.h"
 #include "framework/RenderParameters.h"
 #include "imaging/AbortTester.h"
 #include "imaging/Image.h"
@@ -46,11 +47,6 @@ struct OperationRun {
     IntRect block;
 };
 
-// What an operation's work weighs in its task's progress: a weight for each
-// part it reports into, in the order it reports them (run.progress(part));
-// none for an operation that reports nothing.
-using ProgressWeights = std::vector<double>;
-
 // One step of a film look on a float working image: a record prepared once
 // per render from the look's parameters, applied to any image of the render
 // that the driver cuts. Beside its pixel work it declares what a driver
@@ -58,7 +54,7 @@ using ProgressWeights = std::vector<double>;
 // what it writes, the working memory it takes, whether it may work a channel
 // at a time, and the parts of its progress. It reads no parameters and no
 // settings; cancel and progress come from the driver.
-class FilmOperation {
+class FilmOperation : public DeclaredProgress {
 public:
     // Whether the operation only brings samples into 0..1, so that it changes
     // nothing where they already lie there.
@@ -111,14 +107,4 @@ public:
     // Whether it makes a new picture of its image (the resize): what the
     // steps before it work on is what it reads for the block.
     virtual bool Resizes() const { return false; }
-
-    // The parts of its task's progress it reports into, with their weights,
-    // as it was prepared; it reports into no other.
-    ProgressWeights const& Progress() const { return progress; }
-
-protected:
-    void DeclareProgress(ProgressWeights weights) { progress = std::move(weights); }
-
-private:
-    ProgressWeights progress;
 };

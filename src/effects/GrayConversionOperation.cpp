@@ -59,6 +59,7 @@ GrayConversionOperation<T>::GrayConversionOperation(FilterParameters const& keys
     green = static_cast<float>(mixer.green) * 0.01f;
     blue = static_cast<float>(mixer.blue) * 0.01f;
     contrast = 0.01f * static_cast<float>(keys.GetParameter<double>("IRco"_key));
+    DeclareProgress({1.0});
 }
 
 template <class T>

@@ -15,19 +15,16 @@
 // blues and lightening yellows and greens, clamped to 0..1. A gray source
 // passes as it is; alpha comes along.
 template <class T>
-class GrayConversionOperation {
+class GrayConversionOperation : public DeclaredProgress {
 public:
     explicit GrayConversionOperation(FilterParameters const& parameters);
 
     // The pixels of work that input covers.
     void Apply(Image<T> const& input, Image<float>& work, OperationRun const& run) const;
-    // Its progress is one part.
-    ProgressWeights const& Progress() const { return progress; }
 
 private:
     float red, green, blue;
     float contrast;
-    ProgressWeights progress{1.0};
 };
 
 // Seeded fractal grain (CGst, CGsh, CGmi, CGhi, CGgo, BWpu), strongest in
@@ -54,19 +51,16 @@ struct InkToning;
 // outside work keep their values; tiles of fewer than three colours take the
 // gray as it is.
 template <class T>
-class InkToningOperation {
+class InkToningOperation : public DeclaredProgress {
 public:
     // k is the output intensity.
     InkToningOperation(FilterParameters const& parameters, float k);
 
     void Apply(Image<float> const& work, Image<T>& tile, OperationRun const& run) const;
-    // Its progress is one part.
-    ProgressWeights const& Progress() const { return progress; }
 
 private:
     float k;
     std::shared_ptr<InkToning const> inks;
-    ProgressWeights progress{1.0};
 };
 
 extern template class GrayConversionOperation<unsigned char>;

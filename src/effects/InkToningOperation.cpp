@@ -93,7 +93,9 @@ InkToningOperation<T>::InkToningOperation(FilterParameters const& keys, float k)
     : k(k),
       inks(std::make_shared<InkToning const>(
           InkToning{{keys, "BW1c"_key, "BW1s"_key, "BW1p"_key},
-                    {keys, "BW2c"_key, "BW2s"_key, "BW2p"_key}})) {}
+                    {keys, "BW2c"_key, "BW2s"_key, "BW2p"_key}})) {
+    DeclareProgress({1.0});
+}
 
 template <class T>
 void InkToningOperation<T>::Apply(Image<float> const& work, Image<T>& tile,

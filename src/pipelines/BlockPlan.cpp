@@ -56,15 +56,17 @@ class PieceBytes {
 public:
     using Steps = std::vector<std::size_t>::const_iterator;
 
-    // The acting steps, the first that reads neighbours and the one past the last.
+    // The working images' layout, the acting steps, the first that reads
+    // neighbours and the one past the last.
     PieceBytes(FilmLook<T> const& look, RenderParameters<T> const& params,
-               std::vector<std::size_t> const& acting, Steps first, Steps end)
+               PixelOrganization const& layout, std::vector<std::size_t> const& acting, Steps first,
+               Steps end)
         : look(look),
           params(params),
           acting(acting),
           first(first),
           end(end),
-          layout(look.working->Layout(params.input->organization)),
+          layout(layout),
           threads(std::max(1, params.threads)) {}
 
     // Each band of the piece made a row group at a time from the source and
@@ -219,7 +221,7 @@ BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
     auto const end = first == acting.end()
                          ? first
                          : std::find_if(acting.rbegin(), acting.rend(), neighbours).base();
-    PieceBytes<T> const bytes(look, params, acting, first, end);
+    PieceBytes<T> const bytes(look, params, layout, acting, first, end);
     // Steps that work pixel by pixel hold only a few rows at a time.
     if (first == acting.end()) return {.pieces = {block}, .bytes = bytes.InRowGroups(block)};
     auto const byChannel = [&](std::size_t a) { return steps[a].operation->WorksByChannel(); };

@@ -10,6 +10,9 @@ void FilmMainRenderStageTask<T>::Process() {
     // The block's images stay alive while the task works, whatever its
     // caller does with its parameters.
     RenderParameters<T> const params = *this->parameters;
+    // A block beside the source gets no input (a layer that does not start
+    // at (0, 0) has such blocks): the look has no pixels of it to work from.
+    if (!params.input) return;
     OperationCalls::NoProgress none;
     ProgressUpdateSink& sink = this->progress ? *this->progress : none;
     DriveLook(LookOf(params), params, *this->tileImage, sink);

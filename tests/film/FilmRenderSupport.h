@@ -5,20 +5,18 @@
 #include <QString>
 #include <algorithm>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "framework/FilterParameters.h"
 #include "framework/ParameterTypeRegistry.h"
-#include "framework/ProcessTask.h"
 #include "framework/RenderPipeline.h"
 #include "framework/RenderRecordOf.h"
 #include "framework/StageRunner.h"
 #include "framework/ZkProcess.h"
+#include "framework/support/StageRuns.h"
 #include "framework/support/TestHostAdapter.h"
 #include "host/ImageIO.h"
 #include "imaging/AbortTester.h"
-#include "imaging/Executor.h"
 #include "imaging/Image.h"
 #include "imaging/ImageTestSupport.h"
 
@@ -89,7 +87,8 @@ Image<T> Converted(Image<unsigned char> const& photo, IntRect const& rect) {
 // full resolution) through the pipeline's stages as the engine does: block
 // by block, each stage asked for its input and for its tasks of a render on
 // `threads` threads, the tasks each on a thread of its own. Serves every
-// sample type, float included.
+// sample type, float included. The stages read the source from (0, 0) on,
+// so its bounds must start there.
 template <class T>
 Image<T> RunStages(RenderPipeline<T>& pipeline, FilterParameters const& parameters,
                    Image<T> const& source, int threads) {
@@ -107,28 +106,12 @@ Image<T> RunStages(RenderPipeline<T>& pipeline, FilterParameters const& paramete
         ZkProcess::RenderRecordOf<T>(described, {bounds, bounds, 1.0}, {}, never, context,
                                      static_cast<int>(blocks.size()), false);
     record.threads = threads;
-    auto const read = [&source](std::shared_ptr<Image<T>>& copy, IntRect const& area) {
-        copy = std::make_shared<Image<T>>(source.organization, area);
-        copy->buffer.CopyFrom(area, source.buffer);
-        return kZkSuccess;
-    };
-    auto const run = [](typename StageRunner<T>::Tasks const& tasks) {
-        std::vector<ZkResult> results(tasks.size(), kZkSuccess);
-        std::vector<std::thread> running;
-        for (std::size_t i = 0; i < tasks.size(); ++i) {
-            running.emplace_back([&, i] { results[i] = ProcessTask<T>()(tasks[i]); });
-        }
-        for (std::thread& thread : running) thread.join();
-        ZkResult folded = kZkSuccess;
-        for (ZkResult const result : results) Executor::FoldMostSevere(folded, result);
-        return folded;
-    };
     StageRunner<T> runner;
     Image<T> result(source.organization, bounds);
     for (IntRect const& block : blocks) {
         auto const output = std::make_shared<Image<T>>(source.organization, block);
-        runner.Begin(pipeline, record, block, output);
-        EXPECT_EQ(runner.RunToEnd(read, run), kZkSuccess);
+        EXPECT_EQ(framework_test::RunBlockStages(runner, pipeline, record, source, block, output),
+                  kZkSuccess);
         result.buffer.CopyFrom(block, output->buffer);
     }
     return result;

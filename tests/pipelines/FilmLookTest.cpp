@@ -9,6 +9,8 @@
 #include "framework/ParameterKey.h"
 #include "framework/RenderStage.h"
 #include "framework/RenderStageTask.h"
+#include "framework/StageRunner.h"
+#include "framework/support/StageRuns.h"
 #include "imaging/ImageTestSupport.h"
 #include "pipelines/BlackAndWhiteLook.h"
 #include "pipelines/BlackAndWhiteRenderPipeline.h"
@@ -16,6 +18,7 @@
 #include "pipelines/FilmRenderState.h"
 #include "pipelines/LookBuilders.h"
 #include "pipelines/PreparedOnce.h"
+#include "pipelines/VelmoRenderPipeline.h"
 
 // A look's operations are made once per render and kept in its context:
 // the tasks of every block drive that one list.
@@ -72,37 +75,37 @@ public:
     mutable std::atomic<long> pixels{0};
 };
 
-// A render of source through the pipeline with the given context, block by
-// block as the engine cuts it, each stage's task on three threads.
-Image<unsigned char> Render(RenderPipeline<unsigned char>& pipeline, RenderContext& context,
-                            FilterParameters const& parameters, Image<unsigned char> const& source,
-                            int& blocks) {
-    IntRect const bounds = source.Bounds();
-    NeverAbort never;
+// The record of a render of source through the pipeline with the given
+// context, its tasks spread over three threads.
+RenderParameters<unsigned char> RenderRecordFor(RenderContext& context,
+                                                FilterParameters const& parameters,
+                                                IntRect const& bounds, AbortTester const& abort) {
     RenderParameters<unsigned char> record;
     record.context = &context;
     record.layerRect = record.selectionRect = record.documentRect = bounds;
     record.scaledLayerRect = record.scaledSelectionRect = bounds;
     record.parameters = &parameters;
-    record.abortTester = &never;
+    record.abortTester = &abort;
     record.threads = 3;
+    return record;
+}
+
+// A render of source through the pipeline with the given context, block by
+// block as the engine cuts it.
+Image<unsigned char> Render(RenderPipeline<unsigned char>& pipeline, RenderContext& context,
+                            FilterParameters const& parameters, Image<unsigned char> const& source,
+                            int& blocks) {
+    IntRect const bounds = source.Bounds();
+    NeverAbort never;
+    RenderParameters<unsigned char> record = RenderRecordFor(context, parameters, bounds, never);
+    StageRunner<unsigned char> runner;
     Image<unsigned char> result(source.organization, bounds);
     blocks = 0;
     for (IntRect const& block : pipeline.DivideIntoBlocks(bounds, context)) {
         ++blocks;
         auto const output = std::make_shared<Image<unsigned char>>(source.organization, block);
-        for (auto const& stage : pipeline.stages) {
-            Vector2<int> size(bounds.Width(), bounds.Height());
-            IntRect input;
-            stage->InputAreaDesired(block, bounds, &record, size, input);
-            input.Intersect(bounds);
-            record.input = std::make_shared<Image<unsigned char>>(source.organization, input);
-            record.input->buffer.CopyFrom(input, source.buffer);
-            record.output = output;
-            for (auto const& task : stage->DivideIntoTasks(record.threads, &record)) {
-                task->Process();
-            }
-        }
+        EXPECT_EQ(framework_test::RunBlockStages(runner, pipeline, record, source, block, output),
+                  kZkSuccess);
         result.buffer.CopyFrom(block, output->buffer);
     }
     return result;
@@ -196,6 +199,35 @@ TEST(FilmLook, ARenderMakesItsLookOnce) {
     SharedParameters<unsigned char> lists;
     EXPECT_EQ(look.steps.size(), ColorFilmLook(Record(parameters, Photo()), lists).steps.size());
     EXPECT_TRUE(look.dust.has_value());
+}
+
+// A layer that does not start at (0, 0) has blocks that lie beside the
+// source, for which the stage runner reads no input: the look has no pixels
+// there to work from and leaves the block as it was, without dust or
+// scratches.
+TEST(FilmLook, ABlockBesideTheSourceIsLeftAsItWas) {
+    std::vector<std::unique_ptr<RenderPipeline<unsigned char>>> pipelines;
+    pipelines.push_back(std::make_unique<ColorFilmRenderPipeline<unsigned char>>(nullptr));
+    pipelines.push_back(std::make_unique<VelmoRenderPipeline<unsigned char>>(nullptr));
+    pipelines.push_back(std::make_unique<BlackAndWhiteRenderPipeline<unsigned char>>(nullptr));
+    FilterParameters parameters = FullIntensity();
+    parameters.SetParameter("DSst"_key, 60);
+    parameters.SetParameter("DSss"_key, 60);
+    Image<unsigned char> const photo = Photo();
+    IntRect const& bounds = photo.Bounds();
+    IntRect const beside(bounds.right + 100, bounds.top, bounds.right + 300, bounds.bottom);
+    for (auto const& pipeline : pipelines) {
+        RenderContext context(pipeline->NewState(nullptr));
+        NeverAbort never;
+        RenderParameters<unsigned char> record =
+            RenderRecordFor(context, parameters, bounds, never);
+        StageRunner<unsigned char> runner;
+        auto const output = std::make_shared<Image<unsigned char>>(
+            imaging_test::ConstantImage<unsigned char>(photo.organization, beside, 7));
+        EXPECT_EQ(framework_test::RunBlockStages(runner, *pipeline, record, photo, beside, output),
+                  kZkSuccess);
+        for (unsigned char sample : imaging_test::Samples(*output)) ASSERT_EQ(sample, 7);
+    }
 }
 
 }  // namespace
