@@ -22,9 +22,7 @@ void VelmoDialog::OnRandomClicked(bool) {
         std::vector<int> targets;
         if (batchStrip) batchStrip->AddSelectedItemsToDirtyList(targets);
         int const current = host->GetCurrentFile();
-        // Each photo's own double exposure is read before any look is
-        // applied: a control answering the current photo's new look hands
-        // the live set, layers and all, on to the selected photos.
+        // Each photo keeps its own double exposure.
         auto const ownLayers = [host](int id) {
             return host->GetParametersMap(id).map.value(kDoubleExposureKey, QString());
         };

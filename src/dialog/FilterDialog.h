@@ -290,6 +290,9 @@ private:
     // Applies an undo or redo step as a loaded setting with the step's own
     // modified flag; a missing step only beeps.
     void ApplyUndoStep(FilterParametersMap const* step);
+    // A control's answer while a set is loaded: the live set and the current
+    // photo's own set, where it holds the value the control answered.
+    void KeepControlsAnswerForCurrentPhoto(int key, QVariant const& value);
 
     CustomButton* AddToolButton(QToolBar* bar, QString const& icon, QString const& toolTip,
                                 void (FilterDialog::*slot)());

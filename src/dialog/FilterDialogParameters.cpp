@@ -4,6 +4,7 @@
 #include "dialog/FilterDialog.h"
 #include "dialog/ParameterControl.h"
 #include "framework/GeneralFilter.h"
+#include "framework/IHostAdapter.h"
 #include "framework/ParameterKey.h"
 #include "framework/ProductIdentity.h"
 #include "settings/SettingsTreeWidget.h"
@@ -19,11 +20,31 @@ void FilterDialog::OnUIParameterChanged(int key, QVariant value) {
             }
             UpdateWindowTitle();
         }
-        Live().SetParameter(key, value);
+        if (loadingParameters) {
+            KeepControlsAnswerForCurrentPhoto(key, value);
+        } else {
+            Live().SetParameter(key, value);
+            PropagateCurrentParametersToAllSelectedImagesInBatch();
+        }
         UpdateUIState(key, value);
         TriggerRedraw(kRedrawParameters);
-        PropagateCurrentParametersToAllSelectedImagesInBatch();
     });
+}
+
+// A control's answer to a set being loaded (a corrected or rounded value) is
+// no edit: it belongs to the photo the set came from, never to the other
+// selected photos, whose looks are their own. Whoever loads a set for every
+// selected photo hands it on once the controls are done.
+void FilterDialog::KeepControlsAnswerForCurrentPhoto(int key, QVariant const& value) {
+    QVariant const shown = Live().map.value(key);
+    Live().SetParameter(key, value);
+    IHostAdapter* const host = Host();
+    int const current = host ? host->GetCurrentFile() : -1;
+    if (current < 0) return;
+    FilterParametersMap stored = host->GetParametersMap(current);
+    if (stored.map.value(key) != shown) return;
+    stored.map.insert(key, value);
+    host->SetParametersMap(current, stored);
 }
 
 void FilterDialog::CopyCurrentParametersToControls() {

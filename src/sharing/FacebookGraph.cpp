@@ -38,6 +38,13 @@ bool IsRefusal(QNetworkReply const& reply) {
     return status >= 400 && status < 500;
 }
 
+// Ended with no answer by a time-out or a cancel this program did not make
+// (its own cancels are marked, or report nothing).
+bool IsGivenUpByTheNetwork(QNetworkReply const& reply) {
+    return reply.error() == QNetworkReply::OperationCanceledError ||
+           reply.error() == QNetworkReply::TimeoutError;
+}
+
 }  // namespace
 
 QString ReplyText(QByteArray const& body) {
@@ -135,6 +142,11 @@ void FacebookGraph::TestToken(QString const& token) {
             // Qt 6 names the service's 400 and 401 apart from its other
             // refusals; each is a failed sign-in the user must hear of.
             result = ReadTokenRefusal(ReplyText(reply->readAll()));
+        } else if (IsGivenUpByTheNetwork(*reply)) {
+            // The network layer's own connect time-out comes about when the
+            // stall limit does and races it; it, or a cancel from outside
+            // the program, reads as the stall would.
+            result.reason = StalledReplyText(stallLimit);
         } else {
             // No answer at all (however the network gave up), or a failure
             // of the service's own: the user hears of that too.

@@ -163,29 +163,47 @@ TEST_F(VelmoCommandsTest, ALookFileMayNameLayerPicturesOnlyUnderTheDataFolders) 
 
 // A photo's stored look is no safer than a look file: a picture it may not
 // name is switched off when the photo is shown, and the user is told with the
-// message box of a missing layer picture.
+// message box of a missing layer picture. The switch changes that photo's
+// look only, though other photos with looks of their own are selected too.
 TEST_F(VelmoCommandsTest, APhotosStoredLookMayNotNameAPictureOutsideTheDataFolders) {
     Open();
     QList<int> const ids = Queue(Photos(2));
     WaitUntilSettled(*window);
     QString const privatePhoto = Photos(1, "private").first();
+    FilterParametersMap own = host.GetParametersMap(ids[0]);
+    own.map.insert(kFilmLook, "Teal");
+    host.SetParametersMap(ids[0], own);
+    own = host.GetParametersMap(ids[0]);
     FilterParametersMap look = host.GetParametersMap(ids[1]);
+    look.map.insert(kFilmLook, "Velvet");
     look.map.insert("LLly"_key, "1*^*0*^*0*^*" + privatePhoto + "*^*2*^*0*^*1*^*1*^*0*^*0");
     host.SetParametersMap(ids[1], look);
+    look = host.GetParametersMap(ids[1]);
     window->LayerPictures()->Report().SetReport(nullptr);
     framework_test::ShownBox shown;
     framework_test::NoteNextMessageBox(shown);
-    Strip().SetCurrentRow(1, QItemSelectionModel::ClearAndSelect, true, false, false);
+    SelectRows({0});
+    Strip().SetCurrentRow(1, QItemSelectionModel::Select, true, false, false);
     ASSERT_EQ(host.GetCurrentFile(), ids[1]);
+    ASSERT_EQ(Strip().selectedItems().size(), 2);
     ASSERT_TRUE(velmo::test::WaitUntil([&] { return !shown.text.isEmpty(); }));
     WaitUntilSettled(*window);
     EXPECT_EQ(shown.text,
               "Layer file [" + privatePhoto + "] does not exist. Disabling this layer.");
     EXPECT_EQ(shown.title, "Velmo");
+    FilterParametersMap switched = host.GetParametersMap(ids[1]);
     MultipleLayers leaks;
-    leaks.SetValueWithText(host.GetParametersMap(ids[1]).map.value("LLly"_key).toString());
+    leaks.SetValueWithText(switched.map.take("LLly"_key).toString());
     ASSERT_EQ(leaks.Count(), 1);
     EXPECT_FALSE(leaks.GetLayer(0)->IsVisible());
+    EXPECT_EQ(pGenFilter->currentParameters.map.value("LLly"_key).toString(),
+              leaks.GetValueAsText());
+    look.map.remove("LLly"_key);
+    EXPECT_EQ(switched.map.value(kFilmLook).toString(), "Velvet");
+    EXPECT_TRUE(switched.map == look.map) << "the rest of its look is kept";
+    FilterParametersMap const other = host.GetParametersMap(ids[0]);
+    EXPECT_EQ(other.map.value(kFilmLook).toString(), "Teal");
+    EXPECT_TRUE(other.map == own.map) << "the other photo keeps its own look";
 }
 
 TEST_F(VelmoCommandsTest, ALookChosenInTheStripsReachesEverySelectedPhoto) {

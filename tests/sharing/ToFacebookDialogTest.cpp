@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QNetworkReply>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -254,9 +255,13 @@ TEST_F(ToFacebookDialogTest, EveryWayTheTokenTestFailsIsShown) {
         char const* name;
         QUrl graph;
         QString reason;  // empty: the network's own words
+        // The request is cancelled from outside the program, as the network
+        // layer's own connect time-out ends it.
+        bool cancelledElsewhere = false;
     } const cases[] = {
         {"no handshake", unanswered.Address(QString(), true), StalledReplyText(limit)},
         {"silence", silent.Address(QString()), StalledReplyText(limit)},
+        {"cancelled elsewhere", silent.Address(QString()), StalledReplyText(limit), true},
         {"refused connection", RefusingAddress(), {}},
         {"certificate", untrusted.Address(QString()), {}},
         {"redirection", redirecting.Address(QString()), RedirectionText(302)},
@@ -269,6 +274,11 @@ TEST_F(ToFacebookDialogTest, EveryWayTheTokenTestFailsIsShown) {
         SignedIn();
         QSettings().setValue(FACEBOOK_GROUP + "/" + FACEBOOK_GRAPH_ADDRESS_STR, c.graph.toString());
         TestDialog dialog(nullptr, {1}, limit);
+        if (c.cancelledElsewhere) {
+            QList<QNetworkReply*> const sent = dialog.findChildren<QNetworkReply*>();
+            ASSERT_EQ(sent.size(), 1) << c.name;
+            sent[0]->abort();
+        }
         dialog.show();
         ASSERT_TRUE(WaitUntil([&] { return dialog.isHidden(); })) << c.name;
         EXPECT_EQ(dialog.result(), QDialog::Rejected) << c.name;
