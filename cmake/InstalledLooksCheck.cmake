@@ -61,15 +61,16 @@ if(NOT EXISTS ${ROOT}/first/${DATADIR}/${README_FOLDER}/README.md)
     message(FATAL_ERROR "the README was not installed beside the program")
 endif()
 
-# Without its data folder the program says so. An installation for the prefix
-# the program was built for would be found instead.
+# Without its data folder the program says so, and where to install it. An
+# installation for the prefix the program was built for would be found instead.
 if(NOT IS_DIRECTORY ${BUILT_FOR}/${PRODUCT_FOLDER})
     file(REMOVE_RECURSE ${ROOT}/first/${DATADIR}/${PRODUCT_FOLDER})
     list_looks(${ROOT}/first/${BINDIR}/velmo)
     file(REAL_PATH ${ROOT}/first/${DATADIR} data)
     string(FIND "${err}" "cannot find its data folder. It looked for ${data}/${PRODUCT_FOLDER}"
         named)
-    if(NOT result EQUAL 1 OR named EQUAL -1 OR NOT out STREQUAL "")
+    string(FIND "${err}" "the install step puts it into ${data}/${PRODUCT_FOLDER}." remedy)
+    if(NOT result EQUAL 1 OR named EQUAL -1 OR remedy EQUAL -1 OR NOT out STREQUAL "")
         message(FATAL_ERROR "without its data folder: ${result}\n${out}${err}")
     endif()
 endif()

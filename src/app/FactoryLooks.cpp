@@ -21,7 +21,8 @@ QString Tr(char const* text) {
 // The Velmo look's factory settings are Color Film's: they lie in the folder
 // named after that filter, and name it.
 QString LooksFolder() {
-    return BaseGraphicsApplication::Instance()->ProductSharedDataFolder() + QLatin1Char('/') + ColorFilm::InternalName();
+    return BaseGraphicsApplication::Instance()->ProductSharedDataFolder() + QLatin1Char('/') +
+           ColorFilm::InternalName();
 }
 
 QString ProblemText() {
@@ -48,10 +49,11 @@ QString RemedyText() {
                   "folder that holds %2, or unset it to use the installed looks.")
             .arg(variable, subfolder);
     }
+    QString const installed = platform::DataFolderBesideProgram() + QLatin1Char('/') + subfolder;
     return Tr("Install %1 again together with its data folder: the install step puts it into "
-              "share/%2, beside the bin folder that holds the program. Or set the environment "
-              "variable %3 to a folder that holds %2.")
-        .arg(BaseGraphicsApplication::Instance()->GetProductName(), subfolder, variable);
+              "%2. Or set the environment variable %3 to a folder that holds %4.")
+        .arg(BaseGraphicsApplication::Instance()->GetProductName(),
+             QDir::toNativeSeparators(installed), variable, subfolder);
 }
 
 QString NoLooksText() {

@@ -8,6 +8,7 @@
 #include "framework/PlainMessageBox.h"
 #include "framework/ProductIdentity.h"
 #include "host/ImageIOException.h"
+#include "host/PhotoColoursText.h"
 
 namespace LoadFailureBox {
 
@@ -15,26 +16,6 @@ namespace {
 
 QString Translated(char const* text) {
     return QCoreApplication::translate("StandaloneHostAdapter", text);
-}
-
-QString ColoursReason(PhotoColours colours) {
-    switch (colours) {
-        case PhotoColours::kGrayscale:
-            return Translated(
-                "it is a black-and-white (grayscale) photo, and only colour photos can be "
-                "opened.");
-        case PhotoColours::kCmyk:
-            return Translated(
-                "it is a CMYK photo, as made for printing, and only RGB colour photos can be "
-                "opened.");
-        case PhotoColours::kOther:
-            return Translated(
-                "its colours are neither RGB nor grayscale, and only RGB colour photos can be "
-                "opened.");
-        case PhotoColours::kRgb:
-            break;
-    }
-    return QString();
 }
 
 QString Reason(QString const& path, ImageIOException const* error, bool outOfMemory) {
@@ -46,10 +27,14 @@ QString Reason(QString const& path, ImageIOException const* error, bool outOfMem
     static QStringList const kSuffixes{QStringLiteral("jpg"), QStringLiteral("jpeg"),
                                        QStringLiteral("tif"), QStringLiteral("tiff")};
     if (!kSuffixes.contains(file.suffix().toLower())) {
-        return Translated("only JPEG and TIFF photos can be opened.");
+        return Translated(
+            "only colour photos in JPEG files, whose names end in .jpg or .jpeg, can be "
+            "opened.");
     }
     if (!error) return Translated("the file is damaged or is not a photo.");
-    if (QString const colours = ColoursReason(error->colours); !colours.isEmpty()) return colours;
+    if (QString const colours = PhotoColoursText(error->colours); !colours.isEmpty()) {
+        return Translated("it is %1").arg(colours);
+    }
     // The readers name a photo of another depth "Unsupported ...".
     if (error->message.startsWith(QLatin1String("Unsupported bit depth"))) {
         return Translated("only photos of 8 or 16 bits per channel can be opened.");

@@ -11,6 +11,7 @@
 #include "framework/ProductIdentity.h"
 #include "host/JpegCodec.h"
 #include "host/LoadFailureBox.h"
+#include "host/PhotoColoursText.h"
 #include "platform/PhotoArguments.h"
 #include "platform/RegularFile.h"
 
@@ -59,20 +60,6 @@ QString NotAJpeg(QString const& path, QMimeType const& byContent) {
     return Tr("%1, not a JPEG photo.").arg(type.comment());
 }
 
-QString ColoursRefusal(PhotoColours colours) {
-    switch (colours) {
-        case PhotoColours::kGrayscale:
-            return Tr("a black-and-white (grayscale) photo, not a colour one.");
-        case PhotoColours::kCmyk:
-            return Tr("a CMYK photo, as made for printing, not an RGB colour one.");
-        case PhotoColours::kOther:
-            return Tr("a JPEG whose colours are neither RGB nor grayscale.");
-        case PhotoColours::kRgb:
-            break;
-    }
-    return QString();
-}
-
 // Empty when the file is taken; otherwise what it is. A file that may be a
 // damaged photo is taken: opening it tells what is wrong, as for any photo.
 QString Refusal(QString const& path) {
@@ -94,7 +81,7 @@ QString Refusal(QString const& path) {
     }
     if (jpegContent) {
         std::optional<PhotoColours> const colours = JpegFileColours(file);
-        return colours ? ColoursRefusal(*colours) : QString();
+        return colours ? PhotoColoursText(*colours) : QString();
     }
     // The decoders follow the content, so a TIFF photo opens whatever its name;
     // an empty file is a damaged photo.

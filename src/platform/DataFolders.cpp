@@ -21,9 +21,7 @@ QString AbsoluteFolderFromEnvironment(char const* variable) {
 // built-for prefix's.
 QStringList InstallationDataFolders(QString const& programFolder) {
     QStringList folders;
-    if (!programFolder.isEmpty()) {
-        folders << QDir::cleanPath(programFolder + QStringLiteral("/" VELMO_DATADIR_FROM_PROGRAM));
-    }
+    if (!programFolder.isEmpty()) folders << DataFolderBesideProgram(programFolder);
     QString const builtFor = QStringLiteral(VELMO_INSTALL_DATADIR);
     if (!folders.contains(builtFor)) folders << builtFor;
     return folders;
@@ -37,6 +35,10 @@ QString ReadmeBelow(QString const& dataFolder) {
 
 QString ProgramFolder() {
     return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+}
+
+QString DataFolderBesideProgram(QString const& programFolder) {
+    return QDir::cleanPath(programFolder + QStringLiteral("/" VELMO_DATADIR_FROM_PROGRAM));
 }
 
 QStringList SharedDataFolderCandidates(QString const& programFolder) {

@@ -17,6 +17,11 @@ inline constexpr char kSharedDataFolderVariable[] = "VELMO_DATA_DIR";
 // application object.
 QString ProgramFolder();
 
+// The data folder the install step puts beside the program in the folder
+// (<program folder>/../share, or wherever the build placed the data folder
+// relative to the program's).
+QString DataFolderBesideProgram(QString const& programFolder = ProgramFolder());
+
 // The folders the shared data folder is looked for in, in this order: the one
 // VELMO_DATA_DIR names, alone, when it is set; otherwise the data folder
 // beside the program (<program folder>/../share), wherever the installation

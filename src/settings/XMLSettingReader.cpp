@@ -60,13 +60,23 @@ void ReadLanguage(QXmlStreamReader const& reader, FilterParametersMap& map) {
 }
 
 // A setting file may come from anywhere: its numbers are held to their keys'
-// ranges as they are read, before anything renders them.
+// ranges as they are read, before anything renders them. A key with a range
+// is always set, even by an empty text or one that is no number of its type
+// (its default) or by a number beyond the type (the range's nearer end): a
+// set read into a live look must not leave it the value an earlier look gave.
 void ReadParameterValue(QXmlStreamReader& reader, int key, FilterParametersMap& map) {
-    if (reader.readNext() != QXmlStreamReader::Characters) return;
     ParameterTypeRegistry const& registry = ParameterTypeRegistry::single;
-    QVariant const value =
-        SettingValueFromText(registry.GetTypeForKey(key), reader.text().toString());
-    if (value.isValid()) map.map.insert(key, registry.HeldValue(key, value));
+    bool const ranged = registry.GetRangeForKey(key).has_value();
+    QXmlStreamReader::TokenType const token = reader.readNext();
+    bool const empty = token == QXmlStreamReader::EndElement;
+    if (token != QXmlStreamReader::Characters && !(ranged && empty)) return;
+    QString const text = empty ? QString() : reader.text().toString();
+    QVariant const value = SettingValueFromText(registry.GetTypeForKey(key), text);
+    if (value.isValid()) {
+        map.map.insert(key, registry.HeldValue(key, value));
+    } else if (ranged) {
+        map.map.insert(key, registry.HeldValue(key, text));
+    }
 }
 
 QString SystemLocaleName() {

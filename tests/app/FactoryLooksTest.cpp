@@ -91,16 +91,17 @@ TEST_F(FactoryLooksTest, AnInstalledProgramWithoutLooksIsToldToInstallItsDataFol
     QString const text = MissingLooksText();
     qputenv("VELMO_DATA_DIR", saved);
     if (text.isEmpty()) GTEST_SKIP() << "Velmo is installed for the built-for prefix";
-    EXPECT_TRUE(text.startsWith(
-        "Velmo cannot find its data folder. It looked for " +
-        QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/Tarnwick/Velmo") +
-        " and for "))
+    QString const beside =
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/Tarnwick/Velmo");
+    EXPECT_TRUE(
+        text.startsWith("Velmo cannot find its data folder. It looked for " + beside + " and for "))
         << text.toStdString();
     EXPECT_TRUE(
-        text.endsWith("Install Velmo again together with its data folder: the install step puts "
-                      "it into share/Tarnwick/Velmo, beside the bin folder that holds the "
-                      "program. Or set the environment variable VELMO_DATA_DIR to a folder that "
-                      "holds Tarnwick/Velmo."))
+        text.endsWith("Install Velmo again together with its data folder: the install "
+                      "step puts it into " +
+                      beside +
+                      ". Or set the environment variable VELMO_DATA_DIR to a folder "
+                      "that holds Tarnwick/Velmo."))
         << text.toStdString();
 }
 

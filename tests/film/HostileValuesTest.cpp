@@ -53,10 +53,12 @@ std::vector<Hostile> TheHostileValues() {
         {"zero", "0", 0, Kind::kZero},
         {"negative", "-35000000", -35000000, Kind::kNegative},
         {"huge", "1e9", 1e300, Kind::kHuge},
+        {"beyond int", "1e10", 1e10, Kind::kHuge},
         {"NaN", "nan", std::numeric_limits<double>::quiet_NaN(), Kind::kNotANumber},
         {"infinity", "inf", inf, Kind::kNotANumber},
         {"minus infinity", "-inf", -inf, Kind::kNotANumber},
         {"a string", "lots", QStringLiteral("lots"), Kind::kNotANumber},
+        {"empty", "", QString(), Kind::kNotANumber},
     };
 }
 
@@ -96,6 +98,17 @@ QVariant Expected(ParameterTypeRegistry::ParameterData const& data, Kind kind) {
                         : kind == Kind::kNegative ? range.minimum
                                                   : std::clamp(0.0, range.minimum, range.maximum);
     return data.type == QMetaType::Int ? QVariant(int(held)) : QVariant(held);
+}
+
+// A value of the key's range other than the one expected, as an earlier look
+// may have left it in the live set.
+QVariant EarlierValue(ParameterTypeRegistry::ParameterData const& data, double expected) {
+    ParameterRange const& range = *data.range;
+    QList<double> candidates{range.maximum, range.minimum};
+    for (int const code : range.codes) candidates.prepend(code);
+    double const earlier = *std::find_if(candidates.cbegin(), candidates.cend(),
+                                         [expected](double value) { return value != expected; });
+    return data.type == QMetaType::Int ? QVariant(int(earlier)) : QVariant(earlier);
 }
 
 // The two roads a stored value takes: a setting file chosen as a setting (made
@@ -162,7 +175,8 @@ protected:
 
 // Every number key of every kind, every hostile value, both roads: the value
 // ends held as expected in the live look and in the photo's kept set, and the
-// set renders; a held set is rendered once.
+// set renders; a held set is rendered once. A setting file is read into a
+// live look that holds another value, which must not stay.
 TEST_F(HostileValues, AreHeldToTheirKeysRangesBeforeAnythingRenders) {
     Roads roads;
     for (int const kind : {0, 1, 2}) {
@@ -182,6 +196,7 @@ TEST_F(HostileValues, AreHeldToTheirKeysRangesBeforeAnythingRenders) {
                 SCOPED_TRACE(Name(key) + " " + hostile.name);
                 double const expected = Expected(*entry, hostile.kind).toDouble();
                 live.currentParameters = defaults;
+                live.currentParameters.SetParameter(key, EarlierValue(*entry, expected));
                 ASSERT_EQ(roads.SettingFile(live, key, hostile).GetParameter<double>(key),
                           expected);
                 live.currentParameters = defaults;

@@ -180,11 +180,12 @@ TEST_F(CurrentPhotoTest, ABoxSaysInPlainWordsWhyAPhotoCannotBeOpened) {
     QList<Case> const cases{
         {Put("bad.jpg", "not a photo"), "the file is damaged or is not a photo."},
         {Put("gray.jpg", MakeJpeg(gray)),
-         "it is a black-and-white (grayscale) photo, and only colour photos can be opened."},
+         "it is a black-and-white (grayscale) photo, not a colour one."},
         {Put("cmyk.jpg", MakeJpeg(cmyk)),
-         "it is a CMYK photo, as made for printing, and only RGB colour photos can be opened."},
+         "it is a CMYK photo, as made for printing, not an RGB colour one."},
         {Put("deep.tif", MakeTiff(deep)), "only photos of 8 or 16 bits per channel can be opened."},
-        {Put("picture.png", "\x89PNG"), "only JPEG and TIFF photos can be opened."},
+        {Put("picture.png", "\x89PNG"),
+         "only colour photos in JPEG files, whose names end in .jpg or .jpeg, can be opened."},
         {gone, "the file is missing or may not be read."},
     };
     ASSERT_TRUE(QFile::remove(gone));
