@@ -58,7 +58,9 @@ TEST_P(LayerBlend, BlendsEveryColourChannelAndLeavesAlpha) {
         for (int y = 0; y < 3; ++y) {
             for (int x = 0; x < 4; ++x) {
                 for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(image.At(x, y)[ch], c.expected, 1e-6f);
-                if (layout.hasAlpha) EXPECT_EQ(image.At(x, y)[3], c.working);
+                if (layout.hasAlpha) {
+                    EXPECT_EQ(image.At(x, y)[3], c.working);
+                }
             }
         }
     }
