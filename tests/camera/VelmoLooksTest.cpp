@@ -18,6 +18,7 @@
 #include "framework/support/LiveFilterKit.h"
 #include "framework/support/ModalBoxes.h"
 #include "settings/SettingsTreeWidget.h"
+#include "support/OutputPath.h"
 #include "support/WaitUntil.h"
 
 namespace velmo_window_test {
@@ -181,7 +182,7 @@ TEST_F(VelmoCommandsTest, APhotosStoredLookMayNotNameAPictureOutsideTheDataFolde
     look = host.GetParametersMap(ids[1]);
     window->LayerPictures()->Report().SetReport(nullptr);
     framework_test::ShownBox shown;
-    framework_test::NoteNextMessageBox(shown);
+    framework_test::NoteNextMessageBox(shown, velmo::test::OutputPath("velmo_layer_refused.png"));
     SelectRows({0});
     Strip().SetCurrentRow(1, QItemSelectionModel::Select, true, false, false);
     ASSERT_EQ(host.GetCurrentFile(), ids[1]);

@@ -301,7 +301,7 @@ TEST_F(ToFacebookDialogTest, TheServicesReasonIsShownAsPlainText) {
     TestDialog dialog(nullptr, {1});
     dialog.liveBoxes = true;
     framework_test::ShownBox shown;
-    framework_test::NoteNextMessageBox(shown);
+    framework_test::NoteNextMessageBox(shown, OutputPath("ToFacebookDialog-token-refused.png"));
     dialog.show();
     ASSERT_TRUE(WaitUntil([&] { return dialog.isHidden(); }));
     EXPECT_TRUE(shown.text.contains(u"\"<b>expired</b> <img src=x.png>\""))

@@ -15,6 +15,7 @@ struct ShownBox {
 
 // Once the program opens a modal message box, notes what it shows into
 // shown and closes it, so that a test can run the live boxes of the program.
-void NoteNextMessageBox(ShownBox& shown);
+// Given a picture path, the box is saved there first for people to look at.
+void NoteNextMessageBox(ShownBox& shown, QString const& picture = {});
 
 }  // namespace framework_test
