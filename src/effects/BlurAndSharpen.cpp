@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -13,7 +12,7 @@
 #include "imaging/NumericHelpers.h"
 #include "imaging/ParallelFor.h"
 #include "imaging/SimdLanes.h"
-#include "imaging/UnsharpMask.h"
+#include "imaging/UnsharpMaskInBands.h"
 
 namespace {
 
@@ -39,14 +38,6 @@ void EachRow(IntRect const& rect, int threads, Row const& row) {
             for (int y = band.top; y < band.bottom; ++y) row(y);
         },
         kFineRowBandsPerThread);
-}
-
-void CopyPixels(Image<float> const& from, Image<float>& to, int threads) {
-    IntRect const& b = from.Bounds();
-    std::size_t const rowSamples = static_cast<std::size_t>(b.Width()) * from.pixelStep;
-    EachRow(b, threads, [&](int y) {
-        std::memcpy(to.At(b.left, y), from.At(b.left, y), rowSamples * sizeof(float));
-    });
 }
 
 float Clamped01(float v) {
@@ -245,25 +236,17 @@ float HalationRadius(FilterParameters const& parameters, IntRect const& document
     return radius >= 1.0f ? radius : 1.0f;
 }
 
-int BlurReach(double sigma) {
-    if (!(sigma >= 0.01)) return 0;
-    if (sigma < 0.5) return 2;  // the direct 5 x 5 kernel
-    // The recursive filter runs over whole lines: a change decays by about
-    // e every 0.7 sigma and is gone from the float results within 16 sigma.
-    return CeilingAtMost(16.0 * sigma + 4.0, 1 << 30);
-}
-
 int Reach(FilterParameters const& parameters, IntRect const& document, double downscale) {
     double reach = 0.0;
     if (parameters.GetParameter<int>("IRho"_key) > 0) {
-        reach += BlurReach(HalationRadius(parameters, document) / downscale);
+        reach += GaussianBlurReach(HalationRadius(parameters, document) / downscale);
     }
     if (FilmRenderValues::BlurStrength(parameters) > 0.0f) {
-        reach += BlurReach(
+        reach += GaussianBlurReach(
             std::max(0.35, FilmRenderValues::BlurSigma(parameters, document) / downscale));
     }
     if (parameters.GetParameter<double>("CFsa"_key) > 0.001) {
-        reach += BlurReach(std::max(0.4, SharpenRadius(parameters, document) / downscale));
+        reach += GaussianBlurReach(std::max(0.4, SharpenRadius(parameters, document) / downscale));
     }
     return CeilingAtMost(reach, 1 << 30);
 }
@@ -330,10 +313,17 @@ FilmOperation::Memory BlurAndSharpenOperation::WorkingMemory(
     bool const directFocus = (glows && focus.glowSigma < kRecursiveBlurFrom) ||
                              (blurs && focus.blurSigma < kRecursiveBlurFrom);
     bool const directSharpen = sharpenRadius < kRecursiveBlurFrom;
-    int const focusPlanes = glows || blurs ? (directFocus ? 2 : 1) : 0;
-    int const sharpenPlanes = sharpensVisibly ? (directSharpen ? 2 : 1) * layout.totalChannels : 0;
-    bool const direct = (focusPlanes && directFocus) || (sharpenPlanes && directSharpen);
-    return {.imagePlanes = std::max(focusPlanes, sharpenPlanes), .border = direct ? 2 : 0};
+    Memory memory;
+    if (glows || blurs) memory.imagePlanes = directFocus ? 2 : 1;
+    if (sharpensVisibly) {
+        // Sharpening holds a copy of its bands of every channel, and the
+        // direct kernel one more.
+        memory.bandPlanes = (directSharpen ? 2 : 1) * layout.totalChannels;
+        memory.bandRows = ZkImageUtils::UnsharpBands::For(sharpenRadius).RowsHeld();
+    }
+    bool const direct = (memory.imagePlanes && directFocus) || (memory.bandPlanes && directSharpen);
+    memory.border = direct ? 2 : 0;
+    return memory;
 }
 
 void BlurAndSharpenOperation::Apply(Image<float>& image, OperationRun const& run) const {
@@ -359,12 +349,10 @@ void BlurAndSharpenOperation::Apply(Image<float>& image, OperationRun const& run
         }
     }
     if (sharpensVisibly) {
-        Image<float> scratch(layout, image.Bounds());
         SharedAbortTester tester(run.abort);
-        CopyPixels(image, scratch, run.threads);
-        ZkImageUtils::UnsharpMask(scratch, image, image.Bounds(), sharpenRadius, sharpenAmount,
-                                  sharpenThreshold, brightnessOnly, tester, &sharpenRange, 0.0, 1.0,
-                                  run.threads);
+        ZkImageUtils::UnsharpMaskInBands(image, sharpenRadius, sharpenAmount, sharpenThreshold,
+                                         brightnessOnly, tester, &sharpenRange, 0.0, 1.0,
+                                         run.threads);
     }
     if (alpha) Premultiply(image, true, run.threads);
 }

@@ -71,9 +71,6 @@ namespace FilmFocus {
 float SharpenRadius(FilterParameters const& parameters, IntRect const& document);
 // The glow's blur width (IRhg), at least 1.
 float HalationRadius(FilterParameters const& parameters, IntRect const& document);
-// How far a Gaussian blur of this render-pixel sigma carries a change, to
-// the last bit of its float result.
-int BlurReach(double sigma);
 // The focus stage's reach at render resolution: the sum of its blurs' reaches.
 int Reach(FilterParameters const& parameters, IntRect const& document, double downscale);
 // Four times the sum of its widths at full resolution, rounded up.

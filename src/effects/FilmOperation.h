@@ -63,13 +63,17 @@ public:
     // What it holds beside the image it works on while it works: float
     // planes as large as that image (a channel's scratch is one, a copy of
     // every channel one a channel), reaching `border` pixels beyond it on
-    // every side; float planes as large as the region of it that it writes
-    // (the resize's scaled copy); and 8-bit samples a pixel of that image,
-    // in rows along either of its sides (a picture scaled over it, turned or
-    // not).
+    // every side; float planes as wide as those, of at most `bandRows` rows
+    // (bands of the image worked in turn), held after the image planes,
+    // never with them; float planes as large as the region of it that it
+    // writes (the resize's scaled copy); and 8-bit samples a pixel of that
+    // image, in rows along either of its sides (a picture scaled over it,
+    // turned or not).
     struct Memory {
         int imagePlanes = 0;
         int border = 0;
+        int bandPlanes = 0;
+        int bandRows = 0;
         int regionPlanes = 0;
         int imageBytes = 0;
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <mutex>
 
+#include "imaging/NumericHelpers.h"
 #include "imaging/ParallelFor.h"
 #include "imaging/RecursiveLines.h"
 
@@ -132,6 +133,12 @@ ZkResult RecursiveBlur(Image<float>& image, double sigma, AbortTester& tester, b
 }
 
 }  // namespace
+
+int GaussianBlurReach(double sigma) {
+    if (!(sigma >= 0.01)) return 0;
+    if (sigma < kRecursiveBlurFrom) return 2;
+    return CeilingAtMost(16.0 * sigma + 4.0, 1 << 30);
+}
 
 template <class T>
 ZkResult GaussianBlur(Image<T>& image, double sigma, AbortTester& tester, bool extendEdges,

@@ -28,6 +28,13 @@ public:
 // direct kernel, which keeps alpha and the colours of transparent pixels.
 constexpr double kRecursiveBlurFrom = 0.5;
 
+// How far GaussianBlur of this sigma carries a change, to the last bit of
+// its float results: 0 below 0.01, 2 for the direct kernel; the recursive
+// filter runs over whole lines, where a change decays by about e every 0.7
+// sigma and is gone from the float results within 16 sigma. Pixels farther
+// than this from where an image is cut blur alike in either part.
+int GaussianBlurReach(double sigma);
+
 // Blurs the whole image in place with a Gaussian of the given sigma, every
 // channel alike: nothing below 0.01, the direct kernel below 0.5, above that
 // the recursive filter of Young and van Vliet (images of 3 pixels or fewer

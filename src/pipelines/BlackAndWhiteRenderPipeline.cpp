@@ -13,7 +13,7 @@ BlackAndWhiteRenderPipeline<T>::BlackAndWhiteRenderPipeline(Filter* owner)
 template <class T>
 std::vector<IntRect> BlackAndWhiteRenderPipeline<T>::DivideIntoBlocks(
     IntRect const& area, RenderContext const& context) const {
-    return DivideIntoFilmBlocks(area, 1500, context.speedFavor);
+    return DivideIntoFilmBlocks(area, 1500, context);
 }
 
 template <class T>

@@ -10,27 +10,40 @@ namespace {
 // Pieces are not cut below this side.
 constexpr int kPieceSideAtLeast = 128;
 
-// Halves of the longer side of each piece until every piece's images take
-// at most `most` bytes.
-template <class Bytes>
-void CutByMemory(std::vector<IntRect>& pieces, std::size_t most, Bytes const& bytes) {
-    for (std::size_t i = 0; i < pieces.size();) {
-        IntRect const piece = pieces[i];
-        bool const wide = piece.Width() >= piece.Height();
-        int const side = wide ? piece.Width() : piece.Height();
-        if (side < 2 * kPieceSideAtLeast || bytes(piece) <= most) {
-            ++i;
-            continue;
+// Halves the longer side of every piece whose images take more than `most`
+// bytes, a round at a time, while the pieces' working areas together stay
+// within kWorkAtMost times the block's own. Every piece works out the margin
+// its look reads around it: where that margin is wide against the pieces,
+// cutting further only works it out again, at a cost that grows with the
+// reach while the memory it saves hardly does, so the cutting stops there.
+template <class Bytes, class Work>
+std::vector<IntRect> CutByMemory(IntRect const& block, std::size_t most, Bytes const& bytes,
+                                 Work const& work) {
+    double const workAtMost = kWorkAtMost * work(block);
+    std::vector<IntRect> pieces = {block};
+    for (;;) {
+        std::vector<IntRect> cut;
+        double worked = 0.0;
+        for (IntRect const& piece : pieces) {
+            bool const wide = piece.Width() >= piece.Height();
+            int const side = wide ? piece.Width() : piece.Height();
+            if (side < 2 * kPieceSideAtLeast || bytes(piece) <= most) {
+                cut.push_back(piece);
+                worked += work(piece);
+                continue;
+            }
+            int const middle = (wide ? piece.left : piece.top) + side / 2;
+            IntRect first = piece, second = piece;
+            if (wide) {
+                first.right = second.left = middle;
+            } else {
+                first.bottom = second.top = middle;
+            }
+            cut.insert(cut.end(), {first, second});
+            worked += work(first) + work(second);
         }
-        int const middle = (wide ? piece.left : piece.top) + side / 2;
-        IntRect first = piece, second = piece;
-        if (wide) {
-            first.right = second.left = middle;
-        } else {
-            first.bottom = second.top = middle;
-        }
-        pieces[i] = first;
-        pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(i) + 1, second);
+        if (cut.size() == pieces.size() || worked > workAtMost) return pieces;
+        pieces = std::move(cut);
     }
 }
 
@@ -251,7 +264,11 @@ BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
     auto const pieceBytes = [&](IntRect const& piece) {
         return plan.byChannel ? bytes.ByChannel(piece, plan.finishedByChannel) : bytes.Whole(piece);
     };
-    CutByMemory(plan.pieces, most, pieceBytes);
+    auto const work = [&](IntRect const& piece) {
+        IntRect const area = WorkingArea(look, params, piece);
+        return static_cast<double>(area.Width()) * static_cast<double>(area.Height());
+    };
+    plan.pieces = CutByMemory(block, most, pieceBytes, work);
     for (IntRect const& piece : plan.pieces) plan.bytes = std::max(plan.bytes, pieceBytes(piece));
     return plan;
 }

@@ -49,15 +49,20 @@ IntRect WorkingArea(FilmLook<T> const& look, RenderParameters<T> const& params,
 // kWorkingBytesPerLayerPixel per pixel of the layer, and never fewer than
 // kWorkingBytesAtLeast, so that small photos are not cut. With an 8-bit
 // photo, its result and the threads' own buffers, a render then stays within
-// 16 bytes a pixel.
+// 16 bytes a pixel, but for a look that reads so far around its pixels that
+// its pieces would work their margins out over and over (see PlanBlock).
 std::size_t WorkingBytesAtMost(IntRect const& layer);
 inline constexpr double kWorkingBytesPerLayerPixel = 7.5;
 inline constexpr std::size_t kWorkingBytesAtLeast = std::size_t{128} << 20;
 
 // The plan of `block`, whose pieces' working images take at most `most`
 // bytes where halving the longer side of a piece can bring them there
-// (pieces are not cut below 128 pixels a side). A look whose steps all work
-// pixel by pixel holds a few rows at a time and is never cut.
+// (pieces are not cut below 128 pixels a side) without the pieces' working
+// images covering more than kWorkAtMost times the block's: a look that reads
+// far around its pixels is cut less, or not at all, and holds more. A look
+// whose steps all work pixel by pixel holds a few rows at a time and is never
+// cut.
+inline constexpr double kWorkAtMost = 2.0;
 template <class T>
 BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
                     IntRect const& block, std::size_t most);

@@ -8,6 +8,8 @@ int FilmBlockSide(int base, int speedFavor) {
     return base + static_cast<int>(std::min(favor, 1.0) * 2000.0);
 }
 
-std::vector<IntRect> DivideIntoFilmBlocks(IntRect const& area, int base, int speedFavor) {
-    return area.DivideIntoBlocks(FilmBlockSide(base, speedFavor));
+std::vector<IntRect> DivideIntoFilmBlocks(IntRect const& area, int base,
+                                          RenderContext const& context) {
+    if (context.blocksWriteStraightOut) return {area};
+    return area.DivideIntoBlocks(FilmBlockSide(base, context.speedFavor));
 }

@@ -2,11 +2,17 @@
 
 #include <vector>
 
+#include "framework/RenderContext.h"
 #include "imaging/IntRect.h"
 
 // The block side of a film render: base plus up to 2000 pixels as the "Favor
 // Speed Factor" preference (0..100) asks; a negative preference adds nothing.
 int FilmBlockSide(int base, int speedFavor);
 
-// The area cut into square blocks of that side.
-std::vector<IntRect> DivideIntoFilmBlocks(IntRect const& area, int base, int speedFavor);
+// The area cut into square blocks of that side, or one block when the
+// render's blocks write straight into its result: the main task then cuts
+// the block into pieces by itself, as few as its memory allows, and each
+// piece works out the margin its blurs need, so fewer pieces work out fewer
+// margins.
+std::vector<IntRect> DivideIntoFilmBlocks(IntRect const& area, int base,
+                                          RenderContext const& context);

@@ -213,10 +213,10 @@ TEST(BlurAndSharpenOperation, DeclaresItsReachItsScratchItsProgressAndItsChannel
     EXPECT_GT(sharpened.Reach(), blur.Reach());
     EXPECT_EQ(sharpened.Progress(), (ProgressWeights{1.0, 1.0}));
 
-    // A channel's scratch for the blur, a copy of every channel for
-    // sharpening. On this small frame the widths are narrow enough for the
-    // direct kernel, which takes a scratch of its own two pixels wider; on a
-    // large photo they are not.
+    // A channel's scratch for the blur, then a copy of every channel for
+    // sharpening, band by band. On this small frame the widths are narrow
+    // enough for the direct kernel, which takes a scratch of its own two
+    // pixels wider; on a large photo they are not.
     OperationFrame large = frame;
     large.documentRect = IntRect(0, 0, 4000, 3000);
     look.SetParameter("CFsr"_key, 25.0);
@@ -224,18 +224,26 @@ TEST(BlurAndSharpenOperation, DeclaresItsReachItsScratchItsProgressAndItsChannel
         OperationFrame at;
         double sharpen;
         PixelOrganization layout;
-        int planes, border;
+        int planes, bandPlanes, border;
     };
-    for (MemoryCase const& c : {MemoryCase{frame, 0.0, imaging_test::Rgb(), 2, 2},
-                                {large, 0.0, imaging_test::Rgb(), 1, 0},
-                                {frame, 40.0, imaging_test::Rgba(), 8, 2},
-                                {large, 40.0, imaging_test::Rgba(), 4, 0}}) {
+    for (MemoryCase const& c : {MemoryCase{frame, 0.0, imaging_test::Rgb(), 2, 0, 2},
+                                {large, 0.0, imaging_test::Rgb(), 1, 0, 0},
+                                {frame, 40.0, imaging_test::Rgba(), 2, 8, 2},
+                                {large, 40.0, imaging_test::Rgba(), 1, 4, 0}}) {
         look.SetParameter("CFsa"_key, c.sharpen);
         FilmOperation::Memory const memory =
             BlurAndSharpenOperation(look, c.at, true).WorkingMemory(c.layout);
         EXPECT_EQ(memory.imagePlanes, c.planes) << c.sharpen;
+        EXPECT_EQ(memory.bandPlanes, c.bandPlanes) << c.sharpen;
         EXPECT_EQ(memory.border, c.border) << c.sharpen;
+        EXPECT_EQ(memory.bandRows > 0, c.bandPlanes > 0) << c.sharpen;
     }
+    // Sharpening a tall image holds two bands of its rows, not a copy of it.
+    look.SetParameter("CFsa"_key, 40.0);
+    FilmOperation::Memory const bands =
+        BlurAndSharpenOperation(look, large, true).WorkingMemory(imaging_test::Rgb());
+    IntRect const tall(0, 0, 4000, 3000);
+    EXPECT_LT(bands.Bytes(tall, tall), std::size_t{3} * 4000 * 3000 * sizeof(float) / 2);
 
     FilterParameters const neutral;
     BlurAndSharpenOperation const off(neutral, frame, true);

@@ -191,6 +191,13 @@ TEST(RecursiveLines, EveryInstructionSetGivesTheBitsOfLinesFilteredAlone) {
     }
 }
 
+TEST(GaussianBlurReach, DirectKernelTwoPixelsRecursiveSixteenSigma) {
+    EXPECT_EQ(GaussianBlurReach(0.0), 0);
+    EXPECT_EQ(GaussianBlurReach(0.35), 2);
+    EXPECT_EQ(GaussianBlurReach(0.5), 12);
+    EXPECT_EQ(GaussianBlurReach(10.0), 164);
+}
+
 TEST(GaussianBlur, TinySigmaLeavesTheImageAloneAndPollsNothing) {
     for (double sigma : {0.0, 0.005, 0.0099}) {
         auto image = PatternImage<float>(Rgb(), {0, 0, 9, 9});

@@ -83,11 +83,4 @@ INSTANTIATE_TEST_SUITE_P(
             "BlurOnlyWithStrength", {{"CFbr"_key, 100.0}, {"CGsr"_key, 9.0}}, k3000x2000, 1.0, 14},
         MarginCase{"BlurWidened", {{"CFbo"_key, 100}}, k3000x2000, 1.0, 14 + 30}));
 
-TEST(BlurReach, DirectKernelTwoPixelsRecursiveSixteenSigma) {
-    EXPECT_EQ(FilmFocus::BlurReach(0.0), 0);
-    EXPECT_EQ(FilmFocus::BlurReach(0.35), 2);
-    EXPECT_EQ(FilmFocus::BlurReach(0.5), 12);
-    EXPECT_EQ(FilmFocus::BlurReach(10.0), 164);
-}
-
 }  // namespace

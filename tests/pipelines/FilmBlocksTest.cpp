@@ -48,15 +48,27 @@ INSTANTIATE_TEST_SUITE_P(
                     SideCase{"NotANumber", QStringLiteral("fast"), 1000, 1500}));
 
 TEST(DivideIntoFilmBlocks, CutsFromTheBottomLeftAtTheDefaultSide) {
-    int const favor = RenderContext::kDefaultSpeedFavor;
-    EXPECT_EQ(DivideIntoFilmBlocks(IntRect(0, 0, 2500, 1200), 1000, favor),
+    RenderContext const context;
+    EXPECT_EQ(DivideIntoFilmBlocks(IntRect(0, 0, 2500, 1200), 1000, context),
               (std::vector<IntRect>{{0, 0, 2000, 1200}, {2000, 0, 2500, 1200}}));
-    std::vector<IntRect> const tall = DivideIntoFilmBlocks(IntRect(0, 0, 1000, 4100), 1000, favor);
+    std::vector<IntRect> const tall =
+        DivideIntoFilmBlocks(IntRect(0, 0, 1000, 4100), 1000, context);
     ASSERT_EQ(tall.size(), 3u);
     EXPECT_EQ(tall.front(), IntRect(0, 2100, 1000, 4100));
     EXPECT_EQ(tall.back(), IntRect(0, 0, 1000, 100));
-    EXPECT_EQ(DivideIntoFilmBlocks(IntRect(5, 5, 50, 60), 1000, favor),
+    EXPECT_EQ(DivideIntoFilmBlocks(IntRect(5, 5, 50, 60), 1000, context),
               (std::vector<IntRect>{{5, 5, 50, 60}}));
+}
+
+// Blocks that write straight into the result are not cut: every block would
+// work out its blurs' margin again, and the main task cuts by its memory.
+TEST(DivideIntoFilmBlocks, IsOneBlockWhereBlocksWriteStraightOut) {
+    RenderContext context;
+    context.blocksWriteStraightOut = true;
+    for (int base : {1000, 1500}) {
+        EXPECT_EQ(DivideIntoFilmBlocks(IntRect(0, 0, 6000, 4000), base, context),
+                  (std::vector<IntRect>{{0, 0, 6000, 4000}}));
+    }
 }
 
 }  // namespace

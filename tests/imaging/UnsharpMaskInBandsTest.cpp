@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "imaging/HostMemory.h"
+#include "imaging/ImageTestSupport.h"
+#include "imaging/UnsharpMask.h"
+#include "imaging/UnsharpMaskInBands.h"
+
+// A tall image is sharpened band by band, holding two bands of its rows: every
+// pixel comes out as the unsharp mask of the whole image gives it, to the last
+// bit, and its progress moves band by band.
+namespace {
+
+using namespace imaging_test;
+using ZkImageUtils::UnsharpBands;
+using ZkImageUtils::UnsharpMask;
+using ZkImageUtils::UnsharpMaskInBands;
+
+struct BandsCase {
+    char const* label;
+    double sigma;
+    bool brightnessOnly;
+    int height;
+    int threads;
+};
+
+void PrintTo(BandsCase const& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class InBands : public testing::TestWithParam<BandsCase> {};
+
+TEST_P(InBands, SharpensEveryPixelAsTheWholeImageDoes) {
+    BandsCase const& c = GetParam();
+    IntRect const bounds(3, 5, 43, 5 + c.height);
+    auto const source = PatternImage<float>(Rgb(), bounds);
+    auto whole = source;
+    NeverAbort never;
+    UnsharpMask(source, whole, bounds, c.sigma, 0.8, 0.01, c.brightnessOnly, never, nullptr, 0, 1);
+
+    auto banded = source;
+    LockedRecordingSink sink;
+    std::size_t const before = host_in_use_bytes();
+    host_reset_most_in_use();
+    UnsharpMaskInBands(banded, c.sigma, 0.8, 0.01, c.brightnessOnly, never, &sink, 0.25, 0.75,
+                       c.threads);
+    std::size_t const held = host_most_in_use_bytes() - before;
+
+    EXPECT_EQ(Samples(banded), Samples(whole));
+    UnsharpBands const bands = UnsharpBands::For(c.sigma);
+    auto const rows = [&](int count, int width) {
+        return static_cast<std::size_t>(count) * width * 3 * sizeof(float);
+    };
+    if (bands.Cut(c.height)) {
+        // Two bands with their reach, and the direct kernel's scratch of
+        // one, two pixels wider on every side.
+        std::size_t const kernel =
+            c.sigma < 0.5 ? rows(bands.RowsHeld() / 2 + 4, bounds.Width() + 4) : 0;
+        EXPECT_LE(held, rows(bands.RowsHeld(), bounds.Width()) + kernel);
+        EXPECT_LT(bands.RowsHeld(), c.height);
+    }
+    std::lock_guard lock(sink.mutex);
+    ASSERT_FALSE(sink.reports.empty());
+    if (c.threads == 1) {
+        EXPECT_TRUE(std::is_sorted(sink.reports.begin(), sink.reports.end()));
+    }
+    EXPECT_GE(*std::min_element(sink.reports.begin(), sink.reports.end()), 0.25);
+    EXPECT_DOUBLE_EQ(*std::max_element(sink.reports.begin(), sink.reports.end()), 0.75);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InBands,
+    testing::Values(BandsCase{"RecursiveTallInBands", 2.0, false, 1500, 1},
+                    BandsCase{"RecursiveBrightnessOnThreads", 2.0, true, 1500, 4},
+                    BandsCase{"DirectKernelInBands", 0.4, false, 1300, 3},
+                    BandsCase{"BandsThatDoNotDivideTheRows", 1.3, true, 1021, 2},
+                    BandsCase{"ShortImageWhole", 2.0, true, 200, 4}),
+    [](testing::TestParamInfo<BandsCase> const& info) { return info.param.label; });
+
+TEST(UnsharpBands, AreTallAgainstTheirReachAndCutOnlyWhereTwoHoldLessThanTheImage) {
+    for (double sigma : {0.4, 2.0, 30.0}) {
+        UnsharpBands const bands = UnsharpBands::For(sigma);
+        EXPECT_GE(bands.rows, 4 * bands.reach) << sigma;
+        EXPECT_EQ(bands.RowsHeld(), 2 * (bands.rows + 2 * bands.reach)) << sigma;
+        EXPECT_FALSE(bands.Cut(bands.RowsHeld())) << sigma;
+        EXPECT_TRUE(bands.Cut(bands.RowsHeld() + 1)) << sigma;
+    }
+}
+
+TEST(UnsharpMaskInBands, CancelLeavesAsException) {
+    auto image = PatternImage<float>(Rgb(), {0, 0, 8, 1200});
+    CountingTester tester(5);
+    EXPECT_THROW(UnsharpMaskInBands(image, 2.0, 1.0, 0.0, false, tester, nullptr, 0, 1, 1),
+                 RenderAbortException);
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "framework/ParameterKey.h"
+#include "imaging/ImageTestSupport.h"
+#include "pipelines/SteppedLook.h"
+
+// A block is cut by its memory only as far as its pieces do not work out the
+// margin the look reads around them over and over: a look that reads far is
+// cut into few pieces, or none, at any width its sliders offer, and its
+// pixels are those of the whole block.
+namespace {
+
+using imaging_test::NeverAbort;
+using imaging_test::PatternImage;
+using imaging_test::Samples;
+using pipelines_test::LayerRecord;
+using pipelines_test::NeutralLook;
+using pipelines_test::RenderBlock;
+using pipelines_test::SteppedLook;
+
+struct ReachCase {
+    char const* label;
+    double spread;
+};
+
+void PrintTo(ReachCase const& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class FarReach : public testing::TestWithParam<ReachCase> {
+protected:
+    // Halation at a spread, film blur and sharpening: the glow reads far,
+    // sharpening mixes the channels, so the block is held whole in pieces.
+    FilterParameters Look() const {
+        FilterParameters parameters = NeutralLook();
+        parameters.SetParameter("IRho"_key, 60);
+        parameters.SetParameter("IRhg"_key, GetParam().spread);
+        parameters.SetParameter("CFbo"_key, 40);
+        parameters.SetParameter("CFsa"_key, 50.0);
+        return parameters;
+    }
+
+    IntRect const layer{0, 0, 1200, 800};
+    MultipleLayers const layers;
+};
+
+double Area(IntRect const& rect) {
+    return static_cast<double>(rect.Width()) * rect.Height();
+}
+
+TEST_P(FarReach, IsCutOnlyWhileThePiecesWorkAtMostTwiceTheBlock) {
+    FilterParameters const parameters = Look();
+    NeverAbort never;
+    RenderParameters<unsigned char> params =
+        LayerRecord<unsigned char>(parameters, never, layer, 3);
+    params.input = std::make_shared<Image<unsigned char>>(
+        PatternImage<unsigned char>(imaging_test::Rgb(), layer));
+    FilmLook<unsigned char> const look = SteppedLook(params, layers);
+
+    // Far less memory than the whole block takes: before the cut was bounded
+    // by the work, a far-reaching look was cut to the smallest pieces, each
+    // working out nearly the whole layer.
+    BlockPlan const plan = PlanBlock(look, params, layer, 1);
+    double worked = 0.0;
+    for (IntRect const& piece : plan.pieces) worked += Area(WorkingArea(look, params, piece));
+    EXPECT_LE(worked, kWorkAtMost * Area(WorkingArea(look, params, layer)));
+    EXPECT_GT(plan.bytes, 1u);
+
+    std::vector<std::vector<unsigned char>> rendered;
+    for (std::size_t most : {std::size_t{0}, std::size_t{1}}) {
+        params.output = std::make_shared<Image<unsigned char>>(imaging_test::Rgb(), layer);
+        RenderBlock(params, look, layer, 3, most);
+        rendered.push_back(Samples(*params.output));
+    }
+    EXPECT_EQ(rendered[1], rendered[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FarReach,
+                         testing::Values(ReachCase{"DefaultSpread", 20.0},
+                                         ReachCase{"SlidersEnd", 100.0}),
+                         [](testing::TestParamInfo<ReachCase> const& info) {
+                             return info.param.label;
+                         });
+
+}  // namespace
