@@ -281,7 +281,9 @@ BlurAndSharpenOperation::BlurAndSharpenOperation(FilterParameters const& paramet
       sharpensVisibly(parameters.GetParameter<double>("CFsa"_key) > 0.001),
       reach(std::max(FilmFocus::FourWidths(parameters, frame.documentRect),
                      FilmFocus::Reach(parameters, frame.documentRect, frame.downscale))) {
-    DeclareProgress({blurs ? 1.0 : 0.0, sharpens ? 1.0 : 0.0});
+    // The work that runs weighs: the glow or the blur, and sharpening only
+    // where it changes anything.
+    DeclareProgress({glows || blurs ? 1.0 : 0.0, sharpensVisibly ? 1.0 : 0.0});
     IntRect const& document = frame.documentRect;
     double const downscale = frame.downscale;
     focus.glows = glows;
@@ -328,8 +330,8 @@ FilmOperation::Memory BlurAndSharpenOperation::WorkingMemory(
 
 void BlurAndSharpenOperation::Apply(Image<float>& image, OperationRun const& run) const {
     if (!On()) return;
-    ProgressRange blurRange = run.progress(0);
-    ProgressRange sharpenRange = run.progress(1);
+    ProgressRange blurRange = run.Progress(*this, 0);
+    ProgressRange sharpenRange = run.Progress(*this, 1);
     PixelOrganization const& layout = image.organization;
     bool const alpha = layout.hasAlpha;
     if (alpha) Premultiply(image, false, run.threads);
@@ -359,7 +361,7 @@ void BlurAndSharpenOperation::Apply(Image<float>& image, OperationRun const& run
 
 void BlurAndSharpenOperation::ApplyChannel(Image<float>& plane, OperationRun const& run) const {
     if (!glows && !blurs) return;
-    ProgressRange blurRange = run.progress(0);
+    ProgressRange blurRange = run.Progress(*this, 0);
     Image<float> scratch(PixelOrganization::SingleChannel(), plane.Bounds());
     FocusChannel(focus, run.abort, run.threads, blurRange, Channel{plane, 0, -1}, glows, scratch);
 }

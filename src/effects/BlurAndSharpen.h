@@ -11,8 +11,8 @@
 // whole render's rectangles, so every image of a render is treated alike.
 // color false is the gray form: halation treats the first channel only and
 // sharpening never works on brightness alone. Its progress has two parts,
-// the glow and blur first, sharpening second: each weighs 1 where the film
-// blur or sharpening is on, else nothing.
+// the glow and blur first, sharpening second: each weighs 1 where the glow
+// or the film blur runs, or sharpening changes anything, else nothing.
 class BlurAndSharpenOperation : public FilmOperation {
 public:
     BlurAndSharpenOperation(FilterParameters const& parameters, OperationFrame const& frame,

@@ -101,7 +101,7 @@ void ColorFilterOperation::Apply(Image<float>& image, OperationRun const& run) c
     int const first = layout.ColorIndex(0);
     Pixel<float> pixel(layout);
     IntRect const& b = image.Bounds();
-    ProgressRange range = run.progress(0);
+    ProgressRange range = run.Progress(*this, 0);
     RowWalkProgress progress(&range, b, 0.0, 1.0);
     for (int y = b.top; y < b.bottom; ++y) {
         run.abort.TestThrow();

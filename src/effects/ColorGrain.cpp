@@ -23,7 +23,7 @@ void ColorGrainOperation::Apply(Image<float>& image, OperationRun const& run) co
     PixelOrganization const& layout = image.organization;
     IntRect const& b = image.Bounds();
     if (!Acts(layout) || b.IsEmpty()) return;
-    ProgressRange progress = run.progress(0);
+    ProgressRange progress = run.Progress(*this, 0);
     int const width = b.Width();
     // Six planes of the row: the noise, then the colour; whole vectors, the
     // lanes past the row's end left at 0.

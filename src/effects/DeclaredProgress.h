@@ -4,7 +4,7 @@
 #include <vector>
 
 // What an operation's work weighs in its task's progress: a weight for each
-// part it reports into, in the order it reports them (run.progress(part));
+// part it reports into, in the order it reports them (run.Progress(*this, part));
 // none for an operation that reports nothing.
 using ProgressWeights = std::vector<double>;
 

@@ -294,7 +294,7 @@ DustAndScratchesOperation::DustAndScratchesOperation(FilterParameters const& set
 template <class T>
 void DustAndScratchesOperation::Apply(Image<T>& image, OperationRun const& run) const {
     if (image.Bounds().IsEmpty()) return;
-    ProgressRange range = run.progress(0);
+    ProgressRange range = run.Progress(*this, 0);
     if (specks) specks->Apply(image, run.abort, range, 0.0, dustShare);
     if (scratchMarks) {
         scratchMarks->Apply(image, run.abort, range, scratchStart, 1.0 - scratchStart);

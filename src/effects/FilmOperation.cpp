@@ -32,6 +32,13 @@ std::size_t FilmOperation::Memory::Bytes(IntRect const& image, IntRect const& re
            std::max(Rows(w * imageBytes, h), Rows(h * imageBytes, w));
 }
 
+ProgressRange OperationRun::Progress(DeclaredProgress const& operation, int part) const {
+    if (part < 0 || static_cast<std::size_t>(part) >= operation.Progress().size()) {
+        throw std::logic_error("An operation reported a part of its progress it did not declare.");
+    }
+    return progress(part);
+}
+
 void FilmOperation::ApplyChannel(Image<float>&, OperationRun const&) const {
     throw std::logic_error("The operation does not work channel by channel.");
 }

@@ -34,17 +34,23 @@ struct OperationFrame {
 struct OperationRun {
     OperationRun(AbortTester const& abort, std::function<ProgressRange(int part)> progress,
                  int threads = 1, IntRect const& block = IntRect())
-        : abort(abort), progress(std::move(progress)), threads(threads), block(block) {}
+        : abort(abort), threads(threads), block(block), progress(std::move(progress)) {}
+
+    // Where part `part` of the progress `operation` declared reports
+    // (DeclaredProgress). Reporting into a part it did not declare is a
+    // fault in the operation, which throws std::logic_error in every build:
+    // a look's render, a test's or a benchmark's, stops there.
+    ProgressRange Progress(DeclaredProgress const& operation, int part) const;
 
     AbortTester const& abort;
-    // The progress of the operation's part `part`, one of those it declares
-    // (FilmOperation::Progress).
-    std::function<ProgressRange(int part)> progress;
     // The threads an operation that reads neighbours may spread its work over.
     int threads = 1;
     // The block the image serves: an operation that writes only the pixels
     // asked for (the resize) writes these.
     IntRect block;
+
+private:
+    std::function<ProgressRange(int part)> progress;
 };
 
 // One step of a film look on a float working image: a record prepared once

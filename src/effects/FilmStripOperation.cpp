@@ -90,7 +90,7 @@ void FilmStripOperation::Apply(Image<float>& image, OperationRun const& run) con
     PixelOrganization const& layout = image.organization;
     int const first = layout.ColorIndex(0);
     IntRect const& b = image.Bounds();
-    ProgressRange range = run.progress(0);
+    ProgressRange range = run.Progress(*this, 0);
     RowWalkProgress progress(&range, b, 0.0, 1.0);
     for (int y = b.top; y < b.bottom; ++y) {
         run.abort.TestThrow();

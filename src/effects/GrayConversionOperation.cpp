@@ -75,7 +75,7 @@ void GrayConversionOperation<T>::Apply(Image<T> const& input, Image<float>& work
     int const gray = work.organization.ColorIndex(0);
 
     IntRect const walk = work.Bounds().Intersection(input.Bounds());
-    ProgressRange range = run.progress(0);
+    ProgressRange range = run.Progress(*this, 0);
     RowWalkProgress progress(&range, walk, 0.0, 1.0);
     for (int y = walk.top; y < walk.bottom; ++y) {
         run.abort.TestThrow();

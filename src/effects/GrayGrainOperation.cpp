@@ -26,7 +26,7 @@ void GrayGrainOperation::Apply(Image<float>& work, OperationRun const& run) cons
     // A local, which the stores into the image cannot alias.
     Tone const bands = *tone;
     IntRect const& b = work.Bounds();
-    ProgressRange range = run.progress(0);
+    ProgressRange range = run.Progress(*this, 0);
     RowWalkProgress progress(&range, b, 0.0, 1.0);
     std::vector<float> noise(static_cast<std::size_t>(b.Width()));
     int const step = work.pixelStep;

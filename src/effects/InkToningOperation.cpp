@@ -113,7 +113,7 @@ void InkToningOperation<T>::Apply(Image<float> const& work, Image<T>& tile,
 
     // Tile pixels the working image does not cover keep their source copy.
     IntRect const walk = tile.Bounds().Intersection(work.Bounds());
-    ProgressRange range = run.progress(0);
+    ProgressRange range = run.Progress(*this, 0);
     RowWalkProgress progress(&range, walk, 0.0, 1.0);
     for (int y = walk.top; y < walk.bottom; ++y) {
         run.abort.TestThrow();

@@ -7,11 +7,16 @@
 
 // A list of picture layers drawn over the working image, stretched over the
 // render's layer. The list belongs to the render; it is read as it stands
-// when the operation is applied. Its progress has no parts.
+// when the operation is applied, its pictures read after the operation is
+// prepared. Where the list's text names a picture for a visible layer, its
+// progress has one part weighing 1 (a picture that cannot be read then
+// draws nothing, and its share passes at once); else none.
 class LayersOperation : public FilmOperation {
 public:
-    LayersOperation(MultipleLayers const& layers, IntRect const& area)
-        : layers(layers), area(area) {}
+    LayersOperation(MultipleLayers const& layers, IntRect const& area, bool namesPictures)
+        : layers(layers), area(area) {
+        if (namesPictures) DeclareProgress({1.0});
+    }
 
     void Apply(Image<float>& image, OperationRun const&) const override {
         layers.Composite(area, image);

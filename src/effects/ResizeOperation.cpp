@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "framework/ParameterKey.h"
+#include "imaging/BandsProgress.h"
 #include "imaging/NumericHelpers.h"
 #include "imaging/ParallelFor.h"
 #include "imaging/ScaleImage.h"
@@ -57,7 +58,10 @@ bool KeepsSize(double factor, IntRect const& layer) {
 ResizeOperation::ResizeOperation(FilterParameters const& parameters, IntRect const& scaledLayer)
     : factor(parameters.GetParameter<double>("IMrs"_key)),
       layer(scaledLayer),
-      keepsSize(KeepsSize(factor, scaledLayer)) {}
+      keepsSize(KeepsSize(factor, scaledLayer)) {
+    // Scaling the picture is most of the work of a look that resizes.
+    DeclareProgress({factor > 0.0 && !keepsSize ? 1.0 : 0.0});
+}
 
 int ResizeOperation::Reach() const {
     int const longer = std::max(0, std::max(layer.Width(), layer.Height()));
@@ -111,11 +115,14 @@ void ResizeOperation::Apply(Image<float>& image, OperationRun const& run) const 
     // Only the part that is copied back is scaled, band by band, from the
     // source as it stands; it is written back once every band is scaled.
     Image<float> scaled(image.organization, copied.OffsetEx(Vector2<int>(-offset.x, -offset.y)));
+    ProgressRange range = run.Progress(*this, 0);
+    BandsProgress bands(range, 0.0, 1.0, scaled.Bounds().Height());
     ForEachRowBand(scaled.Bounds(), run.threads, [&](IntRect const& band) {
         run.abort.TestThrow();
         Image<float> part(scaled, band);
         ZkImageUtils::ScaleImage<float>(part, source, layer, scaledLayer,
                                         ZkImageUtils::kInterpolateSinc);
+        bands.Done(band.Height());
     });
     FillOpaqueBlack(target);
     CopyRect(scaled, offset, image, copied);

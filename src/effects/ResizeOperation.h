@@ -5,7 +5,8 @@
 
 // The picture scaled by IMrs about the layer's centre, opaque black around
 // it. It reads the working image as the steps before it left it and writes
-// the run's block within it; the other pixels keep theirs.
+// the run's block within it; the other pixels keep theirs. Where it scales,
+// its one part of progress weighs 1 and moves band by band.
 class ResizeOperation : public FilmOperation {
 public:
     ResizeOperation(FilterParameters const& parameters, IntRect const& scaledLayer);

@@ -30,7 +30,7 @@ void ToneOperation::Apply(Image<float>& image, OperationRun const& run) const {
     // A gray picture has no green or blue to sample.
     int const colors = std::min(3, layout.colorChannels);
     IntRect const& b = image.Bounds();
-    ProgressRange range = run.progress(0);
+    ProgressRange range = run.Progress(*this, 0);
     RowWalkProgress progress(&range, b, 0.0, 1.0);
     for (int y = b.top; y < b.bottom; ++y) {
         run.abort.TestThrow();
@@ -54,7 +54,7 @@ GrayCurveOperation::GrayCurveOperation(ToneCurve const& pushed)
 void GrayCurveOperation::Apply(Image<float>& work, OperationRun const& run) const {
     if (!acts) return;
     IntRect const& b = work.Bounds();
-    ProgressRange range = run.progress(0);
+    ProgressRange range = run.Progress(*this, 0);
     RowWalkProgress progress(&range, b, 0.0, 1.0);
     for (int y = b.top; y < b.bottom; ++y) {
         run.abort.TestThrow();

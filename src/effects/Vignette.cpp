@@ -182,6 +182,6 @@ VignetteOperation::VignetteOperation(FilterParameters const& set, OperationFrame
 
 void VignetteOperation::Apply(Image<float>& image, OperationRun const& run) const {
     if (!xField) return;
-    VignetteGenerator(layer).ApplyVignette(image, layer, *xField, *yField, shape, run.progress(0),
-                                           run.abort);
+    VignetteGenerator(layer).ApplyVignette(image, layer, *xField, *yField, shape,
+                                           run.Progress(*this, 0), run.abort);
 }

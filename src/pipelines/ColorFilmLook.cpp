@@ -18,10 +18,22 @@ namespace {
 // What a colour look's working image holds around what its steps read.
 constexpr int kColourMargin = 14;
 
+// Whether a layer-list text names a picture for a visible layer.
+bool NamesPictures(QString const& text) {
+    MultipleLayers list;
+    list.SetValueWithText(text);
+    for (int i = 0; i < list.Count(); ++i) {
+        SingleLayer const& layer = *list.GetLayer(i);
+        if (layer.IsVisible() && !layer.GetFilename().isEmpty()) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
-FilmStep ColorFilmSteps::Layers(MultipleLayers const& layers) const {
-    return {std::make_shared<LayersOperation>(layers, frame.scaledLayerRect)};
+FilmStep ColorFilmSteps::Layers(MultipleLayers const& layers, int key) const {
+    return {std::make_shared<LayersOperation>(
+        layers, frame.scaledLayerRect, NamesPictures(parameters.GetParameter<QString>(key)))};
 }
 
 FilmStep ColorFilmSteps::Vignette() const {
@@ -79,8 +91,8 @@ FilmLook<T> ColorFilmLook(RenderRecord<T> const& record, SharedParameters<T>& li
     FilterParameters const& parameters = *record.parameters;
     ColorFilmSteps const make(parameters, OperationFrame::Of(record));
     FilmLook<T> look = make.Look(record, lists);
-    look.steps = {make.Layers(lists.multipleExposureLayers),
-                  make.Layers(lists.lightLeakLayers),
+    look.steps = {make.Layers(lists.multipleExposureLayers, "MEly"_key),
+                  make.Layers(lists.lightLeakLayers, "LLly"_key),
                   make.Vignette(),
                   make.FilmStrip(),
                   make.Tone(parameters),
@@ -89,7 +101,7 @@ FilmLook<T> ColorFilmLook(RenderRecord<T> const& record, SharedParameters<T>& li
                   make.Clamp(),
                   make.Resize(),
                   make.Grain(),
-                  make.Layers(lists.textureAndFrameLayers)};
+                  make.Layers(lists.textureAndFrameLayers, "TFly"_key)};
     make.AddDust(look);
     return look;
 }

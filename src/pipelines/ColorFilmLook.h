@@ -9,7 +9,8 @@ public:
     ColorFilmSteps(FilterParameters const& parameters, OperationFrame const& frame)
         : parameters(parameters), frame(frame) {}
 
-    FilmStep Layers(MultipleLayers const& layers) const;
+    // The render's list `layers`, filled from the layer-list text of `key`.
+    FilmStep Layers(MultipleLayers const& layers, int key) const;
     FilmStep Vignette() const;
     FilmStep FilmStrip() const;
     // `tone` holds the curves and push the step uses.

@@ -60,6 +60,13 @@ LookSpans FilmLook<T>::Spans() const {
             .dusted = std::move(laid.back())};
 }
 
+double LookSpans::Through(std::size_t count) const {
+    for (std::size_t i = std::min(count, steps.size()); i > 0; --i) {
+        if (!steps[i - 1].empty()) return steps[i - 1].back().to;
+    }
+    return filled.empty() ? 0.0 : filled.back().to;
+}
+
 template struct FilmLook<unsigned char>;
 template struct FilmLook<unsigned short>;
 template struct FilmLook<float>;

@@ -33,6 +33,10 @@ struct LookSpans {
     std::vector<std::vector<ProgressSpan>> steps;
     std::vector<ProgressSpan> blended;
     std::vector<ProgressSpan> dusted;
+
+    // Where the progress stands once the working image is made and the
+    // first `count` steps are done.
+    double Through(std::size_t count) const;
 };
 
 // The operations of a film look for one render, made once by its look

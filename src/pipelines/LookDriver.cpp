@@ -1,11 +1,11 @@
 #include "pipelines/LookDriver.h"
 
-#include <cassert>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <vector>
 
+#include "imaging/BandsProgress.h"
 #include "imaging/ImageCopying.h"
 #include "imaging/ImageMasking.h"
 #include "imaging/ParallelFor.h"
@@ -15,17 +15,6 @@
 namespace {
 
 using OperationCalls::NoProgress;
-
-// Where part `part` of an operation's progress reports, among the parts it
-// declared. Reporting another is a fault in the operation: stopped where
-// assertions are compiled in (the tests' debug builds), reported nowhere
-// elsewhere.
-std::optional<ProgressSpan> DeclaredPart(std::vector<ProgressSpan> const& parts, int part) {
-    bool const declared = part >= 0 && static_cast<std::size_t>(part) < parts.size();
-    assert(declared && "an operation reported a part of its progress it did not declare");
-    if (!declared) return std::nullopt;
-    return parts[static_cast<std::size_t>(part)];
-}
 
 // One piece's turn of its task's progress: a span of the look's lands at
 // (index + from) / count .. (index + to) / count, so that the progress only
@@ -38,12 +27,45 @@ struct PieceProgress {
     ProgressRange Range(ProgressSpan const& span) const {
         return ProgressRange(sink, (index + span.from) / count, (index + span.to) / count);
     }
-    // Channel c's share of a span that a step works channel by channel.
-    ProgressRange ChannelRange(ProgressSpan const& span, int c, int channels) const {
-        double const from = (index + span.from) / count;
-        double const width = ((index + span.to) / count - from) / channels;
-        return ProgressRange(sink, from + width * c, from + width * (c + 1));
+    // Where a span of the look's up to `end` lands when that work is done
+    // once for every channel: channel c of `channels` takes its share of the
+    // whole run, c / channels of the way on, so that the progress grows from
+    // channel to channel however many steps each works.
+    ProgressRange ChannelRange(ProgressSpan const& span, double end, int c, int channels) const {
+        double const before = c * end;
+        return Range({(before + span.from) / channels, (before + span.to) / channels});
     }
+};
+
+using SpanRanges = std::function<ProgressRange(ProgressSpan const&)>;
+
+// Reports done, once each and in their order, the parts of the progress that
+// nothing reports as it works: making the working image, and the steps that
+// do not read neighbours (worked in bands that report nothing), each span
+// landing where `ranges` puts it.
+class PassedParts {
+public:
+    PassedParts(LookSpans const& spans, std::vector<FilmStep> const& steps, SpanRanges ranges)
+        : spans(spans), steps(steps), ranges(std::move(ranges)) {}
+
+    // Those of the steps before `end`.
+    void Before(std::size_t end) {
+        if (!filled) {
+            for (ProgressSpan const& part : spans.filled) ranges(part).Update(1.0);
+        }
+        filled = true;
+        for (; next < end; ++next) {
+            if (steps[next].operation->ReadsNeighbours()) continue;
+            for (ProgressSpan const& part : spans.steps[next]) ranges(part).Update(1.0);
+        }
+    }
+
+private:
+    LookSpans const& spans;
+    std::vector<FilmStep> const& steps;
+    SpanRanges const ranges;
+    std::size_t next = 0;
+    bool filled = false;
 };
 
 // The work of a look on one piece of a block, `output` its pixels, by the
@@ -57,11 +79,10 @@ public:
     void Render();
 
 private:
-    using SpanRanges = std::function<ProgressRange(ProgressSpan const&)>;
-
     // No acting step reads neighbours, or the piece has no working pixels:
     // each band of the piece from the source, its working pixels made a few
-    // rows at a time, worked through every step and blended in.
+    // rows at a time, worked through every step and blended in; the piece's
+    // progress moves band by band.
     void InRowGroups() const;
     void OnWholeImage();
     void ChannelAtATime();
@@ -79,27 +100,27 @@ private:
     // How acting step a is applied, on `runThreads`, its declared parts
     // reporting into `ranges`.
     OperationRun StepRun(std::size_t a, SpanRanges const& ranges, int runThreads) const;
-    // A run whose declared parts report nowhere.
-    OperationRun Silent(std::vector<ProgressSpan> const& parts) const;
     bool ReadsNeighbours(std::size_t a) const {
         return steps[acting[a]].operation->ReadsNeighbours();
     }
 
     // A channel a time: channel c of the working pixels into plane, the
-    // steps that read neighbours (and those between them) on it, then the
-    // channel blended into the piece or kept with the others.
+    // steps that read neighbours (and those between them) on it, reporting
+    // into the channel's share, then the channel blended into the piece or
+    // kept with the others.
     void FillChannel(int c, Image<float>& plane) const;
-    void WorkChannel(int c, Image<float>& plane) const;
+    void WorkChannel(Image<float>& plane, SpanRanges const& share, PassedParts& passed) const;
     void FinishChannel(int c, Image<float>& plane) const;
     void KeepChannel(int c, Image<float>& plane, Image<float>& kept) const;
 
     // Each band of the piece from the source, its working pixels read from a
-    // working image of every channel, through the last steps and blended in.
-    void FinishFromWorking(Image<float>& working) const;
+    // working image of every channel, through the last steps and blended in,
+    // the progress moving on from `from` band by band.
+    void FinishFromWorking(Image<float>& working, double from) const;
     // The piece's band from the source, its working pixels blended in by
-    // blend(area, pixels), then the touch-up.
+    // blend(area, pixels), then the touch-up; then the band is done.
     template <class Blend>
-    void Finish(IntRect const& band, Blend const& blend) const;
+    void Finish(IntRect const& band, Blend const& blend, BandsProgress& finishing) const;
     // Dust and scratches, then the selection, on a band of the piece.
     void TouchUp(IntRect const& band, Image<T>& pixels) const;
 
@@ -112,11 +133,6 @@ private:
     void EachGroup(IntRect const& band, Work const& work) const;
     template <class Work>
     void EachFineBand(IntRect const& rect, Work const& work) const;
-
-    // Reports the making of the working image and the steps before `end`
-    // that do not report as they work, once each; only a piece with working
-    // pixels reports them.
-    void ReportPassed(std::size_t end);
 
     FilmLook<T> const& look;
     LookSpans const& spans;
@@ -133,19 +149,15 @@ private:
     mutable NoProgress none;
     // Where what is worked in bands reports: nowhere.
     SpanRanges const quiet;
-    OperationRun const filling;
-    OperationRun const blending;
-    OperationRun const dusting;
+    // How making, writing back and dusting are run: reporting nowhere.
+    OperationRun const silent;
     std::vector<std::size_t> const acting;
     IntRect workingRect;
-    bool const reporting;
     // Acting steps from pieceOnly on read no neighbours: only the piece's
     // pixels serve them. Those before firstNeighbour work pixel by pixel
     // before the first that reads them.
     std::size_t pieceOnly;
     std::size_t firstNeighbour = 0;
-    std::size_t reported = 0;
-    bool filledReported = false;
 };
 
 template <class T>
@@ -165,12 +177,9 @@ PieceDriver<T>::PieceDriver(FilmLook<T> const& look, LookSpans const& spans,
       threads(params.threads),
       layout(look.working->Layout(output.organization)),
       quiet([this](ProgressSpan const&) { return ProgressRange(&none, 0.0, 1.0); }),
-      filling(Silent(spans.filled)),
-      blending(Silent(spans.blended)),
-      dusting(Silent(spans.dusted)),
+      silent(abort, [this](int) { return ProgressRange(&none, 0.0, 1.0); }),
       acting(ActingSteps(look, layout)),
       workingRect(WorkingArea(look, params, piece)),
-      reporting(!workingRect.IsEmpty()),
       pieceOnly(acting.size()) {
     while (pieceOnly > 0 && !ReadsNeighbours(pieceOnly - 1)) --pieceOnly;
     while (firstNeighbour < pieceOnly && !ReadsNeighbours(firstNeighbour)) ++firstNeighbour;
@@ -189,25 +198,24 @@ void PieceDriver<T>::Render() {
     } else {
         ChannelAtATime();
     }
-    ReportPassed(steps.size());
-    if (reporting) {
-        for (ProgressSpan const& part : spans.blended) progress.Range(part).Update(1.0);
-    }
-    if (look.dust) {
-        for (ProgressSpan const& part : spans.dusted) progress.Range(part).Update(1.0);
-    }
 }
 
 template <class T>
 void PieceDriver<T>::InRowGroups() const {
+    // The whole of the piece's progress moves band by band.
+    ProgressRange all = progress.Range({0.0, 1.0});
+    BandsProgress finishing(all, 0.0, 1.0, piece.Height());
     ForEachRowBand(piece, threads, [&](IntRect const& band) {
-        Finish(band, [&](IntRect const& area, Image<T>& pixels) {
-            EachGroup(area, [&](Image<float>& rows) {
-                Prepare(rows);
-                Run(firstNeighbour, acting.size(), rows);
-                look.working->Blend(rows, pixels, blending);
-            });
-        });
+        Finish(
+            band,
+            [&](IntRect const& area, Image<T>& pixels) {
+                EachGroup(area, [&](Image<float>& rows) {
+                    Prepare(rows);
+                    Run(firstNeighbour, acting.size(), rows);
+                    look.working->Blend(rows, pixels, silent);
+                });
+            },
+            finishing);
     });
 }
 
@@ -215,17 +223,18 @@ template <class T>
 void PieceDriver<T>::OnWholeImage() {
     Image<float> working(layout, workingRect);
     SpanRanges const ranges = [this](ProgressSpan const& span) { return progress.Range(span); };
+    PassedParts passed(spans, steps, ranges);
     // Each run of steps that work pixel by pixel is one pass, the first
     // filling the working image.
     std::size_t from = 0;
     for (std::size_t a = 0; a < pieceOnly; ++a) {
         if (!ReadsNeighbours(a)) continue;
         if (from == 0 || a > from) PixelPass(working, from, a);
-        ReportPassed(acting[a]);
+        passed.Before(acting[a]);
         Apply(a, ranges, working);
         from = a + 1;
     }
-    FinishFromWorking(working);
+    FinishFromWorking(working, spans.Through(acting[pieceOnly - 1] + 1));
 }
 
 template <class T>
@@ -241,34 +250,46 @@ void PieceDriver<T>::ChannelAtATime() {
         kept.emplace(layout, pieceArea);
     }
     Image<float> plane(PixelOrganization::SingleChannel(), workingRect);
-    for (int c = 0; c < layout.totalChannels; ++c) {
+    // Each channel makes its working pixels and works the steps up to the
+    // last that reads neighbours, and the later ones where it is finished in
+    // turn: its share of the progress covers all of that.
+    std::size_t const channelSteps =
+        plan.finishedByChannel ? steps.size() : acting[pieceOnly - 1] + 1;
+    double const channelsEnd = spans.Through(channelSteps);
+    int const channels = layout.totalChannels;
+    for (int c = 0; c < channels; ++c) {
+        SpanRanges const share = [this, channelsEnd, c, channels](ProgressSpan const& span) {
+            return progress.ChannelRange(span, channelsEnd, c, channels);
+        };
+        PassedParts passed(spans, steps, share);
         FillChannel(c, plane);
-        // Those steps are done once the first channel is filled; the shares
-        // of the steps among the neighbours' only once every channel has
-        // passed them, so that the progress only grows.
-        ReportPassed(acting[firstNeighbour]);
-        WorkChannel(c, plane);
+        passed.Before(acting[firstNeighbour]);
+        WorkChannel(plane, share, passed);
         if (plan.finishedByChannel) {
             FinishChannel(c, plane);
+            passed.Before(channelSteps);
         } else {
             KeepChannel(c, plane, *kept);
         }
     }
-    ReportPassed(acting[pieceOnly - 1]);
     if (!plan.finishedByChannel) {
-        FinishFromWorking(*kept);
-    } else if (look.dust || params.mask) {
-        ForEachRowBand(piece, threads, [&](IntRect const& band) {
-            abort.TestThrow();
-            Image<T> pixels(output, band);
-            TouchUp(band, pixels);
-        });
+        FinishFromWorking(*kept, channelsEnd);
+        return;
     }
+    ProgressRange rest = progress.Range({channelsEnd, 1.0});
+    BandsProgress finishing(rest, 0.0, 1.0, piece.Height());
+    if (!look.dust && !params.mask) return finishing.Done(piece.Height());
+    ForEachRowBand(piece, threads, [&](IntRect const& band) {
+        abort.TestThrow();
+        Image<T> pixels(output, band);
+        TouchUp(band, pixels);
+        finishing.Done(band.Height());
+    });
 }
 
 template <class T>
 void PieceDriver<T>::Prepare(Image<float>& rows) const {
-    look.working->Fill(input, rows, filling);
+    look.working->Fill(input, rows, silent);
     Run(0, firstNeighbour, rows);
 }
 
@@ -298,21 +319,9 @@ void PieceDriver<T>::Apply(std::size_t a, SpanRanges const& ranges, Image<float>
 template <class T>
 OperationRun PieceDriver<T>::StepRun(std::size_t a, SpanRanges const& ranges,
                                      int runThreads) const {
+    // The run has checked that the operation declared the part.
     std::vector<ProgressSpan> const& parts = spans.steps[acting[a]];
-    return {abort,
-            [this, &parts, &ranges](int part) {
-                std::optional<ProgressSpan> const span = DeclaredPart(parts, part);
-                return span ? ranges(*span) : ProgressRange(&none, 0.0, 1.0);
-            },
-            runThreads, piece};
-}
-
-template <class T>
-OperationRun PieceDriver<T>::Silent(std::vector<ProgressSpan> const& parts) const {
-    return {abort, [this, &parts](int part) {
-                DeclaredPart(parts, part);
-                return ProgressRange(&none, 0.0, 1.0);
-            }};
+    return {abort, [&parts, &ranges](int part) { return ranges(parts[part]); }, runThreads, piece};
 }
 
 template <class T>
@@ -328,11 +337,8 @@ void PieceDriver<T>::FillChannel(int c, Image<float>& plane) const {
 }
 
 template <class T>
-void PieceDriver<T>::WorkChannel(int c, Image<float>& plane) const {
-    // Each neighbouring step's share, split among the channels.
-    SpanRanges const shares = [&](ProgressSpan const& span) {
-        return progress.ChannelRange(span, c, layout.totalChannels);
-    };
+void PieceDriver<T>::WorkChannel(Image<float>& plane, SpanRanges const& share,
+                                 PassedParts& passed) const {
     for (std::size_t a = firstNeighbour; a < pieceOnly; ++a) {
         FilmOperation const& step = *steps[acting[a]].operation;
         if (!ReadsNeighbours(a)) {
@@ -342,7 +348,8 @@ void PieceDriver<T>::WorkChannel(int c, Image<float>& plane) const {
             });
             continue;
         }
-        step.ApplyChannel(plane, StepRun(a, shares, threads));
+        passed.Before(acting[a]);
+        step.ApplyChannel(plane, StepRun(a, share, threads));
     }
 }
 
@@ -367,32 +374,39 @@ void PieceDriver<T>::KeepChannel(int c, Image<float>& plane, Image<float>& kept)
 }
 
 template <class T>
-void PieceDriver<T>::FinishFromWorking(Image<float>& working) const {
+void PieceDriver<T>::FinishFromWorking(Image<float>& working, double from) const {
+    ProgressRange rest = progress.Range({from, 1.0});
+    BandsProgress finishing(rest, 0.0, 1.0, piece.Height());
     ForEachRowBand(piece, threads, [&](IntRect const& band) {
-        Finish(band, [&](IntRect const& area, Image<T>& pixels) {
-            EachGroupOf(area, [&](IntRect const& group) {
-                Image<float> rows(working, group);
-                Run(pieceOnly, acting.size(), rows);
-                look.working->Blend(rows, pixels, blending);
-            });
-        });
+        Finish(
+            band,
+            [&](IntRect const& area, Image<T>& pixels) {
+                EachGroupOf(area, [&](IntRect const& group) {
+                    Image<float> rows(working, group);
+                    Run(pieceOnly, acting.size(), rows);
+                    look.working->Blend(rows, pixels, silent);
+                });
+            },
+            finishing);
     });
 }
 
 template <class T>
 template <class Blend>
-void PieceDriver<T>::Finish(IntRect const& band, Blend const& blend) const {
+void PieceDriver<T>::Finish(IntRect const& band, Blend const& blend,
+                            BandsProgress& finishing) const {
     abort.TestThrow();
     output.buffer.CopyFrom(band, input.buffer);
     Image<T> pixels(output, band);
     IntRect const area = band.Intersection(workingRect);
     if (!area.IsEmpty()) blend(area, pixels);
     TouchUp(band, pixels);
+    finishing.Done(band.Height());
 }
 
 template <class T>
 void PieceDriver<T>::TouchUp(IntRect const& band, Image<T>& pixels) const {
-    if (look.dust) look.dust->Apply(pixels, dusting);
+    if (look.dust) look.dust->Apply(pixels, silent);
     if (params.mask) ZkImageUtils::Mask<T>(band, input, *params.mask, pixels);
 }
 
@@ -427,19 +441,6 @@ void PieceDriver<T>::EachFineBand(IntRect const& rect, Work const& work) const {
             work(band);
         },
         kFineRowBandsPerThread);
-}
-
-template <class T>
-void PieceDriver<T>::ReportPassed(std::size_t end) {
-    if (!reporting) return;
-    if (!filledReported) {
-        for (ProgressSpan const& part : spans.filled) progress.Range(part).Update(1.0);
-    }
-    filledReported = true;
-    for (; reported < end; ++reported) {
-        if (steps[reported].operation->ReadsNeighbours()) continue;
-        for (ProgressSpan const& part : spans.steps[reported]) progress.Range(part).Update(1.0);
-    }
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ FilmLook<T> VelmoLook(RenderRecord<T> const& record, SharedParameters<T>& lists)
     ColorFilmSteps const make(parameters, OperationFrame::Of(record));
     FilmLook<T> look = make.Look(record, lists);
     std::vector<FilmStep>& steps = look.steps;
-    steps.push_back(make.Layers(lists.multipleExposureLayers));
-    if (lens) steps.push_back(make.Layers(lists.lightLeakLayers));
+    steps.push_back(make.Layers(lists.multipleExposureLayers, "MEly"_key));
+    if (lens) steps.push_back(make.Layers(lists.lightLeakLayers, "LLly"_key));
     if (frame) steps.push_back(make.Vignette());
     if (film) steps.push_back(make.FilmStrip());
     if (film || lens) {
@@ -43,7 +43,7 @@ FilmLook<T> VelmoLook(RenderRecord<T> const& record, SharedParameters<T>& lists)
     if (lens) steps.push_back(make.Grain());
     if (frame) {
         steps.push_back(make.Resize());
-        steps.push_back(make.Layers(lists.textureAndFrameLayers));
+        steps.push_back(make.Layers(lists.textureAndFrameLayers, "TFly"_key));
         make.AddDust(look);
     }
     return look;

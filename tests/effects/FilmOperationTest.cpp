@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -172,7 +174,15 @@ TEST(ResizeOperation, WritesTheBlockAskedForFromTheWholeImage) {
     NoProgress none;
     auto const progress = [&](int) { return ProgressRange(&none, 0.0, 1.0); };
     Image<float> whole = Working(imaging_test::Rgb());
-    resize.Apply(whole, OperationRun(never, progress, 3, kFrameLayer));
+    // Scaling weighs in the progress, which moves band by band to its end.
+    EXPECT_EQ(resize.Progress(), ProgressWeights{1.0});
+    imaging_test::LockedRecordingSink sink;
+    resize.Apply(whole,
+                 OperationRun(
+                     never, [&](int) { return ProgressRange(&sink, 0.0, 1.0); }, 3, kFrameLayer));
+    EXPECT_GT(sink.reports.size(), 1u);
+    EXPECT_TRUE(std::is_sorted(sink.reports.begin(), sink.reports.end()));
+    EXPECT_EQ(sink.reports.back(), 1.0);
 
     IntRect const block(10, 5, 40, 30);
     Image<float> blockOnly = Working(imaging_test::Rgb());
@@ -287,6 +297,31 @@ TEST(BlurAndSharpenOperation, WhatItReadsForARegionGivesTheRegionOfTheWholeImage
         EXPECT_EQ(Samples(Image<float>(cut, region)), Samples(Image<float>(whole, region)))
             << key << " lens " << lens;
     }
+}
+
+// Declares one part of progress and reports a second.
+class ReportsAnUndeclaredPart : public FilmOperation {
+public:
+    ReportsAnUndeclaredPart() { DeclareProgress({1.0}); }
+    void Apply(Image<float>&, OperationRun const& run) const override {
+        run.Progress(*this, 0).Update(1.0);
+        run.Progress(*this, 1).Update(1.0);
+    }
+    bool Acts(PixelOrganization const&) const override { return true; }
+};
+
+// Whoever runs an operation, a part of progress it did not declare is a
+// fault that stops it, in every build.
+TEST(OperationRun, APartTheOperationDidNotDeclareThrows) {
+    NeverAbort never;
+    imaging_test::RecordingSink sink;
+    Image<float> image = Working(imaging_test::Rgb());
+    ReportsAnUndeclaredPart const operation;
+    EXPECT_THROW(
+        operation.Apply(image,
+                        OperationRun(never, [&](int) { return ProgressRange(&sink, 0.0, 1.0); })),
+        std::logic_error);
+    EXPECT_EQ(sink.reports, std::vector<double>{1.0});
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ template <class T>
 std::vector<std::pair<std::string, FilmStep>> VelmoSteps(RenderRecord<T> const& record,
                                                          MultipleLayers const& layers) {
     ColorFilmSteps const make(*record.parameters, OperationFrame::Of(record));
-    return {{"layers", make.Layers(layers)},
+    return {{"layers", make.Layers(layers, "TFly"_key)},
             {"vignette", make.Vignette()},
             {"film strip", make.FilmStrip()},
             {"tone", make.Tone(*record.parameters)},

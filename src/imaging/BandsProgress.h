@@ -1,0 +1,28 @@
+#pragma once
+
+#include <mutex>
+
+#include "imaging/Progress.h"
+
+// Progress of the rows of an area worked in bands on any threads: each band
+// done adds its rows, and from + done / rows × (to − from) is reported under
+// a lock, so what the sink hears only grows and ends at `to`.
+class BandsProgress {
+public:
+    BandsProgress(ProgressUpdateSink& sink, double from, double to, int rows)
+        : sink(sink), from(from), to(to), rows(rows) {}
+
+    void Done(int bandRows) {
+        std::lock_guard lock(mutex);
+        done += bandRows;
+        sink.Update(rows > 0 ? from + static_cast<double>(done) / rows * (to - from) : to);
+    }
+
+private:
+    ProgressUpdateSink& sink;
+    double const from;
+    double const to;
+    int const rows;
+    std::mutex mutex;
+    long done = 0;
+};
