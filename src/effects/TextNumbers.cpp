@@ -1,5 +1,6 @@
 #include "effects/TextNumbers.h"
 
+#include <algorithm>
 #include <cmath>
 
 int ReadInt(QString const& item) {
@@ -13,4 +14,17 @@ float ReadFloat(QString const& item) {
 
 QString WriteFloat(float value) {
     return QString::number(double(value), 'g', 6);
+}
+
+double ReadHeldNumber(QString const& item, double minimum, double maximum, double reset) {
+    bool number = false;
+    double const value = item.toDouble(&number);
+    if (!number || !std::isfinite(value)) return reset;
+    return std::clamp(value, minimum, maximum);
+}
+
+int ReadHeldCode(QString const& item, std::initializer_list<int> codes, int reset) {
+    bool number = false;
+    int const value = item.toInt(&number, 10);
+    return number && std::find(codes.begin(), codes.end(), value) != codes.end() ? value : reset;
 }
