@@ -2,7 +2,6 @@
 
 #include <QStringList>
 #include <algorithm>
-#include <cmath>
 #include <optional>
 
 #include "effects/TextNumbers.h"
@@ -32,10 +31,9 @@ float Adjustment(QString const& item) {
 // A point's input or output as the editor places it, 0 to 1; none for what
 // is no number.
 std::optional<float> PointValue(QString const& item) {
-    bool number = false;
-    double const value = item.toDouble(&number);
-    if (!number || !std::isfinite(value)) return std::nullopt;
-    return float(std::clamp(value, 0.0, 1.0));
+    std::optional<double> const value = ReadFiniteNumber(item);
+    if (!value) return std::nullopt;
+    return float(std::clamp(*value, 0.0, 1.0));
 }
 
 }  // namespace

@@ -16,11 +16,16 @@ QString WriteFloat(float value) {
     return QString::number(double(value), 'g', 6);
 }
 
-double ReadHeldNumber(QString const& item, double minimum, double maximum, double reset) {
+std::optional<double> ReadFiniteNumber(QString const& item) {
     bool number = false;
     double const value = item.toDouble(&number);
-    if (!number || !std::isfinite(value)) return reset;
-    return std::clamp(value, minimum, maximum);
+    if (!number || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+double ReadHeldNumber(QString const& item, double minimum, double maximum, double reset) {
+    std::optional<double> const value = ReadFiniteNumber(item);
+    return value ? std::clamp(*value, minimum, maximum) : reset;
 }
 
 int ReadHeldCode(QString const& item, std::initializer_list<int> codes, int reset) {
