@@ -16,6 +16,7 @@
 #include "PassThroughFilter.h"
 #include "TimedSaveDelegate.h"
 #include "effects/LayerPictureReader.h"
+#include "effects/MultipleLayers.h"
 #include "film/FilmFilters.h"
 #include "framework/GeneralFilter.h"
 #include "framework/ParameterTypeRegistry.h"
@@ -114,6 +115,20 @@ QString PreparedCopy(QString const& path, int longer, bool sixteen, QString cons
     return target;
 }
 
+// The layer-list text with its layers repeated, in order, until it holds n;
+// a text without layers as it is. Made on the text, so that the engine's
+// own reader sees the list as a setting file would hold it.
+QString RepeatedLayers(QString const& text, int n) {
+    constexpr int kItemsPerLayer = 8;
+    QStringList const items = text.split(s_Delimiter);
+    int const count = items.value(0).toInt();
+    if (count < 1 || items.size() < 2 + count * kItemsPerLayer) return text;
+    QStringList repeated = {QString::number(n), items[1]};
+    for (int i = 0; i < n; ++i)
+        repeated += items.mid(2 + (i % count) * kItemsPerLayer, kItemsPerLayer);
+    return repeated.join(s_Delimiter);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -157,8 +172,14 @@ int main(int argc, char** argv) {
         QStringLiteral("The grain's seed of the first photo (the next ones count on from it), so "
                        "that two runs render the same grain."),
         QStringLiteral("n"));
+    QCommandLineOption const repeatLayersOption(
+        QStringLiteral("repeat-layers"),
+        QStringLiteral("Set-up: every layer list (TFly, MEly, LLly) that holds layers holds n, "
+                       "its layers repeated in order."),
+        QStringLiteral("n"));
     parser.addOptions({upscaleOption, sixteenOption, outOption, filterOption, settingOption,
-                       setOption, lengthOption, threadsOption, formatOption, seedOption});
+                       setOption, lengthOption, threadsOption, formatOption, seedOption,
+                       repeatLayersOption});
     parser.process(application);
 
     QStringList const photos = parser.positionalArguments();
@@ -201,6 +222,14 @@ int main(int argc, char** argv) {
         QVariant const value = SettingValueFromText(type, assignment.mid(5));
         if (!value.isValid()) return Fail("an override names an unknown key or a bad value");
         parameters.map.insert(key, value);
+    }
+    if (parser.isSet(repeatLayersOption)) {
+        int const layers = parser.value(repeatLayersOption).toInt();
+        if (layers < 1) return Fail("--repeat-layers takes a count of at least 1");
+        for (char const* key : {"TFly", "MEly", "LLly"}) {
+            int const k = KeyOf(QLatin1String(key));
+            parameters.map.insert(k, RepeatedLayers(parameters.map.value(k).toString(), layers));
+        }
     }
 
     QStringList paths;

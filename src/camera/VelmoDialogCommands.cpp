@@ -56,6 +56,7 @@ QString DoubleExposureLayers(QStringList const& pictures) {
     MultipleLayers layers;
     layers.Reset();
     for (QString const& picture : pictures) {
+        if (layers.IsFull()) break;
         QString const path = QDir::fromNativeSeparators(QFileInfo(picture).absoluteFilePath());
         AllowChosenLayerPicture(path);
         SingleLayer& layer = *layers.GetLayer(layers.AddNewLayer());

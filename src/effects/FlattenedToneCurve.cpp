@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <optional>
 
 #include "effects/TextNumbers.h"
 
@@ -20,6 +21,20 @@ bool IsChannel(int channel) {
 
 // The count and the four adjustments follow the prefix.
 constexpr int kHeaderItems = 6;
+
+// An adjustment as the editor's sliders offer it, -1 to 1; what is no number
+// is 0, an adjustment that is off.
+float Adjustment(QString const& item) {
+    return float(ReadHeldNumber(item, -1.0, 1.0, 0.0));
+}
+
+// A point's input or output as the editor places it, 0 to 1; none for what
+// is no number.
+std::optional<float> PointValue(QString const& item) {
+    std::optional<double> const value = ReadFiniteNumber(item);
+    if (!value) return std::nullopt;
+    return float(std::clamp(*value, 0.0, 1.0));
+}
 
 }  // namespace
 
@@ -62,14 +77,21 @@ bool FlattenedToneCurve::SetCurveDataFromText(int channel, QString const& text) 
     if (!IsChannel(channel)) return false;
     QStringList const items = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (items.size() < kHeaderItems || items[0] != curve_data_prefix[channel]) return false;
-    counts[channel] = std::min(ReadInt(items[1]), kMaxPoints);
-    midtones[channel] = ReadFloat(items[2]);
-    contrast[channel] = ReadFloat(items[3]);
-    shadows[channel] = ReadFloat(items[4]);
-    highlights[channel] = ReadFloat(items[5]);
-    for (int i = 0; i < counts[channel]; ++i) {
-        if (items.size() < 2 * i + 8) break;
-        points[channel][i] = {ReadFloat(items[6 + 2 * i]), ReadFloat(items[7 + 2 * i])};
+    int const count = std::min(ReadInt(items[1]), kMaxPoints);
+    midtones[channel] = Adjustment(items[2]);
+    contrast[channel] = Adjustment(items[3]);
+    shadows[channel] = Adjustment(items[4]);
+    highlights[channel] = Adjustment(items[5]);
+    // A point that is no number is left out, and the points after it move up.
+    int read = 0, kept = 0;
+    for (; read < count && items.size() >= 2 * read + 8; ++read) {
+        std::optional<float> const x = PointValue(items[6 + 2 * read]);
+        std::optional<float> const y = PointValue(items[7 + 2 * read]);
+        if (x && y) points[channel][kept++] = {*x, *y};
     }
+    counts[channel] = count - (read - kept);
+    // Leaving points out must not leave a curve of one point, which maps every
+    // input to one output: the channel is reset, as its stored form would be.
+    if (kept < read && counts[channel] < 2) SanitizeCurve(points[channel], counts[channel]);
     return true;
 }

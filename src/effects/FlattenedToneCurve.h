@@ -33,6 +33,9 @@ public:
     QString GetCurveDataAsText(int channel) const;
     // Malformed text never fails: a wrong prefix, or too few items to hold the
     // count and the four adjustments, leaves the channel as it was. False
-    // then, for readers that refuse such text.
+    // then, for readers that refuse such text. Values are held to what the
+    // editor offers: adjustments to -1..1 (0 for what is no number), points
+    // to 0..1; a point that is no number is left out, and a channel that
+    // leaving points out leaves with fewer than two is the identity.
     bool SetCurveDataFromText(int channel, QString const& text);
 };

@@ -1,4 +1,6 @@
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <cstring>
 #include <new>
 
@@ -39,9 +41,38 @@ void SingleLayer::UsePlaceholder() {
 }
 
 void MultipleLayers::ReadImages() {
-    std::vector<std::shared_ptr<SingleLayer> > const layers = layers_;
-    for (auto const& layer : layers) {
-        if (layer->IsVisible())
-            layer->ReadImage(LayerPicturePath(baseFolder_, layer->GetFilename()));
+    ReadLayerPictures({this});
+}
+
+void ReadLayerPictures(std::vector<MultipleLayers*> const& lists) {
+    // The pictures the layers hold already, by the path they were read from.
+    QHash<QString, std::shared_ptr<Image<unsigned char> > > read;
+    for (MultipleLayers const* list : lists) {
+        for (int i = 0; i < list->Count(); ++i) {
+            SingleLayer const& layer = *list->GetLayer(i);
+            if (!layer.IsLoaded()) continue;
+            QString const path = LayerPicturePath(list->GetBaseFolder(), layer.GetFilename());
+            if (!path.isEmpty()) read.insert(path, layer.GetPicture());
+        }
+    }
+    QSet<QString> failed;
+    for (MultipleLayers const* list : lists) {
+        for (int i = 0; i < list->Count(); ++i) {
+            std::shared_ptr<SingleLayer> const layer = list->GetLayer(i);
+            if (!layer->IsVisible() || layer->IsLoaded()) continue;
+            QString const path = LayerPicturePath(list->GetBaseFolder(), layer->GetFilename());
+            if (auto const found = read.constFind(path); found != read.cend()) {
+                layer->SetPicture(*found);
+            } else if (failed.contains(path)) {
+                // An empty path reads as unreadable without opening anything.
+                layer->ReadImage(QString());
+            } else {
+                layer->ReadImage(path);
+                if (layer->IsLoaded())
+                    read.insert(path, layer->GetPicture());
+                else
+                    failed.insert(path);
+            }
+        }
     }
 }

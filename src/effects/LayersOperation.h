@@ -23,7 +23,8 @@ public:
     }
     bool Acts(PixelOrganization const&) const override { return layers.Draws(); }
     // Each layer's picture is scaled over the image, an 8-bit copy of its
-    // samples, before it is blended in.
+    // samples, before it is blended in; one copy at a time, which the next
+    // layers of the same picture blend again.
     Memory WorkingMemory(PixelOrganization const&) const override {
         int samples = 0;
         for (int i = 0; i < layers.Count(); ++i) {

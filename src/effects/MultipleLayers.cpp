@@ -28,6 +28,7 @@ void MultipleLayers::Sanitize() {
 }
 
 int MultipleLayers::AddNewLayer() {
+    if (IsFull()) return -1;
     layers_.push_back(std::make_shared<SingleLayer>());
     currentIndex_ = Count() - 1;
     return currentIndex_;
@@ -43,7 +44,9 @@ bool MultipleLayers::Draws() const {
 void MultipleLayers::Composite(IntRect const& area, Image<float>& image) const {
     // A copy of the list keeps every layer alive while it draws.
     std::vector<std::shared_ptr<SingleLayer> > const layers = layers_;
+    // Layers of one picture one after the other scale it once.
+    ScaledLayerPicture scaled;
     for (auto const& layer : layers) {
-        if (layer->IsVisible()) layer->Composite(area, image);
+        if (layer->IsVisible()) layer->Composite(area, image, scaled);
     }
 }

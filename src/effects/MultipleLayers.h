@@ -17,6 +17,14 @@ extern QString const s_Delimiter;
 // that names a layer.
 class MultipleLayers {
 public:
+    // The most layers a list holds, the same for a list read from a setting
+    // file, a photo's stored set or a host and for one built layer by layer.
+    // Each layer is scaled and blended over the whole photo; the factory looks
+    // use one a list and a hand-made look a few, while a stored text may hold
+    // tens of thousands. 64 leaves room for any look made by hand and keeps a
+    // list's work to seconds on a full-size photo.
+    static constexpr int kMaximumLayers = 64;
+
     // Starts as Reset leaves it.
     MultipleLayers();
 
@@ -29,7 +37,10 @@ public:
     void Reset();
     // Restores the invariant by resetting the whole list when it does not hold.
     void Sanitize();
+    // Appends a new layer and makes it current: its index, or -1, changing
+    // nothing, when the list is full.
     int AddNewLayer();
+    bool IsFull() const { return Count() >= kMaximumLayers; }
 
     int GetCurrentIndex() const { return currentIndex_; }
     void SetCurrentIndex(int index) { currentIndex_ = index; }
@@ -43,6 +54,7 @@ public:
 
     // Loads the pictures of the visible layers. A name must lie inside the base
     // folder (relative, never leaving it); any other name reads as unreadable.
+    // Each picture file is decoded once (see ReadLayerPictures).
     void ReadImages();
     // Whether Composite draws anything: a visible layer draws.
     bool Draws() const;
@@ -51,7 +63,8 @@ public:
 
     QString GetValueAsText() const;
     // Refills the list in place, keeping the picture of every layer whose file
-    // name is unchanged; does not load pictures.
+    // name is unchanged; does not load pictures. A text of more than
+    // kMaximumLayers layers gives its first kMaximumLayers.
     void SetValueWithText(QString const& text);
 
 private:
@@ -61,3 +74,10 @@ private:
     std::vector<std::shared_ptr<SingleLayer> > layers_;
     QString baseFolder_;
 };
+
+// Loads the pictures of the visible layers of every list, decoding each
+// picture file once: a layer naming a picture that a layer of any of the
+// lists holds already, or that an earlier layer read, shares it (a picture
+// once read never changes), and a file that failed is not tried again for
+// the other layers naming it.
+void ReadLayerPictures(std::vector<MultipleLayers*> const& lists);

@@ -22,12 +22,17 @@ void SingleLayer::AppendValueToStringList(QStringList& items) const {
           << WriteFloat(further_[1]);
 }
 
+// Each number is held to what the layer composition control offers, and
+// what is no number takes a new layer's value: a stored text then draws what
+// the control shows. The two further numbers, which no render reads, only
+// lose what is no number.
 void SingleLayer::SetValueFromStringList(QStringList& items) {
     if (items.size() < kLayerItems) return;
+    SingleLayer const reset;
     SetFilename(items[0]);
-    blendMode_ = ReadInt(items[1]);
-    resizeMode_ = ReadInt(items[2]);
-    opacity_ = ReadFloat(items[3]);
+    blendMode_ = ReadHeldCode(items[1], {kNormal, kMultiply, kScreen, kOverlay}, reset.blendMode_);
+    resizeMode_ = ReadHeldCode(items[2], {kUnconstrained, kNoRotate}, reset.resizeMode_);
+    opacity_ = float(ReadHeldNumber(items[3], 0.0, 1.0, reset.opacity_));
     visible_ = ReadInt(items[4]) != 0;
     further_[0] = ReadFloat(items[5]);
     further_[1] = ReadFloat(items[6]);

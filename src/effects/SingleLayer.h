@@ -3,9 +3,27 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 #include "imaging/Image.h"
 #include "imaging/IntRect.h"
+
+// A layer's picture scaled over the part of the layer's area that an image
+// covers, as a layer blends it. Kept while the next layers name the same
+// picture and turn it alike, which then blend it without scaling it again;
+// one at a time, so that the copies do not pile up.
+class ScaledLayerPicture {
+public:
+    // The picture scaled onto destination over bounds, made unless it is the
+    // one made last.
+    Image<unsigned char> const& Get(std::shared_ptr<Image<unsigned char> > const& picture,
+                                    IntRect const& destination, IntRect const& bounds);
+
+private:
+    std::shared_ptr<Image<unsigned char> > picture_;
+    IntRect destination_;
+    std::optional<Image<unsigned char> > scaled_;
+};
 
 // One picture laid over the photo: which file, how it blends, whether it may
 // turn to follow the photo's orientation, and the picture once it is read.
@@ -50,6 +68,8 @@ public:
     // Stretches the picture over area and blends it into the part of image
     // inside it. Mode outside Normal..Overlay, or no picture: nothing drawn.
     void Composite(IntRect const& area, Image<float>& image) const;
+    // The same, taking the scaled picture from scaled, or leaving it there.
+    void Composite(IntRect const& area, Image<float>& image, ScaledLayerPicture& scaled) const;
 
     // The layer's seven items of the layer-list text.
     void AppendValueToStringList(QStringList& items) const;

@@ -117,7 +117,30 @@ bool OrientationsDiffer(IntRect const& area, IntRect const& picture) {
 
 }  // namespace
 
+Image<unsigned char> const& ScaledLayerPicture::Get(
+    std::shared_ptr<Image<unsigned char> > const& picture, IntRect const& destination,
+    IntRect const& bounds) {
+    if (picture != picture_ || destination != destination_ || !scaled_ ||
+        scaled_->Bounds() != bounds) {
+        // The old copy goes before the new one is made.
+        scaled_.reset();
+        picture_.reset();
+        scaled_.emplace(picture->organization, bounds);
+        ZkImageUtils::ScaleImage(*scaled_, *picture, picture->Bounds(), destination,
+                                 ZkImageUtils::kInterpolateSinc);
+        picture_ = picture;
+        destination_ = destination;
+    }
+    return *scaled_;
+}
+
 void SingleLayer::Composite(IntRect const& area, Image<float>& image) const {
+    ScaledLayerPicture scaled;
+    Composite(area, image, scaled);
+}
+
+void SingleLayer::Composite(IntRect const& area, Image<float>& image,
+                            ScaledLayerPicture& scaled) const {
     if (!Draws()) return;
     Image<unsigned char> const& picture = *picture_;
     IntRect const bounds = image.Bounds();
@@ -125,11 +148,8 @@ void SingleLayer::Composite(IntRect const& area, Image<float>& image) const {
     ColourMatch const match = MatchColours(picture.organization, image.organization);
     if (match == ColourMatch::kNone) return;
 
-    using ZkImageUtils::kInterpolateSinc;
     if (!OrientationsDiffer(area, picture.Bounds()) || resizeMode_ == kNoRotate) {
-        Image<unsigned char> scaled(picture.organization, bounds);
-        ZkImageUtils::ScaleImage(scaled, picture, picture.Bounds(), area, kInterpolateSinc);
-        BlendScaledPicture(scaled, image, blendMode_, opacity_, match,
+        BlendScaledPicture(scaled.Get(picture_, area, bounds), image, blendMode_, opacity_, match,
                            [](int x, int y) { return std::pair(x, y); });
         return;
     }
@@ -138,9 +158,7 @@ void SingleLayer::Composite(IntRect const& area, Image<float>& image) const {
     IntRect const turnedBounds(bounds.top, area.right - bounds.right, bounds.bottom,
                                area.right - bounds.left);
     IntRect const turnedArea(area.top, area.left, area.bottom, area.right);
-    Image<unsigned char> scaled(picture.organization, turnedBounds);
-    ZkImageUtils::ScaleImage(scaled, picture, picture.Bounds(), turnedArea, kInterpolateSinc);
     int const right = area.right;
-    BlendScaledPicture(scaled, image, blendMode_, opacity_, match,
-                       [right](int x, int y) { return std::pair(y, right - 1 - x); });
+    BlendScaledPicture(scaled.Get(picture_, turnedArea, turnedBounds), image, blendMode_, opacity_,
+                       match, [right](int x, int y) { return std::pair(y, right - 1 - x); });
 }

@@ -2,9 +2,11 @@
 
 #include <QString>
 
+#include "effects/ChannelMixerData.h"
+
 // The Black and White grey mix as the channel mixer edits it: three channel
-// contributions in percent. Sliders show -100..100.
-inline constexpr double kMixLimit = 100.0;
+// contributions in percent. Sliders show -100..100, what a render takes.
+inline constexpr double kMixLimit = ChannelMixerData::kWeightLimit;
 
 // The two channels the user did not move, after Equalize Channels has
 // shared 100 - changed between them.

@@ -7,23 +7,16 @@
 #include <QStringList>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 
 #include "dialog/CustomSlider.h"
 #include "dialog/NumberBoxes.h"
+#include "effects/ChannelMixerData.h"
 #include "panels/ChannelMixEqualize.h"
 
 namespace {
 
 double ClampToSliders(double v) {
     return std::clamp(v, -kMixLimit, kMixLimit);
-}
-
-// A field that is not a number reads as 0.
-double MixNumber(QString const& field) {
-    bool ok = false;
-    double const v = field.toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0.0;
 }
 
 }  // namespace
@@ -88,11 +81,12 @@ void ChannelMixerControl::SetValueWithKey(int in_key, QVariant val) {
         QSignalBlocker const quiet(equalizeBox);
         equalizeBox->setChecked(fields[3] == QLatin1String("1"));
     }
-    // A number beyond the sliders would be sent back unchanged by the next
-    // move of another channel, where no slider could show it.
-    mixRed = ClampToSliders(MixNumber(fields[0]));
-    mixGreen = ClampToSliders(MixNumber(fields[1]));
-    mixBlue = ClampToSliders(MixNumber(fields[2]));
+    // Read as the render reads them: a number beyond the sliders would be
+    // sent back unchanged by the next move of another channel, where no
+    // slider could show it.
+    mixRed = ChannelMixerData::ReadWeight(fields[0]);
+    mixGreen = ChannelMixerData::ReadWeight(fields[1]);
+    mixBlue = ChannelMixerData::ReadWeight(fields[2]);
     ShowNumbers({redSlider, greenSlider, blueSlider});
 }
 

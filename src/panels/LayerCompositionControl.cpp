@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 #include <cmath>
 #include <utility>
@@ -116,7 +117,15 @@ void LayerCompositionControl::SetValueWithKey(int k, QVariant value) {
 void LayerCompositionControl::CopyLayerDataToControl() {
     layerCombo->clear();
     for (int i = 0; i < layers.Count(); ++i) layerCombo->addItem(tr("Layer %1").arg(i), i);
-    layerCombo->addItem(tr("New Layer"), kNewLayer);
+    if (layers.IsFull()) {
+        // Shown where a new layer would be asked for, and cannot be chosen.
+        layerCombo->addItem(tr("New Layer (%1 layers at most)").arg(MultipleLayers::kMaximumLayers),
+                            kNewLayer);
+        auto* const items = qobject_cast<QStandardItemModel*>(layerCombo->model());
+        items->item(layerCombo->count() - 1)->setEnabled(false);
+    } else {
+        layerCombo->addItem(tr("New Layer"), kNewLayer);
+    }
     SingleLayer const* const layer = CurrentLayer();
     if (!layer) return;
     layerCombo->setCurrentIndex(layers.GetCurrentIndex());
@@ -138,10 +147,10 @@ void LayerCompositionControl::CopyLayerDataToControl() {
 
 void LayerCompositionControl::LayerIndexSelectionChanged(int index) {
     int const value = layerCombo->itemData(index).toInt();
-    if (value == kNewLayer)
-        layers.AddNewLayer();
-    else
+    if (value != kNewLayer)
         layers.SetCurrentIndex(value);
+    else if (layers.AddNewLayer() < 0)
+        return;
     CopyLayerDataToControl();
 }
 

@@ -11,7 +11,8 @@ class QComboBox;
 // Edits one layer-list key (double exposure, light leaks, textures and
 // frames), one layer at a time: which layer, whether it shows, its picture
 // from the textures folder, its blend and resize modes and its opacity.
-// Every change it sends is followed at once by an undo step.
+// Every change it sends is followed at once by an undo step. A list that
+// holds the most layers a list may hold offers no new layer, and says so.
 //
 // Its rows are not silenced while it shows a value: a row that changes what
 // it shows reports that as a change, and the control sends its value back

@@ -17,10 +17,13 @@ void SetupRenderStage<T>::InputAreaDesired(IntRect const& outputRect, IntRect co
 
 template <class T>
 void SetupRenderStageTask<T>::Process() {
+    std::vector<MultipleLayers*> lists;
     for (auto const& [layers, text] : LookOf(*this->parameters).layerLists) {
         layers->SetValueWithText(text);
-        layers->ReadImages();
+        lists.push_back(layers);
     }
+    // A picture that several layers of the three lists name is decoded once.
+    ReadLayerPictures(lists);
 }
 
 template class SetupRenderStage<unsigned char>;

@@ -36,7 +36,8 @@ public:
     using TileRenderStageTask<T>::TileRenderStageTask;
 
     // Refills the lists from TFly, MEly and LLly and loads the pictures they
-    // name (a picture already loaded under the same name is kept).
+    // name (a picture already loaded under the same name is kept, and a
+    // picture named by several layers is read once and shared).
     void Process() override;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include "FactoryData.h"
@@ -115,6 +116,12 @@ TEST_F(LookValues, TextsThatDoNotFitTheirKeyAreRefused) {
             << code << " " << text;
         EXPECT_FALSE(error.isEmpty());
     }
+    // One layer more than a list holds.
+    QStringList layers;
+    for (int i = 0; i <= MultipleLayers::kMaximumLayers; ++i) layers << "A.png normal 1";
+    QString error;
+    EXPECT_FALSE(LookValueFromText("LLly"_key, "layers " + layers.join(", "), error).isValid());
+    EXPECT_TRUE(error.contains("at most 64 layers")) << qPrintable(error);
 }
 
 TEST_F(LookValues, AStripLookHoldsItsWholeGroupAndNothingElse) {

@@ -111,9 +111,15 @@ INSTANTIATE_TEST_SUITE_P(
         GrayCase{"FiveFieldsFallBack", 0.2f, 0.4f, 0.6f, 0, "50 50 50 1 2", kFallbackMix},
         GrayCase{"DoubleSpaceFallsBack", 0.2f, 0.4f, 0.6f, 0, "50  50 50 1", kFallbackMix},
         GrayCase{"EmptyTextFallsBack", 0.2f, 0.4f, 0.6f, 0, "", kFallbackMix},
-        GrayCase{"WordsReadAsZero", 0.2f, 0.4f, 0.6f, 0, "x 50 y 1", 0.2f},
-        GrayCase{"NonFiniteReadAsZero", 0.2f, 0.4f, 0.6f, 0, "nan inf 1e39 1", 0.0f},
-        GrayCase{"HugeWeightReadAsZero", 0.2f, 0.4f, 0.6f, 0, "1e300 100 -1e300 1", 0.4f}));
+        // A weight is held to the sliders' -100..100; what is no number takes
+        // the default's weight.
+        GrayCase{"WordsTakeTheDefaultWeight", 0.2f, 0.4f, 0.6f, 0, "x 50 y 1", 0.46664f},
+        GrayCase{"NonFiniteTakesTheDefaultWeight", 0.2f, 0.4f, 0.6f, 0, "nan inf -inf 1",
+                 kFallbackMix},
+        GrayCase{"HugeWeightIsTheSlidersEnd", 0.2f, 0.4f, 0.6f, 0, "1e300 0 0 1", 0.2f},
+        GrayCase{"BeyondFloatIsTheSlidersEnd", 0.2f, 0.4f, 0.6f, 0, "0 1e39 0 1", 0.4f},
+        GrayCase{"HugeNegativeWeightIsTheSlidersEnd", 0.2f, 0.4f, 0.6f, 0, "-1e300 100 0 1", 0.2f},
+        GrayCase{"WeightBeyondTheSlidersIsTheirEnd", 0.2f, 0.4f, 0.6f, 0, "250 0 -120 0", 0.0f}));
 
 TEST(ConvertToGray, AGraySourcePassesAsItIsWithItsAlpha) {
     PixelOrganization const grayAlpha(kColorSpaceGray, 1, true);

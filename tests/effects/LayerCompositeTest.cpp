@@ -221,6 +221,44 @@ TEST(LayerComposite, ListDrawsVisibleLayersInOrder) {
     EXPECT_NEAR(image.At(1, 1)[2], 0.2f, 1e-6f);
 }
 
+// A list scales a picture once for the layers of it that follow one another
+// and turn alike: each layer still draws exactly what it draws alone, over
+// the whole area and over a tile of it.
+TEST(LayerComposite, ListGivesWhatItsLayersGiveOneByOne) {
+    Picture const portrait =
+        MakePicture(Rgba(), {0, 0, 13, 29}, imaging_test::PatternValue<unsigned char>);
+    Picture const gray =
+        MakePicture(Gray(), {0, 0, 9, 7}, imaging_test::PatternValue<unsigned char>);
+    MultipleLayers list;
+    auto add = [&list](Picture const& picture, int mode, float opacity, int resize) {
+        SingleLayer& layer = *list.GetLayer(list.AddNewLayer());
+        layer = *MakeLayer(picture, mode, opacity, resize);
+    };
+    add(portrait, SingleLayer::kScreen, 0.75f, SingleLayer::kUnconstrained);
+    add(portrait, SingleLayer::kMultiply, 0.5f, SingleLayer::kUnconstrained);
+    add(portrait, SingleLayer::kOverlay, 1.0f, SingleLayer::kNoRotate);
+    add(gray, SingleLayer::kNormal, 0.25f, SingleLayer::kUnconstrained);
+    add(portrait, SingleLayer::kNormal, 0.3f, SingleLayer::kUnconstrained);
+    add(portrait, SingleLayer::kScreen, 0.6f, SingleLayer::kUnconstrained);
+    list.GetLayer(4)->SetVisible(false);
+    IntRect const area(0, 0, 40, 22);
+    for (IntRect const tile : {area, IntRect(17, 5, 40, 22)}) {
+        Image<float> together = ConstantImage<float>(Rgb(), tile, 0.25f);
+        list.Composite(area, together);
+        Image<float> alone = ConstantImage<float>(Rgb(), tile, 0.25f);
+        for (int i = 0; i < list.Count(); ++i) {
+            if (list.GetLayer(i)->IsVisible()) list.GetLayer(i)->Composite(area, alone);
+        }
+        for (int y = tile.top; y < tile.bottom; ++y) {
+            for (int x = tile.left; x < tile.right; ++x) {
+                for (int ch = 0; ch < 3; ++ch) {
+                    ASSERT_EQ(together.At(x, y)[ch], alone.At(x, y)[ch]) << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
 TEST(LayerComposite, ListOfNewLayersChangesNothing) {
     MultipleLayers list;
     list.AddNewLayer();

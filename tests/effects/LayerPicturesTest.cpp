@@ -10,11 +10,13 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "effects/LayerPictureFolder.h"
 #include "effects/MultipleLayers.h"
 #include "framework/support/LiveFilterKit.h"
 #include "imaging/ImageTestSupport.h"
+#include "support/CountedLayerReads.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -254,6 +256,93 @@ TEST_F(LayerPictures, FailedPictureIsTriedAgainOnceItExists) {
     list.ReadImages();
     EXPECT_TRUE(list.GetLayer(0)->IsLoaded());
     EXPECT_TRUE(list.GetLayer(0)->IsVisible());
+}
+
+// The text of `count` visible Normal layers, each naming one of names in turn.
+QString ManyLayers(QStringList const& names, int count) {
+    QStringList items = {QString::number(count), "0"};
+    for (int i = 0; i < count; ++i)
+        items << "0" << names[i % names.size()] << "0"
+              << "0"
+              << "1"
+              << "1"
+              << "0"
+              << "0";
+    return items.join("*^*");
+}
+
+// However many layers of the three lists of a render name one picture, and
+// by whatever name that leads to the same file, it is decoded once and
+// shared; a render whose lists start as copies of an earlier one's decodes
+// only the pictures that one had not.
+TEST_F(LayerPictures, APictureNamedByManyLayersIsDecodedOnce) {
+    velmo::test::CountedLayerReads const reads;
+    constexpr int kMost = MultipleLayers::kMaximumLayers;
+    MultipleLayers lists[3];
+    QString const names[3] = {"blue.png", "./blue.png", "Leaks/../blue.png"};
+    for (int i = 0; i < 3; ++i) {
+        lists[i].SetBaseFolder(base_);
+        lists[i].SetValueWithText(ManyLayers({names[i]}, 10000));
+    }
+    ReadLayerPictures({&lists[0], &lists[1], &lists[2]});
+    EXPECT_EQ(reads.Calls(), 1);
+    auto const picture = lists[0].GetLayer(0)->GetPicture();
+    for (MultipleLayers const& list : lists) {
+        ASSERT_EQ(list.Count(), kMost);
+        for (int i = 0; i < kMost; ++i) {
+            ASSERT_TRUE(list.GetLayer(i)->IsLoaded());
+            ASSERT_EQ(list.GetLayer(i)->GetPicture(), picture);
+        }
+    }
+
+    MultipleLayers later = lists[2].Copy();
+    later.SetValueWithText(ManyLayers({"Leaks/red.png", "Leaks/../blue.png", "blue.png"}, kMost));
+    later.ReadImages();
+    EXPECT_EQ(reads.Calls(), 2);
+    EXPECT_EQ(later.GetLayer(1)->GetPicture(), picture);
+    EXPECT_EQ(later.GetLayer(2)->GetPicture(), picture);
+    EXPECT_EQ(later.GetLayer(3)->GetPicture(), later.GetLayer(0)->GetPicture());
+    EXPECT_EQ(later.GetLayer(0)->GetPicture()->Bounds(), IntRect(0, 0, 8, 4));
+}
+
+// A file that is no picture is tried once for all the layers naming it, and
+// every one of them is switched off.
+TEST_F(LayerPictures, AFileThatIsNoPictureIsTriedOnceForAllItsLayers) {
+    QFile text(base_ + "notes.png");
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a picture");
+    text.close();
+    velmo::test::CountedLayerReads const reads;
+    MultipleLayers const list = Read(ManyLayers({"notes.png", "blue.png"}, 40));
+    EXPECT_EQ(reads.Calls(), 2);
+    for (int i = 0; i < list.Count(); ++i) {
+        EXPECT_EQ(list.GetLayer(i)->IsVisible(), i % 2 == 1) << i;
+        EXPECT_EQ(list.GetLayer(i)->IsLoaded(), i % 2 == 1) << i;
+    }
+}
+
+// A layer is drawn as the layer composition control would show it: an
+// opacity beyond the slider's ends at the nearer end, one that is no number
+// at a new layer's 1, and a blend mode the control does not offer as Normal.
+TEST_F(LayerPictures, NumbersBeyondTheControlDrawAsTheControlShowsThem) {
+    auto draw = [this](QString const& blend, QString const& opacity) {
+        MultipleLayers const list =
+            Read("1*^*0*^*0*^*Leaks/red.png*^*" + blend + "*^*0*^*" + opacity + "*^*1*^*0*^*0");
+        IntRect const area(0, 0, 6, 3);
+        Image<float> image = imaging_test::ConstantImage<float>(imaging_test::Rgb(), area, 0.5f);
+        list.Composite(area, image);
+        return std::vector<float>(image.Data(), image.Data() + 6 * 3 * 3);
+    };
+    std::vector<float> const full = draw("2", "1");
+    std::vector<float> const none = draw("2", "0");
+    ASSERT_NE(full, none);
+    for (char const* opacity :
+         {"1.0", "2", "1000", "3e38", "1e39", "nan", "inf", "-inf", "lots", ""})
+        EXPECT_EQ(draw("2", opacity), full) << opacity;
+    for (char const* opacity : {"-0.001", "-1000", "-3e38"})
+        EXPECT_EQ(draw("2", opacity), none) << opacity;
+    for (char const* blend : {"4", "-1", "99", "x"})
+        EXPECT_EQ(draw(blend, "0.5"), draw("0", "0.5")) << blend;
 }
 
 // The factory textures folder is the live filter object's factory settings

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "effects/FilmRenderValues.h"
 #include "effects/FlattenedToneCurve.h"
 #include "effects/ToneCurve.h"
 
@@ -136,8 +137,14 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenTextCase{
             "TabIsNoSeparator", 0, "RGBCurve:\t2 0 0 0 0 0 0 1 1", 7, {0.5f, 0.5f}, 9.0f},
         BrokenTextCase{"NotNumbersReadAsZero", 0, "RGBCurve: two x 0 0 0", 0, {0.5f, 0.5f}, 0.0f},
-        BrokenTextCase{
-            "NanAndInfReadAsZero", 0, "RGBCurve: 2 nan 0 0 0 0 0 inf -inf", 2, {0.0f, 0.0f}, 0.0f},
+        // A point that is no number is left out; a curve left with one point
+        // is the identity.
+        BrokenTextCase{"NanAndInfPointsAreLeftOut",
+                       0,
+                       "RGBCurve: 2 nan 0 0 0 0 0 inf -inf",
+                       2,
+                       {1.0f, 1.0f},
+                       0.0f},
         BrokenTextCase{"NegativeCountReadsNoPoints",
                        0,
                        "RGBCurve: -4 0.5 0 0 0 0.2 0.2",
@@ -153,6 +160,65 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenTextCase{
             "ChannelOutOfRange", 9, "RGBCurve: 2 0 0 0 0 0 0 1 1", 7, {0.5f, 0.5f}, 9.0f}),
     [](auto const& info) { return std::string(info.param.name); });
+
+// The four adjustments are held to what the editor's sliders offer, -1 to 1
+// (-100 to 100 on the sliders); what is no number leaves the adjustment off.
+TEST(ToneCurveText, AdjustmentsAreHeldToTheSliders) {
+    struct {
+        char const* item;
+        float expected;
+    } const cases[] = {{"0.25", 0.25f}, {"-1", -1.0f},  {"1.5", 1.0f},     {"3e38", 1.0f},
+                       {"1e39", 1.0f},  {"-5", -1.0f},  {"-1e300", -1.0f}, {"nan", 0.0f},
+                       {"inf", 0.0f},   {"-inf", 0.0f}, {"x", 0.0f}};
+    for (auto const& c : cases) {
+        FlattenedToneCurve flat;
+        ASSERT_TRUE(flat.SetCurveDataFromText(
+            1, QStringLiteral("RedCurve: 2 %1 %1 %1 %1 0 0 1 1").arg(c.item)));
+        EXPECT_EQ(flat.midtones[1], c.expected) << c.item;
+        EXPECT_EQ(flat.contrast[1], c.expected) << c.item;
+        EXPECT_EQ(flat.shadows[1], c.expected) << c.item;
+        EXPECT_EQ(flat.highlights[1], c.expected) << c.item;
+    }
+}
+
+// The curve a render samples from a text.
+ToneCurve CurveOf(QString const& master) {
+    FlattenedToneCurve flat;
+    for (int c = 0; c < 4; ++c)
+        flat.SetCurveDataFromText(c, FilmRenderValues::IdentityToneCurveText(c));
+    flat.SetCurveDataFromText(0, master);
+    ToneCurve curve;
+    curve.Unflatten(flat, ToneCurve::kAllChannels);
+    return curve;
+}
+
+// Adjustments beyond the sliders give the picture of the sliders' ends, and
+// points that are no numbers the picture of the curve without them.
+TEST(ToneCurveText, HostileNumbersSampleAsWhatTheEditorOffers) {
+    QString const nanPoints = "RGBCurve: 25 0 0 0 0" + QString(" nan nan").repeated(25);
+    struct {
+        QString text;
+        QString offered;
+    } const cases[] = {
+        {"RGBCurve: 2 3e38 0 0 0 0 0 1 1", "RGBCurve: 2 1 0 0 0 0 0 1 1"},
+        {"RGBCurve: 2 -3e38 -7 1e30 nan 0 0 1 1", "RGBCurve: 2 -1 -1 1 0 0 0 1 1"},
+        {nanPoints, "RGBCurve: 2 0 0 0 0 0 0 1 1"},
+        {"RGBCurve: 3 0 0 0 0 nan 0.2 0.5 0.7 1 1", "RGBCurve: 2 0 0 0 0 0.5 0.7 1 1"},
+        {"RGBCurve: 4 0 0 0 0 0 0 0.5 nan 0.5 0.7 1 1", "RGBCurve: 3 0 0 0 0 0 0 0.5 0.7 1 1"},
+        {"RGBCurve: 3 0 0 0 0 -1 -2 0.5 9 3 0.5", "RGBCurve: 3 0 0 0 0 0 0 0.5 1 1 0.5"},
+    };
+    for (auto const& c : cases) {
+        ToneCurve held = CurveOf(c.text);
+        ToneCurve offered = CurveOf(c.offered);
+        for (int i = -2; i <= 42; ++i) {
+            float const x = i / 40.0f;
+            ASSERT_EQ(held.Sample(ToneCurve::kMaster, x), offered.Sample(ToneCurve::kMaster, x))
+                << c.text.toStdString() << " at " << x;
+        }
+    }
+    // Without the held points the curve of NaN points would be a single point.
+    EXPECT_NEAR(CurveOf(nanPoints).Sample(ToneCurve::kMaster, 0.6f), 0.6f, 1e-6f);
+}
 
 // A setting that lacks a channel's text leaves a zero-filled channel; the curve
 // built from it must still sample soundly.

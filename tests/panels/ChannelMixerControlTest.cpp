@@ -91,9 +91,11 @@ TEST(ChannelMixerControl, ShowsALoadedMixWithoutRoundingItOrReportingIt) {
     mixer.SetValueWithKey("BW1s"_key, QStringLiteral("10 20 30 0"));
     EXPECT_TRUE(mixer.EqualizeBox()->isChecked());
     EXPECT_DOUBLE_EQ(mixer.MixGreen(), 33.33);
+    // Numbers as a render reads them: what is no number the default's weight.
     mixer.SetValueWithKey(kMixerKey, QStringLiteral("x 20 30 2"));
     EXPECT_FALSE(mixer.EqualizeBox()->isChecked());
-    EXPECT_EQ(SliderPositions(mixer), (std::vector<int>{0, 20, 30}));
+    EXPECT_EQ(SliderPositions(mixer), (std::vector<int>{33, 20, 30}));
+    EXPECT_DOUBLE_EQ(mixer.MixRed(), 33.33);
     EXPECT_TRUE(log.entries.empty());
 }
 

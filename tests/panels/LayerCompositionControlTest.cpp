@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QMessageBox>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <string>
@@ -264,6 +266,70 @@ TEST_F(LayerControlTest, AnEmptyListLeavesOnlyNewLayerAndChangesNothing) {
     control->OpacitySlider()->Slider()->setValue(10);
     EXPECT_TRUE(entries.empty());
     EXPECT_EQ(control->Layers().Count(), 0);
+}
+
+// The text of `count` visible layers of one picture, the last one current.
+QString LayersOfOnePicture(int count) {
+    QStringList items = {QString::number(count), QString::number(count - 1)};
+    for (int i = 0; i < count; ++i)
+        items << "0"
+              << "Amber.png"
+              << "2"
+              << "0"
+              << "0.5"
+              << "1"
+              << "0"
+              << "0";
+    return items.join(s_Delimiter);
+}
+
+// The control builds a list up to the most layers a list holds, and no
+// further: its New Layer item then says so and cannot be chosen. A value of
+// more layers shows the first ones.
+TEST_F(LayerControlTest, AFullListOffersNoNewLayerAndSaysSo) {
+    constexpr int kMost = MultipleLayers::kMaximumLayers;
+    auto const control = MakeControl();
+    QComboBox* const layersCombo = control->LayerCombo();
+    auto const* const items = qobject_cast<QStandardItemModel const*>(layersCombo->model());
+    control->SetValueWithKey(kLayersKey, LayersOfOnePicture(kMost - 1));
+    EXPECT_EQ(layersCombo->itemText(kMost - 1), "New Layer");
+    EXPECT_TRUE(items->item(kMost - 1)->isEnabled());
+    Clear();
+
+    emit layersCombo->activated(layersCombo->findData(-1));
+    EXPECT_EQ(control->Layers().Count(), kMost);
+    ASSERT_EQ(layersCombo->count(), kMost + 1);
+    EXPECT_EQ(layersCombo->currentIndex(), kMost - 1);
+    EXPECT_EQ(layersCombo->itemText(kMost), "New Layer (64 layers at most)");
+    EXPECT_FALSE(items->item(kMost)->isEnabled());
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(ReadList(sent.back()).Count(), kMost);
+
+    Clear();
+    emit layersCombo->activated(kMost);
+    EXPECT_EQ(control->Layers().Count(), kMost);
+    EXPECT_EQ(control->Layers().GetCurrentIndex(), kMost - 1);
+    EXPECT_TRUE(entries.empty());
+
+    for (int count : {kMost + 1, 10000}) {
+        control->SetValueWithKey(kLayersKey, LayersOfOnePicture(count));
+        EXPECT_EQ(control->Layers().Count(), kMost) << count;
+        EXPECT_EQ(layersCombo->count(), kMost + 1) << count;
+        EXPECT_EQ(layersCombo->currentText(), QString("Layer %1").arg(kMost - 1)) << count;
+        EXPECT_FALSE(items->item(kMost)->isEnabled()) << count;
+    }
+
+    control->resize(290, control->sizeHint().height());
+    control->QWidget::show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(control.get()));
+    EXPECT_TRUE(control->grab().save(OutputPath(QStringLiteral("layer_composition_full.png"))));
+    layersCombo->showPopup();
+    QWidget* const popup = layersCombo->view()->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    // The end of the list, where the New Layer item is.
+    layersCombo->view()->scrollToBottom();
+    EXPECT_TRUE(popup->grab().save(OutputPath(QStringLiteral("layer_composition_full_list.png"))));
+    layersCombo->hidePopup();
 }
 
 TEST_F(LayerControlTest, IsDrawnWithItsMessageBox) {

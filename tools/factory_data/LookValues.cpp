@@ -118,6 +118,11 @@ QVariant Layers(QString const& text, QString& error) {
                 "a layer is \"file blend opacity [norotate]\", layers separated by commas");
             return {};
         }
+        if (layers.IsFull()) {
+            error = QStringLiteral("a list holds at most %1 layers")
+                        .arg(MultipleLayers::kMaximumLayers);
+            return {};
+        }
         SingleLayer& layer = *layers.GetLayer(layers.AddNewLayer());
         layer.SetFilename(words[0]);
         layer.SetBlendMode(mode);
