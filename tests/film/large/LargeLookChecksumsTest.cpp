@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "effects/BlurAndSharpen.h"
@@ -14,6 +16,12 @@
 // row of blocks, and a big 16-bit one cut into blocks both ways. Where a blur
 // runs over a block's working image, a change of how far it reaches moves a
 // few samples by one step on such photos only.
+//
+// The same looks handed over, as one block that their main task cuts by its
+// memory, give the 8-bit pictures to the bit. At 16 bits the recursive
+// blur's double-precision sums, started at the edges of working images cut
+// elsewhere, may round apart in the last bit of a float: a sample may then
+// move by one step, and only very few do.
 namespace {
 
 using look_checksums::Checksum;
@@ -86,18 +94,45 @@ Image<unsigned short> Enlarged(Image<unsigned char> const& photo, IntRect const&
     return big;
 }
 
+// The samples of a picture cut elsewhere against those of the picture in
+// the host's blocks: none moved at 8 bits; at 16 bits none by more than one
+// step, and no more than one in a million.
+template <class T>
+void ExpectCutElsewhereAgrees(Image<T> const& cut, Image<T> const& inBlocks, QString const& name) {
+    std::vector<T> const a = imaging_test::Samples(cut), b = imaging_test::Samples(inBlocks);
+    ASSERT_EQ(a.size(), b.size());
+    std::size_t moved = 0;
+    int most = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        int const step = std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
+        moved += step != 0;
+        most = std::max(most, step);
+    }
+    bool const eightBit = sizeof(T) == 1;
+    EXPECT_LE(most, eightBit ? 0 : 1) << name.toStdString();
+    EXPECT_LE(moved, eightBit ? 0 : a.size() / 1000000) << name.toStdString();
+}
+
 class LargeLookChecksums : public LookChecksumRun {
 protected:
     // Renders every look whose focus step reads neighbours (a glow, a blur or
-    // sharpening) through the engine and holds it to its row.
+    // sharpening) through the engine and holds it to its row; the looks that
+    // `handedOver` names are also rendered handed over and held to it.
     template <class T>
-    void EachBlurredLook(QString const& what, Image<T> const& image) {
+    void EachBlurredLook(QString const& what, Image<T> const& image,
+                         std::function<bool(QString const&)> const& handedOver) {
         QStringList blurred;
         EachLook(
             what,
             [&](std::shared_ptr<Filter> const& filter, Look const& look) {
                 blurred << look.name;
                 auto const result = film_test::RenderThroughEngine(filter, image, look.parameters);
+                if (handedOver(look.name)) {
+                    ExpectCutElsewhereAgrees(
+                        film_test::RenderThroughEngine(filter, image, look.parameters, true,
+                                                       film_test::Through::kHandedOver),
+                        result, look.name);
+                }
                 return QString::number(Checksum(result), 16);
             },
             CompareExactly,
@@ -114,11 +149,17 @@ protected:
 };
 
 TEST_F(LargeLookChecksums, BlurredLooksRenderTodaysPicturesOfAThinWidePhoto) {
-    EachBlurredLook(QStringLiteral("8-bit 8001x301"), ThinWide(*photo, kThinWide));
+    EachBlurredLook(QStringLiteral("8-bit 8001x301"), ThinWide(*photo, kThinWide),
+                    [](QString const&) { return true; });
 }
 
+// Handed over, the two looks whose pictures were seen to move by a step.
 TEST_F(LargeLookChecksums, BlurredLooksRenderTodaysPicturesOfABigSixteenBitPhoto) {
-    EachBlurredLook(QStringLiteral("16-bit 6000x4000"), Enlarged(*photo, kBig));
+    EachBlurredLook(QStringLiteral("16-bit 6000x4000"), Enlarged(*photo, kBig),
+                    [](QString const& name) {
+                        return name.endsWith(QLatin1String("Mood__Dreamy")) ||
+                               name.endsWith(QLatin1String("Mood__Plastic Lens"));
+                    });
 }
 
 }  // namespace
