@@ -3,13 +3,14 @@
 #include <vector>
 
 #include "framework/ParameterKey.h"
+#include "imaging/HostMemory.h"
 #include "imaging/ImageTestSupport.h"
 #include "pipelines/SteppedLook.h"
 
 // A block is cut by its memory only as far as its pieces do not work out the
 // margin the look reads around them over and over: a look that reads far is
-// cut into few pieces, or none, at any width its sliders offer, and its
-// pixels are those of the whole block.
+// cut into few pieces, or none, at any width its sliders offer, holds no more
+// than its plan counts, and its pixels are those of the whole block.
 namespace {
 
 using imaging_test::NeverAbort;
@@ -57,6 +58,7 @@ TEST_P(FarReach, IsCutOnlyWhileThePiecesWorkAtMostTwiceTheBlock) {
         LayerRecord<unsigned char>(parameters, never, layer, 3);
     params.input = std::make_shared<Image<unsigned char>>(
         PatternImage<unsigned char>(imaging_test::Rgb(), layer));
+    params.threads = 3;
     FilmLook<unsigned char> const look = SteppedLook(params, layers);
 
     // Far less memory than the whole block takes: before the cut was bounded
@@ -68,10 +70,14 @@ TEST_P(FarReach, IsCutOnlyWhileThePiecesWorkAtMostTwiceTheBlock) {
     EXPECT_LE(worked, kWorkAtMost * Area(WorkingArea(look, params, layer)));
     EXPECT_GT(plan.bytes, 1u);
 
+    // Cut so, it holds no more than its plan counts.
     std::vector<std::vector<unsigned char>> rendered;
     for (std::size_t most : {std::size_t{0}, std::size_t{1}}) {
         params.output = std::make_shared<Image<unsigned char>>(imaging_test::Rgb(), layer);
-        RenderBlock(params, look, layer, 3, most);
+        host_reset_most_in_use();
+        std::size_t const before = host_in_use_bytes();
+        RenderBlock(params, look, layer, params.threads, most);
+        if (most == 1) EXPECT_LE(host_most_in_use_bytes() - before, plan.bytes);
         rendered.push_back(Samples(*params.output));
     }
     EXPECT_EQ(rendered[1], rendered[0]);
