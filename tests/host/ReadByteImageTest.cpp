@@ -176,14 +176,20 @@ TEST_F(ReadByteImageTest, UnreadablePicturesFail) {
 TEST_F(ReadByteImageTest, AJpegThatEndsEarlyIsNoPicture) {
     struct Case {
         char const* name;
-        JpegSpec spec;
+        int components;
+        bool progressive;
     } const cases[] = {
-        {"colour", JpegSpec{640, 480, 3}},
-        {"gray", JpegSpec{640, 480, 1}},
-        {"progressive", JpegSpec{640, 480, 3, true}},
+        {"colour", 3, false},
+        {"gray", 1, false},
+        {"progressive", 3, true},
     };
     for (Case const& c : cases) {
-        QByteArray const whole = MakeJpeg(c.spec);
+        JpegSpec spec;
+        spec.width = 640;
+        spec.height = 480;
+        spec.components = c.components;
+        spec.progressive = c.progressive;
+        QByteArray const whole = MakeJpeg(spec);
         struct Cut {
             char const* name;
             QByteArray bytes;
@@ -208,7 +214,10 @@ TEST_F(ReadByteImageTest, AJpegThatEndsEarlyIsNoPicture) {
 // A JPEG that lacks no more than its end marker is taken as a picture exactly
 // when it is taken as a photo.
 TEST_F(ReadByteImageTest, AJpegWithoutItsEndMarkerIsTakenAsAPhotoIs) {
-    QByteArray const whole = MakeJpeg(JpegSpec{640, 480, 3});
+    JpegSpec spec;
+    spec.width = 640;
+    spec.height = 480;
+    QByteArray const whole = MakeJpeg(spec);
     ASSERT_TRUE(whole.endsWith("\xFF\xD9"));
     QString const path = Put(QStringLiteral("open end.jpg"), whole.chopped(2));
     bool photo = true;
