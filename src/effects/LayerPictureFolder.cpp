@@ -28,11 +28,25 @@ QString UserProductFolder() {
     return QDir::cleanPath(base + QLatin1Char('/') + pGenFilter->GetProductSubpath());
 }
 
-// Where a path leads, links followed; the cleaned path itself when it leads
-// nowhere (nothing is there to read).
+// Where a path leads, links followed. Of a path that leads nowhere (nothing
+// is there to read), the deepest part that exists is followed and the rest
+// kept as named, so that a missing file lies where its folder does.
 QString Resolved(QString const& path) {
-    QString const canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
+    QString const clean = QDir::cleanPath(path);
+    QString head = clean;
+    QString tail;
+    for (;;) {
+        QString const canonical = QFileInfo(head).canonicalFilePath();
+        if (!canonical.isEmpty()) {
+            if (tail.isEmpty()) return canonical;
+            return canonical.endsWith(QLatin1Char('/')) ? canonical + tail
+                                                        : canonical + QLatin1Char('/') + tail;
+        }
+        qsizetype const slash = head.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0) return clean;
+        tail = tail.isEmpty() ? head.mid(slash + 1) : head.mid(slash + 1) + QLatin1Char('/') + tail;
+        head = slash == 0 ? QStringLiteral("/") : head.left(slash);
+    }
 }
 
 bool Inside(QString const& folder, QString const& path) {

@@ -163,6 +163,15 @@ TEST_F(LayerPictureFaults, ADataFolderReachedThroughALinkStillServes) {
         EXPECT_EQ(LayerPictureFaultOf(base, name), LayerPictureFault::kNone) << name.toStdString();
         EXPECT_FLOAT_EQ(RedDrawn(base, name), 1.0f) << name.toStdString();
     }
+    // A picture missing there is missing, whichever way it is named.
+    for (QString const& name : {QString("gone.png"), QString("Sub/gone.png"), base + "gone.png",
+                                base + "Sub/gone.png", textures + "/gone.png"}) {
+        EXPECT_EQ(LayerPictureFaultOf(base, name), LayerPictureFault::kMissing)
+            << name.toStdString();
+    }
+    // A link that leads nowhere names nothing, like a missing file.
+    Link(root.path() + "/elsewhere/gone.png", textures + "/dangling.png");
+    EXPECT_EQ(LayerPictureFaultOf(base, "dangling.png"), LayerPictureFault::kMissing);
 }
 
 }  // namespace
