@@ -22,6 +22,9 @@ set(below_camera panels ${below_panels})
 set(below_app camera ${below_camera})
 set(below_sharing app ${below_app})
 
+# An include line; its first group is the path named.
+set(include_line "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"]")
+
 set(found "")
 foreach(subsystem IN LISTS layer_subsystems)
     foreach(linked IN LISTS layer_links_${subsystem})
@@ -32,9 +35,15 @@ foreach(subsystem IN LISTS layer_subsystems)
     file(GLOB sources "${SOURCE_DIR}/${subsystem}/*.h" "${SOURCE_DIR}/${subsystem}/*.cpp")
     list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
     foreach(source IN LISTS sources)
-        file(STRINGS "${source}" includes REGEX "^#include \"[a-z]+/")
+        # Every form the preprocessor takes: quotes or angle brackets, the
+        # hash indented or apart from the word, a path that climbs out of
+        # the including folder first.
+        file(STRINGS "${source}" includes REGEX "${include_line}")
         foreach(line IN LISTS includes)
-            string(REGEX REPLACE "^#include \"([a-z]+)/.*" "\\1" included "${line}")
+            string(REGEX REPLACE "${include_line}.*" "\\1" path "${line}")
+            string(REGEX REPLACE "^((\\.\\.?|src)/)+" "" path "${path}")
+            string(REGEX MATCH "^[^/]+/" included "${path}")
+            string(REGEX REPLACE "/$" "" included "${included}")
             if(included IN_LIST layer_subsystems AND NOT included STREQUAL subsystem
                AND NOT included IN_LIST below_${subsystem})
                 string(APPEND found "\n  ${source}: ${line}")

@@ -21,6 +21,7 @@
 #include "framework/IHostAdapter.h"
 #include "framework/ParameterKey.h"
 #include "framework/SettingsKeys.h"
+#include "host/LoadFailureBox.h"
 #include "host/PhotoIntake.h"
 #include "settings/SettingsTreeWidget.h"
 
@@ -50,15 +51,32 @@ QString EmptyLayerList() {
     return MultipleLayers().GetValueAsText();
 }
 
-// One layer per picture, in order. Each is named by its absolute path, which
-// the layers read as it stands, wherever the picture lies: the user chose it.
+// The chosen pictures that can be laid over a photo, by their absolute paths,
+// which the layers read as they stand, wherever the pictures lie: the user
+// chose them. The others (damaged, empty, gone) are told of in one box, with
+// the words a photo that cannot be opened gets.
+QStringList UsablePictures(QStringList const& chosen, QObject const* window) {
+    QStringList usable;
+    QStringList refused;
+    for (QString const& picture : chosen) {
+        QString const path = QDir::fromNativeSeparators(QFileInfo(picture).absoluteFilePath());
+        AllowChosenLayerPicture(path);
+        if (LayerPictureReadable(QString(), path)) {
+            usable << path;
+        } else {
+            refused << LoadFailureBox::Text(path, nullptr, false);
+        }
+    }
+    if (!refused.isEmpty()) LoadFailureBox::Show(refused.join(QLatin1Char('\n')), window);
+    return usable;
+}
+
+// One layer per picture, in order.
 QString DoubleExposureLayers(QStringList const& pictures) {
     MultipleLayers layers;
     layers.Reset();
-    for (QString const& picture : pictures) {
+    for (QString const& path : pictures) {
         if (layers.IsFull()) break;
-        QString const path = QDir::fromNativeSeparators(QFileInfo(picture).absoluteFilePath());
-        AllowChosenLayerPicture(path);
         SingleLayer& layer = *layers.GetLayer(layers.AddNewLayer());
         layer.SetFilename(path);
         layer.SetBlendMode(SingleLayer::kNormal);
@@ -150,8 +168,9 @@ void VelmoDialog::OnDoubleExposureClicked(bool) {
         if (!host || host->NumberOfFiles() == 0) return;
         myPushButton* const button = camera->GetButton(CameraWindow::DoubleExposure);
         if (button->isChecked()) {
-            QStringList const pictures =
-                ChooseFiles(this, tr("Double Exposure"), QStringLiteral("Images(*.jpg *.jpeg)"));
+            QStringList const pictures = UsablePictures(
+                ChooseFiles(this, tr("Double Exposure"), QStringLiteral("Images(*.jpg *.jpeg)")),
+                this);
             if (pictures.isEmpty()) {
                 button->setChecked(false);
             } else {

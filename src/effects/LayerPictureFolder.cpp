@@ -1,10 +1,15 @@
 #include "effects/LayerPictureFolder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
+#include <memory>
 #include <mutex>
+#include <new>
 
+#include "effects/LayerPictureReader.h"
 #include "framework/GeneralFilter.h"
 #include "platform/DataFolders.h"
 
@@ -23,11 +28,32 @@ QString UserProductFolder() {
     return QDir::cleanPath(base + QLatin1Char('/') + pGenFilter->GetProductSubpath());
 }
 
-bool Inside(QString const& folder, QString const& path) {
-    return !folder.isEmpty() && path.startsWith(QDir::cleanPath(folder) + QLatin1Char('/'));
+// Where a path leads, links followed. Of a path that leads nowhere (nothing
+// is there to read), the deepest part that exists is followed and the rest
+// kept as named, so that a missing file lies where its folder does.
+QString Resolved(QString const& path) {
+    QString const clean = QDir::cleanPath(path);
+    QString head = clean;
+    QString tail;
+    for (;;) {
+        QString const canonical = QFileInfo(head).canonicalFilePath();
+        if (!canonical.isEmpty()) {
+            if (tail.isEmpty()) return canonical;
+            return canonical.endsWith(QLatin1Char('/')) ? canonical + tail
+                                                        : canonical + QLatin1Char('/') + tail;
+        }
+        qsizetype const slash = head.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0) return clean;
+        tail = tail.isEmpty() ? head.mid(slash + 1) : head.mid(slash + 1) + QLatin1Char('/') + tail;
+        head = slash == 0 ? QStringLiteral("/") : head.left(slash);
+    }
 }
 
-// Pictures the user chose, as clean absolute paths; render threads read them.
+bool Inside(QString const& folder, QString const& path) {
+    return !folder.isEmpty() && path.startsWith(Resolved(folder) + QLatin1Char('/'));
+}
+
+// Pictures the user chose, by where they lead; render threads read them.
 struct ChosenPictures {
     std::mutex lock;
     QSet<QString> paths;
@@ -44,6 +70,72 @@ bool IsChosen(QString const& path) {
     return chosen.paths.contains(path);
 }
 
+// A layer's picture: the path to read, or why there is none.
+struct LayerPictureName {
+    QString path;
+    bool refused = false;
+};
+
+LayerPictureName Resolve(QString const& baseFolder, QString const& fileName) {
+    if (fileName.isEmpty()) return {};
+    if (!QDir::isRelativePath(fileName)) {
+        QString const path = Resolved(fileName);
+        if (Inside(FactorySettingsFolder(), path) || Inside(UserProductFolder(), path) ||
+            IsChosen(path)) {
+            return {path};
+        }
+        return {QString(), true};
+    }
+    // Without the data folder there is nothing a relative name could be.
+    if (baseFolder.isEmpty()) return {};
+    QString const folder = QDir::cleanPath(baseFolder);
+    QString const named = QDir::cleanPath(folder + QLatin1Char('/') + fileName);
+    QString const path = Resolved(named);
+    if (!named.startsWith(folder + QLatin1Char('/')) || !Inside(folder, path))
+        return {QString(), true};
+    return {path};
+}
+
+// Whether the file decodes, by what it held when last decoded.
+struct Decoded {
+    qint64 size = 0;
+    qint64 modified = 0;
+    bool picture = false;
+};
+
+struct DecodedFiles {
+    std::mutex lock;
+    QHash<QString, Decoded> files;
+};
+
+bool Decodes(QFileInfo const& file) {
+    LayerPictureReader const reader = InstalledLayerPictureReader();
+    if (!reader) return false;
+    static DecodedFiles decoded;
+    QString const path = file.filePath();
+    Decoded now{file.size(), file.lastModified().toMSecsSinceEpoch()};
+    {
+        std::lock_guard const held(decoded.lock);
+        auto const known = decoded.files.constFind(path);
+        if (known != decoded.files.cend() && known->size == now.size &&
+            known->modified == now.modified) {
+            return known->picture;
+        }
+    }
+    try {
+        std::shared_ptr<Image<unsigned char> > picture;
+        now.picture = reader(picture, path) == 0;
+    } catch (std::bad_alloc const&) {
+        // Not remembered: the next look may find the memory.
+        return false;
+    }
+    std::lock_guard const held(decoded.lock);
+    // A run meets few pictures; a flood of names is not kept for ever.
+    if (decoded.files.size() >= 1024) decoded.files.clear();
+    decoded.files.insert(path, now);
+    return now.picture;
+}
+
 }  // namespace
 
 QString FactoryTexturesFolder() {
@@ -52,29 +144,27 @@ QString FactoryTexturesFolder() {
 }
 
 QString LayerPicturePath(QString const& baseFolder, QString const& fileName) {
-    if (fileName.isEmpty()) return {};
-    if (!QDir::isRelativePath(fileName)) {
-        QString const path = QDir::cleanPath(fileName);
-        bool const allowed = Inside(FactorySettingsFolder(), path) ||
-                             Inside(UserProductFolder(), path) || IsChosen(path);
-        return allowed ? path : QString();
-    }
-    if (baseFolder.isEmpty()) return {};
-    QString const folder = QDir::cleanPath(baseFolder);
-    QString const path = QDir::cleanPath(folder + QLatin1Char('/') + fileName);
-    return path.startsWith(folder + QLatin1Char('/')) ? path : QString();
+    return Resolve(baseFolder, fileName).path;
+}
+
+LayerPictureFault LayerPictureFaultOf(QString const& baseFolder, QString const& fileName) {
+    LayerPictureName const name = Resolve(baseFolder, fileName);
+    if (name.refused) return LayerPictureFault::kRefused;
+    if (name.path.isEmpty()) return LayerPictureFault::kMissing;
+    QFileInfo const file(name.path);
+    if (!file.exists()) return LayerPictureFault::kMissing;
+    // Only a regular file is opened: a named pipe would wait for a writer.
+    if (!file.isFile() || !file.isReadable()) return LayerPictureFault::kUnreadable;
+    return Decodes(file) ? LayerPictureFault::kNone : LayerPictureFault::kUnreadable;
 }
 
 bool LayerPictureReadable(QString const& baseFolder, QString const& fileName) {
-    QString const path = LayerPicturePath(baseFolder, fileName);
-    if (path.isEmpty()) return false;
-    QFileInfo const file(path);
-    return file.isFile() && file.isReadable();
+    return LayerPictureFaultOf(baseFolder, fileName) == LayerPictureFault::kNone;
 }
 
 void AllowChosenLayerPicture(QString const& path) {
     if (QDir::isRelativePath(path)) return;
     ChosenPictures& chosen = Chosen();
     std::lock_guard const held(chosen.lock);
-    chosen.paths.insert(QDir::cleanPath(path));
+    chosen.paths.insert(Resolved(path));
 }

@@ -11,15 +11,30 @@ QString FactoryTexturesFolder();
 // data folders (the shared one and the user's own, each with the company and
 // product folders) or names a picture the user chose in the program: a layer
 // list comes from setting files, photos and hosts anyone may have written,
-// and must not blend any picture the user can read into an output. Empty,
-// so that the picture reads as unreadable, for an empty name, for a relative
-// name that would leave the base folder or has no base folder, and for any
-// other absolute name.
+// and must not blend any picture the user can read into an output. Where
+// a name leads is what counts, links followed (the folders' too), so a link
+// inside a folder reaches nothing outside it; the path answered is the file
+// the links lead to. Empty, so that the picture reads as unreadable, for an
+// empty name, for a relative name that would leave the base folder or has no
+// base folder, and for any other absolute name.
 QString LayerPicturePath(QString const& baseFolder, QString const& fileName);
 
-// Whether a layer's picture can be read: LayerPicturePath names a regular
-// file the user may read. Never opens the file, so a named pipe cannot hold
-// the caller.
+// Why a layer's picture is not drawn.
+enum class LayerPictureFault {
+    kNone,        // a picture that can be read
+    kMissing,     // nothing of that name, or no name
+    kRefused,     // the name leads outside the folders a layer may read from
+    kUnreadable,  // no picture that can be read: damaged, of another kind,
+                  // not a regular file, or not to be read by the user
+};
+
+// What keeps a layer's picture from being drawn, kNone when nothing does.
+// Decodes the picture (with the installed reader; what a file holds is
+// remembered until it changes), but opens nothing that is not a regular file,
+// so a named pipe cannot hold the caller.
+LayerPictureFault LayerPictureFaultOf(QString const& baseFolder, QString const& fileName);
+
+// Whether a layer's picture can be read and drawn: no fault.
 bool LayerPictureReadable(QString const& baseFolder, QString const& fileName);
 
 // Lets layers name, by its absolute path, a picture the user chose in the

@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -18,3 +19,11 @@ QMessageBox::StandardButton AskPlain(
     QWidget* parent, QMessageBox::Icon icon, QString const& title, QString const& text,
     QMessageBox::StandardButtons buttons = QMessageBox::Ok,
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+
+// Runs a box that only tells, modally, in turn: while another box run this
+// way is open, the new one waits and opens once those before it have closed,
+// so that such boxes never open over one another and hide what the first
+// one says (a modal box runs the event loop, in which the next may be asked
+// for). make builds the box when its turn comes, as its parent may be gone
+// by then; a null box is skipped. GUI thread only.
+void TellInTurn(std::function<std::unique_ptr<QMessageBox>()> make);

@@ -3,10 +3,14 @@
 
 #include "host/ImageIO.h"
 #include "host/ImageIOException.h"
+#include "host/JpegCodec.h"
 #include "host/RegularFile.h"
 #include "host/Translate.h"
 
 namespace {
+
+// The start-of-image marker every JPEG file begins with.
+QByteArray const kJpegStart("\xFF\xD8", 2);
 
 // The picture in one of the forms the filling step reads (RGB32, ARGB32, a
 // gray Indexed8 or Grayscale8), or null for 1-bit pictures. Qt 6 hands gray,
@@ -79,6 +83,9 @@ int ImageIO::ReadByteImage(std::shared_ptr<Image<unsigned char>>& out, QString c
     // The format is told by the content, whatever the suffix says.
     QImage loaded;
     if (!loaded.loadFromData(bytes) || loaded.sizeInBytes() == 0) return -1;
+    // Qt finishes a JPEG that ends early with gray rows; a photo is refused for
+    // that, and so is a picture.
+    if (bytes.startsWith(kJpegStart) && !JpegDecodesWhole(bytes)) return -1;
     QImage const picture = InReadableForm(loaded);
     if (picture.isNull()) return -1;
     bool const gray = picture.isGrayscale();

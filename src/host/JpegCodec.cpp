@@ -107,6 +107,22 @@ bool DecodeRows(Decompression& d, ZkImageBuffer& pixels) {
     return true;
 }
 
+// Decodes every row at an eighth of the size, into rows libjpeg owns: the
+// cheapest pass that still reads all of the data.
+bool DecodesEveryRow(Decompression& d) {
+    if (setjmp(d.errors.jump)) return false;
+    d.info.scale_num = 1;
+    d.info.scale_denom = 8;
+    d.info.dct_method = JDCT_IFAST;
+    d.info.do_fancy_upsampling = FALSE;
+    jpeg_start_decompress(&d.info);
+    JSAMPARRAY const row = (*d.info.mem->alloc_sarray)(
+        reinterpret_cast<j_common_ptr>(&d.info), JPOOL_IMAGE,
+        d.info.output_width * static_cast<JDIMENSION>(d.info.output_components), 1);
+    while (d.info.output_scanline < d.info.output_height) jpeg_read_scanlines(&d.info, row, 1);
+    return true;
+}
+
 PhotoColours ColoursOf(jpeg_decompress_struct const& info) {
     switch (info.jpeg_color_space) {
         case JCS_YCbCr:
@@ -348,6 +364,11 @@ std::optional<PhotoColours> JpegFileColours(platform::RegularFile const& file) {
     source.file = &file;
     if (!ReadHeaderFrom(d, source)) return std::nullopt;
     return ColoursOf(d.info);
+}
+
+bool JpegDecodesWhole(QByteArray const& file) {
+    Decompression d;
+    return ReadHeader(d, file) && DecodesEveryRow(d);
 }
 
 DecodedPhoto DecodeJpeg(QByteArray const& file) {

@@ -15,6 +15,11 @@ class RegularFile;
 // memory is short) and gives RGB pixels of 8 bits as stored, not turned.
 DecodedPhoto DecodeJpeg(QByteArray const& file);
 
+// Whether every row of a JPEG file in memory decodes, whatever its colours:
+// false for a file that ends early or whose data stops at a marker, which
+// other decoders would finish in gray.
+bool JpegDecodesWhole(QByteArray const& file);
+
 // The colours a JPEG file declares, read from its header alone; none when the
 // header cannot be read.
 std::optional<PhotoColours> JpegFileColours(platform::RegularFile const& file);

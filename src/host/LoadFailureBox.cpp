@@ -66,8 +66,14 @@ void Show(QString const& text, QObject const* filterDialog) {
     IProductIdentity const* const identity = RegisteredProductIdentity();
     QString const title =
         identity ? identity->GetProductName() : QCoreApplication::applicationName();
-    // The path is the user's, and may hold what rich text would take for markup.
-    AskPlain(Window(filterDialog), QMessageBox::Warning, title, text);
+    // At start several photos may fail while the refused files are still
+    // being told of: each box waits for the one before it. The window is the
+    // one open when the box's turn comes.
+    TellInTurn([text, title, filterDialog] {
+        // The path is the user's, and may hold what rich text would take for markup.
+        return MakePlainMessageBox(Window(filterDialog), QMessageBox::Warning, title, text,
+                                   QMessageBox::Ok);
+    });
 }
 
 }  // namespace LoadFailureBox

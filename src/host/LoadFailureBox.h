@@ -16,7 +16,8 @@ QString Text(QString const& path, ImageIOException const* error, bool outOfMemor
 // Over the window the photo was asked for in, not in the middle of the
 // screen: the open modal window (an output dialog during its batch), else
 // the filter dialog in which the photos are worked on, when it is shown.
-// GUI thread only.
+// While another box that only tells is open, this one waits for its turn
+// (TellInTurn) and Show returns at once. GUI thread only.
 void Show(QString const& text, QObject const* filterDialog);
 
 }  // namespace LoadFailureBox

@@ -190,10 +190,11 @@ void LayerCompositionControl::FilenameSelectionChanged(int index) {
     if (!layer) return;
     if (name.isEmpty()) {
         layer->SetVisible(false);
-    } else if (!LayerPictureReadable(layers.GetBaseFolder(), name)) {
+    } else if (LayerPictureFault const fault = LayerPictureFaultOf(layers.GetBaseFolder(), name);
+               fault != LayerPictureFault::kNone) {
         layer->SetVisible(false);
         visibleBox->SetValueWithKey(kVisibleKey, false);
-        missingPictures.Later(name);
+        missingPictures.Later(name, fault);
     }
     layer->SetFilename(name);
     SendValueChangedSignal(true);

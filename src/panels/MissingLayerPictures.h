@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
-#include <QStringList>
+#include <QString>
 #include <QVariant>
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <utility>
+
+#include "effects/LayerPictureFolder.h"
 
 class QMessageBox;
 class QWidget;
@@ -23,18 +27,22 @@ public:
 
     // Replaces the message box; null restores it.
     void SetReport(Report report) { this->report = std::move(report); }
-    void Later(QString const& fileName);
+    // fault: why the picture is not drawn (not kNone).
+    void Later(QString const& fileName, LayerPictureFault fault);
 
 private:
     void Now();
 
     QWidget* control;
     Report report;
-    QStringList waiting;
+    QList<std::pair<QString, LayerPictureFault> > waiting;
 };
 
-// The message box that tells of a missing layer picture, built but not run.
-std::unique_ptr<QMessageBox> MakeMissingLayerPictureBox(QWidget* parent, QString const& fileName);
+// The message box that tells why a layer picture is switched off, built but
+// not run.
+std::unique_ptr<QMessageBox> MakeMissingLayerPictureBox(
+    QWidget* parent, QString const& fileName,
+    LayerPictureFault fault = LayerPictureFault::kMissing);
 
 // For a window that shows no layer control: keeps the layer lists of the live
 // set to pictures that can be read, as the layer control does while it shows

@@ -22,6 +22,7 @@
 #include "framework/GeneralFilter.h"
 #include "framework/IHostAdapter.h"
 #include "host/ErrorLogDialog.h"
+#include "panels/LeftOutLayerPictures.h"
 #include "sharing/NumberedPath.h"
 #include "sharing/OutputPrompts.h"
 #include "sharing/SaveChoices.h"
@@ -307,6 +308,7 @@ void SaveDialog::OnSaveClicked(bool) {
     QList<int> const ids =
         selectingFiles->AllPicturesButton()->isChecked() ? host->GetAllIDs() : selectedIds;
     rendering = true;
+    TellLeftOutLayerPictures(this, ids);
     int const result = host->RenderAllImagesWithDelegate(this, ids);
     rendering = false;
 

@@ -24,6 +24,7 @@
 #include "framework/IHostAdapter.h"
 #include "framework/PlainMessageBox.h"
 #include "framework/ProductIdentity.h"
+#include "panels/LeftOutLayerPictures.h"
 #include "sharing/FacebookSignInView.h"
 #include "sharing/FacebookUploads.h"
 #include "sharing/NumberedPath.h"
@@ -448,6 +449,7 @@ void ToFacebookDialog::ProcessAndUpload() {
 }
 
 void ToFacebookDialog::RenderPhotos(QList<int> const& ids) {
+    TellLeftOutLayerPictures(this, ids);
     if (pGenFilter && pGenFilter->host) pGenFilter->host->RenderAllImagesWithDelegate(this, ids);
 }
 

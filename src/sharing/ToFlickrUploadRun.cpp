@@ -13,6 +13,7 @@
 #include "framework/GeneralFilter.h"
 #include "framework/IHostAdapter.h"
 #include "framework/ProductIdentity.h"
+#include "panels/LeftOutLayerPictures.h"
 #include "sharing/FlickrAutoTags.h"
 #include "sharing/QtFlickr.h"
 #include "sharing/SelectingFiles.h"
@@ -75,6 +76,7 @@ void ToFlickrDialog::ProcessAndUpload() {
         AllDone();
         return;
     }
+    TellLeftOutLayerPictures(this, ids);
     host->RenderAllImagesWithDelegate(this, ids);
 }
 

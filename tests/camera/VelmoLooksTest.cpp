@@ -163,9 +163,8 @@ TEST_F(VelmoCommandsTest, ALookFileMayNameLayerPicturesOnlyUnderTheDataFolders) 
 }
 
 // A photo's stored look is no safer than a look file: a picture it may not
-// name is switched off when the photo is shown, and the user is told with the
-// message box of a missing layer picture. The switch changes that photo's
-// look only, though other photos with looks of their own are selected too.
+// name is switched off when the photo is shown, and the user is told why. The switch changes that
+// photo's look only, though other photos with looks of their own are selected too.
 TEST_F(VelmoCommandsTest, APhotosStoredLookMayNotNameAPictureOutsideTheDataFolders) {
     Open();
     QList<int> const ids = Queue(Photos(2));
@@ -189,8 +188,8 @@ TEST_F(VelmoCommandsTest, APhotosStoredLookMayNotNameAPictureOutsideTheDataFolde
     ASSERT_EQ(Strip().selectedItems().size(), 2);
     ASSERT_TRUE(velmo::test::WaitUntil([&] { return !shown.text.isEmpty(); }));
     WaitUntilSettled(*window);
-    EXPECT_EQ(shown.text,
-              "Layer file [" + privatePhoto + "] does not exist. Disabling this layer.");
+    EXPECT_EQ(shown.text, "Layer file [" + privatePhoto +
+                              "] lies outside Velmo's data folders. Disabling this layer.");
     EXPECT_EQ(shown.title, "Velmo");
     FilterParametersMap switched = host.GetParametersMap(ids[1]);
     MultipleLayers leaks;
@@ -205,6 +204,39 @@ TEST_F(VelmoCommandsTest, APhotosStoredLookMayNotNameAPictureOutsideTheDataFolde
     FilterParametersMap const other = host.GetParametersMap(ids[0]);
     EXPECT_EQ(other.map.value(kFilmLook).toString(), "Teal");
     EXPECT_TRUE(other.map == own.map) << "the other photo keeps its own look";
+}
+
+// A file in a data folder that is no picture (damaged, or of no kind a
+// picture is) is switched off as well when its photo is shown, and said to be
+// unreadable, not missing.
+TEST_F(VelmoCommandsTest, ALayerFileThatIsNoPictureIsSwitchedOffWithItsReason) {
+    Open();
+    QList<int> const ids = Queue(Photos(2));
+    WaitUntilSettled(*window);
+    QString const user = qEnvironmentVariable("XDG_DATA_HOME") + "/Tarnwick/Velmo";
+    ASSERT_TRUE(QDir().mkpath(user));
+    QString const broken = user + "/Broken Leak.jpg";
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("\xFF\xD8\xFF\xE0 cut short", 14));
+    file.close();
+    FilterParametersMap look = host.GetParametersMap(ids[1]);
+    look.map.insert("LLly"_key, "1*^*0*^*0*^*" + broken + "*^*2*^*0*^*1*^*1*^*0*^*0");
+    host.SetParametersMap(ids[1], look);
+    window->LayerPictures()->Report().SetReport(nullptr);
+    framework_test::ShownBox shown;
+    framework_test::NoteNextMessageBox(shown,
+                                       velmo::test::OutputPath("velmo_layer_unreadable.png"));
+    Strip().SetCurrentRow(1, QItemSelectionModel::ClearAndSelect, true, false, false);
+    ASSERT_EQ(host.GetCurrentFile(), ids[1]);
+    ASSERT_TRUE(velmo::test::WaitUntil([&] { return !shown.text.isEmpty(); }));
+    WaitUntilSettled(*window);
+    EXPECT_EQ(shown.text,
+              "Layer file [" + broken + "] cannot be read as a picture. Disabling this layer.");
+    MultipleLayers leaks;
+    leaks.SetValueWithText(host.GetParametersMap(ids[1]).map.value("LLly"_key).toString());
+    ASSERT_EQ(leaks.Count(), 1);
+    EXPECT_FALSE(leaks.GetLayer(0)->IsVisible());
 }
 
 TEST_F(VelmoCommandsTest, ALookChosenInTheStripsReachesEverySelectedPhoto) {

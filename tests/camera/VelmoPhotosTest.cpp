@@ -5,14 +5,20 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QImage>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QSet>
 #include <QShortcut>
+#include <QTimer>
 
 #include "camera/VelmoCommandsFixture.h"
 #include "dialog/FilterDialogFactory.h"
 #include "effects/MultipleLayers.h"
+#include "framework/support/ModalBoxes.h"
 #include "host/PhotoIntake.h"
 #include "preview/PreviewView.h"
+#include "support/OutputPath.h"
+#include "support/WaitUntil.h"
 
 namespace velmo_window_test {
 namespace {
@@ -188,9 +194,11 @@ TEST_F(VelmoCommandsTest, DoubleExposureLayersThePicturesOnTheCurrentAndTheSelec
     ASSERT_FALSE(window->HasUnsavedChanges());
     Button(CameraWindow::DoubleExposure)->setChecked(false);
     SelectRows({0, 2});
-    QString const picture = Photos(1, "pictures").first();
+    QStringList const pictures = Photos(2, "pictures");
+    QString const picture = pictures[0];
     // A relative choice is stored as the absolute path it names.
-    QString const relative = QStringLiteral("pictures/over.jpg");
+    QString const relative = QDir::current().relativeFilePath(pictures[1]);
+    ASSERT_TRUE(QDir::isRelativePath(relative));
     prompts.chosenFiles = {picture, relative};
     Click(CameraWindow::DoubleExposure);
 
@@ -200,7 +208,7 @@ TEST_F(VelmoCommandsTest, DoubleExposureLayersThePicturesOnTheCurrentAndTheSelec
     MultipleLayers layers;
     layers.SetValueWithText(LiveLayers());
     ASSERT_EQ(layers.Count(), 2);
-    QStringList const names = {picture, QDir::current().absoluteFilePath(relative)};
+    QStringList const names = {picture, QFileInfo(relative).absoluteFilePath()};
     for (int i = 0; i < 2; ++i) {
         SingleLayer const& layer = *layers.GetLayer(i);
         EXPECT_EQ(layer.GetFilename(), names[i]);
@@ -238,6 +246,132 @@ TEST_F(VelmoCommandsTest, DoubleExposureLayersThePicturesOnTheCurrentAndTheSelec
     EXPECT_EQ(pGenFilter->currentParameters.map, live.map);
     for (int const id : ids) EXPECT_EQ(host.GetParametersMap(id).map, stored[id].map) << id;
     EXPECT_TRUE(window->HasUnsavedChanges());
+}
+
+// A picture chosen for a double exposure that is no whole picture (a JPEG
+// that ends early, which would be blended with gray rows; an empty file,
+// which would light the button and change nothing; a file gone meanwhile) is
+// refused with the words a photo that cannot be opened gets, in one box. The
+// other pictures are laid over the photo; with none left, nothing changes.
+TEST_F(VelmoCommandsTest, ADamagedOrEmptyDoubleExposurePictureIsRefusedWithItsReason) {
+    Open();
+    QList<int> const ids = Queue(Photos(1));
+    QString const good = Photos(1, "pictures").first();
+    QFile whole(good);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    QByteArray const bytes = whole.readAll();
+    auto const write = [this](QString const& name, QByteArray const& content) {
+        QString const path = folder.filePath("pictures/" + name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return path;
+    };
+    QString const truncated = write("truncated.jpg", bytes.left(bytes.size() / 2));
+    QString const empty = write("empty.jpg", QByteArray());
+    QString const gone = folder.filePath("pictures/gone.jpg");
+    QString const damaged = "' cannot be opened: the file is damaged or is not a photo.";
+
+    struct Case {
+        QStringList chosen;
+        QStringList refused;  // the lines of the box, in order
+        QStringList layered;
+        char const* picture;
+    };
+    for (Case const& c :
+         {Case{{truncated}, {"'" + truncated + damaged}, {}, "velmo_double_exposure_refused.png"},
+          Case{{empty}, {"'" + empty + damaged}, {}, nullptr},
+          Case{{truncated, good, empty, gone},
+               {"'" + truncated + damaged, "'" + empty + damaged,
+                "'" + gone + "' cannot be opened: the file is missing or may not be read."},
+               {good},
+               "velmo_double_exposure_refused_some.png"}}) {
+        // The last case's pictures are taken away again.
+        if (Button(CameraWindow::DoubleExposure)->isChecked()) Click(CameraWindow::DoubleExposure);
+        ASSERT_FALSE(Button(CameraWindow::DoubleExposure)->isChecked());
+        prompts.chosenFiles = c.chosen;
+        framework_test::ShownBox shown;
+        framework_test::NoteNextMessageBox(
+            shown, c.picture ? velmo::test::OutputPath(QString::fromLatin1(c.picture)) : QString());
+        Click(CameraWindow::DoubleExposure);
+        ASSERT_TRUE(velmo::test::WaitUntil([&] { return !shown.text.isEmpty(); }));
+        EXPECT_EQ(shown.text, c.refused.join('\n'));
+        EXPECT_EQ(shown.title, "Velmo");
+        EXPECT_EQ(Button(CameraWindow::DoubleExposure)->isChecked(), !c.layered.isEmpty());
+        MultipleLayers layers;
+        layers.SetValueWithText(LiveLayers());
+        QStringList visible;
+        for (int i = 0; i < layers.Count(); ++i) {
+            if (layers.GetLayer(i)->IsVisible()) visible << layers.GetLayer(i)->GetFilename();
+        }
+        EXPECT_EQ(visible, c.layered);
+        EXPECT_EQ(StoredLayers(ids[0]), LiveLayers());
+    }
+}
+
+// Started with photos that cannot be opened and files it does not take, the
+// window tells of each in a box of its own, one after the other: a photo
+// that fails while the list of refused files is open waits for its turn
+// rather than open over the list and hide it. The list stays open until the
+// window has tried every photo, as for a person reading it; each other box a
+// moment.
+TEST_F(VelmoCommandsTest, BoxesAtStartComeOneAfterTheOther) {
+    Open();
+    window->show();
+    QString const good = Photos(1).first();
+    QFile whole(good);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    QByteArray const bytes = whole.readAll();
+    QString const damaged = folder.filePath("damaged.jpg");
+    QString const empty = folder.filePath("empty.jpg");
+    QString const missing = folder.filePath("missing.jpg");
+    for (auto const& [path, content] :
+         {std::pair{damaged, bytes.left(bytes.size() / 2)}, std::pair{empty, QByteArray()}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QString const picture = folder.filePath("picture.png");
+    ASSERT_TRUE(QImage(8, 8, QImage::Format_RGB32).save(picture));
+
+    QStringList texts;
+    int mostVisible = 0;
+    int polls = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        int visible = 0;
+        for (QWidget* const top : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QMessageBox*>(top) && top->isVisible()) ++visible;
+        }
+        mostVisible = std::max(mostVisible, visible);
+        auto* const box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        if (texts.isEmpty() || texts.last() != box->text()) {
+            texts << box->text();
+            if (texts.size() == 1) {
+                box->grab().save(velmo::test::OutputPath("velmo_start_refused_files.png"));
+            }
+            polls = 0;
+        } else if (++polls >= 30 && (texts.size() > 1 || host.NumberOfFiles() == 1)) {
+            box->close();
+        }
+    });
+    watch.start(10);
+    // As the program hands over what it was started with.
+    PhotoIntake intake;
+    for (QString const& path : {good, damaged, empty, missing, picture}) intake.TakeFile(path);
+    intake.HandTo(&host, window.get());
+    ASSERT_TRUE(velmo::test::WaitUntil([&] { return texts.size() >= 4; }));
+    QString const cannot = "' cannot be opened: ";
+    QString const damagedText = "the file is damaged or is not a photo.";
+    EXPECT_EQ(texts.value(0),
+              RefusedFilesText({"'" + picture + "': PNG image, not a JPEG photo."}));
+    EXPECT_EQ(
+        QSet<QString>(texts.begin() + 1, texts.end()),
+        QSet<QString>({"'" + damaged + cannot + damagedText, "'" + empty + cannot + damagedText,
+                       "'" + missing + cannot + "the file is missing or may not be read."}));
+    EXPECT_EQ(mostVisible, 1);
+    EXPECT_EQ(QueuedPaths(), QStringList({good}));
 }
 
 TEST_F(VelmoCommandsTest, ANewPhotoNeverInheritsADoubleExposure) {

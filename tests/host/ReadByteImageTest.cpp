@@ -171,5 +171,64 @@ TEST_F(ReadByteImageTest, UnreadablePicturesFail) {
     }
 }
 
+// Qt finishes a JPEG that ends early with gray rows; as a photo it is refused,
+// and as a picture too. A whole JPEG reads, in any of its colours and layouts.
+TEST_F(ReadByteImageTest, AJpegThatEndsEarlyIsNoPicture) {
+    struct Case {
+        char const* name;
+        int components;
+        bool progressive;
+    } const cases[] = {
+        {"colour", 3, false},
+        {"gray", 1, false},
+        {"progressive", 3, true},
+    };
+    for (Case const& c : cases) {
+        JpegSpec spec;
+        spec.width = 640;
+        spec.height = 480;
+        spec.components = c.components;
+        spec.progressive = c.progressive;
+        QByteArray const whole = MakeJpeg(spec);
+        struct Cut {
+            char const* name;
+            QByteArray bytes;
+            int expected;
+        } const cuts[] = {
+            {"whole", whole, 0},
+            {"cut in half", whole.left(whole.size() / 2), -1},
+            {"cut short of its last rows", whole.left(whole.size() - 64), -1},
+            {"header alone", whole.left(700), -1},
+            {"start marker alone", whole.left(2), -1},
+        };
+        for (Cut const& cut : cuts) {
+            QString const path =
+                Put(QStringLiteral("%1.jpg").arg(QString::fromUtf8(c.name)), cut.bytes);
+            std::shared_ptr<Image<unsigned char>> image;
+            EXPECT_EQ(ImageIO::ReadByteImage(image, path), cut.expected)
+                << c.name << ", " << cut.name;
+        }
+    }
+}
+
+// A JPEG that lacks no more than its end marker is taken as a picture exactly
+// when it is taken as a photo.
+TEST_F(ReadByteImageTest, AJpegWithoutItsEndMarkerIsTakenAsAPhotoIs) {
+    JpegSpec spec;
+    spec.width = 640;
+    spec.height = 480;
+    QByteArray const whole = MakeJpeg(spec);
+    ASSERT_TRUE(whole.endsWith("\xFF\xD9"));
+    QString const path = Put(QStringLiteral("open end.jpg"), whole.chopped(2));
+    bool photo = true;
+    try {
+        ImageIO().ReadImage(path);
+    } catch (ImageIOException const&) {
+        photo = false;
+    }
+    std::shared_ptr<Image<unsigned char>> image;
+    EXPECT_EQ(ImageIO::ReadByteImage(image, path), photo ? 0 : -1);
+}
+
 }  // namespace
 }  // namespace velmo::test

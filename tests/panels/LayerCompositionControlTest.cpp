@@ -21,8 +21,10 @@
 #include "framework/GeneralFilter.h"
 #include "framework/ParameterKey.h"
 #include "framework/support/LiveFilterKit.h"
+#include "framework/support/ModalBoxes.h"
 #include "panels/LayerCompositionControl.h"
 #include "panels/PanelsTestSupport.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -330,6 +332,51 @@ TEST_F(LayerControlTest, AFullListOffersNoNewLayerAndSaysSo) {
     layersCombo->view()->scrollToBottom();
     EXPECT_TRUE(popup->grab().save(OutputPath(QStringLiteral("layer_composition_full_list.png"))));
     layersCombo->hidePopup();
+}
+
+// The box says why a picture is switched off: a name with nothing behind it
+// does not exist, a name outside the data folders is refused as such, and a
+// file that is no picture (damaged, empty, a header alone) cannot be read.
+TEST_F(LayerControlTest, ThePictureSwitchedOffIsToldWhy) {
+    auto const write = [this](char const* name, QByteArray const& bytes) {
+        QFile file(QDir(textures).filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write("Garbage.png", "no picture in here");
+    write("Empty.png", QByteArray());
+    write("Header.png", QByteArray("\x89PNG\r\n\x1a\n", 8));
+    QString const missing = QStringLiteral("Layer file [%1] does not exist. Disabling this layer.");
+    QString const refused =
+        QStringLiteral("Layer file [%1] lies outside Velmo's data folders. Disabling this layer.");
+    QString const unreadable =
+        QStringLiteral("Layer file [%1] cannot be read as a picture. Disabling this layer.");
+    struct {
+        QString name;
+        QString text;
+        char const* picture;
+    } const cases[] = {
+        {QStringLiteral("Gone.png"), missing, nullptr},
+        {outside, refused, "layer_refused_picture_box.png"},
+        {QStringLiteral("../Beside.png"), refused, nullptr},
+        {QStringLiteral("Garbage.png"), unreadable, "layer_unreadable_picture_box.png"},
+        {QStringLiteral("Empty.png"), unreadable, nullptr},
+        {QStringLiteral("Header.png"), unreadable, nullptr},
+    };
+    for (auto const& c : cases) {
+        auto const control = MakeControl();
+        control->SetMissingPictureReport(nullptr);
+        framework_test::ShownBox shown;
+        framework_test::NoteNextMessageBox(
+            shown, c.picture ? OutputPath(QString::fromLatin1(c.picture)) : QString());
+        control->SetValueWithKey(kLayersKey, LayerListText({{c.name}}, 0));
+        ASSERT_TRUE(velmo::test::WaitUntil([&] { return !shown.text.isEmpty(); }))
+            << c.name.toStdString();
+        EXPECT_EQ(shown.text, c.text.arg(c.name));
+        EXPECT_EQ(shown.title, "Velmo");
+        EXPECT_EQ(shown.format, Qt::PlainText);
+        EXPECT_FALSE(ReadList(sent.back()).GetLayer(0)->IsVisible()) << c.name.toStdString();
+    }
 }
 
 TEST_F(LayerControlTest, IsDrawnWithItsMessageBox) {

@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "FlickrFixture.h"
+#include "framework/support/ModalBoxes.h"
 #include "sharing/FlickrAutoTags.h"
 #include "sharing/FlickrUploadCommand.h"
 #include "support/OutputPath.h"
@@ -236,6 +237,28 @@ TEST_F(UploadRunTest, CancellingStopsTheBatchAndClosesRejected) {
         EXPECT_TRUE(service.calls.filter(QRegularExpression("photo[12]")).isEmpty()) << way;
     }
     EXPECT_TRUE(RunFolders().isEmpty());
+}
+
+// An upload renders on the save's road: a layer of a photo's look whose
+// picture cannot be drawn is named before the run, in one box, and the photo
+// goes up without it.
+TEST_F(UploadRunTest, ALayerLeftOutOfAPhotoIsNamedBeforeTheUpload) {
+    QList<int> const ids = Queue(Photos(2));
+    FilterParametersMap look = host.GetParametersMap(ids[1]);
+    look.map.insert("TFly"_key, "1*^*0*^*0*^*/etc/passwd*^*0*^*0*^*1*^*1*^*0*^*0");
+    host.SetParametersMap(ids[1], look);
+    auto dialog = ReadyDialog(ids);
+    framework_test::ShownBox shown;
+    framework_test::NoteNextMessageBox(
+        shown, velmo::test::OutputPath(QStringLiteral("flickr_layers_left_out.png")));
+    Run(*dialog);
+    EXPECT_EQ(shown.text,
+              "These layers are left out of the photos, as their pictures cannot be "
+              "used:\n\n'" +
+                  host.GetSourceImageAttributes(ids[1]).path +
+                  "': layer file [/etc/passwd] lies outside Velmo's data folders.");
+    EXPECT_EQ(shown.title, "Velmo");
+    ASSERT_TRUE(WaitUntil([&] { return service.uploadedBytes.size() == 2; }, kPatience));
 }
 
 // The window's changes count as saved only when every queued photo reached

@@ -1,10 +1,14 @@
+#include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QTimer>
 
 #include "SaveFixture.h"
+#include "framework/ParameterKey.h"
 #include "sharing/SelectingFiles.h"
 #include "support/OutputPath.h"
 
@@ -372,6 +376,84 @@ TEST_F(BatchTest, TheReportNamesEveryPhotoThatFailedAndSourcesSurviveAFailedWrit
     EXPECT_EQ(QDir(moved).entryList(QDir::Files).size(), 3);
     // The render itself succeeded, and the dialog closes as the render went.
     EXPECT_EQ(*ends, Ends({QDialog::Accepted}));
+}
+
+// Records every message box the program opens modally and closes it, the
+// first saved as a picture for people to look at.
+class MessageBoxes {
+public:
+    explicit MessageBoxes(QString const& picture) {
+        QObject::connect(&poll, &QTimer::timeout, [this, picture] {
+            auto* const box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            if (texts.isEmpty()) box->grab().save(picture);
+            texts << box->text();
+            titles << box->windowTitle();
+            box->close();
+        });
+        poll.start(10);
+    }
+    QStringList texts;
+    QStringList titles;
+
+private:
+    QTimer poll;
+};
+
+// A photo that was never shown may hold a look whose layer pictures cannot be
+// drawn (given by a random look, a look file or an earlier run). Saving every
+// photo says, in one box before the batch, which layer of which photo is left
+// out and why; the photos are saved without those layers.
+TEST_F(BatchTest, SavingTellsOnceOfEveryLayerLeftOutOfAPhoto) {
+    QStringList const photos = Photos(3, folder.filePath("album"));
+    QList<int> const ids = Queue(photos);
+    QString const privatePicture = folder.filePath("private.png");
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(privatePicture));
+    QString const user = qEnvironmentVariable("XDG_DATA_HOME") + "/Tarnwick/Velmo";
+    ASSERT_TRUE(QDir().mkpath(user));
+    QString const broken = user + "/Broken.png";
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("no picture");
+    file.close();
+    auto const layer = [](QString const& name, bool visible = true) {
+        return QStringLiteral("1*^*0*^*0*^*%1*^*0*^*0*^*1*^*%2*^*0*^*0")
+            .arg(name)
+            .arg(visible ? 1 : 0);
+    };
+    struct Look {
+        int photo;
+        int key;
+        QString layers;
+    };
+    for (Look const& look :
+         {Look{1, "TFly"_key, layer(privatePicture)}, Look{1, "LLly"_key, layer("Gone.png")},
+          Look{2, "MEly"_key, layer(broken)}, Look{0, "TFly"_key, layer("AmberLeak.png")},
+          Look{0, "LLly"_key, layer(privatePicture, false)}}) {
+        FilterParametersMap map = host.GetParametersMap(ids[look.photo]);
+        map.map.insert(look.key, look.layers);
+        host.SetParametersMap(ids[look.photo], map);
+    }
+
+    SaveDialog dialog(nullptr, ids);
+    Child<QRadioButton>(dialog, "sameFolderButton")->setChecked(true);
+    Child<QLineEdit>(dialog, "suffixField")->setText("_saved");
+    MessageBoxes boxes(velmo::test::OutputPath(QStringLiteral("save_layers_left_out.png")));
+    ClickSave(dialog);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(boxes.titles, QStringList({"Velmo"}));
+    EXPECT_EQ(boxes.texts,
+              QStringList({"These layers are left out of the photos, as their pictures cannot be "
+                           "used:\n\n'" +
+                           photos[1] + "': layer file [" + privatePicture +
+                           "] lies outside Velmo's data folders.\n'" + photos[1] +
+                           "': layer file [Gone.png] does not exist.\n'" + photos[2] +
+                           "': layer file [" + broken + "] cannot be read as a picture."}));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_GT(LongerSide(folder.filePath(QString("album/photo%1_saved.jpg").arg(i))), 0) << i;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+#include "panels/LeftOutLayerPictures.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QStringList>
+#include <QVariant>
+
+#include "effects/LayerPictureFolder.h"
+#include "effects/MultipleLayers.h"
+#include "framework/GeneralFilter.h"
+#include "framework/IHostAdapter.h"
+#include "framework/ParameterKey.h"
+#include "framework/PlainMessageBox.h"
+#include "panels/MessageBoxTitle.h"
+
+namespace {
+
+// The layer lists of a look: textures and frames, double exposure, light leaks.
+constexpr int kLayerKeys[] = {"TFly"_key, "MEly"_key, "LLly"_key};
+// A box stays on the screen however many photos a batch holds.
+constexpr int kMostLines = 20;
+
+QString Translated(char const* text) {
+    return QCoreApplication::translate("LeftOutLayerPictures", text);
+}
+
+QString Line(QString const& photo, QString const& fileName, LayerPictureFault fault) {
+    switch (fault) {
+        case LayerPictureFault::kRefused:
+            return Translated("'%1': layer file [%2] lies outside %3's data folders.")
+                .arg(photo, fileName, MessageBoxTitle());
+        case LayerPictureFault::kUnreadable:
+            return Translated("'%1': layer file [%2] cannot be read as a picture.")
+                .arg(photo, fileName);
+        default:
+            return Translated("'%1': layer file [%2] does not exist.").arg(photo, fileName);
+    }
+}
+
+}  // namespace
+
+QString LeftOutLayerPicturesText(QList<int> const& ids) {
+    IHostAdapter* const host = pGenFilter ? pGenFilter->host : nullptr;
+    if (!host) return {};
+    QStringList lines;
+    for (int const id : ids) {
+        ImageInQueue const photo = host->GetSourceImageAttributes(id);
+        for (int const key : kLayerKeys) {
+            QVariant const text = photo.parameters.map.value(key);
+            if (!text.isValid()) continue;
+            MultipleLayers layers;
+            layers.SetValueWithText(text.toString());
+            for (int i = 0; i < layers.Count(); ++i) {
+                SingleLayer const& layer = *layers.GetLayer(i);
+                if (!layer.IsVisible()) continue;
+                LayerPictureFault const fault =
+                    LayerPictureFaultOf(layers.GetBaseFolder(), layer.GetFilename());
+                if (fault != LayerPictureFault::kNone) {
+                    lines << Line(photo.path, layer.GetFilename(), fault);
+                }
+            }
+        }
+    }
+    if (lines.isEmpty()) return {};
+    qsizetype const more = lines.size() - kMostLines;
+    if (more > 0) {
+        lines = lines.mid(0, kMostLines);
+        lines << Translated("... and %1 more.").arg(more);
+    }
+    return Translated(
+               "These layers are left out of the photos, as their pictures cannot be "
+               "used:\n\n%1")
+        .arg(lines.join(QLatin1Char('\n')));
+}
+
+void TellLeftOutLayerPictures(QWidget* parent, QList<int> const& ids) {
+    QString const text = LeftOutLayerPicturesText(ids);
+    if (text.isEmpty()) return;
+    MakePlainMessageBox(parent, QMessageBox::NoIcon, MessageBoxTitle(), text, QMessageBox::Close)
+        ->exec();
+}

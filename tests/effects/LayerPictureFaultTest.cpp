@@ -1,0 +1,177 @@
+// Why a layer's picture is not drawn, and where a name may lead: a link inside
+// the data folders reaches nothing outside them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "effects/LayerPictureFolder.h"
+#include "effects/MultipleLayers.h"
+#include "framework/support/LiveFilterKit.h"
+#include "imaging/ImageTestSupport.h"
+
+namespace {
+
+// A shared data folder with the factory folder Tarnwick/Velmo and its
+// Textures, a live filter object on it, and a folder beside it that no layer
+// may read from.
+class LayerPictureFaults : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(QDir(root.path()).mkpath("data/Tarnwick/Velmo/Textures"));
+        ASSERT_TRUE(QDir(root.path()).mkpath("elsewhere"));
+        factory = QDir(root.path()).absolutePath() + "/data/Tarnwick/Velmo";
+        textures = factory + "/Textures";
+        elsewhere = QDir(root.path()).absolutePath() + "/elsewhere";
+    }
+
+    static void Save(QString const& path, QColor colour) {
+        QImage picture(6, 4, QImage::Format_RGB32);
+        picture.fill(colour);
+        ASSERT_TRUE(picture.save(path)) << path.toStdString();
+    }
+    static void Write(QString const& path, QByteArray const& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.write(bytes);
+    }
+    static void Link(QString const& target, QString const& link) {
+        ASSERT_TRUE(QFile::link(target, link)) << link.toStdString();
+    }
+    // The picture a list of one visible layer draws at a pixel of a gray image.
+    static float RedDrawn(QString const& base, QString const& name) {
+        MultipleLayers list;
+        list.SetBaseFolder(base);
+        list.SetValueWithText("1*^*0*^*0*^*" + name + "*^*0*^*0*^*1*^*1*^*0*^*0");
+        list.ReadImages();
+        IntRect const area(0, 0, 3, 3);
+        Image<float> image = imaging_test::ConstantImage<float>(imaging_test::Rgb(), area, 0.5f);
+        list.Composite(area, image);
+        return image.At(1, 1)[0];
+    }
+
+    QTemporaryDir root;
+    QString factory, textures, elsewhere;
+};
+
+TEST_F(LayerPictureFaults, EachNameIsToldWhyItsPictureIsNotDrawn) {
+    framework_test::LiveFilterScope live(root.path() + "/data");
+    Save(textures + "/good.png", Qt::red);
+    QImage photo(64, 48, QImage::Format_RGB32);
+    photo.fill(Qt::blue);
+    ASSERT_TRUE(photo.save(textures + "/whole.jpg", "JPG", 90));
+    QFile whole(textures + "/whole.jpg");
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    QByteArray const jpeg = whole.readAll();
+    Write(textures + "/truncated.jpg", jpeg.left(jpeg.size() / 2));
+    Write(textures + "/garbage.png", "these bytes are no picture at all");
+    Write(textures + "/header.png", QByteArray("\x89PNG\r\n\x1a\n", 8));
+    Write(textures + "/empty.png", QByteArray());
+    ASSERT_TRUE(QDir(textures).mkdir("folder.png"));
+    Save(elsewhere + "/private.png", Qt::green);
+    Save(factory + "/beside.png", Qt::green);
+
+    using F = LayerPictureFault;
+    struct Case {
+        QString name;
+        F fault;
+    };
+    for (Case const& c :
+         {Case{"good.png", F::kNone}, Case{"whole.jpg", F::kNone},
+          Case{textures + "/good.png", F::kNone}, Case{"gone.png", F::kMissing},
+          Case{factory + "/gone.png", F::kMissing}, Case{"", F::kMissing},
+          Case{"garbage.png", F::kUnreadable}, Case{"header.png", F::kUnreadable},
+          Case{"empty.png", F::kUnreadable}, Case{"truncated.jpg", F::kUnreadable},
+          Case{"folder.png", F::kUnreadable}, Case{"../beside.png", F::kRefused},
+          Case{"../../../elsewhere/private.png", F::kRefused},
+          Case{elsewhere + "/private.png", F::kRefused}, Case{elsewhere + "/gone.png", F::kRefused},
+          Case{"/etc/passwd", F::kRefused}}) {
+        EXPECT_EQ(LayerPictureFaultOf(textures + "/", c.name), c.fault) << c.name.toStdString();
+        EXPECT_EQ(LayerPictureReadable(textures + "/", c.name), c.fault == F::kNone);
+    }
+    // Without its data folder no relative name is anything.
+    EXPECT_EQ(LayerPictureFaultOf(QString(), "good.png"), F::kMissing);
+}
+
+TEST_F(LayerPictureFaults, APictureMayNotBeReadByTheUser) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    framework_test::LiveFilterScope live(root.path() + "/data");
+    Save(textures + "/locked.png", Qt::red);
+    ASSERT_TRUE(QFile::setPermissions(textures + "/locked.png", QFileDevice::WriteOwner));
+    EXPECT_EQ(LayerPictureFaultOf(textures + "/", "locked.png"), LayerPictureFault::kUnreadable);
+}
+
+// What a file holds is remembered only while it stays the same file.
+TEST_F(LayerPictureFaults, AFileThatBecomesAPictureIsOneAtOnce) {
+    framework_test::LiveFilterScope live(root.path() + "/data");
+    Write(textures + "/later.png", "not yet");
+    EXPECT_EQ(LayerPictureFaultOf(textures + "/", "later.png"), LayerPictureFault::kUnreadable);
+    Save(textures + "/later.png", Qt::red);
+    EXPECT_EQ(LayerPictureFaultOf(textures + "/", "later.png"), LayerPictureFault::kNone);
+}
+
+// Where a name leads counts, not how it reads: a link inside the textures or
+// the data folders to a picture outside them is refused, and nothing of that
+// picture is drawn; a link that stays inside is followed.
+TEST_F(LayerPictureFaults, ALinkInsideTheDataFoldersReachesNothingOutsideThem) {
+    framework_test::LiveFilterScope live(root.path() + "/data");
+    Save(textures + "/good.png", Qt::red);
+    Save(elsewhere + "/private.png", Qt::red);
+    Link(elsewhere + "/private.png", textures + "/link.png");
+    Link(elsewhere, textures + "/Away");
+    Link(elsewhere + "/private.png", factory + "/Mine.png");
+    Link(textures + "/good.png", textures + "/inner.png");
+    Link("good.png", textures + "/relative inner.png");
+
+    struct Case {
+        QString name;
+        QString path;  // empty: refused
+    };
+    for (Case const& c :
+         {Case{"link.png", {}}, Case{"Away/private.png", {}}, Case{textures + "/link.png", {}},
+          Case{textures + "/Away/private.png", {}}, Case{factory + "/Mine.png", {}},
+          Case{"inner.png", textures + "/good.png"},
+          Case{"relative inner.png", textures + "/good.png"},
+          Case{textures + "/inner.png", textures + "/good.png"}}) {
+        for (QString const& base : {textures + "/", QString()}) {
+            if (base.isEmpty() && QDir::isRelativePath(c.name)) continue;
+            SCOPED_TRACE(c.name.toStdString() + " in " + base.toStdString());
+            EXPECT_EQ(LayerPicturePath(base, c.name), c.path);
+            EXPECT_EQ(LayerPictureFaultOf(base, c.name),
+                      c.path.isEmpty() ? LayerPictureFault::kRefused : LayerPictureFault::kNone);
+            EXPECT_FLOAT_EQ(RedDrawn(base, c.name), c.path.isEmpty() ? 0.5f : 1.0f);
+        }
+    }
+}
+
+// A data folder may itself be reached through a link (a data folder kept on
+// another disk): its pictures are read, by their names through the link or
+// by where they lie.
+TEST_F(LayerPictureFaults, ADataFolderReachedThroughALinkStillServes) {
+    Link(root.path() + "/data", root.path() + "/linked data");
+    Save(textures + "/good.png", Qt::red);
+    framework_test::LiveFilterScope live(root.path() + "/linked data");
+    MultipleLayers list;
+    list.Reset();
+    QString const base = list.GetBaseFolder();
+    ASSERT_EQ(base, QDir(root.path()).absolutePath() + "/linked data/Tarnwick/Velmo/Textures/");
+    for (QString const& name : {QString("good.png"), base + "good.png", textures + "/good.png"}) {
+        EXPECT_EQ(LayerPictureFaultOf(base, name), LayerPictureFault::kNone) << name.toStdString();
+        EXPECT_FLOAT_EQ(RedDrawn(base, name), 1.0f) << name.toStdString();
+    }
+    // A picture missing there is missing, whichever way it is named.
+    for (QString const& name : {QString("gone.png"), QString("Sub/gone.png"), base + "gone.png",
+                                base + "Sub/gone.png", textures + "/gone.png"}) {
+        EXPECT_EQ(LayerPictureFaultOf(base, name), LayerPictureFault::kMissing)
+            << name.toStdString();
+    }
+    // A link that leads nowhere names nothing, like a missing file.
+    Link(root.path() + "/elsewhere/gone.png", textures + "/dangling.png");
+    EXPECT_EQ(LayerPictureFaultOf(base, "dangling.png"), LayerPictureFault::kMissing);
+}
+
+}  // namespace
