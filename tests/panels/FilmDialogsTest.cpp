@@ -189,8 +189,9 @@ protected:
             QFontMetrics const metrics = slider->fontMetrics();
             EXPECT_LE(metrics.horizontalAdvance(slider->ShownLabel()), slider->LabelRect().width())
                 << label;
-            if (slider->ShownLabel() != slider->Label())
+            if (slider->ShownLabel() != slider->Label()) {
                 EXPECT_TRUE(slider->LabelToolTip().contains(slider->Label())) << label;
+            }
         }
     }
 
