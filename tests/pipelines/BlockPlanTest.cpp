@@ -77,7 +77,9 @@ TEST_P(FarReach, IsCutOnlyWhileThePiecesWorkAtMostTwiceTheBlock) {
         host_reset_most_in_use();
         std::size_t const before = host_in_use_bytes();
         RenderBlock(params, look, layer, params.threads, most);
-        if (most == 1) EXPECT_LE(host_most_in_use_bytes() - before, plan.bytes);
+        if (most == 1) {
+            EXPECT_LE(host_most_in_use_bytes() - before, plan.bytes);
+        }
         rendered.push_back(Samples(*params.output));
     }
     EXPECT_EQ(rendered[1], rendered[0]);
