@@ -2,6 +2,7 @@
 // double exposure and the look chosen in the strips, and its share of the
 // filter dialog's parameter road.
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QItemSelectionModel>
@@ -54,7 +55,8 @@ QString EmptyLayerList() {
 // The chosen pictures that can be laid over a photo, by their absolute paths,
 // which the layers read as they stand, wherever the pictures lie: the user
 // chose them. The others (damaged, empty, gone) are told of in one box, with
-// the words a photo that cannot be opened gets.
+// the words a photo that cannot be opened gets; so are the pictures beyond
+// the most layers a list holds, which are left out.
 QStringList UsablePictures(QStringList const& chosen, QObject const* window) {
     QStringList usable;
     QStringList refused;
@@ -67,6 +69,15 @@ QStringList UsablePictures(QStringList const& chosen, QObject const* window) {
             refused << LoadFailureBox::Text(path, nullptr, false);
         }
     }
+    int const most = MultipleLayers::kMaximumLayers;
+    if (usable.size() > most) {
+        refused << QCoreApplication::translate(
+                       "VelmoDialog",
+                       "Only the first %1 of the %2 pictures chosen are laid over the photo.")
+                       .arg(most)
+                       .arg(usable.size());
+        usable = usable.mid(0, most);
+    }
     if (!refused.isEmpty()) LoadFailureBox::Show(refused.join(QLatin1Char('\n')), window);
     return usable;
 }
@@ -76,7 +87,6 @@ QString DoubleExposureLayers(QStringList const& pictures) {
     MultipleLayers layers;
     layers.Reset();
     for (QString const& path : pictures) {
-        if (layers.IsFull()) break;
         SingleLayer& layer = *layers.GetLayer(layers.AddNewLayer());
         layer.SetFilename(path);
         layer.SetBlendMode(SingleLayer::kNormal);

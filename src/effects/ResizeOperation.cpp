@@ -116,7 +116,7 @@ void ResizeOperation::Apply(Image<float>& image, OperationRun const& run) const 
     // source as it stands; it is written back once every band is scaled.
     Image<float> scaled(image.organization, copied.OffsetEx(Vector2<int>(-offset.x, -offset.y)));
     ProgressRange range = run.Progress(*this, 0);
-    BandsProgress bands(range, 0.0, 1.0, scaled.Bounds().Height());
+    BandsProgress bands(&range, 0.0, 1.0, scaled.Bounds().Height());
     ForEachRowBand(scaled.Bounds(), run.threads, [&](IntRect const& band) {
         run.abort.TestThrow();
         Image<float> part(scaled, band);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <mutex>
 
+#include "imaging/BandsProgress.h"
 #include "imaging/NumericHelpers.h"
 #include "imaging/ParallelFor.h"
 #include "imaging/RecursiveLines.h"
@@ -74,9 +74,7 @@ void ParallelPass(Image<float>& image, bool rows, int length, int margin,
     // Chunks start at no cost, as fine row bands do: as many a thread.
     int const chunkGroups = std::max(1, groups * channels / (threads * kFineRowBandsPerThread));
     int const chunksPerChannel = (groups + chunkGroups - 1) / chunkGroups;
-    std::mutex mutex;
-    long done = 0;
-    long const total = static_cast<long>(lines) * channels;
+    BandsProgress progress(sink, from, to, static_cast<long>(lines) * channels);
     ParallelFor(chunksPerChannel * channels, threads, [&](int chunk) {
         int const c = chunk / chunksPerChannel;
         int const firstLine = (chunk % chunksPerChannel) * chunkGroups * Lanes;
@@ -84,11 +82,7 @@ void ParallelPass(Image<float>& image, bool rows, int length, int margin,
         LineFilter<Lanes> filter(length, margin, coefficients, extendEdges);
         FilterLines(image.Data() + c + firstLine * lineStep, count, lineStep, length, sampleStep,
                     filter, [&](int) {
-                        if (sink) {
-                            std::lock_guard lock(mutex);
-                            ++done;
-                            sink->Update(from + (static_cast<double>(done) / total) * (to - from));
-                        }
+                        progress.Done(1);
                         tester.TestThrow();
                     });
     });

@@ -32,7 +32,9 @@ constexpr double kRecursiveBlurFrom = 0.5;
 // its float results: 0 below 0.01, 2 for the direct kernel; the recursive
 // filter runs over whole lines, where a change decays by about e every 0.7
 // sigma and is gone from the float results within 16 sigma. Pixels farther
-// than this from where an image is cut blur alike in either part.
+// than this from where an image is cut blur alike in either part, but for
+// the double-precision sums' rounding, which now and then tips a result's
+// last bit.
 int GaussianBlurReach(double sigma);
 
 // Blurs the whole image in place with a Gaussian of the given sigma, every

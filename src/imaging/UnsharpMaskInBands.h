@@ -29,8 +29,9 @@ struct UnsharpBands {
 // it where the image is tall: each band is copied with its reach of rows
 // around it, blurred and sharpened there, and written back once the next
 // band has read the rows around it. Pixels farther than the blur's reach from
-// a cut blur alike on either side of it, so every pixel is sharpened as in
-// the whole image. Progress moves band by band; a cancel leaves as
+// a cut blur alike on either side of it (GaussianBlurReach), so every pixel
+// is sharpened as in the whole image, to within a last bit that rounding may
+// now and then tip. Progress moves band by band; a cancel leaves as
 // RenderAbortException with the image partly sharpened. Only the float
 // instance exists.
 template <class T>

@@ -11,25 +11,33 @@ namespace {
 constexpr int kPieceSideAtLeast = 128;
 
 // Halves the longer side of every piece whose images take more than `most`
-// bytes, a round at a time, while the pieces' working areas together stay
-// within kWorkAtMost times the block's own. Every piece works out the margin
-// its look reads around it: where that margin is wide against the pieces,
-// cutting further only works it out again, at a cost that grows with the
-// reach while the memory it saves hardly does, so the cutting stops there.
+// bytes, a round at a time, while a round brings the largest piece's bytes
+// down and the pieces' working areas together stay within kWorkAtMost times
+// the block's own. Every piece works out the margin its look reads around
+// it: where that margin is wide against the pieces, cutting further only
+// works it out again, at a cost that grows with the reach while the memory
+// it saves hardly does, so the cutting stops there.
 template <class Bytes, class Work>
 std::vector<IntRect> CutByMemory(IntRect const& block, std::size_t most, Bytes const& bytes,
                                  Work const& work) {
     double const workAtMost = kWorkAtMost * work(block);
     std::vector<IntRect> pieces = {block};
+    std::size_t largest = bytes(block);
     for (;;) {
         std::vector<IntRect> cut;
         double worked = 0.0;
+        std::size_t cutLargest = 0;
+        auto const keep = [&](IntRect const& piece, std::size_t pieceBytes) {
+            cut.push_back(piece);
+            worked += work(piece);
+            cutLargest = std::max(cutLargest, pieceBytes);
+        };
         for (IntRect const& piece : pieces) {
             bool const wide = piece.Width() >= piece.Height();
             int const side = wide ? piece.Width() : piece.Height();
-            if (side < 2 * kPieceSideAtLeast || bytes(piece) <= most) {
-                cut.push_back(piece);
-                worked += work(piece);
+            std::size_t const pieceBytes = bytes(piece);
+            if (side < 2 * kPieceSideAtLeast || pieceBytes <= most) {
+                keep(piece, pieceBytes);
                 continue;
             }
             int const middle = (wide ? piece.left : piece.top) + side / 2;
@@ -39,11 +47,14 @@ std::vector<IntRect> CutByMemory(IntRect const& block, std::size_t most, Bytes c
             } else {
                 first.bottom = second.top = middle;
             }
-            cut.insert(cut.end(), {first, second});
-            worked += work(first) + work(second);
+            keep(first, bytes(first));
+            keep(second, bytes(second));
         }
-        if (cut.size() == pieces.size() || worked > workAtMost) return pieces;
+        if (cut.size() == pieces.size() || worked > workAtMost || cutLargest >= largest) {
+            return pieces;
+        }
         pieces = std::move(cut);
+        largest = cutLargest;
     }
 }
 

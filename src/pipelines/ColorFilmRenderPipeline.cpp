@@ -14,8 +14,8 @@ ColorFilmRenderPipeline<T>::ColorFilmRenderPipeline(Filter* owner,
 
 template <class T>
 std::vector<IntRect> ColorFilmRenderPipeline<T>::DivideIntoBlocks(
-    IntRect const& area, RenderContext const& context) const {
-    return DivideIntoFilmBlocks(area, 1000, context);
+    IntRect const& area, RenderRecord<T> const& record) const {
+    return FilmRenderBlocks(area, 1000, record);
 }
 
 template <class T>

@@ -204,7 +204,7 @@ template <class T>
 void PieceDriver<T>::InRowGroups() const {
     // The whole of the piece's progress moves band by band.
     ProgressRange all = progress.Range({0.0, 1.0});
-    BandsProgress finishing(all, 0.0, 1.0, piece.Height());
+    BandsProgress finishing(&all, 0.0, 1.0, piece.Height());
     ForEachRowBand(piece, threads, [&](IntRect const& band) {
         Finish(
             band,
@@ -277,8 +277,11 @@ void PieceDriver<T>::ChannelAtATime() {
         return;
     }
     ProgressRange rest = progress.Range({channelsEnd, 1.0});
-    BandsProgress finishing(rest, 0.0, 1.0, piece.Height());
-    if (!look.dust && !params.mask) return finishing.Done(piece.Height());
+    BandsProgress finishing(&rest, 0.0, 1.0, piece.Height());
+    if (!look.dust && !params.mask) {
+        finishing.Done(piece.Height());
+        return;
+    }
     ForEachRowBand(piece, threads, [&](IntRect const& band) {
         abort.TestThrow();
         Image<T> pixels(output, band);
@@ -376,7 +379,7 @@ void PieceDriver<T>::KeepChannel(int c, Image<float>& plane, Image<float>& kept)
 template <class T>
 void PieceDriver<T>::FinishFromWorking(Image<float>& working, double from) const {
     ProgressRange rest = progress.Range({from, 1.0});
-    BandsProgress finishing(rest, 0.0, 1.0, piece.Height());
+    BandsProgress finishing(&rest, 0.0, 1.0, piece.Height());
     ForEachRowBand(piece, threads, [&](IntRect const& band) {
         Finish(
             band,

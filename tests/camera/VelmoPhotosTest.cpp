@@ -285,7 +285,12 @@ TEST_F(VelmoCommandsTest, ADamagedOrEmptyDoubleExposurePictureIsRefusedWithItsRe
                {"'" + truncated + damaged, "'" + empty + damaged,
                 "'" + gone + "' cannot be opened: the file is missing or may not be read."},
                {good},
-               "velmo_double_exposure_refused_some.png"}}) {
+               "velmo_double_exposure_refused_some.png"},
+          // More pictures than a list holds layers: the first ones are laid.
+          Case{QStringList(65, good),
+               {"Only the first 64 of the 65 pictures chosen are laid over the photo."},
+               QStringList(64, good),
+               "velmo_double_exposure_too_many.png"}}) {
         // The last case's pictures are taken away again.
         if (Button(CameraWindow::DoubleExposure)->isChecked()) Click(CameraWindow::DoubleExposure);
         ASSERT_FALSE(Button(CameraWindow::DoubleExposure)->isChecked());

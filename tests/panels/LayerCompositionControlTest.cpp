@@ -388,7 +388,8 @@ TEST_F(LayerControlTest, IsDrawnWithItsMessageBox) {
     control->QWidget::show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(control.get()));
     EXPECT_TRUE(control->grab().save(OutputPath(QStringLiteral("layer_composition_control.png"))));
-    auto const box = MakeMissingLayerPictureBox(control.get(), QStringLiteral("Gone.png"));
+    auto const box = MakeMissingLayerPictureBox(control.get(), QStringLiteral("Gone.png"),
+                                                LayerPictureFault::kMissing);
     EXPECT_EQ(box->text(), "Layer file [Gone.png] does not exist. Disabling this layer.");
     EXPECT_EQ(box->standardButtons(), QMessageBox::Close);
     // The file name is shown as written.

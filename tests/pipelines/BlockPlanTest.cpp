@@ -24,6 +24,9 @@ using pipelines_test::SteppedLook;
 struct ReachCase {
     char const* label;
     double spread;
+    double blurRadius;
+    // Every piece would work out the whole layer: cutting saves nothing.
+    bool whole;
 };
 
 void PrintTo(ReachCase const& c, std::ostream* os) {
@@ -39,6 +42,7 @@ protected:
         parameters.SetParameter("IRho"_key, 60);
         parameters.SetParameter("IRhg"_key, GetParam().spread);
         parameters.SetParameter("CFbo"_key, 40);
+        parameters.SetParameter("CFbr"_key, GetParam().blurRadius);
         parameters.SetParameter("CFsa"_key, 50.0);
         return parameters;
     }
@@ -69,6 +73,7 @@ TEST_P(FarReach, IsCutOnlyWhileThePiecesWorkAtMostTwiceTheBlock) {
     for (IntRect const& piece : plan.pieces) worked += Area(WorkingArea(look, params, piece));
     EXPECT_LE(worked, kWorkAtMost * Area(WorkingArea(look, params, layer)));
     EXPECT_GT(plan.bytes, 1u);
+    EXPECT_EQ(plan.pieces.size() == 1, GetParam().whole);
 
     // Cut so, it holds no more than its plan counts.
     std::vector<std::vector<unsigned char>> rendered;
@@ -86,8 +91,9 @@ TEST_P(FarReach, IsCutOnlyWhileThePiecesWorkAtMostTwiceTheBlock) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FarReach,
-                         testing::Values(ReachCase{"DefaultSpread", 20.0},
-                                         ReachCase{"SlidersEnd", 100.0}),
+                         testing::Values(ReachCase{"DefaultSpread", 20.0, 5.0, false},
+                                         ReachCase{"SlidersEnd", 100.0, 5.0, false},
+                                         ReachCase{"BothSlidersEnds", 100.0, 100.0, true}),
                          [](testing::TestParamInfo<ReachCase> const& info) {
                              return info.param.label;
                          });

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <vector>
 
 #include "effects/BlurAndSharpen.h"
@@ -13,7 +12,8 @@
 
 // The looks that blur, glow or sharpen, on photos whose shape and size the
 // small crops of the look table cannot have: a thin, wide photo cut into a
-// row of blocks, and a big 16-bit one cut into blocks both ways. Where a blur
+// row of blocks, and a big 16-bit one cut into blocks both ways, or taken
+// as one block where a look reads too far for blocks to pay. Where a blur
 // runs over a block's working image, a change of how far it reaches moves a
 // few samples by one step on such photos only.
 //
@@ -116,23 +116,20 @@ void ExpectCutElsewhereAgrees(Image<T> const& cut, Image<T> const& inBlocks, QSt
 class LargeLookChecksums : public LookChecksumRun {
 protected:
     // Renders every look whose focus step reads neighbours (a glow, a blur or
-    // sharpening) through the engine and holds it to its row; the looks that
-    // `handedOver` names are also rendered handed over and held to it.
+    // sharpening) through the engine and holds it to its row, and to the
+    // picture it gives handed over.
     template <class T>
-    void EachBlurredLook(QString const& what, Image<T> const& image,
-                         std::function<bool(QString const&)> const& handedOver) {
+    void EachBlurredLook(QString const& what, Image<T> const& image) {
         QStringList blurred;
         EachLook(
             what,
             [&](std::shared_ptr<Filter> const& filter, Look const& look) {
                 blurred << look.name;
                 auto const result = film_test::RenderThroughEngine(filter, image, look.parameters);
-                if (handedOver(look.name)) {
-                    ExpectCutElsewhereAgrees(
-                        film_test::RenderThroughEngine(filter, image, look.parameters, true,
-                                                       film_test::Through::kHandedOver),
-                        result, look.name);
-                }
+                ExpectCutElsewhereAgrees(
+                    film_test::RenderThroughEngine(filter, image, look.parameters, true,
+                                                   film_test::Through::kHandedOver),
+                    result, look.name);
                 return QString::number(Checksum(result), 16);
             },
             CompareExactly,
@@ -149,17 +146,11 @@ protected:
 };
 
 TEST_F(LargeLookChecksums, BlurredLooksRenderTodaysPicturesOfAThinWidePhoto) {
-    EachBlurredLook(QStringLiteral("8-bit 8001x301"), ThinWide(*photo, kThinWide),
-                    [](QString const&) { return true; });
+    EachBlurredLook(QStringLiteral("8-bit 8001x301"), ThinWide(*photo, kThinWide));
 }
 
-// Handed over, the two looks whose pictures were seen to move by a step.
 TEST_F(LargeLookChecksums, BlurredLooksRenderTodaysPicturesOfABigSixteenBitPhoto) {
-    EachBlurredLook(QStringLiteral("16-bit 6000x4000"), Enlarged(*photo, kBig),
-                    [](QString const& name) {
-                        return name.endsWith(QLatin1String("Mood__Dreamy")) ||
-                               name.endsWith(QLatin1String("Mood__Plastic Lens"));
-                    });
+    EachBlurredLook(QStringLiteral("16-bit 6000x4000"), Enlarged(*photo, kBig));
 }
 
 }  // namespace
