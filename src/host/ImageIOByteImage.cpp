@@ -81,11 +81,12 @@ int ImageIO::ReadByteImage(std::shared_ptr<Image<unsigned char>>& out, QString c
         return -1;
     }
     // The format is told by the content, whatever the suffix says.
+    // Qt finishes a JPEG that ends early with gray rows; a photo is refused for
+    // that, and so is a picture. The check decodes at an eighth of the size,
+    // so it goes first.
+    if (bytes.startsWith(kJpegStart) && !JpegDecodesWhole(bytes)) return -1;
     QImage loaded;
     if (!loaded.loadFromData(bytes) || loaded.sizeInBytes() == 0) return -1;
-    // Qt finishes a JPEG that ends early with gray rows; a photo is refused for
-    // that, and so is a picture.
-    if (bytes.startsWith(kJpegStart) && !JpegDecodesWhole(bytes)) return -1;
     QImage const picture = InReadableForm(loaded);
     if (picture.isNull()) return -1;
     bool const gray = picture.isGrayscale();

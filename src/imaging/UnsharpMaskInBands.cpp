@@ -12,9 +12,10 @@ namespace ZkImageUtils {
 
 namespace {
 
-// Bands are at least this tall, and four reaches, so that the rows blurred
-// again around them are at most half as many as their own.
-constexpr int kBandRowsAtLeast = 256;
+// Bands are at least this tall, and four reaches: the rows blurred again
+// around them then cost little against their own, and an image that is not
+// much taller than that is sharpened whole, as fast as ever.
+constexpr int kBandRowsAtLeast = 1024;
 
 // The rows of `rect` from one image into another of the same layout.
 void CopyRows(Image<float> const& from, Image<float>& to, IntRect const& rect, int threads) {

@@ -252,8 +252,8 @@ TEST(BlurAndSharpenOperation, DeclaresItsReachItsScratchItsProgressAndItsChannel
     look.SetParameter("CFsa"_key, 40.0);
     FilmOperation::Memory const bands =
         BlurAndSharpenOperation(look, large, true).WorkingMemory(imaging_test::Rgb());
-    IntRect const tall(0, 0, 4000, 3000);
-    EXPECT_LT(bands.Bytes(tall, tall), std::size_t{3} * 4000 * 3000 * sizeof(float) / 2);
+    IntRect const tall(0, 0, 4000, 8000);
+    EXPECT_LT(bands.Bytes(tall, tall), std::size_t{3} * 4000 * 8000 * sizeof(float) / 2);
 
     FilterParameters const neutral;
     BlurAndSharpenOperation const off(neutral, frame, true);

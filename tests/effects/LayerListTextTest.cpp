@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "effects/MultipleLayers.h"
+#include "support/LayerListTexts.h"
 
 namespace {
 
@@ -212,15 +213,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The text of a list of `count` visible layers named p0.png, p1.png, ...
 QString NumberedLayers(int count, int current) {
-    QStringList items = {QString::number(count), QString::number(current)};
-    for (int i = 0; i < count; ++i)
-        items << "0" << QString("p%1.png").arg(i) << "2"
-              << "0"
-              << "0.5"
-              << "1"
-              << "0"
-              << "0";
-    return items.join("*^*");
+    return velmo::test::LayerListTextOf(count, current, [](int i) {
+        return velmo::test::LayerItems{QString("p%1.png").arg(i), 2, "0.5"};
+    });
 }
 
 struct LongListCase {

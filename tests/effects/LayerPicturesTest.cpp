@@ -17,6 +17,7 @@
 #include "framework/support/LiveFilterKit.h"
 #include "imaging/ImageTestSupport.h"
 #include "support/CountedLayerReads.h"
+#include "support/LayerListTexts.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -260,15 +261,8 @@ TEST_F(LayerPictures, FailedPictureIsTriedAgainOnceItExists) {
 
 // The text of `count` visible Normal layers, each naming one of names in turn.
 QString ManyLayers(QStringList const& names, int count) {
-    QStringList items = {QString::number(count), "0"};
-    for (int i = 0; i < count; ++i)
-        items << "0" << names[i % names.size()] << "0"
-              << "0"
-              << "1"
-              << "1"
-              << "0"
-              << "0";
-    return items.join("*^*");
+    return velmo::test::LayerListTextOf(
+        count, 0, [&](int i) { return velmo::test::LayerItems{names[i % names.size()]}; });
 }
 
 // However many layers of the three lists of a render name one picture, and

@@ -23,6 +23,7 @@
 #include "settings/XMLSettingReader.h"
 #include "settings/XMLSettingWriter.h"
 #include "support/CountedLayerReads.h"
+#include "support/LayerListTexts.h"
 
 namespace {
 
@@ -31,18 +32,9 @@ constexpr int kListKeys[] = {"TFly"_key, "MEly"_key, "LLly"_key};
 
 // A list of `count` Screen layers of one factory light leak.
 QString Leaks(int count) {
-    QStringList items = {QString::number(count), QStringLiteral("0")};
-    for (int i = 0; i < count; ++i) {
-        items << "0"
-              << "AmberLeak.png"
-              << "2"
-              << "0"
-              << "0.8"
-              << "1"
-              << "0"
-              << "0";
-    }
-    return items.join(s_Delimiter);
+    return velmo::test::LayerListTextOf(count, 0, [](int) {
+        return velmo::test::LayerItems{QStringLiteral("AmberLeak.png"), 2, QStringLiteral("0.8")};
+    });
 }
 
 struct Rendered {

@@ -72,10 +72,10 @@ TEST_P(InBands, SharpensEveryPixelAsTheWholeImageDoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, InBands,
-    testing::Values(BandsCase{"RecursiveTallInBands", 2.0, false, 1500, 1},
-                    BandsCase{"RecursiveBrightnessOnThreads", 2.0, true, 1500, 4},
-                    BandsCase{"DirectKernelInBands", 0.4, false, 1300, 3},
-                    BandsCase{"BandsThatDoNotDivideTheRows", 1.3, true, 1021, 2},
+    testing::Values(BandsCase{"RecursiveTallInBands", 2.0, false, 4500, 1},
+                    BandsCase{"RecursiveBrightnessOnThreads", 2.0, true, 4500, 4},
+                    BandsCase{"DirectKernelInBands", 0.4, false, 4200, 3},
+                    BandsCase{"BandsThatDoNotDivideTheRows", 1.3, true, 3301, 2},
                     BandsCase{"ShortImageWhole", 2.0, true, 200, 4}),
     [](testing::TestParamInfo<BandsCase> const& info) { return info.param.label; });
 
@@ -90,7 +90,7 @@ TEST(UnsharpBands, AreTallAgainstTheirReachAndCutOnlyWhereTwoHoldLessThanTheImag
 }
 
 TEST(UnsharpMaskInBands, CancelLeavesAsException) {
-    auto image = PatternImage<float>(Rgb(), {0, 0, 8, 1200});
+    auto image = PatternImage<float>(Rgb(), {0, 0, 8, 4000});
     CountingTester tester(5);
     EXPECT_THROW(UnsharpMaskInBands(image, 2.0, 1.0, 0.0, false, tester, nullptr, 0, 1, 1),
                  RenderAbortException);

@@ -24,6 +24,7 @@
 #include "framework/support/ModalBoxes.h"
 #include "panels/LayerCompositionControl.h"
 #include "panels/PanelsTestSupport.h"
+#include "support/LayerListTexts.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -272,17 +273,9 @@ TEST_F(LayerControlTest, AnEmptyListLeavesOnlyNewLayerAndChangesNothing) {
 
 // The text of `count` visible layers of one picture, the last one current.
 QString LayersOfOnePicture(int count) {
-    QStringList items = {QString::number(count), QString::number(count - 1)};
-    for (int i = 0; i < count; ++i)
-        items << "0"
-              << "Amber.png"
-              << "2"
-              << "0"
-              << "0.5"
-              << "1"
-              << "0"
-              << "0";
-    return items.join(s_Delimiter);
+    return velmo::test::LayerListTextOf(count, count - 1, [](int) {
+        return velmo::test::LayerItems{"Amber.png", 2, "0.5"};
+    });
 }
 
 // The control builds a list up to the most layers a list holds, and no
