@@ -20,20 +20,20 @@ constexpr int kLayerKeys[] = {"TFly"_key, "MEly"_key, "LLly"_key};
 // A box stays on the screen however many photos a batch holds.
 constexpr int kMostLines = 20;
 
-QString Translated(char const* text) {
+QString LeftOutTranslated(char const* text) {
     return QCoreApplication::translate("LeftOutLayerPictures", text);
 }
 
 QString Line(QString const& photo, QString const& fileName, LayerPictureFault fault) {
     switch (fault) {
         case LayerPictureFault::kRefused:
-            return Translated("'%1': layer file [%2] lies outside %3's data folders.")
+            return LeftOutTranslated("'%1': layer file [%2] lies outside %3's data folders.")
                 .arg(photo, fileName, MessageBoxTitle());
         case LayerPictureFault::kUnreadable:
-            return Translated("'%1': layer file [%2] cannot be read as a picture.")
+            return LeftOutTranslated("'%1': layer file [%2] cannot be read as a picture.")
                 .arg(photo, fileName);
         default:
-            return Translated("'%1': layer file [%2] does not exist.").arg(photo, fileName);
+            return LeftOutTranslated("'%1': layer file [%2] does not exist.").arg(photo, fileName);
     }
 }
 
@@ -65,9 +65,9 @@ QString LeftOutLayerPicturesText(QList<int> const& ids) {
     qsizetype const more = lines.size() - kMostLines;
     if (more > 0) {
         lines = lines.mid(0, kMostLines);
-        lines << Translated("... and %1 more.").arg(more);
+        lines << LeftOutTranslated("... and %1 more.").arg(more);
     }
-    return Translated(
+    return LeftOutTranslated(
                "These layers are left out of the photos, as their pictures cannot be "
                "used:\n\n%1")
         .arg(lines.join(QLatin1Char('\n')));

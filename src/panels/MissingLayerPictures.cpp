@@ -13,21 +13,22 @@
 
 namespace {
 
-QString Translated(char const* text) {
+QString SwitchedOffTranslated(char const* text) {
     return QCoreApplication::translate("LayerCompositionControl", text);
 }
 
 QString SwitchedOffText(QString const& fileName, LayerPictureFault fault) {
     switch (fault) {
         case LayerPictureFault::kRefused:
-            return Translated(
+            return SwitchedOffTranslated(
                        "Layer file [%1] lies outside %2's data folders. Disabling this layer.")
                 .arg(fileName, MessageBoxTitle());
         case LayerPictureFault::kUnreadable:
-            return Translated("Layer file [%1] cannot be read as a picture. Disabling this layer.")
+            return SwitchedOffTranslated(
+                       "Layer file [%1] cannot be read as a picture. Disabling this layer.")
                 .arg(fileName);
         default:
-            return Translated("Layer file [%1] does not exist. Disabling this layer.")
+            return SwitchedOffTranslated("Layer file [%1] does not exist. Disabling this layer.")
                 .arg(fileName);
     }
 }

@@ -41,7 +41,7 @@ private:
 // The message box that tells why a layer picture is switched off, built but
 // not run.
 std::unique_ptr<QMessageBox> MakeMissingLayerPictureBox(QWidget* parent, QString const& fileName,
-                                                       LayerPictureFault fault);
+                                                        LayerPictureFault fault);
 
 // For a window that shows no layer control: keeps the layer lists of the live
 // set to pictures that can be read, as the layer control does while it shows
