@@ -15,8 +15,19 @@
 
 namespace {
 
-// The layer lists of a look: textures and frames, double exposure, light leaks.
-constexpr int kLayerKeys[] = {"TFly"_key, "MEly"_key, "LLly"_key};
+// The layer lists of a look (textures and frames, double exposure, light
+// leaks), each with the switch of the effect that draws it; a list whose
+// effect is switched off leaves nothing out.
+struct LayerList {
+    int key;
+    int effectSwitch;
+};
+constexpr LayerList kLayerLists[] = {
+    {"TFly"_key, "CBfr"_key}, {"MEly"_key, 0}, {"LLly"_key, "CBln"_key}};
+
+bool Drawn(FilterParametersMap const& parameters, LayerList const& list) {
+    return list.effectSwitch == 0 || parameters.map.value(list.effectSwitch, true).toBool();
+}
 // A box stays on the screen however many photos a batch holds.
 constexpr int kMostLines = 20;
 
@@ -45,14 +56,15 @@ QString LeftOutLayerPicturesText(QList<int> const& ids) {
     QStringList lines;
     for (int const id : ids) {
         ImageInQueue const photo = host->GetSourceImageAttributes(id);
-        for (int const key : kLayerKeys) {
-            QVariant const text = photo.parameters.map.value(key);
-            if (!text.isValid()) continue;
+        for (LayerList const& list : kLayerLists) {
+            QVariant const text = photo.parameters.map.value(list.key);
+            if (!text.isValid() || !Drawn(photo.parameters, list)) continue;
             MultipleLayers layers;
             layers.SetValueWithText(text.toString());
             for (int i = 0; i < layers.Count(); ++i) {
                 SingleLayer const& layer = *layers.GetLayer(i);
-                if (!layer.IsVisible()) continue;
+                // A layer with no picture chosen yet has none to leave out.
+                if (!layer.IsVisible() || layer.GetFilename().isEmpty()) continue;
                 LayerPictureFault const fault =
                     LayerPictureFaultOf(layers.GetBaseFolder(), layer.GetFilename());
                 if (fault != LayerPictureFault::kNone) {

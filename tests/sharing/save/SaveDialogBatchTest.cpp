@@ -431,11 +431,17 @@ TEST_F(BatchTest, SavingTellsOnceOfEveryLayerLeftOutOfAPhoto) {
     for (Look const& look :
          {Look{1, "TFly"_key, layer(privatePicture)}, Look{1, "LLly"_key, layer("Gone.png")},
           Look{2, "MEly"_key, layer(broken)}, Look{0, "TFly"_key, layer("AmberLeak.png")},
-          Look{0, "LLly"_key, layer(privatePicture, false)}}) {
+          Look{0, "LLly"_key, layer(privatePicture, false)}, Look{0, "MEly"_key, layer("")},
+          Look{2, "TFly"_key, layer("Gone.png")}, Look{2, "LLly"_key, layer("Gone.png")}}) {
         FilterParametersMap map = host.GetParametersMap(ids[look.photo]);
         map.map.insert(look.key, look.layers);
         host.SetParametersMap(ids[look.photo], map);
     }
+    // The third photo's frame and lens effects are off: their lists draw nothing.
+    FilterParametersMap map = host.GetParametersMap(ids[2]);
+    map.map.insert("CBfr"_key, false);
+    map.map.insert("CBln"_key, false);
+    host.SetParametersMap(ids[2], map);
 
     SaveDialog dialog(nullptr, ids);
     Child<QRadioButton>(dialog, "sameFolderButton")->setChecked(true);
