@@ -24,6 +24,7 @@
 #include "host/LoadFailureBox.h"
 #include "host/PhotoIntake.h"
 #include "host/StandaloneHostAdapter.h"
+#include "panels/LeftOutLayerPictures.h"
 
 namespace {
 
@@ -138,6 +139,9 @@ void MainWindow::launchFilter(int kind) {
         return;
     }
     emit filterDialogAccepted();
+    // Photos never shown in the dialog are written over too: name the layers
+    // they leave out before they are.
+    if (hostAdapter) TellLeftOutLayerPictures(this, hostAdapter->GetAllIDs());
     ZkResult const rendered = hostAdapter ? hostAdapter->Render(filter.get()) : kZkSuccess;
     rendering = false;
     if (rendered != kZkSuccess && rendered != kZkAborted) ShowOperationFailed();

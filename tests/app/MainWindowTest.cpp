@@ -11,6 +11,7 @@
 
 #include "AppFixture.h"
 #include "app/ProductMainWindow.h"
+#include "framework/ParameterKey.h"
 #include "host/StandaloneHostAdapter.h"
 #include "support/OutputPath.h"
 
@@ -127,6 +128,30 @@ TEST_F(FilterRunTest, QueuedPhotosReachTheDialogInOneHandOverAndAreRenderedOnAcc
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_NE(after.readAll(), before);
     window->grab().save(velmo::test::OutputPath("app_main_window_after_render.png"));
+}
+
+TEST_F(FilterRunTest, LayersLeftOutOfThePhotosAreNamedBeforeTheyAreWrittenOver) {
+    QTemporaryDir dir;
+    QStringList const photos = CopiedPhotos(2, dir.path());
+    ASSERT_EQ(photos.size(), 2) << "mate-backgrounds is not installed";
+    for (QString const& photo : photos) window->fileAdded(photo);
+    window->AddedFilesFromCommandLine();
+    RegisterScriptedRun(DialogEnd::Accept);
+    // The second photo was never shown: its look names a picture that is gone.
+    ScriptedDialog::onOpen = [&](ScriptedDialog&) {
+        int const unseen = host.GetAllIDs().last();
+        FilterParametersMap look = host.GetParametersMap(unseen);
+        look.map.insert("TFly"_key, QStringLiteral("1*^*0*^*0*^*Gone.png*^*0*^*0*^*1*^*1*^*0*^*0"));
+        host.SetParametersMap(unseen, look);
+    };
+    BoxCloser closer(QStringLiteral("app_layers_left_out.png"));
+    RunToEnd();
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(closer.texts,
+              QStringList{"These layers are left out of the photos, as their pictures cannot be "
+                          "used:\n\n'" +
+                          photos[1] + "': layer file [Gone.png] does not exist."});
+    EXPECT_EQ(window->FileCountLabel()->text(), "2 of 2 files processed");
 }
 
 TEST_F(FilterRunTest, CancellingAsksOnlyWhenSeveralPhotosAreRendered) {
