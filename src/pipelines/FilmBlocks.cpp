@@ -11,16 +11,15 @@ int FilmBlockSide(int base, int speedFavor) {
     return base + static_cast<int>(std::min(favor, 1.0) * 2000.0);
 }
 
-std::vector<IntRect> DivideIntoFilmBlocks(IntRect const& area, int base,
-                                          RenderContext const& context) {
-    if (context.blocksWriteStraightOut) return {area};
-    return area.DivideIntoBlocks(FilmBlockSide(base, context.speedFavor));
+std::vector<IntRect> DivideIntoFilmBlocks(IntRect const& area, int base, int speedFavor) {
+    return area.DivideIntoBlocks(FilmBlockSide(base, speedFavor));
 }
 
 template <class T>
 std::vector<IntRect> FilmRenderBlocks(IntRect const& area, int base,
                                       RenderRecord<T> const& record) {
-    std::vector<IntRect> const blocks = DivideIntoFilmBlocks(area, base, *record.context);
+    std::vector<IntRect> const blocks =
+        DivideIntoFilmBlocks(area, base, record.context->speedFavor);
     if (blocks.size() < 2) return blocks;
     FilmLook<T> const& look = LookOf(record);
     auto const worked = [&](IntRect const& block) {

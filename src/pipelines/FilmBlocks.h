@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "framework/RenderContext.h"
 #include "framework/RenderParameters.h"
 #include "imaging/IntRect.h"
 
@@ -10,13 +9,8 @@
 // Speed Factor" preference (0..100) asks; a negative preference adds nothing.
 int FilmBlockSide(int base, int speedFavor);
 
-// The area cut into square blocks of that side, or one block when the
-// render's blocks write straight into its result: the main task then cuts
-// the block into pieces by itself, as few as its memory allows, and each
-// piece works out the margin its blurs need, so fewer pieces work out fewer
-// margins.
-std::vector<IntRect> DivideIntoFilmBlocks(IntRect const& area, int base,
-                                          RenderContext const& context);
+// The area cut into square blocks of that side.
+std::vector<IntRect> DivideIntoFilmBlocks(IntRect const& area, int base, int speedFavor);
 
 // The blocks of the film render the record describes: those of
 // DivideIntoFilmBlocks, but one block where the render's look reads so far

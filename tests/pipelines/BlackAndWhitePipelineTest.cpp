@@ -54,8 +54,9 @@ TEST(BlackAndWhitePipeline, OneStageAndBlocksFrom1500Pixels) {
     IntRect const area(0, 0, 6000, 4000);
     FilterParameters keys;
     keys.SetParameter("IRhg"_key, 100.0);
-    auto const blocks = [&] {
+    auto const blocks = [&](bool straightOut = false) {
         RenderContext context(pipeline.NewState(nullptr));
+        context.blocksWriteStraightOut = straightOut;
         RenderParameters<float> record;
         record.parameters = &keys;
         record.context = &context;
@@ -66,6 +67,9 @@ TEST(BlackAndWhitePipeline, OneStageAndBlocksFrom1500Pixels) {
     std::vector<IntRect> const cut = blocks();
     ASSERT_EQ(cut.size(), 6u);
     EXPECT_EQ(cut[1], IntRect(2500, 1500, 5000, 4000));
+    // Blocks that write straight into the result stay apart where the look
+    // reads no neighbours: they balance the threads as one block cannot.
+    EXPECT_EQ(blocks(true), cut);
     // A glow at its widest reads so far around every block that the blocks
     // would work it out six times over: one block, which its task cuts as
     // far as that pays.

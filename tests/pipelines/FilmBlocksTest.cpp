@@ -6,6 +6,7 @@
 
 #include "framework/RenderContext.h"
 #include "framework/SettingsKeys.h"
+#include "pipelines/ColorFilmRenderPipeline.h"
 #include "pipelines/FilmBlocks.h"
 
 namespace {
@@ -48,27 +49,30 @@ INSTANTIATE_TEST_SUITE_P(
                     SideCase{"NotANumber", QStringLiteral("fast"), 1000, 1500}));
 
 TEST(DivideIntoFilmBlocks, CutsFromTheBottomLeftAtTheDefaultSide) {
-    RenderContext const context;
-    EXPECT_EQ(DivideIntoFilmBlocks(IntRect(0, 0, 2500, 1200), 1000, context),
+    int const favor = RenderContext::kDefaultSpeedFavor;
+    EXPECT_EQ(DivideIntoFilmBlocks(IntRect(0, 0, 2500, 1200), 1000, favor),
               (std::vector<IntRect>{{0, 0, 2000, 1200}, {2000, 0, 2500, 1200}}));
-    std::vector<IntRect> const tall =
-        DivideIntoFilmBlocks(IntRect(0, 0, 1000, 4100), 1000, context);
+    std::vector<IntRect> const tall = DivideIntoFilmBlocks(IntRect(0, 0, 1000, 4100), 1000, favor);
     ASSERT_EQ(tall.size(), 3u);
     EXPECT_EQ(tall.front(), IntRect(0, 2100, 1000, 4100));
     EXPECT_EQ(tall.back(), IntRect(0, 0, 1000, 100));
-    EXPECT_EQ(DivideIntoFilmBlocks(IntRect(5, 5, 50, 60), 1000, context),
+    EXPECT_EQ(DivideIntoFilmBlocks(IntRect(5, 5, 50, 60), 1000, favor),
               (std::vector<IntRect>{{5, 5, 50, 60}}));
 }
 
-// Blocks that write straight into the result are not cut: every block would
-// work out its blurs' margin again, and the main task cuts by its memory.
-TEST(DivideIntoFilmBlocks, IsOneBlockWhereBlocksWriteStraightOut) {
-    RenderContext context;
+// Color Film blocks that write straight into the result are one block: its
+// main task cuts it by its memory, and fewer pieces work out fewer margins.
+TEST(ColorFilmBlocks, AreOneWhereTheyWriteStraightOut) {
+    ColorFilmRenderPipeline<unsigned char> pipeline(nullptr);
+    IntRect const area(0, 0, 6000, 4000);
+    FilterParameters keys;
+    RenderContext context(pipeline.NewState(nullptr));
     context.blocksWriteStraightOut = true;
-    for (int base : {1000, 1500}) {
-        EXPECT_EQ(DivideIntoFilmBlocks(IntRect(0, 0, 6000, 4000), base, context),
-                  (std::vector<IntRect>{{0, 0, 6000, 4000}}));
-    }
+    RenderParameters<unsigned char> record;
+    record.parameters = &keys;
+    record.context = &context;
+    record.layerRect = record.documentRect = record.scaledLayerRect = area;
+    EXPECT_EQ(pipeline.DivideIntoBlocks(area, record), std::vector<IntRect>{area});
 }
 
 }  // namespace
