@@ -51,7 +51,7 @@ public:
         stages.push_back(std::make_shared<HalveStage>(this));
     }
     std::vector<IntRect> DivideIntoBlocks(IntRect const& area,
-                                          RenderRecord<unsigned char> const&) const override {
+                                          RenderContext const&) const override {
         return area.DivideIntoBlocks(blockSize);
     }
 

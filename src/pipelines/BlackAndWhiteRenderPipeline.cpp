@@ -12,8 +12,8 @@ BlackAndWhiteRenderPipeline<T>::BlackAndWhiteRenderPipeline(Filter* owner)
 
 template <class T>
 std::vector<IntRect> BlackAndWhiteRenderPipeline<T>::DivideIntoBlocks(
-    IntRect const& area, RenderRecord<T> const& record) const {
-    return FilmRenderBlocks(area, 1500, record);
+    IntRect const& area, RenderContext const& context) const {
+    return DivideIntoFilmBlocks(area, 1500, context.speedFavor);
 }
 
 template <class T>

@@ -11,10 +11,9 @@ class BlackAndWhiteRenderPipeline : public RenderPipeline<T> {
 public:
     explicit BlackAndWhiteRenderPipeline(Filter* owner);
 
-    // Blocks of 1500 pixels and up to 2000 more as the user favours speed
-    // (FilmRenderBlocks).
+    // Blocks of 1500 pixels and up to 2000 more as the user favours speed.
     std::vector<IntRect> DivideIntoBlocks(IntRect const& area,
-                                          RenderRecord<T> const& record) const override;
+                                          RenderContext const& context) const override;
     // A look not yet made: nothing of an earlier render serves.
     std::unique_ptr<RenderContext::State> NewState(
         RenderContext::State const* earlier) const override;

@@ -17,10 +17,9 @@ public:
     explicit ColorFilmRenderPipeline(Filter* owner,
                                      typename FilmRenderState<T>::Builder look = ColorFilmLook<T>);
 
-    // Blocks of 1000 pixels and up to 2000 more as the user favours speed
-    // (FilmRenderBlocks).
+    // Blocks of 1000 pixels and up to 2000 more as the user favours speed.
     std::vector<IntRect> DivideIntoBlocks(IntRect const& area,
-                                          RenderRecord<T> const& record) const override;
+                                          RenderContext const& context) const override;
     // Copies of the earlier render's lists when there is one (its pictures
     // are kept while their names stay), else of the empty ones.
     std::unique_ptr<RenderContext::State> NewState(

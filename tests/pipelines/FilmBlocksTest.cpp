@@ -6,7 +6,6 @@
 
 #include "framework/RenderContext.h"
 #include "framework/SettingsKeys.h"
-#include "pipelines/ColorFilmRenderPipeline.h"
 #include "pipelines/FilmBlocks.h"
 
 namespace {
@@ -58,21 +57,6 @@ TEST(DivideIntoFilmBlocks, CutsFromTheBottomLeftAtTheDefaultSide) {
     EXPECT_EQ(tall.back(), IntRect(0, 0, 1000, 100));
     EXPECT_EQ(DivideIntoFilmBlocks(IntRect(5, 5, 50, 60), 1000, favor),
               (std::vector<IntRect>{{5, 5, 50, 60}}));
-}
-
-// Color Film blocks that write straight into the result are one block: its
-// main task cuts it by its memory, and fewer pieces work out fewer margins.
-TEST(ColorFilmBlocks, AreOneWhereTheyWriteStraightOut) {
-    ColorFilmRenderPipeline<unsigned char> pipeline(nullptr);
-    IntRect const area(0, 0, 6000, 4000);
-    FilterParameters keys;
-    RenderContext context(pipeline.NewState(nullptr));
-    context.blocksWriteStraightOut = true;
-    RenderParameters<unsigned char> record;
-    record.parameters = &keys;
-    record.context = &context;
-    record.layerRect = record.documentRect = record.scaledLayerRect = area;
-    EXPECT_EQ(pipeline.DivideIntoBlocks(area, record), std::vector<IntRect>{area});
 }
 
 }  // namespace

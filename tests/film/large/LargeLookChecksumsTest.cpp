@@ -12,8 +12,7 @@
 
 // The looks that blur, glow or sharpen, on photos whose shape and size the
 // small crops of the look table cannot have: a thin, wide photo cut into a
-// row of blocks, and a big 16-bit one cut into blocks both ways, or taken
-// as one block where a look reads too far for blocks to pay. Where a blur
+// row of blocks, and a big 16-bit one cut into blocks both ways. Where a blur
 // runs over a block's working image, a change of how far it reaches moves a
 // few samples by one step on such photos only.
 //
