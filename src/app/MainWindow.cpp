@@ -20,11 +20,11 @@
 #include <utility>
 
 #include "app/BaseGraphicsApplication.h"
+#include "effects/LeftOutLayerPictures.h"
 #include "framework/GeneralFilter.h"
 #include "host/LoadFailureBox.h"
 #include "host/PhotoIntake.h"
 #include "host/StandaloneHostAdapter.h"
-#include "panels/LeftOutLayerPictures.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 #include <filesystem>
 
 #include "app/BaseGraphicsApplication.h"
+#include "effects/LeftOutLayerPictures.h"
 #include "framework/GeneralFilter.h"
 #include "framework/IHostAdapter.h"
 #include "host/ErrorLogDialog.h"
-#include "panels/LeftOutLayerPictures.h"
 #include "sharing/NumberedPath.h"
 #include "sharing/OutputPrompts.h"
 #include "sharing/SaveChoices.h"

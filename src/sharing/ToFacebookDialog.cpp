@@ -20,11 +20,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "effects/LeftOutLayerPictures.h"
 #include "framework/GeneralFilter.h"
 #include "framework/IHostAdapter.h"
 #include "framework/PlainMessageBox.h"
 #include "framework/ProductIdentity.h"
-#include "panels/LeftOutLayerPictures.h"
 #include "sharing/FacebookSignInView.h"
 #include "sharing/FacebookUploads.h"
 #include "sharing/NumberedPath.h"

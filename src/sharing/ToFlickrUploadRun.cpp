@@ -10,10 +10,10 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 
+#include "effects/LeftOutLayerPictures.h"
 #include "framework/GeneralFilter.h"
 #include "framework/IHostAdapter.h"
 #include "framework/ProductIdentity.h"
-#include "panels/LeftOutLayerPictures.h"
 #include "sharing/FlickrAutoTags.h"
 #include "sharing/QtFlickr.h"
 #include "sharing/SelectingFiles.h"

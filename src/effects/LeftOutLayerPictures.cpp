@@ -1,4 +1,4 @@
-#include "panels/LeftOutLayerPictures.h"
+#include "effects/LeftOutLayerPictures.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -11,7 +11,7 @@
 #include "framework/IHostAdapter.h"
 #include "framework/ParameterKey.h"
 #include "framework/PlainMessageBox.h"
-#include "panels/MessageBoxTitle.h"
+#include "framework/ProductIdentity.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ QString Line(QString const& photo, QString const& fileName, LayerPictureFault fa
     switch (fault) {
         case LayerPictureFault::kRefused:
             return LeftOutTranslated("'%1': layer file [%2] lies outside %3's data folders.")
-                .arg(photo, fileName, MessageBoxTitle());
+                .arg(photo, fileName, RegisteredProductName());
         case LayerPictureFault::kUnreadable:
             return LeftOutTranslated("'%1': layer file [%2] cannot be read as a picture.")
                 .arg(photo, fileName);
@@ -88,6 +88,7 @@ QString LeftOutLayerPicturesText(QList<int> const& ids) {
 void TellLeftOutLayerPictures(QWidget* parent, QList<int> const& ids) {
     QString const text = LeftOutLayerPicturesText(ids);
     if (text.isEmpty()) return;
-    MakePlainMessageBox(parent, QMessageBox::NoIcon, MessageBoxTitle(), text, QMessageBox::Close)
+    MakePlainMessageBox(parent, QMessageBox::NoIcon, RegisteredProductName(), text,
+                        QMessageBox::Close)
         ->exec();
 }
