@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStringList>
 #include <QVariant>
 
@@ -15,19 +16,12 @@
 
 namespace {
 
-// The layer lists of a look (textures and frames, double exposure, light
-// leaks), each with the switch of the effect that draws it; a list whose
-// effect is switched off leaves nothing out.
-struct LayerList {
-    int key;
-    int effectSwitch;
-};
-constexpr LayerList kLayerLists[] = {
-    {"TFly"_key, "CBfr"_key}, {"MEly"_key, 0}, {"LLly"_key, "CBln"_key}};
+// The layer lists of a look: textures and frames, double exposure, light
+// leaks. A list the live look leaves aside (Velmo's under a switched-off
+// effect) leaves nothing out; Color Film draws all three whatever its
+// switches say.
+constexpr int kLayerLists[] = {"TFly"_key, "MEly"_key, "LLly"_key};
 
-bool Drawn(FilterParametersMap const& parameters, LayerList const& list) {
-    return list.effectSwitch == 0 || parameters.map.value(list.effectSwitch, true).toBool();
-}
 // A box stays on the screen however many photos a batch holds.
 constexpr int kMostLines = 20;
 
@@ -56,9 +50,11 @@ QString LeftOutLayerPicturesText(QList<int> const& ids) {
     QStringList lines;
     for (int const id : ids) {
         ImageInQueue const photo = host->GetSourceImageAttributes(id);
-        for (LayerList const& list : kLayerLists) {
-            QVariant const text = photo.parameters.map.value(list.key);
-            if (!text.isValid() || !Drawn(photo.parameters, list)) continue;
+        for (int const list : kLayerLists) {
+            QVariant const text = photo.parameters.map.value(list);
+            if (!text.isValid() || !pGenFilter->filter->DrawsLayerList(list, photo.parameters)) {
+                continue;
+            }
             MultipleLayers layers;
             layers.SetValueWithText(text.toString());
             for (int i = 0; i < layers.Count(); ++i) {
@@ -88,7 +84,8 @@ QString LeftOutLayerPicturesText(QList<int> const& ids) {
 void TellLeftOutLayerPictures(QWidget* parent, QList<int> const& ids) {
     QString const text = LeftOutLayerPicturesText(ids);
     if (text.isEmpty()) return;
-    MakePlainMessageBox(parent, QMessageBox::NoIcon, RegisteredProductName(), text,
-                        QMessageBox::Close)
-        ->exec();
+    TellBeforeGoingOn([parent = QPointer<QWidget>(parent), text] {
+        return MakePlainMessageBox(parent, QMessageBox::NoIcon, RegisteredProductName(), text,
+                                   QMessageBox::Close);
+    });
 }

@@ -15,5 +15,6 @@ class QWidget;
 // drawn.
 QString LeftOutLayerPicturesText(QList<int> const& ids);
 
-// Shows the box over parent, modally, when the text is not empty.
+// Shows the box over parent, modally, when the text is not empty, in turn
+// with the other boxes that tell; returns once it has been closed.
 void TellLeftOutLayerPictures(QWidget* parent, QList<int> const& ids);

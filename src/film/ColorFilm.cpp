@@ -85,3 +85,7 @@ void ColorFilm::RegisterParameterTypes() {
     r.AddParameter("IMrs"_key, QMetaType::Double, 1.0, "Image Resize", {0.5, 1.5});
     BrenlowFilter::RegisterParameterTypes();
 }
+
+bool ColorFilm::DrawsLayerList(int listKey, FilterParameters const&) const {
+    return listKey == "MEly"_key || listKey == "LLly"_key || listKey == "TFly"_key;
+}

@@ -24,6 +24,8 @@ public:
     RenderPipeline<unsigned char>& Get8BitRenderPipeline() override { return pipeline8; }
     RenderPipeline<unsigned short>& Get16BitRenderPipeline() override { return pipeline16; }
     virtual RenderPipeline<float>& Get32BitRenderPipeline() { return pipelineFloat; }
+    // Its three lists, whatever the Film, Lens and Frame gates say.
+    bool DrawsLayerList(int listKey, FilterParameters const& parameters) const override;
 
 private:
     ColorFilmRenderPipeline<unsigned char> pipeline8{this};

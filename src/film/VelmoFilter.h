@@ -1,6 +1,7 @@
 #pragma once
 
 #include "film/ColorFilm.h"
+#include "pipelines/LookBuilders.h"
 #include "pipelines/VelmoRenderPipeline.h"
 
 // The Velmo look (filter kind 2): Color Film's vocabulary and settings folder
@@ -14,6 +15,9 @@ public:
     RenderPipeline<unsigned char>& Get8BitRenderPipeline() override { return pipeline8; }
     RenderPipeline<unsigned short>& Get16BitRenderPipeline() override { return pipeline16; }
     RenderPipeline<float>& Get32BitRenderPipeline() override { return pipelineFloat; }
+    bool DrawsLayerList(int listKey, FilterParameters const& parameters) const override {
+        return VelmoDrawsLayerList(parameters, listKey);
+    }
 
 private:
     VelmoRenderPipeline<unsigned char> pipeline8{this};

@@ -62,6 +62,11 @@ public:
     // Folder of the user settings of the maker's earlier product.
     virtual QString GetPreviousUserSettingPath() = 0;
     virtual bool HasInPreviewControls() { return false; }
+    // Whether a render with these parameters draws the picture-layer list
+    // under the key: a list the render leaves aside leaves no picture out.
+    virtual bool DrawsLayerList(int /*listKey*/, FilterParameters const& /*parameters*/) const {
+        return false;
+    }
     // Reads one stored setting, of the current format or the older one
     // without a format version, into parameters: the registered defaults
     // updated from the document. Each problem appends one line to errors.

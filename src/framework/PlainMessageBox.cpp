@@ -1,13 +1,18 @@
 #include "framework/PlainMessageBox.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPointer>
 #include <deque>
 #include <utility>
 
 namespace {
 
-// The boxes waiting for their turn; showing while one of them is open.
+// The boxes waiting for their turn; showing while one of them is open, which
+// is the open one.
 struct Turns {
     bool showing = false;
+    QPointer<QMessageBox> open;
     std::deque<std::function<std::unique_ptr<QMessageBox>()> > waiting;
 };
 
@@ -29,11 +34,29 @@ std::unique_ptr<QMessageBox> MakePlainMessageBox(QWidget* parent, QMessageBox::I
 QMessageBox::StandardButton AskPlain(QWidget* parent, QMessageBox::Icon icon, QString const& title,
                                      QString const& text, QMessageBox::StandardButtons buttons,
                                      QMessageBox::StandardButton defaultButton) {
-    std::unique_ptr<QMessageBox> const box =
-        MakePlainMessageBox(parent, icon, title, text, buttons);
+    std::unique_ptr<QMessageBox> box = MakePlainMessageBox(parent, icon, title, text, buttons);
     if (defaultButton != QMessageBox::NoButton) box->setDefaultButton(defaultButton);
-    return static_cast<QMessageBox::StandardButton>(box->exec());
+    return static_cast<QMessageBox::StandardButton>(ExecPlain(box));
 }
+
+int ExecPlain(std::unique_ptr<QMessageBox>& box) {
+    QPointer<QMessageBox> const alive(box.get());
+    int const result = box->exec();
+    if (!alive) static_cast<void>(box.release());
+    return result;
+}
+
+namespace {
+
+// Runs one box of the turns as the open one.
+void RunOpen(Turns& turns, std::unique_ptr<QMessageBox> box) {
+    QPointer<QMessageBox> const before = turns.open;
+    turns.open = box.get();
+    ExecPlain(box);
+    turns.open = before;
+}
+
+}  // namespace
 
 void TellInTurn(std::function<std::unique_ptr<QMessageBox>()> make) {
     Turns& turns = BoxTurns();
@@ -47,6 +70,20 @@ void TellInTurn(std::function<std::unique_ptr<QMessageBox>()> make) {
     while (!turns.waiting.empty()) {
         auto const next = std::move(turns.waiting.front());
         turns.waiting.pop_front();
-        if (std::unique_ptr<QMessageBox> const box = next()) box->exec();
+        if (std::unique_ptr<QMessageBox> box = next()) RunOpen(turns, std::move(box));
     }
+}
+
+void TellBeforeGoingOn(std::function<std::unique_ptr<QMessageBox>()> make) {
+    Turns& turns = BoxTurns();
+    if (!turns.showing) {
+        TellInTurn(std::move(make));
+        return;
+    }
+    // The open box's loop lies below on the stack: this one opens once that
+    // box is closed, and its loop ends after this one's.
+    while (turns.open && turns.open->isVisible()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    if (std::unique_ptr<QMessageBox> box = make()) RunOpen(turns, std::move(box));
 }

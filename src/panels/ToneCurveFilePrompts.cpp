@@ -55,5 +55,6 @@ QString DialogToneCurveFilePrompts::AskOpenFileName() {
 }
 
 void DialogToneCurveFilePrompts::ShowError(QWidget* parent, QString const& message) {
-    MakeToneCurveErrorBox(parent, message)->exec();
+    std::unique_ptr<QMessageBox> box = MakeToneCurveErrorBox(parent, message);
+    ExecPlain(box);
 }

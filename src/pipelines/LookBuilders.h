@@ -18,6 +18,12 @@ FilmLook<T> ColorFilmLook(RenderRecord<T> const& record, SharedParameters<T>& li
 template <class T>
 FilmLook<T> VelmoLook(RenderRecord<T> const& record, SharedParameters<T>& lists);
 
+// Whether the Velmo look draws the picture-layer list under the key (MEly,
+// LLly, TFly): the double exposure always, the light leaks under the Lens
+// gate, the textures and frames under the Frame gate. Color Film draws all
+// three whatever its gates say.
+bool VelmoDrawsLayerList(FilterParameters const& parameters, int listKey);
+
 // The gray of each pixel through the Black and White effects, toned with two
 // inks into the block.
 template <class T>

@@ -21,6 +21,17 @@ FilterParameters ToneParameters(FilterParameters const& parameters, bool film, b
 
 }  // namespace
 
+bool VelmoDrawsLayerList(FilterParameters const& parameters, int listKey) {
+    switch (listKey) {
+        case "LLly"_key:
+            return parameters.GetParameter<bool>("CBln"_key);
+        case "TFly"_key:
+            return parameters.GetParameter<bool>("CBfr"_key);
+        default:
+            return listKey == "MEly"_key;
+    }
+}
+
 template <class T>
 FilmLook<T> VelmoLook(RenderRecord<T> const& record, SharedParameters<T>& lists) {
     FilterParameters const& parameters = *record.parameters;
@@ -31,7 +42,9 @@ FilmLook<T> VelmoLook(RenderRecord<T> const& record, SharedParameters<T>& lists)
     FilmLook<T> look = make.Look(record, lists);
     std::vector<FilmStep>& steps = look.steps;
     steps.push_back(make.Layers(lists.multipleExposureLayers, "MEly"_key));
-    if (lens) steps.push_back(make.Layers(lists.lightLeakLayers, "LLly"_key));
+    if (VelmoDrawsLayerList(parameters, "LLly"_key)) {
+        steps.push_back(make.Layers(lists.lightLeakLayers, "LLly"_key));
+    }
     if (frame) steps.push_back(make.Vignette());
     if (film) steps.push_back(make.FilmStrip());
     if (film || lens) {
@@ -43,7 +56,9 @@ FilmLook<T> VelmoLook(RenderRecord<T> const& record, SharedParameters<T>& lists)
     if (lens) steps.push_back(make.Grain());
     if (frame) {
         steps.push_back(make.Resize());
-        steps.push_back(make.Layers(lists.textureAndFrameLayers, "TFly"_key));
+        if (VelmoDrawsLayerList(parameters, "TFly"_key)) {
+            steps.push_back(make.Layers(lists.textureAndFrameLayers, "TFly"_key));
+        }
         make.AddDust(look);
     }
     return look;

@@ -22,4 +22,27 @@ void NoteNextMessageBox(ShownBox& shown, QString const& picture) {
     poll->start();
 }
 
+BoxWatcher::BoxWatcher(std::function<void(QString const&)> whileOpen, QString firstPicture)
+    : whileOpen(std::move(whileOpen)), firstPicture(std::move(firstPicture)) {
+    QObject::connect(&poll, &QTimer::timeout, [this] { Poll(); });
+    poll.start(10);
+}
+
+void BoxWatcher::Poll() {
+    auto* const box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    int visible = 0;
+    for (QWidget* const window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMessageBox*>(window) && window->isVisible()) ++visible;
+    }
+    mostVisible = std::max(mostVisible, visible);
+    if (texts.isEmpty() || texts.last() != box->text()) {
+        texts << box->text();
+        if (texts.size() == 1 && !firstPicture.isEmpty()) box->grab().save(firstPicture);
+        whileOpen(box->text());
+        return;
+    }
+    box->close();
+}
+
 }  // namespace framework_test
