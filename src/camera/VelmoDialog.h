@@ -31,8 +31,9 @@ public:
     ~VelmoDialog() override;
 
     void UpdateUIState(int key, QVariant value) override;
-    // With true, the live set is first marked as modified.
-    void SaveSettings(bool lastUsed) override;
+    // A look of the window is made of several settings: the last used one
+    // is never reloaded over from the one it is named after.
+    bool StoresLastUsedAsModified() const override { return true; }
     // The base answer, never with a double exposure.
     void GetParametersMapForNewImage(FilterParametersMap& map) override;
     // Then shows whether the live set has a visible double exposure.

@@ -11,6 +11,7 @@
 #include <QSignalBlocker>
 
 #include "camera/CameraWindow.h"
+#include "camera/DoubleExposureLayers.h"
 #include "camera/PartialSettingsThumbnailsWidget.h"
 #include "camera/VelmoDialog.h"
 #include "camera/VelmoOutputs.h"
@@ -33,9 +34,6 @@ namespace {
 QString const kBrowseDirKey = QStringLiteral("BrowseDir");
 // In FILTER_DIALOG_GROUP: bool, whether new photos get a random look.
 QString const kRandomizeInitialParametersKey = QStringLiteral("Randomize Initial Parameters");
-constexpr int kModifiedKey = "SEmo"_key;
-// A double exposure picture lies over the photo at this opacity.
-constexpr float kDoubleExposureOpacity = 0.25f;
 
 // Files the user chooses in the last folder chosen, which the first of
 // them becomes; empty when the user cancels.
@@ -80,21 +78,6 @@ QStringList UsablePictures(QStringList const& chosen, QObject const* window) {
     }
     if (!refused.isEmpty()) LoadFailureBox::Show(refused.join(QLatin1Char('\n')), window);
     return usable;
-}
-
-// One layer per picture, in order.
-QString DoubleExposureLayers(QStringList const& pictures) {
-    MultipleLayers layers;
-    layers.Reset();
-    for (QString const& path : pictures) {
-        SingleLayer& layer = *layers.GetLayer(layers.AddNewLayer());
-        layer.SetFilename(path);
-        layer.SetBlendMode(SingleLayer::kNormal);
-        layer.SetResizeMode(SingleLayer::kNoRotate);
-        layer.SetOpacity(kDoubleExposureOpacity);
-        layer.SetVisible(true);
-    }
-    return layers.GetValueAsText();
 }
 
 }  // namespace
@@ -185,9 +168,12 @@ void VelmoDialog::OnDoubleExposureClicked(bool) {
                 button->setChecked(false);
             } else {
                 OnUIParameterChanged(kDoubleExposureKey, DoubleExposureLayers(pictures));
+                // A change of look as one from the strips: undo takes it away.
+                AddStepToUndoStack();
             }
         } else {
             OnUIParameterChanged(kDoubleExposureKey, EmptyLayerList());
+            AddStepToUndoStack();
         }
         unsavedChanges = true;
     });
@@ -225,11 +211,6 @@ void VelmoDialog::CopyCurrentParametersToControls() {
     if (camera->GetButton(CameraWindow::DoubleExposure)) {
         camera->GetButton(CameraWindow::DoubleExposure)->setChecked(shown);
     }
-}
-
-void VelmoDialog::SaveSettings(bool lastUsed) {
-    if (lastUsed) Live().SetParameter(kModifiedKey, true);
-    FilterDialog::SaveSettings(lastUsed);
 }
 
 void VelmoDialog::OnRandomizeEffectsForNewImages() {

@@ -74,6 +74,11 @@ public:
     static QString LoadSetting_SettingName;
 
     virtual void SaveSettings(bool accepted);
+    // Whether the last used set is stored marked modified whatever it is,
+    // so that bringing it back never reloads the setting it is named after
+    // over it (the camera window's looks are made of several settings); its
+    // own mark is then kept beside it, for the title of the set brought back.
+    virtual bool StoresLastUsedAsModified() const { return false; }
     virtual void RestoreSettings(QString const& mode);
     virtual void UpdateUIState(int key, QVariant value);
     virtual int GetTabAreaWidth();

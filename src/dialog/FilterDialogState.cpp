@@ -26,6 +26,9 @@ QString const kAreaSplitterKey = QStringLiteral("FilterAreaVsBatchSplitter");
 QString const kLastTabKey = QStringLiteral("last tab");
 QString const kSplitModeKey = QStringLiteral("split mode");
 QString const kLastUsedKey = QStringLiteral("last used");
+// The last used set's own modified mark, where the set is stored marked
+// modified whatever it is (StoresLastUsedAsModified).
+QString const kLastUsedModifiedKey = QStringLiteral("last used modified");
 
 QString InternalName() {
     return pGenFilter->filter->GetInternalFilterName();
@@ -132,8 +135,15 @@ void FilterDialog::SaveSettings(bool accepted) {
     if (tabArea) settings.setValue(kLastTabKey, tabArea->currentIndex());
     if (splitModeCombo) settings.setValue(kSplitModeKey, splitModeCombo->currentIndex());
     if (accepted) {
+        FilterParameters stored = Live();
+        if (StoresLastUsedAsModified()) {
+            settings.setValue(kLastUsedModifiedKey, stored.GetParameter<bool>("SEmo"_key));
+            stored.SetParameter("SEmo"_key, true);
+        } else {
+            settings.remove(kLastUsedModifiedKey);
+        }
         QString text;
-        if (ISettingsXml* const xml = SettingsXml()) xml->WriteSettingsToXMLString(text, Live());
+        if (ISettingsXml* const xml = SettingsXml()) xml->WriteSettingsToXMLString(text, stored);
         settings.setValue(kLastUsedKey, text);
     }
 }
@@ -147,11 +157,13 @@ void FilterDialog::LoadLastSettings(QString const& mode) {
         FilterParameters set;
         pGenFilter->filter->InitializeParameters(set);
         QString text;
+        QVariant shownModified;
         {
             QSettings settings;
             settings.beginGroup(FILTER_DIALOG_GROUP);
             settings.beginGroup(mode);
             text = settings.value(kLastUsedKey).toString();
+            shownModified = settings.value(kLastUsedModifiedKey);
         }
         if (text.isEmpty()) {
             LoadNeutralSettings();
@@ -164,6 +176,8 @@ void FilterDialog::LoadLastSettings(QString const& mode) {
         pGenFilter->UseTheseParameters(set);
         Live().SetParameter("SEmo"_key, modified);
         SelectLiveSettingInTree(modified);
+        // The set reads as it did when it was stored.
+        if (shownModified.isValid()) Live().SetParameter("SEmo"_key, shownModified.toBool());
         if (modified) AddStepToUndoStack();
         UpdateWindowTitle();
     });

@@ -12,6 +12,7 @@
 #include "app/AboutBox.h"
 #include "app/BaseGraphicsApplication.h"
 #include "camera/VelmoCommandsFixture.h"
+#include "framework/SettingsXml.h"
 #include "support/WaitUntil.h"
 
 namespace velmo_window_test {
@@ -202,10 +203,14 @@ TEST_F(VelmoCommandsTest, ExitWarnsOnlyWhileChangesAreUnsaved) {
             EXPECT_EQ(window->isVisible(), !test.closes);
             if (test.closes) {
                 EXPECT_EQ(window->result(), QDialog::Rejected);
-                // The state is saved as when the window is accepted.
-                EXPECT_FALSE(
-                    QSettings().value("FilterDialog/ColorFilm/last used").toString().isEmpty());
-                EXPECT_TRUE(pGenFilter->currentParameters.GetParameter<bool>("SEmo"_key));
+                // The state is saved as when the window is accepted, the look
+                // marked modified so that it is never reloaded over.
+                QString const stored =
+                    QSettings().value("FilterDialog/ColorFilm/last used").toString();
+                FilterParameters look;
+                ASSERT_NE(SettingsXml(), nullptr);
+                SettingsXml()->ReadSettingsFromXMLString(stored, look);
+                EXPECT_TRUE(look.GetParameter<bool>("SEmo"_key));
             }
             window.reset();
             QList<int> queued = host.GetAllIDs();

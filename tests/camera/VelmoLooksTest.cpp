@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTreeWidgetItem>
 
+#include "camera/DoubleExposureLayers.h"
 #include "camera/PartialSettingsThumbnailsWidget.h"
 #include "camera/VelmoCommandsFixture.h"
 #include "dialog/ParameterControl.h"
@@ -48,19 +49,6 @@ QTreeWidgetItem* FactoryLook(VelmoDialog& window, QString const& category, QStri
     return nullptr;
 }
 
-// A double exposure of the one picture, as the window makes it.
-QString LayersOf(QString const& picture) {
-    MultipleLayers layers;
-    layers.Reset();
-    SingleLayer& layer = *layers.GetLayer(layers.AddNewLayer());
-    layer.SetFilename(picture);
-    layer.SetBlendMode(SingleLayer::kNormal);
-    layer.SetResizeMode(SingleLayer::kNoRotate);
-    layer.SetOpacity(0.25f);
-    layer.SetVisible(true);
-    return layers.GetValueAsText();
-}
-
 // A control that answers each look it is shown by reporting its key back,
 // as the look strips do when a look is not one of theirs: the window then
 // hands the live look on to the selected photos.
@@ -86,6 +74,21 @@ void WaitUntilSettled(VelmoDialog& window) {
     SettingsTreeWidget* const tree = FactoryTree(window);
     ASSERT_NE(tree, nullptr);
     ASSERT_TRUE(velmo::test::WaitUntil([tree] { return !tree->SelectionPending(); }));
+}
+
+// Applies an undo or a redo and answers the live look once the tree has
+// reloaded what it reloads.
+QMap<int, QVariant> LiveAfter(VelmoDialog& window, void (VelmoDialog::*step)()) {
+    (window.*step)();
+    SettingsTreeWidget* const tree = FactoryTree(window);
+    EXPECT_TRUE(tree && velmo::test::WaitUntil([tree] { return !tree->SelectionPending(); }));
+    return pGenFilter->currentParameters.map;
+}
+
+std::string LookName(QMap<int, QVariant> const& look) {
+    return (look.value("PSfi"_key).toString() + " / " + look.value("PSln"_key).toString() + " / " +
+            look.value("PSfr"_key).toString())
+        .toStdString();
 }
 
 void ChooseInStrip(VelmoDialog& window, QTreeWidgetItem* look) {
@@ -382,21 +385,22 @@ TEST_F(VelmoCommandsTest, ARandomLookKeepsEachSelectedPhotosOwnDoubleExposure) {
         // As the double exposure button gives them.
         AllowChosenLayerPicture(pictures[i]);
         FilterParametersMap look = host.GetParametersMap(ids[i]);
-        look.map.insert(kDoubleExposure, LayersOf(pictures[i]));
+        look.map.insert(kDoubleExposure, DoubleExposureLayers(QStringList{pictures[i]}));
         host.SetParametersMap(ids[i], look);
     }
     Strip().SetCurrentRow(1, QItemSelectionModel::ClearAndSelect, true, false, false);
     Strip().SetCurrentRow(0, QItemSelectionModel::ClearAndSelect, true, false, false);
     ASSERT_EQ(host.GetCurrentFile(), ids[0]);
-    ASSERT_EQ(LiveLayers(), LayersOf(pictures[0]));
+    ASSERT_EQ(LiveLayers(), DoubleExposureLayers(QStringList{pictures[0]}));
     SelectRows({1, 2});
 
     for (int seed = 1; seed <= 3; ++seed) {
         SCOPED_TRACE(seed);
         window->LookStrips()->SeedRandomLooks(seed);
         Click(CameraWindow::Random);
-        EXPECT_EQ(LiveLayers(), LayersOf(pictures[0]));
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(StoredLayers(ids[i]), LayersOf(pictures[i])) << i;
+        EXPECT_EQ(LiveLayers(), DoubleExposureLayers(QStringList{pictures[0]}));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(StoredLayers(ids[i]), DoubleExposureLayers(QStringList{pictures[i]})) << i;
     }
 }
 
@@ -413,24 +417,76 @@ TEST_F(VelmoCommandsTest, ARandomLookIsAStepOfUndoAndRedo) {
     QMap<int, QVariant> const random = pGenFilter->currentParameters.map;
     ASSERT_NE(random, teal);
 
-    SettingsTreeWidget* const tree = FactoryTree(*window);
-    ASSERT_NE(tree, nullptr);
-    auto const after = [&](void (VelmoDialog::*step)()) {
-        (window.get()->*step)();
-        EXPECT_TRUE(velmo::test::WaitUntil([tree] { return !tree->SelectionPending(); }));
-        return pGenFilter->currentParameters.map;
-    };
-    auto const name = [](QMap<int, QVariant> const& look) {
-        return (look.value(kFilmLook).toString() + " / " + look.value("PSln"_key).toString() +
-                " / " + look.value("PSfr"_key).toString())
-            .toStdString();
-    };
-    QMap<int, QVariant> look = after(&VelmoDialog::Undo);
-    EXPECT_TRUE(look == teal) << name(look);
-    look = after(&VelmoDialog::Redo);
-    EXPECT_TRUE(look == random) << name(look) << " for " << name(random);
-    look = after(&VelmoDialog::Undo);
-    EXPECT_TRUE(look == teal) << name(look);
+    QMap<int, QVariant> look = LiveAfter(*window, &VelmoDialog::Undo);
+    EXPECT_TRUE(look == teal) << LookName(look);
+    look = LiveAfter(*window, &VelmoDialog::Redo);
+    EXPECT_TRUE(look == random) << LookName(look) << " for " << LookName(random);
+    look = LiveAfter(*window, &VelmoDialog::Undo);
+    EXPECT_TRUE(look == teal) << LookName(look);
+}
+
+// A double exposure changes the look as a look from the strips does: undo
+// takes it away and redo brings it back; undoing a later random look comes
+// back to the look with the double exposure; taking it away is undone too.
+TEST_F(VelmoCommandsTest, ADoubleExposureIsAStepOfUndoAndRedo) {
+    Open();
+    Queue(Photos(1));
+    WaitUntilSettled(*window);
+    ChooseInStrip(*window, FactoryLook(*window, "Film", "Teal"));
+    QMap<int, QVariant> const teal = pGenFilter->currentParameters.map;
+    prompts.chosenFiles = Photos(1, "pictures");
+    Click(CameraWindow::DoubleExposure);
+    QString const layers = LiveLayers();
+    ASSERT_NE(layers, MultipleLayers().GetValueAsText());
+    QMap<int, QVariant> const doubled = pGenFilter->currentParameters.map;
+
+    QMap<int, QVariant> look = LiveAfter(*window, &VelmoDialog::Undo);
+    EXPECT_TRUE(look == teal) << LookName(look);
+    EXPECT_FALSE(Button(CameraWindow::DoubleExposure)->isChecked());
+    look = LiveAfter(*window, &VelmoDialog::Redo);
+    EXPECT_EQ(LiveLayers(), layers);
+    EXPECT_TRUE(Button(CameraWindow::DoubleExposure)->isChecked());
+
+    window->LookStrips()->SeedRandomLooks(7);
+    Click(CameraWindow::Random);
+    ASSERT_NE(pGenFilter->currentParameters.map.value(kFilmLook), teal.value(kFilmLook));
+    look = LiveAfter(*window, &VelmoDialog::Undo);
+    EXPECT_TRUE(look == doubled) << LookName(look);
+    EXPECT_EQ(LiveLayers(), layers);
+
+    Click(CameraWindow::DoubleExposure);
+    ASSERT_EQ(LiveLayers(), MultipleLayers().GetValueAsText());
+    LiveAfter(*window, &VelmoDialog::Undo);
+    EXPECT_EQ(LiveLayers(), layers);
+    EXPECT_TRUE(Button(CameraWindow::DoubleExposure)->isChecked());
+    EXPECT_EQ(prompts.beeps, 0);
+}
+
+// Ctrl+L brings back the look the window stored last with the title it had:
+// a look from the strips reads without " (modified)", one with a double
+// exposure with it. Storing the look leaves the live title as it was.
+TEST_F(VelmoCommandsTest, TheLastLookComesBackWithTheTitleItHad) {
+    Open();
+    Queue(Photos(1));
+    WaitUntilSettled(*window);
+    prompts.chosenFiles = Photos(1, "pictures");
+    for (bool const doubleExposure : {false, true}) {
+        ChooseInStrip(*window, FactoryLook(*window, "Film", "Teal"));
+        if (doubleExposure) Click(CameraWindow::DoubleExposure);
+        QString const title = window->windowTitle();
+        ASSERT_EQ(title.endsWith(" (modified)"), doubleExposure) << title.toStdString();
+        QMap<int, QVariant> const stored = pGenFilter->currentParameters.map;
+        window->SaveSettings(true);
+        window->UpdateWindowTitle();
+        EXPECT_EQ(window->windowTitle(), title);
+
+        ChooseInStrip(*window, FactoryLook(*window, "Film", "Faded"));
+        window->LoadLastSettings();
+        WaitUntilSettled(*window);
+        EXPECT_EQ(window->windowTitle(), title);
+        EXPECT_EQ(pGenFilter->currentParameters.map.value(kFilmLook).toString(), "Teal");
+        EXPECT_EQ(LiveLayers(), stored.value(kDoubleExposure).toString());
+    }
 }
 
 // Each new photo gets the strips' next random look, drawn for it alone,
