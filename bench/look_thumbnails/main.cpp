@@ -1,8 +1,8 @@
-// The look strips' work on a 24-megapixel photo, both done on the
-// user-interface thread: preparing the photo at thumbnail size, once per
-// photo, as the window makes it current (its preview pyramid not yet built);
-// and rendering the thumbnail of each Film, Mood and Frame look, one of which
-// the window renders per idle tick. The photo is made at start by
+// The look strips' work on a 24-megapixel photo: preparing the photo at
+// thumbnail size, once per photo, on the user-interface thread as the window
+// makes it current (its preview pyramid not yet built); and rendering the
+// thumbnail of each Film, Mood and Frame look, one at a time off that thread,
+// as the window starts them on its idle ticks. The photo is made at start by
 // scaling a Debian mate-backgrounds photo to 6000 x 4000.
 #include <benchmark/benchmark.h>
 
@@ -71,6 +71,16 @@ struct Setup {
 
 Setup* setup = nullptr;
 
+// Starts the next waiting thumbnail and waits for its picture; false when
+// none waits.
+bool RenderNext(PartialSettingsThumbnailsWidget& strips) {
+    if (!strips.ProcessOneDirtyThumbnail()) return false;
+    while (strips.RenderingThumbnail()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
 // Argument: 1 for the whole step (the source and every thumbnail back to the
 // default picture), 0 for scaling the photo alone.
 void BM_PrepareThumbnailSource(benchmark::State& state) {
@@ -107,14 +117,14 @@ void BM_LookThumbnail(benchmark::State& state) {
         return;
     }
     if (!strips.ThumbnailSource().thumbnailImage) strips.UpdateForNewImage();
-    while (strips.ProcessOneDirtyThumbnail()) {
+    while (RenderNext(strips)) {
     }
     // The chosen look is the only one waiting: each call renders it.
     strip->SetCurrentRow(row, QItemSelectionModel::ClearAndSelect, false, false, false);
     std::vector<int> ids;
     for (auto _ : state) {
         strip->AddSelectedItemsToDirtyList(ids);
-        strips.ProcessOneDirtyThumbnail();
+        RenderNext(strips);
     }
     state.SetLabel(strip->item(row)->text().toStdString());
 }

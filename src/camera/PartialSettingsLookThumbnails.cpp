@@ -1,14 +1,14 @@
 // The pictures of the look strips and random looks: every thumbnail is the
 // current photo, prepared once at thumbnail size, rendered with the neutral
-// setting and one look merged over it, one thumbnail per idle call.
+// setting and one look merged over it, one at a time off the window's thread.
 #include <QTreeWidgetItem>
-#include <new>
 
 #include "camera/LookStripRules.h"
 #include "camera/PartialSettingsThumbnailsWidget.h"
 #include "camera/myPushButton.h"
 #include "dialog/BatchThumbnails.h"
 #include "dialog/MultipleThumbnailsWidget.h"
+#include "dialog/ThumbnailRenders.h"
 #include "framework/Filter.h"
 #include "framework/IHostAdapter.h"
 #include "framework/ParameterKey.h"
@@ -44,6 +44,7 @@ void PartialSettingsThumbnailsWidget::BuildNeutralBaseSet(SettingsTreeWidget con
 }
 
 void PartialSettingsThumbnailsWidget::InitializeAllThumbnails() {
+    renders->Stop();
     for (PartialSettingsGroup& group : groups) PopulateThumbnailsForSingleGroup(group);
 }
 
@@ -60,6 +61,8 @@ void PartialSettingsThumbnailsWidget::UpdateForNewImage() {
         InitializeAllThumbnails();
         return;
     }
+    // A render of the photo before, or at the size before, shows it no more.
+    renders->Stop();
     int const size = groups[kFilm].strip->GetMaximumItemSize();
     UpdateSourceImageAttributesFromCurrentlyShownPreviewImage(host, Vector2<int>(size, size),
                                                               thumbnailSource);
@@ -111,7 +114,12 @@ void PartialSettingsThumbnailsWidget::ResetThumbnailsInGroupToDefaultImage(
     for (int const id : group.order) group.strip->UpdateThumbnailImage(id, *picture.image, false);
 }
 
+bool PartialSettingsThumbnailsWidget::RenderingThumbnail() const {
+    return renders->Busy();
+}
+
 bool PartialSettingsThumbnailsWidget::ProcessOneDirtyThumbnail() {
+    if (renders->Busy()) return true;
     for (int k = 0; k < kGroupCount; ++k) {
         int const g = (nextGroup + k) % kGroupCount;
         PartialSettingsGroup const& group = groups[g];
@@ -119,33 +127,31 @@ bool PartialSettingsThumbnailsWidget::ProcessOneDirtyThumbnail() {
         if (id < 0 || !group.category || id >= group.category->childCount()) continue;
         nextGroup = (g + 1) % kGroupCount;
         // A sub-category keeps its picture.
-        if (group.category->child(id)->childCount() == 0) RenderThumbnail(group, id);
+        if (group.category->child(id)->childCount() == 0) RenderThumbnail(Group(g), id);
         return true;
     }
     return false;
 }
 
-void PartialSettingsThumbnailsWidget::RenderThumbnail(PartialSettingsGroup const& group, int id) {
+void PartialSettingsThumbnailsWidget::RenderThumbnail(Group g, int id) {
+    PartialSettingsGroup const& group = groups[g];
     if (!thumbnailSource.thumbnailImage) {
         ShowDefaultPicture(group, id);
         return;
     }
     FilterParametersMap parameters = neutralBase;
     LoadSettingFromFileAndMerge(SettingPath(group.category->child(id)), parameters);
-    std::shared_ptr<Image<unsigned char>> output;
-    ZkResult result = kZkOutOfMemory;
-    try {
-        result = BatchThumbnails::RenderThumbnail(thumbnailSource, parameters, thumbnailFilter,
-                                                  host->isStandAlone(), host->ApplyingInNewLayer(),
-                                                  host->AutoSelecting(), output);
-    } catch (std::bad_alloc const&) {
-    }
-    if (result == kZkSuccess) {
-        group.strip->UpdateThumbnailImage(id, *output, true);
-        return;
-    }
-    // A failed or cancelled render leaves pixels nobody wrote.
-    ShowDefaultPicture(group, id);
+    renders->Start(
+        {thumbnailSource, parameters, thumbnailFilter, host->isStandAlone(),
+         host->ApplyingInNewLayer(), host->AutoSelecting()},
+        [this, g, id](ZkResult result, std::shared_ptr<Image<unsigned char>> const& picture) {
+            if (result == kZkSuccess) {
+                groups[g].strip->UpdateThumbnailImage(id, *picture, true);
+                return;
+            }
+            // A failed or cancelled render leaves pixels nobody wrote.
+            ShowDefaultPicture(groups[g], id);
+        });
 }
 
 void PartialSettingsThumbnailsWidget::ShowDefaultPicture(PartialSettingsGroup const& group,

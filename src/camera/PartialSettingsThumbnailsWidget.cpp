@@ -15,6 +15,7 @@
 #include "camera/myPushButton.h"
 #include "dialog/BatchThumbnails.h"
 #include "dialog/MultipleThumbnailsWidget.h"
+#include "dialog/ThumbnailRenders.h"
 #include "framework/ParameterKey.h"
 #include "framework/ProductIdentity.h"
 #include "settings/SettingsTreeWidget.h"
@@ -110,7 +111,8 @@ PartialSettingsThumbnailsWidget::PartialSettingsThumbnailsWidget(
       groups(kGroupCount),
       host(host),
       thumbnailFilter(std::move(thumbnailFilter)),
-      defaultThumbnail(std::move(defaultThumbnail)) {
+      defaultThumbnail(std::move(defaultThumbnail)),
+      renders(new ThumbnailRenders(this)) {
     using Changed = void (PartialSettingsThumbnailsWidget::*)(int, int);
     using Toggled = void (PartialSettingsThumbnailsWidget::*)(bool);
     Changed const settingSlots[] = {&PartialSettingsThumbnailsWidget::OnFilmSettingChanged,
@@ -187,7 +189,10 @@ PartialSettingsThumbnailsWidget::PartialSettingsThumbnailsWidget(
     for (PartialSettingsGroup const& group : groups) group.strip->stackUnder(background);
 }
 
-PartialSettingsThumbnailsWidget::~PartialSettingsThumbnailsWidget() = default;
+PartialSettingsThumbnailsWidget::~PartialSettingsThumbnailsWidget() {
+    // Its picture would reach strips that are gone.
+    renders->Stop();
+}
 
 QString PartialSettingsThumbnailsWidget::StripStyleSheet() {
     // The chosen look's name light on the dark tile, as the program's style

@@ -21,6 +21,7 @@ class QListWidgetItem;
 class QTreeWidgetItem;
 class ScalingBackgroundWidget;
 class SettingsTreeWidget;
+class ThumbnailRenders;
 class myPushButton;
 
 // The Film, Mood and Frame look strips of the camera window: each lists the
@@ -28,7 +29,8 @@ class myPushButton;
 // current photo rendered with that look over the neutral setting. Choosing a
 // thumbnail asks the dialog to load the setting; a group's switch turns its
 // effects on or off; the strips follow the dialog's current parameters. The
-// thumbnails are rendered one per call in the dialog's idle time. The middle
+// thumbnails are rendered one at a time off the window's thread, started in
+// the dialog's idle time. The middle
 // group is called Lens in slot names and keys and shows as "Mood".
 // GUI thread only; the factory tree must outlive the widget.
 class PartialSettingsThumbnailsWidget : public QWidget {
@@ -57,9 +59,13 @@ public:
                                     std::shared_ptr<QImage> defaultThumbnail);
     ~PartialSettingsThumbnailsWidget() override;
 
-    // Renders at most one waiting thumbnail, Film, Mood and Frame in turn;
-    // false when none waits.
+    // Starts the render of one waiting thumbnail, Film, Mood and Frame in
+    // turn, off the window's thread: its picture replaces the default one
+    // once it is done. While one renders, starts nothing. False when none
+    // waits and none renders.
     bool ProcessOneDirtyThumbnail();
+    // A thumbnail renders, or its picture has yet to arrive.
+    bool RenderingThumbnail() const;
     // Prepares the current photo at thumbnail size and puts every thumbnail
     // back on its strip's waiting list, showing the default picture.
     void UpdateForNewImage();
@@ -113,9 +119,9 @@ private:
     void OnSettingEnableStateChanged(PartialSettingsGroup const& group, int checkState);
     void ResetThumbnailsInGroupToDefaultImage(PartialSettingsGroup const& group);
     void BuildNeutralBaseSet(SettingsTreeWidget const* factoryTree);
-    // The thumbnail of one look of a group: rendered, or the default picture
-    // when there is no source or the render did not succeed.
-    void RenderThumbnail(PartialSettingsGroup const& group, int id);
+    // Starts the thumbnail of one look of a group; it shows the default
+    // picture when there is no source or the render does not succeed.
+    void RenderThumbnail(Group group, int id);
     void ShowDefaultPicture(PartialSettingsGroup const& group, int id);
 
     std::vector<PartialSettingsGroup> groups;
@@ -127,6 +133,8 @@ private:
     std::shared_ptr<QImage> defaultThumbnail;
     int nextGroup = 0;
     ScalingBackgroundWidget* background = nullptr;
+    // The thumbnail renders, one at a time; a child.
+    ThumbnailRenders* renders;
     // Set while the strips change their current rows themselves, which is
     // no choice of the user's.
     bool followingParameters = false;

@@ -89,10 +89,12 @@ ScaledCopy ReadScaledCopy(QString const& path, int itemSize) {
 ZkResult RenderThumbnail(ImageInQueue const& entry, FilterParametersMap const& parameters,
                          std::shared_ptr<Filter> const& filter, bool standalone,
                          bool applyingInNewLayer, bool autoSelecting,
-                         std::shared_ptr<Image<unsigned char>>& output) {
+                         std::shared_ptr<Image<unsigned char>>& output,
+                         ProgressAbortDelegate* cancel) {
     Image<unsigned char> const& copy = *entry.thumbnailImage;
     output = std::make_shared<Image<unsigned char>>(entry.organization, copy.Bounds());
     ZkProcess::ProcessConfiguration configuration;
+    configuration.delegate = cancel;
     configuration.filter = filter;
     configuration.scale = entry.thumbnailScale;
     configuration.multithreaded = false;

@@ -13,6 +13,7 @@
 #include "imaging/ZkResult.h"
 
 class Filter;
+class ProgressAbortDelegate;
 
 // The steps of a batch thumbnail apart from the dialog: the placeholder, the
 // small 8-bit copy of a photo a thumbnail is rendered from, and the render.
@@ -51,10 +52,12 @@ ScaledCopy MakeScaledCopy(ZkImageBuffer const& photo, PixelOrganization const& o
 ScaledCopy ReadScaledCopy(QString const& path, int itemSize);
 
 // Renders the entry's copy with the filter, the photo's parameters and seed
-// into a new image of the copy's bounds; the render's result.
+// into a new image of the copy's bounds; the render's result. The render
+// stops early once cancel, when given, asks it to.
 ZkResult RenderThumbnail(ImageInQueue const& entry, FilterParametersMap const& parameters,
                          std::shared_ptr<Filter> const& filter, bool standalone,
                          bool applyingInNewLayer, bool autoSelecting,
-                         std::shared_ptr<Image<unsigned char>>& output);
+                         std::shared_ptr<Image<unsigned char>>& output,
+                         ProgressAbortDelegate* cancel = nullptr);
 
 }  // namespace BatchThumbnails

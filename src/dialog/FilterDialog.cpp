@@ -13,6 +13,7 @@
 #include "dialog/ComboNoWheel.h"
 #include "dialog/DialogShell.h"
 #include "dialog/ParameterControl.h"
+#include "dialog/ThumbnailRenders.h"
 #include "framework/GeneralFilter.h"
 #include "framework/IHostAdapter.h"
 #include "framework/ParameterKey.h"
@@ -59,9 +60,12 @@ FilterDialog::FilterDialog(QWidget* parent) : QDialog(parent, Shell().DialogFlag
     activeWindowTimerId = startTimer(1000);
     qApp->installEventFilter(this);
     transparentImage = std::make_shared<QImage>(QStringLiteral(":/icons/transparent.png"));
+    batchRenders = new ThumbnailRenders(this);
 }
 
 FilterDialog::~FilterDialog() {
+    // A thumbnail's picture would reach a strip that is gone.
+    batchRenders->Stop();
     qApp->removeEventFilter(this);
     // The space bar's state belongs to the dialog that saw it go down.
     qApp->setProperty("spaceHeld", false);

@@ -41,6 +41,7 @@ class QTabWidget;
 class QToolButton;
 class SettingsTreeWidget;
 class TabWidget;
+class ThumbnailRenders;
 class ThumbnailWidget;
 class ZoomLineEdit;
 
@@ -249,6 +250,9 @@ protected:
     PreviewView* previewView = nullptr;
     MultipleThumbnailsWidget* batchStrip = nullptr;
     std::shared_ptr<Filter> batchFilter;
+    // The batch thumbnails' renders, one at a time off the window's thread;
+    // a child.
+    ThumbnailRenders* batchRenders;
     std::shared_ptr<QImage> transparentImage;
     IMessageBar* messageWidget = nullptr;
     QAction* helpAction = nullptr;

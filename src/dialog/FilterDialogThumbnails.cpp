@@ -1,5 +1,6 @@
 // The batch strip of queued photos: new photos, edits handed to the selected
-// photos, and their thumbnails rendered one per idle tick.
+// photos, and their thumbnails rendered one at a time off the window's thread,
+// started on idle ticks.
 #include <QFileInfo>
 #include <new>
 #include <optional>
@@ -8,6 +9,7 @@
 #include "dialog/DialogShell.h"
 #include "dialog/FilterDialog.h"
 #include "dialog/MultipleThumbnailsWidget.h"
+#include "dialog/ThumbnailRenders.h"
 #include "framework/GeneralFilter.h"
 #include "framework/IHostAdapter.h"
 #include "imaging/Executor.h"
@@ -103,12 +105,13 @@ bool FilterDialog::SetAllBatchThumbnailsSelected(bool selected) {
 }
 
 bool FilterDialog::ThumbnailWorkPending() const {
-    return pendingThumbnailRead || (batchStrip && batchStrip->DirtyCount() > 0);
+    return pendingThumbnailRead || batchRenders->Busy() ||
+           (batchStrip && batchStrip->DirtyCount() > 0);
 }
 
 void FilterDialog::ProcessOneDirtyThumbnail() {
     IHostAdapter* const host = Host();
-    if (!batchStrip || !host || !host->isStandAlone()) return;
+    if (!batchStrip || !host || !host->isStandAlone() || batchRenders->Busy()) return;
     int id = -1;
     // Memory that runs short for one thumbnail is reported once and ends
     // nothing else: the run and the other thumbnails go on.
@@ -179,17 +182,21 @@ void FilterDialog::FinishThumbnailRead(PendingThumbnailRead& read) {
 
 void FilterDialog::RenderOneThumbnail(int id, ImageInQueue const& entry) {
     IHostAdapter* const host = Host();
-    std::shared_ptr<Image<unsigned char>> output;
-    ZkResult const result = BatchThumbnails::RenderThumbnail(
-        entry, host->GetParametersMap(id), batchFilter, host->isStandAlone(),
-        host->ApplyingInNewLayer(), host->AutoSelecting(), output);
-    if (result == kZkSuccess) {
-        batchStrip->UpdateThumbnailImage(id, *output, true);
-        return;
-    }
-    // A failed or cancelled render leaves pixels nobody wrote.
-    if (result == kZkOutOfMemory) ReportThumbnailOutOfMemory();
-    ShowThumbnailPlaceholder(id);
+    batchRenders->Start(
+        {entry, host->GetParametersMap(id), batchFilter, host->isStandAlone(),
+         host->ApplyingInNewLayer(), host->AutoSelecting()},
+        [this, id](ZkResult result, std::shared_ptr<Image<unsigned char>> const& picture) {
+            // A photo gone meanwhile has no thumbnail; one marked again (a new
+            // look, a new size) is rendered again, and this picture is stale.
+            if (batchStrip->RowOfId(id) < 0 || batchStrip->IsDirty(id)) return;
+            if (result == kZkSuccess) {
+                batchStrip->UpdateThumbnailImage(id, *picture, true);
+                return;
+            }
+            // A failed or cancelled render leaves pixels nobody wrote.
+            if (result == kZkOutOfMemory) ReportThumbnailOutOfMemory();
+            ShowThumbnailPlaceholder(id);
+        });
 }
 
 void FilterDialog::ShowThumbnailPlaceholder(int id) {

@@ -138,6 +138,11 @@ int MultipleThumbnailsWidget::RowOfId(int id) const {
     return found ? row(found) : -1;
 }
 
+bool MultipleThumbnailsWidget::IsDirty(int id) const {
+    QListWidgetItem const* const found = ItemWithId(id);
+    return found && dirtyList.contains(found);
+}
+
 std::shared_ptr<QIcon> MultipleThumbnailsWidget::GenerateThumbnailIcon(
     Image<unsigned char> const& image, Vector2<int> const& size) {
     try {

@@ -76,6 +76,8 @@ public:
     // or -1 when none is marked.
     int TakeOneDirtyIndex();
     int DirtyCount() const { return dirtyList.size(); }
+    // Whether the item with that id is marked for rendering.
+    bool IsDirty(int id) const;
     static void ComputeBestFittingThumbnailArea(IntRect const& rect, double fx, double fy,
                                                 Vector2<int> const& size, IntRect& out,
                                                 double& scale);

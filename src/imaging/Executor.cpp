@@ -253,6 +253,16 @@ Handle Start(std::vector<Job> jobs, Plan const& plan) {
         count, [jobs = std::move(jobs)](std::size_t index) { return jobs[index](); }, plan);
 }
 
+Handle StartAside(Job job) {
+    auto state = std::make_shared<RunState>(
+        1, [job = std::move(job)](std::size_t) { return job(); }, Plan{});
+    auto helper = std::make_unique<Helper>(state);
+    QThreadPool* const pool = QThreadPool::globalInstance();
+    pool->reserveThread();
+    pool->startOnReservedThread(helper.release());
+    return Handle(std::move(state));
+}
+
 ZkResult Run(std::size_t count, IndexedJob job, Plan const& plan) {
     return Start(count, std::move(job), plan).Wait();
 }

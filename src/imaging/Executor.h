@@ -70,6 +70,7 @@ public:
 
 private:
     friend Handle Start(std::size_t, IndexedJob, Plan const&);
+    friend Handle StartAside(Job);
     explicit Handle(std::shared_ptr<RunState> state) : state(std::move(state)) {}
 
     std::shared_ptr<RunState> state;
@@ -79,6 +80,11 @@ private:
 // no further jobs are handed out then.
 Handle Start(std::size_t count, IndexedJob job, Plan const& plan = {});
 Handle Start(std::vector<Job> jobs, Plan const& plan = {});
+// Starts one job that waits for other work of the pool (a whole render,
+// whose tasks run there) on a thread the pool keeps for it beyond its count,
+// so that the work it waits for always finds a thread, and a user interface
+// that started it goes on meanwhile.
+Handle StartAside(Job job);
 
 // The synchronous fronts. Run works on the jobs with its helpers and waits
 // for them.

@@ -14,6 +14,7 @@
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidgetItem>
 #include <QWheelEvent>
 #include <cmath>
@@ -28,6 +29,7 @@
 #include "film/FilmFilters.h"
 #include "framework/RenderStage.h"
 #include "framework/RenderStageTask.h"
+#include "framework/support/HeldFilter.h"
 #include "framework/support/LiveFilterKit.h"
 #include "host/StandaloneHostAdapter.h"
 #include "imaging/RenderException.h"
@@ -127,6 +129,21 @@ Cells Changed(Icons const& before, Icons const& after) {
         }
     }
     return changed;
+}
+
+// Starts the next thumbnail and waits until its picture has arrived; false
+// when none waits.
+bool RenderNext(Strips& strips) {
+    if (!strips.ProcessOneDirtyThumbnail()) return false;
+    EXPECT_TRUE(velmo::test::WaitUntil([&strips] { return !strips.RenderingThumbnail(); }));
+    return true;
+}
+
+// Renders every waiting thumbnail; the calls it took.
+int RenderAll(Strips& strips) {
+    int calls = 0;
+    while (RenderNext(strips)) ++calls;
+    return calls;
 }
 
 class LookStripsTest : public testing::Test {
@@ -498,23 +515,21 @@ TEST_F(LookStripsTest, ThumbnailsFillInOneCallAtATimeNearestTheChoiceFirst) {
                          {Strips::kFilm, 6}};
     Icons before = defaults;
     for (auto const& next : expected) {
-        ASSERT_TRUE(made.ProcessOneDirtyThumbnail());
+        ASSERT_TRUE(RenderNext(made));
         Icons const after = AllIcons(made);
         EXPECT_EQ(Changed(before, after), Cells{next});
         before = after;
     }
-    while (made.ProcessOneDirtyThumbnail()) {
-    }
+    RenderAll(made);
     EXPECT_EQ(Changed(defaults, AllIcons(made)).size(),
               kFilmOrder.size() + kMoodOrder.size() + kFrameOrder.size());
     // Only Frame thumbnails waiting: every call takes one of them.
     Strip(Strips::kFrame)->AddAllItemsToDirtyList();
     for (int call = 1; call <= 3; ++call) {
-        ASSERT_TRUE(made.ProcessOneDirtyThumbnail());
+        ASSERT_TRUE(RenderNext(made));
         EXPECT_EQ(Strip(Strips::kFrame)->DirtyCount(), kFrameOrder.size() - call);
     }
-    while (made.ProcessOneDirtyThumbnail()) {
-    }
+    RenderAll(made);
     // The looks differ from one another.
     Icons const rendered = AllIcons(made);
     EXPECT_NE(rendered[Strips::kFilm][0], rendered[Strips::kFilm][1]);
@@ -528,8 +543,7 @@ TEST_F(LookStripsTest, ThumbnailsFillInOneCallAtATimeNearestTheChoiceFirst) {
     // The Mood group switched off.
     made.SetValueWithKey(kMoodGate, false);
     made.resize(260, 708);
-    while (made.ProcessOneDirtyThumbnail()) {
-    }
+    RenderAll(made);
     made.grab().save(OutputPath(QStringLiteral("look_strips_260x708.png")));
     qApp->setStyleSheet(QString());
 
@@ -604,23 +618,19 @@ TEST_F(LookStripsTest, WithoutASourceThumbnailsKeepTheDefaultPicture) {
     Icons const defaults = AllIcons(made);
     // No photo was ever prepared: every waiting thumbnail is taken and keeps
     // the default picture.
-    int calls = 0;
-    while (made.ProcessOneDirtyThumbnail()) ++calls;
-    EXPECT_EQ(calls, kFilmOrder.size() + kMoodOrder.size() + kFrameOrder.size());
+    EXPECT_EQ(RenderAll(made), kFilmOrder.size() + kMoodOrder.size() + kFrameOrder.size());
     EXPECT_TRUE(Changed(defaults, AllIcons(made)).isEmpty());
 
     // The last photo left the queue: the strips start again from the default.
     OpenPhoto();
     made.UpdateForNewImage();
-    while (made.ProcessOneDirtyThumbnail()) {
-    }
+    RenderAll(made);
     EXPECT_FALSE(Changed(defaults, AllIcons(made)).isEmpty());
     QList<int> all = host.GetAllIDs();
     host.removeFiles(all);
     made.UpdateForNewImage();
     EXPECT_FALSE(made.ThumbnailSource().thumbnailImage);
-    while (made.ProcessOneDirtyThumbnail()) {
-    }
+    RenderAll(made);
     EXPECT_TRUE(Changed(defaults, AllIcons(made)).isEmpty());
 }
 
@@ -634,10 +644,53 @@ TEST_F(LookStripsTest, FailedAndCancelledRendersShowTheDefaultPicture) {
         Strips& made = MakeStrips(filter);
         made.UpdateForNewImage();
         Icons const defaults = AllIcons(made);
-        for (int call = 0; call < 6; ++call) ASSERT_TRUE(made.ProcessOneDirtyThumbnail());
+        for (int call = 0; call < 6; ++call) ASSERT_TRUE(RenderNext(made));
         EXPECT_EQ(filter->renders, 6);
         EXPECT_TRUE(Changed(defaults, AllIcons(made)).isEmpty());
     }
+}
+
+// A thumbnail renders off the window's thread: while its render is held, the
+// window goes on answering and starts no other; its picture arrives once it
+// is let go. A render of a photo that is no longer current is cancelled and
+// its picture never shows; so is one still running when the strips go.
+TEST_F(LookStripsTest, ThumbnailsRenderWhileTheWindowAnswers) {
+    OpenPhoto();
+    auto const filter = std::make_shared<framework_test::HeldFilter>();
+    Strips& made = MakeStrips(filter);
+    made.UpdateForNewImage();
+    Icons const defaults = AllIcons(made);
+    ASSERT_TRUE(made.ProcessOneDirtyThumbnail());
+    ASSERT_TRUE(velmo::test::WaitUntil([&] { return filter->started == 1; }));
+    bool answered = false;
+    QTimer::singleShot(0, [&answered] { answered = true; });
+    EXPECT_TRUE(velmo::test::WaitUntil([&] { return answered; }));
+    EXPECT_TRUE(made.ProcessOneDirtyThumbnail());
+    EXPECT_TRUE(made.RenderingThumbnail());
+    EXPECT_EQ(filter->renders, 1);
+    EXPECT_EQ(Changed(defaults, AllIcons(made)), Cells{});
+    filter->released = true;
+    ASSERT_TRUE(velmo::test::WaitUntil([&] { return !made.RenderingThumbnail(); }));
+    EXPECT_EQ(Changed(defaults, AllIcons(made)).size(), 1);
+    EXPECT_FALSE(filter->onWindowThread);
+
+    // Another photo: the held render is cancelled, and every thumbnail shows
+    // the default picture until its own render ends.
+    filter->released = false;
+    ASSERT_TRUE(made.ProcessOneDirtyThumbnail());
+    ASSERT_TRUE(velmo::test::WaitUntil([&] { return filter->started == 2; }));
+    made.UpdateForNewImage();
+    EXPECT_FALSE(made.RenderingThumbnail());
+    EXPECT_EQ(filter->cancelled, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Changed(defaults, AllIcons(made)), Cells{});
+
+    // The strips go while a render is held: it is cancelled as they go.
+    ASSERT_TRUE(made.ProcessOneDirtyThumbnail());
+    ASSERT_TRUE(velmo::test::WaitUntil([&] { return filter->started == 3; }));
+    strips.reset();
+    EXPECT_EQ(filter->cancelled, 2);
+    QCoreApplication::processEvents();
 }
 
 }  // namespace

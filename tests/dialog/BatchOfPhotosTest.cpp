@@ -10,12 +10,15 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include "DialogTestKit.h"
 #include "dialog/BatchThumbnails.h"
 #include "dialog/MultipleThumbnailsWidget.h"
+#include "dialog/ThumbnailRenders.h"
 #include "framework/RenderStage.h"
 #include "framework/RenderStageTask.h"
+#include "framework/support/HeldFilter.h"
 #include "framework/support/LiveFilterKit.h"
 #include "host/StandaloneHostAdapter.h"
 #include "preview/Preview.h"
@@ -54,6 +57,7 @@ private:
 class BatchDialog : public FilterDialog {
 public:
     using FilterDialog::batchFilter;
+    using FilterDialog::batchRenders;
     using FilterDialog::batchStrip;
     using FilterDialog::factoryTree;
     using FilterDialog::FilterDialog;
@@ -327,6 +331,49 @@ TEST_F(BatchOfPhotos, APhotoIsReadOffTheInterfaceThread) {
         return !dialog->ThumbnailWorkPending();
     }));
     EXPECT_TRUE(standalone.GetSourceImageAttributes(id).thumbnailImage);
+}
+
+// A batch thumbnail renders off the window's thread: while its render is
+// held, the dialog answers and starts no other. A picture whose photo was
+// marked again meanwhile (a new look, a new size) is stale and not shown;
+// the next render's is. A render still running when the dialog goes is
+// cancelled.
+TEST_F(BatchOfPhotos, ThumbnailsRenderWhileTheWindowAnswers) {
+    auto dialog = MakeBatchDialog();
+    auto const filter = std::make_shared<framework_test::HeldFilter>();
+    dialog->batchFilter = filter;
+    MultipleThumbnailsWidget* const strip = dialog->batchStrip;
+    standalone.addFiles({paths[0]});
+    QImage const placeholder = Icon(strip, 0);
+    ASSERT_TRUE(WaitUntil([&] {
+        dialog->ProcessOneDirtyThumbnail();
+        return filter->started == 1;
+    }));
+    bool answered = false;
+    QTimer::singleShot(0, [&answered] { answered = true; });
+    EXPECT_TRUE(WaitUntil([&] { return answered; }));
+    strip->AddAllItemsToDirtyList();
+    dialog->ProcessOneDirtyThumbnail();
+    EXPECT_EQ(filter->renders, 1);
+    EXPECT_TRUE(dialog->ThumbnailWorkPending());
+    filter->released = true;
+    ASSERT_TRUE(WaitUntil([&] { return !dialog->batchRenders->Busy(); }));
+    EXPECT_EQ(Icon(strip, 0), placeholder);
+    ASSERT_TRUE(WaitUntil([&] {
+        dialog->ProcessOneDirtyThumbnail();
+        return !dialog->ThumbnailWorkPending();
+    }));
+    EXPECT_EQ(filter->renders, 2);
+    EXPECT_NE(Icon(strip, 0), placeholder);
+    EXPECT_FALSE(filter->onWindowThread);
+
+    filter->released = false;
+    strip->AddAllItemsToDirtyList();
+    dialog->ProcessOneDirtyThumbnail();
+    ASSERT_TRUE(WaitUntil([&] { return filter->started == 3; }));
+    dialog.reset();
+    EXPECT_EQ(filter->cancelled, 1);
+    QCoreApplication::processEvents();
 }
 
 TEST_F(BatchOfPhotos, ApplyAllRendersEveryPhoto) {
