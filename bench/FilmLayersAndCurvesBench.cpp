@@ -6,8 +6,8 @@
 
 #include "BenchImages.h"
 #include "effects/PreparedToneCurve.h"
-#include "effects/SingleLayer.h"
 #include "effects/ToneCurve.h"
+#include "effects/layers/SingleLayer.h"
 
 namespace {
 

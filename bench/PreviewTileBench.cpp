@@ -20,12 +20,10 @@
 #include <string>
 
 #include "BenchImages.h"
-#include "effects/LayerPictureReader.h"
 #include "film/FilmFilters.h"
 #include "framework/GeneralFilter.h"
 #include "framework/ParameterKey.h"
 #include "framework/ProductIdentity.h"
-#include "host/ImageIO.h"
 #include "host/StandaloneHostAdapter.h"
 #include "preview/TileRenderer.h"
 #include "settings/XMLSettingReader.h"
@@ -97,7 +95,6 @@ struct PreviewSetup {
 
         SetProductIdentity(&identity);
         RegisterFilmFilters();
-        SetLayerPictureReader(&ImageIO::ReadByteImage);
         live = static_cast<GeneralFilter*>(CreateGeneralFilter(&host, 2));
         live->GetCurrentParameters(defaults);
         renderer = std::make_unique<TileRenderer>();

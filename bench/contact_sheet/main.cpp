@@ -17,7 +17,6 @@
 
 #include "FactoryData.h"
 #include "FactoryLooks.h"
-#include "effects/LayerPictureReader.h"
 #include "film/FilmFilters.h"
 #include "framework/Filter.h"
 #include "framework/GeneralFilter.h"
@@ -137,7 +136,6 @@ int main(int argc, char** argv) {
     FactoryDataIdentity identity;
     SetProductIdentity(&identity);
     RegisterFilmFilters();
-    SetLayerPictureReader(&ImageIO::ReadByteImage);
     StandaloneHostAdapter host;
     // The live Velmo filter object names the factory folder for the layer pictures.
     IGeneralFilter* const live = CreateGeneralFilter(&host, 2);

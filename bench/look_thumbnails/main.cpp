@@ -17,11 +17,9 @@
 
 #include "camera/PartialSettingsThumbnailsWidget.h"
 #include "dialog/MultipleThumbnailsWidget.h"
-#include "effects/LayerPictureReader.h"
 #include "film/FilmFilters.h"
 #include "framework/GeneralFilter.h"
 #include "framework/support/LiveFilterKit.h"
-#include "host/ImageIO.h"
 #include "host/StandaloneHostAdapter.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTreeWidget.h"
@@ -154,7 +152,6 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     RegisterFilmFilters();
-    SetLayerPictureReader(&ImageIO::ReadByteImage);
     RegisterSettingsStore();
     auto made = std::make_unique<Setup>();
     if (!made->strips) {

@@ -15,8 +15,7 @@
 
 #include "PassThroughFilter.h"
 #include "TimedSaveDelegate.h"
-#include "effects/LayerPictureReader.h"
-#include "effects/MultipleLayers.h"
+#include "effects/layers/MultipleLayers.h"
 #include "film/FilmFilters.h"
 #include "framework/GeneralFilter.h"
 #include "framework/ParameterTypeRegistry.h"
@@ -192,7 +191,6 @@ int main(int argc, char** argv) {
     BenchIdentity identity;
     SetProductIdentity(&identity);
     RegisterFilmFilters();
-    SetLayerPictureReader(&ImageIO::ReadByteImage);
     GeneralFilter::RegisterFilterKind(render_photos::PassThroughFilter::kKind, [] {
         return std::make_shared<render_photos::PassThroughFilter>();
     });

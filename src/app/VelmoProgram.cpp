@@ -9,11 +9,9 @@
 #include "app/MainWindow.h"
 #include "app/ProductMainWindow.h"
 #include "app/StandaloneHostApplication.h"
-#include "effects/LayerPictureReader.h"
 #include "film/FilmFilters.h"
 #include "framework/GeneralFilter.h"
 #include "framework/PlainMessageBox.h"
-#include "host/ImageIO.h"
 #include "host/PhotoIntake.h"
 #include "settings/SettingsStore.h"
 
@@ -50,7 +48,6 @@ bool AsksForLookList(int argc, char** argv) {
 int RunVelmo(int& argc, char** argv) {
     RegisterFilmFilters();
     RegisterSettingsStore();
-    SetLayerPictureReader(&ImageIO::ReadByteImage);
     bool const listing = AsksForLookList(argc, argv);
     // The list needs no screen: a packager checks an installation without one.
     if (listing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

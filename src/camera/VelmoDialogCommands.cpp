@@ -18,8 +18,8 @@
 #include "camera/myPushButton.h"
 #include "dialog/DialogShell.h"
 #include "dialog/MultipleThumbnailsWidget.h"
-#include "effects/LayerPictureFolder.h"
-#include "effects/MultipleLayers.h"
+#include "effects/layers/LayerPictureFolder.h"
+#include "effects/layers/MultipleLayers.h"
 #include "framework/IHostAdapter.h"
 #include "framework/ParameterKey.h"
 #include "framework/SettingsKeys.h"
@@ -52,14 +52,18 @@ QString EmptyLayerList() {
 
 // The chosen pictures that can be laid over a photo, by their absolute paths,
 // which the layers read as they stand, wherever the pictures lie: the user
-// chose them. The others (damaged, empty, gone) are told of in one box, with
-// the words a photo that cannot be opened gets; so are the pictures beyond
-// the most layers a list holds, which are left out.
+// chose them. Each is checked by its header alone (a damaged one is found
+// off the window's thread once its layer is set, and switched off), and none
+// beyond the most layers a list holds. The others (empty, no picture, gone)
+// are told of in one box, with the words a photo that cannot be opened gets;
+// so are the pictures beyond the most, which are left out.
 QStringList UsablePictures(QStringList const& chosen, QObject const* window) {
+    int const most = MultipleLayers::kMaximumLayers;
     QStringList usable;
     QStringList refused;
-    for (QString const& picture : chosen) {
-        QString const path = QDir::fromNativeSeparators(QFileInfo(picture).absoluteFilePath());
+    qsizetype next = 0;
+    for (; next < chosen.size() && usable.size() < most; ++next) {
+        QString const path = QDir::fromNativeSeparators(QFileInfo(chosen[next]).absoluteFilePath());
         AllowChosenLayerPicture(path);
         if (LayerPictureReadable(QString(), path)) {
             usable << path;
@@ -67,14 +71,12 @@ QStringList UsablePictures(QStringList const& chosen, QObject const* window) {
             refused << LoadFailureBox::Text(path, nullptr, false);
         }
     }
-    int const most = MultipleLayers::kMaximumLayers;
-    if (usable.size() > most) {
+    if (next < chosen.size()) {
         refused << QCoreApplication::translate(
                        "VelmoDialog",
                        "Only the first %1 of the %2 pictures chosen are laid over the photo.")
                        .arg(most)
-                       .arg(usable.size());
-        usable = usable.mid(0, most);
+                       .arg(usable.size() + chosen.size() - next);
     }
     if (!refused.isEmpty()) LoadFailureBox::Show(refused.join(QLatin1Char('\n')), window);
     return usable;

@@ -108,6 +108,9 @@ public:
     // What it holds beside an image of this layout (one channel for
     // ApplyChannel).
     virtual Memory WorkingMemory(PixelOrganization const&) const { return {}; }
+    // What it holds for the whole render, beside every image it is given
+    // (the pictures of picture layers), once it is ready to be applied.
+    virtual std::size_t HeldBytes() const { return 0; }
     virtual Clamps Clamping() const { return Clamps::kNothing; }
     // Whether it works within each channel apart in images without alpha;
     // then ApplyChannel on a one-channel image holding one colour sample of

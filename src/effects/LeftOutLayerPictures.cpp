@@ -6,8 +6,9 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "effects/LayerPictureFolder.h"
-#include "effects/MultipleLayers.h"
+#include "effects/layers/LayerPictureFaultWords.h"
+#include "effects/layers/LayerPictureFolder.h"
+#include "effects/layers/MultipleLayers.h"
 #include "framework/GeneralFilter.h"
 #include "framework/IHostAdapter.h"
 #include "framework/ParameterKey.h"
@@ -27,19 +28,6 @@ constexpr int kMostLines = 20;
 
 QString LeftOutTranslated(char const* text) {
     return QCoreApplication::translate("LeftOutLayerPictures", text);
-}
-
-QString Line(QString const& photo, QString const& fileName, LayerPictureFault fault) {
-    switch (fault) {
-        case LayerPictureFault::kRefused:
-            return LeftOutTranslated("'%1': layer file [%2] lies outside %3's data folders.")
-                .arg(photo, fileName, RegisteredProductName());
-        case LayerPictureFault::kUnreadable:
-            return LeftOutTranslated("'%1': layer file [%2] cannot be read as a picture.")
-                .arg(photo, fileName);
-        default:
-            return LeftOutTranslated("'%1': layer file [%2] does not exist.").arg(photo, fileName);
-    }
 }
 
 }  // namespace
@@ -64,7 +52,8 @@ QString LeftOutLayerPicturesText(QList<int> const& ids) {
                 LayerPictureFault const fault =
                     LayerPictureFaultOf(layers.GetBaseFolder(), layer.GetFilename());
                 if (fault != LayerPictureFault::kNone) {
-                    lines << Line(photo.path, layer.GetFilename(), fault);
+                    lines << LeftOutLayerLine(photo.path, layer.GetFilename(), fault,
+                                              RegisteredProductName());
                 }
             }
         }

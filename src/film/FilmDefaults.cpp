@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "effects/MultipleLayers.h"
+#include "effects/layers/MultipleLayers.h"
 #include "imaging/ZkColor.h"
 #include "imaging/ZkColorUtil.h"
 

@@ -356,6 +356,42 @@ std::vector<Marker> MarkersFor(PhotoProperties const& properties,
     return markers;
 }
 
+// The smallest of the decoder's eighths of the picture that is no smaller
+// than atLeast on either side (the whole picture when none is).
+void ScaleToAtLeast(jpeg_decompress_struct& info, int atLeastWidth, int atLeastHeight) {
+    for (unsigned int eighths = 1; eighths <= 8; ++eighths) {
+        info.scale_num = eighths;
+        info.scale_denom = 8;
+        jpeg_calc_output_dimensions(&info);
+        if (static_cast<int>(info.output_width) >= atLeastWidth &&
+            static_cast<int>(info.output_height) >= atLeastHeight) {
+            return;
+        }
+    }
+}
+
+// Decodes row after row into a row libjpeg owns, handing each to `rows`;
+// false when the data is damaged. rows may throw; the jump target is then
+// left behind with this frame, which holds nothing to destroy.
+bool DecodeRowByRow(Decompression& d, JpegRows const& rows, int atLeastWidth, int atLeastHeight) {
+    if (setjmp(d.errors.jump)) return false;
+    d.progress.progress_monitor = OnProgress;
+    d.info.progress = &d.progress;
+    d.info.out_color_space = d.info.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
+    ScaleToAtLeast(d.info, atLeastWidth, atLeastHeight);
+    jpeg_start_decompress(&d.info);
+    rows.start(static_cast<int>(d.info.output_width), static_cast<int>(d.info.output_height),
+               d.info.output_components);
+    JSAMPARRAY const row = (*d.info.mem->alloc_sarray)(
+        reinterpret_cast<j_common_ptr>(&d.info), JPOOL_IMAGE,
+        d.info.output_width * static_cast<JDIMENSION>(d.info.output_components), 1);
+    while (d.info.output_scanline < d.info.output_height) {
+        jpeg_read_scanlines(&d.info, row, 1);
+        rows.row(row[0]);
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<PhotoColours> JpegFileColours(platform::RegularFile const& file) {
@@ -395,4 +431,24 @@ QByteArray EncodeJpeg(ZkImageBuffer const& pixels, PhotoProperties const& proper
                                QStringLiteral("Unable to encode the image."));
     }
     return c.destination.bytes;
+}
+
+std::optional<JpegShape> JpegFileShape(platform::RegularFile const& file) {
+    Decompression d;
+    FileSource source;
+    source.file = &file;
+    if (!ReadHeaderFrom(d, source)) return std::nullopt;
+    return JpegShape{static_cast<int>(d.info.image_width), static_cast<int>(d.info.image_height),
+                     ColoursOf(d.info)};
+}
+
+bool DecodeJpegRows(platform::RegularFile const& file, int atLeastWidth, int atLeastHeight,
+                    JpegRows const& rows) {
+    Decompression d;
+    FileSource source;
+    source.file = &file;
+    if (!ReadHeaderFrom(d, source)) return false;
+    PhotoColours const colours = ColoursOf(d.info);
+    if (colours != PhotoColours::kRgb && colours != PhotoColours::kGrayscale) return false;
+    return DecodeRowByRow(d, rows, atLeastWidth, atLeastHeight);
 }

@@ -4,10 +4,13 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <map>
 
 #include "imaging/SampleRange.h"
 #include "imaging/ScaleImage.h"
+#include "imaging/ScaleKernelTables.h"
 #include "imaging/ScaleMapping.h"
+#include "imaging/ScaleRowsAsTheyCome.h"
 
 namespace ZkImageUtils {
 
@@ -83,11 +86,9 @@ struct ColumnTaps {
     int last = 0;
 };
 
-template <int Taps, class T>
-ColumnTaps<Taps> ComputeColumnTaps(Image<T> const& dst, Image<T> const& src, double ratio,
+template <int Taps>
+ColumnTaps<Taps> ComputeColumnTaps(IntRect const& d, IntRect const& s, double ratio,
                                    std::vector<float> const& table, int pixelStep) {
-    IntRect const& d = dst.Bounds();
-    IntRect const& s = src.Bounds();
     std::size_t const count = static_cast<std::size_t>(d.Width()) * Taps;
     ColumnTaps<Taps> columns{std::vector<std::ptrdiff_t>(count), std::vector<float>(count),
                              s.Width() - 1, 0};
@@ -201,7 +202,7 @@ void ScaleImageTaps(Image<T>& dst, Image<T> const& src, IntRect const& srcRect,
     int const channels = src.pixelStep;
     std::size_t const rowLength = static_cast<std::size_t>(d.Width()) * channels;
 
-    auto const columns = ComputeColumnTaps<Taps>(dst, src, ratio->x, table, ColumnStride(channels));
+    auto const columns = ComputeColumnTaps<Taps>(d, s, ratio->x, table, ColumnStride(channels));
     std::vector<float> wide(static_cast<std::size_t>(columns.last - columns.first + 1) * 4);
 
     // The ring of horizontally filtered source rows: window[k] holds source row
@@ -248,6 +249,120 @@ void ScaleImage8tap(Image<T>& dst, Image<T> const& src, IntRect const& srcRect,
                     IntRect const& dstRect, std::vector<float> const& table) {
     ScaleImageTaps<8>(dst, src, srcRect, dstRect, table);
 }
+
+// The 8-tap kernel of ScaleImageTaps, fed a row at a time: every source row a
+// tap reads is filtered once as it comes and kept while a destination row
+// still to be written reads it; each destination row is the same weighted sum
+// of the same filtered rows, so its samples are those of the whole scale.
+template <class T>
+struct SincScaleAsRowsCome<T>::State {
+    static constexpr int kTaps = 8;
+
+    Image<T>& dst;
+    int channels = 0;
+    int sourceHeight = 0;
+    std::size_t rowLength = 0;
+    ColumnTaps<kTaps> columns;
+    std::vector<float> wide;
+    // Of each destination row: the source rows its taps read, their weights.
+    std::vector<std::array<int, kTaps>> taps;
+    std::vector<std::array<float, kTaps>> weights;
+    // The last source row each destination row reads, and the first any
+    // destination row from it on reads.
+    std::vector<int> last;
+    std::vector<int> firstFrom;
+    std::vector<bool> read;
+    std::map<int, std::vector<float>> filtered;
+    int taken = 0;
+    std::size_t next = 0;
+
+    explicit State(Image<T>& dst) : dst(dst) {}
+};
+
+template <class T>
+SincScaleAsRowsCome<T>::SincScaleAsRowsCome(Image<T>& dst, IntRect const& sourceBounds,
+                                            int channels, IntRect const& srcRect,
+                                            IntRect const& dstRect)
+    : state(std::make_unique<State>(dst)) {
+    constexpr int kTaps = State::kTaps;
+    IntRect const& d = dst.Bounds();
+    IntRect const& s = sourceBounds;
+    auto const ratio = MappingRatios(srcRect, dstRect);
+    state->sourceHeight = s.Height();
+    // With nothing to read or no scale to map by, the destination is left as it is.
+    if (d.IsEmpty() || s.IsEmpty() || !ratio) return;
+    std::vector<float> const table = WindowedSincScaleTable(ScaleWideningFactor(srcRect, dstRect));
+    state->channels = channels;
+    state->rowLength = static_cast<std::size_t>(d.Width()) * channels;
+    state->columns = ComputeColumnTaps<kTaps>(d, s, ratio->x, table, ColumnStride(channels));
+    state->wide.resize(static_cast<std::size_t>(state->columns.last - state->columns.first + 1) *
+                       4);
+    std::size_t const rows = static_cast<std::size_t>(d.Height());
+    state->taps.resize(rows);
+    state->weights.resize(rows);
+    state->last.resize(rows);
+    state->firstFrom.resize(rows);
+    state->read.assign(static_cast<std::size_t>(s.Height()), false);
+    for (std::size_t i = 0; i < rows; ++i) {
+        int const y = d.top + static_cast<int>(i);
+        auto const weighed =
+            WeighTaps<kTaps>(static_cast<float>(static_cast<double>(y) * ratio->y), table);
+        state->weights[i] = weighed.weight;
+        int most = 0;
+        for (int k = 0; k < kTaps; ++k) {
+            int const row = ReflectIntoSource(weighed.firstTap + k - s.top, s.Height());
+            state->taps[i][k] = row;
+            state->read[static_cast<std::size_t>(row)] = true;
+            most = std::max(most, row);
+        }
+        state->last[i] = most;
+    }
+    int least = s.Height();
+    for (std::size_t i = rows; i-- > 0;) {
+        least = std::min(least, *std::min_element(state->taps[i].begin(), state->taps[i].end()));
+        state->firstFrom[i] = least;
+    }
+}
+
+template <class T>
+SincScaleAsRowsCome<T>::~SincScaleAsRowsCome() = default;
+
+template <class T>
+int SincScaleAsRowsCome<T>::RowsTaken() const {
+    return state->taken;
+}
+
+template <class T>
+void SincScaleAsRowsCome<T>::Push(T const* row) {
+    constexpr int kTaps = State::kTaps;
+    State& s = *state;
+    if (s.taken >= s.sourceHeight) return;
+    int const index = s.taken++;
+    if (s.next >= s.last.size()) return;
+    if (s.read[static_cast<std::size_t>(index)]) {
+        // A float to spare past the samples, as in the ring.
+        std::vector<float>& out = s.filtered[index];
+        out.resize(s.rowLength + 1);
+        FilterSourceRow<kTaps>(row, s.channels, s.columns, s.wide.data(), out.data());
+    }
+    IntRect const& d = s.dst.Bounds();
+    while (s.next < s.last.size() && s.last[s.next] <= index) {
+        std::array<float*, kTaps> window;
+        for (int k = 0; k < kTaps; ++k) window[k] = s.filtered[s.taps[s.next][k]].data();
+        CombineRows<kTaps>(window, s.weights[s.next], s.rowLength,
+                           s.dst.At(d.left, d.top + static_cast<int>(s.next)));
+        ++s.next;
+        if (s.next < s.firstFrom.size()) {
+            s.filtered.erase(s.filtered.begin(), s.filtered.lower_bound(s.firstFrom[s.next]));
+        } else {
+            s.filtered.clear();
+        }
+    }
+}
+
+template class SincScaleAsRowsCome<unsigned char>;
+template class SincScaleAsRowsCome<unsigned short>;
+template class SincScaleAsRowsCome<float>;
 
 #define VELMO_INSTANTIATE_TAP_SCALERS(T)                                                     \
     template void ScaleImage4tap(Image<T>&, Image<T> const&, IntRect const&, IntRect const&, \

@@ -11,7 +11,8 @@
 
 #include "dialog/CheckboxControl.h"
 #include "dialog/IntSliderControl.h"
-#include "effects/LayerPictureFolder.h"
+#include "effects/layers/LayerPictureFolder.h"
+#include "effects/layers/LayerPictureFullCheck.h"
 
 namespace {
 
@@ -195,8 +196,32 @@ void LayerCompositionControl::FilenameSelectionChanged(int index) {
         layer->SetVisible(false);
         visibleBox->SetValueWithKey(kVisibleKey, false);
         missingPictures.Later(name, fault);
+    } else {
+        // Its header reads; a damaged picture is found off the window's
+        // thread, and its layers switched off then.
+        CheckLayerPictureFully(this, layers.GetBaseFolder(), name,
+                               [this, name](LayerPictureFault full) {
+                                   if (full != LayerPictureFault::kNone)
+                                       SwitchOffPicture(name, full);
+                               });
     }
     layer->SetFilename(name);
+    SendValueChangedSignal(true);
+}
+
+void LayerCompositionControl::SwitchOffPicture(QString const& name, LayerPictureFault fault) {
+    bool switchedOff = false;
+    for (int i = 0; i < layers.Count(); ++i) {
+        SingleLayer& layer = *layers.GetLayer(i);
+        if (!layer.IsVisible() || layer.GetFilename() != name) continue;
+        layer.SetVisible(false);
+        switchedOff = true;
+    }
+    if (!switchedOff) return;
+    if (SingleLayer* const layer = CurrentLayer(); layer && layer->GetFilename() == name) {
+        visibleBox->SetValueWithKey(kVisibleKey, false);
+    }
+    missingPictures.Later(name, fault);
     SendValueChangedSignal(true);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dialog/ParameterControl.h"
-#include "effects/MultipleLayers.h"
+#include "effects/layers/MultipleLayers.h"
 #include "panels/MissingLayerPictures.h"
 
 class CheckboxControl;
@@ -57,6 +57,8 @@ public slots:
 
 private:
     void SendValueChangedSignal(bool addUndoStep);
+    // Switches off every visible layer naming the picture, found damaged.
+    void SwitchOffPicture(QString const& name, LayerPictureFault fault);
     void CopyLayerDataToControl();
     SingleLayer* CurrentLayer() const;
 

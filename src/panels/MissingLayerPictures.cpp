@@ -3,34 +3,34 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <utility>
 
-#include "effects/MultipleLayers.h"
+#include "effects/layers/LayerPictureFaultWords.h"
+#include "effects/layers/LayerPictureFullCheck.h"
+#include "effects/layers/MultipleLayers.h"
 #include "framework/PlainMessageBox.h"
 #include "panels/MessageBoxTitle.h"
 
 namespace {
 
-QString SwitchedOffTranslated(char const* text) {
-    return QCoreApplication::translate("LayerCompositionControl", text);
-}
+// A box stays on the screen however many pictures a look names.
+constexpr int kMostLines = 20;
 
-QString SwitchedOffText(QString const& fileName, LayerPictureFault fault) {
-    switch (fault) {
-        case LayerPictureFault::kRefused:
-            return SwitchedOffTranslated(
-                       "Layer file [%1] lies outside %2's data folders. Disabling this layer.")
-                .arg(fileName, MessageBoxTitle());
-        case LayerPictureFault::kUnreadable:
-            return SwitchedOffTranslated(
-                       "Layer file [%1] cannot be read as a picture. Disabling this layer.")
-                .arg(fileName);
-        default:
-            return SwitchedOffTranslated("Layer file [%1] does not exist. Disabling this layer.")
-                .arg(fileName);
+// The words of one box for every picture switched off at once.
+QString SwitchedOffText(QList<std::pair<QString, LayerPictureFault> > const& pictures) {
+    QStringList lines;
+    for (auto const& [name, fault] : pictures) {
+        if (lines.size() == kMostLines) {
+            lines << QCoreApplication::translate("LeftOutLayerPictures", "... and %1 more.")
+                         .arg(pictures.size() - kMostLines);
+            break;
+        }
+        lines << SwitchedOffLayerText(name, fault, MessageBoxTitle());
     }
+    return lines.join(QLatin1Char('\n'));
 }
 
 }  // namespace
@@ -45,24 +45,27 @@ void MissingLayerPictureReport::Later(QString const& fileName, LayerPictureFault
 
 void MissingLayerPictureReport::Now() {
     auto const pictures = std::exchange(waiting, {});
-    for (auto const& [name, fault] : pictures) {
-        if (report) {
-            report(control, name);
-            continue;
-        }
-        // Other boxes (a photo that cannot be opened) may be open: this one
-        // waits for its turn rather than hide them. The control may be gone
-        // by then, and its window with it.
-        TellInTurn([control = QPointer<QWidget>(control), name = name, fault = fault] {
-            return control ? MakeMissingLayerPictureBox(control, name, fault) : nullptr;
-        });
+    if (report) {
+        for (auto const& picture : pictures) report(control, picture.first);
+        return;
     }
+    // One box names every picture switched off at once. Other boxes (a photo
+    // that cannot be opened) may be open: this one waits for its turn rather
+    // than hide them. The control may be gone by then, and its window with it.
+    TellInTurn([control = QPointer<QWidget>(control), pictures] {
+        return control ? MakeMissingLayerPicturesBox(control, pictures) : nullptr;
+    });
 }
 
 std::unique_ptr<QMessageBox> MakeMissingLayerPictureBox(QWidget* parent, QString const& fileName,
                                                         LayerPictureFault fault) {
+    return MakeMissingLayerPicturesBox(parent, {{fileName, fault}});
+}
+
+std::unique_ptr<QMessageBox> MakeMissingLayerPicturesBox(
+    QWidget* parent, QList<std::pair<QString, LayerPictureFault> > const& pictures) {
     return MakePlainMessageBox(parent, QMessageBox::NoIcon, MessageBoxTitle(),
-                               SwitchedOffText(fileName, fault), QMessageBox::Close);
+                               SwitchedOffText(pictures), QMessageBox::Close);
 }
 
 LayerPictureCheck::LayerPictureCheck(QWidget* window, QVector<int> keys)
@@ -72,16 +75,46 @@ void LayerPictureCheck::SetValueWithKey(int key, QVariant value) {
     if (!keys.contains(key)) return;
     MultipleLayers layers;
     layers.SetValueWithText(value.toString());
+    texts.insert(key, value.toString());
     bool switchedOff = false;
+    QStringList checked;
     for (int i = 0; i < layers.Count(); ++i) {
         SingleLayer& layer = *layers.GetLayer(i);
         if (!layer.IsVisible()) continue;
-        LayerPictureFault const fault =
-            LayerPictureFaultOf(layers.GetBaseFolder(), layer.GetFilename());
-        if (fault == LayerPictureFault::kNone) continue;
+        QString const name = layer.GetFilename();
+        LayerPictureFault const fault = LayerPictureFaultOf(layers.GetBaseFolder(), name);
+        if (fault == LayerPictureFault::kNone) {
+            if (checked.contains(name)) continue;
+            checked << name;
+            CheckLayerPictureFully(this, layers.GetBaseFolder(), name,
+                                   [this, key, name](LayerPictureFault full) {
+                                       if (full != LayerPictureFault::kNone)
+                                           SwitchOff(key, name, full);
+                                   });
+            continue;
+        }
         layer.SetVisible(false);
         switchedOff = true;
-        report.Later(layer.GetFilename(), fault);
+        report.Later(name, fault);
     }
-    if (switchedOff) emit ValueChanged(key, layers.GetValueAsText());
+    if (switchedOff) {
+        texts.insert(key, layers.GetValueAsText());
+        emit ValueChanged(key, layers.GetValueAsText());
+    }
+}
+
+void LayerPictureCheck::SwitchOff(int key, QString const& fileName, LayerPictureFault fault) {
+    MultipleLayers layers;
+    layers.SetValueWithText(texts.value(key));
+    bool switchedOff = false;
+    for (int i = 0; i < layers.Count(); ++i) {
+        SingleLayer& layer = *layers.GetLayer(i);
+        if (!layer.IsVisible() || layer.GetFilename() != fileName) continue;
+        layer.SetVisible(false);
+        switchedOff = true;
+    }
+    if (!switchedOff) return;
+    report.Later(fileName, fault);
+    texts.insert(key, layers.GetValueAsText());
+    emit ValueChanged(key, layers.GetValueAsText());
 }

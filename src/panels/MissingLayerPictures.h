@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -9,7 +10,7 @@
 #include <memory>
 #include <utility>
 
-#include "effects/LayerPictureFolder.h"
+#include "effects/layers/LayerPictureFolder.h"
 
 class QMessageBox;
 class QWidget;
@@ -17,7 +18,8 @@ class QWidget;
 // Tells the user of layer pictures that cannot be read. This often runs while
 // the dialog copies a whole parameter set into its controls; a modal box
 // there would run the event loop half-way through the copy, so the user is
-// told once the copy is over, each picture once.
+// told once the copy is over, each picture once, in one box for all the
+// pictures found at once (a look that names many).
 class MissingLayerPictureReport {
 public:
     // Tells of one picture, with the widget that found it missing.
@@ -42,6 +44,9 @@ private:
 // not run.
 std::unique_ptr<QMessageBox> MakeMissingLayerPictureBox(QWidget* parent, QString const& fileName,
                                                         LayerPictureFault fault);
+// The one box that tells why each of these pictures is switched off.
+std::unique_ptr<QMessageBox> MakeMissingLayerPicturesBox(
+    QWidget* parent, QList<std::pair<QString, LayerPictureFault> > const& pictures);
 
 // For a window that shows no layer control: keeps the layer lists of the live
 // set to pictures that can be read, as the layer control does while it shows
@@ -59,10 +64,17 @@ signals:
     void ValueChanged(int key, QVariant value);
 
 public slots:
-    // Keys other than the layer lists' are ignored.
+    // Keys other than the layer lists' are ignored. The pictures are checked
+    // here by their headers; a damaged one is found off the window's thread,
+    // and its layer switched off when that check ends.
     void SetValueWithKey(int key, QVariant value);
 
 private:
+    // Switches off the visible layers of the key's list named fileName.
+    void SwitchOff(int key, QString const& fileName, LayerPictureFault fault);
+
     QVector<int> keys;
+    // The last text of each key, which a full check that ends later mends.
+    QHash<int, QString> texts;
     MissingLayerPictureReport report;
 };

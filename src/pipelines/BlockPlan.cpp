@@ -246,8 +246,14 @@ BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
                          ? first
                          : std::find_if(acting.rbegin(), acting.rend(), neighbours).base();
     PieceBytes<T> const bytes(look, params, layout, acting, first, end);
+    // What the steps hold for the whole render takes its part of the budget.
+    std::size_t held = 0;
+    for (std::size_t a : acting) held += steps[a].operation->HeldBytes();
+    most = most > held ? most - held : 0;
     // Steps that work pixel by pixel hold only a few rows at a time.
-    if (first == acting.end()) return {.pieces = {block}, .bytes = bytes.InRowGroups(block)};
+    if (first == acting.end()) {
+        return {.pieces = {block}, .bytes = held + bytes.InRowGroups(block)};
+    }
     auto const byChannel = [&](std::size_t a) { return steps[a].operation->WorksByChannel(); };
     // Alpha weighs the colours: an image with it is held whole, and so is
     // one whose blend reads every channel of a pixel at once (the gray
@@ -281,6 +287,7 @@ BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
     };
     plan.pieces = CutByMemory(block, most, pieceBytes, work);
     for (IntRect const& piece : plan.pieces) plan.bytes = std::max(plan.bytes, pieceBytes(piece));
+    plan.bytes += held;
     return plan;
 }
 

@@ -25,7 +25,8 @@ struct BlockPlan {
     // the block is held.
     bool finishedByChannel = false;
     // The most bytes of images working any of its pieces holds at once,
-    // counted from what the steps declare they hold.
+    // counted from what the steps declare they hold, with what they hold
+    // for the whole render (HeldBytes: the pictures of picture layers).
     std::size_t bytes = 0;
 };
 

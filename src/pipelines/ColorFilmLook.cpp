@@ -7,10 +7,10 @@
 #include "effects/ColorFilterOperation.h"
 #include "effects/ColorGrain.h"
 #include "effects/FilmStripOperation.h"
-#include "effects/LayersOperation.h"
 #include "effects/ResizeOperation.h"
 #include "effects/ToneOperation.h"
 #include "effects/Vignette.h"
+#include "effects/layers/LayersOperation.h"
 #include "framework/ParameterKey.h"
 
 namespace {

@@ -24,10 +24,10 @@ std::vector<IntRect> ColorFilmRenderPipeline<T>::DivideIntoBlocks(
 
 template <class T>
 std::unique_ptr<RenderContext::State> ColorFilmRenderPipeline<T>::NewState(
-    RenderContext::State const* earlier) const {
-    auto const* render = dynamic_cast<FilmRenderState<T> const*>(earlier);
-    return std::make_unique<FilmRenderState<T>>(lookBuilder,
-                                                render ? render->pictures : emptyLists);
+    RenderContext::State const*) const {
+    // Pictures are kept from one render to the next only in the cache of
+    // layer pictures, which bounds what they take.
+    return std::make_unique<FilmRenderState<T>>(lookBuilder, emptyLists);
 }
 
 template class ColorFilmRenderPipeline<unsigned char>;

@@ -8,7 +8,7 @@
 
 #include "effects/DustAndScratches.h"
 #include "effects/FilmOperation.h"
-#include "effects/MultipleLayers.h"
+#include "effects/layers/MultipleLayers.h"
 #include "pipelines/FilmWorking.h"
 
 // Where a part of a look's work reports within its task's progress, 0 to 1.

@@ -1,5 +1,7 @@
 #include "pipelines/SetupRenderStage.h"
 
+#include <algorithm>
+
 #include "pipelines/FilmLookState.h"
 
 template <class T>
@@ -16,14 +18,32 @@ void SetupRenderStage<T>::InputAreaDesired(IntRect const& outputRect, IntRect co
 }
 
 template <class T>
+double SetupRenderStage<T>::StageProgress(RenderParameters<T>* parameters) const {
+    FilmLook<T> const& look = LookOf(*parameters);
+    double const decoded = LayerPixelsToRead(look.layerLists, look.layer);
+    IntRect const block = parameters->output ? parameters->output->Bounds() : look.layer;
+    double const rendered = std::max(1.0, double(block.Width()) * double(block.Height()));
+    return kDecodedPixelWeight * decoded / rendered;
+}
+
+template <class T>
 void SetupRenderStageTask<T>::Process() {
+    FilmLook<T> const& look = LookOf(*this->parameters);
+    double const total = LayerPixelsToRead(look.layerLists, look.layer);
     std::vector<MultipleLayers*> lists;
-    for (auto const& [layers, text] : LookOf(*this->parameters).layerLists) {
+    for (auto const& [layers, text] : look.layerLists) {
         layers->SetValueWithText(text);
         lists.push_back(layers);
     }
-    // A picture that several layers of the three lists name is decoded once.
-    ReadLayerPictures(lists);
+    std::shared_ptr<ProgressUpdateSink> const sink = this->Progress();
+    double decoded = 0.0;
+    // A picture that several layers of the three lists name is decoded once,
+    // at the size the render draws it.
+    ReadLayerPictures(lists, look.layer, [&](double pixels) {
+        decoded += pixels;
+        if (sink && total > 0.0) sink->Update(std::min(1.0, decoded / total));
+    });
+    if (sink) sink->Update(1.0);
 }
 
 template class SetupRenderStage<unsigned char>;

@@ -9,8 +9,9 @@
 // The first stage of the Color Film and Velmo pipelines: once per block, before
 // the main stage's parallel tasks start, one task loads the render's three
 // picture-layer lists (in its context) from the texts its look took from the
-// parameters. The main tasks only read them. It produces no pixels and takes
-// no share of the progress.
+// parameters, their pictures at the size the render draws them. The main
+// tasks only read them. It produces no pixels; its share of the progress is
+// what it decodes, and moves row by row as the pictures are decoded.
 template <class T>
 class SetupRenderStage : public RenderStage<T> {
 public:
@@ -22,7 +23,10 @@ public:
     void InputAreaDesired(IntRect const& outputRect, IntRect const& selection,
                           RenderParameters<T> const* parameters, Vector2<int>& sourceSize,
                           IntRect& inputRect) override;
-    double StageProgress(RenderParameters<T>*) const override { return 0.0; }
+    // The pixels it decodes against the block's, a decoded pixel weighing
+    // kDecodedPixelWeight of a rendered one; 0 when every picture is held.
+    double StageProgress(RenderParameters<T>* parameters) const override;
+    static constexpr double kDecodedPixelWeight = 0.1;
     typename RenderStage<T>::Writes OutputWrites() const override {
         return RenderStage<T>::Writes::kNothing;
     }
@@ -37,7 +41,8 @@ public:
 
     // Refills the lists from TFly, MEly and LLly and loads the pictures they
     // name (a picture already loaded under the same name is kept, and a
-    // picture named by several layers is read once and shared).
+    // picture named by several layers is read once and shared), its progress
+    // moving with every row decoded.
     void Process() override;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/MultipleLayers.h"
+#include "effects/layers/MultipleLayers.h"
 
 // The three picture-layer lists of a Color Film or Velmo render, filled from
 // the parameters TFly, MEly and LLly for every block by the setup stage and

@@ -3,8 +3,6 @@
 #include <cstdlib>
 
 #include "app/StandaloneHostApplication.h"
-#include "effects/LayerPictureReader.h"
-#include "host/ImageIO.h"
 #include "support/TestHome.h"
 
 int main(int argc, char** argv) {
@@ -14,7 +12,6 @@ int main(int argc, char** argv) {
     }
     setenv("VELMO_DATA_DIR", VELMO_TEST_DATA_DIR, 1);
     // As the program does at start.
-    SetLayerPictureReader(&ImageIO::ReadByteImage);
     StandaloneHostApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     int const result = RUN_ALL_TESTS();

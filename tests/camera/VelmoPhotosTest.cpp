@@ -13,7 +13,7 @@
 
 #include "camera/VelmoCommandsFixture.h"
 #include "dialog/FilterDialogFactory.h"
-#include "effects/MultipleLayers.h"
+#include "effects/layers/MultipleLayers.h"
 #include "framework/support/ModalBoxes.h"
 #include "host/PhotoIntake.h"
 #include "preview/PreviewView.h"

@@ -5,7 +5,7 @@
 #include "FactoryDataFixture.h"
 #include "FactoryLooks.h"
 #include "LookSettings.h"
-#include "effects/MultipleLayers.h"
+#include "effects/layers/MultipleLayers.h"
 #include "framework/ParameterKey.h"
 #include "framework/ParameterTypeRegistry.h"
 #include "host/ImageIO.h"

@@ -10,7 +10,7 @@
 #include "LookSettings.h"
 #include "LookTable.h"
 #include "LookValues.h"
-#include "effects/MultipleLayers.h"
+#include "effects/layers/MultipleLayers.h"
 #include "film/FilmDefaults.h"
 #include "framework/ParameterKey.h"
 #include "framework/ParameterTypeRegistry.h"

@@ -4,8 +4,8 @@
 #include <random>
 
 #include "effects/FlattenedToneCurve.h"
-#include "effects/MultipleLayers.h"
 #include "effects/ToneCurve.h"
+#include "effects/layers/MultipleLayers.h"
 #include "imaging/ImageTestSupport.h"
 
 namespace {

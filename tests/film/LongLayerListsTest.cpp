@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "FilmRenderSupport.h"
-#include "effects/MultipleLayers.h"
+#include "effects/layers/MultipleLayers.h"
 #include "film/FilmFilters.h"
 #include "framework/GeneralFilter.h"
 #include "framework/ParameterKey.h"

@@ -16,8 +16,8 @@
 #include "dialog/CheckboxControl.h"
 #include "dialog/CustomSlider.h"
 #include "dialog/IntSliderControl.h"
-#include "effects/LayerPictureFolder.h"
-#include "effects/MultipleLayers.h"
+#include "effects/layers/LayerPictureFolder.h"
+#include "effects/layers/MultipleLayers.h"
 #include "framework/GeneralFilter.h"
 #include "framework/ParameterKey.h"
 #include "framework/support/LiveFilterKit.h"
@@ -236,20 +236,21 @@ TEST_F(LayerControlTest, ChoosingNewLayerAppendsAnInvisibleLayerWithoutAPicture)
 
 TEST_F(LayerControlTest, EveryChangeIsSentWithAnUndoStep) {
     auto const control = MakeControl();
-    control->SetValueWithKey(kLayersKey, LayerListText({{"Amber.png", false}}, 0));
+    control->SetValueWithKey(kLayersKey, LayerListText({{"Amber.png"}}, 0));
     Clear();
 
     control->FileCombo()->setCurrentIndex(control->FileCombo()->findData("burnt.JPG"));
     ASSERT_EQ(entries, (std::vector<std::string>{"value", "undo"}));
     EXPECT_EQ(ReadList(sent.back()).GetLayer(0)->GetFilename(), "burnt.JPG");
-    EXPECT_FALSE(ReadList(sent.back()).GetLayer(0)->IsVisible());
+    // A PNG named .JPG is a picture: its layer stays shown.
+    EXPECT_TRUE(ReadList(sent.back()).GetLayer(0)->IsVisible());
 
     Clear();
     control->ResizeCombo()->setCurrentIndex(1);
     control->VisibleBox()->CheckBox()->click();
     ASSERT_EQ(entries, (std::vector<std::string>{"value", "undo", "value", "undo", "undo"}));
     EXPECT_EQ(ReadList(sent.back()).GetLayer(0)->GetResizeMode(), SingleLayer::kNoRotate);
-    EXPECT_TRUE(ReadList(sent.back()).GetLayer(0)->IsVisible());
+    EXPECT_FALSE(ReadList(sent.back()).GetLayer(0)->IsVisible());
 
     Clear();
     for (int v = 99; v >= 50; --v) control->OpacitySlider()->Slider()->setValue(v);
@@ -370,6 +371,58 @@ TEST_F(LayerControlTest, ThePictureSwitchedOffIsToldWhy) {
         EXPECT_EQ(shown.format, Qt::PlainText);
         EXPECT_FALSE(ReadList(sent.back()).GetLayer(0)->IsVisible()) << c.name.toStdString();
     }
+}
+
+// A damaged picture whose header reads passes the window's check; the full
+// check, off the window's thread, finds it and its layer is switched off
+// then, with the words.
+TEST_F(LayerControlTest, ADamagedPictureIsSwitchedOffWhenItsFullCheckEnds) {
+    QImage picture(320, 240, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x * y, x, y * 3));
+    }
+    QString const whole = QDir(textures).filePath(QStringLiteral("Whole.jpg"));
+    ASSERT_TRUE(picture.save(whole, "JPG", 90));
+    QFile file(whole);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray const bytes = file.readAll();
+    QFile cut(QDir(textures).filePath(QStringLiteral("Cut.jpg")));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.size() / 2));
+    cut.close();
+    ASSERT_EQ(LayerPictureFaultOf(textures + "/", QStringLiteral("Cut.jpg")),
+              LayerPictureFault::kNone);
+
+    auto const control = MakeControl();
+    control->SetValueWithKey(kLayersKey, LayerListText({{"Amber.png"}}, 0));
+    Clear();
+    control->FileCombo()->setCurrentIndex(control->FileCombo()->findText(QStringLiteral("Cut")));
+    ASSERT_FALSE(sent.empty());
+    EXPECT_TRUE(ReadList(sent.front()).GetLayer(0)->GetFilename() == QStringLiteral("Cut.jpg"));
+    ASSERT_TRUE(velmo::test::WaitUntil([&] { return !reported.empty(); }));
+    EXPECT_EQ(reported, std::vector<QString>{QStringLiteral("Cut.jpg")});
+    EXPECT_FALSE(ReadList(sent.back()).GetLayer(0)->IsVisible());
+    EXPECT_FALSE(control->VisibleBox()->CheckBox()->isChecked());
+}
+
+// A look that names many pictures that cannot be used brings one box that
+// names them all.
+TEST_F(LayerControlTest, ManyPicturesSwitchedOffAtOnceAreToldInOneBox) {
+    framework_test::ShownBox shown;
+    framework_test::NoteNextMessageBox(shown,
+                                       OutputPath(QStringLiteral("layer_many_pictures_box.png")));
+    QWidget window;
+    MissingLayerPictureReport later(&window);
+    for (int i = 0; i < 25; ++i) {
+        later.Later(QStringLiteral("Gone %1.png").arg(i), LayerPictureFault::kMissing);
+    }
+    later.Later(outside, LayerPictureFault::kRefused);
+    ASSERT_TRUE(velmo::test::WaitUntil([&] { return !shown.text.isEmpty(); }));
+    QStringList const lines = shown.text.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 21);
+    EXPECT_EQ(lines[0], "Layer file [Gone 0.png] does not exist. Disabling this layer.");
+    EXPECT_EQ(lines[19], "Layer file [Gone 19.png] does not exist. Disabling this layer.");
+    EXPECT_EQ(lines[20], "... and 6 more.");
 }
 
 TEST_F(LayerControlTest, IsDrawnWithItsMessageBox) {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "effects/MultipleLayers.h"
+#include "effects/layers/MultipleLayers.h"
 #include "framework/ParameterKey.h"
 #include "imaging/ImageTestSupport.h"
 #include "pipelines/SteppedLook.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "effects/MultipleLayers.h"
+#include "effects/layers/MultipleLayers.h"
 #include "framework/ParameterKey.h"
 #include "imaging/ImageTestSupport.h"
 #include "pipelines/SteppedLook.h"

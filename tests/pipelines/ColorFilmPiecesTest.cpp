@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "effects/MultipleLayers.h"
+#include "effects/layers/MultipleLayers.h"
 #include "framework/ParameterKey.h"
 #include "imaging/ImageTestSupport.h"
 #include "pipelines/LookBuilders.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "effects/FilmRenderValues.h"
-#include "effects/MultipleLayers.h"
+#include "effects/layers/MultipleLayers.h"
 #include "framework/ParameterKey.h"
 #include "imaging/ImageTestSupport.h"
 #include "pipelines/SteppedLook.h"

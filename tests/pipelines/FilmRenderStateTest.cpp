@@ -35,53 +35,31 @@ TEST(FilmRenderState, EachRenderHasListsOfItsOwn) {
         << "a render's lists start empty whatever an earlier one filled";
 }
 
-// A render that follows another through the same pipeline keeps the pictures
-// it read while their names stay, and refilling its lists leaves the earlier
-// render's as they were.
-TEST(FilmRenderState, ALaterRenderKeepsTheEarliersPicturesNotItsLists) {
-    ColorFilmRenderPipeline<unsigned char> const pipeline(nullptr);
-    auto const earlier = pipeline.NewState(nullptr);
+// Pictures are kept from one render to the next only in the cache of layer
+// pictures: a render that follows another, or starts from the state the last
+// one handed back, starts from empty lists of its own.
+TEST(FilmRenderState, ALaterRenderStartsFromListsOfItsOwnHoldingNoPicture) {
+    ColorFilmRenderPipeline<unsigned char> pipeline(nullptr);
+    auto const earlier = pipeline.StateForNewRender();
     auto& before = dynamic_cast<State&>(*earlier).pictures;
     before.textureAndFrameLayers.SetValueWithText(OneLayer(QStringLiteral("frame.png")));
     auto const picture = Picture();
     before.textureAndFrameLayers.GetLayer(0)->SetPicture(picture);
+    pipeline.KeepState(earlier);
 
-    auto const later = pipeline.NewState(earlier.get());
-    auto& after = dynamic_cast<State&>(*later).pictures;
-    after.textureAndFrameLayers.SetValueWithText(OneLayer(QStringLiteral("frame.png")));
-    ASSERT_EQ(after.textureAndFrameLayers.Count(), 1);
-    EXPECT_TRUE(after.textureAndFrameLayers.GetLayer(0)->IsLoaded());
-    EXPECT_EQ(after.textureAndFrameLayers.GetLayer(0)->GetPicture(), picture);
-
-    after.textureAndFrameLayers.SetValueWithText(OneLayer(QStringLiteral("other.png")));
-    EXPECT_FALSE(after.textureAndFrameLayers.GetLayer(0)->IsLoaded());
-    EXPECT_EQ(before.textureAndFrameLayers.GetLayer(0)->GetFilename(), "frame.png");
-    EXPECT_EQ(before.textureAndFrameLayers.GetLayer(0)->GetPicture(), picture);
+    std::shared_ptr<RenderContext::State> const laterStates[] = {pipeline.NewState(earlier.get()),
+                                                                 pipeline.StateForNewRender()};
+    for (auto const& later : laterStates) {
+        auto& after = dynamic_cast<State&>(*later).pictures;
+        EXPECT_EQ(after.textureAndFrameLayers.Count(), 0);
+        after.textureAndFrameLayers.SetValueWithText(OneLayer(QStringLiteral("frame.png")));
+        ASSERT_EQ(after.textureAndFrameLayers.Count(), 1);
+        EXPECT_FALSE(after.textureAndFrameLayers.GetLayer(0)->IsLoaded());
+    }
+    EXPECT_EQ(before.textureAndFrameLayers.GetLayer(0)->GetPicture()->pixels, picture);
 }
 
-// Final renders and preview tiles hand their state to the pipeline when they
-// end: the next render through it, whoever starts it, starts from the last
-// one kept and reads none of its pictures again.
-TEST(FilmRenderState, TheNextRenderStartsFromTheLastStateKept) {
-    ColorFilmRenderPipeline<unsigned char> pipeline(nullptr);
-    auto const first = pipeline.StateForNewRender();
-    auto& lists = dynamic_cast<State&>(*first).pictures;
-    lists.lightLeakLayers.SetValueWithText(OneLayer(QStringLiteral("leak.png")));
-    auto const picture = Picture();
-    lists.lightLeakLayers.GetLayer(0)->SetPicture(picture);
-    EXPECT_EQ(dynamic_cast<State&>(*pipeline.StateForNewRender()).pictures.lightLeakLayers.Count(),
-              0)
-        << "a render still running hands nothing on";
-
-    pipeline.KeepState(first);
-    auto const next = pipeline.StateForNewRender();
-    auto& after = dynamic_cast<State&>(*next).pictures;
-    after.lightLeakLayers.SetValueWithText(OneLayer(QStringLiteral("leak.png")));
-    ASSERT_EQ(after.lightLeakLayers.Count(), 1);
-    EXPECT_EQ(after.lightLeakLayers.GetLayer(0)->GetPicture(), picture);
-}
-
-TEST(SetupRenderStage, OneTaskWhateverTheThreadsAndNoShareOfProgress) {
+TEST(SetupRenderStage, OneTaskWhateverTheThreads) {
     SetupRenderStage<unsigned short> stage(nullptr);
     RenderParameters<unsigned short> params;
     for (int threads : {1, 16}) {
@@ -90,7 +68,6 @@ TEST(SetupRenderStage, OneTaskWhateverTheThreadsAndNoShareOfProgress) {
         EXPECT_EQ(tasks[0]->parameters, &params);
         EXPECT_EQ(tasks[0]->Progress(), nullptr);
     }
-    EXPECT_EQ(stage.StageProgress(&params), 0.0);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "effects/FilmRenderValues.h"
-#include "effects/MultipleLayers.h"
+#include "effects/layers/MultipleLayers.h"
 #include "framework/ParameterKey.h"
 #include "imaging/ImageTestSupport.h"
 #include "pipelines/BlockPlan.h"

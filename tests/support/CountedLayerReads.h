@@ -1,36 +1,23 @@
 #pragma once
 
-#include <atomic>
-#include <memory>
-
-#include "effects/LayerPictureReader.h"
+#include "effects/layers/LayerPictureCache.h"
 
 namespace velmo::test {
 
-// Counts the layer pictures decoded while it lives; the reader installed
-// before decodes them, and is installed again at its end. One at a time.
+// Counts the layer pictures decoded while it lives, each starting from an
+// empty cache of layer pictures, which it empties again at its end.
 class CountedLayerReads {
 public:
-    CountedLayerReads() : previous_(InstalledLayerPictureReader()) {
-        forward_ = previous_;
-        calls_ = 0;
-        SetLayerPictureReader(&Read);
-    }
-    ~CountedLayerReads() { SetLayerPictureReader(previous_); }
+    CountedLayerReads() : before_(Cache().Decodes()) { Cache().Clear(); }
+    ~CountedLayerReads() { Cache().Clear(); }
     CountedLayerReads(CountedLayerReads const&) = delete;
     CountedLayerReads& operator=(CountedLayerReads const&) = delete;
 
-    int Calls() const { return calls_; }
+    int Calls() const { return Cache().Decodes() - before_; }
 
 private:
-    static int Read(std::shared_ptr<Image<unsigned char>>& picture, QString const& path) {
-        ++calls_;
-        return forward_(picture, path);
-    }
-
-    static inline std::atomic<int> calls_{0};
-    static inline std::atomic<LayerPictureReader> forward_{nullptr};
-    LayerPictureReader const previous_;
+    static LayerPictureCache& Cache() { return LayerPictureCache::Shared(); }
+    int const before_;
 };
 
 }  // namespace velmo::test

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "effects/MultipleLayers.h"
+#include "effects/layers/MultipleLayers.h"
 
 namespace velmo::test {
 

@@ -4,8 +4,8 @@
 
 #include "LookTable.h"
 #include "effects/FlattenedToneCurve.h"
-#include "effects/MultipleLayers.h"
 #include "effects/ToneCurve.h"
+#include "effects/layers/MultipleLayers.h"
 #include "film/FilmDefaults.h"
 #include "framework/ParameterKey.h"
 #include "framework/ParameterTypeRegistry.h"

@@ -2,27 +2,34 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
-#include <optional>
+#include <vector>
 
+#include "effects/layers/LayerPicture.h"
 #include "imaging/Image.h"
 #include "imaging/IntRect.h"
 
-// A layer's picture scaled over the part of the layer's area that an image
-// covers, as a layer blends it. Kept while the next layers name the same
-// picture and turn it alike, which then blend it without scaling it again;
-// one at a time, so that the copies do not pile up.
-class ScaledLayerPicture {
+// The pictures of layers scaled over the part of the layer's area that one
+// image covers, as the layers blend them: each picture scaled onto each
+// destination once, shared by every layer that draws it there, for as long
+// as the copies live (one row group, one image).
+class ScaledLayerPictures {
 public:
-    // The picture scaled onto destination over bounds, made unless it is the
-    // one made last.
-    Image<unsigned char> const& Get(std::shared_ptr<Image<unsigned char> > const& picture,
+    // The picture (held at its own size) scaled onto destination over bounds,
+    // made unless made already.
+    Image<unsigned char> const& Get(std::shared_ptr<LayerPicture const> const& picture,
                                     IntRect const& destination, IntRect const& bounds);
+    // The copies made.
+    std::size_t Count() const { return scaled_.size(); }
 
 private:
-    std::shared_ptr<Image<unsigned char> > picture_;
-    IntRect destination_;
-    std::optional<Image<unsigned char> > scaled_;
+    struct Scaled {
+        std::shared_ptr<LayerPicture const> picture;
+        IntRect destination;
+        Image<unsigned char> pixels;
+    };
+    std::vector<Scaled> scaled_;
 };
 
 // One picture laid over the photo: which file, how it blends, whether it may
@@ -51,17 +58,25 @@ public:
     // A different name makes the next read replace the picture.
     void SetFilename(QString const& name);
     bool IsLoaded() const { return loaded_; }
-    std::shared_ptr<Image<unsigned char> > const& GetPicture() const { return picture_; }
+    std::shared_ptr<LayerPicture const> const& GetPicture() const { return picture_; }
     // A picture made in memory stands for the file's until the name changes.
     void SetPicture(std::shared_ptr<Image<unsigned char> > picture) {
+        SetPicture(picture ? LayerPicture::Whole(std::move(picture)) : nullptr);
+    }
+    void SetPicture(std::shared_ptr<LayerPicture const> picture) {
         picture_ = std::move(picture);
         loaded_ = picture_ != nullptr;
     }
 
-    // Reads the picture unless it is already loaded. An unreadable picture, or
-    // an empty path (a name refused before the read), leaves a transparent
+    // Reads the picture unless it is already loaded, from the cache of layer
+    // pictures (LayerPictureCache), at the size it is drawn stretched over
+    // area (an empty area: at its own size). An unreadable picture, or an
+    // empty path (a name refused before the read), leaves a transparent
     // placeholder and makes the layer invisible, so that nothing is drawn.
-    void ReadImage(QString const& path);
+    void ReadImage(QString const& path, IntRect const& area = IntRect(),
+                   std::function<void(double pixels)> const& rowsDecoded = {});
+    // Whether the picture turns a quarter to follow its area.
+    bool MayTurn() const { return resizeMode_ != kNoRotate; }
 
     // Whether Composite draws anything: a picture and a known blend mode.
     bool Draws() const { return picture_ && blendMode_ >= kNormal && blendMode_ <= kOverlay; }
@@ -69,7 +84,7 @@ public:
     // inside it. Mode outside Normal..Overlay, or no picture: nothing drawn.
     void Composite(IntRect const& area, Image<float>& image) const;
     // The same, taking the scaled picture from scaled, or leaving it there.
-    void Composite(IntRect const& area, Image<float>& image, ScaledLayerPicture& scaled) const;
+    void Composite(IntRect const& area, Image<float>& image, ScaledLayerPictures& scaled) const;
 
     // The layer's seven items of the layer-list text.
     void AppendValueToStringList(QStringList& items) const;
@@ -86,5 +101,5 @@ private:
     float further_[2] = {0.0f, 0.0f};
     QString fileName_;
     bool loaded_ = false;
-    std::shared_ptr<Image<unsigned char> > picture_;
+    std::shared_ptr<LayerPicture const> picture_;
 };

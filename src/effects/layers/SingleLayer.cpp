@@ -1,4 +1,4 @@
-#include "effects/SingleLayer.h"
+#include "effects/layers/SingleLayer.h"
 
 #include "effects/TextNumbers.h"
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "effects/MultipleLayers.h"
+#include "effects/layers/MultipleLayers.h"
 #include "imaging/ImageTestSupport.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <algorithm>
+#include <cstddef>
 
 #include "effects/FilmOperation.h"
-#include "effects/MultipleLayers.h"
+#include "effects/layers/MultipleLayers.h"
 
 // A list of picture layers drawn over the working image, stretched over the
 // render's layer. The list belongs to the render; it is read as it stands
@@ -22,19 +22,13 @@ public:
         layers.Composite(area, image);
     }
     bool Acts(PixelOrganization const&) const override { return layers.Draws(); }
-    // Each layer's picture is scaled over the image, an 8-bit copy of its
-    // samples, before it is blended in; one copy at a time, which the next
-    // layers of the same picture blend again.
-    Memory WorkingMemory(PixelOrganization const&) const override {
-        int samples = 0;
-        for (int i = 0; i < layers.Count(); ++i) {
-            SingleLayer const& layer = *layers.GetLayer(i);
-            if (layer.IsVisible() && layer.Draws()) {
-                samples = std::max(samples, layer.GetPicture()->organization.totalChannels);
-            }
-        }
-        return {.imageBytes = samples};
-    }
+    // A picture held at its own size is scaled over the image, an 8-bit
+    // copy of its samples, before it is blended in: one copy for each such
+    // picture, which every layer drawing it blends. A picture held at the
+    // size it is drawn needs none.
+    Memory WorkingMemory(PixelOrganization const&) const override;
+    // The pictures the list's layers hold, each once.
+    std::size_t HeldBytes() const override;
 
 private:
     MultipleLayers const& layers;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/SingleLayer.h"
+#include "effects/layers/SingleLayer.h"
 
 // The value a layer's colour c (0..1) makes of the working value w in one
 // blend mode, before it is weighed by alpha and opacity.

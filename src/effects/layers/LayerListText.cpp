@@ -1,8 +1,8 @@
 #include <QStringList>
 #include <algorithm>
 
-#include "effects/MultipleLayers.h"
 #include "effects/TextNumbers.h"
+#include "effects/layers/MultipleLayers.h"
 
 QString const s_Delimiter = QStringLiteral("*^*");
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
-#include "effects/SingleLayer.h"
+#include "effects/layers/SingleLayer.h"
 #include "imaging/Image.h"
 #include "imaging/IntRect.h"
 
@@ -54,7 +56,8 @@ public:
 
     // Loads the pictures of the visible layers. A name must lie inside the base
     // folder (relative, never leaving it); any other name reads as unreadable.
-    // Each picture file is decoded once (see ReadLayerPictures).
+    // Each picture file is decoded once, at its own size (see
+    // ReadLayerPictures).
     void ReadImages();
     // Whether Composite draws anything: a visible layer draws.
     bool Draws() const;
@@ -75,9 +78,17 @@ private:
     QString baseFolder_;
 };
 
-// Loads the pictures of the visible layers of every list, decoding each
-// picture file once: a layer naming a picture that a layer of any of the
-// lists holds already, or that an earlier layer read, shares it (a picture
-// once read never changes), and a file that failed is not tried again for
-// the other layers naming it.
-void ReadLayerPictures(std::vector<MultipleLayers*> const& lists);
+// Loads the pictures of the visible layers of every list, at the size they
+// are drawn stretched over area (an empty area: at their own size), through
+// the cache of layer pictures: every layer that draws a file at one size
+// shares one copy, decoded once, and a file that failed is not tried again
+// for the other layers naming it. rowsDecoded hears of each picture's rows
+// as they are decoded.
+void ReadLayerPictures(std::vector<MultipleLayers*> const& lists, IntRect const& area = IntRect(),
+                       std::function<void(double pixels)> const& rowsDecoded = {});
+
+// The pixels ReadLayerPictures would decode to fill the lists from the texts
+// (each list's text beside it), by the pictures' headers: none for a picture
+// a list holds already under the same name, or the cache holds at that size.
+double LayerPixelsToRead(std::vector<std::pair<MultipleLayers*, QString> > const& lists,
+                         IntRect const& area);

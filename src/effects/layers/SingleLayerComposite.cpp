@@ -1,7 +1,7 @@
 #include <cstddef>
 
-#include "effects/LayerBlend.h"
-#include "effects/SingleLayer.h"
+#include "effects/layers/LayerBlend.h"
+#include "effects/layers/SingleLayer.h"
 #include "imaging/ScaleImage.h"
 
 namespace {
@@ -109,56 +109,69 @@ void BlendScaledPicture(Image<unsigned char> const& scaled, Image<float>& image,
     }
 }
 
-bool OrientationsDiffer(IntRect const& area, IntRect const& picture) {
-    float const u = float(area.Width()) / float(area.Height());
-    float const v = float(picture.Width()) / float(picture.Height());
-    return (u > 1.0f && v < 1.0f) || (u < 1.0f && v > 1.0f);
+// The picture held at its own size, as a view: a scaled copy made for
+// another area stands in as the picture it was made from.
+Image<unsigned char> AsWholePicture(LayerPicture const& picture) {
+    Image<unsigned char> const& pixels = *picture.pixels;
+    if (!picture.Scaled()) return pixels;
+    IntRect const own(0, 0, pixels.Bounds().Width(), pixels.Bounds().Height());
+    return Image<unsigned char>(pixels.organization,
+                                ZkImageBuffer(pixels.buffer.data, pixels.buffer.rowBytes, own, 1,
+                                              pixels.organization.totalChannels));
 }
 
 }  // namespace
 
-Image<unsigned char> const& ScaledLayerPicture::Get(
-    std::shared_ptr<Image<unsigned char> > const& picture, IntRect const& destination,
+Image<unsigned char> const& ScaledLayerPictures::Get(
+    std::shared_ptr<LayerPicture const> const& picture, IntRect const& destination,
     IntRect const& bounds) {
-    if (picture != picture_ || destination != destination_ || !scaled_ ||
-        scaled_->Bounds() != bounds) {
-        // The old copy goes before the new one is made.
-        scaled_.reset();
-        picture_.reset();
-        scaled_.emplace(picture->organization, bounds);
-        ZkImageUtils::ScaleImage(*scaled_, *picture, picture->Bounds(), destination,
-                                 ZkImageUtils::kInterpolateSinc);
-        picture_ = picture;
-        destination_ = destination;
+    for (Scaled const& made : scaled_) {
+        if (made.picture == picture && made.destination == destination &&
+            made.pixels.Bounds() == bounds) {
+            return made.pixels;
+        }
     }
-    return *scaled_;
+    Image<unsigned char> const whole = AsWholePicture(*picture);
+    Image<unsigned char> pixels(whole.organization, bounds);
+    ZkImageUtils::ScaleImage(pixels, whole, whole.Bounds(), destination,
+                             ZkImageUtils::kInterpolateSinc);
+    scaled_.push_back({picture, destination, std::move(pixels)});
+    return scaled_.back().pixels;
 }
 
 void SingleLayer::Composite(IntRect const& area, Image<float>& image) const {
-    ScaledLayerPicture scaled;
+    ScaledLayerPictures scaled;
     Composite(area, image, scaled);
 }
 
 void SingleLayer::Composite(IntRect const& area, Image<float>& image,
-                            ScaledLayerPicture& scaled) const {
+                            ScaledLayerPictures& scaled) const {
     if (!Draws()) return;
-    Image<unsigned char> const& picture = *picture_;
+    LayerPicture const& picture = *picture_;
     IntRect const bounds = image.Bounds();
-    if (area.IsEmpty() || bounds.IsEmpty() || picture.Bounds().IsEmpty()) return;
-    ColourMatch const match = MatchColours(picture.organization, image.organization);
+    if (area.IsEmpty() || bounds.IsEmpty() || picture.width <= 0 || picture.height <= 0) return;
+    ColourMatch const match = MatchColours(picture.pixels->organization, image.organization);
     if (match == ColourMatch::kNone) return;
 
-    if (!OrientationsDiffer(area, picture.Bounds()) || resizeMode_ == kNoRotate) {
-        BlendScaledPicture(scaled.Get(picture_, area, bounds), image, blendMode_, opacity_, match,
+    bool const turns = LayerPictureTurns(area, picture.width, picture.height, MayTurn());
+    // A quarter turn clockwise: the picture is scaled into the area with x and
+    // y exchanged, and its pixel (x', y') lies over (area.right - 1 - y', x').
+    IntRect const destination =
+        LayerPictureDestination(area, picture.width, picture.height, MayTurn());
+    IntRect const over = turns ? IntRect(bounds.top, area.right - bounds.right, bounds.bottom,
+                                         area.right - bounds.left)
+                               : bounds;
+    // A picture scaled onto this destination already is drawn as it is held.
+    Image<unsigned char> const pixels = picture.Scaled() && picture.destination == destination &&
+                                                over.EnclosedBy(picture.destination)
+                                            ? Image<unsigned char>(*picture.pixels, over)
+                                            : scaled.Get(picture_, destination, over);
+    if (!turns) {
+        BlendScaledPicture(pixels, image, blendMode_, opacity_, match,
                            [](int x, int y) { return std::pair(x, y); });
         return;
     }
-    // A quarter turn clockwise: the picture is scaled into the area with x and
-    // y exchanged, and its pixel (x', y') lies over (area.right - 1 - y', x').
-    IntRect const turnedBounds(bounds.top, area.right - bounds.right, bounds.bottom,
-                               area.right - bounds.left);
-    IntRect const turnedArea(area.top, area.left, area.bottom, area.right);
     int const right = area.right;
-    BlendScaledPicture(scaled.Get(picture_, turnedArea, turnedBounds), image, blendMode_, opacity_,
-                       match, [right](int x, int y) { return std::pair(y, right - 1 - x); });
+    BlendScaledPicture(pixels, image, blendMode_, opacity_, match,
+                       [right](int x, int y) { return std::pair(y, right - 1 - x); });
 }

@@ -1,8 +1,8 @@
-#include "effects/MultipleLayers.h"
+#include "effects/layers/MultipleLayers.h"
 
 #include <algorithm>
 
-#include "effects/LayerPictureFolder.h"
+#include "effects/layers/LayerPictureFolder.h"
 
 MultipleLayers::MultipleLayers() {
     Reset();
@@ -44,8 +44,9 @@ bool MultipleLayers::Draws() const {
 void MultipleLayers::Composite(IntRect const& area, Image<float>& image) const {
     // A copy of the list keeps every layer alive while it draws.
     std::vector<std::shared_ptr<SingleLayer> > const layers = layers_;
-    // Layers of one picture one after the other scale it once.
-    ScaledLayerPicture scaled;
+    // Every layer that draws a picture at its own size over the same
+    // destination shares one scaled copy of it.
+    ScaledLayerPictures scaled;
     for (auto const& layer : layers) {
         if (layer->IsVisible()) layer->Composite(area, image, scaled);
     }

@@ -1,4 +1,4 @@
-#include "effects/LayerPictureFolder.h"
+#include "effects/layers/LayerPictureFolder.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -8,9 +8,11 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 
-#include "effects/LayerPictureReader.h"
+#include "effects/layers/LayerPictureCache.h"
 #include "framework/GeneralFilter.h"
+#include "host/LayerPictureFile.h"
 #include "platform/DataFolders.h"
 
 namespace {
@@ -70,15 +72,43 @@ bool IsChosen(QString const& path) {
     return chosen.paths.contains(path);
 }
 
+// Whether a link's links lead round in a loop, never to a file or to
+// nothing.
+bool LinkLeadsRound(QString const& path) {
+    // The system gives up on a path after 40 links.
+    constexpr int kLinksAtMost = 40;
+    QString at = path;
+    for (int i = 0; i < kLinksAtMost; ++i) {
+        QFileInfo const link(at);
+        if (!link.isSymLink()) return false;
+        at = link.symLinkTarget();
+        if (at == path) return true;
+    }
+    return true;
+}
+
+// Whether the path, or a folder on its way, is a link that leads round.
+bool LeadsRound(QString const& path) {
+    for (QString at = QDir::cleanPath(path); at.size() > 1; at = QFileInfo(at).path()) {
+        if (LinkLeadsRound(at)) return true;
+    }
+    return false;
+}
+
 // A layer's picture: the path to read, or why there is none.
 struct LayerPictureName {
     QString path;
     bool refused = false;
+    // The name leads to its base folder itself ("." and the like), or round
+    // in a loop of links: no picture, but nothing outside either.
+    bool noPicture = false;
 };
 
 LayerPictureName Resolve(QString const& baseFolder, QString const& fileName) {
     if (fileName.isEmpty()) return {};
     if (!QDir::isRelativePath(fileName)) {
+        // Links that lead round reach no file, outside or in.
+        if (LeadsRound(fileName)) return {QString(), false, true};
         QString const path = Resolved(fileName);
         if (Inside(FactorySettingsFolder(), path) || Inside(UserProductFolder(), path) ||
             IsChosen(path)) {
@@ -90,6 +120,7 @@ LayerPictureName Resolve(QString const& baseFolder, QString const& fileName) {
     if (baseFolder.isEmpty()) return {};
     QString const folder = QDir::cleanPath(baseFolder);
     QString const named = QDir::cleanPath(folder + QLatin1Char('/') + fileName);
+    if (named == folder || LeadsRound(named)) return {QString(), false, true};
     QString const path = Resolved(named);
     if (!named.startsWith(folder + QLatin1Char('/')) || !Inside(folder, path))
         return {QString(), true};
@@ -108,32 +139,62 @@ struct DecodedFiles {
     QHash<QString, Decoded> files;
 };
 
-bool Decodes(QFileInfo const& file) {
-    LayerPictureReader const reader = InstalledLayerPictureReader();
-    if (!reader) return false;
+DecodedFiles& Checked() {
     static DecodedFiles decoded;
-    QString const path = file.filePath();
-    Decoded now{file.size(), file.lastModified().toMSecsSinceEpoch()};
-    {
-        std::lock_guard const held(decoded.lock);
-        auto const known = decoded.files.constFind(path);
-        if (known != decoded.files.cend() && known->size == now.size &&
-            known->modified == now.modified) {
-            return known->picture;
-        }
+    return decoded;
+}
+
+Decoded StampOf(QFileInfo const& file) {
+    return {file.size(), file.lastModified().toMSecsSinceEpoch()};
+}
+
+// What the full check found of the file as it is now, if it ran.
+std::optional<bool> KnownToDecode(QFileInfo const& file) {
+    DecodedFiles& decoded = Checked();
+    Decoded const now = StampOf(file);
+    std::lock_guard const held(decoded.lock);
+    auto const known = decoded.files.constFind(file.filePath());
+    if (known == decoded.files.cend() || known->size != now.size ||
+        known->modified != now.modified) {
+        return std::nullopt;
     }
+    return known->picture;
+}
+
+// Decodes every row, keeping none (a JPEG at an eighth of its size).
+bool Decodes(QFileInfo const& file) {
+    if (std::optional<bool> const known = KnownToDecode(file)) return *known;
+    Decoded now = StampOf(file);
     try {
-        std::shared_ptr<Image<unsigned char> > picture;
-        now.picture = reader(picture, path) == 0;
+        now.picture = DecodeLayerPicture(
+            file.filePath(), 1, 1,
+            {[](int, int, PixelOrganization const&) {}, [](unsigned char const*) {}});
     } catch (std::bad_alloc const&) {
         // Not remembered: the next look may find the memory.
         return false;
     }
+    DecodedFiles& decoded = Checked();
     std::lock_guard const held(decoded.lock);
     // A run meets few pictures; a flood of names is not kept for ever.
     if (decoded.files.size() >= 1024) decoded.files.clear();
-    decoded.files.insert(path, now);
+    decoded.files.insert(file.filePath(), now);
     return now.picture;
+}
+
+// The fault of a name by where it leads and what lies there, the file's
+// content judged by picture(file).
+template <class Picture>
+LayerPictureFault FaultOf(QString const& baseFolder, QString const& fileName,
+                          Picture const& picture) {
+    LayerPictureName const name = Resolve(baseFolder, fileName);
+    if (name.refused) return LayerPictureFault::kRefused;
+    if (name.noPicture) return LayerPictureFault::kUnreadable;
+    if (name.path.isEmpty()) return LayerPictureFault::kMissing;
+    QFileInfo const file(name.path);
+    if (!file.exists()) return LayerPictureFault::kMissing;
+    // Only a regular file is opened: a named pipe would wait for a writer.
+    if (!file.isFile() || !file.isReadable()) return LayerPictureFault::kUnreadable;
+    return picture(file) ? LayerPictureFault::kNone : LayerPictureFault::kUnreadable;
 }
 
 }  // namespace
@@ -148,14 +209,16 @@ QString LayerPicturePath(QString const& baseFolder, QString const& fileName) {
 }
 
 LayerPictureFault LayerPictureFaultOf(QString const& baseFolder, QString const& fileName) {
-    LayerPictureName const name = Resolve(baseFolder, fileName);
-    if (name.refused) return LayerPictureFault::kRefused;
-    if (name.path.isEmpty()) return LayerPictureFault::kMissing;
-    QFileInfo const file(name.path);
-    if (!file.exists()) return LayerPictureFault::kMissing;
-    // Only a regular file is opened: a named pipe would wait for a writer.
-    if (!file.isFile() || !file.isReadable()) return LayerPictureFault::kUnreadable;
-    return Decodes(file) ? LayerPictureFault::kNone : LayerPictureFault::kUnreadable;
+    return FaultOf(baseFolder, fileName, [](QFileInfo const& file) {
+        if (std::optional<bool> const known = KnownToDecode(file)) return *known;
+        return LayerPictureCache::Shared().Shape(file.filePath()).has_value();
+    });
+}
+
+LayerPictureFault LayerPictureFullFaultOf(QString const& baseFolder, QString const& fileName) {
+    return FaultOf(baseFolder, fileName, [](QFileInfo const& file) {
+        return LayerPictureCache::Shared().Shape(file.filePath()).has_value() && Decodes(file);
+    });
 }
 
 bool LayerPictureReadable(QString const& baseFolder, QString const& fileName) {

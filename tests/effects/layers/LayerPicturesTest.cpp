@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "effects/LayerPictureFolder.h"
-#include "effects/MultipleLayers.h"
+#include "effects/layers/LayerPictureFolder.h"
+#include "effects/layers/MultipleLayers.h"
 #include "framework/support/LiveFilterKit.h"
 #include "imaging/ImageTestSupport.h"
 #include "support/CountedLayerReads.h"
@@ -127,7 +127,7 @@ TEST_F(LayerPictures, VisibleLayerReadsItsPictureAndDrawsIt) {
     SingleLayer const& layer = *list.GetLayer(0);
     ASSERT_TRUE(layer.IsLoaded());
     EXPECT_TRUE(layer.IsVisible());
-    EXPECT_EQ(layer.GetPicture()->Bounds(), IntRect(0, 0, 8, 4));
+    EXPECT_EQ(layer.GetPicture()->pixels->Bounds(), IntRect(0, 0, 8, 4));
 
     IntRect const area(0, 0, 6, 3);
     Image<float> image = imaging_test::ConstantImage<float>(imaging_test::Rgb(), area, 0.5f);
@@ -157,7 +157,7 @@ TEST_F(LayerPictures, UnreadableOrRefusedNamesLeaveAnInvisiblePlaceholder) {
         SingleLayer const& layer = *list.GetLayer(0);
         EXPECT_FALSE(layer.IsVisible()) << name.toStdString();
         EXPECT_FALSE(layer.IsLoaded());
-        Image<unsigned char> const& picture = *layer.GetPicture();
+        Image<unsigned char> const& picture = *layer.GetPicture()->pixels;
         ASSERT_EQ(picture.Bounds(), IntRect(0, 0, 100, 100));
         ASSERT_TRUE(picture.organization.hasAlpha);
         ASSERT_EQ(picture.buffer.rowBytes, 400);
@@ -233,7 +233,10 @@ TEST_F(LayerPictures, NoTexturesFolderReadsNothing) {
     EXPECT_FALSE(list.GetLayer(0)->IsVisible());
 }
 
+// A name changed and changed back takes the picture again from the cache of
+// layer pictures, which decoded it once.
 TEST_F(LayerPictures, PictureIsReadOncePerFileName) {
+    velmo::test::CountedLayerReads const reads;
     MultipleLayers list = Read(OneLayer("blue.png"));
     auto const first = list.GetLayer(0)->GetPicture();
     list.SetValueWithText(OneLayer("blue.png"));
@@ -245,7 +248,8 @@ TEST_F(LayerPictures, PictureIsReadOncePerFileName) {
     list.SetValueWithText(OneLayer("blue.png"));
     list.ReadImages();
     EXPECT_TRUE(list.GetLayer(0)->IsLoaded());
-    EXPECT_NE(list.GetLayer(0)->GetPicture(), first);
+    EXPECT_EQ(list.GetLayer(0)->GetPicture(), first);
+    EXPECT_EQ(reads.Calls(), 1);
 }
 
 // A failed read leaves loaded clear, so the next read of the text tries again.
@@ -296,11 +300,12 @@ TEST_F(LayerPictures, APictureNamedByManyLayersIsDecodedOnce) {
     EXPECT_EQ(later.GetLayer(1)->GetPicture(), picture);
     EXPECT_EQ(later.GetLayer(2)->GetPicture(), picture);
     EXPECT_EQ(later.GetLayer(3)->GetPicture(), later.GetLayer(0)->GetPicture());
-    EXPECT_EQ(later.GetLayer(0)->GetPicture()->Bounds(), IntRect(0, 0, 8, 4));
+    EXPECT_EQ(later.GetLayer(0)->GetPicture()->pixels->Bounds(), IntRect(0, 0, 8, 4));
 }
 
-// A file that is no picture is tried once for all the layers naming it, and
-// every one of them is switched off.
+// A file that is no picture is tried once for all the layers naming it (its
+// header tells, and nothing is decoded), and every one of them is switched
+// off.
 TEST_F(LayerPictures, AFileThatIsNoPictureIsTriedOnceForAllItsLayers) {
     QFile text(base_ + "notes.png");
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
@@ -308,7 +313,7 @@ TEST_F(LayerPictures, AFileThatIsNoPictureIsTriedOnceForAllItsLayers) {
     text.close();
     velmo::test::CountedLayerReads const reads;
     MultipleLayers const list = Read(ManyLayers({"notes.png", "blue.png"}, 40));
-    EXPECT_EQ(reads.Calls(), 2);
+    EXPECT_EQ(reads.Calls(), 1);
     for (int i = 0; i < list.Count(); ++i) {
         EXPECT_EQ(list.GetLayer(i)->IsVisible(), i % 2 == 1) << i;
         EXPECT_EQ(list.GetLayer(i)->IsLoaded(), i % 2 == 1) << i;

@@ -8,8 +8,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include "effects/LayerPictureFolder.h"
-#include "effects/MultipleLayers.h"
+#include "effects/layers/LayerPictureFolder.h"
+#include "effects/layers/MultipleLayers.h"
 #include "framework/support/LiveFilterKit.h"
 #include "imaging/ImageTestSupport.h"
 
@@ -61,8 +61,11 @@ protected:
 TEST_F(LayerPictureFaults, EachNameIsToldWhyItsPictureIsNotDrawn) {
     framework_test::LiveFilterScope live(root.path() + "/data");
     Save(textures + "/good.png", Qt::red);
-    QImage photo(64, 48, QImage::Format_RGB32);
-    photo.fill(Qt::blue);
+    // Large and noisy enough that half its file cuts into its pixels.
+    QImage photo(320, 240, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y) {
+        for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, qRgb(x * y, x * 7, y * 13));
+    }
     ASSERT_TRUE(photo.save(textures + "/whole.jpg", "JPG", 90));
     QFile whole(textures + "/whole.jpg");
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
@@ -75,13 +78,26 @@ TEST_F(LayerPictureFaults, EachNameIsToldWhyItsPictureIsNotDrawn) {
     Save(elsewhere + "/private.png", Qt::green);
     Save(factory + "/beside.png", Qt::green);
 
+    Write(textures + "/big.png", QByteArray());
+    {
+        // A picture followed by more bytes than any texture has.
+        QFile good(textures + "/good.png");
+        ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+        Write(textures + "/big.png", good.readAll());
+        QFile big(textures + "/big.png");
+        ASSERT_TRUE(big.resize(qint64{1} << 30));
+    }
+
     using F = LayerPictureFault;
     struct Case {
         QString name;
         F fault;
     };
+    // By its header a truncated picture passes; decoding it finds the damage.
+    EXPECT_EQ(LayerPictureFaultOf(textures + "/", "truncated.jpg"), F::kNone);
     for (Case const& c :
-         {Case{"good.png", F::kNone}, Case{"whole.jpg", F::kNone},
+         {Case{"good.png", F::kNone}, Case{"whole.jpg", F::kNone}, Case{"big.png", F::kUnreadable},
+          Case{".", F::kUnreadable}, Case{"./", F::kUnreadable},
           Case{textures + "/good.png", F::kNone}, Case{"gone.png", F::kMissing},
           Case{factory + "/gone.png", F::kMissing}, Case{"", F::kMissing},
           Case{"garbage.png", F::kUnreadable}, Case{"header.png", F::kUnreadable},
@@ -90,9 +106,14 @@ TEST_F(LayerPictureFaults, EachNameIsToldWhyItsPictureIsNotDrawn) {
           Case{"../../../elsewhere/private.png", F::kRefused},
           Case{elsewhere + "/private.png", F::kRefused}, Case{elsewhere + "/gone.png", F::kRefused},
           Case{"/etc/passwd", F::kRefused}}) {
-        EXPECT_EQ(LayerPictureFaultOf(textures + "/", c.name), c.fault) << c.name.toStdString();
-        EXPECT_EQ(LayerPictureReadable(textures + "/", c.name), c.fault == F::kNone);
+        EXPECT_EQ(LayerPictureFullFaultOf(textures + "/", c.name), c.fault) << c.name.toStdString();
+        if (c.name != "truncated.jpg") {
+            EXPECT_EQ(LayerPictureFaultOf(textures + "/", c.name), c.fault) << c.name.toStdString();
+        }
     }
+    // Once decoded, the file is known damaged by the window's check too.
+    EXPECT_EQ(LayerPictureFaultOf(textures + "/", "truncated.jpg"), F::kUnreadable);
+    EXPECT_FALSE(LayerPictureReadable(textures + "/", "truncated.jpg"));
     // Without its data folder no relative name is anything.
     EXPECT_EQ(LayerPictureFaultOf(QString(), "good.png"), F::kMissing);
 }
@@ -172,6 +193,18 @@ TEST_F(LayerPictureFaults, ADataFolderReachedThroughALinkStillServes) {
     // A link that leads nowhere names nothing, like a missing file.
     Link(root.path() + "/elsewhere/gone.png", textures + "/dangling.png");
     EXPECT_EQ(LayerPictureFaultOf(base, "dangling.png"), LayerPictureFault::kMissing);
+    // Links that lead round in a loop are there, and no picture, however the
+    // folder is reached and the name is written.
+    Link(textures + "/loop b.png", textures + "/loop a.png");
+    Link(textures + "/loop a.png", textures + "/loop b.png");
+    Link("self.png", textures + "/self.png");
+    Link(base + "Round", textures + "/Round");
+    for (QString const& name :
+         {QString("loop a.png"), base + "loop a.png", textures + "/loop b.png", QString("self.png"),
+          base + "self.png", QString("Round/x.png"), base + "Round/x.png"}) {
+        EXPECT_EQ(LayerPictureFaultOf(base, name), LayerPictureFault::kUnreadable)
+            << name.toStdString();
+    }
 }
 
 }  // namespace

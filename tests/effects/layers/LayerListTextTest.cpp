@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "effects/MultipleLayers.h"
+#include "effects/layers/MultipleLayers.h"
 #include "support/LayerListTexts.h"
 
 namespace {

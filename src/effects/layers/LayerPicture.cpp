@@ -1,0 +1,30 @@
+#include "effects/layers/LayerPicture.h"
+
+std::shared_ptr<LayerPicture const> LayerPicture::Whole(
+    std::shared_ptr<Image<unsigned char> const> pixels) {
+    auto picture = std::make_shared<LayerPicture>();
+    IntRect const bounds = pixels->Bounds();
+    picture->width = bounds.Width();
+    picture->height = bounds.Height();
+    picture->pixels = std::move(pixels);
+    return picture;
+}
+
+std::size_t LayerPicture::Bytes() const {
+    if (!pixels) return 0;
+    IntRect const bounds = pixels->Bounds();
+    return static_cast<std::size_t>(bounds.Width()) * static_cast<std::size_t>(bounds.Height()) *
+           static_cast<std::size_t>(pixels->pixelStep);
+}
+
+bool LayerPictureTurns(IntRect const& area, int width, int height, bool mayTurn) {
+    if (!mayTurn || area.IsEmpty() || width <= 0 || height <= 0) return false;
+    float const u = float(area.Width()) / float(area.Height());
+    float const v = float(width) / float(height);
+    return (u > 1.0f && v < 1.0f) || (u < 1.0f && v > 1.0f);
+}
+
+IntRect LayerPictureDestination(IntRect const& area, int width, int height, bool mayTurn) {
+    if (!LayerPictureTurns(area, width, height, mayTurn)) return area;
+    return IntRect(area.top, area.left, area.bottom, area.right);
+}

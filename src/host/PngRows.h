@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+namespace platform {
+class RegularFile;
+}
+
+// PNG files of 8-bit samples read row by row, never whole. Only the forms
+// whose samples are the file's own, as Qt hands them, are read this way:
+// gray, gray with alpha, RGB and RGBA of 8 bits, not interlaced, with no
+// transparent colour. Others (palettes, other depths, interlaced files) are
+// left to the caller.
+
+struct PngShape {
+    int width = 0;
+    int height = 0;
+    bool alpha = false;
+    // Read here row by row (see above).
+    bool byRows = false;
+};
+
+// The size a PNG file declares, read from its header alone; none when the
+// file is no PNG or its header is damaged.
+std::optional<PngShape> PngFileShape(platform::RegularFile const& file);
+
+// Where DecodePngRows hands its rows: first their size and samples a pixel
+// (gray, gray and alpha, RGB or RGBA), then each row, top to bottom.
+struct PngRows {
+    std::function<void(int width, int height, int channels)> start;
+    std::function<void(unsigned char const* row)> row;
+};
+
+// Decodes a PNG file that PngFileShape says is read by rows; false for any
+// other and for a damaged one. What rows throws leaves.
+bool DecodePngRows(platform::RegularFile const& file, PngRows const& rows);

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <climits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "effects/layers/LayerPictureCache.h"
+#include "effects/layers/LayersOperation.h"
+#include "effects/layers/MultipleLayers.h"
+#include "host/LayerPictureFile.h"
+#include "imaging/HostMemory.h"
+#include "imaging/ImageTestSupport.h"
+#include "imaging/ScaleImage.h"
+#include "support/CountedLayerReads.h"
+
+namespace {
+
+using imaging_test::Samples;
+
+// A picture whose every pixel differs from its neighbours, so that any
+// change of the scaling shows.
+QImage Noisy(int width, int height, QImage::Format format) {
+    QImage picture(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            int const v = (x * 37 + y * 101 + (x * y) % 23) & 255;
+            picture.setPixel(x, y, qRgba(v, 255 - v, (v * 7) & 255, (x + y) & 255));
+        }
+    }
+    return picture.convertToFormat(format);
+}
+
+class LayerPictureCacheTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(root.isValid());
+        LayerPictureCache::Shared().Clear();
+    }
+    void TearDown() override { LayerPictureCache::Shared().Clear(); }
+    QString Save(QString const& name, QImage const& picture) {
+        QString const path = root.path() + "/" + name;
+        EXPECT_TRUE(picture.save(path));
+        return path;
+    }
+    // The picture decoded whole, as a layer held it before it was decoded at
+    // the size it is drawn.
+    static Image<unsigned char> Whole(QString const& path) {
+        std::optional<Image<unsigned char>> whole;
+        int y = 0;
+        EXPECT_TRUE(DecodeLayerPicture(
+            path, INT_MAX, INT_MAX,
+            {[&](int w, int h, PixelOrganization const& layout) {
+                 whole.emplace(layout, IntRect(0, 0, w, h));
+             },
+             [&](unsigned char const* row) {
+                 std::copy_n(row, whole->Bounds().Width() * whole->pixelStep, whole->At(0, y++));
+             }}));
+        return std::move(*whole);
+    }
+
+    QTemporaryDir root;
+};
+
+// A picture a render draws smaller than it is is scaled onto its destination
+// as its rows come: the same samples as the whole picture scaled, turned or
+// not, while no more than a few of its rows are ever held beside the copy.
+TEST_F(LayerPictureCacheTest, APictureDrawnSmallerIsHeldAtItsDrawnSizeOnly) {
+    struct Case {
+        QImage::Format format;
+        IntRect area;
+        bool mayTurn;
+    };
+    for (Case const& c : {Case{QImage::Format_RGB32, {0, 0, 130, 70}, true},
+                          Case{QImage::Format_ARGB32, {0, 0, 130, 70}, true},
+                          Case{QImage::Format_RGB32, {0, 0, 60, 140}, true},
+                          Case{QImage::Format_Grayscale8, {0, 0, 60, 140}, false}}) {
+        QString const path = Save("noisy.png", Noisy(900, 600, c.format));
+        Image<unsigned char> const whole = Whole(path);
+        std::size_t const wholeBytes = 900u * 600u * whole.pixelStep;
+        LayerPictureCache::Shared().Clear();
+        unsigned long const before = host_in_use_bytes();
+        host_reset_most_in_use();
+        auto const picture = LayerPictureCache::Shared().Get(path, c.area, c.mayTurn);
+        ASSERT_TRUE(picture);
+        EXPECT_LT(host_most_in_use_bytes() - before, wholeBytes / 4);
+        IntRect const destination = LayerPictureDestination(c.area, 900, 600, c.mayTurn);
+        EXPECT_EQ(picture->destination, destination);
+        Image<unsigned char> scaled(whole.organization, destination);
+        ZkImageUtils::ScaleImage(scaled, whole, whole.Bounds(), destination,
+                                 ZkImageUtils::kInterpolateSinc);
+        EXPECT_EQ(Samples(*picture->pixels), Samples(scaled)) << c.area.Width();
+    }
+}
+
+// Laid over an image, a picture held at its drawn size gives the image a
+// picture held whole gives it.
+TEST_F(LayerPictureCacheTest, APictureHeldAtItsDrawnSizeDrawsAsTheWholeOne) {
+    QString const path = Save("noisy.png", Noisy(400, 300, QImage::Format_ARGB32));
+    for (IntRect const area : {IntRect(0, 0, 90, 50), IntRect(0, 0, 40, 100)}) {
+        for (int resize : {SingleLayer::kUnconstrained, SingleLayer::kNoRotate}) {
+            SingleLayer drawn, whole;
+            for (SingleLayer* layer : {&drawn, &whole}) {
+                layer->SetVisible(true);
+                layer->SetResizeMode(resize);
+                layer->SetBlendMode(SingleLayer::kOverlay);
+            }
+            drawn.ReadImage(path, area);
+            whole.ReadImage(path);
+            ASSERT_TRUE(drawn.GetPicture()->Scaled());
+            ASSERT_FALSE(whole.GetPicture()->Scaled());
+            // A row group inside the area, as the driver hands them.
+            IntRect const rows(area.left, 7, area.right, 23);
+            auto a = imaging_test::PatternImage<float>(imaging_test::Rgb(), rows);
+            auto b = imaging_test::PatternImage<float>(imaging_test::Rgb(), rows);
+            drawn.Composite(area, a);
+            whole.Composite(area, b);
+            EXPECT_EQ(imaging_test::FloatBits(Samples(a)), imaging_test::FloatBits(Samples(b)))
+                << area.Width() << " " << resize;
+        }
+    }
+}
+
+// 64 layers cycling through 13 pictures scale each picture once over an
+// image, and declare the 13 copies they hold.
+TEST_F(LayerPictureCacheTest, LayersCyclingThroughPicturesScaleEachOnce) {
+    MultipleLayers list;
+    list.SetBaseFolder(root.path() + "/");
+    for (int i = 0; i < 13; ++i)
+        Save(QString("p%1.png").arg(i), Noisy(20 + i, 10, QImage::Format_RGB32));
+    for (int i = 0; i < MultipleLayers::kMaximumLayers; ++i) {
+        SingleLayer& layer = *list.GetLayer(list.AddNewLayer());
+        layer.SetVisible(true);
+        layer.SetFilename(QString("p%1.png").arg(i % 13));
+    }
+    IntRect const area(0, 0, 200, 100);
+    ReadLayerPictures({&list}, area);
+    ScaledLayerPictures scaled;
+    auto image = imaging_test::PatternImage<float>(imaging_test::Rgb(), IntRect(0, 0, 200, 16));
+    for (int i = 0; i < list.Count(); ++i) list.GetLayer(i)->Composite(area, image, scaled);
+    EXPECT_EQ(scaled.Count(), 13u);
+    LayersOperation const operation(list, area, true);
+    EXPECT_EQ(operation.WorkingMemory(imaging_test::Rgb()).imageBytes, 13 * 3);
+    EXPECT_GT(operation.HeldBytes(), 0u);
+}
+
+// Rows are told as they are decoded: every picture's rows, standing together
+// for its pixels, and nothing for a picture the cache holds.
+TEST_F(LayerPictureCacheTest, EveryDecodedRowIsTold) {
+    MultipleLayers list;
+    list.SetBaseFolder(root.path() + "/");
+    Save("a.png", Noisy(50, 40, QImage::Format_RGB32));
+    Save("b.jpg", Noisy(64, 48, QImage::Format_RGB32));
+    for (char const* name : {"a.png", "b.jpg", "a.png"}) {
+        SingleLayer& layer = *list.GetLayer(list.AddNewLayer());
+        layer.SetVisible(true);
+        layer.SetFilename(name);
+    }
+    IntRect const area(0, 0, 30, 20);
+    std::vector<std::pair<MultipleLayers*, QString>> const texts = {{&list, list.GetValueAsText()}};
+    EXPECT_DOUBLE_EQ(LayerPixelsToRead(texts, area), 50.0 * 40 + 64.0 * 48);
+    int rows = 0;
+    double pixels = 0.0;
+    ReadLayerPictures({&list}, area, [&](double told) {
+        ++rows;
+        pixels += told;
+    });
+    // The JPEG is decoded at half its size, 32 of its 48 rows... at least 20.
+    EXPECT_GE(rows, 40 + 20);
+    EXPECT_NEAR(pixels, 50.0 * 40 + 64.0 * 48, 1e-6);
+    MultipleLayers again;
+    again.SetBaseFolder(root.path() + "/");
+    EXPECT_DOUBLE_EQ(LayerPixelsToRead({{&again, list.GetValueAsText()}}, area), 0.0);
+}
+
+// A file larger than any texture is refused by its size, without a pixel
+// decoded: a picture followed by a gigabyte of zeros is no picture.
+TEST_F(LayerPictureCacheTest, AFileLargerThanAnyTextureIsRefusedByItsSize) {
+    QString const path = Save("padded.png", Noisy(30, 20, QImage::Format_RGB32));
+    ASSERT_TRUE(ReadLayerPictureShape(path));
+    QFile file(path);
+    ASSERT_TRUE(file.resize(qint64{1} << 30));
+    velmo::test::CountedLayerReads const reads;
+    EXPECT_FALSE(ReadLayerPictureShape(path));
+    EXPECT_EQ(LayerPictureCache::Shared().Get(path, IntRect(0, 0, 10, 10), true), nullptr);
+    EXPECT_EQ(reads.Calls(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "imaging/ImageTestSupport.h"
+#include "imaging/ScaleImage.h"
+#include "imaging/ScaleRowsAsTheyCome.h"
+
+namespace {
+
+using namespace imaging_test;
+
+struct ScaleCase {
+    IntRect source;
+    IntRect destination;
+    IntRect bounds;
+};
+
+// Down, up, stretched one way and shrunk the other, a destination that does
+// not start at 0, bounds that cover part of it, and sources a few pixels
+// across, whose taps reflect more than once.
+constexpr ScaleCase kCases[] = {
+    {{0, 0, 97, 61}, {0, 0, 23, 17}, {0, 0, 23, 17}},
+    {{0, 0, 13, 9}, {0, 0, 71, 40}, {0, 0, 71, 40}},
+    {{0, 0, 40, 7}, {0, 0, 19, 33}, {0, 0, 19, 33}},
+    {{0, 0, 64, 48}, {5, 9, 37, 30}, {5, 9, 37, 30}},
+    {{0, 0, 64, 48}, {0, 0, 50, 50}, {10, 20, 31, 34}},
+    {{0, 0, 3, 2}, {0, 0, 11, 9}, {0, 0, 11, 9}},
+    {{0, 0, 33, 33}, {0, 0, 33, 33}, {0, 0, 33, 33}},
+};
+
+// Rows fed one at a time give the samples of the whole picture scaled at once,
+// for every layout a layer picture has.
+TEST(SincScaleAsRowsCome, GivesTheSamplesOfTheWholeScale) {
+    PixelOrganization const grayAlpha(kColorSpaceGray, 1, true);
+    for (PixelOrganization const& layout : {Gray(), grayAlpha, Rgb(), Rgba()}) {
+        for (ScaleCase const& c : kCases) {
+            auto const source = PatternImage<unsigned char>(layout, c.source);
+            Image<unsigned char> whole(layout, c.bounds);
+            ZkImageUtils::ScaleImage(whole, source, source.Bounds(), c.destination,
+                                     ZkImageUtils::kInterpolateSinc);
+            auto rows = ConstantImage<unsigned char>(layout, c.bounds, 7);
+            ZkImageUtils::SincScaleAsRowsCome<unsigned char> scale(
+                rows, source.Bounds(), layout.totalChannels, source.Bounds(), c.destination);
+            for (int y = c.source.top; y < c.source.bottom; ++y) {
+                scale.Push(source.At(c.source.left, y));
+            }
+            EXPECT_EQ(scale.RowsTaken(), c.source.Height());
+            EXPECT_EQ(Samples(rows), Samples(whole))
+                << layout.totalChannels << " channels, " << c.source.Width() << "x"
+                << c.source.Height() << " onto " << c.destination.Width() << "x"
+                << c.destination.Height();
+        }
+    }
+}
+
+}  // namespace
