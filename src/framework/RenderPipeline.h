@@ -52,8 +52,9 @@ public:
         return NewState(earlier.get());
     }
     // Keeps the state of a render that has ended, which nothing writes any
-    // more, for the next render to start from.
-    void KeepState(std::shared_ptr<RenderContext::State const> state) {
+    // more, for the next render to start from; a pipeline that keeps
+    // nothing of a render says so.
+    virtual void KeepState(std::shared_ptr<RenderContext::State const> state) {
         std::lock_guard lock(keptMutex);
         kept = std::move(state);
     }

@@ -25,8 +25,6 @@ std::vector<IntRect> ColorFilmRenderPipeline<T>::DivideIntoBlocks(
 template <class T>
 std::unique_ptr<RenderContext::State> ColorFilmRenderPipeline<T>::NewState(
     RenderContext::State const*) const {
-    // Pictures are kept from one render to the next only in the cache of
-    // layer pictures, which bounds what they take.
     return std::make_unique<FilmRenderState<T>>(lookBuilder, emptyLists);
 }
 

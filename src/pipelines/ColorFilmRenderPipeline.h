@@ -20,10 +20,13 @@ public:
     // Blocks of 1000 pixels and up to 2000 more as the user favours speed.
     std::vector<IntRect> DivideIntoBlocks(IntRect const& area,
                                           RenderContext const& context) const override;
-    // Copies of the earlier render's lists when there is one (its pictures
-    // are kept while their names stay), else of the empty ones.
+    // Copies of the empty lists: pictures are kept from one render to the
+    // next only in the cache of layer pictures, which bounds what they take.
     std::unique_ptr<RenderContext::State> NewState(
         RenderContext::State const* earlier) const override;
+    // Keeps nothing: a render's lists would hold its pictures beyond that
+    // bound.
+    void KeepState(std::shared_ptr<RenderContext::State const>) override {}
 
 private:
     SharedParameters<T> const emptyLists;

@@ -19,7 +19,6 @@
 #include "framework/ParameterKey.h"
 #include "framework/support/LiveFilterKit.h"
 #include "host/StandaloneHostAdapter.h"
-#include "pipelines/FilmRenderState.h"
 #include "settings/XMLSettingReader.h"
 #include "settings/XMLSettingWriter.h"
 #include "support/CountedLayerReads.h"
@@ -95,12 +94,11 @@ protected:
         Rendered rendered;
         rendered.pixels.emplace(film_test::RenderThroughEngine(filter, *small, look));
         rendered.decoded = reads.Calls();
-        // The next render starts from copies of the lists this one prepared.
-        auto const state = filter->Get8BitRenderPipeline().StateForNewRender();
-        auto const& lists = dynamic_cast<FilmRenderState<unsigned char>&>(*state).pictures;
-        for (MultipleLayers const* list : {&lists.textureAndFrameLayers,
-                                           &lists.multipleExposureLayers, &lists.lightLeakLayers}) {
-            rendered.lists.push_back(list->GetValueAsText());
+        // The lists the set-up stage fills from the look's texts.
+        for (int key : kListKeys) {
+            MultipleLayers list;
+            list.SetValueWithText(look.GetParameter<QString>(key));
+            rendered.lists.push_back(list.GetValueAsText());
         }
         return rendered;
     }

@@ -36,8 +36,8 @@ TEST(FilmRenderState, EachRenderHasListsOfItsOwn) {
 }
 
 // Pictures are kept from one render to the next only in the cache of layer
-// pictures: a render that follows another, or starts from the state the last
-// one handed back, starts from empty lists of its own.
+// pictures: a render that follows another starts from empty lists of its
+// own, and the pipeline keeps nothing of a render that ended.
 TEST(FilmRenderState, ALaterRenderStartsFromListsOfItsOwnHoldingNoPicture) {
     ColorFilmRenderPipeline<unsigned char> pipeline(nullptr);
     auto const earlier = pipeline.StateForNewRender();
