@@ -73,6 +73,14 @@ list() {
   done
   printf '%s' "$items"
 }
+# Appends to the array named $1 one setting for each of the three lists, each
+# the list() of the rest of the arguments.
+every_list() {
+  local -n into=$1
+  shift
+  local key
+  for key in TFly MEly LLly; do into+=("$key=$(list "$@")"); done
+}
 many=() one=() cycle=() first=()
 for i in $(seq 0 63); do many+=("Large/large$i.jpg") one+=("Large/large0.jpg"); done
 for name in "${factory[@]}"; do cycle+=("$name.png"); done
@@ -105,19 +113,13 @@ for photo in photo2560 photo24; do
         a=("MEly=$(list 0 1 0.5 "${many[@]}")")
         b=("MEly=$(list 0 1 0.5 "${one[@]}")") ;;
       large)
-        filter=color
-        a=() b=()
-        for key in TFly MEly LLly; do
-          a+=("$key=$(list 2 0 0.3 "${many[@]}")")
-          b+=("$key=$(list 2 0 0.3 "${one[@]}")")
-        done ;;
+        filter=color a=() b=()
+        every_list a 2 0 0.3 "${many[@]}"
+        every_list b 2 0 0.3 "${one[@]}" ;;
       factory)
-        filter=color
-        a=() b=()
-        for key in TFly MEly LLly; do
-          a+=("$key=$(list 1 0 0.3 "${cycle[@]}")")
-          b+=("$key=$(list 1 0 0.3 "${first[@]}")")
-        done ;;
+        filter=color a=() b=()
+        every_list a 1 0 0.3 "${cycle[@]}"
+        every_list b 1 0 0.3 "${first[@]}" ;;
     esac
     for program in "$rp" ${before:+"$before/bench/render_photos/render_photos"}; do
       one_run=$(run "$program" "$work/$photo.jpg" $filter "${b[@]}")

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <map>
+#include <memory>
 
 #include "imaging/SampleRange.h"
 #include "imaging/ScaleImage.h"
@@ -208,10 +209,13 @@ void ScaleImageTaps(Image<T>& dst, Image<T> const& src, IntRect const& srcRect,
     // The ring of horizontally filtered source rows: window[k] holds source row
     // windowTop + k, so each source row is filtered once while the window moves
     // down. Each row has a float to spare past its samples.
+    // Every sample is written before it is read: the ring is not cleared
+    // first, which for a wide destination scaled a few rows at a time (a
+    // layer picture over each row group) cost more than the filtering.
     std::size_t const ringStep = rowLength + 1;
-    std::vector<float> ring(ringStep * Taps);
+    auto const ring = std::make_unique_for_overwrite<float[]>(ringStep * Taps);
     std::array<float*, Taps> window;
-    for (int k = 0; k < Taps; ++k) window[k] = ring.data() + k * ringStep;
+    for (int k = 0; k < Taps; ++k) window[k] = ring.get() + k * ringStep;
     bool filled = false;
     int windowTop = 0;
 

@@ -210,14 +210,7 @@ void LayerCompositionControl::FilenameSelectionChanged(int index) {
 }
 
 void LayerCompositionControl::SwitchOffPicture(QString const& name, LayerPictureFault fault) {
-    bool switchedOff = false;
-    for (int i = 0; i < layers.Count(); ++i) {
-        SingleLayer& layer = *layers.GetLayer(i);
-        if (!layer.IsVisible() || layer.GetFilename() != name) continue;
-        layer.SetVisible(false);
-        switchedOff = true;
-    }
-    if (!switchedOff) return;
+    if (!layers.SwitchOff(name)) return;
     if (SingleLayer* const layer = CurrentLayer(); layer && layer->GetFilename() == name) {
         visibleBox->SetValueWithKey(kVisibleKey, false);
     }

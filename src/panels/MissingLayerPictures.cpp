@@ -106,14 +106,7 @@ void LayerPictureCheck::SetValueWithKey(int key, QVariant value) {
 void LayerPictureCheck::SwitchOff(int key, QString const& fileName, LayerPictureFault fault) {
     MultipleLayers layers;
     layers.SetValueWithText(texts.value(key));
-    bool switchedOff = false;
-    for (int i = 0; i < layers.Count(); ++i) {
-        SingleLayer& layer = *layers.GetLayer(i);
-        if (!layer.IsVisible() || layer.GetFilename() != fileName) continue;
-        layer.SetVisible(false);
-        switchedOff = true;
-    }
-    if (!switchedOff) return;
+    if (!layers.SwitchOff(fileName)) return;
     report.Later(fileName, fault);
     texts.insert(key, layers.GetValueAsText());
     emit ValueChanged(key, layers.GetValueAsText());

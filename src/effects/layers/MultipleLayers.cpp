@@ -34,6 +34,16 @@ int MultipleLayers::AddNewLayer() {
     return currentIndex_;
 }
 
+bool MultipleLayers::SwitchOff(QString const& fileName) {
+    bool switchedOff = false;
+    for (auto const& layer : layers_) {
+        if (!layer->IsVisible() || layer->GetFilename() != fileName) continue;
+        layer->SetVisible(false);
+        switchedOff = true;
+    }
+    return switchedOff;
+}
+
 bool MultipleLayers::Draws() const {
     return std::any_of(layers_.begin(), layers_.end(),
                        [](std::shared_ptr<SingleLayer> const& layer) {

@@ -59,6 +59,9 @@ public:
     // Each picture file is decoded once, at its own size (see
     // ReadLayerPictures).
     void ReadImages();
+    // Switches off every visible layer naming fileName (a picture found
+    // unusable); whether there was one.
+    bool SwitchOff(QString const& fileName);
     // Whether Composite draws anything: a visible layer draws.
     bool Draws() const;
     // Draws every visible layer, stretched over area, into image.
