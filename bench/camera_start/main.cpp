@@ -44,7 +44,7 @@
 #include "camera/myPushButton.h"
 #include "dialog/FilterDialogFactory.h"
 #include "dialog/MultipleThumbnailsWidget.h"
-#include "effects/MultipleLayers.h"
+#include "effects/layers/MultipleLayers.h"
 #include "panels/FilmDialogs.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include <utility>
 
 #include "app/BaseGraphicsApplication.h"
-#include "effects/LeftOutLayerPictures.h"
+#include "effects/layers/LeftOutLayerPictures.h"
 #include "framework/GeneralFilter.h"
 #include "host/LoadFailureBox.h"
 #include "host/PhotoIntake.h"

@@ -1,6 +1,6 @@
 #include "camera/DoubleExposureLayers.h"
 
-#include "effects/MultipleLayers.h"
+#include "effects/layers/MultipleLayers.h"
 
 namespace {
 

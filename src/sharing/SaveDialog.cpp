@@ -19,7 +19,7 @@
 #include <filesystem>
 
 #include "app/BaseGraphicsApplication.h"
-#include "effects/LeftOutLayerPictures.h"
+#include "effects/layers/LeftOutLayerPictures.h"
 #include "framework/GeneralFilter.h"
 #include "framework/IHostAdapter.h"
 #include "host/ErrorLogDialog.h"

@@ -20,7 +20,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "effects/LeftOutLayerPictures.h"
+#include "effects/layers/LeftOutLayerPictures.h"
 #include "framework/GeneralFilter.h"
 #include "framework/IHostAdapter.h"
 #include "framework/PlainMessageBox.h"

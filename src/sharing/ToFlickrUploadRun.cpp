@@ -10,7 +10,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 
-#include "effects/LeftOutLayerPictures.h"
+#include "effects/layers/LeftOutLayerPictures.h"
 #include "framework/GeneralFilter.h"
 #include "framework/IHostAdapter.h"
 #include "framework/ProductIdentity.h"

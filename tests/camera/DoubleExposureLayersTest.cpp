@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "camera/DoubleExposureLayers.h"
-#include "effects/MultipleLayers.h"
+#include "effects/layers/MultipleLayers.h"
 
 // Whatever a caller offers, the list takes the first pictures it can hold,
 // each its own layer in order, as the window lays them over a photo.

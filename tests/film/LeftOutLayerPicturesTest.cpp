@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <optional>
 
-#include "effects/LeftOutLayerPictures.h"
+#include "effects/layers/LeftOutLayerPictures.h"
 #include "film/FilmFilters.h"
 #include "framework/ParameterKey.h"
 #include "framework/PlainMessageBox.h"

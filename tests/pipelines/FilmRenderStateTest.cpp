@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
+#include "effects/layers/LayerPictureCache.h"
+#include "effects/layers/LayerPictureFolder.h"
+#include "framework/ParameterKey.h"
+#include "imaging/ImageTestSupport.h"
 #include "pipelines/ColorFilmRenderPipeline.h"
 #include "pipelines/FilmRenderState.h"
 #include "pipelines/SetupRenderStage.h"
@@ -9,6 +17,7 @@
 namespace {
 
 using State = FilmRenderState<unsigned char>;
+using imaging_test::NeverAbort;
 
 // One visible layer named `file`.
 QString OneLayer(QString const& file) {
@@ -68,6 +77,54 @@ TEST(SetupRenderStage, OneTaskWhateverTheThreads) {
         EXPECT_EQ(tasks[0]->parameters, &params);
         EXPECT_EQ(tasks[0]->Progress(), nullptr);
     }
+}
+
+// Progress that keeps every fraction it is told.
+class Fractions : public ProgressUpdateSink {
+public:
+    void Update(double fraction) override { told.push_back(fraction); }
+    std::vector<double> told;
+};
+
+// The set-up stage weighs what it decodes: a share of the block's progress
+// while a picture is to be decoded, moving with each row decoded, and none
+// once the cache holds it.
+TEST(SetupRenderStage, WeighsWhatItDecodesAndMovesRowByRow) {
+    QTemporaryDir folder;
+    QString const path = folder.filePath(QStringLiteral("leak.png"));
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(path));
+    AllowChosenLayerPicture(path);
+    LayerPictureCache::Shared().Clear();
+
+    ColorFilmRenderPipeline<unsigned char> pipeline(nullptr);
+    RenderContext context(pipeline.NewState(nullptr));
+    FilterParameters parameters;
+    parameters.SetParameter("MEly"_key, OneLayer(path));
+    NeverAbort never;
+    RenderParameters<unsigned char> params;
+    params.context = &context;
+    params.parameters = &parameters;
+    params.abortTester = &never;
+    params.layerRect = params.documentRect = params.scaledLayerRect = IntRect(0, 0, 60, 40);
+    params.output = std::make_shared<Image<unsigned char>>(
+        PixelOrganization(kColorSpaceRGB, 3, false), params.scaledLayerRect);
+    SetupRenderStage<unsigned char> stage(&pipeline);
+    EXPECT_DOUBLE_EQ(
+        stage.StageProgress(&params),
+        SetupRenderStage<unsigned char>::kDecodedPixelWeight * 300.0 * 200.0 / (60.0 * 40.0));
+    auto const tasks = stage.DivideIntoTasks(1, &params);
+    auto const fractions = std::make_shared<Fractions>();
+    tasks[0]->SetProgress(fractions);
+    tasks[0]->Process();
+    // One report a row of the picture, then the end.
+    ASSERT_EQ(fractions->told.size(), 201u);
+    EXPECT_TRUE(std::is_sorted(fractions->told.begin(), fractions->told.end()));
+    EXPECT_NEAR(fractions->told[99], 0.5, 1e-9);
+    EXPECT_EQ(fractions->told.back(), 1.0);
+    EXPECT_EQ(stage.StageProgress(&params), 0.0);
+    LayerPictureCache::Shared().Clear();
 }
 
 }  // namespace

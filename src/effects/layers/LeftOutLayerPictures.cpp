@@ -1,4 +1,4 @@
-#include "effects/LeftOutLayerPictures.h"
+#include "effects/layers/LeftOutLayerPictures.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
