@@ -32,7 +32,7 @@ foreach(subsystem IN LISTS layer_subsystems)
             string(APPEND found "\n  the ${subsystem} library links ${linked}")
         endif()
     endforeach()
-    file(GLOB sources "${SOURCE_DIR}/${subsystem}/*.h" "${SOURCE_DIR}/${subsystem}/*.cpp")
+    file(GLOB_RECURSE sources "${SOURCE_DIR}/${subsystem}/*.h" "${SOURCE_DIR}/${subsystem}/*.cpp")
     list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
     foreach(source IN LISTS sources)
         # Every form the preprocessor takes: quotes or angle brackets, the

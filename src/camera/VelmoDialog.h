@@ -52,6 +52,9 @@ public:
     RSSFeed* NewsFeed() const { return rssFeed.get(); }
     // Holds the layer lists of a look on a photo to pictures that can be read.
     LayerPictureCheck* LayerPictures() const { return layerPictures; }
+    // Whether the pictures of the last double exposure asked for are laid or
+    // refused: their check runs off the window's thread.
+    bool DoubleExposureSettled() const { return doubleExposuresChecked == doubleExposureChoices; }
     // A waiting look thumbnail before the batch strip's work.
     void LowPriorityProcessing() override;
     void UpdateForNewImage(int oldId, int newId) override;
@@ -111,6 +114,11 @@ private:
     std::unique_ptr<RSSFeed> rssFeed;
     CameraWindow* camera;
     bool unsavedChanges = true;
+    // Double exposures asked for so far, and of those the last whose
+    // pictures were checked; the pictures of an earlier one that are still
+    // being checked are not laid.
+    int doubleExposureChoices = 0;
+    int doubleExposuresChecked = 0;
     // Without a Qt parent, as the window's style must not reach it.
     std::unique_ptr<QMenu> helpMenu;
     QAction* randomizeAction = nullptr;

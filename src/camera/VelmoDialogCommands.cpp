@@ -6,9 +6,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QSet>
 #include <QSettings>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <algorithm>
+#include <functional>
+#include <memory>
 
 #include "camera/CameraWindow.h"
 #include "camera/DoubleExposureLayers.h"
@@ -19,6 +23,7 @@
 #include "dialog/DialogShell.h"
 #include "dialog/MultipleThumbnailsWidget.h"
 #include "effects/layers/LayerPictureFolder.h"
+#include "effects/layers/LayerPictureFullCheck.h"
 #include "effects/layers/MultipleLayers.h"
 #include "framework/IHostAdapter.h"
 #include "framework/ParameterKey.h"
@@ -52,34 +57,74 @@ QString EmptyLayerList() {
 
 // The chosen pictures that can be laid over a photo, by their absolute paths,
 // which the layers read as they stand, wherever the pictures lie: the user
-// chose them. Each is checked by its header alone (a damaged one is found
-// off the window's thread once its layer is set, and switched off), and none
-// beyond the most layers a list holds. The others (empty, no picture, gone)
-// are told of in one box, with the words a photo that cannot be opened gets;
-// so are the pictures beyond the most, which are left out.
-QStringList UsablePictures(QStringList const& chosen, QObject const* window) {
+// chose them. Each is read by its header here, and those that pass are
+// decoded off the window's thread, so that the window answers while a
+// damaged one is found; none beyond the most layers a list holds. Once every
+// check has ended, the others (damaged, empty, no picture, gone) are told of
+// in one box, in the order chosen, with the words a photo that cannot be
+// opened gets, and so are the pictures beyond the most, which are left out;
+// then `done` has the usable ones. Nothing comes when `window` is gone first.
+void CheckChosenPictures(QStringList const& chosen, QWidget* window,
+                         std::function<void(QStringList const&)> done) {
+    struct Check {
+        QStringList paths;  // the chosen ones within the most, in order
+        QSet<QString> refused;
+        QString leftOut;  // the line for those beyond the most
+        int waiting = 0;
+        std::function<void(QStringList const&)> done;
+    };
+    auto const check = std::make_shared<Check>();
+    check->done = std::move(done);
     int const most = MultipleLayers::kMaximumLayers;
-    QStringList usable;
-    QStringList refused;
+    int usable = 0;
     qsizetype next = 0;
-    for (; next < chosen.size() && usable.size() < most; ++next) {
+    QSet<QString> decoding;
+    for (; next < chosen.size() && usable < most; ++next) {
         QString const path = QDir::fromNativeSeparators(QFileInfo(chosen[next]).absoluteFilePath());
         AllowChosenLayerPicture(path);
+        check->paths << path;
         if (LayerPictureReadable(QString(), path)) {
-            usable << path;
+            ++usable;
+            decoding.insert(path);
         } else {
-            refused << LoadFailureBox::Text(path, nullptr, false);
+            check->refused.insert(path);
         }
     }
     if (next < chosen.size()) {
-        refused << QCoreApplication::translate(
-                       "VelmoDialog",
-                       "Only the first %1 of the %2 pictures chosen are laid over the photo.")
-                       .arg(most)
-                       .arg(usable.size() + chosen.size() - next);
+        check->leftOut = QCoreApplication::translate(
+                             "VelmoDialog",
+                             "Only the first %1 of the %2 pictures chosen are laid over the photo.")
+                             .arg(most)
+                             .arg(usable + chosen.size() - next);
     }
-    if (!refused.isEmpty()) LoadFailureBox::Show(refused.join(QLatin1Char('\n')), window);
-    return usable;
+    auto const finish = [check, window] {
+        QStringList lines;
+        QStringList laid;
+        for (QString const& path : std::as_const(check->paths)) {
+            if (check->refused.contains(path)) {
+                lines << LoadFailureBox::Text(path, nullptr, false);
+            } else {
+                laid << path;
+            }
+        }
+        if (!check->leftOut.isEmpty()) lines << check->leftOut;
+        if (!lines.isEmpty()) LoadFailureBox::Show(lines.join(QLatin1Char('\n')), window);
+        check->done(laid);
+    };
+    check->waiting = int(decoding.size());
+    if (check->waiting == 0) {
+        finish();
+        return;
+    }
+    for (QString const& path : std::as_const(decoding)) {
+        CheckLayerPictureFully(window, QString(), path,
+                               [check, path, finish](LayerPictureFault fault) {
+                                   if (fault != LayerPictureFault::kNone) {
+                                       check->refused.insert(path);
+                                   }
+                                   if (--check->waiting == 0) finish();
+                               });
+    }
 }
 
 }  // namespace
@@ -162,22 +207,30 @@ void VelmoDialog::OnDoubleExposureClicked(bool) {
         IHostAdapter* const host = Host();
         if (!host || host->NumberOfFiles() == 0) return;
         myPushButton* const button = camera->GetButton(CameraWindow::DoubleExposure);
-        if (button->isChecked()) {
-            QStringList const pictures = UsablePictures(
-                ChooseFiles(this, tr("Double Exposure"), QStringLiteral("Images(*.jpg *.jpeg)")),
-                this);
-            if (pictures.isEmpty()) {
-                button->setChecked(false);
-            } else {
+        // A later click outdates the pictures of one still being checked.
+        int const choice = ++doubleExposureChoices;
+        unsavedChanges = true;
+        if (!button->isChecked()) {
+            doubleExposuresChecked = choice;
+            OnUIParameterChanged(kDoubleExposureKey, EmptyLayerList());
+            AddStepToUndoStack();
+            return;
+        }
+        QStringList const chosen =
+            ChooseFiles(this, tr("Double Exposure"), QStringLiteral("Images(*.jpg *.jpeg)"));
+        CheckChosenPictures(chosen, this, [this, choice](QStringList const& pictures) {
+            doubleExposuresChecked = std::max(doubleExposuresChecked, choice);
+            if (choice != doubleExposureChoices) return;
+            Guarded([this, &pictures] {
+                if (pictures.isEmpty()) {
+                    camera->GetButton(CameraWindow::DoubleExposure)->setChecked(false);
+                    return;
+                }
                 OnUIParameterChanged(kDoubleExposureKey, DoubleExposureLayers(pictures));
                 // A change of look as one from the strips: undo takes it away.
                 AddStepToUndoStack();
-            }
-        } else {
-            OnUIParameterChanged(kDoubleExposureKey, EmptyLayerList());
-            AddStepToUndoStack();
-        }
-        unsavedChanges = true;
+            });
+        });
     });
 }
 

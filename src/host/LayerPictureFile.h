@@ -2,11 +2,9 @@
 
 #include <QString>
 #include <QtGlobal>
-#include <functional>
-#include <memory>
 #include <optional>
 
-#include "imaging/Image.h"
+#include "imaging/LayerPictureRows.h"
 
 // Layer pictures read as streams, never whole into memory: a JPEG through
 // the decoder's own scaling, a PNG of 8-bit samples row by row, any other
@@ -22,24 +20,9 @@ inline constexpr qint64 kLayerPicturePixelsAtMost = 100'000'000;
 // four bytes or more at once.
 inline constexpr qint64 kWholeLayerPicturePixelsAtMost = 36'000'000;
 
-// What a picture file's header says: its size, turned upright, and whether
-// it has alpha. Reading it decodes no pixel.
-struct LayerPictureShape {
-    int width = 0;
-    int height = 0;
-    bool alpha = false;
-};
-
 // The shape of the picture at path; none when it is no regular file, is
 // larger than the limits allow, or its header is no picture's.
 std::optional<LayerPictureShape> ReadLayerPictureShape(QString const& path);
-
-// Where a picture's rows go as they are decoded: first their size and layout
-// (gray or RGB, alpha last), then each row, top to bottom, upright.
-struct LayerPictureRows {
-    std::function<void(int width, int height, PixelOrganization const& layout)> start;
-    std::function<void(unsigned char const* row)> row;
-};
 
 // Decodes the picture at path into rows, at a size no smaller than
 // atLeastWidth x atLeastHeight where the decoder can reduce it (a JPEG),
@@ -48,9 +31,3 @@ struct LayerPictureRows {
 // (std::bad_alloc when memory is short).
 bool DecodeLayerPicture(QString const& path, int atLeastWidth, int atLeastHeight,
                         LayerPictureRows const& rows);
-
-// Whether every pixel of an RGB image has equal colour samples: a picture Qt
-// calls gray, which a layer holds as one gray channel.
-bool EveryPixelGray(Image<unsigned char> const& image);
-// The gray image of one whose pixels are all gray, alpha kept.
-Image<unsigned char> GrayOf(Image<unsigned char> const& image);

@@ -100,10 +100,11 @@ public:
     inline static std::function<void(ScriptedDialog&)> onOpen;
 };
 
-// Filter kind 2 as the tests' inverting filter, its dialog the scripted one.
+// Filter kind 2 as the tests' inverting filter drawing the layer lists its
+// photos name, its dialog the scripted one.
 inline void RegisterScriptedRun(DialogEnd end) {
     GeneralFilter::RegisterFilterKind(
-        2, [] { return std::make_shared<framework_test::InvertFilter>(); });
+        2, [] { return std::make_shared<framework_test::LayeredInvertFilter>(); });
     GeneralFilter::RegisterFilterDialogFactory(
         [end](QWidget* parent, int) { return std::make_shared<ScriptedDialog>(parent, end); });
 }

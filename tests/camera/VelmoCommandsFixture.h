@@ -26,6 +26,7 @@
 #include "panels/MissingLayerPictures.h"
 #include "settings/SettingsStore.h"
 #include "support/LoopbackResponder.h"
+#include "support/WaitUntil.h"
 
 namespace velmo_window_test {
 
@@ -163,7 +164,18 @@ protected:
     }
 
     myPushButton* Button(CameraWindow::Button which) { return window->Camera()->GetButton(which); }
-    void Click(CameraWindow::Button which) { Button(which)->click(); }
+    // A double exposure's pictures are checked off the window's thread: the
+    // click ends once they are laid or refused. As a user's, it comes after
+    // the window has restored its look at start.
+    void Click(CameraWindow::Button which) {
+        if (which == CameraWindow::DoubleExposure) {
+            EXPECT_TRUE(dialog_test::SelectionsMade(*window));
+        }
+        Button(which)->click();
+        if (which == CameraWindow::DoubleExposure) {
+            EXPECT_TRUE(velmo::test::WaitUntil([&] { return window->DoubleExposureSettled(); }));
+        }
+    }
 
     QString StoredLayers(int id) {
         return host.GetParametersMap(id).map.value(kDoubleExposure).toString();

@@ -8,7 +8,7 @@ cmake_minimum_required(VERSION 3.25)
 
 set(tree "${WORK_DIR}/src")
 file(REMOVE_RECURSE "${WORK_DIR}")
-file(MAKE_DIRECTORY "${tree}/effects" "${tree}/pipelines")
+file(MAKE_DIRECTORY "${tree}/effects/layers" "${tree}/pipelines")
 file(WRITE "${WORK_DIR}/LayerLinks.cmake" "set(layer_subsystems platform imaging framework host effects pipelines)\n")
 
 # effects builds on framework, imaging and platform, not on host.
@@ -35,6 +35,8 @@ set(passed
 set(lines ${caught} ${passed})
 list(JOIN lines "\n" text)
 file(WRITE "${tree}/effects/Forms.cpp" "${text}\n")
+# A subsystem's own subfolders are its code too.
+file(WRITE "${tree}/effects/layers/Nested.cpp" "#include \"host/FromASubfolder.h\"\n")
 # The higher layer may include the lower one in any form.
 file(WRITE "${tree}/pipelines/Upward.h" "#include <effects/Fine.h>\n  # include \"host/Fine.h\"\n")
 
@@ -57,6 +59,10 @@ foreach(line IN LISTS passed)
         string(APPEND faults "\n  wrongly caught: ${line}")
     endif()
 endforeach()
+string(FIND "${output}" "Nested.cpp: #include \"host/FromASubfolder.h\"" at)
+if(at LESS 0)
+    string(APPEND faults "\n  not caught: an include in a subfolder of effects")
+endif()
 string(FIND "${output}" "Upward.h" at)
 if(at GREATER_EQUAL 0)
     string(APPEND faults "\n  wrongly caught: an include of a lower subsystem in pipelines")

@@ -226,6 +226,13 @@ private:
     InvertPipeline<unsigned short> pipeline16;
 };
 
+// The inverting filter as a look that draws every picture-layer list its
+// photos name, so that a layer it cannot draw is left out.
+class LayeredInvertFilter : public InvertFilter {
+public:
+    bool DrawsLayerList(int, FilterParameters const&) const override { return true; }
+};
+
 // The filter's expected result for a whole source image.
 template <class T>
 Image<T> ExpectedInversion(Image<T> const& source, int reach = 1) {

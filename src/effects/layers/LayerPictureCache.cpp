@@ -46,7 +46,7 @@ std::optional<LayerPictureShape> LayerPictureCache::ShapeAt(QString const& path,
             if (known.path == path && known.stamp == stamp) return known.shape;
         }
     }
-    std::optional<LayerPictureShape> const shape = ReadLayerPictureShape(path);
+    std::optional<LayerPictureShape> const shape = LayerPictureShapeOf(path);
     std::lock_guard const held(lock);
     if (shapes.size() >= kShapesAtMost) shapes.clear();
     std::erase_if(shapes, [&](KnownShape const& known) { return known.path == path; });
@@ -134,7 +134,7 @@ std::shared_ptr<LayerPicture const> LayerPictureCache::Decode(QString const& pat
     };
     int const atLeastWidth = destination.IsEmpty() ? INT_MAX : destination.Width();
     int const atLeastHeight = destination.IsEmpty() ? INT_MAX : destination.Height();
-    if (!DecodeLayerPicture(path, atLeastWidth, atLeastHeight, {start, row}) || !pixels) {
+    if (!DecodeLayerPictureRows(path, atLeastWidth, atLeastHeight, {start, row}) || !pixels) {
         return nullptr;
     }
     scale.reset();

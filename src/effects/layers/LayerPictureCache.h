@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "effects/layers/LayerPicture.h"
-#include "host/LayerPictureFile.h"
+#include "effects/layers/LayerPictureDecoder.h"
 
 // The one place layer pictures are kept from one render to the next. A
 // picture is decoded at the size it is drawn: where a render draws it

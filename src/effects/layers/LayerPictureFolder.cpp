@@ -12,7 +12,7 @@
 
 #include "effects/layers/LayerPictureCache.h"
 #include "framework/GeneralFilter.h"
-#include "host/LayerPictureFile.h"
+#include "effects/layers/LayerPictureDecoder.h"
 #include "platform/DataFolders.h"
 
 namespace {
@@ -166,7 +166,7 @@ bool Decodes(QFileInfo const& file) {
     if (std::optional<bool> const known = KnownToDecode(file)) return *known;
     Decoded now = StampOf(file);
     try {
-        now.picture = DecodeLayerPicture(
+        now.picture = DecodeLayerPictureRows(
             file.filePath(), 1, 1,
             {[](int, int, PixelOrganization const&) {}, [](unsigned char const*) {}});
     } catch (std::bad_alloc const&) {

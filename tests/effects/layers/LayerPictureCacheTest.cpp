@@ -12,7 +12,7 @@
 #include "effects/layers/LayerPictureCache.h"
 #include "effects/layers/LayersOperation.h"
 #include "effects/layers/MultipleLayers.h"
-#include "host/LayerPictureFile.h"
+#include "effects/layers/LayerPictureDecoder.h"
 #include "imaging/HostMemory.h"
 #include "imaging/ImageTestSupport.h"
 #include "imaging/ScaleImage.h"
@@ -52,7 +52,7 @@ protected:
     static Image<unsigned char> Whole(QString const& path) {
         std::optional<Image<unsigned char>> whole;
         int y = 0;
-        EXPECT_TRUE(DecodeLayerPicture(
+        EXPECT_TRUE(DecodeLayerPictureRows(
             path, INT_MAX, INT_MAX,
             {[&](int w, int h, PixelOrganization const& layout) {
                  whole.emplace(layout, IntRect(0, 0, w, h));
@@ -181,11 +181,11 @@ TEST_F(LayerPictureCacheTest, EveryDecodedRowIsTold) {
 // decoded: a picture followed by a gigabyte of zeros is no picture.
 TEST_F(LayerPictureCacheTest, AFileLargerThanAnyTextureIsRefusedByItsSize) {
     QString const path = Save("padded.png", Noisy(30, 20, QImage::Format_RGB32));
-    ASSERT_TRUE(ReadLayerPictureShape(path));
+    ASSERT_TRUE(LayerPictureShapeOf(path));
     QFile file(path);
     ASSERT_TRUE(file.resize(qint64{1} << 30));
     velmo::test::CountedLayerReads const reads;
-    EXPECT_FALSE(ReadLayerPictureShape(path));
+    EXPECT_FALSE(LayerPictureShapeOf(path));
     EXPECT_EQ(LayerPictureCache::Shared().Get(path, IntRect(0, 0, 10, 10), true), nullptr);
     EXPECT_EQ(reads.Calls(), 0);
 }

@@ -89,7 +89,7 @@ void FlickrTest::SetUp() {
     qputenv("TMPDIR", QFile::encodeName(temp));
     SetProductIdentity(&identity);
     GeneralFilter::RegisterFilterKind(
-        kInvertKind, [] { return std::make_shared<framework_test::InvertFilter>(); });
+        kInvertKind, [] { return std::make_shared<framework_test::LayeredInvertFilter>(); });
     live = CreateGeneralFilter(&host, kInvertKind);
     ASSERT_NE(live, nullptr);
     QSettings settings;

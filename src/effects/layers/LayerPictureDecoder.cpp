@@ -1,0 +1,26 @@
+#include "effects/layers/LayerPictureDecoder.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<LayerPictureDecoder const*> installed{nullptr};
+
+}  // namespace
+
+void SetLayerPictureDecoder(LayerPictureDecoder const* decoder) {
+    installed = decoder;
+}
+
+std::optional<LayerPictureShape> LayerPictureShapeOf(QString const& path) {
+    LayerPictureDecoder const* decoder = installed;
+    if (!decoder || !decoder->shape) return {};
+    return decoder->shape(path);
+}
+
+bool DecodeLayerPictureRows(QString const& path, int atLeastWidth, int atLeastHeight,
+                            LayerPictureRows const& rows) {
+    LayerPictureDecoder const* decoder = installed;
+    if (!decoder || !decoder->decode) return false;
+    return decoder->decode(path, atLeastWidth, atLeastHeight, rows);
+}

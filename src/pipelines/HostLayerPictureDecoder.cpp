@@ -1,0 +1,9 @@
+#include "pipelines/HostLayerPictureDecoder.h"
+
+#include "effects/layers/LayerPictureDecoder.h"
+#include "host/LayerPictureFile.h"
+
+void InstallHostLayerPictureDecoder() {
+    static LayerPictureDecoder const host{&ReadLayerPictureShape, &DecodeLayerPicture};
+    SetLayerPictureDecoder(&host);
+}
