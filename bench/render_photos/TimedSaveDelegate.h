@@ -33,11 +33,56 @@ inline long Faults(int who) {
     return usage.ru_minflt + usage.ru_majflt;
 }
 
+// How the progress a render reports moves on the clock: how long it stands at
+// 0 from the render's start, and the longest it stands still at any value.
+class ProgressStillness {
+public:
+    void Start() {
+        clock.start();
+        standing = 0.0;
+        since = 0;
+        firstMove = -1;
+        longest = 0;
+        longestAt = 0.0;
+    }
+    void Update(double fraction) {
+        if (fraction == standing) return;
+        Stood(clock.nsecsElapsed());
+        if (firstMove < 0) firstMove = since;
+        standing = fraction;
+    }
+    void Print(qint64 renderNs) {
+        Stood(renderNs);
+        std::printf(
+            "  progress: at 0 for %.1f %% of the render, still for at most %.1f %% (at %.3f)\n",
+            100.0 * (firstMove < 0 ? renderNs : firstMove) / renderNs, 100.0 * longest / renderNs,
+            longestAt);
+    }
+
+private:
+    // The progress stood at its value from `since` until now.
+    void Stood(qint64 now) {
+        if (now - since > longest) {
+            longest = now - since;
+            longestAt = standing;
+        }
+        since = now;
+    }
+
+    QElapsedTimer clock;
+    double standing = 0.0;
+    qint64 since = 0;
+    qint64 firstMove = -1;
+    qint64 longest = 0;
+    double longestAt = 0.0;
+};
+
 // The save delegate that times each photo's decode, render and encode and
 // prints them, and can write the copies in another format than the source's.
 // Beside the wall times it prints processor times, which a machine shared with
 // other work does not inflate: the render's over all threads and on the
-// calling thread (the engine's serial part), decode and encode (one thread).
+// calling thread (the engine's serial part), decode and encode (one thread),
+// and how the render's progress moved.
 class TimedSaveDelegate : public RenderAndSaveToDiskDelegate {
 public:
     TimedSaveDelegate(QString const& folder, int outputLength, QString const& format)
@@ -59,6 +104,7 @@ public:
             height = buffer->bounds.Height();
         }
         clock.start();
+        progress.Start();
         renderCpuStart = CpuMs(RUSAGE_SELF);
         renderSystemStart = SystemMs(RUSAGE_SELF);
         renderFaultsStart = Faults(RUSAGE_SELF);
@@ -66,9 +112,14 @@ public:
         return buffer;
     }
     int GetOutputLength() const override { return outputLength; }
+    void UpdateProgress(double fraction) override {
+        RenderAndSaveToDiskDelegate::UpdateProgress(fraction);
+        progress.Update(fraction);
+    }
     void FinishedRenderingImage(std::shared_ptr<ZkImageBuffer> const& output, ZkResult result,
                                 QString& messages) override {
-        double const renderMs = clock.nsecsElapsed() / 1e6;
+        qint64 const renderNs = clock.nsecsElapsed();
+        double const renderMs = renderNs / 1e6;
         double const renderCpuMs = CpuMs(RUSAGE_SELF) - renderCpuStart;
         double const renderSystemMs = SystemMs(RUSAGE_SELF) - renderSystemStart;
         long const renderFaults = Faults(RUSAGE_SELF) - renderFaultsStart;
@@ -88,6 +139,7 @@ public:
             "  processor time: decode %.1f ms  render %.1f ms (calling thread %.1f ms, system "
             "%.1f ms, %ld page faults)  encode %.1f ms\n",
             decodeCpuMs, renderCpuMs, callingCpuMs, renderSystemMs, renderFaults, encodeCpuMs);
+        progress.Print(renderNs);
         std::fflush(stdout);
     }
     void FinishedRenderingAllImages(QString const& messages) override { collected = messages; }
@@ -105,6 +157,7 @@ private:
     int outputLength;
     QString format;
     QElapsedTimer clock;
+    ProgressStillness progress;
     double decodeMs = 0;
     double decodeCpuMs = 0;
     double renderCpuStart = 0;

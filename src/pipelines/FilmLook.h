@@ -26,8 +26,8 @@ struct FilmStep {
 // parts that making the working image, the steps in their order, writing it
 // back and dust and scratches declare, laid one after the other from 0 to 1,
 // each as wide as its weight. A step that reads neighbours reports as it
-// works; the rest, worked in bands of rows that report nothing, are
-// reported done once the driver has passed them.
+// works; the rest are worked in bands of rows, which move the progress over
+// their spans as each band is done.
 struct LookSpans {
     std::vector<ProgressSpan> filled;
     std::vector<std::vector<ProgressSpan>> steps;

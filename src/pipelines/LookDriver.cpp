@@ -1,5 +1,6 @@
 #include "pipelines/LookDriver.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -39,16 +40,17 @@ struct PieceProgress {
 
 using SpanRanges = std::function<ProgressRange(ProgressSpan const&)>;
 
-// Reports done, once each and in their order, the parts of the progress that
-// nothing reports as it works: making the working image, and the steps that
-// do not read neighbours (worked in bands that report nothing), each span
-// landing where `ranges` puts it.
+// The parts of the progress that no step reports as it works: making the
+// working image, and the steps that do not read neighbours, worked in bands
+// of rows. Each is passed once, in its order, each span landing where
+// `ranges` puts it: either reported done at once, or handed to the bands that
+// work it, which move the progress over it as each is done.
 class PassedParts {
 public:
     PassedParts(LookSpans const& spans, std::vector<FilmStep> const& steps, SpanRanges ranges)
         : spans(spans), steps(steps), ranges(std::move(ranges)) {}
 
-    // Those of the steps before `end`.
+    // Those of the steps before `end`, done.
     void Before(std::size_t end) {
         if (!filled) {
             for (ProgressSpan const& part : spans.filled) ranges(part).Update(1.0);
@@ -58,6 +60,17 @@ public:
             if (steps[next].operation->ReadsNeighbours()) continue;
             for (ProgressSpan const& part : spans.steps[next]) ranges(part).Update(1.0);
         }
+    }
+
+    // Where those of the steps before `end` lie together, for the bands that
+    // work them all at once to report into; they count as passed. They start
+    // where the last step that reads neighbours, which reports itself, ends.
+    ProgressRange InBands(std::size_t end) {
+        while (next < end && steps[next].operation->ReadsNeighbours()) ++next;
+        double const from = filled ? spans.Through(next) : 0.0;
+        filled = true;
+        next = std::max(next, end);
+        return ranges({from, spans.Through(next)});
     }
 
 private:
@@ -91,8 +104,9 @@ private:
     // the first that reads neighbours.
     void Prepare(Image<float>& rows) const;
     // One pass of acting steps [from, to) over the working image in bands of
-    // rows; from 0, the pass that fills it.
-    void PixelPass(Image<float>& working, std::size_t from, std::size_t to) const;
+    // rows, each band done moving `pass` on; from 0, the pass that fills it.
+    void PixelPass(Image<float>& working, std::size_t from, std::size_t to,
+                   ProgressUpdateSink& pass) const;
     // Acting steps [from, to) on rows, reporting nothing.
     void Run(std::size_t from, std::size_t to, Image<float>& rows) const;
     // One application of acting step a, its parts reporting into `ranges`.
@@ -105,12 +119,12 @@ private:
     }
 
     // A channel a time: channel c of the working pixels into plane, the
-    // steps that read neighbours (and those between them) on it, reporting
-    // into the channel's share, then the channel blended into the piece or
-    // kept with the others.
-    void FillChannel(int c, Image<float>& plane) const;
+    // steps that read neighbours (and those between them) on it, then the
+    // channel blended into the piece or kept with the others, each reporting
+    // into the channel's share (what is worked in bands, band by band).
+    void FillChannel(int c, Image<float>& plane, ProgressUpdateSink& filling) const;
     void WorkChannel(Image<float>& plane, SpanRanges const& share, PassedParts& passed) const;
-    void FinishChannel(int c, Image<float>& plane) const;
+    void FinishChannel(int c, Image<float>& plane, ProgressUpdateSink& finishing) const;
     void KeepChannel(int c, Image<float>& plane, Image<float>& kept) const;
 
     // Each band of the piece from the source, its working pixels read from a
@@ -133,6 +147,9 @@ private:
     void EachGroup(IntRect const& band, Work const& work) const;
     template <class Work>
     void EachFineBand(IntRect const& rect, Work const& work) const;
+    // The same, each band done moving `sink` on.
+    template <class Work>
+    void EachFineBand(IntRect const& rect, ProgressUpdateSink& sink, Work const& work) const;
 
     FilmLook<T> const& look;
     LookSpans const& spans;
@@ -229,7 +246,10 @@ void PieceDriver<T>::OnWholeImage() {
     std::size_t from = 0;
     for (std::size_t a = 0; a < pieceOnly; ++a) {
         if (!ReadsNeighbours(a)) continue;
-        if (from == 0 || a > from) PixelPass(working, from, a);
+        if (from == 0 || a > from) {
+            ProgressRange pass = passed.InBands(acting[a]);
+            PixelPass(working, from, a, pass);
+        }
         passed.Before(acting[a]);
         Apply(a, ranges, working);
         from = a + 1;
@@ -262,12 +282,12 @@ void PieceDriver<T>::ChannelAtATime() {
             return progress.ChannelRange(span, channelsEnd, c, channels);
         };
         PassedParts passed(spans, steps, share);
-        FillChannel(c, plane);
-        passed.Before(acting[firstNeighbour]);
+        ProgressRange filling = passed.InBands(acting[firstNeighbour]);
+        FillChannel(c, plane, filling);
         WorkChannel(plane, share, passed);
         if (plan.finishedByChannel) {
-            FinishChannel(c, plane);
-            passed.Before(channelSteps);
+            ProgressRange finishing = passed.InBands(channelSteps);
+            FinishChannel(c, plane, finishing);
         } else {
             KeepChannel(c, plane, *kept);
         }
@@ -297,7 +317,9 @@ void PieceDriver<T>::Prepare(Image<float>& rows) const {
 }
 
 template <class T>
-void PieceDriver<T>::PixelPass(Image<float>& working, std::size_t from, std::size_t to) const {
+void PieceDriver<T>::PixelPass(Image<float>& working, std::size_t from, std::size_t to,
+                               ProgressUpdateSink& pass) const {
+    BandsProgress bands(&pass, 0.0, 1.0, workingRect.Height());
     ForEachRowBand(workingRect, threads, [&](IntRect const& band) {
         abort.TestThrow();
         Image<float> rows(working, band);
@@ -306,6 +328,7 @@ void PieceDriver<T>::PixelPass(Image<float>& working, std::size_t from, std::siz
         } else {
             Run(from, to, rows);
         }
+        bands.Done(band.Height());
     });
 }
 
@@ -328,10 +351,10 @@ OperationRun PieceDriver<T>::StepRun(std::size_t a, SpanRanges const& ranges,
 }
 
 template <class T>
-void PieceDriver<T>::FillChannel(int c, Image<float>& plane) const {
+void PieceDriver<T>::FillChannel(int c, Image<float>& plane, ProgressUpdateSink& filling) const {
     // The steps before work out every channel of a few rows at a time,
     // which is cheaper than holding them all.
-    EachFineBand(workingRect, [&](IntRect const& band) {
+    EachFineBand(workingRect, filling, [&](IntRect const& band) {
         EachGroup(band, [&](Image<float>& rows) {
             Prepare(rows);
             ZkImageUtils::CopyArbitraryChannel(rows, c, plane, 0);
@@ -345,7 +368,8 @@ void PieceDriver<T>::WorkChannel(Image<float>& plane, SpanRanges const& share,
     for (std::size_t a = firstNeighbour; a < pieceOnly; ++a) {
         FilmOperation const& step = *steps[acting[a]].operation;
         if (!ReadsNeighbours(a)) {
-            EachFineBand(workingRect, [&](IntRect const& band) {
+            ProgressRange stepping = passed.InBands(acting[a] + 1);
+            EachFineBand(workingRect, stepping, [&](IntRect const& band) {
                 Image<float> rows(plane, band);
                 step.ApplyChannel(rows, StepRun(a, quiet, 1));
             });
@@ -357,9 +381,10 @@ void PieceDriver<T>::WorkChannel(Image<float>& plane, SpanRanges const& share,
 }
 
 template <class T>
-void PieceDriver<T>::FinishChannel(int c, Image<float>& plane) const {
+void PieceDriver<T>::FinishChannel(int c, Image<float>& plane,
+                                   ProgressUpdateSink& finishing) const {
     // The last steps and the blend in one pass over each band.
-    EachFineBand(piece.Intersection(workingRect), [&](IntRect const& band) {
+    EachFineBand(piece.Intersection(workingRect), finishing, [&](IntRect const& band) {
         Image<float> rows(plane, band);
         for (std::size_t a = pieceOnly; a < acting.size(); ++a) {
             steps[acting[a]].operation->ApplyChannel(rows, StepRun(a, quiet, 1));
@@ -444,6 +469,17 @@ void PieceDriver<T>::EachFineBand(IntRect const& rect, Work const& work) const {
             work(band);
         },
         kFineRowBandsPerThread);
+}
+
+template <class T>
+template <class Work>
+void PieceDriver<T>::EachFineBand(IntRect const& rect, ProgressUpdateSink& sink,
+                                  Work const& work) const {
+    BandsProgress bands(&sink, 0.0, 1.0, rect.Height());
+    EachFineBand(rect, [&](IntRect const& band) {
+        work(band);
+        bands.Done(band.Height());
+    });
 }
 
 }  // namespace

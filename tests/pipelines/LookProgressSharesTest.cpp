@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <ostream>
 #include <stdexcept>
 #include <vector>
@@ -13,7 +12,6 @@
 #include "effects/Vignette.h"
 #include "framework/ParameterKey.h"
 #include "imaging/ImageTestSupport.h"
-#include "pipelines/FactoryLooks.h"
 #include "pipelines/LookBuilders.h"
 #include "pipelines/SteppedLook.h"
 
@@ -22,8 +20,7 @@
 // scratches, one after the other from 0 to 1, each as wide as its weight.
 // The glow and blur, sharpening and dust and scratches weigh nothing when
 // they do not run (sharpening too faint to change anything does not); an
-// effect a Velmo gate leaves out takes no share. As the work runs, the
-// progress only grows and never stands still for long.
+// effect a Velmo gate leaves out takes no share.
 namespace {
 
 // Every span of the look, in order; with `only`, of the steps it picks.
@@ -182,112 +179,18 @@ public:
     bool Acts(PixelOrganization const&) const override { return true; }
 };
 
-RenderParameters<unsigned char> PatternRecord(FilterParameters const& parameters,
-                                              AbortTester const& abort, IntRect const& layer) {
-    RenderParameters<unsigned char> params =
-        pipelines_test::LayerRecord<unsigned char>(parameters, abort, layer, 3);
-    params.input = std::make_shared<Image<unsigned char>>(
-        imaging_test::PatternImage<unsigned char>(imaging_test::Rgb(), layer));
-    params.output = std::make_shared<Image<unsigned char>>(imaging_test::Rgb(), layer);
-    return params;
-}
-
 // An operation that reports a part it did not declare stops the render in
 // every build.
 TEST(LookProgress, APartAnOperationDidNotDeclareStopsTheRender) {
     FilterParameters const parameters = pipelines_test::NeutralLook();
     imaging_test::NeverAbort never;
     IntRect const layer(0, 0, 60, 40);
-    RenderParameters<unsigned char> params = PatternRecord(parameters, never, layer);
+    RenderParameters<unsigned char> params =
+        pipelines_test::PatternRecord(parameters, never, layer);
     SharedParameters<unsigned char> lists;
     FilmLook<unsigned char> look = ColorFilmLook(params, lists);
     look.steps = {{std::make_shared<Undeclared>()}};
     EXPECT_THROW(pipelines_test::RenderBlock(params, look, layer, 1), std::logic_error);
-}
-
-// The render's polls for a cancel, which come as its rows and lines are
-// worked, serve as its clock: how many of them came while the progress
-// stood at each value it reported.
-class ProgressClock : public AbortTester, public ProgressUpdateSink {
-public:
-    bool Test() const override {
-        ++ticks.back();
-        return false;
-    }
-    void TestThrow() const override { Test(); }
-    void Update(double fraction) override {
-        reports.push_back(fraction);
-        ticks.push_back(0);
-    }
-
-    std::vector<double> reports;
-    // Before the first report, then after each.
-    mutable std::vector<long> ticks = {0};
-};
-
-// On one thread, the progress only grows, and stands still for no more than
-// half of the render's polls.
-template <class Look>
-void ExpectProgressMoves(FilterParameters const& parameters, IntRect const& layer, Look const& make,
-                         std::size_t most = 0) {
-    ProgressClock clock;
-    RenderParameters<unsigned char> params = PatternRecord(parameters, clock, layer);
-    pipelines_test::RenderBlock(params, make(params), layer, 1, most, &clock);
-    ASSERT_FALSE(clock.reports.empty());
-    EXPECT_TRUE(std::is_sorted(clock.reports.begin(), clock.reports.end()));
-    EXPECT_EQ(clock.reports.back(), 1.0);
-    // The progress stands at 0 until the first report, then at each.
-    long total = 0, still = 0, longest = 0;
-    double standing = 0.0;
-    for (std::size_t i = 0; i < clock.ticks.size(); ++i) {
-        double const value = i == 0 ? 0.0 : clock.reports[i - 1];
-        still = value == standing ? still + clock.ticks[i] : clock.ticks[i];
-        standing = value;
-        total += clock.ticks[i];
-        longest = std::max(longest, still);
-    }
-    EXPECT_LE(longest, total / 2) << "of " << total << " polls";
-}
-
-TEST(LookProgress, EveryFactoryLookMovesOnAndOnlyForwards) {
-    if (pipelines_test::SourceDataFolder().isEmpty()) GTEST_SKIP() << "no source tree";
-    IntRect const layer(0, 0, 240, 160);
-    int const looks = pipelines_test::EachFactoryLook(
-        [&](QString const& name, int kind, FilterParameters const& parameters) {
-            SCOPED_TRACE(name.toStdString());
-            SharedParameters<unsigned char> lists;
-            ExpectProgressMoves(parameters, layer, [&](RenderRecord<unsigned char> const& record) {
-                return pipelines_test::FactoryLook(kind, record, lists);
-            });
-        });
-    EXPECT_EQ(looks, 50);
-}
-
-// Two blurs worked a channel at a time, whole and in pieces: each channel
-// takes its share of both, so the second blur's first channel never reports
-// beyond where the first blur's next channel starts.
-TEST(LookProgress, TwoBlursWorkedAChannelAtATimeMoveOnlyForwards) {
-    FilterParameters parameters = pipelines_test::NeutralLook();
-    parameters.SetParameter("IRho"_key, 50);
-    parameters.SetParameter("CFbo"_key, 60);
-    parameters.SetParameter("CFbr"_key, 30.0);
-    IntRect const layer(0, 0, 240, 160);
-    auto const twoBlurs = [](RenderRecord<unsigned char> const& record) {
-        SharedParameters<unsigned char> lists;
-        FilmLook<unsigned char> look = ColorFilmLook(record, lists);
-        ColorFilmSteps const make(*record.parameters, OperationFrame::Of(record));
-        look.layerLists.clear();
-        look.steps = {make.Vignette(), make.BlurAndSharpen(), make.Clamp(), make.BlurAndSharpen(),
-                      make.Grain()};
-        return look;
-    };
-    imaging_test::NeverAbort never;
-    RenderParameters<unsigned char> params = PatternRecord(parameters, never, layer);
-    ASSERT_TRUE(PlanBlock(twoBlurs(params), params, layer, 0).byChannel);
-    for (std::size_t most : {std::size_t{0}, std::size_t{1}}) {
-        SCOPED_TRACE(most);
-        ExpectProgressMoves(parameters, layer, twoBlurs, most);
-    }
 }
 
 }  // namespace

@@ -125,6 +125,19 @@ RenderParameters<T> LayerRecord(FilterParameters const& parameters, AbortTester 
     return params;
 }
 
+// The same, its input a pattern over the layer and its output an image of
+// that layout.
+inline RenderParameters<unsigned char> PatternRecord(FilterParameters const& parameters,
+                                                     AbortTester const& abort,
+                                                     IntRect const& layer) {
+    RenderParameters<unsigned char> params =
+        LayerRecord<unsigned char>(parameters, abort, layer, 3);
+    params.input = std::make_shared<Image<unsigned char>>(
+        imaging_test::PatternImage<unsigned char>(imaging_test::Rgb(), layer));
+    params.output = std::make_shared<Image<unsigned char>>(imaging_test::Rgb(), layer);
+    return params;
+}
+
 // The samples of `block` rendered from params' input on three threads into a
 // new output image of that layout (see SteppedLook).
 template <class T>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -23,11 +24,13 @@ namespace framework_test {
 // source, its tasks each on a thread of its own, into output. The runner asks
 // for the source over (0, 0) to the layer's size at render resolution
 // (BlockStages::InputArea), so source must span exactly that; the block may
-// lie anywhere, beside the source too.
+// lie anywhere, beside the source too. Each stage's tasks are handed to
+// `starting`, when there is one, before they run.
 template <class T>
-ZkResult RunBlockStages(StageRunner<T>& runner, RenderPipeline<T>& pipeline,
-                        RenderParameters<T>& record, Image<T> const& source, IntRect const& block,
-                        std::shared_ptr<Image<T>> const& output) {
+ZkResult RunBlockStages(
+    StageRunner<T>& runner, RenderPipeline<T>& pipeline, RenderParameters<T>& record,
+    Image<T> const& source, IntRect const& block, std::shared_ptr<Image<T>> const& output,
+    std::function<void(typename StageRunner<T>::Tasks const&)> const& starting = nullptr) {
     runner.Begin(pipeline, record, block, output);
     Vector2<int> const size = runner.SourceSize();
     EXPECT_EQ(source.Bounds(), IntRect(0, 0, size.x, size.y))
@@ -37,7 +40,8 @@ ZkResult RunBlockStages(StageRunner<T>& runner, RenderPipeline<T>& pipeline,
         copy->buffer.CopyFrom(area, source.buffer);
         return kZkSuccess;
     };
-    auto const run = [](typename StageRunner<T>::Tasks const& tasks) {
+    auto const run = [&starting](typename StageRunner<T>::Tasks const& tasks) {
+        if (starting) starting(tasks);
         std::vector<ZkResult> results(tasks.size(), kZkSuccess);
         std::vector<std::thread> running;
         for (std::size_t i = 0; i < tasks.size(); ++i) {
