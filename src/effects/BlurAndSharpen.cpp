@@ -318,10 +318,12 @@ FilmOperation::Memory BlurAndSharpenOperation::WorkingMemory(
     Memory memory;
     if (glows || blurs) memory.imagePlanes = directFocus ? 2 : 1;
     if (sharpensVisibly) {
-        // Sharpening holds a copy of its bands of every channel, and the
-        // direct kernel one more.
+        // Sharpening holds a copy of every channel of the image, or of its
+        // bands where the image is tall, and the direct kernel one more.
         memory.bandPlanes = (directSharpen ? 2 : 1) * layout.totalChannels;
-        memory.bandRows = ZkImageUtils::UnsharpBands::For(sharpenRadius).RowsHeld();
+        ZkImageUtils::UnsharpBands const bands = ZkImageUtils::UnsharpBands::For(sharpenRadius);
+        memory.bandRows = bands.RowsHeld();
+        memory.wholeRowsAtMost = bands.WholeRowsAtMost();
     }
     bool const direct = (memory.imagePlanes && directFocus) || (memory.bandPlanes && directSharpen);
     memory.border = direct ? 2 : 0;

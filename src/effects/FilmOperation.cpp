@@ -21,10 +21,11 @@ std::size_t FilmOperation::Memory::Bytes(IntRect const& image, IntRect const& re
     std::size_t const floatBytes = sizeof(float);
     long long const w = image.Width(), h = image.Height();
     long long const planeRowBytes = planes.Width() * static_cast<long long>(floatBytes);
-    std::size_t const held =
-        std::max(static_cast<std::size_t>(imagePlanes) * Rows(planeRowBytes, planes.Height()),
-                 static_cast<std::size_t>(bandPlanes) *
-                     Rows(planeRowBytes, std::min<long long>(planes.Height(), bandRows)));
+    std::size_t const held = std::max(
+        static_cast<std::size_t>(imagePlanes) * Rows(planeRowBytes, planes.Height()),
+        static_cast<std::size_t>(bandPlanes) *
+            Rows(planeRowBytes, h > wholeRowsAtMost ? std::min<long long>(planes.Height(), bandRows)
+                                                    : planes.Height()));
     return held +
            (written.IsEmpty() ? 0
                               : static_cast<std::size_t>(regionPlanes) *

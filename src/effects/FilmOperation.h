@@ -70,8 +70,9 @@ public:
     // planes as large as that image (a channel's scratch is one, a copy of
     // every channel one a channel), reaching `border` pixels beyond it on
     // every side; float planes as wide as those, of at most `bandRows` rows
-    // (bands of the image worked in turn), held after the image planes,
-    // never with them; float planes as large as the region of it that it
+    // (bands of the image worked in turn) where the image is taller than
+    // `wholeRowsAtMost` rows and as tall as it elsewhere, held after the
+    // image planes, never with them; float planes as large as the region of it that it
     // writes (the resize's scaled copy); and 8-bit samples a pixel of that
     // image, in rows along either of its sides (a picture scaled over it,
     // turned or not).
@@ -80,6 +81,7 @@ public:
         int border = 0;
         int bandPlanes = 0;
         int bandRows = 0;
+        int wholeRowsAtMost = 0;
         int regionPlanes = 0;
         int imageBytes = 0;
 

@@ -46,23 +46,42 @@ void UnsharpMaskInBands(Image<T>& image, double sigma, double amount, double thr
     UnsharpBands const bands = UnsharpBands::For(sigma);
     int const count = bands.Cut(b.Height()) ? (b.Height() + bands.rows - 1) / bands.rows : 1;
     int const rows = (b.Height() + count - 1) / count;
-    // A band's results wait until the next band has read the rows around it.
-    std::optional<Image<T>> waiting;
-    IntRect waitingRows;
+    auto const own = [&](int i) {
+        return IntRect(b.left, b.top + i * rows, b.right,
+                       std::min(b.bottom, b.top + (i + 1) * rows));
+    };
+    // Rows above the band being worked are written back already: those the
+    // band reads are kept as they were, in `above`.
+    std::optional<Image<T>> above;
+    IntRect aboveRows;
+    auto const asTheyWere = [&](IntRect const& rect, Image<T>& to, int ownTop) {
+        IntRect const kept = rect.Intersection(aboveRows);
+        if (!kept.IsEmpty()) CopyRows(*above, to, kept, threads);
+        IntRect rest = rect;
+        rest.top = std::max(rect.top, ownTop);
+        if (!rest.IsEmpty()) CopyRows(image, to, rest, threads);
+    };
     for (int i = 0; i < count; ++i) {
-        IntRect const own(b.left, b.top + i * rows, b.right,
-                          std::min(b.bottom, b.top + (i + 1) * rows));
-        IntRect const held = own.Expanded(bands.reach).Intersection(b);
+        IntRect const rect = own(i);
+        IntRect const held = rect.Expanded(bands.reach).Intersection(b);
         Image<T> band(image.organization, held);
-        CopyRows(image, band, held, threads);
+        asTheyWere(held, band, rect.top);
         double const step = (to - from) / count;
-        UnsharpMask(Image<T>(image, held), band, own, sigma, amount, threshold, brightnessOnly,
+        // The sharpening reads the source within its own rows only, which are
+        // as they were in the image.
+        UnsharpMask(Image<T>(image, held), band, rect, sigma, amount, threshold, brightnessOnly,
                     tester, sink, from + i * step, from + (i + 1) * step, threads);
-        if (waiting) CopyRows(*waiting, image, waitingRows, threads);
-        waiting.emplace(std::move(band));
-        waitingRows = own;
+        if (i + 1 < count) {
+            IntRect const next = own(i + 1).Expanded(bands.reach).Intersection(b);
+            IntRect const nextAbove(b.left, next.top, b.right, rect.bottom);
+            if (nextAbove.Intersection(aboveRows).IsEmpty()) above.reset();
+            Image<T> kept(image.organization, nextAbove);
+            asTheyWere(nextAbove, kept, rect.top);
+            above.emplace(std::move(kept));
+            aboveRows = nextAbove;
+        }
+        CopyRows(band, image, rect, threads);
     }
-    CopyRows(*waiting, image, waitingRows, threads);
 }
 
 template void UnsharpMaskInBands(Image<float>&, double, double, double, bool, AbortTester&,

@@ -15,25 +15,32 @@ struct UnsharpBands {
     // The bands of a blur of this sigma: tall enough against the reach that
     // blurring the rows around each band again costs little.
     static UnsharpBands For(double sigma);
-    // Whether an image this tall is worked in bands, or whole: only where two
-    // bands with their reach hold fewer rows than a copy of the image would.
-    bool Cut(int height) const { return height > RowsHeld(); }
-    // The rows it holds beside a cut image at most: two bands with their
-    // reach (the one it works, and the one before it until the next has read
-    // the rows it shares with it).
-    int RowsHeld() const { return 2 * (rows + 2 * reach); }
+    // Whether an image this tall is worked in bands, or whole: only where it
+    // is taller than two bands with their reach. Where the bands fall moves
+    // the last bit of a few samples (see UnsharpMaskInBands): pictures keep
+    // their bands.
+    int WholeRowsAtMost() const { return 2 * (rows + 2 * reach); }
+    bool Cut(int height) const { return height > WholeRowsAtMost(); }
+    // The rows it holds beside a cut image at most: the band it works with
+    // its reach around it, and the reach of rows above the next band as they
+    // were before this band is written back; the direct kernel's scratch
+    // (a reach of 2) adds its two rows each side of the band.
+    int RowsHeld() const { return rows + 4 * reach; }
 };
 
 // Sharpens `image` in place as UnsharpMask over a copy of the whole image
-// would, with the same arguments, but holding only bands of its rows beside
+// would, with the same arguments, but holding only a band of its rows beside
 // it where the image is tall: each band is copied with its reach of rows
-// around it, blurred and sharpened there, and written back once the next
-// band has read the rows around it. Pixels farther than the blur's reach from
-// a cut blur alike on either side of it (GaussianBlurReach), so every pixel
-// is sharpened as in the whole image, to within a last bit that rounding may
-// now and then tip. Progress moves band by band; a cancel leaves as
-// RenderAbortException with the image partly sharpened. Only the float
-// instance exists.
+// around it, blurred and sharpened there, and written back, the reach of rows
+// the next band reads above it kept as they were. Pixels farther than the
+// blur's reach from a cut blur alike on either side of it (GaussianBlurReach)
+// but for the rounding of the blur's double-precision sums, which start at
+// the band's edges: a float sample may differ from the whole image's by a few
+// of its last bits (up to 3.6e-7 measured at a sharpen radius of 100 on a
+// 24-megapixel photo), which moves a 16-bit sample by one step now and then
+// and has not moved an 8-bit one. Progress moves band by band; a cancel
+// leaves as RenderAbortException with the image partly sharpened. Only the
+// float instance exists.
 template <class T>
 void UnsharpMaskInBands(Image<T>& image, double sigma, double amount, double threshold,
                         bool brightnessOnly, AbortTester& tester, ProgressUpdateSink* sink,

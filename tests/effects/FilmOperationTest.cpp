@@ -248,7 +248,7 @@ TEST(BlurAndSharpenOperation, DeclaresItsReachItsScratchItsProgressAndItsChannel
         EXPECT_EQ(memory.border, c.border) << c.sharpen;
         EXPECT_EQ(memory.bandRows > 0, c.bandPlanes > 0) << c.sharpen;
     }
-    // Sharpening a tall image holds two bands of its rows, not a copy of it.
+    // Sharpening a tall image holds a band of its rows, not a copy of it.
     look.SetParameter("CFsa"_key, 40.0);
     FilmOperation::Memory const bands =
         BlurAndSharpenOperation(look, large, true).WorkingMemory(imaging_test::Rgb());

@@ -8,9 +8,10 @@
 #include "imaging/UnsharpMask.h"
 #include "imaging/UnsharpMaskInBands.h"
 
-// A tall image is sharpened band by band, holding two bands of its rows: every
-// pixel comes out as the unsharp mask of the whole image gives it, to the last
-// bit, and its progress moves band by band.
+// A tall image is sharpened band by band, holding one band of its rows and the
+// rows the next band reads above it: every pixel of these pictures comes out
+// as the unsharp mask of the whole image gives it (on a photo's pixels a float
+// may differ in a last bit or two), and its progress moves band by band.
 namespace {
 
 using namespace imaging_test;
@@ -36,11 +37,17 @@ TEST_P(InBands, SharpensEveryPixelAsTheWholeImageDoes) {
     BandsCase const& c = GetParam();
     IntRect const bounds(3, 5, 43, 5 + c.height);
     auto const source = PatternImage<float>(Rgb(), bounds);
-    auto whole = source;
+    // Copies of the pixels: a copy of an Image is a view of the same ones.
+    auto const copied = [&] {
+        Image<float> copy(source.organization, bounds);
+        copy.buffer.CopyFrom(bounds, source.buffer);
+        return copy;
+    };
+    Image<float> whole = copied();
     NeverAbort never;
     UnsharpMask(source, whole, bounds, c.sigma, 0.8, 0.01, c.brightnessOnly, never, nullptr, 0, 1);
 
-    auto banded = source;
+    Image<float> banded = copied();
     LockedRecordingSink sink;
     std::size_t const before = host_in_use_bytes();
     host_reset_most_in_use();
@@ -54,10 +61,13 @@ TEST_P(InBands, SharpensEveryPixelAsTheWholeImageDoes) {
         return static_cast<std::size_t>(count) * width * 3 * sizeof(float);
     };
     if (bands.Cut(c.height)) {
-        // Two bands with their reach, and the direct kernel's scratch of
-        // one, two pixels wider on every side.
-        std::size_t const kernel =
-            c.sigma < 0.5 ? rows(bands.RowsHeld() / 2 + 4, bounds.Width() + 4) : 0;
+        // A band with its reach, the rows above the next band as they were,
+        // and the direct kernel's scratch of the band, two pixels wider on
+        // every side: less than two bands with their reach.
+        int const band = (c.height + bands.rows - 1) / bands.rows;
+        int const bandRows = (c.height + band - 1) / band + 2 * bands.reach;
+        std::size_t const kernel = c.sigma < 0.5 ? rows(bandRows + 4, bounds.Width() + 4) : 0;
+        EXPECT_LE(held, rows(bandRows + bands.reach, bounds.Width()) + kernel);
         EXPECT_LE(held, rows(bands.RowsHeld(), bounds.Width()) + kernel);
         EXPECT_LT(bands.RowsHeld(), c.height);
     }
@@ -83,9 +93,10 @@ TEST(UnsharpBands, AreTallAgainstTheirReachAndCutOnlyWhereTwoHoldLessThanTheImag
     for (double sigma : {0.4, 2.0, 30.0}) {
         UnsharpBands const bands = UnsharpBands::For(sigma);
         EXPECT_GE(bands.rows, 4 * bands.reach) << sigma;
-        EXPECT_EQ(bands.RowsHeld(), 2 * (bands.rows + 2 * bands.reach)) << sigma;
-        EXPECT_FALSE(bands.Cut(bands.RowsHeld())) << sigma;
-        EXPECT_TRUE(bands.Cut(bands.RowsHeld() + 1)) << sigma;
+        int const twoBands = 2 * (bands.rows + 2 * bands.reach);
+        EXPECT_FALSE(bands.Cut(twoBands)) << sigma;
+        EXPECT_TRUE(bands.Cut(twoBands + 1)) << sigma;
+        EXPECT_LT(bands.RowsHeld(), twoBands) << sigma;
     }
 }
 
