@@ -51,7 +51,7 @@ public:
         stages.push_back(std::make_shared<HalveStage>(this));
     }
     std::vector<IntRect> DivideIntoBlocks(IntRect const& area,
-                                          RenderContext const&) const override {
+                                          RenderRecord<unsigned char> const&) const override {
         return area.DivideIntoBlocks(blockSize);
     }
 

@@ -46,12 +46,13 @@ public:
         area.Intersect(scaledLayer);
         bool const straightOut = c.sourceHandedOver && !c.host;
         context.blocksWriteStraightOut = straightOut;
-        std::vector<IntRect> const blocks = pipeline.DivideIntoBlocks(area, context);
-        FinalRenderingProgress progress(blocks);
         if (c.MaskExists()) {
             if (ZkResult const r = PrepareMasks(scaledSelection)) return r;
         }
-        FillRecord(scaledLayer, scaledSelection, static_cast<int>(blocks.size()));
+        FillRecord(scaledLayer, scaledSelection);
+        std::vector<IntRect> const blocks = pipeline.DivideIntoBlocks(area, params);
+        params.blockCount = static_cast<int>(blocks.size());
+        FinalRenderingProgress progress(blocks);
         if (straightOut) ChooseOutput(scaledLayer);
         for (std::size_t i = 0; i < blocks.size(); ++i) {
             // The waiting loop asks only while tasks still run: a block whose
@@ -121,11 +122,12 @@ private:
         }
     }
 
-    // The render's record, the same for every block.
-    void FillRecord(IntRect const& scaledLayer, IntRect const& scaledSelection, int blockCount) {
+    // The render's record, the same for every block; its blocks are counted
+    // once they are cut.
+    void FillRecord(IntRect const& scaledLayer, IntRect const& scaledSelection) {
         static_cast<RenderRecord<T>&>(params) = RenderRecordOf<T>(
             configuration, {scaledLayer, scaledSelection, 1.0 / configuration.scale},
-            {mask.get(), unscaledMask.get()}, abort, context, blockCount, false);
+            {mask.get(), unscaledMask.get()}, abort, context, 0, false);
     }
 
     ZkResult RenderBlock(int index, IntRect const& block, FinalRenderingProgress& progress) {

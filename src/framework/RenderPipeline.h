@@ -29,8 +29,11 @@ public:
     // Called once per block, after FlushPipeline and before the block's stages.
     virtual void SetupPipeline(RenderParameters<T> const*) {}
     virtual void FlushPipeline(bool) {}
-    // The blocks rendered one after another, in the vector's order.
-    virtual std::vector<IntRect> DivideIntoBlocks(IntRect const& area, RenderContext const&) const {
+    // The blocks rendered one after another, in the vector's order, for the
+    // render the record describes (made before its blocks: its block count
+    // is not known yet).
+    virtual std::vector<IntRect> DivideIntoBlocks(IntRect const& area,
+                                                  RenderRecord<T> const&) const {
         return area.DivideIntoBlocks(1000);
     }
     // The state a new render's context starts with. `earlier`, when not null,

@@ -12,8 +12,11 @@ BlackAndWhiteRenderPipeline<T>::BlackAndWhiteRenderPipeline(Filter* owner)
 
 template <class T>
 std::vector<IntRect> BlackAndWhiteRenderPipeline<T>::DivideIntoBlocks(
-    IntRect const& area, RenderContext const& context) const {
-    return DivideIntoFilmBlocks(area, 1500, context.speedFavor);
+    IntRect const& area, RenderRecord<T> const& record) const {
+    RenderContext const& context = *record.context;
+    std::vector<IntRect> const blocks = DivideIntoFilmBlocks(area, 1500, context.speedFavor);
+    if (context.blocksWriteStraightOut && FarReadingBlocks(blocks, area, record)) return {area};
+    return blocks;
 }
 
 template <class T>

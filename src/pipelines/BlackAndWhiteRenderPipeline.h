@@ -11,9 +11,12 @@ class BlackAndWhiteRenderPipeline : public RenderPipeline<T> {
 public:
     explicit BlackAndWhiteRenderPipeline(Filter* owner);
 
-    // Blocks of 1500 pixels and up to 2000 more as the user favours speed.
+    // Blocks of 1500 pixels and up to 2000 more as the user favours speed;
+    // one block, which its task cuts by its memory as Color Film's does,
+    // where blocks write straight into the result and the look reads too far
+    // around them for blocks to pay (FarReadingBlocks).
     std::vector<IntRect> DivideIntoBlocks(IntRect const& area,
-                                          RenderContext const& context) const override;
+                                          RenderRecord<T> const& record) const override;
     // A look not yet made: nothing of an earlier render serves.
     std::unique_ptr<RenderContext::State> NewState(
         RenderContext::State const* earlier) const override;

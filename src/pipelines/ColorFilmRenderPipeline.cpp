@@ -14,10 +14,11 @@ ColorFilmRenderPipeline<T>::ColorFilmRenderPipeline(Filter* owner,
 
 template <class T>
 std::vector<IntRect> ColorFilmRenderPipeline<T>::DivideIntoBlocks(
-    IntRect const& area, RenderContext const& context) const {
+    IntRect const& area, RenderRecord<T> const& record) const {
     // The main task cuts a block its working images would not fit in into
     // pieces by itself, as few as its memory allows: each piece works out the
     // margin its blurs need, and fewer pieces work out fewer margins.
+    RenderContext const& context = *record.context;
     if (context.blocksWriteStraightOut) return {area};
     return DivideIntoFilmBlocks(area, 1000, context.speedFavor);
 }

@@ -19,7 +19,7 @@ public:
 
     // Blocks of 1000 pixels and up to 2000 more as the user favours speed.
     std::vector<IntRect> DivideIntoBlocks(IntRect const& area,
-                                          RenderContext const& context) const override;
+                                          RenderRecord<T> const& record) const override;
     // Copies of the empty lists: pictures are kept from one render to the
     // next only in the cache of layer pictures, which bounds what they take.
     std::unique_ptr<RenderContext::State> NewState(

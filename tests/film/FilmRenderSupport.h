@@ -95,17 +95,17 @@ Image<T> RunStages(RenderPipeline<T>& pipeline, FilterParameters const& paramete
     IntRect const bounds = source.Bounds();
     imaging_test::NeverAbort never;
     RenderContext context(pipeline.NewState(nullptr));
-    std::vector<IntRect> const blocks = pipeline.DivideIntoBlocks(bounds, context);
     ZkProcess::ProcessConfiguration const described{.parameters = parameters,
                                                     .layerRect = bounds,
                                                     .selectionRect = bounds,
                                                     .documentRect = bounds,
                                                     .seed = kSeed};
     RenderParameters<T> record;
-    static_cast<RenderRecord<T>&>(record) =
-        ZkProcess::RenderRecordOf<T>(described, {bounds, bounds, 1.0}, {}, never, context,
-                                     static_cast<int>(blocks.size()), false);
+    static_cast<RenderRecord<T>&>(record) = ZkProcess::RenderRecordOf<T>(
+        described, {bounds, bounds, 1.0}, {}, never, context, 0, false);
     record.threads = threads;
+    std::vector<IntRect> const blocks = pipeline.DivideIntoBlocks(bounds, record);
+    record.blockCount = static_cast<int>(blocks.size());
     StageRunner<T> runner;
     Image<T> result(source.organization, bounds);
     for (IntRect const& block : blocks) {

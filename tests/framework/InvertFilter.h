@@ -185,7 +185,7 @@ public:
         this->stages.push_back(std::make_shared<InvertStage<T>>(this, probe, tiles, reach));
     }
     std::vector<IntRect> DivideIntoBlocks(IntRect const& area,
-                                          RenderContext const&) const override {
+                                          RenderRecord<T> const&) const override {
         return area.DivideIntoBlocks(blockSize);
     }
 

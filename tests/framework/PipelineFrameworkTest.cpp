@@ -26,8 +26,10 @@ TEST(RenderPipelineBase, CutsBlocksOfAThousandBottomRowFirst) {
                                            {1000, 0, 2000, 200},    {2000, 0, 2500, 200}};
     RenderContext context;
     context.speedFavor = 100;  // the base pipeline cuts as it does whatever the preference
-    EXPECT_EQ(pipeline.DivideIntoBlocks(IntRect(0, 0, 2500, 1200), context), expected);
-    EXPECT_TRUE(pipeline.DivideIntoBlocks(IntRect(), context).empty());
+    RenderParameters<unsigned char> record;
+    record.context = &context;
+    EXPECT_EQ(pipeline.DivideIntoBlocks(IntRect(0, 0, 2500, 1200), record), expected);
+    EXPECT_TRUE(pipeline.DivideIntoBlocks(IntRect(), record).empty());
 }
 
 TEST(RenderStageBase, AsksForNoInputAndWeighsOne) {

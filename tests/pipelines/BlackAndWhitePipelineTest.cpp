@@ -51,11 +51,31 @@ TEST(BlackAndWhitePipeline, OneStageAndBlocksFrom1500Pixels) {
     BlackAndWhiteRenderPipeline<float> pipeline(nullptr);
     ASSERT_EQ(pipeline.stages.size(), 1u);
     EXPECT_NE(dynamic_cast<FilmMainRenderStage<float>*>(pipeline.stages[0].get()), nullptr);
-    // The preference at its default: blocks of 2500.
-    std::vector<IntRect> const blocks =
-        pipeline.DivideIntoBlocks(IntRect(0, 0, 6000, 100), RenderContext());
-    ASSERT_EQ(blocks.size(), 3u);
-    EXPECT_EQ(blocks[1], IntRect(2500, 0, 5000, 100));
+    IntRect const area(0, 0, 6000, 4000);
+    FilterParameters keys;
+    keys.SetParameter("IRhg"_key, 100.0);
+    auto const blocks = [&](bool straightOut) {
+        RenderContext context(pipeline.NewState(nullptr));
+        context.blocksWriteStraightOut = straightOut;
+        RenderParameters<float> record;
+        record.parameters = &keys;
+        record.context = &context;
+        record.layerRect = record.documentRect = record.scaledLayerRect = area;
+        return pipeline.DivideIntoBlocks(area, record);
+    };
+    // The preference at its default: blocks of 2500, whether or not they
+    // write straight out, while the look reads near.
+    for (bool straightOut : {false, true}) {
+        std::vector<IntRect> const cut = blocks(straightOut);
+        ASSERT_EQ(cut.size(), 6u);
+        EXPECT_EQ(cut[1], IntRect(2500, 1500, 5000, 4000));
+    }
+    // A glow at its widest reads so far around every block that the blocks
+    // would work it out over and over: where they write straight out, as
+    // Color Film's do, one block, which its task cuts as far as that pays.
+    keys.SetParameter("IRho"_key, 60);
+    EXPECT_EQ(blocks(true), std::vector<IntRect>{area});
+    EXPECT_EQ(blocks(false).size(), 6u);
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ Image<unsigned char> Render(RenderPipeline<unsigned char>& pipeline, RenderConte
     StageRunner<unsigned char> runner;
     Image<unsigned char> result(source.organization, bounds);
     blocks = 0;
-    for (IntRect const& block : pipeline.DivideIntoBlocks(bounds, context)) {
+    for (IntRect const& block : pipeline.DivideIntoBlocks(bounds, record)) {
         ++blocks;
         auto const output = std::make_shared<Image<unsigned char>>(source.organization, block);
         EXPECT_EQ(framework_test::RunBlockStages(runner, pipeline, record, source, block, output),
