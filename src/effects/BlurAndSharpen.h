@@ -24,8 +24,9 @@ public:
     bool Acts(PixelOrganization const&) const override { return On(); }
     bool ReadsNeighbours() const override { return On(); }
     IntRect Reads(IntRect const& region) const override { return region.Expanded(reach); }
-    // What its blurs carry to the last bit of their float results, and never
-    // less than four of its widths at full resolution.
+    // How far its blurs carry a change (GaussianBlurReach: beyond it, a cut
+    // moves a float result only by the rounding of the blurs' sums), and
+    // never less than four of its widths at full resolution.
     int Reach() const override { return reach; }
     // A channel's scratch for the glow and the blur, a copy of every channel
     // for sharpening; a blur narrow enough for the direct kernel adds its own

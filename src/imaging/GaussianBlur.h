@@ -28,13 +28,13 @@ public:
 // direct kernel, which keeps alpha and the colours of transparent pixels.
 constexpr double kRecursiveBlurFrom = 0.5;
 
-// How far GaussianBlur of this sigma carries a change, to the last bit of
-// its float results: 0 below 0.01, 2 for the direct kernel; the recursive
-// filter runs over whole lines, where a change decays by about e every 0.7
-// sigma and is gone from the float results within 16 sigma. Pixels farther
-// than this from where an image is cut blur alike in either part, but for
-// the double-precision sums' rounding, which now and then tips a result's
-// last bit.
+// How far GaussianBlur of this sigma carries a change: 0 below 0.01, 2 for
+// the direct kernel; the recursive filter runs over whole lines, where a
+// change decays by about e every 0.7 sigma and is below the last bit of the
+// float results within 16 sigma. Pixels farther than this from where an
+// image is cut blur alike in either part, but not to the last bit: the
+// double-precision sums, started elsewhere, round apart, which now and then
+// tips a result's last bits (up to 3.6e-7 has been seen on a photo).
 int GaussianBlurReach(double sigma);
 
 // Blurs the whole image in place with a Gaussian of the given sigma, every

@@ -265,8 +265,9 @@ TEST(BlurAndSharpenOperation, DeclaresItsReachItsScratchItsProgressAndItsChannel
 }
 
 // What the focus declares it reads around a region is all it needs: on an
-// image cut to that area, the region comes out as on the whole image, to the
-// last bit.
+// image cut to that area, the region comes out as on the whole image, on
+// this small image to the last bit (on a photo, the blurs' sums started at
+// other edges may round a float's last bits apart: GaussianBlurReach).
 TEST(BlurAndSharpenOperation, WhatItReadsForARegionGivesTheRegionOfTheWholeImage) {
     // The lens falloff weighs a region's rows from its own left edge on.
     for (auto [key, value, lens] : {std::tuple{"CFbo"_key, 70.0, 0},

@@ -99,20 +99,13 @@ protected:
         }
     }
 
-    // Renders every look (that `wanted` takes, given its parameters) and
-    // compares, or records, each result under "<what> <look name>".
-    template <class Render, class Compare>
-    void EachLook(QString const& what, Render render, Compare compare,
-                  std::function<bool(Look const&)> const& wanted = {}) {
-        QByteArray const writing = qgetenv("VELMO_WRITE_LOOK_CHECKSUMS");
-        QFile out(QString::fromLocal8Bit(writing));
-        if (!writing.isEmpty()) {
-            ASSERT_TRUE(out.open(QIODevice::Append | QIODevice::Text));
-        }
+    // Calls each(filter, look) for every look that `wanted` takes, given its
+    // parameters: the live filter's defaults with the stored setting over
+    // them. The live filter names the factory folder the frames' pictures
+    // come from and registers the keys' types the setting is read with.
+    template <class Each>
+    void ForEachLook(Each each, std::function<bool(Look const&)> const& wanted = {}) {
         for (Look& look : looks) {
-            // The live filter names the factory folder the frames' pictures
-            // come from, registers the keys' types the setting is read with,
-            // and gives the defaults it is read over.
             framework_test::LiveFilterScope live(SourceFolder() + QStringLiteral("/data"),
                                                  look.kind);
             FilterParametersMap current, stored;
@@ -124,20 +117,36 @@ protected:
             }
             look.parameters = FilterParameters(current);
             if (wanted && !wanted(look)) continue;
-            std::shared_ptr<Filter> const filter = GeneralFilter::CreateFilter(look.kind);
-            QString const key = what + QLatin1Char(' ') + look.name;
-            QString const actual = render(filter, look);
-            if (!writing.isEmpty()) {
-                out.write((key + QLatin1Char('\t') + actual + QLatin1Char('\n')).toUtf8());
-                continue;
-            }
-            auto const expected = table.find(key);
-            if (expected == table.end()) {
-                ADD_FAILURE() << "no checksum recorded for " << key.toStdString();
-                continue;
-            }
-            compare(key, expected->second, actual);
+            each(GeneralFilter::CreateFilter(look.kind), look);
         }
+    }
+
+    // Renders every look (that `wanted` takes, given its parameters) and
+    // compares, or records, each result under "<what> <look name>".
+    template <class Render, class Compare>
+    void EachLook(QString const& what, Render render, Compare compare,
+                  std::function<bool(Look const&)> const& wanted = {}) {
+        QByteArray const writing = qgetenv("VELMO_WRITE_LOOK_CHECKSUMS");
+        QFile out(QString::fromLocal8Bit(writing));
+        if (!writing.isEmpty()) {
+            ASSERT_TRUE(out.open(QIODevice::Append | QIODevice::Text));
+        }
+        ForEachLook(
+            [&](std::shared_ptr<Filter> const& filter, Look const& look) {
+                QString const key = what + QLatin1Char(' ') + look.name;
+                QString const actual = render(filter, look);
+                if (!writing.isEmpty()) {
+                    out.write((key + QLatin1Char('\t') + actual + QLatin1Char('\n')).toUtf8());
+                    return;
+                }
+                auto const expected = table.find(key);
+                if (expected == table.end()) {
+                    ADD_FAILURE() << "no checksum recorded for " << key.toStdString();
+                    return;
+                }
+                compare(key, expected->second, actual);
+            },
+            wanted);
     }
 
     static void CompareExactly(QString const& key, QString const& expected, QString const& actual) {

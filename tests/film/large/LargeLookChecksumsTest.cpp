@@ -9,6 +9,7 @@
 #include "effects/BlurAndSharpen.h"
 #include "film/FilmRenderSupport.h"
 #include "film/LookChecksumRun.h"
+#include "framework/ParameterKey.h"
 
 // The looks that blur, glow or sharpen, on photos whose shape and size the
 // small crops of the look table cannot have: a thin, wide photo cut into a
@@ -17,10 +18,12 @@
 // few samples by one step on such photos only.
 //
 // The same looks handed over, as one block that their main task cuts by its
-// memory, give the 8-bit pictures to the bit. At 16 bits the recursive
+// memory, give pictures within one bound at both depths: the recursive
 // blur's double-precision sums, started at the edges of working images cut
-// elsewhere, may round apart in the last bit of a float: a sample may then
-// move by one step, and only very few do.
+// elsewhere, may round apart in the last bits of a float, and where a float
+// lies that close to a step a sample moves by one. At 16 bits a few do; at 8
+// bits none does in these pictures, but one may in a large photo (one did in
+// 24 million at a glow at its widest).
 namespace {
 
 using look_checksums::Checksum;
@@ -94,8 +97,8 @@ Image<unsigned short> Enlarged(Image<unsigned char> const& photo, IntRect const&
 }
 
 // The samples of a picture cut elsewhere against those of the picture in
-// the host's blocks: none moved at 8 bits; at 16 bits none by more than one
-// step, and no more than one in a million.
+// the host's blocks, at either depth: none moved by more than one step, and
+// no more than one in a million (or one, in a smaller picture).
 template <class T>
 void ExpectCutElsewhereAgrees(Image<T> const& cut, Image<T> const& inBlocks, QString const& name) {
     std::vector<T> const a = imaging_test::Samples(cut), b = imaging_test::Samples(inBlocks);
@@ -107,9 +110,8 @@ void ExpectCutElsewhereAgrees(Image<T> const& cut, Image<T> const& inBlocks, QSt
         moved += step != 0;
         most = std::max(most, step);
     }
-    bool const eightBit = sizeof(T) == 1;
-    EXPECT_LE(most, eightBit ? 0 : 1) << name.toStdString();
-    EXPECT_LE(moved, eightBit ? 0 : a.size() / 1000000) << name.toStdString();
+    EXPECT_LE(most, 1) << name.toStdString();
+    EXPECT_LE(moved, std::max<std::size_t>(1, a.size() / 1000000)) << name.toStdString();
 }
 
 class LargeLookChecksums : public LookChecksumRun {
@@ -150,6 +152,27 @@ TEST_F(LargeLookChecksums, BlurredLooksRenderTodaysPicturesOfAThinWidePhoto) {
 
 TEST_F(LargeLookChecksums, BlurredLooksRenderTodaysPicturesOfABigSixteenBitPhoto) {
     EachBlurredLook(QStringLiteral("16-bit 6000x4000"), Enlarged(*photo, kBig));
+}
+
+// The looks that glow, with the glow at its widest, on the thin photo at 8
+// bits: the glow reads farther than a block around every pixel, so the
+// host's blocks and the handed-over block cut the working images of every
+// pixel elsewhere. Held to the same bound.
+TEST_F(LargeLookChecksums, LooksThatGlowFarAgreeOnEveryRoadWithinTheBound) {
+    Image<unsigned char> const thin = ThinWide(*photo, kThinWide);
+    int glowing = 0;
+    ForEachLook(
+        [&](std::shared_ptr<Filter> const& filter, Look const& look) {
+            ++glowing;
+            FilterParameters parameters = look.parameters;
+            parameters.SetParameter("IRhg"_key, 100.0);
+            ExpectCutElsewhereAgrees(
+                film_test::RenderThroughEngine(filter, thin, parameters, true,
+                                               film_test::Through::kHandedOver),
+                film_test::RenderThroughEngine(filter, thin, parameters), look.name);
+        },
+        [](Look const& look) { return look.parameters.GetParameter<int>("IRho"_key) > 0; });
+    EXPECT_EQ(glowing, 6);
 }
 
 }  // namespace
