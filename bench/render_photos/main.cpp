@@ -12,6 +12,7 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <cstdio>
+#include <random>
 
 #include "PassThroughFilter.h"
 #include "TimedSaveDelegate.h"
@@ -128,6 +129,42 @@ QString RepeatedLayers(QString const& text, int n) {
     return repeated.join(s_Delimiter);
 }
 
+// A key's four characters.
+QString KeyText(int key) {
+    QString text;
+    for (int shift = 24; shift >= 0; shift -= 8) text += QLatin1Char(char((key >> shift) & 0xff));
+    return text;
+}
+
+// Every ranged key of the set at the end of its range (its last code, for a
+// key of codes), or, with a generator, at a value drawn from its range; each
+// as an override, KEY=value, in `overrides`.
+void KeysAcrossTheirRanges(FilterParametersMap& parameters, std::mt19937* random,
+                           QStringList& overrides) {
+    for (auto entry = parameters.map.begin(); entry != parameters.map.end(); ++entry) {
+        std::optional<ParameterRange> const range =
+            ParameterTypeRegistry::single.GetRangeForKey(entry.key());
+        if (!range) continue;
+        if (!range->codes.isEmpty()) {
+            qsizetype const last = range->codes.size() - 1;
+            *entry = range->codes.at(
+                random ? std::uniform_int_distribution<qsizetype>(0, last)(*random) : last);
+        } else if (ParameterTypeRegistry::single.GetTypeForKey(entry.key()) == QMetaType::Int) {
+            int const low = static_cast<int>(range->minimum),
+                      high = static_cast<int>(range->maximum);
+            *entry = random ? std::uniform_int_distribution<int>(low, high)(*random) : high;
+        } else {
+            *entry = random ? std::uniform_real_distribution<double>(range->minimum,
+                                                                     range->maximum)(*random)
+                            : range->maximum;
+        }
+        overrides << KeyText(entry.key()) + QLatin1Char('=') +
+                         (entry->typeId() == QMetaType::Double
+                              ? QString::number(entry->toDouble(), 'g', 17)
+                              : entry->toString());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -176,9 +213,22 @@ int main(int argc, char** argv) {
         QStringLiteral("Set-up: every layer list (TFly, MEly, LLly) that holds layers holds n, "
                        "its layers repeated in order."),
         QStringLiteral("n"));
+    QCommandLineOption const keysAtEndOption(
+        QStringLiteral("every-key-at-end"),
+        QStringLiteral("Every ranged key of the filter at the end of its range (after the "
+                       "setting, before the overrides)."));
+    QCommandLineOption const randomKeysOption(
+        QStringLiteral("random-keys"),
+        QStringLiteral("Every ranged key of the filter at a value drawn from its range by a "
+                       "generator of this seed (after the setting, before the overrides)."),
+        QStringLiteral("seed"));
+    QCommandLineOption const printKeysOption(
+        QStringLiteral("print-keys"),
+        QStringLiteral("Print the keys --every-key-at-end or --random-keys set, as KEY=value "
+                       "lines that --set takes, and render nothing."));
     parser.addOptions({upscaleOption, sixteenOption, outOption, filterOption, settingOption,
                        setOption, lengthOption, threadsOption, formatOption, seedOption,
-                       repeatLayersOption});
+                       repeatLayersOption, keysAtEndOption, randomKeysOption, printKeysOption});
     parser.process(application);
 
     QStringList const photos = parser.positionalArguments();
@@ -210,6 +260,19 @@ int main(int argc, char** argv) {
         for (auto entry = stored.map.cbegin(); entry != stored.map.cend(); ++entry) {
             parameters.map.insert(entry.key(), *entry);
         }
+    }
+    QStringList ranged;
+    if (parser.isSet(keysAtEndOption)) KeysAcrossTheirRanges(parameters, nullptr, ranged);
+    if (parser.isSet(randomKeysOption)) {
+        bool number = false;
+        unsigned const seed = parser.value(randomKeysOption).toUInt(&number);
+        if (!number) return Fail("--random-keys takes a whole number");
+        std::mt19937 random(seed);
+        KeysAcrossTheirRanges(parameters, &random, ranged);
+    }
+    if (parser.isSet(printKeysOption)) {
+        for (QString const& line : ranged) std::printf("%s\n", qPrintable(line));
+        return 0;
     }
     for (QString const& assignment : parser.values(setOption)) {
         int const equals = assignment.indexOf(QLatin1Char('='));
