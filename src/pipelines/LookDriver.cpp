@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "imaging/BandsProgress.h"
+#include "imaging/HostMemory.h"
 #include "imaging/ImageCopying.h"
 #include "imaging/ImageMasking.h"
 #include "imaging/ParallelFor.h"
@@ -137,6 +138,10 @@ private:
     void Finish(IntRect const& band, Blend const& blend, BandsProgress& finishing) const;
     // Dust and scratches, then the selection, on a band of the piece.
     void TouchUp(IntRect const& band, Image<T>& pixels) const;
+    // The piece's pixels are about to be written, which may take them into
+    // memory for the first time: the buffers freed by the steps before, kept
+    // for the next ones, go where they would take the process above its peak.
+    void MakeRoomForOutput() const;
 
     // The rows of area a few at a time, so that a cancel is seen soon; the
     // same in one buffer of every channel that serves the whole band; and
@@ -264,6 +269,7 @@ void PieceDriver<T>::ChannelAtATime() {
     // into the piece as it is finished.
     std::optional<Image<float>> kept;
     if (plan.finishedByChannel) {
+        MakeRoomForOutput();
         EachFineBand(piece,
                      [&](IntRect const& band) { output.buffer.CopyFrom(band, input.buffer); });
     } else {
@@ -403,6 +409,7 @@ void PieceDriver<T>::KeepChannel(int c, Image<float>& plane, Image<float>& kept)
 
 template <class T>
 void PieceDriver<T>::FinishFromWorking(Image<float>& working, double from) const {
+    MakeRoomForOutput();
     ProgressRange rest = progress.Range({from, 1.0});
     BandsProgress finishing(&rest, 0.0, 1.0, piece.Height());
     ForEachRowBand(piece, threads, [&](IntRect const& band) {
@@ -436,6 +443,12 @@ template <class T>
 void PieceDriver<T>::TouchUp(IntRect const& band, Image<T>& pixels) const {
     if (look.dust) look.dust->Apply(pixels, silent);
     if (params.mask) ZkImageUtils::Mask<T>(band, input, *params.mask, pixels);
+}
+
+template <class T>
+void PieceDriver<T>::MakeRoomForOutput() const {
+    host_make_room(static_cast<unsigned long>(piece.Width()) * piece.Height() * output.pixelStep *
+                   sizeof(T));
 }
 
 template <class T>
