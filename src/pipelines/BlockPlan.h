@@ -52,6 +52,14 @@ IntRect WorkingArea(FilmLook<T> const& look, RenderParameters<T> const& params,
 // photo, its result and the threads' own buffers, a render then stays within
 // 16 bytes a pixel, but for a look that reads so far around its pixels that
 // its pieces would work their margins out over and over (see PlanBlock).
+// Such a look holds its working image over what a piece reads, at least half
+// the layer, and beside it at most half as much again (a channel's scratch,
+// sharpening's band of rows, the resize's copy of the piece): with every
+// width at its slider's end, about 22 bytes a pixel of a 24-megapixel
+// photo's render. That is the least these steps allow without working the far
+// ones over more than twice: the glow and the film blur read most of the
+// photo around every pixel, and sharpening after them mixes the channels, so
+// every channel of their result is held at once, beside the photo.
 std::size_t WorkingBytesAtMost(IntRect const& layer);
 inline constexpr double kWorkingBytesPerLayerPixel = 7.5;
 inline constexpr std::size_t kWorkingBytesAtLeast = std::size_t{128} << 20;

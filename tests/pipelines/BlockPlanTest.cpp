@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "framework/ParameterKey.h"
@@ -97,5 +99,58 @@ INSTANTIATE_TEST_SUITE_P(Table, FarReach,
                          [](testing::TestParamInfo<ReachCase> const& info) {
                              return info.param.label;
                          });
+
+struct WidestCase {
+    char const* label;
+    std::vector<std::pair<int, double>> widths;
+};
+
+void PrintTo(WidestCase const& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class FarReachOnAPhoto : public testing::TestWithParam<WidestCase> {};
+
+// On a 24-megapixel photo, computed without rendering: a look that reads so
+// far that its pieces work out most of the photo holds its working image of
+// every channel over what a piece reads, and beside it at most half as much
+// again (a channel's scratch, sharpening's band of rows, or the resize's
+// copy of the piece), not two bands of sharpening's rows.
+TEST_P(FarReachOnAPhoto, HoldsBesideItsWorkingImageAtMostHalfAsMuchAgain) {
+    IntRect const layer(0, 0, 6000, 4000);
+    FilterParameters parameters = NeutralLook();
+    parameters.SetParameter("IRho"_key, 60);
+    parameters.SetParameter("CFbo"_key, 40);
+    parameters.SetParameter("CFsa"_key, 100.0);
+    for (auto const& [key, width] : GetParam().widths) parameters.SetParameter(key, width);
+    NeverAbort never;
+    RenderParameters<unsigned char> params =
+        LayerRecord<unsigned char>(parameters, never, layer, 3);
+    // Never written: its pages are not taken.
+    params.input = std::make_shared<Image<unsigned char>>(imaging_test::Rgb(), layer);
+    params.threads = 3;
+    MultipleLayers const layers;
+    FilmLook<unsigned char> const look = SteppedLook(params, layers);
+    BlockPlan const plan = PlanBlock(look, params, layer, WorkingBytesAtMost(layer));
+    double largest = 0.0;
+    for (IntRect const& piece : plan.pieces) {
+        largest = std::max(largest, Area(WorkingArea(look, params, piece)));
+    }
+    double const working = largest * 3 * sizeof(float);
+    EXPECT_GT(largest, Area(layer) / 2);
+    EXPECT_LE(static_cast<double>(plan.bytes), 1.5 * working);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FarReachOnAPhoto,
+    testing::Values(
+        WidestCase{"GlowAtItsWidest", {{"IRhg"_key, 100.0}}},
+        WidestCase{"BlurAtItsWidest", {{"CFbr"_key, 100.0}}},
+        WidestCase{"EveryWidthAtItsEnd",
+                   {{"IRhg"_key, 100.0}, {"CFbr"_key, 100.0}, {"CFsr"_key, 100.0}}},
+        WidestCase{
+            "AndTheResizeAtHalf",
+            {{"IRhg"_key, 100.0}, {"CFbr"_key, 100.0}, {"CFsr"_key, 100.0}, {"IMrs"_key, 0.5}}}),
+    [](testing::TestParamInfo<WidestCase> const& info) { return info.param.label; });
 
 }  // namespace
