@@ -24,7 +24,8 @@
 #                        [build (default build)] [look file...]
 # runs: per row and build, the median is shown (default 1); threads: of the
 # render (default: every core); -s: the photo sizes (default both). The
-# default looks: ../shared/looks/every-effect.f1s when it is there, Mood
+# default looks: every-effect.f1s of ../shared/looks (or ../../shared/looks)
+# when it is there, Mood
 # Dreamy, Glamour, Plastic Lens, Sunburn and Black and White Infrared; named
 # looks replace them, and only the every-effect look (a file named
 # every-effect.f1s) gets the rows of every key together. Needs the Debian
@@ -71,7 +72,9 @@ if [[ $sizes != 24 && ! -f $photo96 ]]; then
   rm -rf "$work/enlarge"
 fi
 
+# The shared folder beside the project's checkout (or beside its worktrees' folder).
 every=$root/../shared/looks/every-effect.f1s
+[ -f "$every" ] || every=$root/../../shared/looks/every-effect.f1s
 if (($#)); then
   files=("$@")
 else
@@ -142,7 +145,7 @@ row() {
     [[ $setting == stored ]] && { baseWall[$key]=${median%% *}; baseCpu[$key]=$(echo "$median" | awk '{print $2}'); }
     echo "$median" | awk -v mp="$mp" -v bw="${baseWall[$key]:-0}" -v bc="${baseCpu[$key]:-0}" '{
       printf " | %-6s %7.2f %7.2f %8.0f %6.1f %6.2f %6.2f", "", $1, $2, $3 / 1024, $3 * 1024 / (mp * 1e6),
-        bw > 0 ? $1 / bw : 0, bc > 0 ? $2 / bc : 0 }'
+        (bw > 0 ? $1 / bw : 0), (bc > 0 ? $2 / bc : 0) }'
   done
   printf '\n'
 }

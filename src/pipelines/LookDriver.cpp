@@ -87,8 +87,11 @@ private:
 template <class T>
 class PieceDriver {
 public:
+    // makesRoom: the piece's pixels are the last of its block and its plan
+    // holds more than the block's budget (see MakeRoomForOutput).
     PieceDriver(FilmLook<T> const& look, LookSpans const& spans, RenderParameters<T> const& params,
-                BlockPlan const& plan, PieceProgress const& progress, Image<T>& output);
+                BlockPlan const& plan, PieceProgress const& progress, Image<T>& output,
+                bool makesRoom);
 
     void Render();
 
@@ -141,6 +144,9 @@ private:
     // The piece's pixels are about to be written, which may take them into
     // memory for the first time: the buffers freed by the steps before, kept
     // for the next ones, go where they would take the process above its peak.
+    // Only for the last piece of a block that holds more than its budget:
+    // elsewhere the next piece takes those buffers at no cost, and a look
+    // within its budget stays within its bytes a pixel beside them.
     void MakeRoomForOutput() const;
 
     // The rows of area a few at a time, so that a cancel is seen soon; the
@@ -180,12 +186,13 @@ private:
     // before the first that reads them.
     std::size_t pieceOnly;
     std::size_t firstNeighbour = 0;
+    bool const makesRoom;
 };
 
 template <class T>
 PieceDriver<T>::PieceDriver(FilmLook<T> const& look, LookSpans const& spans,
                             RenderParameters<T> const& params, BlockPlan const& plan,
-                            PieceProgress const& progress, Image<T>& output)
+                            PieceProgress const& progress, Image<T>& output, bool makesRoom)
     : look(look),
       spans(spans),
       steps(look.steps),
@@ -202,7 +209,8 @@ PieceDriver<T>::PieceDriver(FilmLook<T> const& look, LookSpans const& spans,
       silent(abort, [this](int) { return ProgressRange(&none, 0.0, 1.0); }),
       acting(ActingSteps(look, layout)),
       workingRect(WorkingArea(look, params, piece)),
-      pieceOnly(acting.size()) {
+      pieceOnly(acting.size()),
+      makesRoom(makesRoom) {
     while (pieceOnly > 0 && !ReadsNeighbours(pieceOnly - 1)) --pieceOnly;
     while (firstNeighbour < pieceOnly && !ReadsNeighbours(firstNeighbour)) ++firstNeighbour;
     if (pieceOnly == 0) {
@@ -447,6 +455,7 @@ void PieceDriver<T>::TouchUp(IntRect const& band, Image<T>& pixels) const {
 
 template <class T>
 void PieceDriver<T>::MakeRoomForOutput() const {
+    if (!makesRoom) return;
     host_make_room(static_cast<unsigned long>(piece.Width()) * piece.Height() * output.pixelStep *
                    sizeof(T));
 }
@@ -512,7 +521,9 @@ void DriveLook(FilmLook<T> const& look, RenderParameters<T> const& params, Image
     for (std::size_t i = 0; i < plan.pieces.size(); ++i) {
         Image<T> piece(block, plan.pieces[i]);
         PieceProgress const progress{&sink, static_cast<double>(i), count};
-        PieceDriver<T>(look, spans, params, plan, progress, piece).Render();
+        bool const last = i + 1 == plan.pieces.size();
+        PieceDriver<T>(look, spans, params, plan, progress, piece, last && plan.bytes > most)
+            .Render();
     }
 }
 
