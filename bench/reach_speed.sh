@@ -107,7 +107,7 @@ filterOf() {
 # The overrides a render_photos option draws (every key at its end, random
 # keys), as KEY=value words that every build's --set takes.
 drawn() {
-  "$rp" --out "$work/out" --filter "$1" --setting "$2" --print-keys "$3" ${4:+"$4"} "$photo24"
+  "$rp" --out "$work/out" --filter "$1" --setting "$2" --print-keys "$3" ${4:+"$4"} "$photo24" 2>/dev/null
 }
 
 # One render by build $1, the rest render_photos' arguments: "wall cpu peakKB".
