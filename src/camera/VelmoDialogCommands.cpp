@@ -59,57 +59,52 @@ QString EmptyLayerList() {
 // which the layers read as they stand, wherever the pictures lie: the user
 // chose them. Each is read by its header here, and those that pass are
 // decoded off the window's thread, so that the window answers while a
-// damaged one is found; none beyond the most layers a list holds. Once every
-// check has ended, the others (damaged, empty, no picture, gone) are told of
-// in one box, in the order chosen, with the words a photo that cannot be
-// opened gets, and so are the pictures beyond the most, which are left out;
-// then `done` has the usable ones. Nothing comes when `window` is gone first.
+// damaged one is found. Once every check has ended, the others (damaged,
+// empty, no picture, gone) are told of in one box, in the order chosen, with
+// the words a photo that cannot be opened gets, and so are the usable ones
+// beyond the most layers a list holds, which are left out; then `done` has
+// the first usable ones. Nothing comes when `window` is gone first.
 void CheckChosenPictures(QStringList const& chosen, QWidget* window,
                          std::function<void(QStringList const&)> done) {
     struct Check {
-        QStringList paths;  // the chosen ones within the most, in order
+        QStringList paths;  // in the order chosen
         QSet<QString> refused;
-        QString leftOut;  // the line for those beyond the most
         int waiting = 0;
         std::function<void(QStringList const&)> done;
     };
     auto const check = std::make_shared<Check>();
     check->done = std::move(done);
-    int const most = MultipleLayers::kMaximumLayers;
-    int usable = 0;
-    qsizetype next = 0;
     QSet<QString> decoding;
-    for (; next < chosen.size() && usable < most; ++next) {
-        QString const path = QDir::fromNativeSeparators(QFileInfo(chosen[next]).absoluteFilePath());
+    for (QString const& name : chosen) {
+        QString const path = QDir::fromNativeSeparators(QFileInfo(name).absoluteFilePath());
         AllowChosenLayerPicture(path);
         check->paths << path;
         if (LayerPictureReadable(QString(), path)) {
-            ++usable;
             decoding.insert(path);
         } else {
             check->refused.insert(path);
         }
     }
-    if (next < chosen.size()) {
-        check->leftOut = QCoreApplication::translate(
-                             "VelmoDialog",
-                             "Only the first %1 of the %2 pictures chosen are laid over the photo.")
-                             .arg(most)
-                             .arg(usable + chosen.size() - next);
-    }
     auto const finish = [check, window] {
+        int const most = MultipleLayers::kMaximumLayers;
         QStringList lines;
-        QStringList laid;
+        QStringList usable;
         for (QString const& path : std::as_const(check->paths)) {
             if (check->refused.contains(path)) {
                 lines << LoadFailureBox::Text(path, nullptr, false);
             } else {
-                laid << path;
+                usable << path;
             }
         }
-        if (!check->leftOut.isEmpty()) lines << check->leftOut;
+        if (usable.size() > most) {
+            lines << QCoreApplication::translate(
+                         "VelmoDialog",
+                         "Only the first %1 of the %2 pictures chosen are laid over the photo.")
+                         .arg(most)
+                         .arg(usable.size());
+        }
         if (!lines.isEmpty()) LoadFailureBox::Show(lines.join(QLatin1Char('\n')), window);
-        check->done(laid);
+        check->done(usable.mid(0, most));
     };
     check->waiting = int(decoding.size());
     if (check->waiting == 0) {
@@ -218,9 +213,14 @@ void VelmoDialog::OnDoubleExposureClicked(bool) {
         }
         QStringList const chosen =
             ChooseFiles(this, tr("Double Exposure"), QStringLiteral("Images(*.jpg *.jpeg)"));
-        CheckChosenPictures(chosen, this, [this, choice](QStringList const& pictures) {
+        int const photo = host->GetCurrentFile();
+        CheckChosenPictures(chosen, this, [this, choice, photo](QStringList const& pictures) {
             doubleExposuresChecked = std::max(doubleExposuresChecked, choice);
-            if (choice != doubleExposureChoices) return;
+            // Chosen for the photo then current: another one's look is not its.
+            IHostAdapter* const host = Host();
+            if (choice != doubleExposureChoices || !host || host->GetCurrentFile() != photo) {
+                return;
+            }
             Guarded([this, &pictures] {
                 if (pictures.isEmpty()) {
                     camera->GetButton(CameraWindow::DoubleExposure)->setChecked(false);

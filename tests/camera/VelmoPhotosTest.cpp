@@ -290,7 +290,12 @@ TEST_F(VelmoCommandsTest, ADamagedOrEmptyDoubleExposurePictureIsRefusedWithItsRe
           Case{QStringList(65, good),
                {"Only the first 64 of the 65 pictures chosen are laid over the photo."},
                QStringList(64, good),
-               "velmo_double_exposure_too_many.png"}}) {
+               "velmo_double_exposure_too_many.png"},
+          // A damaged one among them leaves room for the one past the most.
+          Case{QStringList{truncated} + QStringList(64, good),
+               {"'" + truncated + damaged},
+               QStringList(64, good),
+               nullptr}}) {
         // The last case's pictures are taken away again.
         if (Button(CameraWindow::DoubleExposure)->isChecked()) Click(CameraWindow::DoubleExposure);
         ASSERT_FALSE(Button(CameraWindow::DoubleExposure)->isChecked());
@@ -396,6 +401,23 @@ TEST_F(VelmoCommandsTest, ANewPhotoNeverInheritsADoubleExposure) {
     EXPECT_EQ(StoredLayers(added), MultipleLayers().GetValueAsText());
     // The photo that had it keeps it.
     EXPECT_NE(StoredLayers(first[0]), MultipleLayers().GetValueAsText());
+}
+
+// The pictures are checked off the window's thread: a photo made current
+// meanwhile does not take the double exposure chosen for another.
+TEST_F(VelmoCommandsTest, ADoubleExposureChosenForOnePhotoNeverLandsOnTheNext) {
+    Open();
+    QList<int> const ids = Queue(Photos(2));
+    Strip().SetCurrentRow(0, QItemSelectionModel::ClearAndSelect, true, false, false);
+    ASSERT_TRUE(dialog_test::SelectionsMade(*window));
+    prompts.chosenFiles = Photos(1, "pictures");
+    Button(CameraWindow::DoubleExposure)->click();
+    Strip().SetCurrentRow(1, QItemSelectionModel::ClearAndSelect, true, false, false);
+    ASSERT_EQ(host.GetCurrentFile(), ids[1]);
+    ASSERT_TRUE(velmo::test::WaitUntil([&] { return window->DoubleExposureSettled(); }));
+    EXPECT_EQ(StoredLayers(ids[1]), MultipleLayers().GetValueAsText());
+    EXPECT_EQ(LiveLayers(), MultipleLayers().GetValueAsText());
+    EXPECT_FALSE(Button(CameraWindow::DoubleExposure)->isChecked());
 }
 
 TEST_F(VelmoCommandsTest, TheDoubleExposureButtonFollowsTheCurrentPhoto) {
