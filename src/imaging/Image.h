@@ -9,7 +9,8 @@
 
 // A typed image of interleaved samples of T over an absolute bounds rectangle.
 // Constructed over a rectangle it owns its pixels; a copy is a view that
-// shares them (the owner must outlive it); moving hands ownership over.
+// shares them (the owner must outlive it), Copy() an owner of a copy of them;
+// moving hands ownership over.
 template <class T>
 class Image {
 public:
@@ -65,6 +66,14 @@ public:
     }
     Image& operator=(Image const&) = delete;
 
+    // An image of its own over the same bounds with the same pixels. Throws
+    // std::bad_alloc.
+    Image Copy() const {
+        Image copy(organization, Bounds());
+        copy.buffer.CopyFrom(Bounds(), buffer);
+        return copy;
+    }
+
     IntRect const& Bounds() const { return buffer.bounds; }
     T* Data() const { return reinterpret_cast<T*>(buffer.data); }
     // Address of sample 0 of pixel (x, y); the caller keeps (x, y) inside the bounds.
@@ -112,4 +121,12 @@ public:
     SingleChannelImage(SingleChannelImage const&) = default;
     SingleChannelImage(SingleChannelImage&&) noexcept = default;
     SingleChannelImage& operator=(SingleChannelImage const&) = delete;
+
+    // As Image's, keeping the outside value.
+    SingleChannelImage Copy() const {
+        SingleChannelImage copy(this->Bounds());
+        copy.buffer.CopyFrom(this->Bounds(), this->buffer);
+        copy.outsideValue = outsideValue;
+        return copy;
+    }
 };

@@ -148,6 +148,39 @@ TEST(ImageOwnership, CopiesAreViewsAndTheOwnerReleasesOnce) {
     EXPECT_EQ(*maskView.At(3, 3), 2);
 }
 
+TEST(ImageOwnership, CopiesOwnTheSamePixelsApart) {
+    PixelOrganization const rgba(kColorSpaceRGB, 3, true);
+    Image<unsigned short> source(rgba, IntRect{-2, -2, 3, 1});
+    for (int y = -2; y < 1; ++y) {
+        for (int x = -2; x < 3; ++x) {
+            for (int c = 0; c < 4; ++c) source.At(x, y)[c] = static_cast<unsigned short>(x * y + c);
+        }
+    }
+    Image<unsigned short> const copy = source.Copy();
+    EXPECT_TRUE(copy.buffer.ownsData);
+    EXPECT_EQ(copy.Bounds(), source.Bounds());
+    EXPECT_EQ(copy.organization.hasAlpha, true);
+    EXPECT_EQ(copy.rowStep, source.rowStep);
+    for (int y = -2; y < 1; ++y) {
+        for (int x = -2; x < 3; ++x) {
+            EXPECT_NE(copy.At(x, y), source.At(x, y));
+            for (int c = 0; c < 4; ++c) EXPECT_EQ(copy.At(x, y)[c], source.At(x, y)[c]);
+        }
+    }
+    source.At(1, -1)[2] = 999;
+    EXPECT_EQ(copy.At(1, -1)[2], -1 * 1 + 2);
+
+    SingleChannelImage<double> mask({0, 0, 4, 4});
+    mask.outsideValue = 0.5;
+    *mask.At(3, 3) = 2;
+    SingleChannelImage<double> const maskCopy = mask.Copy();
+    EXPECT_TRUE(maskCopy.buffer.ownsData);
+    EXPECT_EQ(maskCopy.outsideValue, 0.5);
+    EXPECT_EQ(*maskCopy.At(3, 3), 2);
+    *mask.At(3, 3) = 3;
+    EXPECT_EQ(*maskCopy.At(3, 3), 2);
+}
+
 struct CopyCase {
     IntRect rect;
     IntRect copied;  // what must come from the source

@@ -36,11 +36,11 @@ TEST_P(InBands, SharpensEveryPixelAsTheWholeImageDoes) {
     BandsCase const& c = GetParam();
     IntRect const bounds(3, 5, 43, 5 + c.height);
     auto const source = PatternImage<float>(Rgb(), bounds);
-    auto whole = source;
+    auto whole = source.Copy();
     NeverAbort never;
     UnsharpMask(source, whole, bounds, c.sigma, 0.8, 0.01, c.brightnessOnly, never, nullptr, 0, 1);
 
-    auto banded = source;
+    auto banded = source.Copy();
     LockedRecordingSink sink;
     std::size_t const before = host_in_use_bytes();
     host_reset_most_in_use();
