@@ -78,7 +78,7 @@ private:
             Clear(*mask);
             mask->buffer.CopyFrom(mask->Bounds(), *configuration.mask);
         } else {
-            mask = std::make_unique<SingleChannelImage<T>>(*unscaledMask);
+            mask = std::make_unique<SingleChannelImage<T>>(unscaledMask->View());
         }
         return kZkSuccess;
     }

@@ -78,7 +78,7 @@ ZkResult StandaloneHostAdapter::ReadScaledInputPixels(Image<unsigned char>& dest
     std::shared_ptr<Image<unsigned char> const> const source =
         pyramid.level > 0 ? pyramid.getImage(scaledDocument) : sourceByteImage;
     if (!source) return kZkSuccess;
-    auto const view = std::make_shared<Image<unsigned char>>(destination);
+    auto const view = std::make_shared<Image<unsigned char>>(destination.View());
     switch (quality) {
         case kHostInterpolatePreview:
             return ImageResize::ScalePreviewImage(view, source, source->Bounds(), scaledDocument);

@@ -8,8 +8,10 @@
 #include "imaging/ZkImageBuffer.h"
 
 // A typed image of interleaved samples of T over an absolute bounds rectangle.
-// Constructed over a rectangle it owns its pixels; a copy is a view that
-// shares them (the owner must outlive it); moving hands ownership over.
+// Constructed over a rectangle it owns its pixels; View() is a view that
+// shares them (the owner must outlive it), Copy() an owner of a copy of them;
+// moving hands ownership over. There is no copy constructor, so that every
+// view is named where it is taken and none stands in for a copy.
 template <class T>
 class Image {
 public:
@@ -56,14 +58,22 @@ public:
         : organization(source.organization), buffer(source.buffer, rect) {
         TakeSteps();
     }
-    Image(Image const& other) : organization(other.organization), buffer(other.buffer) {
-        TakeSteps();
-    }
+    Image(Image const&) = delete;
     Image(Image&& other) noexcept
         : organization(other.organization), buffer(std::move(other.buffer)) {
         TakeSteps();
     }
     Image& operator=(Image const&) = delete;
+
+    // A view of the same pixels; the owner must outlive it.
+    Image View() const { return Image(organization, buffer); }
+    // An image of its own over the same bounds with the same pixels. Throws
+    // std::bad_alloc.
+    Image Copy() const {
+        Image copy(organization, Bounds());
+        copy.buffer.CopyFrom(Bounds(), buffer);
+        return copy;
+    }
 
     IntRect const& Bounds() const { return buffer.bounds; }
     T* Data() const { return reinterpret_cast<T*>(buffer.data); }
@@ -109,7 +119,20 @@ public:
         : Image<T>(PixelOrganization::SingleChannel(), view) {}
     SingleChannelImage(SingleChannelImage const& source, IntRect const& rect)
         : Image<T>(source, rect), outsideValue(source.outsideValue) {}
-    SingleChannelImage(SingleChannelImage const&) = default;
+    SingleChannelImage(SingleChannelImage const&) = delete;
     SingleChannelImage(SingleChannelImage&&) noexcept = default;
     SingleChannelImage& operator=(SingleChannelImage const&) = delete;
+
+    // As Image's, keeping the outside value.
+    SingleChannelImage View() const {
+        SingleChannelImage view(this->buffer);
+        view.outsideValue = outsideValue;
+        return view;
+    }
+    SingleChannelImage Copy() const {
+        SingleChannelImage copy(this->Bounds());
+        copy.buffer.CopyFrom(this->Bounds(), this->buffer);
+        copy.outsideValue = outsideValue;
+        return copy;
+    }
 };

@@ -63,7 +63,7 @@ TYPED_TEST(HandedOverSource, IsWrittenOverOnlyWhereNothingReadsItAfter) {
         ASSERT_NE(configuration.output, nullptr);
         EXPECT_EQ(configuration.output == configuration.input, c.overSource);
         ASSERT_EQ(configuration.output->bounds, scaled);
-        Image<T> const read = c.scale == 1.0 ? original : SourceAtScale(original, scaled);
+        Image<T> const read = c.scale == 1.0 ? original.View() : SourceAtScale(original, scaled);
         ExpectPixels(Image<T>(original.organization, *configuration.output),
                      ExpectedInversion(read, c.reach), scaled);
         if (!c.overSource) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -116,12 +117,16 @@ TEST(BufferOwnership, ForeignMemoryViewAddressesItWithItsOwnRowBytes) {
     EXPECT_EQ(memory[1 * 10 + 2 * 3 + 2], 42);
 }
 
-TEST(ImageOwnership, CopiesAreViewsAndTheOwnerReleasesOnce) {
+// A view is taken by name, so that none can stand in for a copy unseen.
+static_assert(!std::is_copy_constructible_v<Image<float>>);
+static_assert(!std::is_copy_constructible_v<SingleChannelImage<double>>);
+
+TEST(ImageOwnership, ViewsShareThePixelsAndTheOwnerReleasesOnce) {
     PixelOrganization const rgba(kColorSpaceRGB, 3, true);
     auto owner = std::make_unique<Image<float>>(rgba, IntRect{-2, -2, 3, 1});
     *owner->At(2, 0) = 0.25f;
     {
-        Image<float> const view(*owner);
+        Image<float> const view = owner->View();
         EXPECT_FALSE(view.buffer.ownsData);
         EXPECT_EQ(view.At(2, 0), owner->At(2, 0));
         EXPECT_EQ(view.diagonalStep, owner->diagonalStep);
@@ -142,10 +147,43 @@ TEST(ImageOwnership, CopiesAreViewsAndTheOwnerReleasesOnce) {
     EXPECT_EQ(mask.organization.colorSpace, kColorSpaceAny);
     mask.outsideValue = 0.5;
     *mask.At(3, 3) = 2;
-    SingleChannelImage<double> const maskView(mask);
+    SingleChannelImage<double> const maskView = mask.View();
     EXPECT_FALSE(maskView.buffer.ownsData);
     EXPECT_EQ(maskView.outsideValue, 0.5);
-    EXPECT_EQ(*maskView.At(3, 3), 2);
+    EXPECT_EQ(maskView.At(3, 3), mask.At(3, 3));
+}
+
+TEST(ImageOwnership, CopiesOwnTheSamePixelsApart) {
+    PixelOrganization const rgba(kColorSpaceRGB, 3, true);
+    Image<unsigned short> source(rgba, IntRect{-2, -2, 3, 1});
+    for (int y = -2; y < 1; ++y) {
+        for (int x = -2; x < 3; ++x) {
+            for (int c = 0; c < 4; ++c) source.At(x, y)[c] = static_cast<unsigned short>(x * y + c);
+        }
+    }
+    Image<unsigned short> const copy = source.Copy();
+    EXPECT_TRUE(copy.buffer.ownsData);
+    EXPECT_EQ(copy.Bounds(), source.Bounds());
+    EXPECT_EQ(copy.organization.hasAlpha, true);
+    EXPECT_EQ(copy.rowStep, source.rowStep);
+    for (int y = -2; y < 1; ++y) {
+        for (int x = -2; x < 3; ++x) {
+            EXPECT_NE(copy.At(x, y), source.At(x, y));
+            for (int c = 0; c < 4; ++c) EXPECT_EQ(copy.At(x, y)[c], source.At(x, y)[c]);
+        }
+    }
+    source.At(1, -1)[2] = 999;
+    EXPECT_EQ(copy.At(1, -1)[2], -1 * 1 + 2);
+
+    SingleChannelImage<double> mask({0, 0, 4, 4});
+    mask.outsideValue = 0.5;
+    *mask.At(3, 3) = 2;
+    SingleChannelImage<double> const maskCopy = mask.Copy();
+    EXPECT_TRUE(maskCopy.buffer.ownsData);
+    EXPECT_EQ(maskCopy.outsideValue, 0.5);
+    EXPECT_EQ(*maskCopy.At(3, 3), 2);
+    *mask.At(3, 3) = 3;
+    EXPECT_EQ(*maskCopy.At(3, 3), 2);
 }
 
 struct CopyCase {

@@ -37,17 +37,11 @@ TEST_P(InBands, SharpensEveryPixelAsTheWholeImageDoes) {
     BandsCase const& c = GetParam();
     IntRect const bounds(3, 5, 43, 5 + c.height);
     auto const source = PatternImage<float>(Rgb(), bounds);
-    // Copies of the pixels: a copy of an Image is a view of the same ones.
-    auto const copied = [&] {
-        Image<float> copy(source.organization, bounds);
-        copy.buffer.CopyFrom(bounds, source.buffer);
-        return copy;
-    };
-    Image<float> whole = copied();
+    auto whole = source.Copy();
     NeverAbort never;
     UnsharpMask(source, whole, bounds, c.sigma, 0.8, 0.01, c.brightnessOnly, never, nullptr, 0, 1);
 
-    Image<float> banded = copied();
+    auto banded = source.Copy();
     LockedRecordingSink sink;
     std::size_t const before = host_in_use_bytes();
     host_reset_most_in_use();

@@ -113,7 +113,7 @@ void BlendScaledPicture(Image<unsigned char> const& scaled, Image<float>& image,
 // another area stands in as the picture it was made from.
 Image<unsigned char> AsWholePicture(LayerPicture const& picture) {
     Image<unsigned char> const& pixels = *picture.pixels;
-    if (!picture.Scaled()) return pixels;
+    if (!picture.Scaled()) return pixels.View();
     IntRect const own(0, 0, pixels.Bounds().Width(), pixels.Bounds().Height());
     return Image<unsigned char>(pixels.organization,
                                 ZkImageBuffer(pixels.buffer.data, pixels.buffer.rowBytes, own, 1,
@@ -165,7 +165,7 @@ void SingleLayer::Composite(IntRect const& area, Image<float>& image,
     Image<unsigned char> const pixels = picture.Scaled() && picture.destination == destination &&
                                                 over.EnclosedBy(picture.destination)
                                             ? Image<unsigned char>(*picture.pixels, over)
-                                            : scaled.Get(picture_, destination, over);
+                                            : scaled.Get(picture_, destination, over).View();
     if (!turns) {
         BlendScaledPicture(pixels, image, blendMode_, opacity_, match,
                            [](int x, int y) { return std::pair(x, y); });
