@@ -14,9 +14,11 @@
 
 namespace {
 
-QString Tr(char const* text) {
-    return QCoreApplication::translate("FactoryLooks", text);
-}
+// The file's texts, translated in the context "FactoryLooks": Qt's lupdate
+// finds them where they are given to this tr().
+struct FactoryLooksWords {
+    Q_DECLARE_TR_FUNCTIONS(FactoryLooks)
+};
 
 // The Velmo look's factory settings are Color Film's: they lie in the folder
 // named after that filter, and name it.
@@ -29,7 +31,7 @@ QString ProblemText() {
     QString const product = BaseGraphicsApplication::Instance()->GetProductName();
     QString const folder = BaseGraphicsApplication::Instance()->ProductSharedDataFolder();
     if (QFileInfo(folder).isDir()) {
-        return Tr("%1 found no looks in its data folder %2.")
+        return FactoryLooksWords::tr("%1 found no looks in its data folder %2.")
             .arg(product, QDir::toNativeSeparators(folder));
     }
     QStringList places;
@@ -37,29 +39,32 @@ QString ProblemText() {
         places << QDir::toNativeSeparators(candidate + QLatin1Char('/') +
                                            platform::ProductDataSubfolder());
     }
-    return Tr("%1 cannot find its data folder. It looked for %2.")
-        .arg(product, places.join(Tr(" and for ")));
+    return FactoryLooksWords::tr("%1 cannot find its data folder. It looked for %2.")
+        .arg(product, places.join(FactoryLooksWords::tr(" and for ")));
 }
 
 QString RemedyText() {
     QString const variable = QString::fromLatin1(platform::kSharedDataFolderVariable);
     QString const subfolder = platform::ProductDataSubfolder();
     if (!qEnvironmentVariableIsEmpty(platform::kSharedDataFolderVariable)) {
-        return Tr("The environment variable %1 names the folder it looks in: set it to a "
-                  "folder that holds %2, or unset it to use the installed looks.")
+        return FactoryLooksWords::tr(
+                   "The environment variable %1 names the folder it looks in: set it to a "
+                   "folder that holds %2, or unset it to use the installed looks.")
             .arg(variable, subfolder);
     }
     QString const installed = platform::DataFolderBesideProgram() + QLatin1Char('/') + subfolder;
-    return Tr("Install %1 again together with its data folder: the install step puts it into "
-              "%2. Or set the environment variable %3 to a folder that holds %4.")
+    return FactoryLooksWords::tr(
+               "Install %1 again together with its data folder: the install step puts it into "
+               "%2. Or set the environment variable %3 to a folder that holds %4.")
         .arg(BaseGraphicsApplication::Instance()->GetProductName(),
              QDir::toNativeSeparators(installed), variable, subfolder);
 }
 
 QString NoLooksText() {
     return ProblemText() + QStringLiteral("\n\n") +
-           Tr("Until it has them, the Film, Mood and Frame strips stay empty and the random "
-              "button does nothing.") +
+           FactoryLooksWords::tr(
+               "Until it has them, the Film, Mood and Frame strips stay empty and the random "
+               "button does nothing.") +
            QStringLiteral("\n\n") + RemedyText();
 }
 
@@ -94,7 +99,9 @@ int ListFactoryLooks() {
         Print(stderr, NoLooksText());
         return 1;
     }
-    Print(stdout, Tr("Factory looks in %1:").arg(QDir::toNativeSeparators(LooksFolder())));
+    Print(
+        stdout,
+        FactoryLooksWords::tr("Factory looks in %1:").arg(QDir::toNativeSeparators(LooksFolder())));
     for (FactoryLook const& look : looks) {
         Print(stdout, look.category.isEmpty() ? look.name
                                               : look.category + QStringLiteral(": ") + look.name);

@@ -28,10 +28,11 @@ QString const CameraWindow::s_WindowsStateKey = QStringLiteral("WindowsState");
 
 namespace {
 
-// The window's texts belong to the main working window's translations.
-QString Translated(char const* text) {
-    return QCoreApplication::translate("VelmoDialog", text);
-}
+// The window's texts belong to the main working window's translations; Qt's
+// lupdate finds them where they are given to this tr().
+struct CameraWindowWords {
+    Q_DECLARE_TR_FUNCTIONS(VelmoDialog)
+};
 
 struct ButtonSpec {
     char const* name;
@@ -113,9 +114,9 @@ void CameraWindow::CreateButtons() {
     if (!window->layout()) window->setLayout(new QHBoxLayout);
     for (int index = 0; index < kButtonCount; ++index) {
         ButtonSpec const& spec = kButtonSpecs[index];
-        buttons[index] =
-            new myPushButton(window, QString::fromLatin1(spec.name), Translated(spec.tooltip),
-                             spec.skinPosition, spec.checkable);
+        buttons[index] = new myPushButton(window, QString::fromLatin1(spec.name),
+                                          CameraWindowWords::tr(spec.tooltip), spec.skinPosition,
+                                          spec.checkable);
     }
     buttons[SaveToDisk]->SetOffset(kSaveToDiskOffset);
     buttons[Flickr]->SetOffset(kFlickrOffset);
@@ -338,9 +339,9 @@ void CameraWindow::toggleSize() {
 }
 
 void CameraWindow::ShowGripTip(QPoint position, QPoint globalPosition) {
-    QToolTip::showText(globalPosition, OnGrip(position)
-                                           ? Translated("Press and drag to resize the camera")
-                                           : QString());
+    QToolTip::showText(globalPosition, OnGrip(position) ? CameraWindowWords::tr(
+                                                              "Press and drag to resize the camera")
+                                                        : QString());
 }
 
 void CameraWindow::processAddedUrls(QList<QUrl> const& urls) {

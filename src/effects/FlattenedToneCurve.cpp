@@ -36,6 +36,12 @@ std::optional<float> PointValue(QString const& item) {
     return float(std::clamp(*value, 0.0, 1.0));
 }
 
+// Whether the points lie at two inputs at least, as the editor keeps them.
+bool HasTwoInputs(FlattenedToneCurveControlPoint const* points, int count) {
+    return count > 1 && std::any_of(points + 1, points + count,
+                                    [points](auto const& point) { return point.x != points[0].x; });
+}
+
 }  // namespace
 
 void FlattenedToneCurve::Sanitize() {
@@ -89,9 +95,15 @@ bool FlattenedToneCurve::SetCurveDataFromText(int channel, QString const& text) 
         std::optional<float> const y = PointValue(items[7 + 2 * read]);
         if (x && y) points[channel][kept++] = {*x, *y};
     }
-    counts[channel] = count - (read - kept);
-    // Leaving points out must not leave a curve of one point, which maps every
-    // input to one output: the channel is reset, as its stored form would be.
-    if (kept < read && counts[channel] < 2) SanitizeCurve(points[channel], counts[channel]);
+    // The channel holds the points the text gives, whatever count it
+    // announces: a point the text lacks is no point of the curve.
+    counts[channel] = kept;
+    // Fewer than two inputs make a curve that maps every input to one output,
+    // which the editor never makes: the channel is the identity, as its stored
+    // form would be written.
+    if (!HasTwoInputs(points[channel], kept)) {
+        counts[channel] = 0;
+        SanitizeCurve(points[channel], counts[channel]);
+    }
     return true;
 }

@@ -33,9 +33,10 @@ public:
     QString GetCurveDataAsText(int channel) const;
     // Malformed text never fails: a wrong prefix, or too few items to hold the
     // count and the four adjustments, leaves the channel as it was. False
-    // then, for readers that refuse such text. Values are held to what the
-    // editor offers: adjustments to -1..1 (0 for what is no number), points
-    // to 0..1; a point that is no number is left out, and a channel that
-    // leaving points out leaves with fewer than two is the identity.
+    // then, for readers that refuse such text. Otherwise the channel is held
+    // to a curve the editor makes: adjustments to -1..1 (0 for what is no
+    // number), points to 0..1; a point that is no number, or that the text
+    // announces but does not hold, is left out, and a channel left with fewer
+    // than two inputs (one point, or none) is the identity.
     bool SetCurveDataFromText(int channel, QString const& text);
 };

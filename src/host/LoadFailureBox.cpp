@@ -14,35 +14,38 @@ namespace LoadFailureBox {
 
 namespace {
 
-QString Translated(char const* text) {
-    return QCoreApplication::translate("StandaloneHostAdapter", text);
-}
+// The file's texts, translated in the context "StandaloneHostAdapter": Qt's
+// lupdate finds them where they are given to this tr().
+struct LoadFailureWords {
+    Q_DECLARE_TR_FUNCTIONS(StandaloneHostAdapter)
+};
 
 QString Reason(QString const& path, ImageIOException const* error, bool outOfMemory) {
-    if (outOfMemory) return Translated("there is not enough memory to open it.");
+    if (outOfMemory) return LoadFailureWords::tr("there is not enough memory to open it.");
     QFileInfo const file(path);
     if (!file.isFile() || !file.isReadable()) {
-        return Translated("the file is missing or may not be read.");
+        return LoadFailureWords::tr("the file is missing or may not be read.");
     }
     static QStringList const kSuffixes{QStringLiteral("jpg"), QStringLiteral("jpeg"),
                                        QStringLiteral("tif"), QStringLiteral("tiff")};
     if (!kSuffixes.contains(file.suffix().toLower())) {
-        return Translated(
+        return LoadFailureWords::tr(
             "only colour photos in JPEG files, whose names end in .jpg or .jpeg, can be "
             "opened.");
     }
-    if (!error) return Translated("the file is damaged or is not a photo.");
+    if (!error) return LoadFailureWords::tr("the file is damaged or is not a photo.");
     if (QString const colours = PhotoColoursText(error->colours); !colours.isEmpty()) {
-        return Translated("it is %1").arg(colours);
+        return LoadFailureWords::tr("it is %1").arg(colours);
     }
     // The readers name a photo of another depth "Unsupported ...".
     if (error->message.startsWith(QLatin1String("Unsupported bit depth"))) {
-        return Translated("only photos of 8 or 16 bits per channel can be opened.");
+        return LoadFailureWords::tr("only photos of 8 or 16 bits per channel can be opened.");
     }
     if (error->message.startsWith(QLatin1String("Unsupported"))) {
-        return Translated("only RGB colour photos of 8 or 16 bits per channel can be opened.");
+        return LoadFailureWords::tr(
+            "only RGB colour photos of 8 or 16 bits per channel can be opened.");
     }
-    return Translated("the file is damaged or is not a photo.");
+    return LoadFailureWords::tr("the file is damaged or is not a photo.");
 }
 
 QWidget* Window(QObject const* filterDialog) {
@@ -59,7 +62,8 @@ QWidget* Window(QObject const* filterDialog) {
 }  // namespace
 
 QString Text(QString const& path, ImageIOException const* error, bool outOfMemory) {
-    return Translated("'%1' cannot be opened: %2").arg(path, Reason(path, error, outOfMemory));
+    return LoadFailureWords::tr("'%1' cannot be opened: %2")
+        .arg(path, Reason(path, error, outOfMemory));
 }
 
 void Show(QString const& text, QObject const* filterDialog) {

@@ -22,9 +22,11 @@ constexpr qint64 kHeadBytes = 16384;
 // A message lists no more files than fit on a screen.
 constexpr int kMostLines = 20;
 
-QString Tr(char const* text) {
-    return QCoreApplication::translate("PhotoIntake", text);
-}
+// The file's texts, translated in the context "PhotoIntake": Qt's lupdate finds
+// them where they are given to this tr().
+struct PhotoIntakeWords {
+    Q_DECLARE_TR_FUNCTIONS(PhotoIntake)
+};
 
 bool HasJpegName(QString const& path) {
     QString const suffix = QFileInfo(path).suffix().toLower();
@@ -34,11 +36,11 @@ bool HasJpegName(QString const& path) {
 QString NotAFile(platform::FileKind kind) {
     switch (kind) {
         case platform::FileKind::kNamedPipe:
-            return Tr("a named pipe, not a photo file.");
+            return PhotoIntakeWords::tr("a named pipe, not a photo file.");
         case platform::FileKind::kDevice:
-            return Tr("a device, not a photo file.");
+            return PhotoIntakeWords::tr("a device, not a photo file.");
         default:
-            return Tr("not a regular file, so not a photo.");
+            return PhotoIntakeWords::tr("not a regular file, so not a photo.");
     }
 }
 
@@ -56,8 +58,8 @@ QString NotAJpeg(QString const& path, QMimeType const& byContent) {
                                ? byContent
                                : QMimeDatabase().mimeTypeForFile(QFileInfo(path).fileName(),
                                                                  QMimeDatabase::MatchExtension);
-    if (type.isDefault()) return Tr("not a JPEG photo.");
-    return Tr("%1, not a JPEG photo.").arg(type.comment());
+    if (type.isDefault()) return PhotoIntakeWords::tr("not a JPEG photo.");
+    return PhotoIntakeWords::tr("%1, not a JPEG photo.").arg(type.comment());
 }
 
 // Empty when the file is taken; otherwise what it is. A file that may be a
@@ -69,14 +71,16 @@ QString Refusal(QString const& path) {
         if (file.Kind() != platform::FileKind::kUnreachable) return NotAFile(file.Kind());
         // Missing, or not to be read: a photo's name is taken as the user gave it.
         if (jpegName) return QString();
-        if (!QFileInfo::exists(path)) return Tr("there is no such file or folder.");
+        if (!QFileInfo::exists(path))
+            return PhotoIntakeWords::tr("there is no such file or folder.");
         return NotAJpeg(path, QMimeType());
     }
     QMimeType const type = TypeByContent(file);
     bool const jpegContent = type.inherits(QStringLiteral("image/jpeg"));
     if (!jpegName) {
-        return jpegContent ? Tr("a JPEG photo, but only files whose names end in .jpg or "
-                                ".jpeg are opened.")
+        return jpegContent ? PhotoIntakeWords::tr(
+                                 "a JPEG photo, but only files whose names end in .jpg or "
+                                 ".jpeg are opened.")
                            : NotAJpeg(path, type);
     }
     if (jpegContent) {
@@ -118,7 +122,8 @@ void PhotoIntake::TakeFolder(QString const& folder) {
 }
 
 void PhotoIntake::RefuseAddress(QString const& address) {
-    refused << QStringLiteral("'%1': %2").arg(address, Tr("not a file on this computer."));
+    refused << QStringLiteral("'%1': %2")
+                   .arg(address, PhotoIntakeWords::tr("not a file on this computer."));
 }
 
 void PhotoIntake::HandTo(IHostAdapter* host, QObject const* window) const {
@@ -130,9 +135,10 @@ QString RefusedFilesText(QStringList const& refused) {
     if (refused.isEmpty()) return QString();
     QStringList lines = refused.mid(0, kMostLines);
     if (refused.size() > kMostLines) {
-        lines << Tr("... and %1 more.").arg(refused.size() - kMostLines);
+        lines << PhotoIntakeWords::tr("... and %1 more.").arg(refused.size() - kMostLines);
     }
-    return Tr("%1 opens only colour photos in JPEG files, whose names end in .jpg or .jpeg. "
-              "These were not opened:\n\n%2")
+    return PhotoIntakeWords::tr(
+               "%1 opens only colour photos in JPEG files, whose names end in .jpg or .jpeg. "
+               "These were not opened:\n\n%2")
         .arg(RegisteredProductName(), lines.join(QLatin1Char('\n')));
 }

@@ -16,42 +16,53 @@ constexpr auto G = Placement::Group;
 constexpr auto P = Placement::Page;
 
 std::vector<PanelControl> ToneTab() {
-    return {{"Tone", nullptr, P, ControlClass::ToneCurve, "CErg"_key}};
+    return {{kToneTab, nullptr, P, ControlClass::ToneCurve, "CErg"_key}};
 }
 
 PanelTable MakeBlackAndWhitePanel() {
-    PanelTable table{"BlackAndWhiteDialog", FrameworkControls(), {}};
-    char const* const colorization = "Colorization";
-    Append(
-        table.controls,
-        {
-            {"Color", "Color Conversion", G, ControlClass::ChannelMixer, "BWcm"_key},
-            {"Color", colorization, G, ControlClass::IntSlider, "BW1s"_key, "Ink 1 Strength",
-             "Amount of the first ink to use"},
-            {"Color", colorization, G, ControlClass::IntSlider, "BW1p"_key,
-             "Ink 1 Position (Shadow/Highlight)",
-             "A low value puts this ink in the shadows.  A high value puts it in the highlights."},
-            {"Color", colorization, G, ControlClass::Color, "BW1c"_key,
-             "Ink 1 Color:", "First toning ink"},
-            {"Color", colorization, G, ControlClass::IntSlider, "BW2s"_key, "Ink 2 Strength",
-             "Amount of the second ink to use"},
-            {"Color", colorization, G, ControlClass::IntSlider, "BW2p"_key,
-             "Ink 2 Position (Shadow/Highlight)",
-             "A low value puts this ink in the shadows.  A high value puts it in the highlights."},
-            {"Color", colorization, G, ControlClass::Color, "BW2c"_key,
-             "Ink 2 Color:", "Second toning ink"},
-        });
+    PanelTable table{kFilmPanelContext, FrameworkControls(), {}};
+    char const* const colorization = QT_TRANSLATE_NOOP("FilmPanel", "Colorization");
+    Append(table.controls, {
+                               {kColorTab, QT_TRANSLATE_NOOP("FilmPanel", "Color Conversion"), G,
+                                ControlClass::ChannelMixer, "BWcm"_key},
+                               {kColorTab, colorization, G, ControlClass::IntSlider, "BW1s"_key,
+                                QT_TRANSLATE_NOOP("FilmPanel", "Ink 1 Strength"),
+                                QT_TRANSLATE_NOOP("FilmPanel", "Amount of the first ink to use")},
+                               {kColorTab, colorization, G, ControlClass::IntSlider, "BW1p"_key,
+                                QT_TRANSLATE_NOOP("FilmPanel", "Ink 1 Position (Shadow/Highlight)"),
+                                QT_TRANSLATE_NOOP("FilmPanel",
+                                                  "A low value puts this ink in the shadows.  A "
+                                                  "high value puts it in the highlights.")},
+                               {kColorTab, colorization, G, ControlClass::Color, "BW1c"_key,
+                                QT_TRANSLATE_NOOP("FilmPanel", "Ink 1 Color:"),
+                                QT_TRANSLATE_NOOP("FilmPanel", "First toning ink")},
+                               {kColorTab, colorization, G, ControlClass::IntSlider, "BW2s"_key,
+                                QT_TRANSLATE_NOOP("FilmPanel", "Ink 2 Strength"),
+                                QT_TRANSLATE_NOOP("FilmPanel", "Amount of the second ink to use")},
+                               {kColorTab, colorization, G, ControlClass::IntSlider, "BW2p"_key,
+                                QT_TRANSLATE_NOOP("FilmPanel", "Ink 2 Position (Shadow/Highlight)"),
+                                QT_TRANSLATE_NOOP("FilmPanel",
+                                                  "A low value puts this ink in the shadows.  A "
+                                                  "high value puts it in the highlights.")},
+                               {kColorTab, colorization, G, ControlClass::Color, "BW2c"_key,
+                                QT_TRANSLATE_NOOP("FilmPanel", "Ink 2 Color:"),
+                                QT_TRANSLATE_NOOP("FilmPanel", "Second toning ink")},
+                           });
     Append(table.controls, ToneTab());
     Append(table.controls, film_panel::FocusTab());
     Append(table.controls, film_panel::GrainTab(false));
     Append(table.controls,
            {
-               {"IR", nullptr, P, ControlClass::IntSlider, "IRco"_key, "Color Contrast",
-                "Darken blues (like skies) and brighten greens (like plants)"},
-               {"IR", nullptr, P, ControlClass::IntSlider, "IRho"_key, "Halation Opacity",
-                "Visibility of the glow around bright areas"},
-               {"IR", nullptr, P, ControlClass::DoubleSlider, "IRhg"_key, "Halation Spread",
-                "Size of the glow around bright areas"},
+               {kIrTab, nullptr, P, ControlClass::IntSlider, "IRco"_key,
+                QT_TRANSLATE_NOOP("FilmPanel", "Color Contrast"),
+                QT_TRANSLATE_NOOP("FilmPanel",
+                                  "Darken blues (like skies) and brighten greens (like plants)")},
+               {kIrTab, nullptr, P, ControlClass::IntSlider, "IRho"_key,
+                QT_TRANSLATE_NOOP("FilmPanel", "Halation Opacity"),
+                QT_TRANSLATE_NOOP("FilmPanel", "Visibility of the glow around bright areas")},
+               {kIrTab, nullptr, P, ControlClass::DoubleSlider, "IRhg"_key,
+                QT_TRANSLATE_NOOP("FilmPanel", "Halation Spread"),
+                QT_TRANSLATE_NOOP("FilmPanel", "Size of the glow around bright areas")},
            });
     Append(table.controls, film_panel::AgeTabStart());
 
@@ -82,35 +93,47 @@ constexpr DyeKeys kDyes[3] = {
 // One row of a dye's switch and colour, then its six colour sliders.
 std::vector<PanelControl> DyeRows(int dye) {
     DyeKeys const& keys = kDyes[dye - 1];
-    char const* const enable[] = {"Enable Dye 1", "Enable Dye 2", "Enable Dye 3"};
-    char const* const color[] = {"Dye Color 1:", "Dye Color 2:", "Dye Color 3:"};
+    char const* const enable[] = {QT_TRANSLATE_NOOP("FilmPanel", "Enable Dye 1"),
+                                  QT_TRANSLATE_NOOP("FilmPanel", "Enable Dye 2"),
+                                  QT_TRANSLATE_NOOP("FilmPanel", "Enable Dye 3")};
+    char const* const color[] = {QT_TRANSLATE_NOOP("FilmPanel", "Dye Color 1:"),
+                                 QT_TRANSLATE_NOOP("FilmPanel", "Dye Color 2:"),
+                                 QT_TRANSLATE_NOOP("FilmPanel", "Dye Color 3:")};
     constexpr auto R = Placement::Row;
     auto slider = [](int key, char const* label, char const* tooltip) {
-        return PanelControl{"Strips", nullptr, P, ControlClass::IntSlider, key, label, tooltip};
+        return PanelControl{kStripsTab, nullptr, P, ControlClass::IntSlider, key, label, tooltip};
     };
     return {
-        {"Strips", nullptr, R, ControlClass::Checkbox, keys.enable, enable[dye - 1],
-         "Dye Color Help Help"},
-        {"Strips", nullptr, R, ControlClass::Color, keys.color, color[dye - 1], "Dye Color Help"},
-        slider(keys.reds, "Reds", "Reds Help"),
-        slider(keys.yellows, "Yellows", "Colors Help"),
-        slider(keys.greens, "Greens", "Colors Help"),
-        slider(keys.cyans, "Cyans", "Colors Help"),
-        slider(keys.blues, "Blues", "Colors Help"),
-        slider(keys.magentas, "Magentas", "Colors Help"),
+        {kStripsTab, nullptr, R, ControlClass::Checkbox, keys.enable, enable[dye - 1],
+         QT_TRANSLATE_NOOP("FilmPanel", "Dye Color Help Help")},
+        {kStripsTab, nullptr, R, ControlClass::Color, keys.color, color[dye - 1],
+         QT_TRANSLATE_NOOP("FilmPanel", "Dye Color Help")},
+        slider(keys.reds, QT_TRANSLATE_NOOP("FilmPanel", "Reds"),
+               QT_TRANSLATE_NOOP("FilmPanel", "Reds Help")),
+        slider(keys.yellows, QT_TRANSLATE_NOOP("FilmPanel", "Yellows"),
+               QT_TRANSLATE_NOOP("FilmPanel", "Colors Help")),
+        slider(keys.greens, QT_TRANSLATE_NOOP("FilmPanel", "Greens"),
+               QT_TRANSLATE_NOOP("FilmPanel", "Colors Help")),
+        slider(keys.cyans, QT_TRANSLATE_NOOP("FilmPanel", "Cyans"),
+               QT_TRANSLATE_NOOP("FilmPanel", "Colors Help")),
+        slider(keys.blues, QT_TRANSLATE_NOOP("FilmPanel", "Blues"),
+               QT_TRANSLATE_NOOP("FilmPanel", "Colors Help")),
+        slider(keys.magentas, QT_TRANSLATE_NOOP("FilmPanel", "Magentas"),
+               QT_TRANSLATE_NOOP("FilmPanel", "Colors Help")),
     };
 }
 
 std::vector<PanelControl> StripsTab() {
     std::vector<PanelControl> rows = {
-        {"Strips",
+        {kStripsTab,
          nullptr,
          P,
          ControlClass::ListBox,
          "CGcs"_key,
-         "Color System:",
-         "Color System Help",
-         {{FilmCode::CGda, "Additive"}, {FilmCode::CGsu, "Subtractive"}}},
+         QT_TRANSLATE_NOOP("FilmPanel", "Color System:"),
+         QT_TRANSLATE_NOOP("FilmPanel", "Color System Help"),
+         {{FilmCode::CGda, QT_TRANSLATE_NOOP("FilmPanel", "Additive")},
+          {FilmCode::CGsu, QT_TRANSLATE_NOOP("FilmPanel", "Subtractive")}}},
     };
     for (int dye = 1; dye <= 3; ++dye) Append(rows, DyeRows(dye));
     return rows;
@@ -121,10 +144,10 @@ std::vector<PanelControl> StripsTab() {
 std::vector<PanelControl> FrameworkControls() {
     constexpr auto F = Placement::Framework;
     return {
-        {"Color", nullptr, F, ControlClass::Checkbox, "NLnl"_key, "Output On New Layer",
+        {kColorTab, nullptr, F, ControlClass::Checkbox, "NLnl"_key, "Output On New Layer",
          "Put the output on a new layer above the current one. Turn this off when recording an "
          "action! (Photoshop only)."},
-        {"Color", nullptr, F, ControlClass::IntSlider, "Intn"_key, "Overall Intensity",
+        {kColorTab, nullptr, F, ControlClass::IntSlider, "Intn"_key, "Overall Intensity",
          "Amount the filter will affect the image."},
     };
 }
@@ -137,52 +160,70 @@ PanelTable const& BlackAndWhitePanel() {
 namespace {
 
 PanelTable MakeColorFilmPanel(bool stripTab) {
-    PanelTable table{"ColorFilmDialog", FrameworkControls(), {}};
-    char const* const filter = "Color Filter";
-    char const* const saturation = "Saturation";
+    PanelTable table{kFilmPanelContext, FrameworkControls(), {}};
+    char const* const filter = QT_TRANSLATE_NOOP("FilmPanel", "Color Filter");
+    char const* const saturation = QT_TRANSLATE_NOOP("FilmPanel", "Saturation");
     Append(table.controls,
            {
-               {"Color", filter, G, ControlClass::IntSlider, "CFfd"_key, "Density",
-                "Higher values make the filter color the light more intensely"},
-               {"Color", filter, G, ControlClass::Color, "CFfc"_key,
-                "Color:", "Color of a simulated filter in front of the lens"},
-               {"Color", filter, G, ControlClass::IntSlider, "CFwa"_key, "Cooling/Warming",
-                "Positive values warm the image, negative values cool it (independent of color "
-                "filtering above))"},
-               {"Color", filter, G, ControlClass::Checkbox, "CFpb"_key, "Preserve Luminosity",
-                "Prevents luminosity changes due to color filtering or cooling/warming"},
-               {"Color", saturation, G, ControlClass::IntSlider, "CFsb"_key, "Master",
-                "Amount to increase/decrease saturation"},
-               {"Color", saturation, G, ControlClass::IntSlider, "CSbr"_key, "Red",
-                "Amount to saturate red areas"},
-               {"Color", saturation, G, ControlClass::IntSlider, "CSbg"_key, "Green",
-                "Amount to saturate green areas"},
-               {"Color", saturation, G, ControlClass::IntSlider, "CSbb"_key, "Blue",
-                "Amount to saturate blue areas"},
+               {kColorTab, filter, G, ControlClass::IntSlider, "CFfd"_key,
+                QT_TRANSLATE_NOOP("FilmPanel", "Density"),
+                QT_TRANSLATE_NOOP("FilmPanel",
+                                  "Higher values make the filter color the light more intensely")},
+               {kColorTab, filter, G, ControlClass::Color, "CFfc"_key,
+                QT_TRANSLATE_NOOP("FilmPanel", "Color:"),
+                QT_TRANSLATE_NOOP("FilmPanel", "Color of a simulated filter in front of the lens")},
+               {kColorTab, filter, G, ControlClass::IntSlider, "CFwa"_key,
+                QT_TRANSLATE_NOOP("FilmPanel", "Cooling/Warming"),
+                QT_TRANSLATE_NOOP(
+                    "FilmPanel",
+                    "Positive values warm the image, negative values cool it (independent of color "
+                    "filtering above))")},
+               {kColorTab, filter, G, ControlClass::Checkbox, "CFpb"_key,
+                QT_TRANSLATE_NOOP("FilmPanel", "Preserve Luminosity"),
+                QT_TRANSLATE_NOOP(
+                    "FilmPanel",
+                    "Prevents luminosity changes due to color filtering or cooling/warming")},
+               {kColorTab, saturation, G, ControlClass::IntSlider, "CFsb"_key,
+                QT_TRANSLATE_NOOP("FilmPanel", "Master"),
+                QT_TRANSLATE_NOOP("FilmPanel", "Amount to increase/decrease saturation")},
+               {kColorTab, saturation, G, ControlClass::IntSlider, "CSbr"_key,
+                QT_TRANSLATE_NOOP("FilmPanel", "Red"),
+                QT_TRANSLATE_NOOP("FilmPanel", "Amount to saturate red areas")},
+               {kColorTab, saturation, G, ControlClass::IntSlider, "CSbg"_key,
+                QT_TRANSLATE_NOOP("FilmPanel", "Green"),
+                QT_TRANSLATE_NOOP("FilmPanel", "Amount to saturate green areas")},
+               {kColorTab, saturation, G, ControlClass::IntSlider, "CSbb"_key,
+                QT_TRANSLATE_NOOP("FilmPanel", "Blue"),
+                QT_TRANSLATE_NOOP("FilmPanel", "Amount to saturate blue areas")},
            });
     Append(table.controls, ToneTab());
     if (stripTab) {
         Append(table.controls, StripsTab());
-        table.tightTab = "Strips";
+        table.tightTab = kStripsTab;
     }
     Append(table.controls, film_panel::FocusTab());
     Append(table.controls, film_panel::GrainTab(true));
-    Append(table.controls, {
-                               {"IR", nullptr, P, ControlClass::IntSlider, "IRho"_key,
-                                "Halation Opacity", "Visibility of the glow around bright areas"},
-                               {"IR", nullptr, P, ControlClass::DoubleSlider, "IRhg"_key,
-                                "Halation Spread", "Size of the glow around bright areas"},
-                           });
-    Append(table.controls, film_panel::AgeTabStart());
-    char const* const frames = "Textures and Frames";
     Append(table.controls,
            {
-               {"Age", "Double Exposure", G, ControlClass::LayerComposition, "MEly"_key},
-               {"Age", "Light Leaks", G, ControlClass::LayerComposition, "LLly"_key},
-               {"Age", frames, G, ControlClass::DoubleSlider, "IMrs"_key, "Resize Image",
-                "Resize image to match frame"},
-               {"Age", frames, G, ControlClass::LayerComposition, "TFly"_key},
+               {kIrTab, nullptr, P, ControlClass::IntSlider, "IRho"_key,
+                QT_TRANSLATE_NOOP("FilmPanel", "Halation Opacity"),
+                QT_TRANSLATE_NOOP("FilmPanel", "Visibility of the glow around bright areas")},
+               {kIrTab, nullptr, P, ControlClass::DoubleSlider, "IRhg"_key,
+                QT_TRANSLATE_NOOP("FilmPanel", "Halation Spread"),
+                QT_TRANSLATE_NOOP("FilmPanel", "Size of the glow around bright areas")},
            });
+    Append(table.controls, film_panel::AgeTabStart());
+    char const* const frames = QT_TRANSLATE_NOOP("FilmPanel", "Textures and Frames");
+    Append(table.controls, {
+                               {kAgeTab, QT_TRANSLATE_NOOP("FilmPanel", "Double Exposure"), G,
+                                ControlClass::LayerComposition, "MEly"_key},
+                               {kAgeTab, QT_TRANSLATE_NOOP("FilmPanel", "Light Leaks"), G,
+                                ControlClass::LayerComposition, "LLly"_key},
+                               {kAgeTab, frames, G, ControlClass::DoubleSlider, "IMrs"_key,
+                                QT_TRANSLATE_NOOP("FilmPanel", "Resize Image"),
+                                QT_TRANSLATE_NOOP("FilmPanel", "Resize image to match frame")},
+                               {kAgeTab, frames, G, ControlClass::LayerComposition, "TFly"_key},
+                           });
 
     table.rules = {{"CFfd"_key, {"CFfc"_key}, kIntPositive}};
     Append(table.rules, film_panel::FocusRules());

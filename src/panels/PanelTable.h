@@ -57,7 +57,9 @@ struct PanelControl {
 };
 
 struct PanelTable {
-    // The translation context of the panel's texts.
+    // The translation context of the panel's texts, with which the table
+    // marks each of them for Qt's lupdate (kFilmPanelContext for the film
+    // panels, which share rows).
     char const* context;
     std::vector<PanelControl> controls;
     std::vector<enabling::Rule> rules;

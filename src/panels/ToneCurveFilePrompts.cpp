@@ -9,13 +9,15 @@
 
 namespace {
 
-QString Translated(char const* text) {
-    return QCoreApplication::translate("ToneCurveControl", text);
-}
+// The file's texts, translated in the context "ToneCurveControl": Qt's lupdate
+// finds them where they are given to this tr().
+struct CurveFileWords {
+    Q_DECLARE_TR_FUNCTIONS(ToneCurveControl)
+};
 
 std::unique_ptr<QFileDialog> MakeFileDialog(QString const& caption) {
     auto dialog = std::make_unique<QFileDialog>(nullptr, caption);
-    dialog->setNameFilter(Translated("Curve ") + QStringLiteral("(*.f1c)"));
+    dialog->setNameFilter(CurveFileWords::tr("Curve ") + QStringLiteral("(*.f1c)"));
     return dialog;
 }
 
@@ -27,15 +29,15 @@ QString RunForFileName(QFileDialog& dialog) {
 }  // namespace
 
 std::unique_ptr<QFileDialog> MakeToneCurveSaveDialog() {
-    auto dialog = MakeFileDialog(Translated("Save As"));
+    auto dialog = MakeFileDialog(CurveFileWords::tr("Save As"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->selectFile(Translated("curve.f1c"));
+    dialog->selectFile(CurveFileWords::tr("curve.f1c"));
     return dialog;
 }
 
 std::unique_ptr<QFileDialog> MakeToneCurveOpenDialog() {
-    auto dialog = MakeFileDialog(Translated("Open"));
+    auto dialog = MakeFileDialog(CurveFileWords::tr("Open"));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
     return dialog;

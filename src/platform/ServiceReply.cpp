@@ -13,9 +13,11 @@ char const* const kLimitProperty = "velmoReplyLimit";
 char const* const kStalledProperty = "velmoReplyStalled";
 char const* const kStallLimitProperty = "velmoReplyStallLimit";
 
-QString Translated(char const* text) {
-    return QCoreApplication::translate("ServiceReply", text);
-}
+// The file's texts, translated in the context "ServiceReply": Qt's lupdate
+// finds them where they are given to this tr().
+struct ServiceReplyWords {
+    Q_DECLARE_TR_FUNCTIONS(ServiceReply)
+};
 
 // The text with every written form of the address shown without its query,
 // fragment and user information, and any form of its query removed.
@@ -95,7 +97,8 @@ bool IsReplyStalled(QNetworkReply const& reply) {
 }
 
 QString StalledReplyText(std::chrono::seconds limit) {
-    return Translated("The service made no progress for %1 seconds, so the request was given up.")
+    return ServiceReplyWords::tr(
+               "The service made no progress for %1 seconds, so the request was given up.")
         .arg(limit.count());
 }
 
@@ -105,7 +108,7 @@ bool IsReplyRedirection(QNetworkReply const& reply) {
 }
 
 QString RedirectionText(int status) {
-    return Translated(
+    return ServiceReplyWords::tr(
                "The service sent the request on to another address (HTTP status %1); it was not "
                "followed, since requests go to the configured address only.")
         .arg(status);
@@ -114,9 +117,11 @@ QString RedirectionText(int status) {
 QString HttpStatusText(int status, QString const& reason) {
     QString const phrase = reason.trimmed();
     if (phrase.isEmpty()) {
-        return Translated("The service answered with HTTP status %1.").arg(status);
+        return ServiceReplyWords::tr("The service answered with HTTP status %1.").arg(status);
     }
-    return Translated("The service answered with HTTP status %1 (%2).").arg(status).arg(phrase);
+    return ServiceReplyWords::tr("The service answered with HTTP status %1 (%2).")
+        .arg(status)
+        .arg(phrase);
 }
 
 bool IsReplyRefused(QNetworkReply const& reply) {
@@ -128,7 +133,7 @@ bool IsReplyFailed(QNetworkReply const& reply) {
 }
 
 QString TooLargeReplyText(qint64 limit) {
-    return Translated("The answer was larger than %1 MB and was not read.")
+    return ServiceReplyWords::tr("The answer was larger than %1 MB and was not read.")
         .arg(double(limit) / (1 << 20));
 }
 

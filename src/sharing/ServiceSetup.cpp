@@ -9,14 +9,16 @@
 
 namespace {
 
-QString Tr(char const* text) {
-    return QCoreApplication::translate("ServiceSetup", text);
-}
+// The file's texts, translated in the context "ServiceSetup": Qt's lupdate
+// finds them where they are given to this tr().
+struct ServiceSetupWords {
+    Q_DECLARE_TR_FUNCTIONS(ServiceSetup)
+};
 
 }  // namespace
 
 MissingSetting InsecureAddress(QString const& key) {
-    return {key, Tr("an https:// address")};
+    return {key, ServiceSetupWords::tr("an https:// address")};
 }
 
 QString ServiceSetupText(QString const& service, QString const& group,
@@ -30,14 +32,15 @@ QString ServiceSetupText(QString const& service, QString const& group,
     }
     // All the user needs is said here: an installed program may have no
     // README beside it, and a user runs into this with the program open.
-    QString text = Tr("Uploading to %1 is not set up yet.\n\n"
-                      "%2 comes without keys for %1: register an application of your own "
-                      "with %1 to get them. Then quit %2 and fill them in, in the group [%3] "
-                      "of the settings file\n%4\n\n%5")
+    QString text = ServiceSetupWords::tr(
+                       "Uploading to %1 is not set up yet.\n\n"
+                       "%2 comes without keys for %1: register an application of your own "
+                       "with %1 to get them. Then quit %2 and fill them in, in the group [%3] "
+                       "of the settings file\n%4\n\n%5")
                        .arg(service, RegisteredProductName(), group,
                             QDir::toNativeSeparators(QSettings().fileName()), keys);
     if (!optional.isEmpty()) text += u'\n' + optional + u'\n';
     return text + u'\n' +
-           Tr("The README, installed as %1, tells more.")
+           ServiceSetupWords::tr("The README, installed as %1, tells more.")
                .arg(QDir::toNativeSeparators(platform::InstalledReadmePath()));
 }

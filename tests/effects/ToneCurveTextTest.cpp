@@ -126,9 +126,16 @@ TEST_P(ToneCurveBrokenText, ReadsWhatIsThereAndLeavesTheRest) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ToneCurveBrokenText,
     testing::Values(
+        // The points the text holds are read, whatever count it announces,
+        // and a curve left with one point is the identity.
+        BrokenTextCase{"ThreeAnnouncedTwoGivenReadsTwo",
+                       0,
+                       "RGBCurve: 3 0 0 0 0 0 0 0.3 0.4",
+                       2,
+                       {0.3f, 0.4f},
+                       0.0f},
         BrokenTextCase{
-            "ThreeAnnouncedTwoGiven", 0, "RGBCurve: 3 0 0 0 0 0 0 0.3 0.4", 3, {0.3f, 0.4f}, 0.0f},
-        BrokenTextCase{"LastItemMissing", 0, "RGBCurve: 2 0 0 0 0 0 0 1", 2, {0.5f, 0.5f}, 0.0f},
+            "LastItemMissingLeavesOnePoint", 0, "RGBCurve: 2 0 0 0 0 0 0 1", 2, {1.0f, 1.0f}, 0.0f},
         BrokenTextCase{
             "OtherChannelsPrefix", 0, "RedCurve: 2 0 0 0 0 0 0 1 1", 7, {0.5f, 0.5f}, 9.0f},
         BrokenTextCase{"Empty", 0, "", 7, {0.5f, 0.5f}, 9.0f},
@@ -136,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenTextCase{"TooShortForTheHeader", 0, "RGBCurve: 2 0.5", 7, {0.5f, 0.5f}, 9.0f},
         BrokenTextCase{
             "TabIsNoSeparator", 0, "RGBCurve:\t2 0 0 0 0 0 0 1 1", 7, {0.5f, 0.5f}, 9.0f},
-        BrokenTextCase{"NotNumbersReadAsZero", 0, "RGBCurve: two x 0 0 0", 0, {0.5f, 0.5f}, 0.0f},
+        BrokenTextCase{"NotNumbersReadAsZero", 0, "RGBCurve: two x 0 0 0", 2, {1.0f, 1.0f}, 0.0f},
         // A point that is no number is left out; a curve left with one point
         // is the identity.
         BrokenTextCase{"NanAndInfPointsAreLeftOut",
@@ -148,14 +155,14 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenTextCase{"NegativeCountReadsNoPoints",
                        0,
                        "RGBCurve: -4 0.5 0 0 0 0.2 0.2",
-                       -4,
-                       {0.5f, 0.5f},
+                       2,
+                       {1.0f, 1.0f},
                        0.5f},
-        BrokenTextCase{"HugeCountIsCut",
+        BrokenTextCase{"CountBeyondAnIntReadsNoPoints",
                        0,
                        "RGBCurve: 99999999999 0 0 0 0 0.1 0.1 0.2 0.3",
-                       0,
-                       {0.5f, 0.5f},
+                       2,
+                       {1.0f, 1.0f},
                        0.0f},
         BrokenTextCase{
             "ChannelOutOfRange", 9, "RGBCurve: 2 0 0 0 0 0 0 1 1", 7, {0.5f, 0.5f}, 9.0f}),
@@ -218,6 +225,41 @@ TEST(ToneCurveText, HostileNumbersSampleAsWhatTheEditorOffers) {
     }
     // Without the held points the curve of NaN points would be a single point.
     EXPECT_NEAR(CurveOf(nanPoints).Sample(ToneCurve::kMaster, 0.6f), 0.6f, 1e-6f);
+}
+
+// A curve text the editor cannot write reads as the nearest curve it writes:
+// the points the text holds where it announces more, the identity where fewer
+// than two inputs are left. The picture, the editor and a file written again
+// all show that curve.
+TEST(ToneCurveText, CurvesTheEditorCannotMakeReadAsOnesItMakes) {
+    struct {
+        QString text;
+        QString made;
+    } const cases[] = {
+        {"RGBCurve: 1 0 0 0 0 0.3 0.4", "RGBCurve: 2 0 0 0 0 0 0 1 1"},
+        {"RGBCurve: 1 0.5 0 -0.25 0 0.3 0.4", "RGBCurve: 2 0.5 0 -0.25 0 0 0 1 1"},
+        {"RGBCurve: 0 0 0.2 0 0", "RGBCurve: 2 0 0.2 0 0 0 0 1 1"},
+        {"RGBCurve: 2 0 0 0 0 0.5 0.2 0.5 0.8", "RGBCurve: 2 0 0 0 0 0 0 1 1"},
+        {"RGBCurve: 3 0 0 0 0 1.5 0.2 2 0.8 7 0", "RGBCurve: 2 0 0 0 0 0 0 1 1"},
+        {"RGBCurve: 3 0 0 0 0 0.2 0.3 1 1", "RGBCurve: 2 0 0 0 0 0.2 0.3 1 1"},
+        {"RGBCurve: 5 0 0 0 0 0 0.1 0.5 0.7 1 1", "RGBCurve: 3 0 0 0 0 0 0.1 0.5 0.7 1 1"},
+        {"RGBCurve: 3 0 0 0 0 0 0.2 0.5 0.7 1", "RGBCurve: 2 0 0 0 0 0 0.2 0.5 0.7"},
+        {"RGBCurve: 25 0 0 0 0 0.3 0.4", "RGBCurve: 2 0 0 0 0 0 0 1 1"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        ToneCurve read = CurveOf(c.text);
+        ToneCurve made = CurveOf(c.made);
+        for (int i = -2; i <= 42; ++i) {
+            float const x = i / 40.0f;
+            ASSERT_EQ(read.Sample(ToneCurve::kMaster, x), made.Sample(ToneCurve::kMaster, x))
+                << "at " << x;
+        }
+        EXPECT_EQ(read.Flatten().GetCurveDataAsText(0), c.made);
+    }
+    // Without the rule a single point would map every input to its output.
+    EXPECT_NEAR(CurveOf("RGBCurve: 1 0 0 0 0 0.3 0.4").Sample(ToneCurve::kMaster, 0.8f), 0.8f,
+                1e-6f);
 }
 
 // A setting that lacks a channel's text leaves a zero-filled channel; the curve

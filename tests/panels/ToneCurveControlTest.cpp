@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialog/ComboNoWheel.h"
@@ -196,6 +197,24 @@ TEST_F(ToneCurveControlTest, ValuesFromTheDialogAreShownWithoutReply) {
     editor.SetValueWithKey("CFgr"_key, "RGBCurve: 2 0 1 0 0 0 0 1 1");
     editor.SetValueWithKey(kKeys[2], "GreenCurve: 2 0 9e30 0 0 0 0 1 1");
     EXPECT_EQ(Channel(0), "RGBCurve: 3 0 0.5 0 0 0 0 0.5 0.7 1 1");
+    EXPECT_TRUE(log.entries.empty());
+}
+
+// A stored curve the editor could not have made is shown as the nearest one
+// it makes, so that what the canvas shows is what the picture gets.
+TEST_F(ToneCurveControlTest, CurvesItCannotMakeAreShownAsTheNearestItMakes) {
+    editor.SetValueWithKey(kKeys[0], "RGBCurve: 1 0 0 0 0 0.3 0.4");
+    auto const points = [this](ToneCurve::enChannel channel) {
+        std::vector<std::pair<float, float>> list;
+        for (auto const& [x, point] : editor.Curve().GetControlPoints(channel)) {
+            list.emplace_back(x, point.y);
+        }
+        return list;
+    };
+    using Points = std::vector<std::pair<float, float>>;
+    EXPECT_EQ(points(ToneCurve::kMaster), (Points{{0.0f, 0.0f}, {1.0f, 1.0f}}));
+    editor.SetValueWithKey(kKeys[1], "RedCurve: 4 0 0 0 0 0.2 0.3 1 1");
+    EXPECT_EQ(points(ToneCurve::kRed), (Points{{0.2f, 0.3f}, {1.0f, 1.0f}}));
     EXPECT_TRUE(log.entries.empty());
 }
 

@@ -26,9 +26,11 @@ constexpr int kLayerLists[] = {"TFly"_key, "MEly"_key, "LLly"_key};
 // A box stays on the screen however many photos a batch holds.
 constexpr int kMostLines = 20;
 
-QString LeftOutTranslated(char const* text) {
-    return QCoreApplication::translate("LeftOutLayerPictures", text);
-}
+// The file's texts, translated in the context "LeftOutLayerPictures": Qt's
+// lupdate finds them where they are given to this tr().
+struct LeftOutWords {
+    Q_DECLARE_TR_FUNCTIONS(LeftOutLayerPictures)
+};
 
 }  // namespace
 
@@ -62,9 +64,9 @@ QString LeftOutLayerPicturesText(QList<int> const& ids) {
     qsizetype const more = lines.size() - kMostLines;
     if (more > 0) {
         lines = lines.mid(0, kMostLines);
-        lines << LeftOutTranslated("... and %1 more.").arg(more);
+        lines << LeftOutWords::tr("... and %1 more.").arg(more);
     }
-    return LeftOutTranslated(
+    return LeftOutWords::tr(
                "These layers are left out of the photos, as their pictures cannot be "
                "used:\n\n%1")
         .arg(lines.join(QLatin1Char('\n')));
