@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QImage>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <optional>
 
+#include "effects/layers/LayerPictureFolder.h"
 #include "effects/layers/LeftOutLayerPictures.h"
 #include "film/FilmFilters.h"
 #include "framework/ParameterKey.h"
@@ -86,6 +90,41 @@ INSTANTIATE_TEST_SUITE_P(
                     SwitchedLook{2, false, true, {"Exposure.png", "Leak.png"}},
                     // Black and White draws no picture layers.
                     SwitchedLook{0, true, true, {}}));
+
+// A picture whose header is sound but whose data breaks off is found by
+// decoding it, as the render would, and named with its reason; a sound one
+// beside it is not, whichever lists name them.
+TEST(LeftOutLayerPicturesDecoded, APictureDamagedPastItsHeaderIsNamed) {
+    QTemporaryDir folder;
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QString const sound = folder.filePath(QStringLiteral("sound.jpg"));
+    ASSERT_TRUE(picture.save(sound, "JPEG"));
+    QFile whole(sound);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    QString const damaged = folder.filePath(QStringLiteral("damaged.jpg"));
+    QFile cut(damaged);
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(whole.readAll().left(whole.size() / 2));
+    cut.close();
+    AllowChosenLayerPicture(sound);
+    AllowChosenLayerPicture(damaged);
+    ASSERT_TRUE(LayerPictureReadable(QString(), damaged));
+
+    LeftOutLayers photo(2);
+    photo.Switch(true, false);
+    auto const layer = [](QString const& name) {
+        return QStringLiteral("1*^*0*^*0*^*%1*^*0*^*0*^*1*^*1*^*0*^*0").arg(name);
+    };
+    FilterParametersMap parameters = photo.host.GetParametersMap(photo.id);
+    parameters.map.insert("TFly"_key, layer(sound));
+    parameters.map.insert("MEly"_key, layer(damaged));
+    photo.host.SetParametersMap(photo.id, parameters);
+    EXPECT_EQ(LeftOutLayerPicturesText({photo.id}),
+              "These layers are left out of the photos, as their pictures cannot be used:\n\n"
+              "'/photos/p.jpg': layer file [" +
+                  damaged + "] cannot be read as a picture.");
+}
 
 std::function<std::unique_ptr<QMessageBox>()> Box(QString const& text) {
     return [text] {

@@ -1,10 +1,18 @@
 #include "effects/layers/LeftOutLayerPictures.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QMessageBox>
+#include <QMetaObject>
 #include <QPointer>
 #include <QStringList>
+#include <QThreadPool>
 #include <QVariant>
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "effects/layers/LayerPictureFaultWords.h"
 #include "effects/layers/LayerPictureFolder.h"
@@ -32,12 +40,52 @@ struct LeftOutWords {
     Q_DECLARE_TR_FUNCTIONS(LeftOutLayerPictures)
 };
 
+// A visible layer's picture, by the folder its list reads from and its name.
+struct NamedPicture {
+    QString baseFolder;
+    QString fileName;
+    bool operator==(NamedPicture const&) const = default;
+};
+
+// The faults of pictures that pass by their headers, each decoded once on
+// the thread pool while the window's loop goes on (user input held back),
+// so that a picture damaged past its header is named too.
+std::vector<LayerPictureFault> FullFaults(std::vector<NamedPicture> const& pictures) {
+    struct Checks {
+        std::vector<LayerPictureFault> faults;
+        std::atomic<int> left;
+    };
+    if (pictures.empty()) return {};
+    auto const checks = std::make_shared<Checks>();
+    checks->faults.assign(pictures.size(), LayerPictureFault::kNone);
+    checks->left = int(pictures.size());
+    QEventLoop loop;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        QThreadPool::globalInstance()->start([checks, i, picture = pictures[i], &loop] {
+            checks->faults[i] = LayerPictureFullFaultOf(picture.baseFolder, picture.fileName);
+            // The loop runs until this is delivered: it is still there.
+            if (--checks->left == 0) QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+        });
+    }
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return checks->faults;
+}
+
 }  // namespace
 
 QString LeftOutLayerPicturesText(QList<int> const& ids) {
     IHostAdapter* const host = pGenFilter ? pGenFilter->host : nullptr;
     if (!host) return {};
-    QStringList lines;
+    // Each line waits for the full check of its picture where the header
+    // finds no fault.
+    struct Line {
+        QString photo;
+        QString fileName;
+        LayerPictureFault fault;
+        qsizetype decoded;  // index into the pictures decoded, or -1
+    };
+    std::vector<Line> found;
+    std::vector<NamedPicture> decoding;
     for (int const id : ids) {
         ImageInQueue const photo = host->GetSourceImageAttributes(id);
         for (int const list : kLayerLists) {
@@ -51,13 +99,25 @@ QString LeftOutLayerPicturesText(QList<int> const& ids) {
                 SingleLayer const& layer = *layers.GetLayer(i);
                 // A layer with no picture chosen yet has none to leave out.
                 if (!layer.IsVisible() || layer.GetFilename().isEmpty()) continue;
+                NamedPicture const picture{layers.GetBaseFolder(), layer.GetFilename()};
                 LayerPictureFault const fault =
-                    LayerPictureFaultOf(layers.GetBaseFolder(), layer.GetFilename());
-                if (fault != LayerPictureFault::kNone) {
-                    lines << LeftOutLayerLine(photo.path, layer.GetFilename(), fault,
-                                              RegisteredProductName());
+                    LayerPictureFaultOf(picture.baseFolder, picture.fileName);
+                qsizetype decoded = -1;
+                if (fault == LayerPictureFault::kNone) {
+                    auto const known = std::find(decoding.begin(), decoding.end(), picture);
+                    decoded = known - decoding.begin();
+                    if (known == decoding.end()) decoding.push_back(picture);
                 }
+                found.push_back({photo.path, picture.fileName, fault, decoded});
             }
+        }
+    }
+    std::vector<LayerPictureFault> const decoded = FullFaults(decoding);
+    QStringList lines;
+    for (Line const& line : found) {
+        LayerPictureFault const fault = line.decoded < 0 ? line.fault : decoded[line.decoded];
+        if (fault != LayerPictureFault::kNone) {
+            lines << LeftOutLayerLine(line.photo, line.fileName, fault, RegisteredProductName());
         }
     }
     if (lines.isEmpty()) return {};
