@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "imaging/AbortTester.h"
 #include "pipelines/FilmLookState.h"
 
 template <class T>
@@ -36,10 +37,13 @@ void SetupRenderStageTask<T>::Process() {
         lists.push_back(layers);
     }
     std::shared_ptr<ProgressUpdateSink> const sink = this->Progress();
+    AbortTester const* const abort = this->parameters->abortTester;
     double decoded = 0.0;
     // A picture that several layers of the three lists name is decoded once,
     // at the size the render draws it.
+    // A cancel is heard within a row: the window may be waiting for it.
     ReadLayerPictures(lists, look.layer, [&](double pixels) {
+        if (abort) abort->TestThrow();
         decoded += pixels;
         if (sink && total > 0.0) sink->Update(std::min(1.0, decoded / total));
     });

@@ -9,7 +9,9 @@
 #include "effects/layers/LayerPictureCache.h"
 #include "effects/layers/LayerPictureFolder.h"
 #include "framework/ParameterKey.h"
+#include "imaging/AbortTester.h"
 #include "imaging/ImageTestSupport.h"
+#include "imaging/RenderException.h"
 #include "pipelines/ColorFilmRenderPipeline.h"
 #include "pipelines/FilmRenderState.h"
 #include "pipelines/SetupRenderStage.h"
@@ -124,6 +126,48 @@ TEST(SetupRenderStage, WeighsWhatItDecodesAndMovesRowByRow) {
     EXPECT_NEAR(fractions->told[99], 0.5, 1e-9);
     EXPECT_EQ(fractions->told.back(), 1.0);
     EXPECT_EQ(stage.StageProgress(&params), 0.0);
+    LayerPictureCache::Shared().Clear();
+}
+
+// Cancelled, the set-up stage stops within a row of the picture it decodes:
+// a window that waits for a cancelled render of a look naming many large
+// pictures does not wait for all of them.
+TEST(SetupRenderStage, ACancelStopsTheDecodeWithinARow) {
+    QTemporaryDir folder;
+    QString const path = folder.filePath(QStringLiteral("leak.png"));
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(path));
+    AllowChosenLayerPicture(path);
+    LayerPictureCache::Shared().Clear();
+
+    ColorFilmRenderPipeline<unsigned char> pipeline(nullptr);
+    RenderContext context(pipeline.NewState(nullptr));
+    FilterParameters parameters;
+    parameters.SetParameter("MEly"_key, OneLayer(path));
+    // Asked once a row: the cancel comes after ten rows.
+    struct CancelAfterRows : AbortTester {
+        mutable int asked = 0;
+        bool Test() const override { return ++asked > 10; }
+        void TestThrow() const override {
+            if (Test()) throw RenderAbortException();
+        }
+    } cancel;
+    RenderParameters<unsigned char> params;
+    params.context = &context;
+    params.parameters = &parameters;
+    params.abortTester = &cancel;
+    params.layerRect = params.documentRect = params.scaledLayerRect = IntRect(0, 0, 60, 40);
+    params.output = std::make_shared<Image<unsigned char>>(
+        PixelOrganization(kColorSpaceRGB, 3, false), params.scaledLayerRect);
+    SetupRenderStage<unsigned char> stage(&pipeline);
+    auto const tasks = stage.DivideIntoTasks(1, &params);
+    auto const fractions = std::make_shared<Fractions>();
+    tasks[0]->SetProgress(fractions);
+    EXPECT_THROW(tasks[0]->Process(), RenderAbortException);
+    EXPECT_EQ(cancel.asked, 11);
+    // Nothing half decoded stays: the next render decodes it whole.
+    EXPECT_GT(stage.StageProgress(&params), 0.0);
     LayerPictureCache::Shared().Clear();
 }
 
