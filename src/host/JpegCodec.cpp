@@ -370,26 +370,36 @@ void ScaleToAtLeast(jpeg_decompress_struct& info, int atLeastWidth, int atLeastH
     }
 }
 
-// Decodes row after row into a row libjpeg owns, handing each to `rows`;
-// false when the data is damaged. rows may throw; the jump target is then
-// left behind with this frame, which holds nothing to destroy.
-bool DecodeRowByRow(Decompression& d, JpegRows const& rows, int atLeastWidth, int atLeastHeight) {
+// Starts decoding at the size asked, rows going into a row libjpeg owns.
+bool StartRows(Decompression& d, int atLeastWidth, int atLeastHeight, JSAMPARRAY& row) {
     if (setjmp(d.errors.jump)) return false;
     d.progress.progress_monitor = OnProgress;
     d.info.progress = &d.progress;
     d.info.out_color_space = d.info.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
     ScaleToAtLeast(d.info, atLeastWidth, atLeastHeight);
     jpeg_start_decompress(&d.info);
-    rows.start(static_cast<int>(d.info.output_width), static_cast<int>(d.info.output_height),
-               d.info.output_components);
-    JSAMPARRAY const row = (*d.info.mem->alloc_sarray)(
+    row = (*d.info.mem->alloc_sarray)(
         reinterpret_cast<j_common_ptr>(&d.info), JPOOL_IMAGE,
         d.info.output_width * static_cast<JDIMENSION>(d.info.output_components), 1);
-    while (d.info.output_scanline < d.info.output_height) {
-        jpeg_read_scanlines(&d.info, row, 1);
-        rows.row(row[0]);
-    }
     return true;
+}
+
+// One row into `row`; false when the data is damaged.
+bool ReadRow(Decompression& d, JSAMPARRAY row) {
+    if (setjmp(d.errors.jump)) return false;
+    jpeg_read_scanlines(&d.info, row, 1);
+    return true;
+}
+
+bool SkipRows(Decompression& d, JDIMENSION count) {
+    if (setjmp(d.errors.jump)) return false;
+    jpeg_skip_scanlines(&d.info, count);
+    return true;
+}
+
+bool OneScan(Decompression& d) {
+    if (setjmp(d.errors.jump)) return false;
+    return !jpeg_has_multiple_scans(&d.info);
 }
 
 }  // namespace
@@ -439,16 +449,65 @@ std::optional<JpegShape> JpegFileShape(platform::RegularFile const& file) {
     source.file = &file;
     if (!ReadHeaderFrom(d, source)) return std::nullopt;
     return JpegShape{static_cast<int>(d.info.image_width), static_cast<int>(d.info.image_height),
-                     ColoursOf(d.info)};
+                     ColoursOf(d.info), OneScan(d)};
 }
 
 bool DecodeJpegRows(platform::RegularFile const& file, int atLeastWidth, int atLeastHeight,
                     JpegRows const& rows) {
+    std::unique_ptr<JpegRowStream> const stream =
+        JpegRowStream::Open(file, atLeastWidth, atLeastHeight);
+    if (!stream) return false;
+    rows.start(stream->Width(), stream->Height(), stream->Components());
+    for (int y = 0; y < stream->Height(); ++y) {
+        unsigned char const* const row = stream->Next();
+        if (!row) return false;
+        rows.row(row);
+    }
+    return true;
+}
+
+struct JpegRowStream::State {
     Decompression d;
     FileSource source;
-    source.file = &file;
-    if (!ReadHeaderFrom(d, source)) return false;
-    PhotoColours const colours = ColoursOf(d.info);
-    if (colours != PhotoColours::kRgb && colours != PhotoColours::kGrayscale) return false;
-    return DecodeRowByRow(d, rows, atLeastWidth, atLeastHeight);
+    JSAMPARRAY row = nullptr;
+};
+
+JpegRowStream::JpegRowStream(std::unique_ptr<State> state) : state(std::move(state)) {}
+
+JpegRowStream::~JpegRowStream() = default;
+
+std::unique_ptr<JpegRowStream> JpegRowStream::Open(platform::RegularFile const& file,
+                                                   int atLeastWidth, int atLeastHeight) {
+    auto state = std::make_unique<State>();
+    state->source.file = &file;
+    if (!ReadHeaderFrom(state->d, state->source)) return nullptr;
+    PhotoColours const colours = ColoursOf(state->d.info);
+    if (colours != PhotoColours::kRgb && colours != PhotoColours::kGrayscale) return nullptr;
+    if (!StartRows(state->d, atLeastWidth, atLeastHeight, state->row)) return nullptr;
+    return std::unique_ptr<JpegRowStream>(new JpegRowStream(std::move(state)));
+}
+
+int JpegRowStream::Width() const {
+    return static_cast<int>(state->d.info.output_width);
+}
+
+int JpegRowStream::Height() const {
+    return static_cast<int>(state->d.info.output_height);
+}
+
+int JpegRowStream::Components() const {
+    return state->d.info.output_components;
+}
+
+unsigned char const* JpegRowStream::Next() {
+    jpeg_decompress_struct& info = state->d.info;
+    if (info.output_scanline >= info.output_height || !ReadRow(state->d, state->row)) {
+        return nullptr;
+    }
+    return state->row[0];
+}
+
+bool JpegRowStream::Skip(int count) {
+    if (count <= 0) return true;
+    return SkipRows(state->d, static_cast<JDIMENSION>(count));
 }

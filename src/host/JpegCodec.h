@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -30,6 +31,9 @@ struct JpegShape {
     int width = 0;
     int height = 0;
     PhotoColours colours = PhotoColours::kOther;
+    // Its data is one scan, not several (a progressive JPEG's): decoding it
+    // row by row holds only the rows the decoder works on.
+    bool oneScan = false;
 };
 std::optional<JpegShape> JpegFileShape(platform::RegularFile const& file);
 
@@ -46,6 +50,39 @@ struct JpegRows {
 // is damaged, ends early or holds other colours; what rows throws leaves.
 bool DecodeJpegRows(platform::RegularFile const& file, int atLeastWidth, int atLeastHeight,
                     JpegRows const& rows);
+
+// A gray or RGB JPEG file read a row at a time as its reader asks, at the
+// size DecodeJpegRows decodes it at, as stored (not turned). The decoder
+// holds the rows it works on; a file of one scan holds nothing more, while
+// one of several scans (a progressive JPEG) holds every coefficient of the
+// picture. The file stays open, read in pieces, while the stream lives.
+class JpegRowStream {
+public:
+    // None for a file that is no gray or RGB JPEG or whose header is
+    // damaged.
+    static std::unique_ptr<JpegRowStream> Open(platform::RegularFile const& file, int atLeastWidth,
+                                               int atLeastHeight);
+    ~JpegRowStream();
+    JpegRowStream(JpegRowStream const&) = delete;
+    JpegRowStream& operator=(JpegRowStream const&) = delete;
+
+    int Width() const;
+    int Height() const;
+    // 1 for gray, 3 for RGB.
+    int Components() const;
+    // The next row, valid until the next call; null where the data is
+    // damaged or ends early, and past the last row.
+    unsigned char const* Next();
+    // Passes over the next `count` rows: their samples are never made, as
+    // far as the decoder can tell them apart. False where the data is
+    // damaged.
+    bool Skip(int count);
+
+private:
+    struct State;
+    explicit JpegRowStream(std::unique_ptr<State> state);
+    std::unique_ptr<State> state;
+};
 
 // Encodes three-channel pixels of 8 or 16 bits (16-bit samples are reduced to
 // 8) at a quality of 0..100, with the properties' profile, Exif, image

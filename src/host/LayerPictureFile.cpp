@@ -45,17 +45,19 @@ std::optional<Header> ReadHeader(platform::RegularFile const& file) {
     if (auto const jpeg = JpegFileShape(file);
         jpeg &&
         (jpeg->colours == PhotoColours::kRgb || jpeg->colours == PhotoColours::kGrayscale)) {
-        return Header{Road::kJpeg, {jpeg->width, jpeg->height, false}};
+        bool const gray = jpeg->colours == PhotoColours::kGrayscale;
+        return Header{Road::kJpeg, {jpeg->width, jpeg->height, false, gray, true, jpeg->oneScan}};
     }
     if (auto const png = PngFileShape(file); png && png->byRows) {
-        return Header{Road::kPng, {png->width, png->height, png->alpha}};
+        return Header{Road::kPng, {png->width, png->height, png->alpha, png->gray, false, true}};
     }
     RegularFileDevice device(file);
     QImageReader reader(&device);
     QSize const size = reader.size();
     if (!reader.canRead() || size.isEmpty()) return {};
-    bool const alpha = QImage(1, 1, reader.imageFormat()).hasAlphaChannel();
-    return Header{Road::kWhole, {size.width(), size.height(), alpha}};
+    QImage const format(1, 1, reader.imageFormat());
+    return Header{Road::kWhole,
+                  {size.width(), size.height(), format.hasAlphaChannel(), format.isGrayscale()}};
 }
 
 bool WithinLimits(Header const& header) {
@@ -204,6 +206,8 @@ std::optional<LayerPictureShape> ReadLayerPictureShape(QString const& path) {
     if (orientation == 6 || orientation == 8) {
         std::swap(header->shape.width, header->shape.height);
     }
+    // A picture turned by its file is held whole to be turned.
+    if (TurnsUpright(orientation)) header->shape.byRows = false;
     return header->shape;
 }
 
@@ -228,4 +232,65 @@ bool DecodeLayerPicture(QString const& path, int atLeastWidth, int atLeastHeight
                                            rows.row(row);
                                        }});
     return decoded && expected > 0 && rowsGiven == expected;
+}
+
+namespace {
+
+class JpegPictureRows : public LayerPictureRowStream {
+public:
+    explicit JpegPictureRows(QString const& path) : file(path) {}
+
+    bool Open(int atLeastWidth, int atLeastHeight) {
+        rows = JpegRowStream::Open(file, atLeastWidth, atLeastHeight);
+        if (!rows) return false;
+        width = rows->Width();
+        height = rows->Height();
+        layout = LayoutOf(rows->Components());
+        return true;
+    }
+    unsigned char const* Next() override { return rows->Next(); }
+    bool Skip(int count) override { return rows->Skip(count); }
+
+private:
+    platform::RegularFile const file;
+    std::unique_ptr<JpegRowStream> rows;
+};
+
+class PngPictureRows : public LayerPictureRowStream {
+public:
+    explicit PngPictureRows(QString const& path) : file(path) {}
+
+    bool Open() {
+        rows = PngRowStream::Open(file);
+        if (!rows) return false;
+        width = rows->Width();
+        height = rows->Height();
+        layout = LayoutOf(rows->Channels());
+        return true;
+    }
+    unsigned char const* Next() override { return rows->Next(); }
+
+private:
+    platform::RegularFile const file;
+    std::unique_ptr<PngRowStream> rows;
+};
+
+}  // namespace
+
+std::unique_ptr<LayerPictureRowStream> OpenLayerPictureFileRows(QString const& path,
+                                                                int atLeastWidth,
+                                                                int atLeastHeight) {
+    std::optional<Header> const header = ReadHeader(platform::RegularFile(path));
+    if (!header || !WithinLimits(*header) || !header->shape.byRows ||
+        TurnsUpright(OrientationOf(path))) {
+        return nullptr;
+    }
+    if (header->road == Road::kJpeg) {
+        auto stream = std::make_unique<JpegPictureRows>(path);
+        if (!stream->Open(atLeastWidth, atLeastHeight)) return nullptr;
+        return stream;
+    }
+    auto stream = std::make_unique<PngPictureRows>(path);
+    if (!stream->Open()) return nullptr;
+    return stream;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <memory>
 #include <optional>
 
 #include "imaging/LayerPictureRows.h"
@@ -31,3 +32,11 @@ std::optional<LayerPictureShape> ReadLayerPictureShape(QString const& path);
 // (std::bad_alloc when memory is short).
 bool DecodeLayerPicture(QString const& path, int atLeastWidth, int atLeastHeight,
                         LayerPictureRows const& rows);
+
+// The picture at path read a row at a time (LayerPictureRowStream), at the
+// size DecodeLayerPicture decodes it at and in its layout: none for a
+// picture whose shape does not say byRows, or whose header is damaged or
+// beyond the limits.
+std::unique_ptr<LayerPictureRowStream> OpenLayerPictureFileRows(QString const& path,
+                                                                int atLeastWidth,
+                                                                int atLeastHeight);

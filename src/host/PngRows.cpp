@@ -67,15 +67,13 @@ PngShape ShapeOf(PngReading const& r) {
     bool const plain = type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA ||
                        type == PNG_COLOR_TYPE_RGB || type == PNG_COLOR_TYPE_RGB_ALPHA;
     return {static_cast<int>(width), static_cast<int>(height), (type & PNG_COLOR_MASK_ALPHA) != 0,
+            (type & PNG_COLOR_MASK_COLOR) == 0,
             plain && depth == 8 && !transparentColour && !interlaced};
 }
 
-bool ReadRows(PngReading& r, std::vector<png_byte>& row, PngRows const& rows, int height) {
+bool ReadRow(PngReading& r, png_bytep row) {
     if (setjmp(png_jmpbuf(r.png))) return false;
-    for (int y = 0; y < height; ++y) {
-        png_read_row(r.png, row.data(), nullptr);
-        rows.row(row.data());
-    }
+    png_read_row(r.png, row, nullptr);
     return true;
 }
 
@@ -93,13 +91,58 @@ std::optional<PngShape> PngFileShape(platform::RegularFile const& file) {
 }
 
 bool DecodePngRows(platform::RegularFile const& file, PngRows const& rows) {
-    PngReading r(file);
-    if (!ReadInfo(r)) return false;
-    PngShape const shape = ShapeOf(r);
-    if (!shape.byRows) return false;
-    int const channels = png_get_channels(r.png, r.info);
-    std::vector<png_byte> row(static_cast<std::size_t>(shape.width) *
-                              static_cast<std::size_t>(channels));
-    rows.start(shape.width, shape.height, channels);
-    return ReadRows(r, row, rows, shape.height);
+    std::unique_ptr<PngRowStream> const stream = PngRowStream::Open(file);
+    if (!stream) return false;
+    rows.start(stream->Width(), stream->Height(), stream->Channels());
+    for (int y = 0; y < stream->Height(); ++y) {
+        unsigned char const* const row = stream->Next();
+        if (!row) return false;
+        rows.row(row);
+    }
+    return true;
+}
+
+struct PngRowStream::State {
+    explicit State(platform::RegularFile const& file) : reading(file) {}
+
+    PngReading reading;
+    PngShape shape;
+    int channels = 0;
+    int next = 0;
+    std::vector<png_byte> row;
+};
+
+PngRowStream::PngRowStream(std::unique_ptr<State> state) : state(std::move(state)) {}
+
+PngRowStream::~PngRowStream() = default;
+
+std::unique_ptr<PngRowStream> PngRowStream::Open(platform::RegularFile const& file) {
+    auto state = std::make_unique<State>(file);
+    if (!ReadInfo(state->reading)) return nullptr;
+    state->shape = ShapeOf(state->reading);
+    if (!state->shape.byRows) return nullptr;
+    state->channels = png_get_channels(state->reading.png, state->reading.info);
+    state->row.resize(static_cast<std::size_t>(state->shape.width) *
+                      static_cast<std::size_t>(state->channels));
+    return std::unique_ptr<PngRowStream>(new PngRowStream(std::move(state)));
+}
+
+int PngRowStream::Width() const {
+    return state->shape.width;
+}
+
+int PngRowStream::Height() const {
+    return state->shape.height;
+}
+
+int PngRowStream::Channels() const {
+    return state->channels;
+}
+
+unsigned char const* PngRowStream::Next() {
+    if (state->next >= state->shape.height || !ReadRow(state->reading, state->row.data())) {
+        return nullptr;
+    }
+    ++state->next;
+    return state->row.data();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -17,6 +18,7 @@ struct PngShape {
     int width = 0;
     int height = 0;
     bool alpha = false;
+    bool gray = false;
     // Read here row by row (see above).
     bool byRows = false;
 };
@@ -35,3 +37,28 @@ struct PngRows {
 // Decodes a PNG file that PngFileShape says is read by rows; false for any
 // other and for a damaged one. What rows throws leaves.
 bool DecodePngRows(platform::RegularFile const& file, PngRows const& rows);
+
+// A PNG file that PngFileShape says is read by rows, read a row at a time as
+// its reader asks, holding a row and the inflater's window. The file stays
+// open, read in pieces, while the stream lives.
+class PngRowStream {
+public:
+    // None for any other file and for a damaged header.
+    static std::unique_ptr<PngRowStream> Open(platform::RegularFile const& file);
+    ~PngRowStream();
+    PngRowStream(PngRowStream const&) = delete;
+    PngRowStream& operator=(PngRowStream const&) = delete;
+
+    int Width() const;
+    int Height() const;
+    // Gray, gray and alpha, RGB or RGBA: 1 to 4.
+    int Channels() const;
+    // The next row, valid until the next call; null where the data is
+    // damaged, and past the last row.
+    unsigned char const* Next();
+
+private:
+    struct State;
+    explicit PngRowStream(std::unique_ptr<State> state);
+    std::unique_ptr<State> state;
+};

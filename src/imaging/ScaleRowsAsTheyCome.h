@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "imaging/Image.h"
@@ -7,18 +8,26 @@
 
 namespace ZkImageUtils {
 
-// Scales a picture whose rows come one at a time, top to bottom, into dst as
-// ScaleImage with kInterpolateSinc scales the whole picture at once: the same
-// samples, while only the filtered rows that the taps of the next destination
-// rows read are held, never the picture. The picture has sourceBounds and
-// `channels` samples a pixel, as dst; srcRect and dstRect give the scale as
-// for ScaleImage. Each destination row is written as soon as its last source
-// row has come.
+// Scales a picture whose rows come one at a time, top to bottom, onto a
+// region of its destination as ScaleImage with kInterpolateSinc scales the
+// whole picture at once: the same samples, while only the filtered rows that
+// the taps of the next destination rows read are held, never the picture.
+// The picture has sourceBounds and `channels` samples a pixel, as the
+// destination; srcRect and dstRect give the scale as for ScaleImage. Each
+// destination row of the region is written as soon as its last source row
+// has come.
 template <class T>
 class SincScaleAsRowsCome {
 public:
+    // Where destination row y of the region goes: the region's width of
+    // pixels, `channels` samples each.
+    using RowAt = std::function<T*(int y)>;
+
+    // Onto the whole of dst (its bounds the region).
     SincScaleAsRowsCome(Image<T>& dst, IntRect const& sourceBounds, int channels,
                         IntRect const& srcRect, IntRect const& dstRect);
+    SincScaleAsRowsCome(IntRect const& region, RowAt rowAt, IntRect const& sourceBounds,
+                        int channels, IntRect const& srcRect, IntRect const& dstRect);
     ~SincScaleAsRowsCome();
     SincScaleAsRowsCome(SincScaleAsRowsCome const&) = delete;
     SincScaleAsRowsCome& operator=(SincScaleAsRowsCome const&) = delete;
@@ -26,8 +35,21 @@ public:
     // Takes the next source row: sourceBounds' width of pixels, `channels`
     // samples each. Rows past the last are ignored.
     void Push(T const* row);
-    // The source rows taken so far.
+    // Passes over the next `count` source rows, but never past
+    // FirstRowRead: no row of the region reads them.
+    void Skip(int count);
+    // The source rows taken or passed over so far.
     int RowsTaken() const;
+    // The first and last source rows, from the top of the source, that the
+    // region's rows read: rows before the first may be passed over, rows
+    // after the last need not come.
+    int FirstRowRead() const;
+    int LastRowRead() const;
+    // Whether every row of the region is written.
+    bool Finished() const;
+    // The most bytes it holds at once for a region `width` pixels wide of
+    // pictures scaled by `rowsPerRow` source rows a destination row.
+    static std::size_t BytesAtMost(int width, int channels, double rowsPerRow);
 
 private:
     struct State;

@@ -262,7 +262,8 @@ template <class T>
 struct SincScaleAsRowsCome<T>::State {
     static constexpr int kTaps = 8;
 
-    Image<T>& dst;
+    IntRect region;
+    RowAt rowAt;
     int channels = 0;
     int sourceHeight = 0;
     std::size_t rowLength = 0;
@@ -276,22 +277,40 @@ struct SincScaleAsRowsCome<T>::State {
     std::vector<int> last;
     std::vector<int> firstFrom;
     std::vector<bool> read;
+    // The filtered rows held, by source row, and those let go, kept to be
+    // filled again.
     std::map<int, std::vector<float>> filtered;
+    std::vector<std::vector<float>> spare;
     int taken = 0;
     std::size_t next = 0;
 
-    explicit State(Image<T>& dst) : dst(dst) {}
+    // Lets go of the filtered rows above `row`.
+    void DropBefore(int row) {
+        auto const end = filtered.lower_bound(row);
+        for (auto it = filtered.begin(); it != end; ++it) spare.push_back(std::move(it->second));
+        filtered.erase(filtered.begin(), end);
+    }
 };
 
 template <class T>
 SincScaleAsRowsCome<T>::SincScaleAsRowsCome(Image<T>& dst, IntRect const& sourceBounds,
                                             int channels, IntRect const& srcRect,
                                             IntRect const& dstRect)
-    : state(std::make_unique<State>(dst)) {
+    : SincScaleAsRowsCome(
+          dst.Bounds(), [&dst](int y) { return dst.At(dst.Bounds().left, y); }, sourceBounds,
+          channels, srcRect, dstRect) {}
+
+template <class T>
+SincScaleAsRowsCome<T>::SincScaleAsRowsCome(IntRect const& region, RowAt rowAt,
+                                            IntRect const& sourceBounds, int channels,
+                                            IntRect const& srcRect, IntRect const& dstRect)
+    : state(std::make_unique<State>()) {
     constexpr int kTaps = State::kTaps;
-    IntRect const& d = dst.Bounds();
+    IntRect const& d = region;
     IntRect const& s = sourceBounds;
     auto const ratio = MappingRatios(srcRect, dstRect);
+    state->region = region;
+    state->rowAt = std::move(rowAt);
     state->sourceHeight = s.Height();
     // With nothing to read or no scale to map by, the destination is left as it is.
     if (d.IsEmpty() || s.IsEmpty() || !ratio) return;
@@ -337,6 +356,40 @@ int SincScaleAsRowsCome<T>::RowsTaken() const {
 }
 
 template <class T>
+int SincScaleAsRowsCome<T>::FirstRowRead() const {
+    return state->firstFrom.empty() ? state->sourceHeight : state->firstFrom.front();
+}
+
+template <class T>
+int SincScaleAsRowsCome<T>::LastRowRead() const {
+    return state->last.empty() ? -1 : *std::max_element(state->last.begin(), state->last.end());
+}
+
+template <class T>
+bool SincScaleAsRowsCome<T>::Finished() const {
+    return state->next >= state->last.size();
+}
+
+template <class T>
+std::size_t SincScaleAsRowsCome<T>::BytesAtMost(int width, int channels, double rowsPerRow) {
+    // The rows the taps of one destination row span and those the next
+    // moves on by, filtered, a float to spare each; and the tapped columns
+    // of one source row, four floats a pixel.
+    double const rows = State::kTaps + std::ceil(std::max(rowsPerRow, 1.0)) + 1.0;
+    std::size_t const row =
+        (std::size_t(std::max(width, 0)) * std::size_t(channels) + 1) * sizeof(float);
+    return std::size_t(rows) * row +
+           std::size_t(std::max(width, 0) * std::max(rowsPerRow, 1.0) + State::kTaps) * 4 *
+               sizeof(float);
+}
+
+template <class T>
+void SincScaleAsRowsCome<T>::Skip(int count) {
+    // Never past a row the region reads.
+    state->taken = std::max(state->taken, std::min(FirstRowRead(), state->taken + count));
+}
+
+template <class T>
 void SincScaleAsRowsCome<T>::Push(T const* row) {
     constexpr int kTaps = State::kTaps;
     State& s = *state;
@@ -344,22 +397,26 @@ void SincScaleAsRowsCome<T>::Push(T const* row) {
     int const index = s.taken++;
     if (s.next >= s.last.size()) return;
     if (s.read[static_cast<std::size_t>(index)]) {
-        // A float to spare past the samples, as in the ring.
         std::vector<float>& out = s.filtered[index];
+        if (out.empty() && !s.spare.empty()) {
+            out = std::move(s.spare.back());
+            s.spare.pop_back();
+        }
+        // A float to spare past the samples, as in the ring.
         out.resize(s.rowLength + 1);
         FilterSourceRow<kTaps>(row, s.channels, s.columns, s.wide.data(), out.data());
     }
-    IntRect const& d = s.dst.Bounds();
     while (s.next < s.last.size() && s.last[s.next] <= index) {
         std::array<float*, kTaps> window;
         for (int k = 0; k < kTaps; ++k) window[k] = s.filtered[s.taps[s.next][k]].data();
         CombineRows<kTaps>(window, s.weights[s.next], s.rowLength,
-                           s.dst.At(d.left, d.top + static_cast<int>(s.next)));
+                           s.rowAt(s.region.top + static_cast<int>(s.next)));
         ++s.next;
         if (s.next < s.firstFrom.size()) {
-            s.filtered.erase(s.filtered.begin(), s.filtered.lower_bound(s.firstFrom[s.next]));
+            s.DropBefore(s.firstFrom[s.next]);
         } else {
             s.filtered.clear();
+            s.spare.clear();
         }
     }
 }

@@ -31,9 +31,11 @@ bool NamesPictures(QString const& text) {
 
 }  // namespace
 
-FilmStep ColorFilmSteps::Layers(MultipleLayers const& layers, int key) const {
-    return {std::make_shared<LayersOperation>(
-        layers, frame.scaledLayerRect, NamesPictures(parameters.GetParameter<QString>(key)))};
+FilmStep ColorFilmSteps::Layers(MultipleLayers const& layers, int key,
+                                std::shared_ptr<LayerPictureStreams> streams) const {
+    return {std::make_shared<LayersOperation>(layers, frame.scaledLayerRect,
+                                              NamesPictures(parameters.GetParameter<QString>(key)),
+                                              std::move(streams))};
 }
 
 FilmStep ColorFilmSteps::Vignette() const {
@@ -69,15 +71,24 @@ FilmStep ColorFilmSteps::Grain() const {
 }
 
 template <class T>
-FilmLook<T> ColorFilmSteps::Look(RenderRecord<T> const& record, SharedParameters<T>& lists) const {
+FilmLook<T> ColorFilmSteps::Look(RenderRecord<T> const& record, SharedParameters<T>& lists,
+                                 std::vector<int> const& drawnLists) const {
     FilmLook<T> look;
     look.working = std::make_shared<ColourWorking<T>>(OutputIntensity(record));
     look.margin = kColourMargin;
     look.layer = record.scaledLayerRect;
-    look.layerLists = {
-        {&lists.textureAndFrameLayers, parameters.GetParameter<QString>("TFly"_key)},
-        {&lists.multipleExposureLayers, parameters.GetParameter<QString>("MEly"_key)},
-        {&lists.lightLeakLayers, parameters.GetParameter<QString>("LLly"_key)}};
+    std::vector<LayerPictureStreams::NamedList> named;
+    for (int key : drawnLists) {
+        MultipleLayers* const list = key == "TFly"_key   ? &lists.textureAndFrameLayers
+                                     : key == "MEly"_key ? &lists.multipleExposureLayers
+                                                         : &lists.lightLeakLayers;
+        QString const text = parameters.GetParameter<QString>(key);
+        look.layerLists.emplace_back(list, text);
+        named.push_back({list, text});
+    }
+    // Decided once for the render, from the pictures' headers, before any
+    // stage asks the look anything.
+    look.layerStreams = LayerPictureStreams::For(named, look.layer);
     return look;
 }
 
@@ -90,9 +101,9 @@ template <class T>
 FilmLook<T> ColorFilmLook(RenderRecord<T> const& record, SharedParameters<T>& lists) {
     FilterParameters const& parameters = *record.parameters;
     ColorFilmSteps const make(parameters, OperationFrame::Of(record));
-    FilmLook<T> look = make.Look(record, lists);
-    look.steps = {make.Layers(lists.multipleExposureLayers, "MEly"_key),
-                  make.Layers(lists.lightLeakLayers, "LLly"_key),
+    FilmLook<T> look = make.Look(record, lists, {"MEly"_key, "LLly"_key, "TFly"_key});
+    look.steps = {make.Layers(lists.multipleExposureLayers, "MEly"_key, look.layerStreams),
+                  make.Layers(lists.lightLeakLayers, "LLly"_key, look.layerStreams),
                   make.Vignette(),
                   make.FilmStrip(),
                   make.Tone(parameters),
@@ -101,7 +112,7 @@ FilmLook<T> ColorFilmLook(RenderRecord<T> const& record, SharedParameters<T>& li
                   make.Clamp(),
                   make.Resize(),
                   make.Grain(),
-                  make.Layers(lists.textureAndFrameLayers, "TFly"_key)};
+                  make.Layers(lists.textureAndFrameLayers, "TFly"_key, look.layerStreams)};
     make.AddDust(look);
     return look;
 }
@@ -113,10 +124,11 @@ float OutputIntensity(RenderRecord<T> const& record) {
                               0.009999999776482582);
 }
 
-#define VELMO_COLOR_FILM_LOOK(T)                                                                   \
-    template FilmLook<T> ColorFilmSteps::Look(RenderRecord<T> const&, SharedParameters<T>&) const; \
-    template void ColorFilmSteps::AddDust(FilmLook<T>&) const;                                     \
-    template FilmLook<T> ColorFilmLook(RenderRecord<T> const&, SharedParameters<T>&);              \
+#define VELMO_COLOR_FILM_LOOK(T)                                                            \
+    template FilmLook<T> ColorFilmSteps::Look(RenderRecord<T> const&, SharedParameters<T>&, \
+                                              std::vector<int> const&) const;               \
+    template void ColorFilmSteps::AddDust(FilmLook<T>&) const;                              \
+    template FilmLook<T> ColorFilmLook(RenderRecord<T> const&, SharedParameters<T>&);       \
     template float OutputIntensity(RenderRecord<T> const&);
 VELMO_COLOR_FILM_LOOK(unsigned char)
 VELMO_COLOR_FILM_LOOK(unsigned short)

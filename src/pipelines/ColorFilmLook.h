@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "pipelines/LookBuilders.h"
 
 // The steps the Color Film and Velmo looks of one render are made of, each
@@ -9,8 +12,10 @@ public:
     ColorFilmSteps(FilterParameters const& parameters, OperationFrame const& frame)
         : parameters(parameters), frame(frame) {}
 
-    // The render's list `layers`, filled from the layer-list text of `key`.
-    FilmStep Layers(MultipleLayers const& layers, int key) const;
+    // The render's list `layers`, filled from the layer-list text of `key`,
+    // its pictures read as streams where the render's are (`streams`).
+    FilmStep Layers(MultipleLayers const& layers, int key,
+                    std::shared_ptr<LayerPictureStreams> streams = nullptr) const;
     FilmStep Vignette() const;
     FilmStep FilmStrip() const;
     // `tone` holds the curves and push the step uses.
@@ -23,9 +28,12 @@ public:
 
     // A colour look of the render before its steps: the working image
     // blended back at the output intensity, what every working image holds
-    // around what its steps read, and the render's picture-layer lists.
+    // around what its steps read, and the render's picture-layer lists that
+    // it draws (MEly, LLly, TFly keys), with whether their pictures are read
+    // as streams.
     template <class T>
-    FilmLook<T> Look(RenderRecord<T> const& record, SharedParameters<T>& lists) const;
+    FilmLook<T> Look(RenderRecord<T> const& record, SharedParameters<T>& lists,
+                     std::vector<int> const& drawnLists) const;
     // Dust and scratches on the block.
     template <class T>
     void AddDust(FilmLook<T>& look) const;

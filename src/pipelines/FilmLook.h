@@ -8,6 +8,7 @@
 
 #include "effects/DustAndScratches.h"
 #include "effects/FilmOperation.h"
+#include "effects/layers/LayerPictureStreams.h"
 #include "effects/layers/MultipleLayers.h"
 #include "pipelines/FilmWorking.h"
 
@@ -54,9 +55,14 @@ struct FilmLook {
     int margin = 0;
     // The render's layer at render resolution.
     IntRect layer;
-    // The render's picture-layer lists, which the steps read as they stand,
-    // and the texts the setup stage fills them from for every block.
+    // The render's picture-layer lists that its steps draw, which they read
+    // as they stand, and the texts the setup stage fills them from for every
+    // block.
     std::vector<std::pair<MultipleLayers*, QString>> layerLists;
+    // Where the pictures those lists name would take too much held: how the
+    // steps read them as streams instead, which the setup stage leaves to
+    // them.
+    std::shared_ptr<LayerPictureStreams> layerStreams;
 
     // How far around any region of the layer a working image reaches: the
     // steps' reaches together, no farther than the layer's longer side, and

@@ -4,6 +4,7 @@
 #include "host/LayerPictureFile.h"
 
 void InstallHostLayerPictureDecoder() {
-    static LayerPictureDecoder const host{&ReadLayerPictureShape, &DecodeLayerPicture};
+    static LayerPictureDecoder const host{&ReadLayerPictureShape, &DecodeLayerPicture,
+                                            &OpenLayerPictureFileRows};
     SetLayerPictureDecoder(&host);
 }

@@ -1,6 +1,7 @@
 #include "pipelines/SetupRenderStage.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "imaging/AbortTester.h"
 #include "pipelines/FilmLookState.h"
@@ -21,7 +22,7 @@ void SetupRenderStage<T>::InputAreaDesired(IntRect const& outputRect, IntRect co
 template <class T>
 double SetupRenderStage<T>::StageProgress(RenderParameters<T>* parameters) const {
     FilmLook<T> const& look = LookOf(*parameters);
-    double const decoded = LayerPixelsToRead(look.layerLists, look.layer);
+    double const decoded = LayerPixelsToRead(look.layerLists, look.layer, look.layerStreams.get());
     IntRect const block = parameters->output ? parameters->output->Bounds() : look.layer;
     double const rendered = std::max(1.0, double(block.Width()) * double(block.Height()));
     return kDecodedPixelWeight * decoded / rendered;
@@ -30,7 +31,8 @@ double SetupRenderStage<T>::StageProgress(RenderParameters<T>* parameters) const
 template <class T>
 void SetupRenderStageTask<T>::Process() {
     FilmLook<T> const& look = LookOf(*this->parameters);
-    double const total = LayerPixelsToRead(look.layerLists, look.layer);
+    LayerPictureStreams const* const streams = look.layerStreams.get();
+    double const total = LayerPixelsToRead(look.layerLists, look.layer, streams);
     std::vector<MultipleLayers*> lists;
     for (auto const& [layers, text] : look.layerLists) {
         layers->SetValueWithText(text);
@@ -38,15 +40,21 @@ void SetupRenderStageTask<T>::Process() {
     }
     std::shared_ptr<ProgressUpdateSink> const sink = this->Progress();
     AbortTester const* const abort = this->parameters->abortTester;
+    std::mutex reporting;
     double decoded = 0.0;
     // A picture that several layers of the three lists name is decoded once,
-    // at the size the render draws it.
+    // at the size the render draws it, the pictures side by side on the
+    // render's threads; a picture the render streams is left to the steps.
     // A cancel is heard within a row: the window may be waiting for it.
-    ReadLayerPictures(lists, look.layer, [&](double pixels) {
-        if (abort) abort->TestThrow();
-        decoded += pixels;
-        if (sink && total > 0.0) sink->Update(std::min(1.0, decoded / total));
-    });
+    ReadLayerPictures(
+        lists, look.layer,
+        [&](double pixels) {
+            if (abort) abort->TestThrow();
+            std::lock_guard const held(reporting);
+            decoded += pixels;
+            if (sink && total > 0.0) sink->Update(std::min(1.0, decoded / total));
+        },
+        std::max(1, this->parameters->threads), streams);
     if (sink) sink->Update(1.0);
 }
 

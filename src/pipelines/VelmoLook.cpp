@@ -39,11 +39,15 @@ FilmLook<T> VelmoLook(RenderRecord<T> const& record, SharedParameters<T>& lists)
     bool const lens = parameters.GetParameter<bool>("CBln"_key);
     bool const frame = parameters.GetParameter<bool>("CBfr"_key);
     ColorFilmSteps const make(parameters, OperationFrame::Of(record));
-    FilmLook<T> look = make.Look(record, lists);
+    std::vector<int> drawn;
+    for (int key : {"MEly"_key, "LLly"_key, "TFly"_key}) {
+        if (VelmoDrawsLayerList(parameters, key)) drawn.push_back(key);
+    }
+    FilmLook<T> look = make.Look(record, lists, drawn);
     std::vector<FilmStep>& steps = look.steps;
-    steps.push_back(make.Layers(lists.multipleExposureLayers, "MEly"_key));
+    steps.push_back(make.Layers(lists.multipleExposureLayers, "MEly"_key, look.layerStreams));
     if (VelmoDrawsLayerList(parameters, "LLly"_key)) {
-        steps.push_back(make.Layers(lists.lightLeakLayers, "LLly"_key));
+        steps.push_back(make.Layers(lists.lightLeakLayers, "LLly"_key, look.layerStreams));
     }
     if (frame) steps.push_back(make.Vignette());
     if (film) steps.push_back(make.FilmStrip());
@@ -57,7 +61,8 @@ FilmLook<T> VelmoLook(RenderRecord<T> const& record, SharedParameters<T>& lists)
     if (frame) {
         steps.push_back(make.Resize());
         if (VelmoDrawsLayerList(parameters, "TFly"_key)) {
-            steps.push_back(make.Layers(lists.textureAndFrameLayers, "TFly"_key));
+            steps.push_back(
+                make.Layers(lists.textureAndFrameLayers, "TFly"_key, look.layerStreams));
         }
         make.AddDust(look);
     }

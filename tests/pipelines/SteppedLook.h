@@ -47,6 +47,10 @@ public:
     }
     bool WorksByChannel() const override { return !wholeImage && operation->WorksByChannel(); }
     bool Resizes() const override { return operation->Resizes(); }
+    int RowsInOrder() const override { return operation->RowsInOrder(); }
+    void NextRows(IntRect const& rows, OperationRun const& run) const override {
+        operation->NextRows(rows, run);
+    }
 
 private:
     std::shared_ptr<FilmOperation const> operation;

@@ -10,6 +10,18 @@ std::shared_ptr<LayerPicture const> LayerPicture::Whole(
     return picture;
 }
 
+std::shared_ptr<LayerPicture const> LayerPicture::Streamed(QString const& path,
+                                                           LayerPictureShape const& shape,
+                                                           IntRect const& destination) {
+    auto picture = std::make_shared<LayerPicture>();
+    picture->width = shape.width;
+    picture->height = shape.height;
+    picture->destination = destination;
+    picture->streamedFrom = path;
+    picture->shape = shape;
+    return picture;
+}
+
 std::size_t LayerPicture::Bytes() const {
     if (!pixels) return 0;
     IntRect const bounds = pixels->Bounds();

@@ -1,14 +1,19 @@
 #pragma once
 
+#include <QString>
 #include <cstddef>
 #include <memory>
 
+#include "imaging/LayerPictureRows.h"
 #include "imaging/Image.h"
 #include "imaging/IntRect.h"
 
 // A layer's picture as layers hold it, decoded once: at its own size, or,
 // where the render draws it smaller than that, already scaled onto the
-// destination it is drawn over, so that its whole size is never held.
+// destination it is drawn over, so that its whole size is never held. Or,
+// in a render whose pictures would take too much held (LayerPictureStreams),
+// a picture read from its file as the bands of the image move down: it
+// holds no pixels.
 struct LayerPicture {
     // The picture at its own size over (0, 0, width, height), or its scaled
     // copy over `destination`.
@@ -19,12 +24,21 @@ struct LayerPicture {
     int height = 0;
     // Empty for the picture at its own size.
     IntRect destination;
+    // The file a streamed picture is read from, and what its header says.
+    QString streamedFrom;
+    LayerPictureShape shape;
 
     // A picture held at its own size.
     static std::shared_ptr<LayerPicture const> Whole(
         std::shared_ptr<Image<unsigned char> const> pixels);
 
+    // A picture read as a stream onto `destination`, scaled as its rows come.
+    static std::shared_ptr<LayerPicture const> Streamed(QString const& path,
+                                                        LayerPictureShape const& shape,
+                                                        IntRect const& destination);
+
     bool Scaled() const { return !destination.IsEmpty(); }
+    bool IsStreamed() const { return !streamedFrom.isEmpty(); }
     IntRect OwnBounds() const { return IntRect(0, 0, width, height); }
     std::size_t Bytes() const;
 };

@@ -54,6 +54,13 @@ std::optional<LayerPictureShape> LayerPictureCache::ShapeAt(QString const& path,
     return shape;
 }
 
+void LayerPictureCache::Damaged(QString const& path) {
+    Stamp const stamp = StampOf(path);
+    std::lock_guard const held(lock);
+    std::erase_if(shapes, [&](KnownShape const& known) { return known.path == path; });
+    shapes.push_back({path, stamp, std::nullopt});
+}
+
 IntRect LayerPictureCache::HeldFor(LayerPictureShape const& shape, IntRect const& area,
                                    bool mayTurn) {
     if (area.IsEmpty()) return {};
@@ -154,7 +161,7 @@ void LayerPictureCache::Keep(Entry entry) {
     entries.push_back(std::move(entry));
     std::size_t bytes = 0;
     for (Entry const& kept : entries) bytes += kept.picture->Bytes();
-    while (bytes > kBytesAtMost && !entries.empty()) {
+    while (bytes > BytesAtMost() && !entries.empty()) {
         auto const oldest =
             std::min_element(entries.begin(), entries.end(),
                              [](Entry const& a, Entry const& b) { return a.used < b.used; });

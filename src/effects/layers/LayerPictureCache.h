@@ -19,7 +19,7 @@
 // held; else it is kept at its own size and scaled over each row group. Every
 // layer that draws the same file at the same size shares one copy. What no
 // render holds any more stays while the cache's pictures together take at
-// most kBytesAtMost; the least lately used goes first.
+// most BytesAtMost(); the least lately used goes first.
 class LayerPictureCache {
 public:
     // Every factory texture at its own size several times over, and a few
@@ -45,6 +45,19 @@ public:
     // The pixels Get would decode for the picture, by its header: none when
     // it is held already or is no picture.
     double PixelsToDecode(QString const& path, IntRect const& area, bool mayTurn);
+
+    // The destination a picture of this shape drawn stretched over area is
+    // held for: empty for its own size (a picture drawn larger than it is
+    // costs less held at its own size).
+    static IntRect HeldFor(LayerPictureShape const& shape, IntRect const& area, bool mayTurn);
+    // Holds the picture at path, as its file is now, for no picture: it was
+    // found damaged past its header.
+    void Damaged(QString const& path);
+
+    // What the kept pictures may take together: kBytesAtMost, unless a test
+    // or a benchmark sets another bound.
+    std::size_t BytesAtMost() const { return bytesAtMost.load(); }
+    void SetBytesAtMost(std::size_t bytes) { bytesAtMost = bytes; }
 
     // The pictures decoded since the start, for tests and benchmarks.
     int Decodes() const { return decodes.load(); }
@@ -74,8 +87,6 @@ private:
 
     static Stamp StampOf(QString const& path);
     std::optional<LayerPictureShape> ShapeAt(QString const& path, Stamp const& stamp);
-    // The destination a picture is held for: empty for its own size.
-    static IntRect HeldFor(LayerPictureShape const& shape, IntRect const& area, bool mayTurn);
     std::shared_ptr<LayerPicture const> Decode(QString const& path, LayerPictureShape const& shape,
                                                IntRect const& destination,
                                                RowsDecoded const& rowsDecoded);
@@ -86,4 +97,5 @@ private:
     std::vector<KnownShape> shapes;
     unsigned long long clock = 0;
     std::atomic<int> decodes{0};
+    std::atomic<std::size_t> bytesAtMost{kBytesAtMost};
 };

@@ -24,3 +24,10 @@ bool DecodeLayerPictureRows(QString const& path, int atLeastWidth, int atLeastHe
     if (!decoder || !decoder->decode) return false;
     return decoder->decode(path, atLeastWidth, atLeastHeight, rows);
 }
+
+std::unique_ptr<LayerPictureRowStream> OpenLayerPictureRows(QString const& path, int atLeastWidth,
+                                                            int atLeastHeight) {
+    LayerPictureDecoder const* decoder = installed;
+    if (!decoder || !decoder->rows) return nullptr;
+    return decoder->rows(path, atLeastWidth, atLeastHeight);
+}

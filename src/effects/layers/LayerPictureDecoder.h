@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "imaging/LayerPictureRows.h"
@@ -17,6 +18,11 @@ struct LayerPictureDecoder {
     // when it cannot be read or is damaged.
     bool (*decode)(QString const& path, int atLeastWidth, int atLeastHeight,
                    LayerPictureRows const& rows) = nullptr;
+    // The picture at path read a row at a time, as decode would give its
+    // rows; none for a picture whose shape does not say byRows, or that
+    // cannot be read.
+    std::unique_ptr<LayerPictureRowStream> (*rows)(QString const& path, int atLeastWidth,
+                                                   int atLeastHeight) = nullptr;
 };
 
 // The decoder must outlive every render and check that reads a picture.
@@ -25,3 +31,5 @@ void SetLayerPictureDecoder(LayerPictureDecoder const* decoder);
 std::optional<LayerPictureShape> LayerPictureShapeOf(QString const& path);
 bool DecodeLayerPictureRows(QString const& path, int atLeastWidth, int atLeastHeight,
                             LayerPictureRows const& rows);
+std::unique_ptr<LayerPictureRowStream> OpenLayerPictureRows(QString const& path, int atLeastWidth,
+                                                            int atLeastHeight);

@@ -52,11 +52,16 @@ bool MultipleLayers::Draws() const {
 }
 
 void MultipleLayers::Composite(IntRect const& area, Image<float>& image) const {
-    // A copy of the list keeps every layer alive while it draws.
-    std::vector<std::shared_ptr<SingleLayer> > const layers = layers_;
     // Every layer that draws a picture at its own size over the same
     // destination shares one scaled copy of it.
     ScaledLayerPictures scaled;
+    Composite(area, image, scaled);
+}
+
+void MultipleLayers::Composite(IntRect const& area, Image<float>& image,
+                               ScaledLayerPictures& scaled) const {
+    // A copy of the list keeps every layer alive while it draws.
+    std::vector<std::shared_ptr<SingleLayer> > const layers = layers_;
     for (auto const& layer : layers) {
         if (layer->IsVisible()) layer->Composite(area, image, scaled);
     }

@@ -10,6 +10,8 @@
 #include "imaging/Image.h"
 #include "imaging/IntRect.h"
 
+class LayerPictureStreams;
+
 // Joins the items of the layer-list text.
 extern QString const s_Delimiter;
 
@@ -66,6 +68,9 @@ public:
     bool Draws() const;
     // Draws every visible layer, stretched over area, into image.
     void Composite(IntRect const& area, Image<float>& image) const;
+    // The same, taking the scaled pictures from scaled (the rows of streamed
+    // pictures provided there), or leaving them there.
+    void Composite(IntRect const& area, Image<float>& image, ScaledLayerPictures& scaled) const;
 
     QString GetValueAsText() const;
     // Refills the list in place, keeping the picture of every layer whose file
@@ -83,15 +88,20 @@ private:
 
 // Loads the pictures of the visible layers of every list, at the size they
 // are drawn stretched over area (an empty area: at their own size), through
-// the cache of layer pictures: every layer that draws a file at one size
-// shares one copy, decoded once, and a file that failed is not tried again
-// for the other layers naming it. rowsDecoded hears of each picture's rows
-// as they are decoded.
+// the cache of layer pictures, the pictures decoded side by side on up to
+// `threads` threads: every layer that draws a file at one size shares one
+// copy, decoded once, and a file that failed is not tried again for the
+// other layers naming it. rowsDecoded hears of each picture's rows as they
+// are decoded, on the thread decoding it. Where the render reads its
+// pictures as streams (`streams`), a picture it streams is not decoded: its
+// layers hold it as streamed, unless the cache holds it at that size.
 void ReadLayerPictures(std::vector<MultipleLayers*> const& lists, IntRect const& area = IntRect(),
-                       std::function<void(double pixels)> const& rowsDecoded = {});
+                       std::function<void(double pixels)> const& rowsDecoded = {}, int threads = 1,
+                       LayerPictureStreams const* streams = nullptr);
 
 // The pixels ReadLayerPictures would decode to fill the lists from the texts
 // (each list's text beside it), by the pictures' headers: none for a picture
-// a list holds already under the same name, or the cache holds at that size.
+// a list holds already under the same name, or the cache holds at that
+// size, or the render streams.
 double LayerPixelsToRead(std::vector<std::pair<MultipleLayers*, QString> > const& lists,
-                         IntRect const& area);
+                         IntRect const& area, LayerPictureStreams const* streams = nullptr);

@@ -13,13 +13,17 @@
 // The pictures of layers scaled over the part of the layer's area that one
 // image covers, as the layers blend them: each picture scaled onto each
 // destination once, shared by every layer that draws it there, for as long
-// as the copies live (one row group, one image).
+// as the copies live (one row group, one image); and the rows of streamed
+// pictures made over a band, as they are provided.
 class ScaledLayerPictures {
 public:
     // The picture (held at its own size) scaled onto destination over bounds,
-    // made unless made already.
-    Image<unsigned char> const& Get(std::shared_ptr<LayerPicture const> const& picture,
+    // made unless made already; for a streamed picture, the rows provided
+    // for it, or null where none cover bounds.
+    Image<unsigned char> const* Get(std::shared_ptr<LayerPicture const> const& picture,
                                     IntRect const& destination, IntRect const& bounds);
+    // Rows of a streamed picture scaled onto its destination.
+    void Provide(std::shared_ptr<LayerPicture const> const& picture, Image<unsigned char> rows);
     // The copies made.
     std::size_t Count() const { return scaled_.size(); }
 

@@ -122,21 +122,28 @@ Image<unsigned char> AsWholePicture(LayerPicture const& picture) {
 
 }  // namespace
 
-Image<unsigned char> const& ScaledLayerPictures::Get(
+Image<unsigned char> const* ScaledLayerPictures::Get(
     std::shared_ptr<LayerPicture const> const& picture, IntRect const& destination,
     IntRect const& bounds) {
     for (Scaled const& made : scaled_) {
-        if (made.picture == picture && made.destination == destination &&
-            made.pixels.Bounds() == bounds) {
-            return made.pixels;
+        if (made.picture != picture || made.destination != destination) continue;
+        if (made.pixels.Bounds() == bounds ||
+            (picture->IsStreamed() && bounds.EnclosedBy(made.pixels.Bounds()))) {
+            return &made.pixels;
         }
     }
+    if (picture->IsStreamed()) return nullptr;
     Image<unsigned char> const whole = AsWholePicture(*picture);
     Image<unsigned char> pixels(whole.organization, bounds);
     ZkImageUtils::ScaleImage(pixels, whole, whole.Bounds(), destination,
                              ZkImageUtils::kInterpolateSinc);
     scaled_.push_back({picture, destination, std::move(pixels)});
-    return scaled_.back().pixels;
+    return &scaled_.back().pixels;
+}
+
+void ScaledLayerPictures::Provide(std::shared_ptr<LayerPicture const> const& picture,
+                                  Image<unsigned char> rows) {
+    scaled_.push_back({picture, picture->destination, std::move(rows)});
 }
 
 void SingleLayer::Composite(IntRect const& area, Image<float>& image) const {
@@ -150,8 +157,6 @@ void SingleLayer::Composite(IntRect const& area, Image<float>& image,
     LayerPicture const& picture = *picture_;
     IntRect const bounds = image.Bounds();
     if (area.IsEmpty() || bounds.IsEmpty() || picture.width <= 0 || picture.height <= 0) return;
-    ColourMatch const match = MatchColours(picture.pixels->organization, image.organization);
-    if (match == ColourMatch::kNone) return;
 
     bool const turns = LayerPictureTurns(area, picture.width, picture.height, MayTurn());
     // A quarter turn clockwise: the picture is scaled into the area with x and
@@ -162,10 +167,16 @@ void SingleLayer::Composite(IntRect const& area, Image<float>& image,
                                          area.right - bounds.left)
                                : bounds;
     // A picture scaled onto this destination already is drawn as it is held.
-    Image<unsigned char> const pixels = picture.Scaled() && picture.destination == destination &&
-                                                over.EnclosedBy(picture.destination)
-                                            ? Image<unsigned char>(*picture.pixels, over)
-                                            : scaled.Get(picture_, destination, over).View();
+    bool const held = !picture.IsStreamed() && picture.Scaled() &&
+                      picture.destination == destination && over.EnclosedBy(picture.destination);
+    Image<unsigned char> const* const made =
+        held ? nullptr : scaled.Get(picture_, destination, over);
+    // A streamed picture whose rows were not provided draws nothing.
+    if (!held && !made) return;
+    Image<unsigned char> const pixels =
+        held ? Image<unsigned char>(*picture.pixels, over) : made->View();
+    ColourMatch const match = MatchColours(pixels.organization, image.organization);
+    if (match == ColourMatch::kNone) return;
     if (!turns) {
         BlendScaledPicture(pixels, image, blendMode_, opacity_, match,
                            [](int x, int y) { return std::pair(x, y); });

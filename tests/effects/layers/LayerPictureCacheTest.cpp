@@ -17,23 +17,13 @@
 #include "imaging/ImageTestSupport.h"
 #include "imaging/ScaleImage.h"
 #include "support/CountedLayerReads.h"
+#include "support/NoisyPicture.h"
 
 namespace {
 
 using imaging_test::Samples;
 
-// A picture whose every pixel differs from its neighbours, so that any
-// change of the scaling shows.
-QImage Noisy(int width, int height, QImage::Format format) {
-    QImage picture(width, height, QImage::Format_ARGB32);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            int const v = (x * 37 + y * 101 + (x * y) % 23) & 255;
-            picture.setPixel(x, y, qRgba(v, 255 - v, (v * 7) & 255, (x + y) & 255));
-        }
-    }
-    return picture.convertToFormat(format);
-}
+using velmo::test::NoisyPicture;
 
 class LayerPictureCacheTest : public testing::Test {
 protected:
@@ -79,7 +69,7 @@ TEST_F(LayerPictureCacheTest, APictureDrawnSmallerIsHeldAtItsDrawnSizeOnly) {
                           Case{QImage::Format_ARGB32, {0, 0, 130, 70}, true},
                           Case{QImage::Format_RGB32, {0, 0, 60, 140}, true},
                           Case{QImage::Format_Grayscale8, {0, 0, 60, 140}, false}}) {
-        QString const path = Save("noisy.png", Noisy(900, 600, c.format));
+        QString const path = Save("noisy.png", NoisyPicture(900, 600, c.format));
         Image<unsigned char> const whole = Whole(path);
         std::size_t const wholeBytes = 900u * 600u * whole.pixelStep;
         LayerPictureCache::Shared().Clear();
@@ -100,7 +90,7 @@ TEST_F(LayerPictureCacheTest, APictureDrawnSmallerIsHeldAtItsDrawnSizeOnly) {
 // Laid over an image, a picture held at its drawn size gives the image a
 // picture held whole gives it.
 TEST_F(LayerPictureCacheTest, APictureHeldAtItsDrawnSizeDrawsAsTheWholeOne) {
-    QString const path = Save("noisy.png", Noisy(400, 300, QImage::Format_ARGB32));
+    QString const path = Save("noisy.png", NoisyPicture(400, 300, QImage::Format_ARGB32));
     for (IntRect const area : {IntRect(0, 0, 90, 50), IntRect(0, 0, 40, 100)}) {
         for (int resize : {SingleLayer::kUnconstrained, SingleLayer::kNoRotate}) {
             SingleLayer drawn, whole;
@@ -131,7 +121,7 @@ TEST_F(LayerPictureCacheTest, LayersCyclingThroughPicturesScaleEachOnce) {
     MultipleLayers list;
     list.SetBaseFolder(root.path() + "/");
     for (int i = 0; i < 13; ++i)
-        Save(QString("p%1.png").arg(i), Noisy(20 + i, 10, QImage::Format_RGB32));
+        Save(QString("p%1.png").arg(i), NoisyPicture(20 + i, 10, QImage::Format_RGB32));
     for (int i = 0; i < MultipleLayers::kMaximumLayers; ++i) {
         SingleLayer& layer = *list.GetLayer(list.AddNewLayer());
         layer.SetVisible(true);
@@ -153,8 +143,8 @@ TEST_F(LayerPictureCacheTest, LayersCyclingThroughPicturesScaleEachOnce) {
 TEST_F(LayerPictureCacheTest, EveryDecodedRowIsTold) {
     MultipleLayers list;
     list.SetBaseFolder(root.path() + "/");
-    Save("a.png", Noisy(50, 40, QImage::Format_RGB32));
-    Save("b.jpg", Noisy(64, 48, QImage::Format_RGB32));
+    Save("a.png", NoisyPicture(50, 40, QImage::Format_RGB32));
+    Save("b.jpg", NoisyPicture(64, 48, QImage::Format_RGB32));
     for (char const* name : {"a.png", "b.jpg", "a.png"}) {
         SingleLayer& layer = *list.GetLayer(list.AddNewLayer());
         layer.SetVisible(true);
@@ -180,7 +170,7 @@ TEST_F(LayerPictureCacheTest, EveryDecodedRowIsTold) {
 // A file larger than any texture is refused by its size, without a pixel
 // decoded: a picture followed by a gigabyte of zeros is no picture.
 TEST_F(LayerPictureCacheTest, AFileLargerThanAnyTextureIsRefusedByItsSize) {
-    QString const path = Save("padded.png", Noisy(30, 20, QImage::Format_RGB32));
+    QString const path = Save("padded.png", NoisyPicture(30, 20, QImage::Format_RGB32));
     ASSERT_TRUE(LayerPictureShapeOf(path));
     QFile file(path);
     ASSERT_TRUE(file.resize(qint64{1} << 30));

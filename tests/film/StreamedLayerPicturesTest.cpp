@@ -1,0 +1,243 @@
+// A render whose layer pictures would take more than the cache of layer
+// pictures keeps reads them from their files as its bands move down, never
+// holding them: it gives the pictures the render holding them gives, for
+// any thread count and block size, through the host's road and a photo
+// handed over.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <vector>
+
+#include "FilmRenderSupport.h"
+#include "effects/layers/LayerPictureCache.h"
+#include "effects/layers/LayerPictureFolder.h"
+#include "film/FilmFilters.h"
+#include "framework/GeneralFilter.h"
+#include "framework/ParameterKey.h"
+#include "framework/SettingsKeys.h"
+#include "framework/support/LiveFilterKit.h"
+#include "support/LayerListTexts.h"
+#include "support/NoisyPicture.h"
+
+namespace {
+
+using film_test::Converted;
+using film_test::RunStages;
+using velmo::test::LayerItems;
+using velmo::test::NoisyPicture;
+
+class StreamedLayerPictures : public testing::Test {
+protected:
+    void SetUp() override {
+        QCoreApplication::setOrganizationName(QStringLiteral("Tarnwick"));
+        QCoreApplication::setApplicationName(QStringLiteral("Velmo"));
+        photo = film_test::ReadPhoto(QStringLiteral("RainDrops.jpg"));
+        if (!photo) GTEST_SKIP() << "mate-backgrounds is not installed";
+        ASSERT_TRUE(folder.isValid());
+        RegisterFilmFilters();
+        live.emplace();
+        // Read by rows: baseline JPEGs in colour and gray, PNGs with alpha,
+        // gray and RGB, drawn smaller and larger than they are. Held all the
+        // same: a progressive JPEG, and a portrait picture a layer turns.
+        Save("a.jpg", NoisyPicture(700, 500, QImage::Format_RGB32, 1));
+        Save("b.jpg", NoisyPicture(200, 90, QImage::Format_Grayscale8, 2));
+        Save("c.png", NoisyPicture(640, 260, QImage::Format_ARGB32, 3));
+        Save("d.png", NoisyPicture(300, 120, QImage::Format_Grayscale8, 4));
+        Save("e.png", NoisyPicture(150, 80, QImage::Format_RGB32, 5));
+        Save("t.png", NoisyPicture(120, 400, QImage::Format_RGB32, 6));
+        QImageWriter progressive(folder.filePath("p.jpg"));
+        progressive.setProgressiveScanWrite(true);
+        ASSERT_TRUE(progressive.write(NoisyPicture(700, 500, QImage::Format_RGB32, 7)));
+        AllowChosenLayerPicture(folder.filePath("p.jpg"));
+        LayerPictureCache::Shared().Clear();
+    }
+    void TearDown() override {
+        LayerPictureCache::Shared().SetBytesAtMost(LayerPictureCache::kBytesAtMost);
+        LayerPictureCache::Shared().Clear();
+        QSettings().remove(SPEED_FAVOR_FACTOR_STR);
+    }
+
+    void Save(QString const& name, QImage const& picture) {
+        QString const path = folder.filePath(name);
+        ASSERT_TRUE(picture.save(path));
+        AllowChosenLayerPicture(path);
+    }
+
+    QString List(std::vector<LayerItems> const& layers) const {
+        return velmo::test::LayerListTextOf(int(layers.size()), 0, [&](int i) {
+            LayerItems layer = layers[std::size_t(i)];
+            layer.fileName = folder.filePath(layer.fileName);
+            return layer;
+        });
+    }
+
+    // The look with its three lists naming the pictures, some of them in
+    // several layers and lists.
+    FilterParameters WithLayers(FilterParameters look) const {
+        look.SetParameter("MEly"_key, List({{"a.jpg", 0, "0.6"},
+                                            {"c.png", 1, "0.8"},
+                                            {"b.jpg", 3, "0.5"},
+                                            {"a.jpg", 2, "0.4"},
+                                            {"p.jpg", 0, "0.3"},
+                                            {"t.png", 3, "0.7"}}));
+        look.SetParameter("LLly"_key,
+                          List({{"d.png", 2, "0.7"}, {"e.png", 0, "0.5"}, {"c.png", 2, "0.9"}}));
+        look.SetParameter("TFly"_key,
+                          List({{"e.png", 1, "0.6"}, {"a.jpg", 3, "0.5"}, {"b.jpg", 0, "0.4"}}));
+        return look;
+    }
+
+    // Every effect but the resize of Color Film: a blur works the whole
+    // working image, the layers after it are finished in row groups.
+    FilterParameters Blurred() const {
+        FilterParameters p = film_test::RegisteredDefaults();
+        p.SetParameter("CFbo"_key, 60);
+        p.SetParameter("CFsa"_key, 80.0);
+        p.SetParameter("IRho"_key, 40);
+        p.SetParameter("IMrs"_key, 0.9);
+        p.SetParameter("EXva"_key, 60);
+        p.SetParameter("DSst"_key, 40);
+        return WithLayers(p);
+    }
+
+    static void SetBlockSide(int side) {
+        QSettings().setValue(SPEED_FAVOR_FACTOR_STR, (side - 1000) / 20);
+    }
+
+    // With the cache keeping at most `bytes`: 0 streams every picture that
+    // can be, the most holds them all.
+    static void Keeping(std::size_t bytes) {
+        LayerPictureCache::Shared().Clear();
+        LayerPictureCache::Shared().SetBytesAtMost(bytes);
+    }
+
+    template <class T>
+    static int Differing(Image<T> const& a, Image<T> const& b) {
+        auto const x = imaging_test::Samples(a), y = imaging_test::Samples(b);
+        int differing = 0;
+        for (std::size_t i = 0; i < x.size(); ++i) differing += x[i] != y[i];
+        return differing;
+    }
+
+    template <class T>
+    void ExpectStreamsDrawAsHeld(Image<T> const& source) {
+        struct Look {
+            char const* what;
+            int kind;
+            FilterParameters parameters;
+        };
+        Look const looks[] = {
+            {"Color Film in row groups", 1, WithLayers(film_test::RegisteredDefaults())},
+            {"Color Film blurred", 1, Blurred()},
+            {"Velmo blurred", 2, Blurred()}};
+        for (Look const& look : looks) {
+            SCOPED_TRACE(look.what);
+            std::shared_ptr<Filter> const film = GeneralFilter::CreateFilter(look.kind);
+            RenderPipeline<T>& pipeline = [&]() -> RenderPipeline<T>& {
+                if constexpr (sizeof(T) == 1)
+                    return film->Get8BitRenderPipeline();
+                else
+                    return film->Get16BitRenderPipeline();
+            }();
+            SetBlockSide(2000);
+            Keeping(SIZE_MAX);
+            Image<T> const held = RunStages(pipeline, look.parameters, source, 3);
+            ASSERT_GT(Differing(held, source), source.Bounds().Width() * source.Bounds().Height());
+            Keeping(0);
+            for (auto [side, threads] : {std::pair{2000, 3}, {1000, 1}, {1000, 8}}) {
+                SetBlockSide(side);
+                {
+                    SCOPED_TRACE(testing::Message() << threads << " threads, blocks of " << side);
+                    int const decodes = LayerPictureCache::Shared().Decodes();
+                    EXPECT_EQ(
+                        Differing(RunStages(pipeline, look.parameters, source, threads), held), 0);
+                    // Only the progressive JPEG and the turned picture are
+                    // decoded to be held.
+                    EXPECT_LE(LayerPictureCache::Shared().Decodes() - decodes, 2 * 2);
+                }
+            }
+            SetBlockSide(1000);
+            EXPECT_EQ(
+                Differing(film_test::RenderThroughEngine(film, source, look.parameters), held), 0)
+                << "host";
+            EXPECT_EQ(Differing(film_test::RenderThroughEngine(film, source, look.parameters, true,
+                                                               film_test::Through::kHandedOver),
+                                held),
+                      0)
+                << "handed over";
+        }
+    }
+
+    std::unique_ptr<Image<unsigned char>> photo;
+    QTemporaryDir folder;
+    std::optional<framework_test::LiveFilterScope> live;
+};
+
+// 1100 pixels wide: two blocks of side 1000, one of side 2000.
+IntRect const kCut(0, 0, 1100, film_test::kSanitized ? 40 : 150);
+
+TEST_F(StreamedLayerPictures, DrawAsTheRenderHoldingThemDoes) {
+    Image<unsigned char> const bytes = Converted<unsigned char>(*photo, kCut);
+    {
+        SCOPED_TRACE("8 bits");
+        ExpectStreamsDrawAsHeld(bytes);
+    }
+    if (film_test::kSanitized) return;
+    SCOPED_TRACE("16 bits");
+    ExpectStreamsDrawAsHeld(Converted<unsigned short>(*photo, kCut));
+}
+
+// A gray photo takes a colour picture by its luminance, but a picture whose
+// every pixel is gray as it stands.
+TEST_F(StreamedLayerPictures, DrawOnAGrayPhotoAsTheRenderHoldingThemDoes) {
+    Save(
+        "g.png",
+        NoisyPicture(500, 300, QImage::Format_Grayscale8, 8).convertToFormat(QImage::Format_RGB32));
+    Image<unsigned char> const colour = Converted<unsigned char>(*photo, kCut);
+    Image<unsigned char> gray(PixelOrganization(kColorSpaceGray, 1, false), kCut);
+    for (int y = kCut.top; y < kCut.bottom; ++y) {
+        for (int x = kCut.left; x < kCut.right; ++x) *gray.At(x, y) = colour.At(x, y)[1];
+    }
+    FilterParameters look = film_test::RegisteredDefaults();
+    look.SetParameter("MEly"_key, List({{"g.png", 0, "0.6"}, {"a.jpg", 2, "0.7"}}));
+    std::shared_ptr<Filter> const film = GeneralFilter::CreateFilter(1);
+    Keeping(SIZE_MAX);
+    Image<unsigned char> const held = RunStages(film->Get8BitRenderPipeline(), look, gray, 3);
+    ASSERT_GT(Differing(held, gray), 0);
+    Keeping(0);
+    EXPECT_EQ(Differing(RunStages(film->Get8BitRenderPipeline(), look, gray, 3), held), 0);
+}
+
+// A picture found damaged past its header while it is streamed ends the
+// render that found it, which must not draw part of it; it is then told
+// unreadable, and the next render draws what a render holding the pictures
+// draws: nothing of it.
+TEST_F(StreamedLayerPictures, ADamagedPictureEndsTheRenderAndIsThenRefused) {
+    QFile file(folder.filePath("a.jpg"));
+    ASSERT_TRUE(file.resize(file.size() * 3 / 5));
+    Image<unsigned char> const bytes = Converted<unsigned char>(*photo, kCut);
+    FilterParameters const look = WithLayers(film_test::RegisteredDefaults());
+    std::shared_ptr<Filter> const film = GeneralFilter::CreateFilter(1);
+    Keeping(SIZE_MAX);
+    Image<unsigned char> const held = RunStages(film->Get8BitRenderPipeline(), look, bytes, 3);
+    ASSERT_EQ(LayerPictureFaultOf(QString(), file.fileName()), LayerPictureFault::kNone)
+        << "the header alone tells nothing";
+
+    Keeping(0);
+    Image<unsigned char> result(bytes.organization, kCut);
+    ZkProcess::ProcessConfiguration configuration =
+        film_test::WholeImageConfiguration(film, bytes, look, true);
+    configuration.input = std::make_shared<ZkImageBuffer>(bytes.buffer);
+    configuration.output = std::make_shared<ZkImageBuffer>(result.buffer);
+    EXPECT_NE(ZkProcess::ProcessImage(configuration), kZkSuccess);
+    EXPECT_EQ(LayerPictureFaultOf(QString(), file.fileName()), LayerPictureFault::kUnreadable);
+    EXPECT_EQ(Differing(RunStages(film->Get8BitRenderPipeline(), look, bytes, 3), held), 0);
+}
+
+}  // namespace
