@@ -452,20 +452,6 @@ std::optional<JpegShape> JpegFileShape(platform::RegularFile const& file) {
                      ColoursOf(d.info), OneScan(d)};
 }
 
-bool DecodeJpegRows(platform::RegularFile const& file, int atLeastWidth, int atLeastHeight,
-                    JpegRows const& rows) {
-    std::unique_ptr<JpegRowStream> const stream =
-        JpegRowStream::Open(file, atLeastWidth, atLeastHeight);
-    if (!stream) return false;
-    rows.start(stream->Width(), stream->Height(), stream->Components());
-    for (int y = 0; y < stream->Height(); ++y) {
-        unsigned char const* const row = stream->Next();
-        if (!row) return false;
-        rows.row(row);
-    }
-    return true;
-}
-
 struct JpegRowStream::State {
     Decompression d;
     FileSource source;

@@ -37,22 +37,9 @@ struct JpegShape {
 };
 std::optional<JpegShape> JpegFileShape(platform::RegularFile const& file);
 
-// Where DecodeJpegRows hands its rows: first their size and samples a pixel
-// (1, gray, or 3, RGB), then each row of 8-bit samples, top to bottom.
-struct JpegRows {
-    std::function<void(int width, int height, int components)> start;
-    std::function<void(unsigned char const* row)> row;
-};
-
-// Decodes a gray or RGB JPEG file, read in pieces, at the smallest of the
-// decoder's own eighths of its size that is no smaller than atLeast on
-// either side, row after row, as stored (not turned). False for a file that
-// is damaged, ends early or holds other colours; what rows throws leaves.
-bool DecodeJpegRows(platform::RegularFile const& file, int atLeastWidth, int atLeastHeight,
-                    JpegRows const& rows);
-
 // A gray or RGB JPEG file read a row at a time as its reader asks, at the
-// size DecodeJpegRows decodes it at, as stored (not turned). The decoder
+// smallest of the decoder's own eighths of its size that is no smaller than
+// atLeast on either side, as stored (not turned). The decoder
 // holds the rows it works on; a file of one scan holds nothing more, while
 // one of several scans (a progressive JPEG) holds every coefficient of the
 // picture. The file stays open, read in pieces, while the stream lives.

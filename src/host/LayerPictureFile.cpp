@@ -153,23 +153,68 @@ bool DecodeWhole(platform::RegularFile const& file, LayerPictureRows const& rows
     return true;
 }
 
+// A JPEG's or a PNG's rows as its reader asks, from a file open while they
+// are read (kept here when `owned`).
+template <class Stream>
+class StoredRows : public LayerPictureRowStream {
+public:
+    StoredRows(platform::RegularFile const& file,
+               std::unique_ptr<platform::RegularFile const> owned)
+        : owned(std::move(owned)), file(file) {}
+
+    template <class... AtLeast>
+    bool Open(AtLeast... atLeast) {
+        rows = Stream::Open(file, atLeast...);
+        if (!rows) return false;
+        width = rows->Width();
+        height = rows->Height();
+        layout = LayoutOf(rows->Components());
+        return true;
+    }
+    unsigned char const* Next() override { return rows->Next(); }
+    bool Skip(int count) override {
+        if constexpr (requires(Stream & stream) { stream.Skip(count); }) {
+            return rows->Skip(count);
+        } else {
+            return LayerPictureRowStream::Skip(count);
+        }
+    }
+
+private:
+    std::unique_ptr<platform::RegularFile const> const owned;
+    platform::RegularFile const& file;
+    std::unique_ptr<Stream> rows;
+};
+
+// A JPEG's or a PNG's rows as stored, at the size the decoder chose; none
+// for another road.
+std::unique_ptr<LayerPictureRowStream> StoredRowsOf(
+    platform::RegularFile const& file, Road road, int atLeastWidth, int atLeastHeight,
+    std::unique_ptr<platform::RegularFile const> owned = nullptr) {
+    if (road == Road::kJpeg) {
+        auto stream = std::make_unique<StoredRows<JpegRowStream>>(file, std::move(owned));
+        if (stream->Open(atLeastWidth, atLeastHeight)) return stream;
+    } else if (road == Road::kPng) {
+        auto stream = std::make_unique<StoredRows<PngRowStream>>(file, std::move(owned));
+        if (stream->Open()) return stream;
+    }
+    return nullptr;
+}
+
 // Rows as stored, at the size the decoder chose.
 bool DecodeStored(platform::RegularFile const& file, Road road, int atLeastWidth, int atLeastHeight,
                   LayerPictureRows const& rows) {
-    if (road == Road::kJpeg) {
-        return DecodeJpegRows(file, atLeastWidth, atLeastHeight,
-                              {[&](int width, int height, int components) {
-                                   rows.start(width, height, LayoutOf(components));
-                               },
-                               rows.row});
+    if (road == Road::kWhole) return DecodeWhole(file, rows);
+    std::unique_ptr<LayerPictureRowStream> const stream =
+        StoredRowsOf(file, road, atLeastWidth, atLeastHeight);
+    if (!stream) return false;
+    rows.start(stream->Width(), stream->Height(), stream->Layout());
+    for (int y = 0; y < stream->Height(); ++y) {
+        unsigned char const* const row = stream->Next();
+        if (!row) return false;
+        rows.row(row);
     }
-    if (road == Road::kPng) {
-        return DecodePngRows(file, {[&](int width, int height, int channels) {
-                                        rows.start(width, height, LayoutOf(channels));
-                                    },
-                                    rows.row});
-    }
-    return DecodeWhole(file, rows);
+    return true;
 }
 
 // Rows of a picture whose file records a turn: held whole at the decoded
@@ -234,63 +279,15 @@ bool DecodeLayerPicture(QString const& path, int atLeastWidth, int atLeastHeight
     return decoded && expected > 0 && rowsGiven == expected;
 }
 
-namespace {
-
-class JpegPictureRows : public LayerPictureRowStream {
-public:
-    explicit JpegPictureRows(QString const& path) : file(path) {}
-
-    bool Open(int atLeastWidth, int atLeastHeight) {
-        rows = JpegRowStream::Open(file, atLeastWidth, atLeastHeight);
-        if (!rows) return false;
-        width = rows->Width();
-        height = rows->Height();
-        layout = LayoutOf(rows->Components());
-        return true;
-    }
-    unsigned char const* Next() override { return rows->Next(); }
-    bool Skip(int count) override { return rows->Skip(count); }
-
-private:
-    platform::RegularFile const file;
-    std::unique_ptr<JpegRowStream> rows;
-};
-
-class PngPictureRows : public LayerPictureRowStream {
-public:
-    explicit PngPictureRows(QString const& path) : file(path) {}
-
-    bool Open() {
-        rows = PngRowStream::Open(file);
-        if (!rows) return false;
-        width = rows->Width();
-        height = rows->Height();
-        layout = LayoutOf(rows->Channels());
-        return true;
-    }
-    unsigned char const* Next() override { return rows->Next(); }
-
-private:
-    platform::RegularFile const file;
-    std::unique_ptr<PngRowStream> rows;
-};
-
-}  // namespace
-
 std::unique_ptr<LayerPictureRowStream> OpenLayerPictureFileRows(QString const& path,
                                                                 int atLeastWidth,
                                                                 int atLeastHeight) {
-    std::optional<Header> const header = ReadHeader(platform::RegularFile(path));
+    auto file = std::make_unique<platform::RegularFile const>(path);
+    std::optional<Header> const header = ReadHeader(*file);
     if (!header || !WithinLimits(*header) || !header->shape.byRows ||
         TurnsUpright(OrientationOf(path))) {
         return nullptr;
     }
-    if (header->road == Road::kJpeg) {
-        auto stream = std::make_unique<JpegPictureRows>(path);
-        if (!stream->Open(atLeastWidth, atLeastHeight)) return nullptr;
-        return stream;
-    }
-    auto stream = std::make_unique<PngPictureRows>(path);
-    if (!stream->Open()) return nullptr;
-    return stream;
+    platform::RegularFile const& opened = *file;
+    return StoredRowsOf(opened, header->road, atLeastWidth, atLeastHeight, std::move(file));
 }

@@ -90,18 +90,6 @@ std::optional<PngShape> PngFileShape(platform::RegularFile const& file) {
     return ShapeOf(r);
 }
 
-bool DecodePngRows(platform::RegularFile const& file, PngRows const& rows) {
-    std::unique_ptr<PngRowStream> const stream = PngRowStream::Open(file);
-    if (!stream) return false;
-    rows.start(stream->Width(), stream->Height(), stream->Channels());
-    for (int y = 0; y < stream->Height(); ++y) {
-        unsigned char const* const row = stream->Next();
-        if (!row) return false;
-        rows.row(row);
-    }
-    return true;
-}
-
 struct PngRowStream::State {
     explicit State(platform::RegularFile const& file) : reading(file) {}
 
@@ -135,7 +123,7 @@ int PngRowStream::Height() const {
     return state->shape.height;
 }
 
-int PngRowStream::Channels() const {
+int PngRowStream::Components() const {
     return state->channels;
 }
 

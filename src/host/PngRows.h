@@ -27,17 +27,6 @@ struct PngShape {
 // file is no PNG or its header is damaged.
 std::optional<PngShape> PngFileShape(platform::RegularFile const& file);
 
-// Where DecodePngRows hands its rows: first their size and samples a pixel
-// (gray, gray and alpha, RGB or RGBA), then each row, top to bottom.
-struct PngRows {
-    std::function<void(int width, int height, int channels)> start;
-    std::function<void(unsigned char const* row)> row;
-};
-
-// Decodes a PNG file that PngFileShape says is read by rows; false for any
-// other and for a damaged one. What rows throws leaves.
-bool DecodePngRows(platform::RegularFile const& file, PngRows const& rows);
-
 // A PNG file that PngFileShape says is read by rows, read a row at a time as
 // its reader asks, holding a row and the inflater's window. The file stays
 // open, read in pieces, while the stream lives.
@@ -52,7 +41,7 @@ public:
     int Width() const;
     int Height() const;
     // Gray, gray and alpha, RGB or RGBA: 1 to 4.
-    int Channels() const;
+    int Components() const;
     // The next row, valid until the next call; null where the data is
     // damaged, and past the last row.
     unsigned char const* Next();

@@ -5,6 +5,6 @@
 
 void InstallHostLayerPictureDecoder() {
     static LayerPictureDecoder const host{&ReadLayerPictureShape, &DecodeLayerPicture,
-                                            &OpenLayerPictureFileRows};
+                                          &OpenLayerPictureFileRows};
     SetLayerPictureDecoder(&host);
 }

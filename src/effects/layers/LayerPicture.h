@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <memory>
 
-#include "imaging/LayerPictureRows.h"
 #include "imaging/Image.h"
 #include "imaging/IntRect.h"
+#include "imaging/LayerPictureRows.h"
 
 // A layer's picture as layers hold it, decoded once: at its own size, or,
 // where the render draws it smaller than that, already scaled onto the

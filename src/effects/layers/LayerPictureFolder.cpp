@@ -11,8 +11,8 @@
 #include <optional>
 
 #include "effects/layers/LayerPictureCache.h"
-#include "framework/GeneralFilter.h"
 #include "effects/layers/LayerPictureDecoder.h"
+#include "framework/GeneralFilter.h"
 #include "platform/DataFolders.h"
 
 namespace {

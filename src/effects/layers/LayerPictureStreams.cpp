@@ -59,8 +59,8 @@ struct LayerPictureStreams::Stream {
     // Starts reading the picture for the rows of `region` and below.
     void Open(LayerPicture const& picture, IntRect const& region, int bandRows) {
         IntRect const& destination = picture.destination;
-        rows = OpenLayerPictureRows(picture.streamedFrom, destination.Width(),
-                                           destination.Height());
+        rows =
+            OpenLayerPictureRows(picture.streamedFrom, destination.Width(), destination.Height());
         if (!rows) Damaged(picture);
         layout = rows->Layout();
         left = region.left;
@@ -309,8 +309,8 @@ bool LayerPictureStreams::AllGray(LayerPicture const& picture) {
     auto const known = gray.find(picture.streamedFrom);
     if (known != gray.end()) return known->second;
     IntRect const& destination = picture.destination;
-    std::unique_ptr<LayerPictureRowStream> const rows = OpenLayerPictureRows(
-        picture.streamedFrom, destination.Width(), destination.Height());
+    std::unique_ptr<LayerPictureRowStream> const rows =
+        OpenLayerPictureRows(picture.streamedFrom, destination.Width(), destination.Height());
     bool every = rows != nullptr;
     for (int y = 0; every && y < rows->Height(); ++y) {
         unsigned char const* const row = rows->Next();

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "effects/layers/LayerPictureCache.h"
+#include "effects/layers/LayerPictureDecoder.h"
 #include "effects/layers/LayersOperation.h"
 #include "effects/layers/MultipleLayers.h"
-#include "effects/layers/LayerPictureDecoder.h"
 #include "imaging/HostMemory.h"
 #include "imaging/ImageTestSupport.h"
 #include "imaging/ScaleImage.h"
