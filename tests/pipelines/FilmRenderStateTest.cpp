@@ -88,63 +88,64 @@ public:
     std::vector<double> told;
 };
 
+// The set-up stage of a Color Film render over 60x40 pixels whose double
+// exposure names a 300x200 picture, not yet decoded.
+class SetupRenderStageTest : public testing::Test {
+protected:
+    void SetUp() override {
+        QImage picture(300, 200, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        ASSERT_TRUE(picture.save(path));
+        AllowChosenLayerPicture(path);
+        LayerPictureCache::Shared().Clear();
+        parameters.SetParameter("MEly"_key, OneLayer(path));
+        params.context = &context;
+        params.parameters = &parameters;
+        params.abortTester = &never;
+        params.layerRect = params.documentRect = params.scaledLayerRect = IntRect(0, 0, 60, 40);
+        params.output = std::make_shared<Image<unsigned char>>(
+            PixelOrganization(kColorSpaceRGB, 3, false), params.scaledLayerRect);
+    }
+    void TearDown() override { LayerPictureCache::Shared().Clear(); }
+
+    // Runs the stage's one task, its reports going to fractions.
+    void Process() {
+        auto const tasks = stage.DivideIntoTasks(1, &params);
+        tasks[0]->SetProgress(fractions);
+        tasks[0]->Process();
+    }
+
+    QTemporaryDir folder;
+    QString const path = folder.filePath(QStringLiteral("leak.png"));
+    ColorFilmRenderPipeline<unsigned char> pipeline{nullptr};
+    RenderContext context{pipeline.NewState(nullptr)};
+    FilterParameters parameters;
+    NeverAbort never;
+    RenderParameters<unsigned char> params;
+    SetupRenderStage<unsigned char> stage{&pipeline};
+    std::shared_ptr<Fractions> const fractions = std::make_shared<Fractions>();
+};
+
 // The set-up stage weighs what it decodes: a share of the block's progress
 // while a picture is to be decoded, moving with each row decoded, and none
 // once the cache holds it.
-TEST(SetupRenderStage, WeighsWhatItDecodesAndMovesRowByRow) {
-    QTemporaryDir folder;
-    QString const path = folder.filePath(QStringLiteral("leak.png"));
-    QImage picture(300, 200, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    ASSERT_TRUE(picture.save(path));
-    AllowChosenLayerPicture(path);
-    LayerPictureCache::Shared().Clear();
-
-    ColorFilmRenderPipeline<unsigned char> pipeline(nullptr);
-    RenderContext context(pipeline.NewState(nullptr));
-    FilterParameters parameters;
-    parameters.SetParameter("MEly"_key, OneLayer(path));
-    NeverAbort never;
-    RenderParameters<unsigned char> params;
-    params.context = &context;
-    params.parameters = &parameters;
-    params.abortTester = &never;
-    params.layerRect = params.documentRect = params.scaledLayerRect = IntRect(0, 0, 60, 40);
-    params.output = std::make_shared<Image<unsigned char>>(
-        PixelOrganization(kColorSpaceRGB, 3, false), params.scaledLayerRect);
-    SetupRenderStage<unsigned char> stage(&pipeline);
+TEST_F(SetupRenderStageTest, WeighsWhatItDecodesAndMovesRowByRow) {
     EXPECT_DOUBLE_EQ(
         stage.StageProgress(&params),
         SetupRenderStage<unsigned char>::kDecodedPixelWeight * 300.0 * 200.0 / (60.0 * 40.0));
-    auto const tasks = stage.DivideIntoTasks(1, &params);
-    auto const fractions = std::make_shared<Fractions>();
-    tasks[0]->SetProgress(fractions);
-    tasks[0]->Process();
+    Process();
     // One report a row of the picture, then the end.
     ASSERT_EQ(fractions->told.size(), 201u);
     EXPECT_TRUE(std::is_sorted(fractions->told.begin(), fractions->told.end()));
     EXPECT_NEAR(fractions->told[99], 0.5, 1e-9);
     EXPECT_EQ(fractions->told.back(), 1.0);
     EXPECT_EQ(stage.StageProgress(&params), 0.0);
-    LayerPictureCache::Shared().Clear();
 }
 
 // Cancelled, the set-up stage stops within a row of the picture it decodes:
 // a window that waits for a cancelled render of a look naming many large
 // pictures does not wait for all of them.
-TEST(SetupRenderStage, ACancelStopsTheDecodeWithinARow) {
-    QTemporaryDir folder;
-    QString const path = folder.filePath(QStringLiteral("leak.png"));
-    QImage picture(300, 200, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    ASSERT_TRUE(picture.save(path));
-    AllowChosenLayerPicture(path);
-    LayerPictureCache::Shared().Clear();
-
-    ColorFilmRenderPipeline<unsigned char> pipeline(nullptr);
-    RenderContext context(pipeline.NewState(nullptr));
-    FilterParameters parameters;
-    parameters.SetParameter("MEly"_key, OneLayer(path));
+TEST_F(SetupRenderStageTest, ACancelStopsTheDecodeWithinARow) {
     // Asked once a row: the cancel comes after ten rows.
     struct CancelAfterRows : AbortTester {
         mutable int asked = 0;
@@ -153,22 +154,11 @@ TEST(SetupRenderStage, ACancelStopsTheDecodeWithinARow) {
             if (Test()) throw RenderAbortException();
         }
     } cancel;
-    RenderParameters<unsigned char> params;
-    params.context = &context;
-    params.parameters = &parameters;
     params.abortTester = &cancel;
-    params.layerRect = params.documentRect = params.scaledLayerRect = IntRect(0, 0, 60, 40);
-    params.output = std::make_shared<Image<unsigned char>>(
-        PixelOrganization(kColorSpaceRGB, 3, false), params.scaledLayerRect);
-    SetupRenderStage<unsigned char> stage(&pipeline);
-    auto const tasks = stage.DivideIntoTasks(1, &params);
-    auto const fractions = std::make_shared<Fractions>();
-    tasks[0]->SetProgress(fractions);
-    EXPECT_THROW(tasks[0]->Process(), RenderAbortException);
+    EXPECT_THROW(Process(), RenderAbortException);
     EXPECT_EQ(cancel.asked, 11);
     // Nothing half decoded stays: the next render decodes it whole.
     EXPECT_GT(stage.StageProgress(&params), 0.0);
-    LayerPictureCache::Shared().Clear();
 }
 
 }  // namespace
