@@ -173,6 +173,9 @@ bool Decodes(QFileInfo const& file) {
         // Not remembered: the next look may find the memory.
         return false;
     }
+    // A render, which would otherwise find it out part way, holds it for no
+    // picture from the start: the box before a batch has named it so.
+    if (!now.picture) LayerPictureCache::Shared().Damaged(file.filePath());
     DecodedFiles& decoded = Checked();
     std::lock_guard const held(decoded.lock);
     // A run meets few pictures; a flood of names is not kept for ever.

@@ -11,6 +11,7 @@
 
 #include "effects/layers/LayerPictureCache.h"
 #include "effects/layers/LayerPictureDecoder.h"
+#include "effects/layers/LayerPictureFolder.h"
 #include "effects/layers/LayersOperation.h"
 #include "effects/layers/MultipleLayers.h"
 #include "imaging/HostMemory.h"
@@ -165,6 +166,27 @@ TEST_F(LayerPictureCacheTest, EveryDecodedRowIsTold) {
     MultipleLayers again;
     again.SetBaseFolder(root.path() + "/");
     EXPECT_DOUBLE_EQ(LayerPixelsToRead({{&again, list.GetValueAsText()}}, area), 0.0);
+}
+
+// A picture the full check finds damaged past its header is no picture to
+// a render either: it is not decoded again, and a render that would stream
+// it leaves it out from the start instead of failing part way.
+TEST_F(LayerPictureCacheTest, APictureTheFullCheckFoundDamagedIsNoPictureToARender) {
+    QString const sound = Save("sound.jpg", NoisyPicture(300, 200, QImage::Format_RGB32));
+    QFile whole(sound);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    QString const path = root.path() + "/damaged.jpg";
+    QFile cut(path);
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(whole.readAll().left(whole.size() / 2));
+    cut.close();
+    AllowChosenLayerPicture(path);
+    velmo::test::CountedLayerReads const reads;
+    ASSERT_TRUE(LayerPictureCache::Shared().Shape(path));
+    EXPECT_EQ(LayerPictureFullFaultOf(QString(), path), LayerPictureFault::kUnreadable);
+    EXPECT_FALSE(LayerPictureCache::Shared().Shape(path));
+    EXPECT_EQ(LayerPictureCache::Shared().Get(path, IntRect(0, 0, 10, 10), true), nullptr);
+    EXPECT_EQ(reads.Calls(), 0);
 }
 
 // A file larger than any texture is refused by its size, without a pixel
