@@ -1,8 +1,10 @@
 #include "effects/layers/LayerPictureCache.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <filesystem>
 
 #include "imaging/ScaleRowsAsTheyCome.h"
 
@@ -28,9 +30,16 @@ LayerPictureCache& LayerPictureCache::Shared() {
 }
 
 LayerPictureCache::Stamp LayerPictureCache::StampOf(QString const& path) {
-    QFileInfo const file(path);
-    if (!file.isFile()) return {};
-    return {file.size(), file.lastModified().toMSecsSinceEpoch()};
+    std::filesystem::path const file(QFile::encodeName(path).toStdString());
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) return {};
+    auto const size = std::filesystem::file_size(file, error);
+    if (error) return {};
+    auto const written = std::filesystem::last_write_time(file, error);
+    if (error) return {};
+    return {qint64(size),
+            qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(written.time_since_epoch())
+                       .count())};
 }
 
 std::optional<LayerPictureShape> LayerPictureCache::Shape(QString const& path) {

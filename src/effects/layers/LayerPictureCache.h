@@ -66,12 +66,17 @@ public:
     // Drops every kept picture.
     void Clear();
 
-private:
+    // A file as it is now, by its size and when it was last written
+    // (nanoseconds); size -1 for no regular file. Read without the local
+    // time, which render threads would otherwise all ask for at once.
     struct Stamp {
         qint64 size = -1;
         qint64 modified = 0;
         bool operator==(Stamp const&) const = default;
     };
+    static Stamp StampOf(QString const& path);
+
+private:
     struct Entry {
         QString path;
         Stamp stamp;
@@ -85,7 +90,6 @@ private:
         std::optional<LayerPictureShape> shape;
     };
 
-    static Stamp StampOf(QString const& path);
     std::optional<LayerPictureShape> ShapeAt(QString const& path, Stamp const& stamp);
     std::shared_ptr<LayerPicture const> Decode(QString const& path, LayerPictureShape const& shape,
                                                IntRect const& destination,

@@ -145,7 +145,8 @@ DecodedFiles& Checked() {
 }
 
 Decoded StampOf(QFileInfo const& file) {
-    return {file.size(), file.lastModified().toMSecsSinceEpoch()};
+    LayerPictureCache::Stamp const stamp = LayerPictureCache::StampOf(file.filePath());
+    return {stamp.size, stamp.modified};
 }
 
 // What the full check found of the file as it is now, if it ran.

@@ -3,10 +3,11 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMessageBox>
-#include <QMetaObject>
 #include <QPointer>
 #include <QStringList>
+#include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <QVariant>
 #include <algorithm>
 #include <atomic>
@@ -34,6 +35,9 @@ constexpr int kLayerLists[] = {"TFly"_key, "MEly"_key, "LLly"_key};
 // A box stays on the screen however many photos a batch holds.
 constexpr int kMostLines = 20;
 
+// How often the window's thread looks whether the pictures are decoded.
+constexpr int kPollMilliseconds = 10;
+
 // The file's texts, translated in the context "LeftOutLayerPictures": Qt's
 // lupdate finds them where they are given to this tr().
 struct LeftOutWords {
@@ -59,15 +63,25 @@ std::vector<LayerPictureFault> FullFaults(std::vector<NamedPicture> const& pictu
     auto const checks = std::make_shared<Checks>();
     checks->faults.assign(pictures.size(), LayerPictureFault::kNone);
     checks->left = int(pictures.size());
-    QEventLoop loop;
     for (std::size_t i = 0; i < pictures.size(); ++i) {
-        QThreadPool::globalInstance()->start([checks, i, picture = pictures[i], &loop] {
+        QThreadPool::globalInstance()->start([checks, i, picture = pictures[i]] {
             checks->faults[i] = LayerPictureFullFaultOf(picture.baseFolder, picture.fileName);
-            // The loop runs until this is delivered: it is still there.
-            if (--checks->left == 0) QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+            --checks->left;
         });
     }
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // The count alone tells the window's thread that the checks ended, and
+    // orders their writes before the reads below; nothing is handed back
+    // through the event queue. The loop also ends when the program quits.
+    auto const ended = [&checks] { return checks->left.load(std::memory_order_acquire) == 0; };
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (ended()) loop.quit();
+    });
+    poll.start(kPollMilliseconds);
+    if (!ended()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    poll.stop();
+    while (!ended()) QThread::yieldCurrentThread();
     return checks->faults;
 }
 
