@@ -1205,7 +1205,7 @@ wenn Sie auf der Registerkarte „Vorgaben“ mit der Maus auf die Vorgabe zeige
     <name>PartialSettingsThumbnailsWidget</name>
     <message>
         <source>Bypass</source>
-        <translation>Ohne</translation>
+        <translation>Bypass</translation>
     </message>
     <message>
         <source>Desaturated</source>
