@@ -1838,6 +1838,23 @@ Möchten Sie fortfahren?</translation>
     </message>
 </context>
 <context>
+    <name>SelectingFiles</name>
+    <message numerus="yes">
+        <source>%1 selected out of %n pictures</source>
+        <translation>
+            <numerusform>%1 von %n Bild ausgewählt</numerusform>
+            <numerusform>%1 von %n Bildern ausgewählt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>All %n pictures</source>
+        <translation>
+            <numerusform>Das einzige Bild</numerusform>
+            <numerusform>Alle %n Bilder</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>ServiceReply</name>
     <message>
         <source>The service made no progress for %1 seconds, so the request was given up.</source>
