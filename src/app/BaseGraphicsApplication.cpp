@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -45,7 +46,12 @@ BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv)
     if (styleFile.open(QIODevice::ReadOnly | QIODevice::Text)) style = styleFile.readAll();
     setStyleSheet(QString::fromUtf8(style));
 
-    LoadTranslation(translator, QLocale::system().name());
+    // Qt's texts speak the program's language; installed first, so that the
+    // program's own translation is asked first.
+    QString const locale = QLocale::system().name();
+    LoadQtTranslation(qtTranslator, locale);
+    installTranslator(&qtTranslator);
+    LoadTranslation(translator, locale);
     installTranslator(&translator);
 
     // Extended, not replaced: Qt's own plug-in folders hold the image-format
@@ -62,6 +68,7 @@ BaseGraphicsApplication::~BaseGraphicsApplication() {
     if (&Shell() == dialogShell.get()) SetDialogShell(nullptr);
     if (RegisteredProductIdentity() == this) SetProductIdentity(nullptr);
     removeTranslator(&translator);
+    removeTranslator(&qtTranslator);
 }
 
 BaseGraphicsApplication* BaseGraphicsApplication::Instance() {
@@ -72,6 +79,11 @@ bool BaseGraphicsApplication::LoadTranslation(QTranslator& into, QString const& 
     QString const name = GetTranslationFileBaseName() + QLatin1Char('_') + localeName;
     return into.load(QStringLiteral("AppData:") + name) ||
            into.load(name, QCoreApplication::applicationDirPath());
+}
+
+bool BaseGraphicsApplication::LoadQtTranslation(QTranslator& into, QString const& localeName) {
+    return into.load(QStringLiteral("qtbase_") + localeName,
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 }
 
 QString BaseGraphicsApplication::GetProductName() const {

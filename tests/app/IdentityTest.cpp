@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLibraryInfo>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -123,6 +128,36 @@ TEST(ApplicationStartTest, LoadsTheTranslationOfTheLocale) {
     EXPECT_EQ(product, "Velmo");
     QTranslator none;
     EXPECT_FALSE(app.LoadTranslation(none, "xx_YY"));
+}
+
+// Qt's own texts come in the locale's language from Qt's translations
+// folder, not from the program's folders, so an installed program finds them.
+TEST(ApplicationStartTest, LoadsQtsOwnTranslationOfTheLocale) {
+    QTemporaryDir empty;
+    QStringList const appData = QDir::searchPaths("AppData");
+    QDir::setSearchPaths("AppData", {empty.path()});
+    QTranslator german;
+    bool const loaded = BaseGraphicsApplication::LoadQtTranslation(german, "de_DE");
+    QDir::setSearchPaths("AppData", appData);
+    ASSERT_TRUE(loaded) << "Qt's German (qt6-translations-l10n) is not installed";
+    QCoreApplication::installTranslator(&german);
+    auto const english = qScopeGuard([&german] { QCoreApplication::removeTranslator(&german); });
+    QDialogButtonBox const buttons(QDialogButtonBox::Discard | QDialogButtonBox::Cancel);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), "Abbrechen");
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Discard)->text(), "Verwerfen");
+    QFileDialog files(nullptr, "Velmo", QDir::homePath());
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    auto const label = [&files](char const* name) {
+        QLabel const* const found = files.findChild<QLabel*>(name);
+        return found ? found->text() : QString();
+    };
+    EXPECT_EQ(label("lookInLabel"), "Suchen in:");
+    EXPECT_EQ(label("fileNameLabel"), "Datei&name:");
+    files.show();
+    QCoreApplication::processEvents();
+    files.grab().save(velmo::test::OutputPath("file_dialog_german.png"));
+    QTranslator none;
+    EXPECT_FALSE(BaseGraphicsApplication::LoadQtTranslation(none, "xx_YY"));
 }
 
 TEST(SettingsStoreTest, ChosenFolderLandsAtTheTopOfTheApplicationsIniFile) {
