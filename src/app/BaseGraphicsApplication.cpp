@@ -48,10 +48,9 @@ BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv)
 
     // Qt's texts speak the program's language; installed first, so that the
     // program's own translation is asked first.
-    QString const locale = QLocale::system().name();
-    LoadQtTranslation(qtTranslator, locale);
+    LoadTranslation(translator, QLocale::system().name());
+    LoadQtTranslation(qtTranslator, translator);
     installTranslator(&qtTranslator);
-    LoadTranslation(translator, locale);
     installTranslator(&translator);
 
     // Extended, not replaced: Qt's own plug-in folders hold the image-format
@@ -81,8 +80,11 @@ bool BaseGraphicsApplication::LoadTranslation(QTranslator& into, QString const& 
            into.load(name, QCoreApplication::applicationDirPath());
 }
 
-bool BaseGraphicsApplication::LoadQtTranslation(QTranslator& into, QString const& localeName) {
-    return into.load(QStringLiteral("qtbase_") + localeName,
+bool BaseGraphicsApplication::LoadQtTranslation(QTranslator& into, QTranslator const& program) {
+    // Without a translation of its own the program speaks English, and so
+    // does Qt, whatever Qt has for the locale.
+    if (program.isEmpty()) return false;
+    return into.load(QStringLiteral("qtbase_") + program.language(),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 }
 

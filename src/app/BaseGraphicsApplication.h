@@ -81,10 +81,12 @@ public:
     // Loads "<base>_<locale>" from "AppData:", or failing that from the
     // program's own folder (where a build tree keeps its translations).
     bool LoadTranslation(QTranslator& into, QString const& localeName) const;
-    // Loads Qt's own translation of the locale (its standard buttons, file
-    // dialogs and message boxes) from Qt's translations folder, where the
-    // program finds it wherever it is installed.
-    static bool LoadQtTranslation(QTranslator& into, QString const& localeName);
+    // Loads Qt's own translation (its standard buttons, file dialogs and
+    // message boxes) of the language the program's translation `program` was
+    // loaded for, none when `program` is empty, so the program speaks one
+    // language. From Qt's translations folder, where the program finds it
+    // wherever it is installed.
+    static bool LoadQtTranslation(QTranslator& into, QTranslator const& program);
 
     // True while the space bar is held in a filter dialog; the preview reads
     // it when a mouse button is released.

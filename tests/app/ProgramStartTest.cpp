@@ -85,8 +85,9 @@ TEST(ProgramStartTest, WithoutAPhotoWindowSaysSoAndEndsWithMinusOne) {
 
 // Run in German, the program speaks German and so do Qt's own buttons and
 // file dialog, whose translation it finds in Qt's folder, not in its own;
-// run in English, both speak English.
-TEST(ProgramStartTest, InGermanQtsOwnTextsAreGermanToo) {
+// run in English, both speak English, and so they do in French, which Qt
+// speaks and the program does not.
+TEST(ProgramStartTest, QtsOwnTextsSpeakTheProgramsLanguage) {
     QTemporaryDir data;
     ASSERT_TRUE(QDir().mkpath(data.filePath("Tarnwick/Velmo")));
     ASSERT_TRUE(QFile::copy(VELMO_TRANSLATIONS_DIR "/velmo_de.qm",
@@ -98,6 +99,7 @@ TEST(ProgramStartTest, InGermanQtsOwnTextsAreGermanToo) {
     } const cases[] = {
         {"de_DE.UTF-8", "de", "Schwarzweißfilm\nVerwerfen\nAbbrechen\nSuchen in:\nDatei&name:\n"},
         {"en_US.UTF-8", "en", "Black and White Film\nDiscard\nCancel\nLook in:\nFile &name:\n"},
+        {"fr_FR.UTF-8", "fr", "Black and White Film\nDiscard\nCancel\nLook in:\nFile &name:\n"},
     };
     for (Case const& c : cases) {
         QProcess program;
