@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/ParameterKey.h"
+#include "imaging/CpuFeatures.h"
 
 namespace {
 
@@ -97,6 +98,8 @@ void VignetteGenerator::ApplyVignette(Image<float>& image, IntRect const& layer,
     for (int y = bounds.top; y < bounds.bottom; ++y) {
         abortTester.TestThrow();
         progress.Update(static_cast<double>(y - bounds.top) / bounds.Height());
+        // The loops below call powf row after row.
+        ClearUpperVectorHalves();
         yDisplacement.SampleRow(bounds.left, y, width, ny);
         xDisplacement.SampleRow(bounds.left, y, width, nx);
         // Offsets from the centre in shape units, turned by the shape's rotation.
