@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "framework/WaitingLoop.h"
 #include "host/RenderAndSaveToDiskDelegate.h"
 
 namespace render_photos {
@@ -40,7 +41,9 @@ inline long Faults(int who) {
 // photo to its output length and the engine sets the render up, which no
 // share of the progress stands for) to the render's end: how long it stands
 // at 0, the longest it stands still at any value, and the longest it moves
-// by less than a hundredth, which a bar shows as standing still too.
+// by less than a hundredth, which a bar shows as standing still too. The
+// engine reports between waits of a few milliseconds, which bound the
+// figures of a short render from below.
 class ProgressStillness {
 public:
     void Start() {
@@ -79,10 +82,11 @@ public:
                 crawl, (ahead < reports.size() ? reports[ahead].at : renderNs) - reports[i].at);
         }
         std::printf(
-            "  progress: first report %.1f ms into the render; from there at 0 for %.1f %%, "
-            "still for at most %.1f %% (at %.3f), within a hundredth for at most %.1f %%\n",
-            first / 1e6, 100.0 * (leftZero - first) / span, 100.0 * still / span, stillAt,
-            100.0 * crawl / span);
+            "  progress: first report %.1f ms into the render, then over %.1f ms (reported every "
+            "%lld ms or sooner): at 0 for %.1f %%, still for at most %.1f %% (at %.3f), within "
+            "a hundredth for at most %.1f %%\n",
+            first / 1e6, span / 1e6, static_cast<long long>(ZkProcess::WaitingLoop::kPause.count()),
+            100.0 * (leftZero - first) / span, 100.0 * still / span, stillAt, 100.0 * crawl / span);
     }
 
 private:
