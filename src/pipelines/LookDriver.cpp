@@ -161,7 +161,7 @@ private:
     // however few bands there are.
     template <class Blend>
     void Finish(IntRect const& band, Blend const& blend, BandsProgress& finishing) const;
-    // Dust and scratches, then the selection, on a band of the piece.
+    // Dust and scratches, then the selection, on a row group of the piece.
     void TouchUp(IntRect const& band, Image<T>& pixels) const;
     // The piece's pixels are about to be written, which may take them into
     // memory for the first time: the buffers freed by the steps before, kept

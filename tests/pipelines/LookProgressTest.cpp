@@ -337,7 +337,7 @@ TEST(LookProgress, EveryLookRenderedThroughItsStagesMovesWithItsWork) {
 // Looks made for each stretch of a block's work done in bands of rows,
 // where no step that reads neighbours reports: every step acts, and the
 // blurs are worked on the whole image or a channel at a time, whole or in
-// pieces. Each band done moves the progress on.
+// pieces. Each row group done moves the progress on.
 TEST(LookProgress, WhatIsWorkedInBandsMovesBandByBand) {
     enum Step { kBlur, kPixel };
     struct BandsCase {
