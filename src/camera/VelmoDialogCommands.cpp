@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "camera/CameraWindow.h"
 #include "camera/DoubleExposureLayers.h"
@@ -69,18 +70,21 @@ void CheckChosenPictures(QStringList const& chosen, QWidget* window,
     struct Check {
         QStringList paths;  // in the order chosen
         QSet<QString> refused;
-        int waiting = 0;
         std::function<void(QStringList const&)> done;
     };
     auto const check = std::make_shared<Check>();
     check->done = std::move(done);
-    QSet<QString> decoding;
+    std::vector<NamedLayerPicture> decoding;
     for (QString const& name : chosen) {
         QString const path = QDir::fromNativeSeparators(QFileInfo(name).absoluteFilePath());
         AllowChosenLayerPicture(path);
         check->paths << path;
-        if (LayerPictureReadable(QString(), path)) {
-            decoding.insert(path);
+        NamedLayerPicture const picture{QString(), path};
+        if (LayerPictureReadable(picture.baseFolder, path)) {
+            // A picture chosen twice is decoded once.
+            if (std::find(decoding.begin(), decoding.end(), picture) == decoding.end()) {
+                decoding.push_back(picture);
+            }
         } else {
             check->refused.insert(path);
         }
@@ -106,20 +110,19 @@ void CheckChosenPictures(QStringList const& chosen, QWidget* window,
         if (!lines.isEmpty()) LoadFailureBox::Show(lines.join(QLatin1Char('\n')), window);
         check->done(usable.mid(0, most));
     };
-    check->waiting = int(decoding.size());
-    if (check->waiting == 0) {
+    if (decoding.empty()) {
         finish();
         return;
     }
-    for (QString const& path : std::as_const(decoding)) {
-        CheckLayerPictureFully(window, QString(), path,
-                               [check, path, finish](LayerPictureFault fault) {
-                                   if (fault != LayerPictureFault::kNone) {
-                                       check->refused.insert(path);
-                                   }
-                                   if (--check->waiting == 0) finish();
-                               });
-    }
+    CheckLayerPicturesFully(
+        window, decoding, [check, decoding, finish](std::vector<LayerPictureFault> const& faults) {
+            for (std::size_t i = 0; i < decoding.size(); ++i) {
+                if (faults[i] != LayerPictureFault::kNone) {
+                    check->refused.insert(decoding[i].fileName);
+                }
+            }
+            finish();
+        });
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "imaging/Executor.h"
 
+#include <QFutureWatcher>
 #include <QPromise>
 #include <QRunnable>
 #include <QThreadPool>
@@ -241,6 +242,19 @@ ZkResult Handle::Result() const {
 
 QFuture<ZkResult> Handle::Future() const {
     return state->Future();
+}
+
+void Handle::WhenFinished(QObject* context, std::function<void()> ended) const {
+    auto* const watcher = new QFutureWatcher<ZkResult>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
+                     [watcher, state = state, ended = std::move(ended)] {
+                         // The future's own locks are not seen by race
+                         // detectors; the run's are.
+                         state->Wait();
+                         watcher->deleteLater();
+                         ended();
+                     });
+    watcher->setFuture(state->Future());
 }
 
 Handle Start(std::size_t count, IndexedJob job, Plan const& plan) {

@@ -10,6 +10,8 @@
 
 #include "imaging/ZkResult.h"
 
+class QObject;
+
 // The one place where work goes to Qt's global thread pool. A run hands its
 // jobs out one at a time to the pool tasks it starts (and to a thread that
 // waits for it), folds their results as they end, in any order, and is
@@ -67,6 +69,10 @@ public:
     // are not seen by race detectors: the handle, or the plan's hand-over
     // lock, is the way to what the jobs wrote.
     QFuture<ZkResult> Future() const;
+    // Calls `ended` on the thread of context, from its event loop, once every
+    // job has ended, unless context is gone by then; call it on that thread.
+    // Everything the jobs wrote is seen there: the run's lock hands it over.
+    void WhenFinished(QObject* context, std::function<void()> ended) const;
 
 private:
     friend Handle Start(std::size_t, IndexedJob, Plan const&);
