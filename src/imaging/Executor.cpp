@@ -8,11 +8,17 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <utility>
 
 namespace Executor {
+
+QThreadPool& Pool() {
+    static QThreadPool pool;
+    return pool;
+}
 
 void FoldMostSevere(ZkResult& folded, ZkResult const& result) {
     switch (result) {
@@ -183,36 +189,52 @@ private:
     std::atomic<RunState*> published{nullptr};
 };
 
-std::shared_ptr<RunState> Launch(std::size_t count, IndexedJob job, Plan const& plan) {
-    auto state = std::make_shared<RunState>(count, std::move(job), plan);
-    QThreadPool* const pool = QThreadPool::globalInstance();
+// The threads of aside jobs. Each only waits, so there is no count to keep
+// to: every one starts at once.
+QThreadPool& AsideThreads() {
+    struct Unbounded : QThreadPool {
+        Unbounded() { setMaxThreadCount(std::numeric_limits<int>::max()); }
+    };
+    static Unbounded threads;
+    return threads;
+}
+
+struct Launched {
+    std::shared_ptr<RunState> state;
+    std::size_t helpers = 0;  // pool tasks started
+};
+
+Launched Launch(std::size_t count, IndexedJob job, Plan const& plan) {
+    Launched launched{std::make_shared<RunState>(count, std::move(job), plan)};
+    QThreadPool& pool = Pool();
     std::size_t helpers = plan.helpers < 0 ? count : static_cast<std::size_t>(plan.helpers);
     // The waiting thread works too: with its helpers it takes no more threads
     // than the pool has.
     if (plan.idleHelpersOnly) {
         helpers =
-            std::min(helpers, static_cast<std::size_t>(std::max(0, pool->maxThreadCount() - 1)));
+            std::min(helpers, static_cast<std::size_t>(std::max(0, pool.maxThreadCount() - 1)));
     }
     try {
         for (std::size_t i = 0; i < std::min(helpers, count); ++i) {
-            auto helper = std::make_unique<Helper>(state);
+            auto helper = std::make_unique<Helper>(launched.state);
             if (!plan.idleHelpersOnly) {
-                pool->start(helper.release());
-            } else if (pool->tryStart(helper.get())) {
+                pool.start(helper.release());
+            } else if (pool.tryStart(helper.get())) {
                 helper.release();
             } else {
                 break;
             }
+            ++launched.helpers;
         }
     } catch (...) {
         // The jobs may use what the caller is about to unwind.
-        state->Cancel();
-        while (state->RunNext()) {
+        launched.state->Cancel();
+        while (launched.state->RunNext()) {
         }
-        state->Wait();
+        launched.state->Wait();
         throw;
     }
-    return state;
+    return launched;
 }
 
 }  // namespace
@@ -258,7 +280,7 @@ void Handle::WhenFinished(QObject* context, std::function<void()> ended) const {
 }
 
 Handle Start(std::size_t count, IndexedJob job, Plan const& plan) {
-    return Handle(Launch(count, std::move(job), plan));
+    return Handle(Launch(count, std::move(job), plan).state);
 }
 
 Handle Start(std::vector<Job> jobs, Plan const& plan) {
@@ -270,10 +292,7 @@ Handle Start(std::vector<Job> jobs, Plan const& plan) {
 Handle StartAside(Job job) {
     auto state = std::make_shared<RunState>(
         1, [job = std::move(job)](std::size_t) { return job(); }, Plan{});
-    auto helper = std::make_unique<Helper>(state);
-    QThreadPool* const pool = QThreadPool::globalInstance();
-    pool->reserveThread();
-    pool->startOnReservedThread(helper.release());
+    AsideThreads().start(new Helper(state));
     return Handle(std::move(state));
 }
 
@@ -284,19 +303,25 @@ ZkResult Run(std::size_t count, IndexedJob job, Plan const& plan) {
 ZkResult RunWaiting(std::vector<Job> jobs, Plan const& plan, std::chrono::milliseconds pause,
                     std::function<void()> const& pass) {
     std::size_t const count = jobs.size();
-    std::shared_ptr<RunState> const state = Launch(
+    Launched const launched = Launch(
         count, [jobs = std::move(jobs)](std::size_t index) { return jobs[index](); }, plan);
-    for (bool done = state->WaitFor(std::chrono::milliseconds(0)); !done;
-         done = state->WaitFor(pause)) {
+    RunState& state = *launched.state;
+    // With no pool task to take them, the jobs are this thread's.
+    bool const works = launched.helpers == 0;
+    for (bool done = state.WaitFor(std::chrono::milliseconds(0)); !done;
+         done = works ? state.Finished() : state.WaitFor(pause)) {
         try {
             pass();
         } catch (...) {
-            state->Wait();
+            while (state.RunNext()) {
+            }
+            state.Wait();
             throw;
         }
+        if (works) state.RunNext();
     }
-    state->Wait();
-    return state->Outcome();
+    state.Wait();
+    return state.Outcome();
 }
 
 }  // namespace Executor
