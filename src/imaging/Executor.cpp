@@ -1,5 +1,6 @@
 #include "imaging/Executor.h"
 
+#include <QCoreApplication>
 #include <QFutureWatcher>
 #include <QPromise>
 #include <QRunnable>
@@ -15,9 +16,34 @@
 
 namespace Executor {
 
+namespace {
+
+// The pool of jobs and the threads of jobs aside, which only wait, so that
+// there is no count to keep to: every one starts at once. Jobs nobody waits
+// for (the full check of a picture whose window has gone) end before the
+// program's objects go, as the application object goes, as those of Qt's
+// global pool do.
+struct Pools {
+    Pools() {
+        aside.setMaxThreadCount(std::numeric_limits<int>::max());
+        qAddPostRoutine([] {
+            ThePools().jobs.waitForDone();
+            ThePools().aside.waitForDone();
+        });
+    }
+    static Pools& ThePools() {
+        static Pools pools;
+        return pools;
+    }
+
+    QThreadPool jobs;
+    QThreadPool aside;
+};
+
+}  // namespace
+
 QThreadPool& Pool() {
-    static QThreadPool pool;
-    return pool;
+    return Pools::ThePools().jobs;
 }
 
 void FoldMostSevere(ZkResult& folded, ZkResult const& result) {
@@ -189,16 +215,6 @@ private:
     std::atomic<RunState*> published{nullptr};
 };
 
-// The threads of aside jobs. Each only waits, so there is no count to keep
-// to: every one starts at once.
-QThreadPool& AsideThreads() {
-    struct Unbounded : QThreadPool {
-        Unbounded() { setMaxThreadCount(std::numeric_limits<int>::max()); }
-    };
-    static Unbounded threads;
-    return threads;
-}
-
 struct Launched {
     std::shared_ptr<RunState> state;
     std::size_t helpers = 0;  // pool tasks started
@@ -292,7 +308,7 @@ Handle Start(std::vector<Job> jobs, Plan const& plan) {
 Handle StartAside(Job job) {
     auto state = std::make_shared<RunState>(
         1, [job = std::move(job)](std::size_t) { return job(); }, Plan{});
-    AsideThreads().start(new Helper(state));
+    Pools::ThePools().aside.start(new Helper(state));
     return Handle(std::move(state));
 }
 
