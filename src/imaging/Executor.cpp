@@ -93,7 +93,9 @@ public:
         }
         std::unique_lock lock(mutex);
         if (thrown) {
-            if (!failure) failure = thrown;
+            // The first goes to whoever waits, and no other thread holds it
+            // then: its count lives where race detectors do not see it.
+            if (!failure) failure = std::move(thrown);
             canceled = true;
             // Whoever reads the run's result rather than waiting on it still
             // learns that it failed.
@@ -125,10 +127,11 @@ public:
         ended.wait(lock, [this] { return finished; });
     }
 
-    // Once finished: the fold, or the first exception a job threw.
+    // Once finished: the fold, or the first exception a job threw, handed
+    // over to the caller (a later call answers the fold).
     ZkResult Outcome() {
         std::lock_guard lock(mutex);
-        if (failure) std::rethrow_exception(failure);
+        if (failure) std::rethrow_exception(std::exchange(failure, nullptr));
         return folded;
     }
 

@@ -71,7 +71,8 @@ public:
     bool Finished() const;
     // Waits until every job has ended, running unclaimed jobs on the calling
     // thread meanwhile (so a wait on a pool thread never needs another one);
-    // answers the fold, or rethrows the first exception a job threw.
+    // answers the fold, or rethrows the first exception a job threw (once:
+    // a later wait answers the fold, which says the run failed).
     ZkResult Wait();
     // Waits, without working, at most timeout; true once every job has ended.
     bool WaitFor(std::chrono::milliseconds timeout) const;
