@@ -1,6 +1,7 @@
 #include "pipelines/BlockPlan.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "imaging/ParallelFor.h"
 #include "pipelines/FilmWorkingImage.h"
@@ -100,9 +101,11 @@ public:
         return Groups(acting.begin(), acting.end(), piece, area, piece, kRowBandsPerThread);
     }
 
-    // The working image of every channel, or one channel's plane and, unless
-    // each channel is finished in turn, the piece's pixels of every channel.
-    std::size_t Whole(IntRect const& piece) const;
+    // The working image of every channel (the last step that reads
+    // neighbours writing its rows apart or not), or one channel's plane
+    // and, unless each channel is finished in turn, the piece's pixels of
+    // every channel.
+    std::size_t Whole(IntRect const& piece, bool apart) const;
     std::size_t ByChannel(IntRect const& piece, bool finishedByChannel) const;
 
 private:
@@ -139,10 +142,14 @@ private:
         });
     }
     // The steps after the last that reads neighbours on row groups of the
-    // piece's working pixels of every channel, held apart.
-    std::size_t FinishedFromWorking(IntRect const& pieceArea, IntRect const& piece) const {
+    // piece's working pixels of every channel, held apart; or on rows that
+    // step makes apart, in a buffer of every channel.
+    std::size_t FinishedFromWorking(IntRect const& pieceArea, IntRect const& piece,
+                                    bool apart) const {
         return Bands(piece, kRowBandsPerThread, [&](IntRect const& band) {
-            return Held(end, acting.end(), layout, Top(band, kGroupRows, pieceArea), piece, false);
+            IntRect const rows = Top(band, apart ? kApartRows : kGroupRows, pieceArea);
+            return (apart ? Floats(rows, layout.totalChannels) : 0) +
+                   Held(end, acting.end(), layout, rows, piece, false);
         });
     }
 
@@ -155,15 +162,17 @@ private:
 };
 
 template <class T>
-std::size_t PieceBytes<T>::Whole(IntRect const& piece) const {
+std::size_t PieceBytes<T>::Whole(IntRect const& piece, bool apart) const {
     IntRect const area = WorkingArea(look, params, piece);
     // Passes of the steps that work pixel by pixel in bands of the working
-    // image, the first making it; each step that reads neighbours on all of it.
+    // image, the first making it; each step that reads neighbours on all of
+    // it, but for one that writes its rows apart.
     std::size_t const passes = Bands(area, kRowBandsPerThread, [&](IntRect const& band) {
         return Held(acting.begin(), end, layout, band, piece, false);
     });
-    std::size_t const neighbours = Held(first, end, layout, area, piece, true);
-    std::size_t const finish = FinishedFromWorking(piece.Intersection(area), piece);
+    std::size_t const neighbours =
+        Held(first, apart ? std::prev(end) : end, layout, area, piece, true);
+    std::size_t const finish = FinishedFromWorking(piece.Intersection(area), piece, apart);
     return Floats(area, layout.totalChannels) + std::max({passes, neighbours, finish});
 }
 
@@ -187,7 +196,7 @@ std::size_t PieceBytes<T>::ByChannel(IntRect const& piece, bool finishedByChanne
                                   [&](IntRect const& band) {
                                       return Held(end, acting.end(), plane, band, piece, false);
                                   })
-                          : FinishedFromWorking(pieceArea, piece);
+                          : FinishedFromWorking(pieceArea, piece, false);
     std::size_t const kept = finishedByChannel ? 0 : Floats(pieceArea, layout.totalChannels);
     return Floats(area, 1) + kept + std::max({fill, work, finish});
 }
@@ -276,14 +285,17 @@ BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
     // resize or a clamp among them only where the whole image would not fit.
     // A resize alone is cut in pieces instead, which cost it next to nothing
     // where working out the steps before it for every channel would.
-    BlockPlan plan{
-        .pieces = {block},
-        .readsNeighbours = true,
-        .channelsToSaveMemory = channelForm && blurs && !onlyBlurs && bytes.Whole(block) > most};
+    BlockPlan plan{.pieces = {block},
+                   .readsNeighbours = true,
+                   .finishesApart = steps[*std::prev(end)].operation->WritesApart()};
+    plan.channelsToSaveMemory =
+        channelForm && blurs && !onlyBlurs && bytes.Whole(block, plan.finishesApart) > most;
     plan.byChannel = channelForm && (onlyBlurs || plan.channelsToSaveMemory);
     plan.finishedByChannel = plan.byChannel && tailChannelForm;
+    plan.finishesApart = plan.finishesApart && !plan.byChannel;
     auto const pieceBytes = [&](IntRect const& piece) {
-        return plan.byChannel ? bytes.ByChannel(piece, plan.finishedByChannel) : bytes.Whole(piece);
+        return plan.byChannel ? bytes.ByChannel(piece, plan.finishedByChannel)
+                              : bytes.Whole(piece, plan.finishesApart);
     };
     auto const work = [&](IntRect const& piece) {
         IntRect const area = WorkingArea(look, params, piece);

@@ -24,6 +24,11 @@ struct BlockPlan {
     // and blended into the block in turn, and no image of every channel of
     // the block is held.
     bool finishedByChannel = false;
+    // On the whole working image, the last step that reads neighbours
+    // writes its rows apart (the resize): it is not applied to the working
+    // image but makes each few rows of the piece from it as the piece is
+    // finished, so no copy of what it makes is held.
+    bool finishesApart = false;
     // The most bytes of images working any of its pieces holds at once,
     // counted from what the steps declare they hold, with what they hold
     // for the whole render (HeldBytes: the pictures of picture layers).
@@ -33,6 +38,9 @@ struct BlockPlan {
 // The rows a row group holds: few enough that every channel of them stays
 // small.
 inline constexpr int kGroupRows = 16;
+// The rows a step that writes its rows apart makes at a time: enough that
+// the rows its taps read around them add little.
+inline constexpr int kApartRows = 64;
 
 // The indexes of the look's steps that change anything in working images of
 // this layout, in their order. A clamp is left out where the samples it gets

@@ -132,9 +132,11 @@ private:
     void KeepChannel(int c, Image<float>& plane, Image<float>& kept) const;
 
     // Each band of the piece from the source, its working pixels read from a
-    // working image of every channel, through the last steps and blended in,
-    // the progress moving on from `from` band by band.
-    void FinishFromWorking(Image<float>& working, double from) const;
+    // working image of every channel, through acting steps from firstStep on
+    // and blended in, the progress moving on from `from` band by band. A
+    // first step before pieceOnly writes its rows apart: it makes each row
+    // group from the working image, which it reads.
+    void FinishFromWorking(Image<float>& working, double from, std::size_t firstStep) const;
     // The piece's band from the source, its working pixels blended in by
     // blend(area, pixels), then the touch-up; then the band is done.
     template <class Blend>
@@ -164,9 +166,9 @@ private:
     // same in one buffer of every channel that serves the whole band; and
     // fine bands of rows over the threads, which start at no cost.
     template <class Work>
-    void EachGroupOf(IntRect const& area, Work const& work) const;
+    void EachGroupOf(IntRect const& area, Work const& work, int rows = kGroupRows) const;
     template <class Work>
-    void EachGroup(IntRect const& band, Work const& work) const;
+    void EachGroup(IntRect const& band, Work const& work, int rows = kGroupRows) const;
     template <class Work>
     void EachFineBand(IntRect const& rect, Work const& work) const;
     // The same, each band done moving `sink` on.
@@ -266,7 +268,9 @@ void PieceDriver<T>::OnWholeImage() {
     SpanRanges const ranges = [this](ProgressSpan const& span) { return progress.Range(span); };
     PassedParts passed(spans, steps, ranges);
     // Each run of steps that work pixel by pixel is one pass, the first
-    // filling the working image.
+    // filling the working image. A last step that writes its rows apart is
+    // left to the finish.
+    std::size_t const worked = plan.finishesApart ? pieceOnly - 1 : pieceOnly;
     std::size_t from = 0;
     for (std::size_t a = 0; a < pieceOnly; ++a) {
         if (!ReadsNeighbours(a)) continue;
@@ -274,11 +278,14 @@ void PieceDriver<T>::OnWholeImage() {
             ProgressRange pass = passed.InBands(acting[a]);
             PixelPass(working, from, a, pass);
         }
+        if (a == worked) break;
         passed.Before(acting[a]);
         Apply(a, ranges, working);
         from = a + 1;
     }
-    FinishFromWorking(working, spans.Through(acting[pieceOnly - 1] + 1));
+    double const finished =
+        spans.Through(worked < pieceOnly ? acting[worked] : acting[pieceOnly - 1] + 1);
+    FinishFromWorking(working, finished, worked);
 }
 
 template <class T>
@@ -318,7 +325,7 @@ void PieceDriver<T>::ChannelAtATime() {
         }
     }
     if (!plan.finishedByChannel) {
-        FinishFromWorking(*kept, channelsEnd);
+        FinishFromWorking(*kept, channelsEnd, pieceOnly);
         return;
     }
     ProgressRange rest = progress.Range({channelsEnd, 1.0});
@@ -427,22 +434,36 @@ void PieceDriver<T>::KeepChannel(int c, Image<float>& plane, Image<float>& kept)
 }
 
 template <class T>
-void PieceDriver<T>::FinishFromWorking(Image<float>& working, double from) const {
+void PieceDriver<T>::FinishFromWorking(Image<float>& working, double from,
+                                       std::size_t firstStep) const {
     MakeRoomForOutput();
     ProgressRange rest = progress.Range({from, 1.0});
     BandsProgress finishing(&rest, 0.0, 1.0, piece.Height());
-    Bands(piece, piece.Intersection(workingRect), pieceOnly, acting.size(),
+    auto const apart = [&](IntRect const& area, Image<T>& pixels) {
+        FilmOperation const& step = *steps[acting[firstStep]].operation;
+        EachGroup(
+            area,
+            [&](Image<float>& rows) {
+                step.ApplyInto(working, rows, StepRun(firstStep, quiet, 1));
+                Run(pieceOnly, acting.size(), rows);
+                look.working->Blend(rows, pixels, silent);
+            },
+            kApartRows);
+    };
+    auto const inPlace = [&](IntRect const& area, Image<T>& pixels) {
+        EachGroupOf(area, [&](IntRect const& group) {
+            Image<float> rows(working, group);
+            Run(pieceOnly, acting.size(), rows);
+            look.working->Blend(rows, pixels, silent);
+        });
+    };
+    Bands(piece, piece.Intersection(workingRect), firstStep, acting.size(),
           [&](IntRect const& band) {
-              Finish(
-                  band,
-                  [&](IntRect const& area, Image<T>& pixels) {
-                      EachGroupOf(area, [&](IntRect const& group) {
-                          Image<float> rows(working, group);
-                          Run(pieceOnly, acting.size(), rows);
-                          look.working->Blend(rows, pixels, silent);
-                      });
-                  },
-                  finishing);
+              if (firstStep < pieceOnly) {
+                  Finish(band, apart, finishing);
+              } else {
+                  Finish(band, inPlace, finishing);
+              }
           });
 }
 
@@ -514,23 +535,26 @@ void PieceDriver<T>::Bands(IntRect const& rect, IntRect const& columns, std::siz
 
 template <class T>
 template <class Work>
-void PieceDriver<T>::EachGroupOf(IntRect const& area, Work const& work) const {
-    for (int top = area.top; top < area.bottom; top += kGroupRows) {
+void PieceDriver<T>::EachGroupOf(IntRect const& area, Work const& work, int rows) const {
+    for (int top = area.top; top < area.bottom; top += rows) {
         abort.TestThrow();
-        work(IntRect(area.left, top, area.right, std::min(area.bottom, top + kGroupRows)));
+        work(IntRect(area.left, top, area.right, std::min(area.bottom, top + rows)));
     }
 }
 
 template <class T>
 template <class Work>
-void PieceDriver<T>::EachGroup(IntRect const& band, Work const& work) const {
-    Image<float> buffer(layout, IntRect(band.left, band.top, band.right,
-                                        std::min(band.bottom, band.top + kGroupRows)));
-    EachGroupOf(band, [&](IntRect const& group) {
-        Image<float> rows(layout, ZkImageBuffer(buffer.Data(), buffer.buffer.rowBytes, group,
-                                                sizeof(float), layout.totalChannels));
-        work(rows);
-    });
+void PieceDriver<T>::EachGroup(IntRect const& band, Work const& work, int rows) const {
+    Image<float> buffer(
+        layout, IntRect(band.left, band.top, band.right, std::min(band.bottom, band.top + rows)));
+    EachGroupOf(
+        band,
+        [&](IntRect const& group) {
+            Image<float> view(layout, ZkImageBuffer(buffer.Data(), buffer.buffer.rowBytes, group,
+                                                    sizeof(float), layout.totalChannels));
+            work(view);
+        },
+        rows);
 }
 
 template <class T>

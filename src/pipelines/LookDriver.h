@@ -18,7 +18,9 @@
 //   are made from the source, worked through every step and written back;
 // - on the whole working image: each run of steps that work pixel by pixel
 //   is one pass in bands of rows, each step that reads neighbours works the
-//   whole image, parallel inside, and the rest is finished in row groups;
+//   whole image, parallel inside, and the rest is finished in row groups
+//   (made by the last step that reads neighbours where it writes its rows
+//   apart: the resize);
 // - a channel at a time: the steps from the first that reads neighbours to
 //   the last work one channel of the image at a time; each channel is then
 //   finished and blended into the block in turn, or kept with the others

@@ -153,4 +153,30 @@ INSTANTIATE_TEST_SUITE_P(
             {{"IRhg"_key, 100.0}, {"CFbr"_key, 100.0}, {"CFsr"_key, 100.0}, {"IMrs"_key, 0.5}}}),
     [](testing::TestParamInfo<WidestCase> const& info) { return info.param.label; });
 
+// Where the resize is the last step that reads neighbours, its picture is
+// made a few rows at a time as the block is finished: a look that reads so
+// far that every piece would work out the whole photo saves nothing by
+// cutting, and works its block once, at either end of the resize's slider.
+TEST(FarReachOnAPhoto, ResizedLastIsWorkedOnce) {
+    IntRect const layer(0, 0, 6000, 4000);
+    for (double const resize : {0.5, 1.5}) {
+        SCOPED_TRACE(resize);
+        FilterParameters parameters = NeutralLook();
+        parameters.SetParameter("IRho"_key, 60);
+        parameters.SetParameter("CFbo"_key, 40);
+        parameters.SetParameter("CFsa"_key, 100.0);
+        for (int key : {"IRhg"_key, "CFbr"_key, "CFsr"_key}) parameters.SetParameter(key, 100.0);
+        parameters.SetParameter("IMrs"_key, resize);
+        NeverAbort never;
+        RenderParameters<unsigned char> params =
+            LayerRecord<unsigned char>(parameters, never, layer, 3);
+        // Never written: its pages are not taken.
+        params.input = std::make_shared<Image<unsigned char>>(imaging_test::Rgb(), layer);
+        params.threads = 3;
+        MultipleLayers const layers;
+        FilmLook<unsigned char> const look = SteppedLook(params, layers);
+        EXPECT_EQ(PlanBlock(look, params, layer, WorkingBytesAtMost(layer)).pieces.size(), 1u);
+    }
+}
+
 }  // namespace
