@@ -5,6 +5,7 @@
 
 #include "host/BatchFixture.h"
 #include "imaging/HostMemory.h"
+#include "imaging/RenderException.h"
 
 namespace velmo::test {
 namespace {
@@ -199,6 +200,33 @@ TEST_F(BatchRenderTest, FailedRendersGiveTheirLinesAndTheMostSevereResult) {
     EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("a_f.jpg"))));
     EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("b_f.jpg"))));
     EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("c_f.jpg"))));
+}
+
+// A render refused for want of memory says why in its photo's line; the
+// next photo's line is its own.
+TEST_F(BatchRenderTest, ARefusedRenderGivesItsWordsInItsLine) {
+    QString const a = Jpeg(QStringLiteral("a.jpg"), 64, 48);
+    QString const b = Jpeg(QStringLiteral("b.jpg"), 64, 48);
+    std::atomic<int> photo{0};
+    TileHook() = [&photo](AbortTester const&) {
+        if (photo == 0) throw RenderRefusedException(QStringLiteral("It needs 9 GB."));
+        throw std::bad_alloc();
+    };
+    class Counting : public RecordingDelegate {
+    public:
+        Counting(std::atomic<int>& photo)
+            : RecordingDelegate(nullptr, QString(), "_f"), photo(photo) {}
+        void WillRenderImage(int index, QString const& path,
+                             FilterParametersMap const& parameters) override {
+            photo = index;
+            RecordingDelegate::WillRenderImage(index, path, parameters);
+        }
+        std::atomic<int>& photo;
+    } delegate(photo);
+    EXPECT_EQ(host.RenderAllImagesWithDelegate(&delegate, Queue({a, b})), kZkOutOfMemory);
+    EXPECT_EQ(delegate.finalMessages,
+              QStringLiteral("Unable to render '%1': It needs 9 GB.\n").arg(a) +
+                  QStringLiteral("Ran out of memory while rendering '%1'.\n").arg(b));
 }
 
 // Nothing a delegate throws leaves the engine: the photo counts as failed.
