@@ -11,6 +11,42 @@ namespace {
 // Pieces are not cut below this side.
 constexpr int kPieceSideAtLeast = 128;
 
+// One round of cutting: every piece whose images take more than `most`
+// bytes and whose longer side can be halved into two, the others as they
+// are, with the largest bytes among them.
+struct CutRound {
+    std::vector<IntRect> pieces;
+    std::size_t largest = 0;
+};
+
+template <class Bytes>
+CutRound HalvedOnce(std::vector<IntRect> const& pieces, std::size_t most, Bytes const& bytes) {
+    CutRound round;
+    auto const keep = [&](IntRect const& piece, std::size_t pieceBytes) {
+        round.pieces.push_back(piece);
+        round.largest = std::max(round.largest, pieceBytes);
+    };
+    for (IntRect const& piece : pieces) {
+        bool const wide = piece.Width() >= piece.Height();
+        int const side = wide ? piece.Width() : piece.Height();
+        std::size_t const pieceBytes = bytes(piece);
+        if (side < 2 * kPieceSideAtLeast || pieceBytes <= most) {
+            keep(piece, pieceBytes);
+            continue;
+        }
+        int const middle = (wide ? piece.left : piece.top) + side / 2;
+        IntRect first = piece, second = piece;
+        if (wide) {
+            first.right = second.left = middle;
+        } else {
+            first.bottom = second.top = middle;
+        }
+        keep(first, bytes(first));
+        keep(second, bytes(second));
+    }
+    return round;
+}
+
 // Halves the longer side of every piece whose images take more than `most`
 // bytes, a round at a time, while a round brings the largest piece's bytes
 // down and the pieces' working areas together stay within kWorkAtMost times
@@ -25,37 +61,15 @@ std::vector<IntRect> CutByMemory(IntRect const& block, std::size_t most, Bytes c
     std::vector<IntRect> pieces = {block};
     std::size_t largest = bytes(block);
     for (;;) {
-        std::vector<IntRect> cut;
+        CutRound round = HalvedOnce(pieces, most, bytes);
         double worked = 0.0;
-        std::size_t cutLargest = 0;
-        auto const keep = [&](IntRect const& piece, std::size_t pieceBytes) {
-            cut.push_back(piece);
-            worked += work(piece);
-            cutLargest = std::max(cutLargest, pieceBytes);
-        };
-        for (IntRect const& piece : pieces) {
-            bool const wide = piece.Width() >= piece.Height();
-            int const side = wide ? piece.Width() : piece.Height();
-            std::size_t const pieceBytes = bytes(piece);
-            if (side < 2 * kPieceSideAtLeast || pieceBytes <= most) {
-                keep(piece, pieceBytes);
-                continue;
-            }
-            int const middle = (wide ? piece.left : piece.top) + side / 2;
-            IntRect first = piece, second = piece;
-            if (wide) {
-                first.right = second.left = middle;
-            } else {
-                first.bottom = second.top = middle;
-            }
-            keep(first, bytes(first));
-            keep(second, bytes(second));
-        }
-        if (cut.size() == pieces.size() || worked > workAtMost || cutLargest >= largest) {
+        for (IntRect const& piece : round.pieces) worked += work(piece);
+        if (round.pieces.size() == pieces.size() || worked > workAtMost ||
+            round.largest >= largest) {
             return pieces;
         }
-        pieces = std::move(cut);
-        largest = cutLargest;
+        pieces = std::move(round.pieces);
+        largest = round.largest;
     }
 }
 
@@ -72,34 +86,13 @@ std::vector<IntRect> CutToFit(IntRect const& block, std::size_t most, Bytes cons
     std::vector<IntRect> pieces = {block};
     std::size_t largest = bytes(block);
     while (largest > most) {
-        std::vector<IntRect> cut;
-        std::size_t cutLargest = 0;
-        for (IntRect const& piece : pieces) {
-            bool const wide = piece.Width() >= piece.Height();
-            int const side = wide ? piece.Width() : piece.Height();
-            std::size_t const pieceBytes = bytes(piece);
-            if (side < 2 * kPieceSideAtLeast || pieceBytes <= most) {
-                cut.push_back(piece);
-                cutLargest = std::max(cutLargest, pieceBytes);
-                continue;
-            }
-            int const middle = (wide ? piece.left : piece.top) + side / 2;
-            IntRect first = piece, second = piece;
-            if (wide) {
-                first.right = second.left = middle;
-            } else {
-                first.bottom = second.top = middle;
-            }
-            for (IntRect const& half : {first, second}) {
-                cut.push_back(half);
-                cutLargest = std::max(cutLargest, bytes(half));
-            }
-        }
-        if (cut.size() == pieces.size() || cutLargest > largest - largest / kCutToFitSavesAtLeast) {
+        CutRound round = HalvedOnce(pieces, most, bytes);
+        if (round.pieces.size() == pieces.size() ||
+            round.largest > largest - largest / kCutToFitSavesAtLeast) {
             break;
         }
-        pieces = std::move(cut);
-        largest = cutLargest;
+        pieces = std::move(round.pieces);
+        largest = round.largest;
     }
     return pieces;
 }

@@ -77,12 +77,15 @@ IntRect WorkingAreaFrom(FilmLook<T> const& look, RenderParameters<T> const& para
 // its pieces would work their margins out over and over (see PlanBlock).
 // Such a look holds its working image over what a piece reads, at least half
 // the layer, and beside it at most half as much again (a channel's scratch,
-// sharpening's band of rows, the resize's copy of the piece): with every
-// width at its slider's end, about 22 bytes a pixel of a 24-megapixel
-// photo's render. That is the least these steps allow without working the far
-// ones over more than twice: the glow and the film blur read most of the
+// sharpening's band of rows; the resize makes its rows apart): with
+// every width at its slider's end, about 21 bytes a pixel of a 24-megapixel
+// photo's render. That is the least these steps allow without working the
+// far ones over more than twice: the glow and the film blur read most of the
 // photo around every pixel, and sharpening after them mixes the channels, so
-// every channel of their result is held at once, beside the photo.
+// every channel of their result is held at once, beside the photo. Working
+// the far ones a channel at a time holds less only in pieces, each working
+// them out over the photo again: PlanBlock does so only where the process
+// cannot have what the whole working image takes.
 std::size_t WorkingBytesAtMost(IntRect const& layer);
 inline constexpr double kWorkingBytesPerLayerPixel = 7.5;
 inline constexpr std::size_t kWorkingBytesAtLeast = std::size_t{128} << 20;

@@ -32,29 +32,20 @@ QString MemoryText(std::size_t bytes) {
 // the block's pixels yet to be written count on both sides.
 QString RefusalWords(std::size_t least, MemoryRoom const& room, std::size_t output) {
     bool const machine = room.bound == MemoryRoom::Bound::kMachine;
-    QString const needs = MemoryText(least + (machine ? output : 0));
-    QString const has = MemoryText(room.bytes + (machine ? output : 0));
-    switch (room.bound) {
-        case MemoryRoom::Bound::kAddressSpace:
-            return QCoreApplication::translate(
-                       "FilmRender",
-                       "The look needs %1 of memory at this photo's size, and the program may "
-                       "take only %2 more (its address-space limit).")
-                .arg(needs, has);
-        case MemoryRoom::Bound::kData:
-            return QCoreApplication::translate(
-                       "FilmRender",
-                       "The look needs %1 of memory at this photo's size, and the program may "
-                       "take only %2 more (its data-size limit).")
-                .arg(needs, has);
-        case MemoryRoom::Bound::kMachine:
-            break;
-    }
-    return QCoreApplication::translate(
-               "FilmRender",
-               "The look needs %1 of memory at this photo's size, and the computer has only %2 "
-               "free.")
-        .arg(needs, has);
+    char const* const words =
+        machine ? QT_TRANSLATE_NOOP("FilmRender",
+                                    "The look needs %1 of memory at this photo's size, and the "
+                                    "computer has only %2 free.")
+        : room.bound == MemoryRoom::Bound::kAddressSpace
+            ? QT_TRANSLATE_NOOP("FilmRender",
+                                "The look needs %1 of memory at this photo's size, and the "
+                                "program may take only %2 more (its address-space limit).")
+            : QT_TRANSLATE_NOOP("FilmRender",
+                                "The look needs %1 of memory at this photo's size, and the "
+                                "program may take only %2 more (its data-size limit).");
+    return QCoreApplication::translate("FilmRender", words)
+        .arg(MemoryText(least + (machine ? output : 0)),
+             MemoryText(room.bytes + (machine ? output : 0)));
 }
 
 // One piece's turn of its task's progress: a span of the look's lands at

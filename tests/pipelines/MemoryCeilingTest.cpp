@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "effects/layers/MultipleLayers.h"
@@ -37,15 +38,21 @@ FilterParameters FarLook(double resize) {
     return parameters;
 }
 
+struct Rendered {
+    std::vector<unsigned char> samples;
+    std::vector<double> progress;
+};
+
 class MemoryCeiling : public testing::TestWithParam<double> {
 protected:
-    template <class T>
-    std::vector<T> Render(RenderParameters<T>& params, std::optional<MemoryRoom> room) {
-        params.output = std::make_shared<Image<T>>(imaging_test::Rgb(), layer);
-        Image<T> pixels(*params.output, layer);
-        imaging_test::RecordingSink none;
-        DriveLook(SteppedLook(params, layers), params, pixels, none, 0, room);
-        return Samples(*params.output);
+    Rendered Render(RenderParameters<unsigned char>& params, std::optional<MemoryRoom> room,
+                    int threads = 3) {
+        params.output = std::make_shared<Image<unsigned char>>(imaging_test::Rgb(), layer);
+        params.threads = threads;
+        Image<unsigned char> pixels(*params.output, layer);
+        imaging_test::LockedRecordingSink sink;
+        DriveLook(SteppedLook(params, layers), params, pixels, sink, 0, room);
+        return {Samples(*params.output), sink.reports};
     }
 
     IntRect const layer{0, 0, 320, 240};
@@ -54,7 +61,7 @@ protected:
 
 // Held to less than its working image takes, the block is worked a channel
 // at a time through the glow and the blur, in pieces, and gives the pixels of
-// the whole working image.
+// the whole working image; its progress only grows, to where it ends whole.
 TEST_P(MemoryCeiling, AFarLookOverTheRoomIsCutFurtherAndGivesItsPixels) {
     FilterParameters const parameters = FarLook(GetParam());
     NeverAbort never;
@@ -77,12 +84,18 @@ TEST_P(MemoryCeiling, AFarLookOverTheRoomIsCutFurtherAndGivesItsPixels) {
     EXPECT_TRUE(cut.wholeFrom);
     EXPECT_GT(cut.pieces.size(), 1u);
 
-    auto const wide = Render(params, std::nullopt);
+    Rendered const wide = Render(params, std::nullopt);
     host_reset_most_in_use();
     std::size_t const before = host_in_use_bytes();
-    auto const held = Render(params, MemoryRoom{ceiling});
+    Rendered const held = Render(params, MemoryRoom{ceiling});
     EXPECT_LE(host_most_in_use_bytes() - before, ceiling + layer.Width() * layer.Height() * 3);
-    EXPECT_EQ(held, wide);
+    EXPECT_EQ(held.samples, wide.samples);
+    ASSERT_FALSE(held.progress.empty());
+    EXPECT_DOUBLE_EQ(held.progress.back(), wide.progress.back());
+    // On one thread the reports come in the order they are made.
+    Rendered const serial = Render(params, MemoryRoom{ceiling}, 1);
+    EXPECT_EQ(serial.samples, wide.samples);
+    EXPECT_TRUE(std::is_sorted(serial.progress.begin(), serial.progress.end()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MemoryCeiling, testing::Values(1.0, 0.8, 1.25));
