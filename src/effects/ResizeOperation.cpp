@@ -8,6 +8,7 @@
 #include "imaging/NumericHelpers.h"
 #include "imaging/ParallelFor.h"
 #include "imaging/ScaleImage.h"
+#include "imaging/ScaleKernelTables.h"
 
 namespace {
 
@@ -49,8 +50,14 @@ ResizeOperation::ResizeOperation(FilterParameters const& parameters, IntRect con
     : factor(parameters.GetParameter<double>("IMrs"_key)),
       layer(scaledLayer),
       keepsSize(KeepsSize(factor, scaledLayer)) {
+    bool const scales = factor > 0.0 && !keepsSize;
     // Scaling the picture is most of the work of a look that resizes.
-    DeclareProgress({factor > 0.0 && !keepsSize ? 1.0 : 0.0});
+    DeclareProgress({scales ? 1.0 : 0.0});
+    if (scales) {
+        resized = layer.ScaledWithRounding(std::min(factor, kLargestFactor));
+        kernel =
+            ZkImageUtils::WindowedSincScaleTable(ZkImageUtils::ScaleWideningFactor(layer, resized));
+    }
 }
 
 int ResizeOperation::Reach() const {
@@ -115,24 +122,23 @@ void ResizeOperation::ApplyInto(Image<float> const& image, Image<float>& rows,
 
 void ResizeOperation::Scale(Image<float> const& image, Image<float>& rows) const {
     FillOpaqueBlack(rows);
-    IntRect const scaledLayer = layer.ScaledWithRounding(std::min(factor, kLargestFactor));
     IntRect const& bounds = image.Bounds();
     // The source is what the image holds: taps beyond it are reflected at
     // its edges, which only reaches pixels of the margin.
     IntRect const sourceRect = bounds.Intersection(layer);
-    Vector2<int> const offset((layer.Width() - scaledLayer.Width()) / 2,
-                              (layer.Height() - scaledLayer.Height()) / 2);
+    Vector2<int> const offset((layer.Width() - resized.Width()) / 2,
+                              (layer.Height() - resized.Height()) / 2);
     IntRect const copied = bounds.ScaledWithRounding(std::min(factor, kLargestFactor))
                                .OffsetEx(offset)
                                .Intersection(bounds)
                                .Intersection(rows.Bounds());
-    if (sourceRect.IsEmpty() || scaledLayer.IsEmpty() || copied.IsEmpty()) return;
+    if (sourceRect.IsEmpty() || resized.IsEmpty() || copied.IsEmpty()) return;
     Image<float> const source(image, sourceRect);
     // The scaler writes the picture's own coordinates.
     Image<float> picture(rows.organization,
                          ZkImageBuffer(rows.At(copied.left, copied.top), rows.buffer.rowBytes,
                                        copied.OffsetEx(Vector2<int>(-offset.x, -offset.y)),
                                        sizeof(float), rows.organization.totalChannels));
-    ZkImageUtils::ScaleImage<float>(picture, source, layer, scaledLayer,
-                                    ZkImageUtils::kInterpolateSinc);
+    // As ScaleImage with kInterpolateSinc scales it.
+    ZkImageUtils::ScaleImage8tap<float>(picture, source, layer, resized, kernel);
 }

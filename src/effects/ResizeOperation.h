@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "effects/FilmOperation.h"
 #include "framework/FilterParameters.h"
 
@@ -48,4 +50,8 @@ private:
     double factor;
     IntRect layer;
     bool keepsSize;
+    // The layer scaled by the factor, and the sinc kernel's weights for that
+    // scale, made once: the picture is scaled a few rows at a time.
+    IntRect resized;
+    std::vector<float> kernel;
 };

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -70,6 +72,37 @@ struct PieceProgress {
 };
 
 using SpanRanges = std::function<ProgressRange(ProgressSpan const&)>;
+
+// Buffers of every channel over `shape`, one for each band worked at once,
+// made as the first bands need them and kept for the later ones: a buffer
+// made for every band would fault its pages in afresh each time.
+class RowBuffers {
+public:
+    RowBuffers(PixelOrganization const& layout, IntRect const& shape)
+        : layout(layout), shape(shape) {}
+
+    template <class Use>
+    void With(Use const& use) {
+        std::unique_ptr<Image<float>> buffer;
+        {
+            std::lock_guard const lock(mutex);
+            if (!free.empty()) {
+                buffer = std::move(free.back());
+                free.pop_back();
+            }
+        }
+        if (!buffer) buffer = std::make_unique<Image<float>>(layout, shape);
+        use(*buffer);
+        std::lock_guard const lock(mutex);
+        free.push_back(std::move(buffer));
+    }
+
+private:
+    PixelOrganization const layout;
+    IntRect const shape;
+    std::mutex mutex;
+    std::vector<std::unique_ptr<Image<float>>> free;
+};
 
 // The parts of the progress that no step reports as it works: making the
 // working image, and the steps that do not read neighbours, worked in bands
@@ -205,7 +238,10 @@ private:
     template <class Work>
     void EachGroupOf(IntRect const& area, Work const& work, int rows = kGroupRows) const;
     template <class Work>
-    void EachGroup(IntRect const& band, Work const& work, int rows = kGroupRows) const;
+    void EachGroup(IntRect const& band, Work const& work) const;
+    // The same in `buffer`, as wide as the band and `rows` rows tall.
+    template <class Work>
+    void EachGroupIn(Image<float>& buffer, IntRect const& band, Work const& work, int rows) const;
     template <class Work>
     void EachFineBand(IntRect const& rect, Work const& work) const;
     // The same, each band done moving `sink` on.
@@ -503,16 +539,20 @@ void PieceDriver<T>::FinishFromWorking(Image<float>& working, double from,
     MakeRoomForOutput();
     ProgressRange rest = progress.Range({from, 1.0});
     BandsProgress finishing(&rest, 0.0, 1.0, piece.Height());
+    IntRect const columns = piece.Intersection(workingRect);
+    RowBuffers buffers(layout, IntRect(columns.left, 0, columns.right, kApartRows));
     auto const apart = [&](IntRect const& area, Image<T>& pixels) {
         FilmOperation const& step = *steps[acting[firstStep]].operation;
-        EachGroup(
-            area,
-            [&](Image<float>& rows) {
-                step.ApplyInto(working, rows, StepRun(firstStep, quiet, 1));
-                Run(pieceOnly, acting.size(), rows);
-                look.working->Blend(rows, pixels, silent);
-            },
-            kApartRows);
+        buffers.With([&](Image<float>& buffer) {
+            EachGroupIn(
+                buffer, area,
+                [&](Image<float>& rows) {
+                    step.ApplyInto(working, rows, StepRun(firstStep, quiet, 1));
+                    Run(pieceOnly, acting.size(), rows);
+                    look.working->Blend(rows, pixels, silent);
+                },
+                kApartRows);
+        });
     };
     auto const inPlace = [&](IntRect const& area, Image<T>& pixels) {
         EachGroupOf(area, [&](IntRect const& group) {
@@ -521,14 +561,13 @@ void PieceDriver<T>::FinishFromWorking(Image<float>& working, double from,
             look.working->Blend(rows, pixels, silent);
         });
     };
-    Bands(piece, piece.Intersection(workingRect), firstStep, acting.size(),
-          [&](IntRect const& band) {
-              if (firstStep < pieceOnly) {
-                  Finish(band, apart, finishing);
-              } else {
-                  Finish(band, inPlace, finishing);
-              }
-          });
+    Bands(piece, columns, firstStep, acting.size(), [&](IntRect const& band) {
+        if (firstStep < pieceOnly) {
+            Finish(band, apart, finishing);
+        } else {
+            Finish(band, inPlace, finishing);
+        }
+    });
 }
 
 template <class T>
@@ -608,9 +647,16 @@ void PieceDriver<T>::EachGroupOf(IntRect const& area, Work const& work, int rows
 
 template <class T>
 template <class Work>
-void PieceDriver<T>::EachGroup(IntRect const& band, Work const& work, int rows) const {
-    Image<float> buffer(
-        layout, IntRect(band.left, band.top, band.right, std::min(band.bottom, band.top + rows)));
+void PieceDriver<T>::EachGroup(IntRect const& band, Work const& work) const {
+    Image<float> buffer(layout, IntRect(band.left, band.top, band.right,
+                                        std::min(band.bottom, band.top + kGroupRows)));
+    EachGroupIn(buffer, band, work, kGroupRows);
+}
+
+template <class T>
+template <class Work>
+void PieceDriver<T>::EachGroupIn(Image<float>& buffer, IntRect const& band, Work const& work,
+                                 int rows) const {
     EachGroupOf(
         band,
         [&](IntRect const& group) {
