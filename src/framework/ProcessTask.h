@@ -2,14 +2,25 @@
 
 #include <memory>
 
+#include "framework/RenderContext.h"
 #include "framework/RenderStageTask.h"
+#include "imaging/RenderException.h"
 #include "imaging/TaskResult.h"
 #include "imaging/ZkResult.h"
 
-// Runs one task of a stage on a pool thread; no exception leaves it.
+// Runs one task of a stage on a pool thread; no exception leaves it. A task
+// that refuses the render for want of memory tells the render why.
 template <class T>
 struct ProcessTask {
     ZkResult operator()(std::shared_ptr<RenderStageTask<T>> const& task) const noexcept {
-        return RunAsTask([&task] { task->Process(); });
+        return RunAsTask([&task] {
+            try {
+                task->Process();
+            } catch (RenderRefusedException const& refused) {
+                RenderParameters<T> const* const parameters = task->parameters;
+                if (parameters && parameters->context) parameters->context->Refuse(refused.why);
+                throw;
+            }
+        });
     }
 };

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QString>
 #include <memory>
+#include <mutex>
 
 // One render's own state, made by whoever starts the render (the final render,
 // each preview render) and reached by the pipeline, its stages and their
@@ -36,7 +38,16 @@ public:
     // preview leaves them to the next preview.
     bool givesBuffersBack = false;
 
+    // Why a task refused to render for want of memory (RenderRefusedException),
+    // in words for the user; the first task's words are kept. Any thread.
+    void Refuse(QString const& why);
+    QString Refusal() const;
+
     static constexpr int kDefaultSpeedFavor = 50;
+
+private:
+    mutable std::mutex refusing;
+    QString refusal;
 };
 
 // The "Favor Speed Factor" preference as the user left it; the default when
