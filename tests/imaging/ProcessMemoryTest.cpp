@@ -8,7 +8,7 @@
 // limits (less what it has mapped and will map for its threads).
 namespace {
 
-constexpr std::size_t kMiB = std::size_t{1} << 20;
+constexpr std::size_t kMebibyte = std::size_t{1} << 20;
 
 MemoryAccounts Accounts() {
     MemoryAccounts accounts;
@@ -47,31 +47,33 @@ TEST_P(Room, IsTheLeastTheAccountsLeave) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Room,
-    testing::Values(RoomCase{"Available", [](MemoryAccounts&) {}, 0, 0, 4096 * kMiB,
+    testing::Values(RoomCase{"Available", [](MemoryAccounts&) {}, 0, 0, 4096 * kMebibyte,
                              MemoryRoom::Bound::kMachine},
                     // Pixels mapped and not yet written take the machine's memory alone.
-                    RoomCase{"LessWhatIsYetToBeWritten", [](MemoryAccounts&) {}, 96 * kMiB,
-                             512 * kMiB, 4000 * kMiB, MemoryRoom::Bound::kMachine},
+                    RoomCase{"LessWhatIsYetToBeWritten", [](MemoryAccounts&) {}, 96 * kMebibyte,
+                             512 * kMebibyte, 4000 * kMebibyte, MemoryRoom::Bound::kMachine},
                     RoomCase{"TheGroupsLimit",
                              [](MemoryAccounts& a) {
                                  a.groupMax = "3221225472\n";
                                  a.groupCurrent = "1073741824\n";
                              },
-                             0, 0, 2048 * kMiB, MemoryRoom::Bound::kMachine},
+                             0, 0, 2048 * kMebibyte, MemoryRoom::Bound::kMachine},
                     RoomCase{"NoGroupLimit",
                              [](MemoryAccounts& a) {
                                  a.groupMax = "max\n";
                                  a.groupCurrent = "1073741824\n";
                              },
-                             0, 0, 4096 * kMiB, MemoryRoom::Bound::kMachine},
+                             0, 0, 4096 * kMebibyte, MemoryRoom::Bound::kMachine},
                     RoomCase{"TheAddressSpaceLimit",
-                             [](MemoryAccounts& a) { a.addressSpaceLimit = 2048 * kMiB; },
-                             96 * kMiB, 256 * kMiB, 1280 * kMiB, MemoryRoom::Bound::kAddressSpace},
-                    RoomCase{"TheDataLimit", [](MemoryAccounts& a) { a.dataLimit = 1024 * kMiB; },
-                             0, 0, 768 * kMiB, MemoryRoom::Bound::kData},
+                             [](MemoryAccounts& a) { a.addressSpaceLimit = 2048 * kMebibyte; },
+                             96 * kMebibyte, 256 * kMebibyte, 1280 * kMebibyte,
+                             MemoryRoom::Bound::kAddressSpace},
+                    RoomCase{"TheDataLimit",
+                             [](MemoryAccounts& a) { a.dataLimit = 1024 * kMebibyte; }, 0, 0,
+                             768 * kMebibyte, MemoryRoom::Bound::kData},
                     RoomCase{"ALimitAlreadyReached",
-                             [](MemoryAccounts& a) { a.addressSpaceLimit = 256 * kMiB; }, 0, 0, 0,
-                             MemoryRoom::Bound::kAddressSpace}),
+                             [](MemoryAccounts& a) { a.addressSpaceLimit = 256 * kMebibyte; }, 0, 0,
+                             0, MemoryRoom::Bound::kAddressSpace}),
     [](testing::TestParamInfo<RoomCase> const& info) { return info.param.label; });
 
 TEST(Room, IsUnknownWithoutAccounts) {
@@ -88,7 +90,7 @@ TEST(Room, OfThisProcessIsWithinTheMachinesMemory) {
     EXPECT_GT(room->bytes, 0u);
     MemoryAccounts machineOnly;
     machineOnly.meminfo = accounts.meminfo;
-    EXPECT_LE(room->bytes, MemoryRoomIn(machineOnly)->bytes + 64 * kMiB);
+    EXPECT_LE(room->bytes, MemoryRoomIn(machineOnly)->bytes + 64 * kMebibyte);
 }
 
 }  // namespace
