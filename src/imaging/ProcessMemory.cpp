@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "imaging/Executor.h"
+
 namespace {
 
 std::string FileText(std::string const& path) {
@@ -106,6 +108,6 @@ std::optional<MemoryRoom> MemoryTheProcessMayTake(std::size_t untouched, std::si
 
 std::size_t ReservedForThreads(int threads) {
     constexpr std::size_t kArenaAndStack = std::size_t{72} << 20;
-    int const pool = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    int const pool = std::max(1, Executor::Pool().maxThreadCount());
     return static_cast<std::size_t>(std::clamp(threads, 1, pool)) * kArenaAndStack;
 }

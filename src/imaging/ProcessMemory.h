@@ -46,7 +46,8 @@ std::optional<MemoryRoom> MemoryRoomIn(MemoryAccounts const& accounts, std::size
 std::optional<MemoryRoom> MemoryTheProcessMayTake(std::size_t untouched = 0,
                                                   std::size_t reserved = 0);
 
-// What a render on this many threads (as many as Qt's global pool runs at
-// most) maps beside the pixel memory it counts: each thread's allocator
-// arena (glibc reserves 64 MiB of address space for one) and its stack.
+// What a render on this many threads (as many as the executor's pool, which
+// runs its jobs, has at most) maps beside the pixel memory it counts: each
+// thread's allocator arena (glibc reserves 64 MiB of address space for one)
+// and its stack.
 std::size_t ReservedForThreads(int threads);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QThreadPool>
+
+#include "imaging/Executor.h"
 #include "imaging/ProcessMemory.h"
 
 // The room the process may take is the least the system's accounts leave
@@ -91,6 +94,18 @@ TEST(Room, OfThisProcessIsWithinTheMachinesMemory) {
     MemoryAccounts machineOnly;
     machineOnly.meminfo = accounts.meminfo;
     EXPECT_LE(room->bytes, MemoryRoomIn(machineOnly)->bytes + 64 * kMebibyte);
+}
+
+// A render's jobs run on the executor's pool: threads beyond its count map
+// nothing, however many the render asks for or Qt's global pool has.
+TEST(Room, IsReservedForTheThreadsOfThePoolJobsRunOn) {
+    QThreadPool& pool = Executor::Pool();
+    int const count = pool.maxThreadCount();
+    pool.setMaxThreadCount(2);
+    std::size_t const one = ReservedForThreads(1);
+    EXPECT_EQ(ReservedForThreads(8), 2 * one);
+    EXPECT_EQ(ReservedForThreads(0), one);
+    pool.setMaxThreadCount(count);
 }
 
 }  // namespace
