@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "effects/layers/MultipleLayers.h"
 #include "framework/ParameterKey.h"
 #include "framework/ParameterTypeRegistry.h"
 #include "framework/RenderContext.h"
@@ -125,6 +126,12 @@ public:
         Counting(plane, run,
                  [&](OperationRun const& counted) { Redeclared::ApplyChannel(plane, counted); });
     }
+    // Rows made apart are worked as they are made, reporting nothing.
+    void ApplyInto(Image<float> const& image, Image<float>& rows,
+                   OperationRun const& run) const override {
+        Redeclared::ApplyInto(image, rows, run);
+        work.Worked(rows.Bounds());
+    }
 
 private:
     // One part of a step's progress: the pixels of the image that its
@@ -234,6 +241,32 @@ void ExpectProgressMoves(FilterParameters const& parameters, IntRect const& laye
 IntRect const kLayer(0, 0, 240, 160);
 // Wide enough to be cut into pieces.
 IntRect const kWideLayer(0, 0, 600, 160);
+
+// A look held whole whose resize, the last step that reads neighbours,
+// makes its rows apart from the working image as the block is finished:
+// each few rows it makes move the progress on, shrinking or enlarging.
+TEST(LookProgress, RowsTheResizeMakesApartMoveItOn) {
+    for (double const resize : {0.5, 1.5}) {
+        SCOPED_TRACE(resize);
+        FilterParameters parameters = pipelines_test::NeutralLook();
+        parameters.SetParameter("EXva"_key, 40.0);
+        parameters.SetParameter("CFbo"_key, 60);
+        parameters.SetParameter("CFbr"_key, 20.0);
+        parameters.SetParameter("IMrs"_key, resize);
+        MultipleLayers const layers;
+        imaging_test::NeverAbort never;
+        RenderParameters<unsigned char> params =
+            pipelines_test::PatternRecord(parameters, never, kLayer);
+        params.threads = 1;
+        WorkDone work;
+        FilmLook<unsigned char> const look =
+            Counted(pipelines_test::SteppedLook(params, layers), work);
+        ASSERT_TRUE(PlanBlock(look, params, kLayer, WorkingBytesAtMost(kLayer)).finishesApart);
+        ReportedWork sink(work);
+        pipelines_test::RenderBlock(params, look, kLayer, 1, 0, &sink);
+        ExpectMovesWithTheWork(work);
+    }
+}
 
 // Every ranged key of every look kind at the same end of its slider, over
 // the look's parameters.

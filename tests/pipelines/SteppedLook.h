@@ -19,7 +19,7 @@ namespace pipelines_test {
 
 // An operation applied as another declares itself, save that with
 // `everyStep` it acts and clamps nothing, and with `wholeImage` it never
-// works channel by channel.
+// works channel by channel nor writes its rows apart.
 class Redeclared : public FilmOperation {
 public:
     Redeclared(std::shared_ptr<FilmOperation const> operation, bool everyStep, bool wholeImage)
@@ -47,6 +47,11 @@ public:
     }
     bool WorksByChannel() const override { return !wholeImage && operation->WorksByChannel(); }
     bool Resizes() const override { return operation->Resizes(); }
+    bool WritesApart() const override { return !wholeImage && operation->WritesApart(); }
+    void ApplyInto(Image<float> const& image, Image<float>& rows,
+                   OperationRun const& run) const override {
+        operation->ApplyInto(image, rows, run);
+    }
     int RowsInOrder() const override { return operation->RowsInOrder(); }
     void NextRows(IntRect const& rows, OperationRun const& run) const override {
         operation->NextRows(rows, run);
