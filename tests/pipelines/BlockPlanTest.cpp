@@ -142,7 +142,9 @@ TEST_P(FarReachOnAPhoto, HoldsBesideItsWorkingImageAtMostHalfAsMuchAgain) {
     double const working = largest * 3 * sizeof(float);
     EXPECT_GT(largest, Area(layer) / 2);
     EXPECT_LE(static_cast<double>(plan.bytes), 1.5 * working);
-    if (GetParam().workedOnce) EXPECT_EQ(plan.pieces.size(), 1u);
+    if (GetParam().workedOnce) {
+        EXPECT_EQ(plan.pieces.size(), 1u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
