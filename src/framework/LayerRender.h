@@ -38,6 +38,13 @@ public:
     ~LayerRender() { pipeline.KeepState(context.state); }
 
     ZkResult Run() {
+        ZkResult const result = RenderLayer();
+        if (result != kZkSuccess) configuration.failure = context.WhyItFailed();
+        return result;
+    }
+
+private:
+    ZkResult RenderLayer() {
         ProcessConfiguration& c = configuration;
         IntRect const scaledLayer = c.layerRect.ScaledWithRounding(c.scale);
         IntRect const scaledSelection = c.selectionRect.ScaledWithRounding(c.scale);
@@ -65,7 +72,6 @@ public:
         return kZkSuccess;
     }
 
-private:
     // Masks start at 0 (unselected), so pixels a reader leaves alone stay defined.
     ZkResult PrepareMasks(IntRect const& scaledSelection) {
         unscaledMask = std::make_unique<SingleChannelImage<T>>(configuration.selectionRect);

@@ -14,3 +14,13 @@ RenderContext::~RenderContext() {
 int SpeedFavorPreference() {
     return QSettings().value(SPEED_FAVOR_FACTOR_STR, RenderContext::kDefaultSpeedFavor).toInt();
 }
+
+void RenderContext::TellWhyItFails(QString const& words) {
+    std::lock_guard const held(failureLock);
+    if (failure.isEmpty()) failure = words;
+}
+
+QString RenderContext::WhyItFailed() const {
+    std::lock_guard const held(failureLock);
+    return failure;
+}

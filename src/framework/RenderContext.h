@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QString>
 #include <memory>
+#include <mutex>
 
 // One render's own state, made by whoever starts the render (the final render,
 // each preview render) and reached by the pipeline, its stages and their
@@ -37,6 +39,15 @@ public:
     bool givesBuffersBack = false;
 
     static constexpr int kDefaultSpeedFavor = 50;
+
+    // Why the render fails, in words its user is told (translated), from
+    // the first task that gave any; empty when none did.
+    void TellWhyItFails(QString const& words);
+    QString WhyItFailed() const;
+
+private:
+    mutable std::mutex failureLock;
+    QString failure;
 };
 
 // The "Favor Speed Factor" preference as the user left it; the default when

@@ -3,6 +3,11 @@
 #include <QIODevice>
 #include <QImage>
 #include <QImageReader>
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,38 +38,117 @@ private:
 
 enum class Road { kJpeg, kPng, kWhole };
 
-// How a file is read, told by its content whatever its name says, with the
-// shape its header gives as stored (not turned); none for no picture.
+// Qt holds a picture it decodes whole at four bytes a pixel, or one for a
+// palette or gray picture; a 16-bit one at eight, converted a strip at a
+// time.
+constexpr int kWholeBytesPerPixel = 4;
+
+// How a file is read, told by its content whatever its name says, with what
+// its header gives as stored (not turned).
 struct Header {
     Road road = Road::kWhole;
-    LayerPictureShape shape;
+    LayerPictureHeader told;
+    int scans = 1;
 };
 
+PixelOrganization LayoutOf(int channels) {
+    bool const gray = channels <= 2;
+    return PixelOrganization(gray ? kColorSpaceGray : kColorSpaceRGB, gray ? 1 : 3,
+                             channels == 2 || channels == 4);
+}
+
+// The most scans a progressive JPEG of this many pixels may have.
+int ScansAtMost(qint64 pixels) {
+    return int(std::clamp<qint64>(kLayerPictureScanPixelsAtMost / std::max<qint64>(pixels, 1), 1,
+                                  kLayerPictureScansAtMost));
+}
+
+LayerPictureHeader TooLarge(LayerPictureLimit::Kind kind, qint64 most) {
+    return {LayerPictureHeader::Verdict::kTooLarge, {}, {kind, most}};
+}
+
+LayerPictureHeader Picture(LayerPictureShape const& shape) {
+    return {LayerPictureHeader::Verdict::kPicture, shape, {}};
+}
+
+// Lets Qt's image readers allocate what the pictures they decode whole may
+// take within kWholeLayerPicturePixelsAtMost (a 16-bit picture at eight
+// bytes a pixel): Qt's own allocation limit is lower, and would leave some
+// out without a word. The limit is Qt's one for the whole program.
+void LetQtDecodeEveryLayerPicture() {
+    static std::once_flag raised;
+    std::call_once(raised, [] {
+        constexpr int kMegabytes = int((kWholeLayerPicturePixelsAtMost * 8) >> 20) + 1;
+        if (QImageReader::allocationLimit() < kMegabytes) {
+            QImageReader::setAllocationLimit(kMegabytes);
+        }
+    });
+}
+
 std::optional<Header> ReadHeader(platform::RegularFile const& file) {
-    if (!file.IsOpen() || file.Size() <= 0 || file.Size() > kLayerPictureBytesAtMost) return {};
-    if (auto const jpeg = JpegFileShape(file);
+    if (!file.IsOpen() || file.Size() <= 0) return {};
+    if (file.Size() > kLayerPictureBytesAtMost) {
+        return Header{Road::kWhole,
+                      TooLarge(LayerPictureLimit::Kind::kFileBytes, kLayerPictureBytesAtMost)};
+    }
+    if (auto const jpeg = JpegFileShape(file, kLayerPictureScansAtMost);
         jpeg &&
         (jpeg->colours == PhotoColours::kRgb || jpeg->colours == PhotoColours::kGrayscale)) {
         bool const gray = jpeg->colours == PhotoColours::kGrayscale;
-        return Header{Road::kJpeg, {jpeg->width, jpeg->height, false, gray, true, jpeg->oneScan}};
+        LayerPictureShape const shape{jpeg->width, jpeg->height, false,
+                                      gray,        true,         jpeg->coefficientBytes};
+        qint64 const pixels = qint64{jpeg->width} * jpeg->height;
+        if (!jpeg->oneScan && jpeg->scans > ScansAtMost(pixels)) {
+            return Header{Road::kJpeg,
+                          TooLarge(LayerPictureLimit::Kind::kScans, ScansAtMost(pixels))};
+        }
+        return Header{Road::kJpeg, Picture(shape), jpeg->scans};
     }
-    if (auto const png = PngFileShape(file); png && png->byRows) {
-        return Header{Road::kPng, {png->width, png->height, png->alpha, png->gray, false, true}};
+    if (auto const png = PngFileShape(file)) {
+        std::size_t const stored = png->interlaced
+                                       ? std::size_t(png->width) * std::size_t(png->height) *
+                                             std::size_t(png->storedBytesPerPixel)
+                                       : 0;
+        return Header{Road::kPng,
+                      Picture({png->width, png->height, png->alpha, png->gray, false, stored})};
     }
+    LetQtDecodeEveryLayerPicture();
     RegularFileDevice device(file);
     QImageReader reader(&device);
     QSize const size = reader.size();
     if (!reader.canRead() || size.isEmpty()) return {};
     QImage const format(1, 1, reader.imageFormat());
-    return Header{Road::kWhole,
-                  {size.width(), size.height(), format.hasAlphaChannel(), format.isGrayscale()}};
+    // A bitmap is no picture a layer draws.
+    if (format.format() == QImage::Format_Mono || format.format() == QImage::Format_MonoLSB) {
+        return {};
+    }
+    std::size_t const whole =
+        std::size_t(size.width()) * std::size_t(size.height()) * std::size_t(kWholeBytesPerPixel);
+    return Header{Road::kWhole, Picture({size.width(), size.height(), format.hasAlphaChannel(),
+                                         format.isGrayscale(), false, whole})};
 }
 
-bool WithinLimits(Header const& header) {
-    qint64 const pixels = qint64{header.shape.width} * header.shape.height;
-    qint64 const most =
-        header.road == Road::kWhole ? kWholeLayerPicturePixelsAtMost : kLayerPicturePixelsAtMost;
-    return header.shape.width > 0 && header.shape.height > 0 && pixels <= most;
+// Refuses a picture past the limits of its road, by its size.
+void HoldToLimits(Header& header) {
+    LayerPictureShape const& shape = header.told.shape;
+    if (!header.told.IsPicture()) return;
+    if (shape.width <= 0 || shape.height <= 0) {
+        header.told = {};
+        return;
+    }
+    qint64 const pixels = qint64{shape.width} * shape.height;
+    if (header.road == Road::kWhole && pixels > kWholeLayerPicturePixelsAtMost) {
+        header.told =
+            TooLarge(LayerPictureLimit::Kind::kWholePixels, kWholeLayerPicturePixelsAtMost);
+    } else if (pixels > kLayerPicturePixelsAtMost) {
+        header.told = TooLarge(LayerPictureLimit::Kind::kPixels, kLayerPicturePixelsAtMost);
+    }
+}
+
+std::optional<Header> ReadHeldHeader(platform::RegularFile const& file) {
+    std::optional<Header> header = ReadHeader(file);
+    if (header) HoldToLimits(*header);
+    return header;
 }
 
 int OrientationOf(QString const& path) {
@@ -74,34 +158,56 @@ int OrientationOf(QString const& path) {
     return orientation;
 }
 
-PixelOrganization LayoutOf(int channels) {
-    bool const gray = channels <= 2;
-    return PixelOrganization(gray ? kColorSpaceGray : kColorSpaceRGB, gray ? 1 : 3,
-                             channels == 2 || channels == 4);
-}
+// Where a picture's rows come from, as stored (not turned).
+class StoredRows {
+public:
+    virtual ~StoredRows() = default;
+    int width = 0;
+    int height = 0;
+    PixelOrganization layout;
+    // The next row; null where the picture is damaged.
+    virtual unsigned char const* Next() = 0;
+};
 
-// The picture in one of the forms Fill reads (RGB32, ARGB32, a gray Indexed8
-// or Grayscale8), or null for 1-bit pictures. Qt 6 hands gray, 16-bit and
-// further formats as themselves; they are converted rather than dropped.
-QImage InReadableForm(QImage const& picture) {
-    switch (picture.format()) {
+// A JPEG's or a PNG's rows as its stream reads them.
+template <class Stream>
+class StreamedRows : public StoredRows {
+public:
+    explicit StreamedRows(std::unique_ptr<Stream> stream) : stream(std::move(stream)) {
+        width = this->stream->Width();
+        height = this->stream->Height();
+        layout = LayoutOf(this->stream->Components());
+    }
+    unsigned char const* Next() override { return stream->Next(); }
+
+private:
+    std::unique_ptr<Stream> stream;
+};
+
+// The picture in one of the forms rows are filled from (RGB32, ARGB32, a
+// gray Indexed8 or Grayscale8), or null for 1-bit pictures. Qt hands gray,
+// 16-bit and further formats as themselves; they are converted rather than
+// dropped. `whole` decides for a strip of it: a palette is gray by its
+// colour table, alpha is the whole picture's.
+QImage InReadableForm(QImage const& strip, QImage const& whole) {
+    switch (whole.format()) {
         case QImage::Format_Mono:
         case QImage::Format_MonoLSB:
             return QImage();
         case QImage::Format_RGB32:
         case QImage::Format_ARGB32:
         case QImage::Format_Grayscale8:
-            return picture;
+            return strip;
         case QImage::Format_Grayscale16:
-            return picture.convertToFormat(QImage::Format_Grayscale8);
+            return strip.convertToFormat(QImage::Format_Grayscale8);
         case QImage::Format_Indexed8:
-            if (picture.isGrayscale() && !picture.hasAlphaChannel()) return picture;
+            if (whole.isGrayscale() && !whole.hasAlphaChannel()) return strip;
             break;
         default:
             break;
     }
-    return picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32
-                                                             : QImage::Format_RGB32);
+    return strip.convertToFormat(whole.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                         : QImage::Format_RGB32);
 }
 
 void FillRow(unsigned char* out, QImage const& picture, int y, PixelOrganization const& layout) {
@@ -131,163 +237,149 @@ void FillRow(unsigned char* out, QImage const& picture, int y, PixelOrganization
     }
 }
 
-// Any picture Qt reads, decoded whole, its rows handed on as they are filled.
-bool DecodeWhole(platform::RegularFile const& file, LayerPictureRows const& rows) {
-    RegularFileDevice device(file);
-    QImageReader reader(&device);
-    QImage loaded;
-    if (!reader.read(&loaded) || loaded.sizeInBytes() == 0) return false;
-    QImage const picture = InReadableForm(loaded);
-    loaded = QImage();
-    if (picture.isNull()) return false;
-    bool const gray = picture.isGrayscale();
-    PixelOrganization const layout(gray ? kColorSpaceGray : kColorSpaceRGB, gray ? 1 : 3,
-                                   picture.hasAlphaChannel());
-    rows.start(picture.width(), picture.height(), layout);
-    std::vector<unsigned char> row(static_cast<std::size_t>(picture.width()) *
-                                   static_cast<std::size_t>(layout.totalChannels));
-    for (int y = 0; y < picture.height(); ++y) {
-        FillRow(row.data(), picture, y, layout);
-        rows.row(row.data());
-    }
-    return true;
-}
-
-// A JPEG's or a PNG's rows as its reader asks, from a file open while they
-// are read (kept here when `owned`).
-template <class Stream>
-class StoredRows : public LayerPictureRowStream {
+// Any picture Qt reads, decoded whole, its rows converted a strip at a time
+// as they are asked for.
+class QtRows : public StoredRows {
 public:
-    StoredRows(platform::RegularFile const& file,
-               std::unique_ptr<platform::RegularFile const> owned)
-        : owned(std::move(owned)), file(file) {}
-
-    template <class... AtLeast>
-    bool Open(AtLeast... atLeast) {
-        rows = Stream::Open(file, atLeast...);
-        if (!rows) return false;
-        width = rows->Width();
-        height = rows->Height();
-        layout = LayoutOf(rows->Components());
+    // False where Qt cannot read it or it is a bitmap.
+    bool Read(platform::RegularFile const& file) {
+        RegularFileDevice device(file);
+        QImageReader reader(&device);
+        QSize const size = reader.size();
+        // Qt tells no shortage of memory from damage: a picture that cannot
+        // be held is told as memory short before Qt tries.
+        std::size_t const bytes = std::size_t(std::max(size.width(), 0)) *
+                                  std::size_t(std::max(size.height(), 0)) *
+                                  std::size_t(kWholeBytesPerPixel);
+        if (std::unique_ptr<char[]> const room(new (std::nothrow) char[bytes]); !room) {
+            throw std::bad_alloc();
+        }
+        if (!reader.read(&picture) || picture.sizeInBytes() == 0) return false;
+        QImage const first = InReadableForm(picture.copy(0, 0, 1, 1), picture);
+        if (first.isNull()) return false;
+        width = picture.width();
+        height = picture.height();
+        bool const gray = first.format() == QImage::Format_Grayscale8 ||
+                          first.format() == QImage::Format_Indexed8;
+        layout = PixelOrganization(gray ? kColorSpaceGray : kColorSpaceRGB, gray ? 1 : 3,
+                                   first.hasAlphaChannel());
+        row.resize(std::size_t(width) * std::size_t(layout.totalChannels));
         return true;
     }
-    unsigned char const* Next() override { return rows->Next(); }
-    bool Skip(int count) override {
-        if constexpr (requires(Stream & stream) { stream.Skip(count); }) {
-            return rows->Skip(count);
-        } else {
-            return LayerPictureRowStream::Skip(count);
+
+    unsigned char const* Next() override {
+        if (next >= height) return nullptr;
+        if (next >= stripTop + strip.height()) {
+            stripTop = next;
+            strip = InReadableForm(
+                picture.copy(0, next, width, std::min(kStripRows, height - next)), picture);
+            if (strip.isNull()) throw std::bad_alloc();
         }
+        FillRow(row.data(), strip, next - stripTop, layout);
+        ++next;
+        return row.data();
     }
 
 private:
-    std::unique_ptr<platform::RegularFile const> const owned;
-    platform::RegularFile const& file;
-    std::unique_ptr<Stream> rows;
+    static constexpr int kStripRows = 64;
+    QImage picture;
+    QImage strip;
+    int stripTop = 0;
+    int next = 0;
+    std::vector<unsigned char> row;
 };
 
-// A JPEG's or a PNG's rows as stored, at the size the decoder chose; none
-// for another road.
-std::unique_ptr<LayerPictureRowStream> StoredRowsOf(
-    platform::RegularFile const& file, Road road, int atLeastWidth, int atLeastHeight,
-    std::unique_ptr<platform::RegularFile const> owned = nullptr) {
-    if (road == Road::kJpeg) {
-        auto stream = std::make_unique<StoredRows<JpegRowStream>>(file, std::move(owned));
-        if (stream->Open(atLeastWidth, atLeastHeight)) return stream;
-    } else if (road == Road::kPng) {
-        auto stream = std::make_unique<StoredRows<PngRowStream>>(file, std::move(owned));
-        if (stream->Open()) return stream;
+std::unique_ptr<StoredRows> OpenRows(platform::RegularFile const& file, Header const& header,
+                                     int atLeastWidth, int atLeastHeight,
+                                     LayerPictureRows const& rows) {
+    switch (header.road) {
+        case Road::kJpeg:
+            if (auto stream = JpegRowStream::Open(file, atLeastWidth, atLeastHeight, header.scans,
+                                                  rows.scans)) {
+                return std::make_unique<StreamedRows<JpegRowStream>>(std::move(stream));
+            }
+            return nullptr;
+        case Road::kPng:
+            if (auto stream = PngRowStream::Open(file)) {
+                return std::make_unique<StreamedRows<PngRowStream>>(std::move(stream));
+            }
+            return nullptr;
+        case Road::kWhole:
+            if (auto whole = std::make_unique<QtRows>(); whole->Read(file)) return whole;
+            return nullptr;
     }
     return nullptr;
 }
 
-// Rows as stored, at the size the decoder chose.
-bool DecodeStored(platform::RegularFile const& file, Road road, int atLeastWidth, int atLeastHeight,
-                  LayerPictureRows const& rows) {
-    if (road == Road::kWhole) return DecodeWhole(file, rows);
-    std::unique_ptr<LayerPictureRowStream> const stream =
-        StoredRowsOf(file, road, atLeastWidth, atLeastHeight);
-    if (!stream) return false;
-    rows.start(stream->Width(), stream->Height(), stream->Layout());
-    for (int y = 0; y < stream->Height(); ++y) {
-        unsigned char const* const row = stream->Next();
+// Every row as stored, into rows.
+bool HandOn(StoredRows& stored, LayerPictureRows const& rows) {
+    rows.start(stored.width, stored.height, stored.layout);
+    for (int y = 0; y < stored.height; ++y) {
+        unsigned char const* const row = stored.Next();
         if (!row) return false;
         rows.row(row);
     }
     return true;
 }
 
-// Rows of a picture whose file records a turn: held whole at the decoded
-// size, turned, then handed on.
-bool DecodeTurned(platform::RegularFile const& file, Road road, int orientation, int atLeastWidth,
-                  int atLeastHeight, LayerPictureRows const& rows) {
-    std::optional<Image<unsigned char>> stored;
-    int y = 0;
-    bool const turns = orientation == 6 || orientation == 8;
-    bool const decoded = DecodeStored(
-        file, road, turns ? atLeastHeight : atLeastWidth, turns ? atLeastWidth : atLeastHeight,
-        {[&](int width, int height, PixelOrganization const& layout) {
-             stored.emplace(layout, IntRect(0, 0, width, height));
-         },
-         [&](unsigned char const* row) {
-             std::copy_n(row, stored->Bounds().Width() * stored->pixelStep, stored->At(0, y++));
-         }});
-    if (!decoded || !stored || y != stored->Bounds().Height()) return false;
-    Image<unsigned char> turned(stored->organization, UprightBounds(stored->Bounds(), orientation));
-    Translate<unsigned char>(stored->buffer, turned.buffer, orientation);
-    stored.reset();
-    rows.start(turned.Bounds().Width(), turned.Bounds().Height(), turned.organization);
-    for (int row = 0; row < turned.Bounds().Height(); ++row) rows.row(turned.At(0, row));
+// The rows of a picture whose file records a turn: held whole as stored,
+// then handed on upright, each row gathered from where the turn takes it.
+bool HandOnTurned(StoredRows& stored, int orientation, LayerPictureRows const& rows) {
+    Image<unsigned char> held(stored.layout, IntRect(0, 0, stored.width, stored.height));
+    std::size_t const rowBytes = std::size_t(stored.width) * std::size_t(held.pixelStep);
+    for (int y = 0; y < stored.height; ++y) {
+        unsigned char const* const row = stored.Next();
+        if (!row) return false;
+        std::copy_n(row, rowBytes, held.At(0, y));
+    }
+    IntRect const upright = UprightBounds(held.Bounds(), orientation);
+    int const w = stored.width;
+    int const h = stored.height;
+    int const step = held.pixelStep;
+    std::vector<unsigned char> row(std::size_t(upright.Width()) * std::size_t(step));
+    rows.start(upright.Width(), upright.Height(), stored.layout);
+    for (int y = 0; y < upright.Height(); ++y) {
+        unsigned char* out = row.data();
+        for (int x = 0; x < upright.Width(); ++x, out += step) {
+            // As Translate places them: the upright pixel (x, y) is the stored
+            // one the turn brings there.
+            unsigned char const* const from = orientation == 6   ? held.At(y, h - 1 - x)
+                                              : orientation == 8 ? held.At(w - 1 - y, x)
+                                                                 : held.At(w - 1 - x, h - 1 - y);
+            std::copy_n(from, step, out);
+        }
+        rows.row(row.data());
+    }
     return true;
 }
 
 }  // namespace
 
-std::optional<LayerPictureShape> ReadLayerPictureShape(QString const& path) {
+LayerPictureHeader ReadLayerPictureHeader(QString const& path) {
     platform::RegularFile const file(path);
-    std::optional<Header> header = ReadHeader(file);
-    if (!header || !WithinLimits(*header)) return {};
+    std::optional<Header> header = ReadHeldHeader(file);
+    if (!header) return {};
+    if (!header->told.IsPicture()) return header->told;
+    LayerPictureShape& shape = header->told.shape;
     int const orientation = OrientationOf(path);
-    if (orientation == 6 || orientation == 8) {
-        std::swap(header->shape.width, header->shape.height);
-    }
-    // A picture turned by its file is held whole to be turned.
-    if (TurnsUpright(orientation)) header->shape.byRows = false;
-    return header->shape;
+    if (orientation == 6 || orientation == 8) std::swap(shape.width, shape.height);
+    // A picture turned by its file is held whole at the size it is decoded
+    // at to be turned.
+    if (TurnsUpright(orientation)) shape.bytesPerDecodedPixel = (shape.gray ? 1 : 3) + shape.alpha;
+    return header->told;
 }
 
 bool DecodeLayerPicture(QString const& path, int atLeastWidth, int atLeastHeight,
                         LayerPictureRows const& rows) {
     platform::RegularFile const file(path);
-    std::optional<Header> const header = ReadHeader(file);
-    if (!header || !WithinLimits(*header)) return false;
+    std::optional<Header> const header = ReadHeldHeader(file);
+    if (!header || !header->told.IsPicture()) return false;
     int const orientation = OrientationOf(path);
-    if (TurnsUpright(orientation)) {
-        return DecodeTurned(file, header->road, orientation, atLeastWidth, atLeastHeight, rows);
-    }
-    int expected = 0;
-    int rowsGiven = 0;
-    bool const decoded = DecodeStored(file, header->road, atLeastWidth, atLeastHeight,
-                                      {[&](int width, int height, PixelOrganization const& layout) {
-                                           expected = height;
-                                           rows.start(width, height, layout);
-                                       },
-                                       [&](unsigned char const* row) {
-                                           ++rowsGiven;
-                                           rows.row(row);
-                                       }});
-    return decoded && expected > 0 && rowsGiven == expected;
-}
-
-std::unique_ptr<LayerPictureRowStream> OpenLayerPictureFileRows(QString const& path,
-                                                                int atLeastWidth,
-                                                                int atLeastHeight) {
-    auto file = std::make_unique<platform::RegularFile const>(path);
-    std::optional<Header> const header = ReadHeader(*file);
-    if (!header || !WithinLimits(*header) || !header->shape.byRows ||
-        TurnsUpright(OrientationOf(path))) {
-        return nullptr;
-    }
-    platform::RegularFile const& opened = *file;
-    return StoredRowsOf(opened, header->road, atLeastWidth, atLeastHeight, std::move(file));
+    bool const turns = TurnsUpright(orientation);
+    bool const across = orientation == 6 || orientation == 8;
+    std::unique_ptr<StoredRows> const stored =
+        OpenRows(file, *header, across ? atLeastHeight : atLeastWidth,
+                 across ? atLeastWidth : atLeastHeight, rows);
+    if (!stored || stored->width <= 0 || stored->height <= 0) return false;
+    return turns ? HandOnTurned(*stored, orientation, rows) : HandOn(*stored, rows);
 }

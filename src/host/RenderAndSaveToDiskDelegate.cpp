@@ -65,8 +65,11 @@ void RenderAndSaveToDiskDelegate::FinishedRenderingImage(
         case kZkSuccess:
             break;
         case kZkFailed:
-            messages +=
-                QStringLiteral("Failed rendering '%1' due to unknown error.\n").arg(sourcePath);
+            messages += WhyRenderFailed().isEmpty()
+                            ? QStringLiteral("Failed rendering '%1' due to unknown error.\n")
+                                  .arg(sourcePath)
+                            : QStringLiteral("Failed rendering '%1': %2.\n")
+                                  .arg(sourcePath, WhyRenderFailed());
             return;
         case kZkOutOfMemory:
             messages += QStringLiteral("Ran out of memory while rendering '%1'.\n").arg(sourcePath);

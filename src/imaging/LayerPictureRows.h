@@ -1,14 +1,14 @@
 #pragma once
 
 #include <QSize>
+#include <QtGlobal>
 #include <cstddef>
 #include <functional>
-#include <memory>
 
 #include "imaging/Image.h"
 
-// What a layer picture file's header says: its size, turned upright, and
-// whether it has alpha. Reading it decodes no pixel.
+// What a layer picture file's header says: its size, turned upright, its
+// samples, and what decoding it holds at once. Reading it decodes no pixel.
 struct LayerPictureShape {
     int width = 0;
     int height = 0;
@@ -18,10 +18,48 @@ struct LayerPictureShape {
     bool gray = false;
     // A JPEG, which its decoder reduces by eighths (LayerPictureDecodedSize).
     bool reducible = false;
-    // Read a row at a time holding no more than a few rows
-    // (LayerPictureRowStream): a JPEG of one scan or a PNG read by rows, not
-    // turned by its file.
-    bool byRows = false;
+    // Beside a few of its rows, decoding holds wholeBytes whatever size it is
+    // decoded at (a progressive JPEG's coefficients, a picture Qt decodes
+    // whole, an interlaced PNG's samples as stored) and bytesPerDecodedPixel
+    // a pixel of the size it is decoded at (a picture its file turns, held
+    // whole to be handed out upright).
+    std::size_t wholeBytes = 0;
+    int bytesPerDecodedPixel = 0;
+
+    // What decoding it at `decoded` holds at most beside its rows.
+    std::size_t BytesToDecode(QSize const& decoded) const {
+        return wholeBytes + std::size_t(bytesPerDecodedPixel) * std::size_t(decoded.width()) *
+                                std::size_t(decoded.height());
+    }
+};
+
+// A limit a layer picture file passes, by which it is refused before a pixel
+// is decoded, and that limit.
+struct LayerPictureLimit {
+    enum class Kind {
+        kNone,
+        // Bytes of the file.
+        kFileBytes,
+        // Pixels of the picture.
+        kPixels,
+        // Pixels of a picture Qt decodes whole (neither a JPEG nor a PNG).
+        kWholePixels,
+        // Scans of a progressive JPEG of its size.
+        kScans,
+    };
+    Kind kind = Kind::kNone;
+    qint64 most = 0;
+};
+
+// What a layer picture file's header tells, read without decoding a pixel:
+// a picture of its shape, no picture, or one beyond a limit.
+struct LayerPictureHeader {
+    enum class Verdict { kNoPicture, kPicture, kTooLarge };
+    Verdict verdict = Verdict::kNoPicture;
+    LayerPictureShape shape;
+    LayerPictureLimit limit;
+
+    bool IsPicture() const { return verdict == Verdict::kPicture; }
 };
 
 // The size a picture of this shape is decoded at to be drawn over at least
@@ -30,41 +68,21 @@ struct LayerPictureShape {
 QSize LayerPictureDecodedSize(LayerPictureShape const& shape, int atLeastWidth, int atLeastHeight);
 
 // Where a picture's rows go as they are decoded: first their size and layout
-// (gray or RGB, alpha last), then each row, top to bottom, upright.
+// (gray or RGB, alpha last), then each row, top to bottom, upright. A picture
+// of several scans (a progressive JPEG) reads them all before its first row:
+// `scans`, where given, hears how far it has read them, 0 to 1. Whatever the
+// three throw leaves the decoding, which holds nothing then.
 struct LayerPictureRows {
     std::function<void(int width, int height, PixelOrganization const& layout)> start;
     std::function<void(unsigned char const* row)> row;
-};
-
-// A layer picture read a row at a time as its reader asks, at the size it
-// is decoded at and in its layout, holding only the rows its decoder works
-// on: for a picture whose shape says byRows.
-class LayerPictureRowStream {
-public:
-    virtual ~LayerPictureRowStream() = default;
-
-    int Width() const { return width; }
-    int Height() const { return height; }
-    PixelOrganization const& Layout() const { return layout; }
-    // The next row, valid until the next call; null where the picture is
-    // damaged or ends early, and past the last row.
-    virtual unsigned char const* Next() = 0;
-    // Passes over the next `count` rows, decoding no more of them than the
-    // decoder must; false where the picture is damaged.
-    virtual bool Skip(int count);
-
-    // What a stream of a picture decoded `width` pixels wide with `channels`
-    // samples a pixel holds at most: its decoder's rows and buffers.
-    static std::size_t BytesHeld(int width, int channels);
-
-protected:
-    int width = 0;
-    int height = 0;
-    PixelOrganization layout;
+    std::function<void(double read)> scans;
 };
 
 // Whether every pixel of an RGB image has equal colour samples: a picture Qt
 // calls gray, which a layer holds as one gray channel.
 bool EveryPixelGray(Image<unsigned char> const& image);
+// Whether every pixel of an RGB row of `width` pixels has equal colour
+// samples.
+bool EveryPixelGray(unsigned char const* row, int width, PixelOrganization const& layout);
 // The gray image of one whose pixels are all gray, alpha kept.
 Image<unsigned char> GrayOf(Image<unsigned char> const& image);

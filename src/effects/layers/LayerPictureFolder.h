@@ -24,10 +24,10 @@ enum class LayerPictureFault {
     kNone,        // a picture that can be read
     kMissing,     // nothing of that name, or no name
     kRefused,     // the name leads outside the folders a layer may read from
+    kTooLarge,    // a picture beyond the limits a layer picture is held to
     kUnreadable,  // no picture that can be read: damaged, of another kind,
-                  // larger than any texture, not a regular file (a folder,
-                  // a link leading round in a loop), or not to be read by
-                  // the user
+                  // not a regular file (a folder, a link leading round in a
+                  // loop), or not to be read by the user
 };
 
 // What keeps a layer's picture from being drawn, kNone when nothing does,

@@ -182,22 +182,22 @@ TEST_F(LayerPictureCacheTest, APictureTheFullCheckFoundDamagedIsNoPictureToARend
     cut.close();
     AllowChosenLayerPicture(path);
     velmo::test::CountedLayerReads const reads;
-    ASSERT_TRUE(LayerPictureCache::Shared().Shape(path));
+    ASSERT_TRUE(LayerPictureCache::Shared().Header(path).header.IsPicture());
     EXPECT_EQ(LayerPictureFullFaultOf(QString(), path), LayerPictureFault::kUnreadable);
-    EXPECT_FALSE(LayerPictureCache::Shared().Shape(path));
+    EXPECT_FALSE(LayerPictureCache::Shared().Header(path).header.IsPicture());
     EXPECT_EQ(LayerPictureCache::Shared().Get(path, IntRect(0, 0, 10, 10), true), nullptr);
     EXPECT_EQ(reads.Calls(), 0);
 }
 
 // A file larger than any texture is refused by its size, without a pixel
-// decoded: a picture followed by a gigabyte of zeros is no picture.
+// decoded: a picture followed by a gigabyte of zeros is too large.
 TEST_F(LayerPictureCacheTest, AFileLargerThanAnyTextureIsRefusedByItsSize) {
     QString const path = Save("padded.png", NoisyPicture(30, 20, QImage::Format_RGB32));
-    ASSERT_TRUE(LayerPictureShapeOf(path));
+    ASSERT_TRUE(LayerPictureHeaderOf(path).IsPicture());
     QFile file(path);
     ASSERT_TRUE(file.resize(qint64{1} << 30));
     velmo::test::CountedLayerReads const reads;
-    EXPECT_FALSE(LayerPictureShapeOf(path));
+    EXPECT_EQ(LayerPictureHeaderOf(path).verdict, LayerPictureHeader::Verdict::kTooLarge);
     EXPECT_EQ(LayerPictureCache::Shared().Get(path, IntRect(0, 0, 10, 10), true), nullptr);
     EXPECT_EQ(reads.Calls(), 0);
 }

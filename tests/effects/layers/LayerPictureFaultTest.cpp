@@ -96,7 +96,7 @@ TEST_F(LayerPictureFaults, EachNameIsToldWhyItsPictureIsNotDrawn) {
     // By its header a truncated picture passes; decoding it finds the damage.
     EXPECT_EQ(LayerPictureFaultOf(textures + "/", "truncated.jpg"), F::kNone);
     for (Case const& c :
-         {Case{"good.png", F::kNone}, Case{"whole.jpg", F::kNone}, Case{"big.png", F::kUnreadable},
+         {Case{"good.png", F::kNone}, Case{"whole.jpg", F::kNone}, Case{"big.png", F::kTooLarge},
           Case{".", F::kUnreadable}, Case{"./", F::kUnreadable},
           Case{textures + "/good.png", F::kNone}, Case{"gone.png", F::kMissing},
           Case{factory + "/gone.png", F::kMissing}, Case{"", F::kMissing},

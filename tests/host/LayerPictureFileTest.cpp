@@ -1,0 +1,426 @@
+// The reader of layer pictures: every PNG through libpng gives the rows Qt
+// gave (the pictures drawn before stay as they were), pictures Qt would
+// leave out by its own allocation limit are drawn, a progressive JPEG is
+// held to its scans and hears a cancel, and memory short is no damage.
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <png.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/LayerPictureFile.h"
+#include "host/PhotoFiles.h"
+
+namespace velmo::test {
+namespace {
+
+// A PNG as libpng writes it: any colour type and depth, interlaced or not,
+// with a palette, palette alphas or a transparent gray or colour.
+struct PngSpec {
+    char const* what;
+    int type;
+    int depth;
+    bool interlaced = false;
+    int paletteSize = 0;
+    int paletteAlphas = 0;
+    // The palette's entry i is (i, i, i), the gray palette Qt knows.
+    bool grayPalette = false;
+    int transparent = -1;
+    bool gamma = false;
+    // A smooth pattern, quick to write, in place of noise.
+    bool smooth = false;
+};
+
+bool WritePng(QString const& path, PngSpec const& spec, int width, int height, unsigned seed) {
+    std::mt19937 random(seed);
+    FILE* const file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!file) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    std::vector<png_color> palette(std::size_t(spec.paletteSize));
+    std::vector<png_byte> alphas(std::size_t(spec.paletteAlphas));
+    std::vector<std::vector<png_byte>> rows(static_cast<std::size_t>(height));
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), spec.depth, spec.type,
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        palette[i] = spec.grayPalette
+                         ? png_color{png_byte(i), png_byte(i), png_byte(i)}
+                         : png_color{png_byte(random()), png_byte(random()), png_byte(random())};
+    }
+    if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
+    for (png_byte& a : alphas) a = png_byte(random());
+    if (!alphas.empty()) png_set_tRNS(png, info, alphas.data(), int(alphas.size()), nullptr);
+    if (spec.transparent >= 0) {
+        png_color_16 colour{};
+        colour.gray = colour.red = colour.green = colour.blue = png_uint_16(spec.transparent);
+        png_set_tRNS(png, info, nullptr, 0, &colour);
+    }
+    if (spec.gamma) png_set_gAMA(png, info, 0.7);
+    // Indices past a short palette are written too: Qt reads them somehow.
+    png_set_check_for_invalid_index(png, 0);
+    png_write_info(png, info);
+    int const channels = png_get_channels(png, info);
+    int const passes = png_set_interlace_handling(png);
+    unsigned const most = (1u << spec.depth) - 1u;
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        std::vector<png_byte>& row = rows[y];
+        row.assign(std::size_t((width * channels * spec.depth + 7) / 8), 0);
+        for (int i = 0; i < width * channels; ++i) {
+            unsigned v = spec.smooth ? unsigned(i * 31 + int(y) * 17) & most : random() & most;
+            if (spec.type == PNG_COLOR_TYPE_PALETTE && random() % 8 != 0) {
+                v %= unsigned(std::max(spec.paletteSize, 1));
+            }
+            if (spec.transparent >= 0 && random() % 4 == 0) v = unsigned(spec.transparent) & most;
+            if (spec.depth == 16) {
+                row[std::size_t(2 * i)] = png_byte(v >> 8);
+                row[std::size_t(2 * i + 1)] = png_byte(v);
+            } else if (spec.depth == 8) {
+                row[std::size_t(i)] = png_byte(v);
+            } else {
+                int const bit = i * spec.depth;
+                row[std::size_t(bit / 8)] |= png_byte(v << (8 - spec.depth - bit % 8));
+            }
+        }
+    }
+    for (int pass = 0; pass < passes; ++pass) {
+        for (auto& row : rows) png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+// A picture's rows as one run of samples, with its channels.
+struct Rows {
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    std::vector<unsigned char> samples;
+};
+
+// Gray where every pixel is: how a layer holds any picture whose pixels are.
+Rows GrayWhereGray(Rows rows) {
+    if (rows.channels < 3) return rows;
+    for (std::size_t i = 0; i < rows.samples.size(); i += std::size_t(rows.channels)) {
+        if (rows.samples[i] != rows.samples[i + 1] || rows.samples[i] != rows.samples[i + 2]) {
+            return rows;
+        }
+    }
+    Rows gray{rows.width, rows.height, rows.channels - 2, {}};
+    for (std::size_t i = 0; i < rows.samples.size(); i += std::size_t(rows.channels)) {
+        gray.samples.push_back(rows.samples[i]);
+        if (rows.channels == 4) gray.samples.push_back(rows.samples[i + 3]);
+    }
+    return gray;
+}
+
+// The rows Qt's reader gave a layer before: its picture as it read it, a
+// gray palette taken by its luminance, anything else as 32-bit colour; none
+// for a bitmap.
+std::optional<Rows> RowsQtGives(QString const& path) {
+    QImage loaded;
+    if (!QImageReader(path).read(&loaded)) return std::nullopt;
+    QImage picture;
+    switch (loaded.format()) {
+        case QImage::Format_Mono:
+        case QImage::Format_MonoLSB:
+            return std::nullopt;
+        case QImage::Format_Grayscale8:
+        case QImage::Format_RGB32:
+        case QImage::Format_ARGB32:
+            picture = loaded;
+            break;
+        case QImage::Format_Grayscale16:
+            picture = loaded.convertToFormat(QImage::Format_Grayscale8);
+            break;
+        default:
+            picture = loaded.format() == QImage::Format_Indexed8 && loaded.isGrayscale() &&
+                              !loaded.hasAlphaChannel()
+                          ? loaded
+                          : loaded.convertToFormat(loaded.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                                            : QImage::Format_RGB32);
+    }
+    bool const gray = picture.format() == QImage::Format_Grayscale8 ||
+                      picture.format() == QImage::Format_Indexed8;
+    bool const alpha = picture.hasAlphaChannel();
+    Rows rows{picture.width(), picture.height(), (gray ? 1 : 3) + (alpha ? 1 : 0), {}};
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (picture.format() == QImage::Format_Grayscale8) {
+                rows.samples.push_back(picture.constScanLine(y)[x]);
+                continue;
+            }
+            if (picture.format() == QImage::Format_Indexed8) {
+                int const index = picture.constScanLine(y)[x];
+                QRgb const c = index < picture.colorCount() ? picture.color(index) : qRgb(0, 0, 0);
+                rows.samples.push_back(static_cast<unsigned char>(
+                    (11 * qRed(c) + 16 * qGreen(c) + 5 * qBlue(c)) >> 5));
+                continue;
+            }
+            QRgb const c = picture.pixel(x, y);
+            rows.samples.insert(rows.samples.end(), {static_cast<unsigned char>(qRed(c)),
+                                                     static_cast<unsigned char>(qGreen(c)),
+                                                     static_cast<unsigned char>(qBlue(c))});
+            if (alpha) rows.samples.push_back(static_cast<unsigned char>(qAlpha(c)));
+        }
+    }
+    return rows;
+}
+
+std::optional<Rows> RowsDecoded(QString const& path) {
+    Rows rows;
+    bool const decoded = DecodeLayerPicture(
+        path, INT_MAX, INT_MAX,
+        {[&](int w, int h, PixelOrganization const& layout) {
+             rows = {w, h, layout.totalChannels, {}};
+         },
+         [&](unsigned char const* row) {
+             rows.samples.insert(rows.samples.end(), row, row + rows.width * rows.channels);
+         },
+         {}});
+    if (!decoded) return std::nullopt;
+    return rows;
+}
+
+using LayerPictureFileTest = PhotoFileTest;
+
+TEST_F(LayerPictureFileTest, EveryPngGivesTheRowsQtGave) {
+    std::vector<PngSpec> specs;
+    for (bool interlaced : {false, true}) {
+        for (int depth : {1, 2, 4, 8, 16}) {
+            specs.push_back({"gray", PNG_COLOR_TYPE_GRAY, depth, interlaced});
+            int const clear = depth == 16 ? 1000 : (1 << depth) - 2;
+            specs.push_back({"gray, a clear value", PNG_COLOR_TYPE_GRAY, depth, interlaced, 0, 0,
+                             false, clear});
+        }
+        for (int depth : {8, 16}) {
+            specs.push_back({"gray and alpha", PNG_COLOR_TYPE_GRAY_ALPHA, depth, interlaced});
+            specs.push_back({"rgb", PNG_COLOR_TYPE_RGB, depth, interlaced, 0, 0, false, -1, true});
+            specs.push_back(
+                {"rgb, a clear colour", PNG_COLOR_TYPE_RGB, depth, interlaced, 0, 0, false, 77});
+            specs.push_back({"rgba", PNG_COLOR_TYPE_RGB_ALPHA, depth, interlaced});
+        }
+        for (int depth : {1, 2, 4, 8}) {
+            for (int entries : {1, (1 << depth) / 2 + 1, 1 << depth}) {
+                specs.push_back({"palette", PNG_COLOR_TYPE_PALETTE, depth, interlaced, entries});
+                specs.push_back({"palette with alphas", PNG_COLOR_TYPE_PALETTE, depth, interlaced,
+                                 entries, entries / 2 + 1});
+                specs.push_back(
+                    {"gray palette", PNG_COLOR_TYPE_PALETTE, depth, interlaced, entries, 0, true});
+            }
+        }
+    }
+    unsigned seed = 1;
+    for (PngSpec const& spec : specs) {
+        SCOPED_TRACE(testing::Message() << spec.what << ", " << spec.depth << " bits"
+                                        << (spec.interlaced ? ", interlaced" : "") << ", "
+                                        << spec.paletteSize << " entries");
+        QString const path = Path(QStringLiteral("kind%1.png").arg(seed));
+        ASSERT_TRUE(WritePng(path, spec, 37, 19, seed++));
+        std::optional<Rows> const qt = RowsQtGives(path);
+        std::optional<Rows> const decoded = RowsDecoded(path);
+        LayerPictureHeader const header = ReadLayerPictureHeader(path);
+        ASSERT_EQ(decoded.has_value(), qt.has_value());
+        EXPECT_EQ(header.IsPicture(), qt.has_value());
+        if (!qt) continue;
+        Rows const got = GrayWhereGray(*decoded);
+        if (spec.type == PNG_COLOR_TYPE_RGB && spec.depth == 16 && spec.transparent >= 0) {
+            // Qt reads three samples a pixel into pixels of four: its rows
+            // are the samples shifted, no picture. Here the clear colour is
+            // clear.
+            ASSERT_EQ(got.channels, 4);
+            for (std::size_t i = 3; i < got.samples.size(); i += 4) {
+                EXPECT_TRUE(got.samples[i] == 0 || got.samples[i] == 255);
+            }
+            continue;
+        }
+        Rows const expected = GrayWhereGray(*qt);
+        EXPECT_EQ(got.width, 37);
+        EXPECT_EQ(got.height, 19);
+        EXPECT_EQ(got.channels, expected.channels);
+        EXPECT_EQ(got.samples, expected.samples);
+        EXPECT_EQ(header.shape.alpha, decoded->channels % 2 == 0);
+    }
+}
+
+// A 16-bit PNG of 6000x4000 takes Qt 192 MB, past its allocation limit:
+// it was left out without a word. Its rows come one at a time.
+TEST_F(LayerPictureFileTest, ASixteenBitPngQtWouldRefuseIsDrawn) {
+    QString const path = Path(QStringLiteral("deep.png"));
+    PngSpec deep{"deep", PNG_COLOR_TYPE_RGB, 16};
+    deep.smooth = true;
+    ASSERT_TRUE(WritePng(path, deep, 6000, 4000, 5));
+    LayerPictureHeader const header = ReadLayerPictureHeader(path);
+    ASSERT_TRUE(header.IsPicture());
+    EXPECT_EQ(header.shape.wholeBytes, 0u);
+    int rows = 0;
+    EXPECT_TRUE(DecodeLayerPicture(
+        path, INT_MAX, INT_MAX,
+        {[](int w, int h, PixelOrganization const&) { EXPECT_EQ(QSize(w, h), QSize(6000, 4000)); },
+         [&](unsigned char const*) { ++rows; },
+         {}}));
+    EXPECT_EQ(rows, 4000);
+}
+
+// A BMP of 34 megapixels takes Qt 134 MB as it decodes it whole, past its
+// own allocation limit but within what a layer picture Qt decodes may have.
+TEST_F(LayerPictureFileTest, APictureQtDecodesWholeWithinTheLimitsIsDrawn) {
+    constexpr int kSide = 5800;
+    QString const path = Path(QStringLiteral("large.bmp"));
+    {
+        std::ofstream bmp(QFile::encodeName(path).toStdString(), std::ios::binary);
+        int const rowBytes = (kSide * 3 + 3) / 4 * 4;
+        auto const word = [&](std::uint32_t v, int bytes) {
+            for (int i = 0; i < bytes; ++i) bmp.put(char((v >> (8 * i)) & 255));
+        };
+        bmp.write("BM", 2);
+        word(54u + std::uint32_t(rowBytes) * kSide, 4);
+        word(0, 4);
+        word(54, 4);
+        word(40, 4);
+        word(kSide, 4);
+        word(kSide, 4);
+        word(1, 2);
+        word(24, 2);
+        word(0, 4);
+        word(std::uint32_t(rowBytes) * kSide, 4);
+        word(2835, 4);
+        word(2835, 4);
+        word(0, 4);
+        word(0, 4);
+        std::string const row(std::size_t(rowBytes), char(90));
+        for (int y = 0; y < kSide; ++y) bmp.write(row.data(), rowBytes);
+    }
+    LayerPictureHeader const header = ReadLayerPictureHeader(path);
+    ASSERT_TRUE(header.IsPicture());
+    int rows = 0;
+    unsigned char first = 0;
+    EXPECT_TRUE(DecodeLayerPicture(path, INT_MAX, INT_MAX,
+                                   {[](int, int, PixelOrganization const&) {},
+                                    [&](unsigned char const* row) {
+                                        if (rows++ == 0) first = row[0];
+                                    },
+                                    {}}));
+    EXPECT_EQ(rows, kSide);
+    EXPECT_EQ(first, 90);
+}
+
+// A progressive JPEG's decoding passes over every block once a scan: a file
+// of more scans than its size allows is refused by counting them, before a
+// pixel is decoded, as too large.
+TEST_F(LayerPictureFileTest, AProgressiveJpegOfTooManyScansIsRefusedByItsHeader) {
+    JpegSpec spec;
+    spec.width = 300;
+    spec.height = 200;
+    spec.progressive = true;
+    spec.scanPerCoefficient = true;
+    QString const path = Put(QStringLiteral("scans.jpg"), MakeJpeg(spec));
+    LayerPictureHeader const header = ReadLayerPictureHeader(path);
+    EXPECT_EQ(header.verdict, LayerPictureHeader::Verdict::kTooLarge);
+    EXPECT_EQ(header.limit.kind, LayerPictureLimit::Kind::kScans);
+    EXPECT_EQ(header.limit.most, kLayerPictureScansAtMost);
+    EXPECT_FALSE(DecodeLayerPicture(path, 1, 1,
+                                    {[](int, int, PixelOrganization const&) { FAIL(); },
+                                     [](unsigned char const*) {}, [](double) { FAIL(); }}));
+}
+
+// The scans of a progressive JPEG are read before its first row: it tells
+// how far, only forwards, and what a listener throws meanwhile (a cancel)
+// leaves at once.
+TEST_F(LayerPictureFileTest, AProgressiveJpegTellsItsScansAndHearsACancel) {
+    JpegSpec spec;
+    spec.width = 640;
+    spec.height = 480;
+    spec.progressive = true;
+    QString const path = Put(QStringLiteral("progressive.jpg"), MakeJpeg(spec));
+    LayerPictureHeader const header = ReadLayerPictureHeader(path);
+    ASSERT_TRUE(header.IsPicture());
+    EXPECT_GT(header.shape.wholeBytes, std::size_t{640} * 480);
+    std::vector<double> heard;
+    bool started = false;
+    EXPECT_TRUE(DecodeLayerPicture(
+        path, INT_MAX, INT_MAX,
+        {[&](int, int, PixelOrganization const&) { started = true; }, [](unsigned char const*) {},
+         [&](double read) {
+             EXPECT_FALSE(started);
+             heard.push_back(read);
+         }}));
+    ASSERT_GT(heard.size(), 4u);
+    EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
+    EXPECT_GT(heard.back(), 0.8);
+    EXPECT_LE(heard.back(), 1.0);
+
+    struct Cancelled {};
+    int told = 0;
+    EXPECT_THROW(DecodeLayerPicture(path, INT_MAX, INT_MAX,
+                                    {[](int, int, PixelOrganization const&) { FAIL(); },
+                                     [](unsigned char const*) {},
+                                     [&](double read) {
+                                         ++told;
+                                         if (read > 0.3) throw Cancelled();
+                                     }}),
+                 Cancelled);
+    EXPECT_LT(told, int(heard.size()));
+}
+
+// Memory short while a picture is decoded is told as such, never taken for
+// a damaged picture: the coefficients of a progressive JPEG and the samples
+// of an interlaced PNG, each held whole, in a process allowed little more
+// than it holds.
+TEST_F(LayerPictureFileTest, MemoryShortIsToldAsSuchNotAsDamage) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer maps more memory than any limit lets it";
+#endif
+    JpegSpec spec;
+    spec.width = 4000;
+    spec.height = 4000;
+    spec.progressive = true;
+    QString const jpeg = Put(QStringLiteral("large.jpg"), MakeJpeg(spec));
+    QString const png = Path(QStringLiteral("interlaced.png"));
+    PngSpec interlaced{"interlaced", PNG_COLOR_TYPE_RGB, 8, true};
+    interlaced.smooth = true;
+    ASSERT_TRUE(WritePng(png, interlaced, 4000, 4000, 9));
+    // Decodes in a process allowed what it has mapped, the memory it freed
+    // given back first, and a little more.
+    auto const decodeShort = [](QString const& path) {
+        malloc_trim(0);
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        rlimit const limit{rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t{8} << 20),
+                           RLIM_INFINITY};
+        setrlimit(RLIMIT_AS, &limit);
+        try {
+            bool const decoded = DecodeLayerPicture(
+                path, INT_MAX, INT_MAX,
+                {[](int, int, PixelOrganization const&) {}, [](unsigned char const*) {}, {}});
+            _exit(decoded ? 2 : 3);
+        } catch (std::bad_alloc const&) {
+            _exit(0);
+        }
+    };
+    for (QString const& path : {jpeg, png}) {
+        EXPECT_EXIT(decodeShort(path), testing::ExitedWithCode(0), "") << path.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace velmo::test
