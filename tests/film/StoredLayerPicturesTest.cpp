@@ -23,6 +23,7 @@
 #include "framework/support/LiveFilterKit.h"
 #include "support/LayerListTexts.h"
 #include "support/NoisyPicture.h"
+#include "support/PictureKinds.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ using film_test::Converted;
 using film_test::RunStages;
 using velmo::test::LayerItems;
 using velmo::test::NoisyPicture;
+using velmo::test::PictureKind;
 
 class StoredLayerPictures : public testing::Test {
 protected:
@@ -212,6 +214,45 @@ TEST_F(StoredLayerPictures, DrawOnAGrayPhotoAsTheRenderHoldingThemDoes) {
     ASSERT_GT(Differing(held, gray), 0);
     Keeping(0);
     EXPECT_EQ(Differing(RunStages(film->Get8BitRenderPipeline(), look, gray, 3), held), 0);
+}
+
+// Every kind of picture a layer meets, drawn smaller than it is, turned to
+// follow the photo, and larger than it is, comes out of the store as the
+// render holding it draws it.
+TEST_F(StoredLayerPictures, EveryKindOfPictureDrawsFromTheStoreAsHeld) {
+    Image<unsigned char> const bytes = Converted<unsigned char>(*photo, kCut);
+    std::shared_ptr<Filter> const film = GeneralFilter::CreateFilter(1);
+    struct Drawn {
+        char const* name;
+        int width;
+        int height;
+        int blendMode;
+    };
+    for (PictureKind const kind : velmo::test::EveryPictureKind()) {
+        SCOPED_TRACE(velmo::test::NameOf(kind));
+        std::vector<LayerItems> layers;
+        for (Drawn const drawn : {Drawn{"wide", 1400, 300, 0}, Drawn{"tall", 300, 1400, 1},
+                                  Drawn{"small", 60, 20, 2}}) {
+            QString const name = QStringLiteral("%1-%2.%3")
+                                     .arg(drawn.name)
+                                     .arg(int(kind))
+                                     .arg(velmo::test::SuffixOf(kind));
+            ASSERT_TRUE(velmo::test::WritePicture(
+                folder.filePath(name), kind,
+                NoisyPicture(drawn.width, drawn.height, QImage::Format_ARGB32, drawn.width)));
+            AllowChosenLayerPicture(folder.filePath(name));
+            layers.push_back({name, drawn.blendMode, QStringLiteral("0.7")});
+        }
+        FilterParameters look = film_test::RegisteredDefaults();
+        look.SetParameter("MEly"_key, List(layers));
+        Keeping(SIZE_MAX);
+        Image<unsigned char> const held = RunStages(film->Get8BitRenderPipeline(), look, bytes, 3);
+        ASSERT_GT(Differing(held, bytes), 0);
+        EXPECT_GT(LayerPictureCache::Shared().Bytes(), 0u);
+        Keeping(0);
+        EXPECT_EQ(Differing(RunStages(film->Get8BitRenderPipeline(), look, bytes, 3), held), 0);
+        EXPECT_EQ(LayerPictureCache::Shared().Bytes(), 0u) << "every picture is stored";
+    }
 }
 
 // A picture found damaged past its header ends the render that finds it,

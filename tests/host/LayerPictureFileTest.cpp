@@ -22,92 +22,10 @@
 
 #include "host/LayerPictureFile.h"
 #include "host/PhotoFiles.h"
+#include "support/PictureKinds.h"
 
 namespace velmo::test {
 namespace {
-
-// A PNG as libpng writes it: any colour type and depth, interlaced or not,
-// with a palette, palette alphas or a transparent gray or colour.
-struct PngSpec {
-    char const* what;
-    int type;
-    int depth;
-    bool interlaced = false;
-    int paletteSize = 0;
-    int paletteAlphas = 0;
-    // The palette's entry i is (i, i, i), the gray palette Qt knows.
-    bool grayPalette = false;
-    int transparent = -1;
-    bool gamma = false;
-    // A smooth pattern, quick to write, in place of noise.
-    bool smooth = false;
-};
-
-bool WritePng(QString const& path, PngSpec const& spec, int width, int height, unsigned seed) {
-    std::mt19937 random(seed);
-    FILE* const file = std::fopen(QFile::encodeName(path).constData(), "wb");
-    if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    std::vector<png_color> palette(std::size_t(spec.paletteSize));
-    std::vector<png_byte> alphas(std::size_t(spec.paletteAlphas));
-    std::vector<std::vector<png_byte>> rows(static_cast<std::size_t>(height));
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), spec.depth, spec.type,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    for (std::size_t i = 0; i < palette.size(); ++i) {
-        palette[i] = spec.grayPalette
-                         ? png_color{png_byte(i), png_byte(i), png_byte(i)}
-                         : png_color{png_byte(random()), png_byte(random()), png_byte(random())};
-    }
-    if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
-    for (png_byte& a : alphas) a = png_byte(random());
-    if (!alphas.empty()) png_set_tRNS(png, info, alphas.data(), int(alphas.size()), nullptr);
-    if (spec.transparent >= 0) {
-        png_color_16 colour{};
-        colour.gray = colour.red = colour.green = colour.blue = png_uint_16(spec.transparent);
-        png_set_tRNS(png, info, nullptr, 0, &colour);
-    }
-    if (spec.gamma) png_set_gAMA(png, info, 0.7);
-    // Indices past a short palette are written too: Qt reads them somehow.
-    png_set_check_for_invalid_index(png, 0);
-    png_write_info(png, info);
-    int const channels = png_get_channels(png, info);
-    int const passes = png_set_interlace_handling(png);
-    unsigned const most = (1u << spec.depth) - 1u;
-    for (std::size_t y = 0; y < rows.size(); ++y) {
-        std::vector<png_byte>& row = rows[y];
-        row.assign(std::size_t((width * channels * spec.depth + 7) / 8), 0);
-        for (int i = 0; i < width * channels; ++i) {
-            unsigned v = spec.smooth ? unsigned(i * 31 + int(y) * 17) & most : random() & most;
-            if (spec.type == PNG_COLOR_TYPE_PALETTE && random() % 8 != 0) {
-                v %= unsigned(std::max(spec.paletteSize, 1));
-            }
-            if (spec.transparent >= 0 && random() % 4 == 0) v = unsigned(spec.transparent) & most;
-            if (spec.depth == 16) {
-                row[std::size_t(2 * i)] = png_byte(v >> 8);
-                row[std::size_t(2 * i + 1)] = png_byte(v);
-            } else if (spec.depth == 8) {
-                row[std::size_t(i)] = png_byte(v);
-            } else {
-                int const bit = i * spec.depth;
-                row[std::size_t(bit / 8)] |= png_byte(v << (8 - spec.depth - bit % 8));
-            }
-        }
-    }
-    for (int pass = 0; pass < passes; ++pass) {
-        for (auto& row : rows) png_write_row(png, row.data());
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
-}
 
 // A picture's rows as one run of samples, with its channels.
 struct Rows {
@@ -419,6 +337,68 @@ TEST_F(LayerPictureFileTest, MemoryShortIsToldAsSuchNotAsDamage) {
     };
     for (QString const& path : {jpeg, png}) {
         EXPECT_EXIT(decodeShort(path), testing::ExitedWithCode(0), "") << path.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace velmo::test
+
+namespace velmo::test {
+namespace {
+
+// Every kind of file a layer meets is read upright, as the picture it holds:
+// to the sample where it keeps samples as they were given, within a few
+// steps where it compresses them.
+TEST_F(LayerPictureFileTest, EveryKindIsReadUprightAsThePictureItHolds) {
+    // Smooth, so that a JPEG keeps it, and gray in its left half; the kinds
+    // with alpha get one that varies.
+    QImage opaque(70, 50, QImage::Format_ARGB32);
+    QImage clear(70, 50, QImage::Format_ARGB32);
+    for (int y = 0; y < 50; ++y) {
+        for (int x = 0; x < 70; ++x) {
+            int const v = x * 2 + y;
+            QRgb const c = x < 35 ? qRgb(v, v, v) : qRgb(v, 255 - v, y * 5);
+            opaque.setPixel(x, y, c);
+            clear.setPixel(x, y, qRgba(qRed(c), qGreen(c), qBlue(c), 200 + y));
+        }
+    }
+    for (PictureKind const kind : EveryPictureKind()) {
+        SCOPED_TRACE(NameOf(kind));
+        bool const alpha = kind == PictureKind::kTransparentPng ||
+                           kind == PictureKind::kInterlacedPng || kind == PictureKind::kDeepPng;
+        QImage const& picture = alpha ? clear : opaque;
+        QString const path = Path(QStringLiteral("kind.%1").arg(SuffixOf(kind)));
+        ASSERT_TRUE(WritePicture(path, kind, picture));
+        LayerPictureHeader const header = ReadLayerPictureHeader(path);
+        ASSERT_TRUE(header.IsPicture());
+        EXPECT_EQ(QSize(header.shape.width, header.shape.height), QSize(70, 50));
+        std::optional<Rows> const rows = RowsDecoded(path);
+        ASSERT_TRUE(rows);
+        ASSERT_EQ(QSize(rows->width, rows->height), QSize(70, 50));
+        bool const gray = kind == PictureKind::kGrayJpeg || kind == PictureKind::kGrayPng;
+        ASSERT_EQ(rows->channels, (gray ? 1 : 3) + (alpha ? 1 : 0));
+        bool const lossy = kind == PictureKind::kJpeg || kind == PictureKind::kGrayJpeg ||
+                           kind == PictureKind::kTaggedJpeg ||
+                           kind == PictureKind::kProgressiveJpeg;
+        bool const palette = kind == PictureKind::kPalettePng || kind == PictureKind::kGif;
+        int const tolerance = lossy ? 12 : palette ? 64 : 0;
+        int worst = 0;
+        for (int y = 0; y < 50; ++y) {
+            // A gray file holds the gray half as given, the rest as gray.
+            for (int x = 0; x < (gray ? 35 : 70); ++x) {
+                // A JPEG rings along the edge of the gray half.
+                if (lossy && x > 26 && x < 44) continue;
+                QRgb const c = picture.pixel(x, y);
+                unsigned char const* p =
+                    rows->samples.data() + std::size_t((y * 70 + x) * rows->channels);
+                int const expected[] = {gray ? qGray(c) : qRed(c), qGreen(c), qBlue(c)};
+                for (int k = 0; k < (gray ? 1 : 3); ++k) {
+                    worst = std::max(worst, std::abs(p[k] - expected[k]));
+                }
+                if (alpha) EXPECT_EQ(p[rows->channels - 1], qAlpha(c));
+            }
+        }
+        EXPECT_LE(worst, tolerance);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <climits>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "effects/layers/LayerPictureCache.h"
@@ -200,6 +201,74 @@ TEST_F(LayerPictureCacheTest, AFileLargerThanAnyTextureIsRefusedByItsSize) {
     EXPECT_EQ(LayerPictureHeaderOf(path).verdict, LayerPictureHeader::Verdict::kTooLarge);
     EXPECT_EQ(LayerPictureCache::Shared().Get(path, IntRect(0, 0, 10, 10), true), nullptr);
     EXPECT_EQ(reads.Calls(), 0);
+}
+
+// The kept pictures together take at most the cache's bound: the least
+// lately used goes first, the one just kept stays, and a picture held again
+// counts as used then.
+TEST_F(LayerPictureCacheTest, KeepsWithinItsBoundTheMostLatelyUsed) {
+    LayerPictureCache& cache = LayerPictureCache::Shared();
+    QString paths[4];
+    for (int i = 0; i < 4; ++i) {
+        paths[i] =
+            Save(QStringLiteral("p%1.png").arg(i), NoisyPicture(40, 25, QImage::Format_RGB32, i));
+    }
+    std::size_t const one = 40u * 25u * 3u;
+    cache.SetBytesAtMost(3 * one);
+    IntRect const own;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(cache.Get(paths[i], own, false));
+    EXPECT_EQ(cache.Bytes(), 3 * one);
+    // p0 is used again: p1 is now the least lately used.
+    ASSERT_TRUE(cache.Get(paths[0], own, false));
+    ASSERT_TRUE(cache.Get(paths[3], own, false));
+    EXPECT_EQ(cache.Bytes(), 3 * one);
+    auto const stamp = [](QString const& path) { return LayerPictureCache::StampOf(path); };
+    EXPECT_TRUE(cache.Held(paths[0], stamp(paths[0]), own));
+    EXPECT_FALSE(cache.Held(paths[1], stamp(paths[1]), own));
+    EXPECT_TRUE(cache.Held(paths[2], stamp(paths[2]), own));
+    EXPECT_TRUE(cache.Held(paths[3], stamp(paths[3]), own));
+    // A picture larger than the whole bound is not kept at all.
+    cache.SetBytesAtMost(one / 2);
+    QString const large = Save("large.png", NoisyPicture(80, 50, QImage::Format_RGB32));
+    EXPECT_TRUE(cache.Get(large, own, false));
+    EXPECT_LE(cache.Bytes(), one / 2);
+    cache.SetBytesAtMost(LayerPictureCache::kBytesAtMost);
+}
+
+// A file written since its picture was kept is read anew, header and
+// pixels, whether it kept its size or not.
+TEST_F(LayerPictureCacheTest, AFileWrittenSinceIsReadAnew) {
+    LayerPictureCache& cache = LayerPictureCache::Shared();
+    QString const path = Save("changing.png", NoisyPicture(40, 25, QImage::Format_RGB32, 1));
+    auto const first = cache.Get(path, IntRect(), false);
+    ASSERT_TRUE(first);
+    int const decodes = cache.Decodes();
+    EXPECT_EQ(cache.Get(path, IntRect(), false), first);
+    EXPECT_EQ(cache.Decodes(), decodes);
+    for (QImage const& picture : {NoisyPicture(40, 25, QImage::Format_RGB32, 2),
+                                  NoisyPicture(30, 50, QImage::Format_RGB32, 3)}) {
+        LayerPictureCache::Stamp const before = LayerPictureCache::StampOf(path);
+        // A file system whose clock is coarse sees the same time: wait for
+        // the stamp to move on.
+        while (LayerPictureCache::StampOf(path) == before) ASSERT_TRUE(picture.save(path));
+        auto const again = cache.Get(path, IntRect(), false);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(QSize(again->width, again->height), picture.size());
+        EXPECT_EQ(Samples(*again->pixels), Samples(Whole(path)));
+        EXPECT_NE(Samples(*again->pixels), Samples(*first->pixels));
+    }
+}
+
+// A program that reads a layer picture without having installed a decoder
+// is told so at once, rather than finding no picture in any file.
+TEST_F(LayerPictureCacheTest, ReadingWithoutADecoderSaysSo) {
+    QString const path = Save("any.png", NoisyPicture(4, 4, QImage::Format_RGB32));
+    LayerPictureDecoder const& installed = InstalledLayerPictureDecoder();
+    SetLayerPictureDecoder(nullptr);
+    EXPECT_THROW(LayerPictureCache::Shared().Header(path), std::logic_error);
+    EXPECT_THROW(DecodeLayerPictureRows(path, 1, 1, {}), std::logic_error);
+    SetLayerPictureDecoder(&installed);
+    EXPECT_TRUE(LayerPictureCache::Shared().Header(path).header.IsPicture());
 }
 
 }  // namespace
