@@ -12,10 +12,12 @@
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <new>
 #include <vector>
 
 #include "host/DecodeRules.h"
+#include "host/JpegBlocksAside.h"
 #include "host/JpegMarker.h"
 #include "host/SampleScale.h"
 #include "platform/RegularFile.h"
@@ -45,12 +47,6 @@ struct JpegErrors {
     std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1);
 }
 
-// After a jump back: what a callback threw, or memory short, leaves as it
-// is; anything else was the file's fault.
-void ThrowUnlessDamaged(JpegErrors const& errors) {
-    if (errors.thrown) std::rethrow_exception(errors.thrown);
-    if (errors.manager.msg_code == JERR_OUT_OF_MEMORY) throw std::bad_alloc();
-}
 
 // A file that ends early, or whose data stops at a marker, would decode its
 // missing rows as gray: a damaged photo, not a picture to render and save over
@@ -100,11 +96,24 @@ struct Decompression {
     ScanWatch progress{};
     JOCTET* iccProfile = nullptr;
     unsigned int iccProfileSize = 0;
+    // Where the blocks of a file of several scans are kept, if not in memory.
+    std::unique_ptr<JpegBlocksAside> aside;
 
     Decompression() { RouteErrors(info, errors); }
     ~Decompression() {
         std::free(iccProfile);
         jpeg_destroy_decompress(&info);
+    }
+
+    // After a jump back: what a callback threw, or memory or room short,
+    // leaves as it is; anything else was the file's fault.
+    void ThrowUnlessDamaged() const {
+        ThrowUnlessDamaged(errors);
+        if (aside && aside->Failed()) throw std::bad_alloc();
+    }
+    static void ThrowUnlessDamaged(JpegErrors const& errors) {
+        if (errors.thrown) std::rethrow_exception(errors.thrown);
+        if (errors.manager.msg_code == JERR_OUT_OF_MEMORY) throw std::bad_alloc();
     }
     Decompression(Decompression const&) = delete;
     Decompression& operator=(Decompression const&) = delete;
@@ -476,7 +485,7 @@ std::optional<JpegShape> JpegFileShape(platform::RegularFile const& file, int sc
     FileSource source;
     source.file = &file;
     if (!ReadHeaderFrom(d, source)) {
-        ThrowUnlessDamaged(d.errors);
+        d.ThrowUnlessDamaged();
         return std::nullopt;
     }
     JpegShape shape{static_cast<int>(d.info.image_width), static_cast<int>(d.info.image_height),
@@ -555,16 +564,21 @@ JpegRowStream::~JpegRowStream() = default;
 
 std::unique_ptr<JpegRowStream> JpegRowStream::Open(platform::RegularFile const& file,
                                                    int atLeastWidth, int atLeastHeight, int scans,
-                                                   std::function<void(double read)> const& heard) {
+                                                   std::function<void(double read)> const& heard,
+                                                   QString const& aside) {
     auto state = std::make_unique<State>();
     state->source.file = &file;
     Decompression& d = state->d;
     if (!ReadHeaderFrom(d, state->source)) {
-        ThrowUnlessDamaged(d.errors);
+        d.ThrowUnlessDamaged();
         return nullptr;
     }
     PhotoColours const colours = ColoursOf(d.info);
     if (colours != PhotoColours::kRgb && colours != PhotoColours::kGrayscale) return nullptr;
+    if (!aside.isEmpty() && !OneScan(d)) {
+        d.aside = std::make_unique<JpegBlocksAside>(aside);
+        d.aside->Install(d.info);
+    }
     d.progress.scansAtMost = std::max(scans, 1);
     d.progress.scans = scans;
     d.progress.heard = heard;
@@ -572,7 +586,7 @@ std::unique_ptr<JpegRowStream> JpegRowStream::Open(platform::RegularFile const& 
     // The scans are read; the rows are told by whoever asks for them.
     d.progress.heard = nullptr;
     if (!started) {
-        ThrowUnlessDamaged(d.errors);
+        d.ThrowUnlessDamaged();
         return nullptr;
     }
     return std::unique_ptr<JpegRowStream>(new JpegRowStream(std::move(state)));
@@ -594,7 +608,7 @@ unsigned char const* JpegRowStream::Next() {
     jpeg_decompress_struct& info = state->d.info;
     if (info.output_scanline >= info.output_height) return nullptr;
     if (!ReadRow(state->d, state->row)) {
-        ThrowUnlessDamaged(state->d.errors);
+        state->d.ThrowUnlessDamaged();
         return nullptr;
     }
     return state->row[0];

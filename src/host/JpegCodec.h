@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -62,10 +63,13 @@ public:
     // whose data is damaged within its scans or holds more than `scans` of
     // them. `heard`, while a file of several scans is read, hears how far,
     // 0 to 1; what it throws leaves here, as does std::bad_alloc when memory
-    // is short.
+    // is short. The blocks of a file of several scans are kept in a scratch
+    // file in the folder `aside` where one is given (JpegBlocksAside), else
+    // in memory; no room there is memory short too.
     static std::unique_ptr<JpegRowStream> Open(platform::RegularFile const& file, int atLeastWidth,
                                                int atLeastHeight, int scans = 1,
-                                               std::function<void(double read)> const& heard = {});
+                                               std::function<void(double read)> const& heard = {},
+                                               QString const& aside = {});
     ~JpegRowStream();
     JpegRowStream(JpegRowStream const&) = delete;
     JpegRowStream& operator=(JpegRowStream const&) = delete;

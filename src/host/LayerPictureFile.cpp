@@ -9,6 +9,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/ImageIO.h"
@@ -16,6 +17,7 @@
 #include "host/PngRows.h"
 #include "host/Translate.h"
 #include "platform/RegularFile.h"
+#include "platform/ScratchPictures.h"
 
 namespace {
 
@@ -96,7 +98,7 @@ std::optional<Header> ReadHeader(platform::RegularFile const& file) {
         (jpeg->colours == PhotoColours::kRgb || jpeg->colours == PhotoColours::kGrayscale)) {
         bool const gray = jpeg->colours == PhotoColours::kGrayscale;
         LayerPictureShape const shape{jpeg->width, jpeg->height, false,
-                                      gray,        true,         jpeg->coefficientBytes};
+                                      gray, true, jpeg->coefficientBytes, 0, true};
         qint64 const pixels = qint64{jpeg->width} * jpeg->height;
         if (!jpeg->oneScan && jpeg->scans > ScansAtMost(pixels)) {
             return Header{Road::kJpeg,
@@ -109,8 +111,8 @@ std::optional<Header> ReadHeader(platform::RegularFile const& file) {
                                        ? std::size_t(png->width) * std::size_t(png->height) *
                                              std::size_t(png->storedBytesPerPixel)
                                        : 0;
-        return Header{Road::kPng,
-                      Picture({png->width, png->height, png->alpha, png->gray, false, stored})};
+        return Header{Road::kPng, Picture({png->width, png->height, png->alpha, png->gray, false,
+                                           stored, 0, true})};
     }
     LetQtDecodeEveryLayerPicture();
     RegularFileDevice device(file);
@@ -295,12 +297,12 @@ std::unique_ptr<StoredRows> OpenRows(platform::RegularFile const& file, Header c
     switch (header.road) {
         case Road::kJpeg:
             if (auto stream = JpegRowStream::Open(file, atLeastWidth, atLeastHeight, header.scans,
-                                                  rows.scans)) {
+                                                  rows.scans, rows.aside)) {
                 return std::make_unique<StreamedRows<JpegRowStream>>(std::move(stream));
             }
             return nullptr;
         case Road::kPng:
-            if (auto stream = PngRowStream::Open(file)) {
+            if (auto stream = PngRowStream::Open(file, rows.aside)) {
                 return std::make_unique<StreamedRows<PngRowStream>>(std::move(stream));
             }
             return nullptr;
@@ -322,6 +324,25 @@ bool HandOn(StoredRows& stored, LayerPictureRows const& rows) {
     return true;
 }
 
+// Where the turn takes the upright pixel (x, y) from, in a picture stored
+// w x h, as Translate places them.
+struct Turn {
+    int orientation;
+    int w;
+    int h;
+
+    std::pair<int, int> From(int x, int y) const {
+        switch (orientation) {
+            case 6:
+                return {y, h - 1 - x};
+            case 8:
+                return {w - 1 - y, x};
+            default:
+                return {w - 1 - x, h - 1 - y};
+        }
+    }
+};
+
 // The rows of a picture whose file records a turn: held whole as stored,
 // then handed on upright, each row gathered from where the turn takes it.
 bool HandOnTurned(StoredRows& stored, int orientation, LayerPictureRows const& rows) {
@@ -333,22 +354,70 @@ bool HandOnTurned(StoredRows& stored, int orientation, LayerPictureRows const& r
         std::copy_n(row, rowBytes, held.At(0, y));
     }
     IntRect const upright = UprightBounds(held.Bounds(), orientation);
-    int const w = stored.width;
-    int const h = stored.height;
+    Turn const turn{orientation, stored.width, stored.height};
     int const step = held.pixelStep;
     std::vector<unsigned char> row(std::size_t(upright.Width()) * std::size_t(step));
     rows.start(upright.Width(), upright.Height(), stored.layout);
     for (int y = 0; y < upright.Height(); ++y) {
         unsigned char* out = row.data();
         for (int x = 0; x < upright.Width(); ++x, out += step) {
-            // As Translate places them: the upright pixel (x, y) is the stored
-            // one the turn brings there.
-            unsigned char const* const from = orientation == 6   ? held.At(y, h - 1 - x)
-                                              : orientation == 8 ? held.At(w - 1 - y, x)
-                                                                 : held.At(w - 1 - x, h - 1 - y);
-            std::copy_n(from, step, out);
+            auto const [fx, fy] = turn.From(x, y);
+            std::copy_n(held.At(fx, fy), step, out);
         }
         rows.row(row.data());
+    }
+    return true;
+}
+
+// The same, the picture as stored kept aside in a scratch file: by columns
+// for a quarter turn, whose upright rows are its columns, a strip of them
+// read at a time; by rows for a half turn.
+bool HandOnTurnedAside(StoredRows& stored, int orientation, LayerPictureRows const& rows) {
+    int const w = stored.width;
+    int const h = stored.height;
+    int const step = stored.layout.totalChannels;
+    bool const quarter = orientation == 6 || orientation == 8;
+    platform::ScratchPictures aside(rows.aside);
+    platform::ScratchPictures::Writer writer(aside, w, h, step, quarter);
+    if (!writer.Opened()) throw std::bad_alloc();
+    for (int y = 0; y < h; ++y) {
+        unsigned char const* const row = stored.Next();
+        if (!row) return false;
+        if (!writer.Push(row)) throw std::bad_alloc();
+    }
+    platform::ScratchPictures::Place place;
+    if (!writer.Finish(place)) throw std::bad_alloc();
+    Turn const turn{orientation, w, h};
+    int const uprightWidth = quarter ? h : w;
+    int const uprightHeight = quarter ? w : h;
+    // The stored columns (quarter) or the stored row (half) the upright rows
+    // from `top` on are taken from.
+    int const band = quarter ? platform::ScratchPictures::kStripColumns : 1;
+    std::vector<unsigned char> read;
+    std::vector<unsigned char> row(std::size_t(uprightWidth) * std::size_t(step));
+    rows.start(uprightWidth, uprightHeight, stored.layout);
+    for (int top = 0; top < uprightHeight; top += band) {
+        int const bottom = std::min(uprightHeight, top + band);
+        // Every stored pixel these rows take lies in one rectangle.
+        auto const [x0, y0] = turn.From(0, top);
+        auto const [x1, y1] = turn.From(uprightWidth - 1, bottom - 1);
+        int const left = std::min(x0, x1);
+        int const up = std::min(y0, y1);
+        int const right = std::max(x0, x1) + 1;
+        int const down = std::max(y0, y1) + 1;
+        std::size_t const stride = std::size_t(right - left) * std::size_t(step);
+        read.resize(stride * std::size_t(down - up));
+        if (!aside.Read(place, left, up, right, down, read.data(), stride)) throw std::bad_alloc();
+        for (int y = top; y < bottom; ++y) {
+            unsigned char* out = row.data();
+            for (int x = 0; x < uprightWidth; ++x, out += step) {
+                auto const [fx, fy] = turn.From(x, y);
+                std::copy_n(read.data() + stride * std::size_t(fy - up) +
+                                std::size_t(fx - left) * std::size_t(step),
+                            step, out);
+            }
+            rows.row(row.data());
+        }
     }
     return true;
 }
@@ -381,5 +450,7 @@ bool DecodeLayerPicture(QString const& path, int atLeastWidth, int atLeastHeight
         OpenRows(file, *header, across ? atLeastHeight : atLeastWidth,
                  across ? atLeastWidth : atLeastHeight, rows);
     if (!stored || stored->width <= 0 || stored->height <= 0) return false;
-    return turns ? HandOnTurned(*stored, orientation, rows) : HandOn(*stored, rows);
+    if (!turns) return HandOn(*stored, rows);
+    return rows.aside.isEmpty() ? HandOnTurned(*stored, orientation, rows)
+                                : HandOnTurnedAside(*stored, orientation, rows);
 }

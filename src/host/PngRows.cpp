@@ -6,10 +6,12 @@
 #include <array>
 #include <csetjmp>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <vector>
 
 #include "platform/RegularFile.h"
+#include "platform/ScratchFile.h"
 
 // libpng reports errors by jumping back; each function that sets the jump
 // target touches no C++ object with a destructor between it and its return.
@@ -264,18 +266,63 @@ struct PngRowStream::State {
     png_size_t storedRowBytes = 0;
     std::vector<png_byte> stored;
     std::vector<png_byte> row;
+    // An interlaced file's samples kept aside, and the rows of them read
+    // back at once.
+    QString asideIn;
+    std::unique_ptr<platform::ScratchFile> aside;
+    int storedTop = 0;
+    int storedRows = 0;
 
-    // An interlaced file's every pass, into its samples as stored.
+    // An interlaced file's every pass, into its samples as stored: in
+    // memory, or aside, each row a pass adds to read, completed and written
+    // back.
     bool ReadWhole() {
-        stored.resize(storedRowBytes * static_cast<std::size_t>(height));
+        if (asideIn.isEmpty()) {
+            stored.resize(storedRowBytes * static_cast<std::size_t>(height));
+            for (int pass = 0; pass < passes; ++pass) {
+                for (int y = 0; y < height; ++y) {
+                    if (!ReadRow(reading, stored.data() + storedRowBytes * std::size_t(y))) {
+                        return false;
+                    }
+                }
+            }
+            return true;
+        }
+        aside = std::make_unique<platform::ScratchFile>(asideIn);
+        qint64 const rowBytes = qint64(storedRowBytes);
+        if (!aside->IsOpen() || !aside->Reserve(rowBytes * height)) throw std::bad_alloc();
+        stored.resize(storedRowBytes);
         for (int pass = 0; pass < passes; ++pass) {
             for (int y = 0; y < height; ++y) {
-                if (!ReadRow(reading, stored.data() + storedRowBytes * std::size_t(y))) {
-                    return false;
+                if (!PNG_ROW_IN_INTERLACE_PASS(y, pass) ||
+                    PNG_PASS_COLS(png_uint_32(width), pass) == 0) {
+                    if (!ReadRow(reading, nullptr)) return false;
+                    continue;
                 }
+                char* const bytes = reinterpret_cast<char*>(stored.data());
+                if (!aside->ReadAt(rowBytes * y, bytes, rowBytes)) throw std::bad_alloc();
+                if (!ReadRow(reading, stored.data())) return false;
+                if (!aside->WriteAt(rowBytes * y, bytes, rowBytes)) throw std::bad_alloc();
             }
         }
         return true;
+    }
+
+    // Row y of the samples as stored, read whole or aside.
+    png_byte const* StoredRow(int y) {
+        if (!aside) return stored.data() + storedRowBytes * std::size_t(y);
+        if (y < storedTop || y >= storedTop + storedRows) {
+            constexpr std::size_t kBytesAtOnce = std::size_t{256} << 10;
+            storedTop = y;
+            storedRows = std::min(height - y, int(std::max<std::size_t>(
+                                                  kBytesAtOnce / storedRowBytes, 1)));
+            stored.resize(storedRowBytes * std::size_t(storedRows));
+            if (!aside->ReadAt(qint64(storedRowBytes) * y, reinterpret_cast<char*>(stored.data()),
+                               qint64(storedRowBytes) * storedRows)) {
+                throw std::bad_alloc();
+            }
+        }
+        return stored.data() + storedRowBytes * std::size_t(y - storedTop);
     }
 };
 
@@ -283,8 +330,10 @@ PngRowStream::PngRowStream(std::unique_ptr<State> state) : state(std::move(state
 
 PngRowStream::~PngRowStream() = default;
 
-std::unique_ptr<PngRowStream> PngRowStream::Open(platform::RegularFile const& file) {
+std::unique_ptr<PngRowStream> PngRowStream::Open(platform::RegularFile const& file,
+                                                 QString const& aside) {
     auto state = std::make_unique<State>(file);
+    state->asideIn = aside;
     PngReading& r = state->reading;
     if (!ReadInfo(r)) {
         r.ThrowIfMemoryShort();
@@ -327,7 +376,7 @@ unsigned char const* PngRowStream::Next() {
             s.next = s.height;
             return nullptr;
         }
-        stored = s.stored.data() + s.storedRowBytes * std::size_t(s.next);
+        stored = s.StoredRow(s.next);
     } else {
         if (!ReadRow(s.reading, s.stored.data())) {
             s.reading.ThrowIfMemoryShort();

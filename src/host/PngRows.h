@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <memory>
 #include <optional>
 
@@ -31,13 +32,16 @@ std::optional<PngShape> PngFileShape(platform::RegularFile const& file);
 
 // A PNG file that PngFileShape takes, read a row at a time as its reader
 // asks, holding a row and the inflater's window; an interlaced file holds
-// its samples as stored, read whole before the first row. The file stays
-// open, read in pieces, while the stream lives. Memory short is thrown
-// (std::bad_alloc), not taken for damage.
+// its samples as stored, read whole before the first row, in memory or, in
+// a scratch file in the folder `aside` where one is given
+// (platform::ScratchFile). The file stays open, read in pieces, while the
+// stream lives. Memory short, or no room aside, is thrown (std::bad_alloc),
+// not taken for damage.
 class PngRowStream {
 public:
     // None for any other file and for a damaged header.
-    static std::unique_ptr<PngRowStream> Open(platform::RegularFile const& file);
+    static std::unique_ptr<PngRowStream> Open(platform::RegularFile const& file,
+                                              QString const& aside = {});
     ~PngRowStream();
     PngRowStream(PngRowStream const&) = delete;
     PngRowStream& operator=(PngRowStream const&) = delete;

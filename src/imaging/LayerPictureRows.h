@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSize>
+#include <QString>
 #include <QtGlobal>
 #include <cstddef>
 #include <functional>
@@ -22,15 +23,22 @@ struct LayerPictureShape {
     // decoded at (a progressive JPEG's coefficients, a picture Qt decodes
     // whole, an interlaced PNG's samples as stored) and bytesPerDecodedPixel
     // a pixel of the size it is decoded at (a picture its file turns, held
-    // whole to be handed out upright).
+    // whole to be handed out upright). Kept aside (LayerPictureRows::aside),
+    // what its file turns is held in a scratch file instead, and so are the
+    // whole bytes where wholeAside says (all but Qt's).
     std::size_t wholeBytes = 0;
     int bytesPerDecodedPixel = 0;
+    bool wholeAside = false;
 
-    // What decoding it at `decoded` holds at most beside its rows.
-    std::size_t BytesToDecode(QSize const& decoded) const {
+    // What decoding it at `decoded` holds at most in memory beside its rows,
+    // with what it holds whole kept aside or not.
+    std::size_t BytesToDecode(QSize const& decoded, bool aside = false) const {
+        if (aside) return wholeAside ? 0 : wholeBytes;
         return wholeBytes + std::size_t(bytesPerDecodedPixel) * std::size_t(decoded.width()) *
                                 std::size_t(decoded.height());
     }
+    // Whether keeping aside holds less.
+    bool HoldsAside() const { return bytesPerDecodedPixel > 0 || (wholeAside && wholeBytes > 0); }
 };
 
 // A limit a layer picture file passes, by which it is refused before a pixel
@@ -71,11 +79,14 @@ QSize LayerPictureDecodedSize(LayerPictureShape const& shape, int atLeastWidth, 
 // (gray or RGB, alpha last), then each row, top to bottom, upright. A picture
 // of several scans (a progressive JPEG) reads them all before its first row:
 // `scans`, where given, hears how far it has read them, 0 to 1. Whatever the
-// three throw leaves the decoding, which holds nothing then.
+// three throw leaves the decoding, which holds nothing then. What decoding
+// holds whole (LayerPictureShape) is kept in a nameless scratch file in the
+// folder `aside` where one is given, else in memory.
 struct LayerPictureRows {
     std::function<void(int width, int height, PixelOrganization const& layout)> start;
     std::function<void(unsigned char const* row)> row;
     std::function<void(double read)> scans;
+    QString aside;
 };
 
 // Whether every pixel of an RGB image has equal colour samples: a picture Qt

@@ -87,10 +87,11 @@ FilmLook<T> ColorFilmSteps::Look(RenderRecord<T> const& record, SharedParameters
     // The pictures a render holds take at most half of a block's budget, and
     // no more than the cache of layer pictures keeps, so that they cut its
     // blocks in no more pieces than its working images would; the rest go
-    // to a store of the render's own, made with its first picture.
-    look.layerRoom = {
-        std::min(LayerPictureCache::Shared().BytesAtMost(), WorkingBytesAtMost(look.layer) / 2),
-        std::make_shared<LayerPictureStore>()};
+    // to a store of the render's own, made with its first picture. Their
+    // decoders together hold at once no more than the cache keeps either.
+    std::size_t const kept = LayerPictureCache::Shared().BytesAtMost();
+    look.layerRoom = {std::min(kept, WorkingBytesAtMost(look.layer) / 2),
+                      std::make_shared<LayerPictureStore>(), kept};
     return look;
 }
 

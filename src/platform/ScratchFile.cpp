@@ -1,6 +1,7 @@
 #include "platform/ScratchFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -77,6 +78,20 @@ bool ScratchFile::WriteAt(qint64 offset, char const* data, qint64 count) {
         data += done;
         offset += done;
         count -= done;
+    }
+    return true;
+}
+
+bool ScratchFile::Reserve(qint64 size) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) {
+        error = errno;
+        return false;
+    }
+    if (status.st_size >= size) return true;
+    if (::ftruncate(descriptor, size) != 0) {
+        error = errno;
+        return false;
     }
     return true;
 }

@@ -29,9 +29,11 @@ public:
 
     // Writes count bytes at offset; false when the disc is full or fails.
     bool WriteAt(qint64 offset, char const* data, qint64 count);
-    // Reads count bytes at offset, all of them written before; false when
-    // reading fails.
+    // Reads count bytes at offset, within the file's size (bytes never
+    // written read as 0); false when reading fails.
     bool ReadAt(qint64 offset, char* data, qint64 count) const;
+    // Makes the file at least `size` bytes long, without writing them.
+    bool Reserve(qint64 size);
 
 private:
     int descriptor = -1;

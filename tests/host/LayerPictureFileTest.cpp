@@ -8,9 +8,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -22,6 +24,7 @@
 
 #include "host/LayerPictureFile.h"
 #include "host/PhotoFiles.h"
+#include "support/NoisyPicture.h"
 #include "support/PictureKinds.h"
 
 namespace velmo::test {
@@ -399,6 +402,99 @@ TEST_F(LayerPictureFileTest, EveryKindIsReadUprightAsThePictureItHolds) {
             }
         }
         EXPECT_LE(worst, tolerance);
+    }
+}
+
+}  // namespace
+}  // namespace velmo::test
+
+namespace velmo::test {
+namespace {
+
+std::optional<Rows> RowsDecodedAside(QString const& path, QString const& aside) {
+    Rows rows;
+    LayerPictureRows into{[&](int w, int h, PixelOrganization const& layout) {
+                              rows = {w, h, layout.totalChannels, {}};
+                          },
+                          [&](unsigned char const* row) {
+                              rows.samples.insert(rows.samples.end(), row,
+                                                  row + rows.width * rows.channels);
+                          },
+                          {},
+                          aside};
+    if (!DecodeLayerPicture(path, INT_MAX, INT_MAX, into)) return std::nullopt;
+    return rows;
+}
+
+// What a decoder holds whole (the blocks of a progressive JPEG, the samples
+// of an interlaced PNG, a picture its file turns a quarter, or a half) it
+// keeps aside in a scratch file where it is given a folder: the rows are
+// the same, and the folder keeps no file.
+TEST_F(LayerPictureFileTest, WhatIsHeldWholeMayBeKeptAsideGivingTheSameRows) {
+    QImage const picture = NoisyPicture(150, 97, QImage::Format_RGB32);
+    std::vector<QString> paths;
+    JpegSpec progressive;
+    progressive.width = 300;
+    progressive.height = 200;
+    progressive.progressive = true;
+    paths.push_back(Put(QStringLiteral("progressive.jpg"), MakeJpeg(progressive)));
+    PngSpec interlaced{"interlaced", 6, 8, true};
+    paths.push_back(Path(QStringLiteral("interlaced.png")));
+    ASSERT_TRUE(WritePng(paths.back(), interlaced, 203, 77, 3));
+    for (int const orientation : {3, 6, 8}) {
+        paths.push_back(Path(QStringLiteral("turned%1.jpg").arg(orientation)));
+        ASSERT_TRUE(WriteTurnedJpeg(paths.back(), picture, orientation));
+    }
+    QString const aside = Path(QStringLiteral("aside"));
+    for (QString const& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        LayerPictureHeader const header = ReadLayerPictureHeader(path);
+        ASSERT_TRUE(header.IsPicture());
+        EXPECT_TRUE(header.shape.HoldsAside());
+        std::optional<Rows> const held = RowsDecoded(path);
+        std::optional<Rows> const kept = RowsDecodedAside(path, aside);
+        ASSERT_TRUE(held) << "held";
+        ASSERT_TRUE(kept) << "kept";
+        EXPECT_EQ(kept->width, held->width);
+        EXPECT_EQ(kept->samples, held->samples);
+        EXPECT_TRUE(QDir(aside).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+    }
+}
+
+// Kept aside, a picture whose blocks or samples would not fit in what the
+// process may take is decoded all the same.
+TEST_F(LayerPictureFileTest, KeptAsideAPictureDecodesWhereMemoryIsShort) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer maps more memory than any limit lets it";
+#endif
+    JpegSpec spec;
+    spec.width = 4000;
+    spec.height = 4000;
+    spec.progressive = true;
+    QString const jpeg = Put(QStringLiteral("large.jpg"), MakeJpeg(spec));
+    QString const png = Path(QStringLiteral("interlaced.png"));
+    PngSpec interlaced{"interlaced", PNG_COLOR_TYPE_RGB, 8, true};
+    interlaced.smooth = true;
+    ASSERT_TRUE(WritePng(png, interlaced, 4000, 4000, 9));
+    QString const aside = Path(QStringLiteral("aside"));
+    auto const decodeAside = [&](QString const& path) {
+        malloc_trim(0);
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        rlimit const limit{rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t{24} << 20),
+                           RLIM_INFINITY};
+        setrlimit(RLIMIT_AS, &limit);
+        try {
+            bool const decoded = DecodeLayerPicture(
+                path, INT_MAX, INT_MAX,
+                {[](int, int, PixelOrganization const&) {}, [](unsigned char const*) {}, {}, aside});
+            _exit(decoded ? 0 : 3);
+        } catch (std::bad_alloc const&) {
+            _exit(2);
+        }
+    };
+    for (QString const& path : {jpeg, png}) {
+        EXPECT_EXIT(decodeAside(path), testing::ExitedWithCode(0), "") << path.toStdString();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
 #include <QTransform>
@@ -80,14 +81,38 @@ bool WriteGif(QString const& path, QImage const& picture) {
 }
 
 bool WriteWithQt(QString const& path, QImage const& picture, char const* format,
-                 bool progressive = false,
-                 QImageIOHandler::Transformations turn = QImageIOHandler::TransformationNone) {
+                 bool progressive = false) {
     QImageWriter writer(path, format);
     writer.setQuality(92);
     writer.setProgressiveScanWrite(progressive);
-    writer.setTransformation(turn);
     return writer.write(picture);
 }
+
+}  // namespace
+
+bool WriteTurnedJpeg(QString const& path, QImage const& picture, int orientation) {
+    // Stored as the turn undoes: a quarter clockwise undoes a quarter
+    // counter-clockwise.
+    int const stored = orientation == 6 ? -90 : orientation == 8 ? 90 : 180;
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    if (!picture.convertToFormat(QImage::Format_RGB32)
+             .transformed(QTransform().rotate(stored))
+             .save(&encoded, "jpg", 92)) {
+        return false;
+    }
+    // An Exif block of one tag, Orientation, little-endian.
+    QByteArray exif("Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 24);
+    exif.append(char(orientation)).append(QByteArray(7, '\0'));
+    QByteArray marker("\xff\xe1", 2);
+    marker.append(char((exif.size() + 2) >> 8)).append(char((exif.size() + 2) & 255)).append(exif);
+    QByteArray jpeg = encoded.data();
+    jpeg.insert(2, marker);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(jpeg) == jpeg.size();
+}
+
+namespace {
 
 }  // namespace
 
@@ -222,9 +247,7 @@ bool WritePicture(QString const& path, PictureKind kind, QImage const& picture) 
         case PictureKind::kGrayJpeg:
             return WriteWithQt(path, picture.convertToFormat(QImage::Format_Grayscale8), "jpg");
         case PictureKind::kTaggedJpeg:
-            // Stored a quarter counter-clockwise; its orientation turns it back.
-            return WriteWithQt(path, colour.transformed(QTransform().rotate(-90)), "jpg", false,
-                               QImageIOHandler::TransformationRotate90);
+            return WriteTurnedJpeg(path, colour, 6);
         case PictureKind::kProgressiveJpeg:
             return WriteWithQt(path, colour, "jpg", true);
         case PictureKind::kPng:

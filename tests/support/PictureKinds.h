@@ -50,6 +50,10 @@ char const* NameOf(PictureKind kind);
 // The suffix its files take.
 char const* SuffixOf(PictureKind kind);
 
+// A JPEG of the picture stored turned, with an Exif orientation (3, 6 or
+// 8) that turns it upright again.
+bool WriteTurnedJpeg(QString const& path, QImage const& picture, int orientation);
+
 // Writes picture, as it stands upright, as a file of the kind (a palette
 // kind takes its colours as near as 256 allow); false where it cannot.
 bool WritePicture(QString const& path, PictureKind kind, QImage const& picture);

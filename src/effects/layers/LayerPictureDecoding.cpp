@@ -75,6 +75,7 @@ std::shared_ptr<LayerPicture const> DecodeDrawnPicture(
     double scanned = 0.0;
     double rowShare = pixels;
     LayerPictureRows rows;
+    rows.aside = target.aside;
     rows.scans = [&](double read) {
         double const now = read * pixels / 2.0;
         if (pixelsDecoded && now > scanned) pixelsDecoded(now - scanned);

@@ -8,10 +8,13 @@
 #include "imaging/LayerPictureRows.h"
 
 // Where a decoded picture goes: memory, or a render's store of layer
-// pictures, by rows or (for a picture a layer turns) by columns.
+// pictures, by rows or (for a picture a layer turns) by columns; and where
+// its decoder keeps what it holds whole, if not in memory
+// (LayerPictureRows::aside).
 struct LayerPictureTarget {
     std::shared_ptr<LayerPictureStore> store;
     bool byColumns = false;
+    QString aside;
 };
 
 // Decodes the picture at path, whose header gave `shape`, once: scaled onto

@@ -43,8 +43,15 @@ public:
 
     void Take(std::size_t need) {
         std::unique_lock held(lock);
-        freed.wait(held, [&] { return taken == 0 || taken + need <= bytes; });
+        freed.wait(held, [&] { return Fits(need); });
         taken += need;
+    }
+    // Takes what fits at once.
+    bool TryTake(std::size_t need) {
+        std::lock_guard const held(lock);
+        if (!Fits(need)) return false;
+        taken += need;
+        return true;
     }
     void Give(std::size_t need) {
         {
@@ -55,14 +62,16 @@ public:
     }
 
 private:
+    bool Fits(std::size_t need) const { return taken == 0 || taken + need <= bytes; }
+
     std::size_t const bytes;
     std::size_t taken = 0;
     std::mutex lock;
     std::condition_variable freed;
 };
 
-// The bytes decoding the pictures side by side may hold at once beside their
-// rows.
+// Outside a render, the bytes decoding the pictures side by side may hold at
+// once beside their rows.
 constexpr std::size_t kDecodingBytesAtMost = LayerPictureCache::kBytesAtMost;
 
 // A picture the layers of a render read: where it comes from and how it is
@@ -83,12 +92,14 @@ struct Wanted {
         return std::size_t(at.Width()) * std::size_t(at.Height()) *
                std::size_t(ChannelsOf(known.header.shape));
     }
-    // What decoding it holds at once beside its rows.
-    std::size_t BytesToDecode() const {
+    // What decoding it holds at once beside its rows, what it holds whole
+    // kept aside or not.
+    std::size_t BytesToDecode(bool aside = false) const {
         LayerPictureShape const& shape = known.header.shape;
         int const atLeastWidth = destination.IsEmpty() ? shape.width : destination.Width();
         int const atLeastHeight = destination.IsEmpty() ? shape.height : destination.Height();
-        return shape.BytesToDecode(LayerPictureDecodedSize(shape, atLeastWidth, atLeastHeight));
+        return shape.BytesToDecode(LayerPictureDecodedSize(shape, atLeastWidth, atLeastHeight),
+                                   aside);
     }
 };
 
@@ -118,11 +129,12 @@ void ChooseStored(std::vector<Wanted>& wanted, std::size_t bytesAtMost) {
 // Decodes one picture the layers want; in a render, one found damaged or
 // changed meanwhile ends it, else its layers get no picture. A picture
 // found damaged is known so while its file is unchanged.
-void Decode(Wanted& picture, LayerPictureRoom const* room,
+void Decode(Wanted& picture, LayerPictureRoom const* room, bool aside,
             std::function<void(double pixels)> const& rowsDecoded) {
     LayerPictureCache& cache = LayerPictureCache::Shared();
     LayerPictureTarget target;
     if (picture.stored) target = {room->store, picture.turned};
+    if (aside) target.aside = room->store->Folder();
     picture.picture = DecodeDrawnPicture(picture.path, picture.known.header.shape,
                                          picture.destination, target, rowsDecoded);
     if (picture.picture) {
@@ -220,17 +232,25 @@ void ReadLayerPictures(std::vector<MultipleLayers*> const& lists, IntRect const&
     std::stable_sort(decoded.begin(), decoded.end(), [&](std::size_t a, std::size_t b) {
         return wanted[a].BytesToDecode() < wanted[b].BytesToDecode();
     });
-    DecodingRoom decoding(kDecodingBytesAtMost);
+    // In a render, a picture that does not fit beside those decoding keeps
+    // what it holds whole aside in a scratch file where its decoder can,
+    // rather than wait.
+    DecodingRoom decoding(room ? room->decodingBytesAtMost : kDecodingBytesAtMost);
     ParallelFor(int(decoded.size()), threads, [&](int k) {
         Wanted& picture = wanted[decoded[std::size_t(k)]];
-        std::size_t const need = picture.BytesToDecode();
-        decoding.Take(need);
+        std::size_t need = picture.BytesToDecode();
+        bool aside = false;
+        if (!decoding.TryTake(need)) {
+            aside = room && room->store && picture.known.header.shape.HoldsAside();
+            if (aside) need = picture.BytesToDecode(true);
+            decoding.Take(need);
+        }
         struct Given {
             DecodingRoom& room;
             std::size_t need;
             ~Given() { room.Give(need); }
         } const given{decoding, need};
-        Decode(picture, room, rowsDecoded);
+        Decode(picture, room, aside, rowsDecoded);
     });
     for (auto const& [layer, i] : readers) {
         if (wanted[i].picture) {

@@ -97,10 +97,14 @@ private:
 };
 
 // What a render gives the pictures of its lists: the bytes it holds of them
-// in memory together, beyond which they go to its store of layer pictures.
+// in memory together, beyond which they go to its store of layer pictures,
+// and the bytes their decoders may hold at once beside their rows, beyond
+// which a decoder keeps what it holds whole aside in a scratch file by the
+// store where it can (LayerPictureRows::aside), else waits.
 struct LayerPictureRoom {
     std::size_t bytesAtMost = 0;
     std::shared_ptr<LayerPictureStore> store;
+    std::size_t decodingBytesAtMost = 0;
 };
 
 // Loads the pictures of the visible layers of every list, at the size they
@@ -111,7 +115,8 @@ struct LayerPictureRoom {
 // and a file that failed is not tried again for the other layers naming it.
 // rowsDecoded hears of each picture's rows as they are decoded, on the
 // thread decoding it. In a render (`room`), the pictures beyond what it
-// holds in memory are decoded into its store, and a picture found damaged,
+// holds in memory are decoded into its store, what their decoders hold at
+// once is held to what it gives them, and a picture found damaged,
 // or whose file changed while it was read, ends it (RenderFailure naming
 // it); elsewhere its layers are left a placeholder. A picture found damaged
 // is then known so, while its file is unchanged.
