@@ -234,7 +234,9 @@ fi
 hostile=$textures/Kinds/hostile/p0.jpg
 mkdir -p "$(dirname "$hostile")"
 if [ ! -f "$hostile" ]; then
-  im -size 10000x10000 xc:gray50 -quality 80 -sampling-factor 1x1 -interlace Plane "$work/flat.jpg"
+  vips black "$work/black.v" 10000 10000 --bands 3
+  vips linear "$work/black.v" "$work/flat.jpg[Q=80,interlace,subsample-mode=off]" 1 128 --uchar
+  rm -f "$work/black.v"
   python3 - "$work/flat.jpg" "$hostile" <<'EOF'
 import sys
 data = open(sys.argv[1], 'rb').read()

@@ -128,9 +128,9 @@ struct Methods {
             }
             // Forwards, the window starts at the rows asked for; back (a
             // new scan), it ends with them.
-            array.first = !array.loaded || start > array.first
-                              ? start
-                              : end > array.rowsInMemory ? end - array.rowsInMemory : 0;
+            array.first = !array.loaded || start > array.first ? start
+                          : end > array.rowsInMemory           ? end - array.rowsInMemory
+                                                               : 0;
             // Rows never written read as 0, as the decoder asks its arrays to
             // start.
             if (!Transfer(aside, array, false)) Stop(info, JERR_TFILE_READ);

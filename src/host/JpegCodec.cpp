@@ -47,7 +47,6 @@ struct JpegErrors {
     std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1);
 }
 
-
 // A file that ends early, or whose data stops at a marker, would decode its
 // missing rows as gray: a damaged photo, not a picture to render and save over
 // the original. It would also let a few bytes claim the work of a huge photo.

@@ -97,8 +97,8 @@ std::optional<Header> ReadHeader(platform::RegularFile const& file) {
         jpeg &&
         (jpeg->colours == PhotoColours::kRgb || jpeg->colours == PhotoColours::kGrayscale)) {
         bool const gray = jpeg->colours == PhotoColours::kGrayscale;
-        LayerPictureShape const shape{jpeg->width, jpeg->height, false,
-                                      gray, true, jpeg->coefficientBytes, 0, true};
+        LayerPictureShape const shape{jpeg->width, jpeg->height,           false, gray,
+                                      true,        jpeg->coefficientBytes, 0,     true};
         qint64 const pixels = qint64{jpeg->width} * jpeg->height;
         if (!jpeg->oneScan && jpeg->scans > ScansAtMost(pixels)) {
             return Header{Road::kJpeg,
@@ -124,8 +124,11 @@ std::optional<Header> ReadHeader(platform::RegularFile const& file) {
     if (format.format() == QImage::Format_Mono || format.format() == QImage::Format_MonoLSB) {
         return {};
     }
+    // Qt holds it whole in the format its reader tells, or in 32 bits where
+    // it tells none.
+    int const depth = format.isNull() ? 8 * kWholeBytesPerPixel : format.depth();
     std::size_t const whole =
-        std::size_t(size.width()) * std::size_t(size.height()) * std::size_t(kWholeBytesPerPixel);
+        std::size_t(size.width()) * std::size_t(size.height()) * std::size_t(depth) / 8;
     return Header{Road::kWhole, Picture({size.width(), size.height(), format.hasAlphaChannel(),
                                          format.isGrayscale(), false, whole})};
 }

@@ -314,8 +314,8 @@ struct PngRowStream::State {
         if (y < storedTop || y >= storedTop + storedRows) {
             constexpr std::size_t kBytesAtOnce = std::size_t{256} << 10;
             storedTop = y;
-            storedRows = std::min(height - y, int(std::max<std::size_t>(
-                                                  kBytesAtOnce / storedRowBytes, 1)));
+            storedRows =
+                std::min(height - y, int(std::max<std::size_t>(kBytesAtOnce / storedRowBytes, 1)));
             stored.resize(storedRowBytes * std::size_t(storedRows));
             if (!aside->ReadAt(qint64(storedRowBytes) * y, reinterpret_cast<char*>(stored.data()),
                                qint64(storedRowBytes) * storedRows)) {

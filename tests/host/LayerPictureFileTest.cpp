@@ -485,9 +485,11 @@ TEST_F(LayerPictureFileTest, KeptAsideAPictureDecodesWhereMemoryIsShort) {
                            RLIM_INFINITY};
         setrlimit(RLIMIT_AS, &limit);
         try {
-            bool const decoded = DecodeLayerPicture(
-                path, INT_MAX, INT_MAX,
-                {[](int, int, PixelOrganization const&) {}, [](unsigned char const*) {}, {}, aside});
+            bool const decoded = DecodeLayerPicture(path, INT_MAX, INT_MAX,
+                                                    {[](int, int, PixelOrganization const&) {},
+                                                     [](unsigned char const*) {},
+                                                     {},
+                                                     aside});
             _exit(decoded ? 0 : 3);
         } catch (std::bad_alloc const&) {
             _exit(2);

@@ -112,9 +112,7 @@ bool WriteTurnedJpeg(QString const& path, QImage const& picture, int orientation
     return file.open(QIODevice::WriteOnly) && file.write(jpeg) == jpeg.size();
 }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 bool WritePng(QString const& path, PngSpec const& spec, int width, int height, unsigned seed) {
     std::mt19937 random(seed);
