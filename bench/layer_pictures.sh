@@ -28,15 +28,20 @@
 # photo. LAYER_PICTURES_FULL=1 runs all of it: one list and the three lists,
 # the Velmo and the every-effect look (../shared/looks/every-effect.f1s), on
 # 2560x1600, 6000x4000, 4000x6000 (layers that may turn) and 12000x8000
-# photos. With a second build folder (the build of main before the change)
-# each render also runs with it, printed below the first.
+# photos. Parts of it are chosen by naming them, separated by spaces:
+# LAYER_PICTURES_KINDS (of the kinds below), LAYER_PICTURES_PHOTOS (photo2560,
+# photo24, portrait24, photo96), LAYER_PICTURES_LISTS (one, three) and
+# LAYER_PICTURES_LOOKS (velmo, every). With a second build folder (the build
+# of main before the change) each render also runs with it, printed below
+# the first.
 #
 # Usage, from the project's root after a build:
 #   bench/layer_pictures.sh [build folder (default build)] [earlier build folder]
 # The pictures are made at run time under $LAYER_PICTURES_DIR (default
 # /tmp/layer-pictures) and kept there for the next run; never commit them.
 # Needs the Debian packages imagemagick, libvips-tools, time and
-# mate-backgrounds (installed when missing).
+# mate-backgrounds (installed when missing). The machine must be quiet for
+# wall times; processor time and peak memory are what the targets hold.
 set -euo pipefail
 root=$PWD
 build=$(cd "${1:-build}" && pwd)
@@ -68,20 +73,24 @@ photo() {  # name width height
   [ -f "$work/$1.jpg" ] ||
     im "$nature/Aqua.jpg" -resize "$2x$3!" -attenuate 0.3 +noise Gaussian -quality 92 "$work/$1.jpg"
 }
-photo photo2560 2560 1600
 photos=(photo2560)
-if [[ $full == 1 ]]; then
-  photo photo24 6000 4000
-  photo portrait24 4000 6000
-  photo photo96 12000 8000
-  photos+=(photo24 portrait24 photo96)
-fi
+[[ $full == 1 ]] && photos+=(photo24 portrait24 photo96)
+[[ -n ${LAYER_PICTURES_PHOTOS:-} ]] && read -r -a photos <<<"$LAYER_PICTURES_PHOTOS"
+for p in photo2560 "${photos[@]}"; do
+  case $p in
+    photo2560) photo photo2560 2560 1600 ;;
+    photo24) photo photo24 6000 4000 ;;
+    portrait24) photo portrait24 4000 6000 ;;
+    photo96) photo photo96 12000 8000 ;;
+  esac
+done
 
 # One 6000x4000 picture of each kind, and 64 hard links of it.
 base=$work/base.png
 [ -f "$base" ] ||
   im "$nature/Wood.jpg" -resize '6000x4000!' -attenuate 0.4 +noise Gaussian "$base"
 kinds=(jpeg tagged progressive interlaced palette deep gif bmp)
+[[ -n ${LAYER_PICTURES_KINDS:-} ]] && read -r -a kinds <<<"$LAYER_PICTURES_KINDS"
 declare -A ext=([jpeg]=jpg [tagged]=jpg [progressive]=jpg [interlaced]=png [palette]=png
   [deep]=png [gif]=gif [bmp]=bmp)
 make_kind() {
@@ -168,6 +177,8 @@ printf '%-12s %-10s %-6s %-6s %-6s | %8s %8s | %8s %8s %8s | %7s %6s %6s %6s\n' 
 lists_cases=(one)
 looks=(velmo)
 [[ $full == 1 ]] && lists_cases+=(three) && looks+=(every)
+[[ -n ${LAYER_PICTURES_LISTS:-} ]] && read -r -a lists_cases <<<"$LAYER_PICTURES_LISTS"
+[[ -n ${LAYER_PICTURES_LOOKS:-} ]] && read -r -a looks <<<"$LAYER_PICTURES_LOOKS"
 for photo in "${photos[@]}"; do
   size=$(identify -format '%w %h' "$work/$photo.jpg")
   width=${size% *} height=${size#* }
@@ -213,7 +224,7 @@ for photo in "${photos[@]}"; do
   done
 done
 
-if [[ $full == 1 ]]; then
+if [[ " ${looks[*]} " == *" every "* && " ${looks[*]} " == *" velmo "* ]]; then
   echo
   echo "every-effect look's extra processor time for 64 pictures over the Velmo look's (target <= 1.5)"
   for photo in "${photos[@]}"; do
@@ -230,7 +241,9 @@ if [[ $full == 1 ]]; then
 fi
 
 # The hostile progressive JPEG: its header says 10000x10000, its last scan
-# repeated to 1,000 scans, 64 names of it against a list naming none.
+# repeated to 1,000 scans, 64 names of it against a list naming none
+# (LAYER_PICTURES_HOSTILE=0 leaves it out).
+[[ ${LAYER_PICTURES_HOSTILE:-1} == 1 ]] || exit 0
 hostile=$textures/Kinds/hostile/p0.jpg
 mkdir -p "$(dirname "$hostile")"
 if [ ! -f "$hostile" ]; then

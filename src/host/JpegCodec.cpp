@@ -19,6 +19,7 @@
 #include "host/DecodeRules.h"
 #include "host/JpegBlocksAside.h"
 #include "host/JpegMarker.h"
+#include "imaging/LayerPictureRows.h"
 #include "host/SampleScale.h"
 #include "platform/RegularFile.h"
 
@@ -398,11 +399,12 @@ std::vector<Marker> MarkersFor(PhotoProperties const& properties,
     return markers;
 }
 
-// The smallest of the decoder's eighths of the picture that is no smaller
-// than atLeast on either side (the whole picture when none is).
+// The smallest of the decoder's eighths of the picture, up to
+// kReducedEighthsAtMost, that is no smaller than atLeast on either side
+// (the whole picture when none is).
 void ScaleToAtLeast(jpeg_decompress_struct& info, int atLeastWidth, int atLeastHeight) {
-    for (unsigned int eighths = 1; eighths <= 8; ++eighths) {
-        info.scale_num = eighths;
+    for (int eighths = 1; eighths <= kReducedEighthsAtMost; ++eighths) {
+        info.scale_num = static_cast<unsigned int>(eighths);
         info.scale_denom = 8;
         jpeg_calc_output_dimensions(&info);
         if (static_cast<int>(info.output_width) >= atLeastWidth &&
@@ -410,6 +412,9 @@ void ScaleToAtLeast(jpeg_decompress_struct& info, int atLeastWidth, int atLeastH
             return;
         }
     }
+    info.scale_num = 8;
+    info.scale_denom = 8;
+    jpeg_calc_output_dimensions(&info);
 }
 
 // Starts decoding at the size asked, rows going into a row libjpeg owns.

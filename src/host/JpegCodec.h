@@ -51,8 +51,9 @@ std::optional<JpegShape> JpegFileShape(platform::RegularFile const& file, int sc
 int JpegScans(platform::RegularFile const& file, int atMost);
 
 // A gray or RGB JPEG file read a row at a time as its reader asks, at the
-// smallest of the decoder's own eighths of its size that is no smaller than
-// atLeast on either side, as stored (not turned). The decoder holds the rows
+// smallest of the decoder's own eighths of its size, up to
+// kReducedEighthsAtMost (LayerPictureRows.h), that is no smaller than
+// atLeast on either side, else at its own size, as stored (not turned). The decoder holds the rows
 // it works on; a file of one scan holds nothing more, while one of several
 // scans (a progressive JPEG) holds every block of the picture, all of its
 // scans read as it opens. The file stays open, read in pieces, while the

@@ -3,7 +3,7 @@
 QSize LayerPictureDecodedSize(LayerPictureShape const& shape, int atLeastWidth, int atLeastHeight) {
     if (!shape.reducible) return {shape.width, shape.height};
     auto const scaled = [](int side, int eighths) { return int((qint64{side} * eighths + 7) / 8); };
-    for (int eighths = 1; eighths < 8; ++eighths) {
+    for (int eighths = 1; eighths <= kReducedEighthsAtMost; ++eighths) {
         if (scaled(shape.width, eighths) >= atLeastWidth &&
             scaled(shape.height, eighths) >= atLeastHeight) {
             return {scaled(shape.width, eighths), scaled(shape.height, eighths)};

@@ -70,9 +70,17 @@ struct LayerPictureHeader {
     bool IsPicture() const { return verdict == Verdict::kPicture; }
 };
 
+// A JPEG's decoder reduces it by its own eighths, up to this many: scaled
+// onto a size after, the picture lies nearer an independent scale of it
+// decoded whole (vips's lanczos3) than the whole picture scaled does, at
+// reductions to 5/8 or less (bench/jpeg_reduction.sh: 0.2 to 14 dB nearer),
+// but further at 6/8 and 7/8 (up to 4.5 dB).
+inline constexpr int kReducedEighthsAtMost = 5;
+
 // The size a picture of this shape is decoded at to be drawn over at least
-// atLeastWidth x atLeastHeight: a JPEG at the smallest eighth of its size no
-// smaller, as its decoder scales (rounding up), any other at its own.
+// atLeastWidth x atLeastHeight: a JPEG at the smallest of its eighths up to
+// kReducedEighthsAtMost no smaller, as its decoder scales (rounding up), else
+// at its own, as any other picture.
 QSize LayerPictureDecodedSize(LayerPictureShape const& shape, int atLeastWidth, int atLeastHeight);
 
 // Where a picture's rows go as they are decoded: first their size and layout

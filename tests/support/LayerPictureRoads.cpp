@@ -65,8 +65,9 @@ std::string LayerPictureRoadsDisagree(QString const& path, QString const& scratc
     }
     LayerPictureShape const& shape = header.shape;
     if (!header.IsPicture()) {
-        return DecodeLayerPicture(path, 1, 1, {[](int, int, PixelOrganization const&) {},
-                                               [](unsigned char const*) {}, {}, {}})
+        return DecodeLayerPicture(
+                   path, 1, 1,
+                   {[](int, int, PixelOrganization const&) {}, [](unsigned char const*) {}, {}, {}})
                    ? "a file that is no picture by its header decodes"
                    : "";
     }
@@ -86,8 +87,9 @@ std::string LayerPictureRoadsDisagree(QString const& path, QString const& scratc
     int const w = shape.width;
     int const h = shape.height;
     for (IntRect const destination :
-         {IntRect(), IntRect(0, 0, (w + 1) / 2, (h + 1) / 2), IntRect(3, 1, 3 + (w + 2) / 3, 2 + h),
-          IntRect(0, 0, 2 * w + 1, std::max(1, h / 5)), IntRect(0, 0, std::max(1, w / 9), 1)}) {
+         {IntRect(), IntRect(0, 0, w, h), IntRect(0, 0, (w + 1) / 2, (h + 1) / 2),
+          IntRect(3, 1, 3 + (w + 2) / 3, 2 + h), IntRect(0, 0, 2 * w + 1, std::max(1, h / 5)),
+          IntRect(0, 0, std::max(1, w / 9), 1)}) {
         // The size it is decoded at for the destination, as its decoder
         // reduces it.
         QSize const decoded =
@@ -111,7 +113,8 @@ std::string LayerPictureRoadsDisagree(QString const& path, QString const& scratc
         if (!SameSamples(held->Pixels(bounds), stored->Pixels(bounds))) {
             return "stored, it differs from the picture held";
         }
-        Image<unsigned char> const whole = AsHeld(destination.IsEmpty() ? own->Copy() : reduced->Copy());
+        Image<unsigned char> const whole =
+            AsHeld(destination.IsEmpty() ? own->Copy() : reduced->Copy());
         if (destination.IsEmpty()) {
             if (!SameSamples(held->Pixels(bounds), whole)) return "held, it differs from its rows";
             continue;

@@ -88,7 +88,9 @@ std::shared_ptr<LayerPicture const> DecodeDrawnPicture(
         layout = rowsLayout;
         IntRect const source(0, 0, w, h);
         out.emplace(target, destination.IsEmpty() ? source : destination, layout);
-        if (!destination.IsEmpty()) {
+        // Onto itself the scale gives every sample as it is
+        // (SincScaleAsRowsCome): the rows are taken as they come.
+        if (!destination.IsEmpty() && destination != source) {
             scale.emplace(
                 destination, [&](int y) { return out->At(y); }, source, layout.totalChannels,
                 source, destination);
