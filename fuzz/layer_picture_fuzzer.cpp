@@ -21,8 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     static QCoreApplication const application(argc, argv);
     static QString const folder = [] {
         InstallHostLayerPictureDecoder();
-        QString const made = QDir::tempPath() + QStringLiteral("/layer_picture_fuzzer.%1")
-                                                    .arg(QCoreApplication::applicationPid());
+        QString const made =
+            QDir::tempPath() +
+            QStringLiteral("/layer_picture_fuzzer.%1").arg(QCoreApplication::applicationPid());
         QDir().mkpath(made);
         return made;
     }();

@@ -19,8 +19,8 @@
 #include "host/DecodeRules.h"
 #include "host/JpegBlocksAside.h"
 #include "host/JpegMarker.h"
-#include "imaging/LayerPictureRows.h"
 #include "host/SampleScale.h"
+#include "imaging/LayerPictureRows.h"
 #include "platform/RegularFile.h"
 
 // libjpeg reports errors by calling back; each stage that may fail runs in a

@@ -21,8 +21,8 @@ TEST(LayerPictureRoads, EveryKindReadsAlikeOnEveryRoad) {
         for (QSize const size : {QSize(1, 1), QSize(2, 1), QSize(1, 2), QSize(37, 19)}) {
             SCOPED_TRACE(testing::Message() << velmo::test::NameOf(kind) << " " << size.width()
                                             << "x" << size.height());
-            QString const path = folder.filePath(QStringLiteral("picture.%1")
-                                                     .arg(velmo::test::SuffixOf(kind)));
+            QString const path =
+                folder.filePath(QStringLiteral("picture.%1").arg(velmo::test::SuffixOf(kind)));
             ASSERT_TRUE(velmo::test::WritePicture(
                 path, kind,
                 velmo::test::NoisyPicture(size.width(), size.height(), QImage::Format_ARGB32, 3)));
@@ -36,7 +36,8 @@ TEST(LayerPictureRoads, EverySeedOfTheFuzzCorpusReadsAlike) {
     if (source.isEmpty()) GTEST_SKIP() << "VELMO_SOURCE_DIR names no source tree";
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    QDir const corpus(QString::fromLocal8Bit(source) + QStringLiteral("/fuzz/corpus/layer-picture"));
+    QDir const corpus(QString::fromLocal8Bit(source) +
+                      QStringLiteral("/fuzz/corpus/layer-picture"));
     QStringList const seeds = corpus.entryList(QDir::Files);
     EXPECT_GT(seeds.size(), 10);
     for (QString const& seed : seeds) {
