@@ -2,7 +2,8 @@
 # into a staging folder (DESTDIR), then runs each installed program with
 # --list-looks, without a screen or VELMO_DATA_DIR, and checks that it lists
 # every factory look of LOOKS from the data folder beside it. Without that
-# folder it must say where it looked and end with 1.
+# folder it must say where it looked and end with 1. The program speaks
+# English here, whatever the machine's language.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${ROOT})
 file(GLOB looks ${LOOKS}/*.f1s)
@@ -23,8 +24,8 @@ endfunction()
 function(list_looks program)
     execute_process(
         COMMAND ${CMAKE_COMMAND} -E env --unset=VELMO_DATA_DIR --unset=QT_QPA_PLATFORM
-            --unset=DISPLAY --unset=WAYLAND_DISPLAY HOME=${ROOT}/home
-            XDG_CONFIG_HOME=${ROOT}/home/config XDG_DATA_HOME=${ROOT}/home/data
+            --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=LANGUAGE LC_ALL=C.UTF-8
+            HOME=${ROOT}/home XDG_CONFIG_HOME=${ROOT}/home/config XDG_DATA_HOME=${ROOT}/home/data
             ${program} --list-looks
         RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
     set(result "${result}" PARENT_SCOPE)

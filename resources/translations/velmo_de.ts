@@ -1232,7 +1232,7 @@ wenn Sie auf der Registerkarte „Vorgaben“ mit der Maus auf die Vorgabe zeige
     <name>PartialSettingsThumbnailsWidget</name>
     <message>
         <source>Bypass</source>
-        <translation>Ohne</translation>
+        <translation>Bypass</translation>
     </message>
     <message>
         <source>Desaturated</source>
@@ -1862,6 +1862,23 @@ Möchten Sie fortfahren?</translation>
 </source>
         <translation>
 </translation>
+    </message>
+</context>
+<context>
+    <name>SelectingFiles</name>
+    <message numerus="yes">
+        <source>%1 selected out of %n pictures</source>
+        <translation>
+            <numerusform>%1 von %n Bild ausgewählt</numerusform>
+            <numerusform>%1 von %n Bildern ausgewählt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>All %n pictures</source>
+        <translation>
+            <numerusform>Das einzige Bild</numerusform>
+            <numerusform>Alle %n Bilder</numerusform>
+        </translation>
     </message>
 </context>
 <context>

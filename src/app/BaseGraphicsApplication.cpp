@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -45,7 +46,11 @@ BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv)
     if (styleFile.open(QIODevice::ReadOnly | QIODevice::Text)) style = styleFile.readAll();
     setStyleSheet(QString::fromUtf8(style));
 
+    // Qt's texts speak the program's language; installed first, so that the
+    // program's own translation is asked first.
     LoadTranslation(translator, QLocale::system().name());
+    LoadQtTranslation(qtTranslator, translator);
+    installTranslator(&qtTranslator);
     installTranslator(&translator);
 
     // Extended, not replaced: Qt's own plug-in folders hold the image-format
@@ -62,6 +67,7 @@ BaseGraphicsApplication::~BaseGraphicsApplication() {
     if (&Shell() == dialogShell.get()) SetDialogShell(nullptr);
     if (RegisteredProductIdentity() == this) SetProductIdentity(nullptr);
     removeTranslator(&translator);
+    removeTranslator(&qtTranslator);
 }
 
 BaseGraphicsApplication* BaseGraphicsApplication::Instance() {
@@ -72,6 +78,14 @@ bool BaseGraphicsApplication::LoadTranslation(QTranslator& into, QString const& 
     QString const name = GetTranslationFileBaseName() + QLatin1Char('_') + localeName;
     return into.load(QStringLiteral("AppData:") + name) ||
            into.load(name, QCoreApplication::applicationDirPath());
+}
+
+bool BaseGraphicsApplication::LoadQtTranslation(QTranslator& into, QTranslator const& program) {
+    // Without a translation of its own the program speaks English, and so
+    // does Qt, whatever Qt has for the locale.
+    if (program.isEmpty()) return false;
+    return into.load(QStringLiteral("qtbase_") + program.language(),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 }
 
 QString BaseGraphicsApplication::GetProductName() const {

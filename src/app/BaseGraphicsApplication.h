@@ -21,7 +21,7 @@ QString StripNonAlpha(QString const& text);
 // Other modules ask the running object (Instance()) or, below this layer, the
 // registered IProductIdentity. Names the application for the settings store,
 // registers the search prefixes "AppData" and "UserData", installs the style
-// sheet and the translation.
+// sheet, the translation and Qt's own translation of the same language.
 class BaseGraphicsApplication : public QApplication, public IProductIdentity {
     Q_OBJECT
     // The space-bar flag as the layers below this one reach it (the dialog
@@ -81,12 +81,19 @@ public:
     // Loads "<base>_<locale>" from "AppData:", or failing that from the
     // program's own folder (where a build tree keeps its translations).
     bool LoadTranslation(QTranslator& into, QString const& localeName) const;
+    // Loads Qt's own translation (its standard buttons, file dialogs and
+    // message boxes) of the language the program's translation `program` was
+    // loaded for, none when `program` is empty, so the program speaks one
+    // language. From Qt's translations folder, where the program finds it
+    // wherever it is installed.
+    static bool LoadQtTranslation(QTranslator& into, QTranslator const& program);
 
     // True while the space bar is held in a filter dialog; the preview reads
     // it when a mouse button is released.
     bool spaceKeyDown = false;
 
 private:
+    QTranslator qtTranslator;
     QTranslator translator;
     // Opens web pages for the whole program and reports when it cannot.
     std::unique_ptr<BrowserLauncher> browserLauncher;

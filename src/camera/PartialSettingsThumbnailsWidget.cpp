@@ -95,6 +95,15 @@ std::array<GroupSkin, 3> const kGroups{{
      QPoint(57, 718), QPoint(299, 698), 754, kFrameLooks},
 }};
 
+// A factory look shows its name in the user's language; any other look as
+// its setting names it.
+QString ShownName(std::span<char const* const> factoryLooks, QString const& name) {
+    for (char const* look : factoryLooks) {
+        if (name == QLatin1String(look)) return PartialSettingsThumbnailsWidget::tr(look);
+    }
+    return name;
+}
+
 constexpr int kStripLeft = 14;
 constexpr int kStripWidth = 370;
 constexpr int kStripHeight = 282;
@@ -162,9 +171,11 @@ PartialSettingsThumbnailsWidget::PartialSettingsThumbnailsWidget(
         connect(group.nextButton, &QAbstractButton::clicked, group.strip,
                 &MultipleThumbnailsWidget::GotoNextImage);
 
+        // The factory looks keep their own names in every language: the
+        // category and the order are found by those, not by what is shown.
         if (factoryTree) {
             QList<QTreeWidgetItem*> const found =
-                factoryTree->findItems(group.name, Qt::MatchContains, 0);
+                factoryTree->findItems(QLatin1String(skin.name), Qt::MatchContains, 0);
             if (!found.isEmpty()) group.category = found.last();
         }
         if (group.category) {
@@ -173,7 +184,7 @@ PartialSettingsThumbnailsWidget::PartialSettingsThumbnailsWidget(
                 names << group.category->child(child)->text(0);
             }
             QStringList fixed;
-            for (char const* look : skin.order) fixed << tr(look);
+            for (char const* look : skin.order) fixed << QLatin1String(look);
             group.order = LookStrips::StripOrder(names, fixed);
         }
         PopulateThumbnailsForSingleGroup(group);
@@ -216,9 +227,11 @@ void PartialSettingsThumbnailsWidget::PopulateThumbnailsForSingleGroup(
     strip->AddAllItemsToDirtyList();
     BatchThumbnails::Placeholder const picture =
         BatchThumbnails::MakePlaceholder(*defaultThumbnail, strip->GetMaximumItemSize());
+    std::span<char const* const> const factoryLooks = kGroups[&group - groups.data()].order;
     for (int const id : group.order) {
         QTreeWidgetItem const* const child = group.category->child(id);
-        strip->AddThumbnailItem(id, *picture.image, child->text(0), child->toolTip(0));
+        strip->AddThumbnailItem(id, *picture.image, ShownName(factoryLooks, child->text(0)),
+                                child->toolTip(0));
     }
     if (row >= 0) {
         strip->setCurrentRow(row);

@@ -16,11 +16,12 @@ int QueuedCount() {
 
 }  // namespace
 
+// The count of queued photos is %n, so that a language with other forms for
+// one photo and for several can say both; English says "pictures" for any.
 SelectingFiles::SelectingFiles(int selectedCount)
     : selectedPictures(new QRadioButton(
-          QStringLiteral("%1 selected out of %2 pictures").arg(selectedCount).arg(QueuedCount()),
-          this)),
-      allPictures(new QRadioButton(QStringLiteral("All %1 pictures").arg(QueuedCount()), this)) {
+          tr("%1 selected out of %n pictures", nullptr, QueuedCount()).arg(selectedCount), this)),
+      allPictures(new QRadioButton(tr("All %n pictures", nullptr, QueuedCount()), this)) {
     auto* const layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(selectedPictures);

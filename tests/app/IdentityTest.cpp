@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLibraryInfo>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -123,6 +128,58 @@ TEST(ApplicationStartTest, LoadsTheTranslationOfTheLocale) {
     EXPECT_EQ(product, "Velmo");
     QTranslator none;
     EXPECT_FALSE(app.LoadTranslation(none, "xx_YY"));
+}
+
+// Qt's own texts speak the language of the program's translation, from Qt's
+// translations folder, not from the program's folders (which hold only its
+// own), so an installed program finds them. Where the program has no
+// translation for the locale, Qt's texts stay English too, even where Qt has
+// one (French).
+TEST(ApplicationStartTest, LoadsQtsOwnTranslationOfTheProgramsLanguage) {
+    BaseGraphicsApplication const& app = App();
+    QTemporaryDir shared;
+    ASSERT_TRUE(QFile::copy(VELMO_TRANSLATIONS_DIR "/velmo_de.qm", shared.filePath("velmo_de.qm")));
+    struct Case {
+        char const* locale;
+        bool translated;
+        char const* cancel;
+        char const* discard;
+        char const* lookIn;
+        char const* fileName;
+    } const cases[] = {
+        {"de_DE", true, "Abbrechen", "Verwerfen", "Suchen in:", "Datei&name:"},
+        {"fr_FR", false, "Cancel", "Discard", "Look in:", "File &name:"},
+        {"xx_YY", false, "Cancel", "Discard", "Look in:", "File &name:"},
+    };
+    for (Case const& c : cases) {
+        QStringList const appData = QDir::searchPaths("AppData");
+        QDir::setSearchPaths("AppData", {shared.path()});
+        QTranslator program;
+        app.LoadTranslation(program, c.locale);
+        QDir::setSearchPaths("AppData", appData);
+        QTranslator qt;
+        ASSERT_EQ(BaseGraphicsApplication::LoadQtTranslation(qt, program), c.translated)
+            << c.locale
+            << (c.translated ? ": Qt's translations (qt6-translations-l10n) are missing" : "");
+        QCoreApplication::installTranslator(&qt);
+        auto const english = qScopeGuard([&qt] { QCoreApplication::removeTranslator(&qt); });
+        QDialogButtonBox const buttons(QDialogButtonBox::Discard | QDialogButtonBox::Cancel);
+        EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), c.cancel) << c.locale;
+        EXPECT_EQ(buttons.button(QDialogButtonBox::Discard)->text(), c.discard) << c.locale;
+        QFileDialog files(nullptr, "Velmo", QDir::homePath());
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        auto const label = [&files](char const* name) {
+            QLabel const* const found = files.findChild<QLabel*>(name);
+            return found ? found->text() : QString();
+        };
+        EXPECT_EQ(label("lookInLabel"), c.lookIn) << c.locale;
+        EXPECT_EQ(label("fileNameLabel"), c.fileName) << c.locale;
+        if (c.translated) {
+            files.show();
+            QCoreApplication::processEvents();
+            files.grab().save(velmo::test::OutputPath("file_dialog_german.png"));
+        }
+    }
 }
 
 TEST(SettingsStoreTest, ChosenFolderLandsAtTheTopOfTheApplicationsIniFile) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -79,6 +81,43 @@ TEST(ProgramStartTest, WithoutAPhotoWindowSaysSoAndEndsWithMinusOne) {
     EXPECT_EQ(program.readAllStandardOutput(),
               "box Tarnwick: This copy of Velmo has no photo window yet, so it cannot open "
               "photos.\n");
+}
+
+// Run in German, the program speaks German and so do Qt's own buttons and
+// file dialog, whose translation it finds in Qt's folder, not in its own;
+// run in English, both speak English, and so they do in French, which Qt
+// speaks and the program does not.
+TEST(ProgramStartTest, QtsOwnTextsSpeakTheProgramsLanguage) {
+    QTemporaryDir data;
+    ASSERT_TRUE(QDir().mkpath(data.filePath("Tarnwick/Velmo")));
+    ASSERT_TRUE(QFile::copy(VELMO_TRANSLATIONS_DIR "/velmo_de.qm",
+                            data.filePath("Tarnwick/Velmo/velmo_de.qm")));
+    struct Case {
+        char const* lang;
+        char const* language;
+        char const* said;
+    } const cases[] = {
+        {"de_DE.UTF-8", "de", "Schwarzweißfilm\nVerwerfen\nAbbrechen\nSuchen in:\nDatei&name:\n"},
+        {"en_US.UTF-8", "en", "Black and White Film\nDiscard\nCancel\nLook in:\nFile &name:\n"},
+        {"fr_FR.UTF-8", "fr", "Black and White Film\nDiscard\nCancel\nLook in:\nFile &name:\n"},
+    };
+    for (Case const& c : cases) {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (char const* const variable : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"}) {
+            environment.remove(variable);
+        }
+        environment.insert("LANG", c.lang);
+        environment.insert("LANGUAGE", c.language);
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("VELMO_DATA_DIR", data.path());
+        program.setProcessEnvironment(environment);
+        program.start(VELMO_LANGUAGE_TEST_PROGRAM);
+        ASSERT_TRUE(program.waitForFinished(120000));
+        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+        EXPECT_EQ(QString::fromUtf8(program.readAllStandardOutput()).toStdString(), c.said)
+            << c.lang;
+    }
 }
 
 #ifdef VELMO_INSTALLER_PAYLOAD_DIR

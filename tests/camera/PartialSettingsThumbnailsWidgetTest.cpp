@@ -9,12 +9,14 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <QTreeWidgetItem>
 #include <QWheelEvent>
 #include <cmath>
@@ -239,6 +241,72 @@ TEST_F(LookStripsTest, StripsListTheFactoryLooksInTheirOrder) {
     EXPECT_TRUE(neutral.GetParameter<bool>(kMoodGate));
     EXPECT_FALSE(neutral.map.value("SEus"_key).toBool());
     EXPECT_TRUE(neutral.map.contains("SEus"_key));
+}
+
+// In German every strip holds the looks it holds in English, in the same
+// order, and each shows its German name: the categories and the looks keep
+// their own names whatever language the window speaks.
+TEST_F(LookStripsTest, GermanStripsHoldTheSameLooksInTheSameOrder) {
+    OpenPhoto();
+    std::vector<QList<int>> englishIds;
+    MakeStrips();
+    for (int g = 0; g < Strips::kGroupCount; ++g) {
+        MultipleThumbnailsWidget const* const strip = Strip(Strips::Group(g));
+        englishIds.emplace_back();
+        for (int row = 0; row < strip->count(); ++row) {
+            englishIds.back() << strip->item(row)->data(Qt::UserRole).toInt();
+        }
+    }
+    strips.reset();
+
+    QTranslator german;
+    ASSERT_TRUE(german.load(QStringLiteral(VELMO_GERMAN_TRANSLATION)));
+    ASSERT_TRUE(QCoreApplication::installTranslator(&german));
+    auto const english = qScopeGuard([&german] { QCoreApplication::removeTranslator(&german); });
+    platform::OverrideSystemLocale(QLocale(QLocale::German, QLocale::Germany));
+    tree = std::make_unique<SettingsTreeWidget>(kFactorySettings);
+    Strips& made = MakeStrips();
+    QStringList const* const orders[] = {&kFilmOrder, &kMoodOrder, &kFrameOrder};
+    for (int g = 0; g < Strips::kGroupCount; ++g) {
+        Strips::PartialSettingsGroup const& group = made.GetGroup(Strips::Group(g));
+        ASSERT_TRUE(group.category) << g;
+        QList<int> ids;
+        QStringList looks;
+        QStringList shown;
+        for (int row = 0; row < group.strip->count(); ++row) {
+            int const id = group.strip->item(row)->data(Qt::UserRole).toInt();
+            ids << id;
+            looks << group.category->child(id)->text(0);
+            shown << group.strip->item(row)->text();
+        }
+        EXPECT_EQ(ids, englishIds[g]) << g;
+        EXPECT_EQ(looks.join(", ").toStdString(), orders[g]->join(", ").toStdString());
+        QStringList translated;
+        for (QString const& look : *orders[g]) {
+            translated << QCoreApplication::translate("PartialSettingsThumbnailsWidget",
+                                                      look.toUtf8().constData());
+        }
+        EXPECT_EQ(shown.join(", ").toStdString(), translated.join(", ").toStdString());
+    }
+    EXPECT_EQ(made.GetGroup(Strips::kLens).name, QString::fromUtf8("Stimmung"));
+    EXPECT_EQ(Strip(Strips::kLens)->item(0)->text(), QString::fromUtf8("Knackig"));
+    EXPECT_EQ(Strip(Strips::kFrame)->item(2)->text(), QString::fromUtf8("Abgezogen"));
+
+    // Following the parameters and choosing speak of the looks' own names.
+    QSignalSpy loads(&made, &Strips::LoadSetting);
+    made.SetValueWithKey(kMoodName, QStringLiteral("Dreamy"));
+    EXPECT_EQ(Strip(Strips::kLens)->currentItem()->text(), QString::fromUtf8("Verträumt"));
+    made.GetGroup(Strips::kLens).nextButton->click();
+    ASSERT_EQ(loads.size(), 1);
+    EXPECT_EQ(loads[0][0].value<QTreeWidgetItem*>()->text(0), "Cheap Lens");
+
+    QFile styles(QStringLiteral(VELMO_TEST_DATA_DIR "/Tarnwick/Velmo/Styles.txt"));
+    ASSERT_TRUE(styles.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(styles.readAll()));
+    made.UpdateForNewImage();
+    RenderAll(made);
+    made.grab().save(OutputPath(QStringLiteral("look_strips_german.png")));
+    qApp->setStyleSheet(QString());
 }
 
 // In the program's own style every look's name is read whole under its

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QTest>
 #include <memory>
 #include <ostream>
@@ -176,30 +177,46 @@ TEST(DoubleSlider, MapsValuesOntoAThousandPositions) {
     EXPECT_EQ(SentValues(log), (QVector<QVariant>{0.8, 1.0}));
 }
 
+// The number box writes and reads the user's way (a decimal comma in
+// German); the value sent is the number itself.
+struct LocalNumbers {
+    QLocale locale;
+    char const* drawn;  // 0.337 as the box shows it
+    char const* typed;  // 1.5 as the user types it
+};
+LocalNumbers const kLocalNumbers[] = {{QLocale::c(), "0.34", "1.5"},
+                                      {QLocale(QLocale::German, QLocale::Germany), "0,34", "1,5"}};
+
 TEST(DoubleSlider, ADragSendsEveryDigitWhileTheBoxShowsTwo) {
-    DoubleSliderControl control(kSliderKey, "Amount", "", 0.0, 1.0);
-    Place(control);
-    SignalLog log(&control);
-    control.Slider()->setValue(337);
-    ASSERT_EQ(log.Values().size(), 1);
-    EXPECT_DOUBLE_EQ(log.Values()[0].value.toDouble(), 0.337);
-    EXPECT_EQ(control.SpinBox()->text(), QStringLiteral("0.34"));
+    for (LocalNumbers const& numbers : kLocalNumbers) {
+        DoubleSliderControl control(kSliderKey, "Amount", "", 0.0, 1.0);
+        control.setLocale(numbers.locale);
+        Place(control);
+        SignalLog log(&control);
+        control.Slider()->setValue(337);
+        ASSERT_EQ(log.Values().size(), 1);
+        EXPECT_DOUBLE_EQ(log.Values()[0].value.toDouble(), 0.337);
+        EXPECT_EQ(control.SpinBox()->text(), numbers.drawn);
+    }
 }
 
 TEST(SliderTyping, MovesTheSliderWithoutSendingAValue) {
-    DoubleSliderControl floating(kSliderKey, "Amount", "", 0.0, 2.0);
+    for (LocalNumbers const& numbers : kLocalNumbers) {
+        DoubleSliderControl floating(kSliderKey, "Amount", "", 0.0, 2.0);
+        floating.setLocale(numbers.locale);
+        Place(floating);
+        SignalLog floatingLog(&floating);
+        floating.SpinBox()->TextField()->setText(numbers.typed);
+        EXPECT_EQ(floating.Slider()->value(), 750) << numbers.typed;
+        EXPECT_TRUE(floatingLog.reports.isEmpty());
+    }
     IntSliderControl integer(kSliderKey, "Grain", "", 10, 50);
-    Place(floating);
     Place(integer);
-    SignalLog floatingLog(&floating);
     SignalLog integerLog(&integer);
-    floating.SpinBox()->TextField()->setText(QStringLiteral("1.5"));
-    EXPECT_EQ(floating.Slider()->value(), 750);
     integer.SpinBox()->TextField()->setText(QStringLiteral("42"));
     EXPECT_EQ(integer.Slider()->value(), 42);
     integer.SpinBox()->TextField()->setText(QStringLiteral("x"));
     EXPECT_EQ(integer.Slider()->value(), 10) << "no number reads as 0, held to the range";
-    EXPECT_TRUE(floatingLog.reports.isEmpty());
     EXPECT_TRUE(integerLog.reports.isEmpty());
 }
 

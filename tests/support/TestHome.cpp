@@ -25,6 +25,10 @@ TestHome::TestHome() {
     make("XDG_CACHE_HOME", "home/.cache");
     fs::permissions(make("XDG_RUNTIME_DIR", "runtime"), fs::perms::owner_all,
                     fs::perm_options::replace);
+    // LC_ALL outranks every other locale variable; Qt takes its texts'
+    // languages from LANGUAGE even then.
+    setenv("LC_ALL", "C.UTF-8", 1);
+    unsetenv("LANGUAGE");
 }
 
 TestHome::~TestHome() {

@@ -3,7 +3,9 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTranslator>
 
 #include "SaveFixture.h"
 #include "sharing/SelectingFiles.h"
@@ -35,32 +37,58 @@ TEST(ShortenFolderPathTest, LeavesOnlyALeadingHomeFolderOff) {
         EXPECT_EQ(ShortenFolderPath(c.path), c.shown) << c.path.toStdString();
 }
 
+// The scope's texts count the selected and the queued photos: in English
+// "pictures" for any count, in German in the singular for one queued photo.
 TEST_F(FormTest, ScopeTextsCountTheSelectedAndTheQueuedPhotos) {
+    QTranslator german;
+    ASSERT_TRUE(german.load(QStringLiteral(VELMO_GERMAN_TRANSLATION)));
+    auto const english = qScopeGuard([&german] { QCoreApplication::removeTranslator(&german); });
     struct Case {
+        bool inGerman;
         int queued;
         int selected;
         char const* selectedText;
         char const* allText;
     } const cases[] = {
-        {12, 3, "3 selected out of 12 pictures", "All 12 pictures"},
-        {12, 0, "0 selected out of 12 pictures", "All 12 pictures"},
-        {1, 1, "1 selected out of 1 pictures", "All 1 pictures"},
+        {false, 12, 3, "3 selected out of 12 pictures", "All 12 pictures"},
+        {false, 12, 0, "0 selected out of 12 pictures", "All 12 pictures"},
+        {false, 1, 1, "1 selected out of 1 pictures", "All 1 pictures"},
+        {true, 12, 3, "3 von 12 Bildern ausgewählt", "Alle 12 Bilder"},
+        {true, 2, 0, "0 von 2 Bildern ausgewählt", "Alle 2 Bilder"},
+        {true, 1, 1, "1 von 1 Bild ausgewählt", "Das einzige Bild"},
     };
     for (Case const& c : cases) {
+        if (c.inGerman) QCoreApplication::installTranslator(&german);
         QList<int> all = host.GetAllIDs();
         host.removeFiles(all);
         QStringList paths;
         for (int i = 0; i < c.queued; ++i) paths << folder.filePath(QString("p%1.jpg").arg(i));
         host.addFiles(paths);
         SelectingFiles scope(c.selected);
-        EXPECT_EQ(scope.SelectedPicturesButton()->text(), c.selectedText);
-        EXPECT_EQ(scope.AllPicturesButton()->text(), c.allText);
+        EXPECT_EQ(scope.SelectedPicturesButton()->text(), QString::fromUtf8(c.selectedText));
+        EXPECT_EQ(scope.AllPicturesButton()->text(), QString::fromUtf8(c.allText));
         EXPECT_FALSE(scope.SelectedPicturesButton()->isChecked());
         EXPECT_FALSE(scope.AllPicturesButton()->isChecked());
         scope.SelectedPicturesButton()->setChecked(true);
         scope.AllPicturesButton()->setChecked(true);
         EXPECT_FALSE(scope.SelectedPicturesButton()->isChecked());
     }
+}
+
+TEST_F(FormTest, InGermanTheDialogSpeaksGerman) {
+    QTranslator german;
+    ASSERT_TRUE(german.load(QStringLiteral(VELMO_GERMAN_TRANSLATION)));
+    ASSERT_TRUE(QCoreApplication::installTranslator(&german));
+    auto const english = qScopeGuard([&german] { QCoreApplication::removeTranslator(&german); });
+    Queue({folder.filePath("a.jpg"), folder.filePath("b.jpg")});
+    SaveDialog dialog(nullptr, {host.GetAllIDs().first()});
+    EXPECT_EQ(dialog.windowTitle(), "Velmo: Auf Festplatte speichern");
+    EXPECT_EQ(dialog.selectingFiles->SelectedPicturesButton()->text(),
+              QString::fromUtf8("1 von 2 Bildern ausgewählt"));
+    EXPECT_EQ(dialog.selectingFiles->AllPicturesButton()->text(), "Alle 2 Bilder");
+    dialog.show();
+    QCoreApplication::processEvents();
+    dialog.grab().save(velmo::test::OutputPath(QStringLiteral("save_dialog_german.png")));
 }
 
 TEST_F(FormTest, OpensWithTheDefaultsWhenNothingIsStored) {
