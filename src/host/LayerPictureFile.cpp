@@ -346,6 +346,47 @@ struct Turn {
     }
 };
 
+// An upright row of `count` pixels of Channels samples, gathered from
+// `from` on, each pixel `stride` samples from the last.
+template <int Channels>
+void GatherRow(unsigned char* out, unsigned char const* from, std::ptrdiff_t stride, int count) {
+    for (int x = 0; x < count; ++x, out += Channels, from += stride) {
+        for (int c = 0; c < Channels; ++c) out[c] = from[c];
+    }
+}
+
+void GatherRow(unsigned char* out, unsigned char const* from, std::ptrdiff_t stride, int count,
+               int channels) {
+    switch (channels) {
+        case 1:
+            return GatherRow<1>(out, from, stride, count);
+        case 2:
+            return GatherRow<2>(out, from, stride, count);
+        case 3:
+            return GatherRow<3>(out, from, stride, count);
+        default:
+            return GatherRow<4>(out, from, stride, count);
+    }
+}
+
+// Hands on upright rows top..bottom of a turned picture whose stored pixels
+// from (left, up) on lie in `pixels`, `rowBytes` bytes a stored row.
+void HandOnUpright(Turn const& turn, int top, int bottom, int left, int up,
+                   unsigned char const* pixels, std::ptrdiff_t rowBytes, int channels,
+                   std::vector<unsigned char>& row, LayerPictureRows const& rows) {
+    int const width = turn.orientation == 3 ? turn.w : turn.h;
+    auto const at = [&](int x, int y) {
+        auto const [fx, fy] = turn.From(x, y);
+        return pixels + std::ptrdiff_t(fy - up) * rowBytes + std::ptrdiff_t(fx - left) * channels;
+    };
+    for (int y = top; y < bottom; ++y) {
+        unsigned char const* const first = at(0, y);
+        std::ptrdiff_t const stride = width > 1 ? at(1, y) - first : 0;
+        GatherRow(row.data(), first, stride, width, channels);
+        rows.row(row.data());
+    }
+}
+
 // The rows of a picture whose file records a turn: held whole as stored,
 // then handed on upright, each row gathered from where the turn takes it.
 bool HandOnTurned(StoredRows& stored, int orientation, LayerPictureRows const& rows) {
@@ -358,17 +399,10 @@ bool HandOnTurned(StoredRows& stored, int orientation, LayerPictureRows const& r
     }
     IntRect const upright = UprightBounds(held.Bounds(), orientation);
     Turn const turn{orientation, stored.width, stored.height};
-    int const step = held.pixelStep;
-    std::vector<unsigned char> row(std::size_t(upright.Width()) * std::size_t(step));
+    std::vector<unsigned char> row(std::size_t(upright.Width()) * std::size_t(held.pixelStep));
     rows.start(upright.Width(), upright.Height(), stored.layout);
-    for (int y = 0; y < upright.Height(); ++y) {
-        unsigned char* out = row.data();
-        for (int x = 0; x < upright.Width(); ++x, out += step) {
-            auto const [fx, fy] = turn.From(x, y);
-            std::copy_n(held.At(fx, fy), step, out);
-        }
-        rows.row(row.data());
-    }
+    HandOnUpright(turn, 0, upright.Height(), 0, 0, held.Data(), held.rowStep, held.pixelStep, row,
+                  rows);
     return true;
 }
 
@@ -378,10 +412,10 @@ bool HandOnTurned(StoredRows& stored, int orientation, LayerPictureRows const& r
 bool HandOnTurnedAside(StoredRows& stored, int orientation, LayerPictureRows const& rows) {
     int const w = stored.width;
     int const h = stored.height;
-    int const step = stored.layout.totalChannels;
+    int const channels = stored.layout.totalChannels;
     bool const quarter = orientation == 6 || orientation == 8;
     platform::ScratchPictures aside(rows.aside);
-    platform::ScratchPictures::Writer writer(aside, w, h, step, quarter);
+    platform::ScratchPictures::Writer writer(aside, w, h, channels, quarter);
     if (!writer.Opened()) throw std::bad_alloc();
     for (int y = 0; y < h; ++y) {
         unsigned char const* const row = stored.Next();
@@ -397,7 +431,7 @@ bool HandOnTurnedAside(StoredRows& stored, int orientation, LayerPictureRows con
     // from `top` on are taken from.
     int const band = quarter ? platform::ScratchPictures::kStripColumns : 1;
     std::vector<unsigned char> read;
-    std::vector<unsigned char> row(std::size_t(uprightWidth) * std::size_t(step));
+    std::vector<unsigned char> row(std::size_t(uprightWidth) * std::size_t(channels));
     rows.start(uprightWidth, uprightHeight, stored.layout);
     for (int top = 0; top < uprightHeight; top += band) {
         int const bottom = std::min(uprightHeight, top + band);
@@ -408,19 +442,11 @@ bool HandOnTurnedAside(StoredRows& stored, int orientation, LayerPictureRows con
         int const up = std::min(y0, y1);
         int const right = std::max(x0, x1) + 1;
         int const down = std::max(y0, y1) + 1;
-        std::size_t const stride = std::size_t(right - left) * std::size_t(step);
+        std::size_t const stride = std::size_t(right - left) * std::size_t(channels);
         read.resize(stride * std::size_t(down - up));
         if (!aside.Read(place, left, up, right, down, read.data(), stride)) throw std::bad_alloc();
-        for (int y = top; y < bottom; ++y) {
-            unsigned char* out = row.data();
-            for (int x = 0; x < uprightWidth; ++x, out += step) {
-                auto const [fx, fy] = turn.From(x, y);
-                std::copy_n(read.data() + stride * std::size_t(fy - up) +
-                                std::size_t(fx - left) * std::size_t(step),
-                            step, out);
-            }
-            rows.row(row.data());
-        }
+        HandOnUpright(turn, top, bottom, left, up, read.data(), std::ptrdiff_t(stride), channels,
+                      row, rows);
     }
     return true;
 }

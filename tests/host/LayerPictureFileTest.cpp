@@ -365,13 +365,19 @@ TEST_F(LayerPictureFileTest, EveryKindIsReadUprightAsThePictureItHolds) {
             clear.setPixel(x, y, qRgba(qRed(c), qGreen(c), qBlue(c), 200 + y));
         }
     }
-    for (PictureKind const kind : EveryPictureKind()) {
-        SCOPED_TRACE(NameOf(kind));
+    // Every kind, and JPEGs turned a half and a quarter back by their files.
+    std::vector<std::pair<PictureKind, int>> files;
+    for (PictureKind const kind : EveryPictureKind()) files.emplace_back(kind, 6);
+    files.emplace_back(PictureKind::kTaggedJpeg, 3);
+    files.emplace_back(PictureKind::kTaggedJpeg, 8);
+    for (auto const& [kind, orientation] : files) {
+        SCOPED_TRACE(testing::Message() << NameOf(kind) << " " << orientation);
         bool const alpha = kind == PictureKind::kTransparentPng ||
                            kind == PictureKind::kInterlacedPng || kind == PictureKind::kDeepPng;
         QImage const& picture = alpha ? clear : opaque;
         QString const path = Path(QStringLiteral("kind.%1").arg(SuffixOf(kind)));
-        ASSERT_TRUE(WritePicture(path, kind, picture));
+        ASSERT_TRUE(kind == PictureKind::kTaggedJpeg ? WriteTurnedJpeg(path, picture, orientation)
+                                                     : WritePicture(path, kind, picture));
         LayerPictureHeader const header = ReadLayerPictureHeader(path);
         ASSERT_TRUE(header.IsPicture());
         EXPECT_EQ(QSize(header.shape.width, header.shape.height), QSize(70, 50));
