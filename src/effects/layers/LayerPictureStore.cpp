@@ -9,7 +9,7 @@
 
 LayerPictureStore::LayerPictureStore() : LayerPictureStore(DefaultFolder()) {}
 
-LayerPictureStore::LayerPictureStore(QString folder) : pictures(std::move(folder)) {}
+LayerPictureStore::LayerPictureStore(QString folder) : folder(std::move(folder)) {}
 
 QString LayerPictureStore::DefaultFolder() {
     QString const cache = platform::UserCachePath();
@@ -17,8 +17,8 @@ QString LayerPictureStore::DefaultFolder() {
     return QDir::cleanPath(cache + QLatin1Char('/') + platform::ProductDataSubfolder());
 }
 
-void LayerPictureStore::Fail() const {
-    throw RenderFailure(LayerPictureStoreFailedText(pictures.Folder(), pictures.ErrorText()));
+void LayerPictureStore::Fail(platform::ScratchPictures const& file) const {
+    throw RenderFailure(LayerPictureStoreFailedText(folder, file.ErrorText()));
 }
 
 LayerPictureStore::Writer::Writer(LayerPictureStore& store, IntRect const& bounds,
@@ -26,26 +26,28 @@ LayerPictureStore::Writer::Writer(LayerPictureStore& store, IntRect const& bound
     : store(store),
       bounds(bounds),
       layout(layout),
-      writer(store.pictures, bounds.Width(), bounds.Height(), layout.totalChannels, byColumns) {
-    if (!writer.Opened()) store.Fail();
+      file(std::make_shared<platform::ScratchPictures>(store.folder)),
+      writer(*file, bounds.Width(), bounds.Height(), layout.totalChannels, byColumns) {
+    if (!writer.Opened()) store.Fail(*file);
+    store.bytes += qint64(bounds.Width()) * bounds.Height() * layout.totalChannels;
 }
 
 void LayerPictureStore::Writer::Push(unsigned char const* row) {
-    if (!writer.Push(row)) store.Fail();
+    if (!writer.Push(row)) store.Fail(*file);
 }
 
 LayerPictureStore::Place LayerPictureStore::Writer::Finish() {
-    Place place{{}, bounds, layout};
-    if (!writer.Finish(place.at)) store.Fail();
+    Place place{file, {}, bounds, layout};
+    if (!writer.Finish(place.at)) store.Fail(*file);
     return place;
 }
 
 Image<unsigned char> LayerPictureStore::Read(Place const& place, IntRect const& rect) const {
     Image<unsigned char> pixels(place.layout, rect);
     IntRect const& b = place.bounds;
-    if (!pictures.Read(place.at, rect.left - b.left, rect.top - b.top, rect.right - b.left,
-                       rect.bottom - b.top, pixels.Data(), std::size_t(pixels.buffer.rowBytes))) {
-        Fail();
+    if (!place.file->Read(place.at, rect.left - b.left, rect.top - b.top, rect.right - b.left,
+                          rect.bottom - b.top, pixels.Data(), std::size_t(pixels.buffer.rowBytes))) {
+        Fail(*place.file);
     }
     return pixels;
 }
