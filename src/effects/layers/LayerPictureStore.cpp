@@ -46,7 +46,8 @@ Image<unsigned char> LayerPictureStore::Read(Place const& place, IntRect const& 
     Image<unsigned char> pixels(place.layout, rect);
     IntRect const& b = place.bounds;
     if (!place.file->Read(place.at, rect.left - b.left, rect.top - b.top, rect.right - b.left,
-                          rect.bottom - b.top, pixels.Data(), std::size_t(pixels.buffer.rowBytes))) {
+                          rect.bottom - b.top, pixels.Data(),
+                          std::size_t(pixels.buffer.rowBytes))) {
         Fail(*place.file);
     }
     return pixels;
