@@ -111,6 +111,14 @@ bool ScratchPictures::Read(Place const& place, int left, int top, int right, int
     for (int s = left / place.stripWidth; s <= (right - 1) / place.stripWidth; ++s) {
         int const stripLeft = s * place.stripWidth;
         std::size_t const stripBytes = std::size_t(StripWidth(place, s)) * pixelBytes;
+        // Whole rows of a strip laid out as asked are read where they go.
+        if (stripLeft == left && StripWidth(place, s) == right - left && stride == stripBytes) {
+            if (!made->ReadAt(StripRowAt(place, s, top), reinterpret_cast<char*>(out),
+                              qint64(stripBytes) * (bottom - top))) {
+                return false;
+            }
+            continue;
+        }
         strip.resize(stripBytes * std::size_t(bottom - top));
         if (!made->ReadAt(StripRowAt(place, s, top), reinterpret_cast<char*>(strip.data()),
                           qint64(strip.size()))) {
