@@ -97,8 +97,12 @@ std::optional<Header> ReadHeader(platform::RegularFile const& file) {
         jpeg &&
         (jpeg->colours == PhotoColours::kRgb || jpeg->colours == PhotoColours::kGrayscale)) {
         bool const gray = jpeg->colours == PhotoColours::kGrayscale;
-        LayerPictureShape const shape{jpeg->width, jpeg->height,           false, gray,
-                                      true,        jpeg->coefficientBytes, 0,     true};
+        LayerPictureShape const shape{.width = jpeg->width,
+                                      .height = jpeg->height,
+                                      .gray = gray,
+                                      .reducible = true,
+                                      .wholeBytes = jpeg->coefficientBytes,
+                                      .wholeAside = true};
         qint64 const pixels = qint64{jpeg->width} * jpeg->height;
         if (!jpeg->oneScan && jpeg->scans > ScansAtMost(pixels)) {
             return Header{Road::kJpeg,
@@ -111,8 +115,12 @@ std::optional<Header> ReadHeader(platform::RegularFile const& file) {
                                        ? std::size_t(png->width) * std::size_t(png->height) *
                                              std::size_t(png->storedBytesPerPixel)
                                        : 0;
-        return Header{Road::kPng, Picture({png->width, png->height, png->alpha, png->gray, false,
-                                           stored, 0, true})};
+        return Header{Road::kPng, Picture({.width = png->width,
+                                           .height = png->height,
+                                           .alpha = png->alpha,
+                                           .gray = png->gray,
+                                           .wholeBytes = stored,
+                                           .wholeAside = true})};
     }
     LetQtDecodeEveryLayerPicture();
     RegularFileDevice device(file);
@@ -129,8 +137,11 @@ std::optional<Header> ReadHeader(platform::RegularFile const& file) {
     int const depth = format.isNull() ? 8 * kWholeBytesPerPixel : format.depth();
     std::size_t const whole =
         std::size_t(size.width()) * std::size_t(size.height()) * std::size_t(depth) / 8;
-    return Header{Road::kWhole, Picture({size.width(), size.height(), format.hasAlphaChannel(),
-                                         format.isGrayscale(), false, whole})};
+    return Header{Road::kWhole, Picture({.width = size.width(),
+                                         .height = size.height(),
+                                         .alpha = format.hasAlphaChannel(),
+                                         .gray = format.isGrayscale(),
+                                         .wholeBytes = whole})};
 }
 
 // Refuses a picture past the limits of its road, by its size.
@@ -216,22 +227,26 @@ QImage InReadableForm(QImage const& strip, QImage const& whole) {
 }
 
 void FillRow(unsigned char* out, QImage const& picture, int y, PixelOrganization const& layout) {
+    int const width = picture.width();
+    unsigned char const* line = picture.constScanLine(y);
+    if (picture.format() == QImage::Format_Grayscale8) {
+        std::copy_n(line, width, out);
+        return;
+    }
+    if (picture.format() == QImage::Format_Indexed8) {
+        // Qt keeps indices beyond the colour table as stored and shows them black.
+        int const colours = picture.colorCount();
+        for (int x = 0; x < width; ++x) {
+            QRgb const c = line[x] < colours ? picture.color(line[x]) : qRgb(0, 0, 0);
+            out[x] =
+                static_cast<unsigned char>((11 * qRed(c) + 16 * qGreen(c) + 5 * qBlue(c)) >> 5);
+        }
+        return;
+    }
     int const channels = layout.totalChannels;
     bool const gray = layout.colorChannels == 1;
-    unsigned char const* line = picture.constScanLine(y);
     auto const* rgb = reinterpret_cast<QRgb const*>(line);
-    for (int x = 0; x < picture.width(); ++x, out += channels) {
-        if (picture.format() == QImage::Format_Grayscale8) {
-            out[0] = line[x];
-            continue;
-        }
-        if (picture.format() == QImage::Format_Indexed8) {
-            // Qt keeps indices beyond the colour table as stored and shows them black.
-            QRgb const c = line[x] < picture.colorCount() ? picture.color(line[x]) : qRgb(0, 0, 0);
-            out[0] =
-                static_cast<unsigned char>((11 * qRed(c) + 16 * qGreen(c) + 5 * qBlue(c)) >> 5);
-            continue;
-        }
+    for (int x = 0; x < width; ++x, out += channels) {
         QRgb const c = rgb[x];
         out[0] = static_cast<unsigned char>(qRed(c));
         if (!gray) {
@@ -460,6 +475,7 @@ LayerPictureHeader ReadLayerPictureHeader(QString const& path) {
     if (!header->told.IsPicture()) return header->told;
     LayerPictureShape& shape = header->told.shape;
     int const orientation = OrientationOf(path);
+    shape.orientation = orientation;
     if (orientation == 6 || orientation == 8) std::swap(shape.width, shape.height);
     // A picture turned by its file is held whole at the size it is decoded
     // at to be turned.
@@ -472,7 +488,7 @@ bool DecodeLayerPicture(QString const& path, int atLeastWidth, int atLeastHeight
     platform::RegularFile const file(path);
     std::optional<Header> const header = ReadHeldHeader(file);
     if (!header || !header->told.IsPicture()) return false;
-    int const orientation = OrientationOf(path);
+    int const orientation = rows.orientation > 0 ? rows.orientation : OrientationOf(path);
     bool const turns = TurnsUpright(orientation);
     bool const across = orientation == 6 || orientation == 8;
     std::unique_ptr<StoredRows> const stored =

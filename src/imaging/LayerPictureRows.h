@@ -19,6 +19,9 @@ struct LayerPictureShape {
     bool gray = false;
     // A JPEG, which its decoder reduces by eighths (LayerPictureDecodedSize).
     bool reducible = false;
+    // The turn its file records (3, 6 and 8 turn it upright, any other
+    // nothing).
+    int orientation = 1;
     // Beside a few of its rows, decoding holds wholeBytes whatever size it is
     // decoded at (a progressive JPEG's coefficients, a picture Qt decodes
     // whole, an interlaced PNG's samples as stored) and bytesPerDecodedPixel
@@ -95,6 +98,9 @@ struct LayerPictureRows {
     std::function<void(unsigned char const* row)> row;
     std::function<void(double read)> scans;
     QString aside;
+    // The turn the file's header recorded when the caller read it, which the
+    // decoder then takes rather than reading it again; 0 reads it.
+    int orientation = 0;
 };
 
 // Whether every pixel of an RGB image has equal colour samples: a picture Qt
