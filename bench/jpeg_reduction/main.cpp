@@ -16,23 +16,6 @@
 
 namespace {
 
-std::optional<Image<unsigned char>> Decoded(QString const& path, int width, int height) {
-    std::optional<Image<unsigned char>> picture;
-    int y = 0;
-    bool const decoded = DecodeLayerPicture(
-        path, width, height,
-        {[&](int w, int h, PixelOrganization const& layout) {
-             picture.emplace(layout, IntRect(0, 0, w, h));
-         },
-         [&](unsigned char const* row) {
-             std::copy_n(row, picture->Bounds().Width() * picture->pixelStep, picture->At(0, y++));
-         },
-         {},
-         {}});
-    if (!decoded || !picture || picture->organization.totalChannels != 3) return std::nullopt;
-    return picture;
-}
-
 Image<unsigned char> Scaled(Image<unsigned char> const& picture, int width, int height) {
     IntRect const destination(0, 0, width, height);
     Image<unsigned char> scaled(picture.organization, destination);
@@ -62,9 +45,11 @@ int main(int argc, char** argv) {
     int const width = QString(argv[2]).toInt();
     int const height = QString(argv[3]).toInt();
     QString const folder = QString::fromLocal8Bit(argv[4]);
-    std::optional<Image<unsigned char>> const whole = Decoded(path, INT_MAX, INT_MAX);
-    std::optional<Image<unsigned char>> const reduced = Decoded(path, width, height);
-    if (!whole || !reduced) {
+    std::optional<Image<unsigned char>> const whole =
+        DecodeLayerPictureImage(path, INT_MAX, INT_MAX);
+    std::optional<Image<unsigned char>> const reduced =
+        DecodeLayerPictureImage(path, width, height);
+    if (!whole || !reduced || whole->organization.totalChannels != 3) {
         std::fprintf(stderr, "jpeg_reduction: %s is no colour JPEG\n", argv[1]);
         return 1;
     }

@@ -499,3 +499,22 @@ bool DecodeLayerPicture(QString const& path, int atLeastWidth, int atLeastHeight
     return rows.aside.isEmpty() ? HandOnTurned(*stored, orientation, rows)
                                 : HandOnTurnedAside(*stored, orientation, rows);
 }
+
+std::optional<Image<unsigned char>> DecodeLayerPictureImage(QString const& path, int atLeastWidth,
+                                                            int atLeastHeight,
+                                                            QString const& aside) {
+    std::optional<Image<unsigned char>> picture;
+    int y = 0;
+    bool const decoded = DecodeLayerPicture(
+        path, atLeastWidth, atLeastHeight,
+        {[&](int width, int height, PixelOrganization const& layout) {
+             picture.emplace(layout, IntRect(0, 0, width, height));
+         },
+         [&](unsigned char const* row) {
+             std::copy_n(row, picture->Bounds().Width() * picture->pixelStep, picture->At(0, y++));
+         },
+         {},
+         aside});
+    if (!decoded || !picture || y != picture->Bounds().Height()) return std::nullopt;
+    return picture;
+}

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 
 #include "imaging/LayerPictureRows.h"
 
@@ -37,3 +38,11 @@ LayerPictureHeader ReadLayerPictureHeader(QString const& path);
 // throws leaves, as does std::bad_alloc when memory is short.
 bool DecodeLayerPicture(QString const& path, int atLeastWidth, int atLeastHeight,
                         LayerPictureRows const& rows);
+
+// The picture at path decoded as DecodeLayerPicture decodes it, into an
+// image over (0, 0, width, height); none where it is no picture that can be
+// read. What it holds whole is kept aside in a scratch file in `aside` where
+// one is given.
+std::optional<Image<unsigned char>> DecodeLayerPictureImage(QString const& path, int atLeastWidth,
+                                                            int atLeastHeight,
+                                                            QString const& aside = {});

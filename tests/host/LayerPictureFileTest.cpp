@@ -304,10 +304,10 @@ TEST_F(LayerPictureFileTest, AProgressiveJpegTellsItsScansAndHearsACancel) {
 }
 
 // Memory short while a picture is decoded is told as such, never taken for
-// a damaged picture: the coefficients of a progressive JPEG and the samples
-// of an interlaced PNG, each held whole, in a process allowed little more
-// than it holds.
-TEST_F(LayerPictureFileTest, MemoryShortIsToldAsSuchNotAsDamage) {
+// a damaged picture: the blocks of a progressive JPEG and the samples of an
+// interlaced PNG, each held whole, in a process allowed little more than it
+// holds. Kept aside, they decode there all the same.
+TEST_F(LayerPictureFileTest, MemoryShortIsToldAsSuchAndKeptAsideIsNone) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "a sanitizer maps more memory than any limit lets it";
 #endif
@@ -321,25 +321,31 @@ TEST_F(LayerPictureFileTest, MemoryShortIsToldAsSuchNotAsDamage) {
     interlaced.smooth = true;
     ASSERT_TRUE(WritePng(png, interlaced, 4000, 4000, 9));
     // Decodes in a process allowed what it has mapped, the memory it freed
-    // given back first, and a little more.
-    auto const decodeShort = [](QString const& path) {
+    // given back first, and a little more: exits 0 decoded, 1 memory short,
+    // 2 damaged.
+    auto const decodeShort = [](QString const& path, QString const& aside) {
         malloc_trim(0);
         long pages = 0;
         std::ifstream("/proc/self/statm") >> pages;
-        rlimit const limit{rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t{8} << 20),
+        rlimit const limit{rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t{24} << 20),
                            RLIM_INFINITY};
         setrlimit(RLIMIT_AS, &limit);
         try {
-            bool const decoded = DecodeLayerPicture(
-                path, INT_MAX, INT_MAX,
-                {[](int, int, PixelOrganization const&) {}, [](unsigned char const*) {}, {}});
-            _exit(decoded ? 2 : 3);
+            bool const decoded = DecodeLayerPicture(path, INT_MAX, INT_MAX,
+                                                    {[](int, int, PixelOrganization const&) {},
+                                                     [](unsigned char const*) {},
+                                                     {},
+                                                     aside});
+            _exit(decoded ? 0 : 2);
         } catch (std::bad_alloc const&) {
-            _exit(0);
+            _exit(1);
         }
     };
+    QString const aside = Path(QStringLiteral("aside"));
     for (QString const& path : {jpeg, png}) {
-        EXPECT_EXIT(decodeShort(path), testing::ExitedWithCode(0), "") << path.toStdString();
+        EXPECT_EXIT(decodeShort(path, QString()), testing::ExitedWithCode(1), "")
+            << path.toStdString();
+        EXPECT_EXIT(decodeShort(path, aside), testing::ExitedWithCode(0), "") << path.toStdString();
     }
 }
 
@@ -464,45 +470,6 @@ TEST_F(LayerPictureFileTest, WhatIsHeldWholeMayBeKeptAsideGivingTheSameRows) {
         EXPECT_EQ(kept->width, held->width);
         EXPECT_EQ(kept->samples, held->samples);
         EXPECT_TRUE(QDir(aside).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
-    }
-}
-
-// Kept aside, a picture whose blocks or samples would not fit in what the
-// process may take is decoded all the same.
-TEST_F(LayerPictureFileTest, KeptAsideAPictureDecodesWhereMemoryIsShort) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "a sanitizer maps more memory than any limit lets it";
-#endif
-    JpegSpec spec;
-    spec.width = 4000;
-    spec.height = 4000;
-    spec.progressive = true;
-    QString const jpeg = Put(QStringLiteral("large.jpg"), MakeJpeg(spec));
-    QString const png = Path(QStringLiteral("interlaced.png"));
-    PngSpec interlaced{"interlaced", PNG_COLOR_TYPE_RGB, 8, true};
-    interlaced.smooth = true;
-    ASSERT_TRUE(WritePng(png, interlaced, 4000, 4000, 9));
-    QString const aside = Path(QStringLiteral("aside"));
-    auto const decodeAside = [&](QString const& path) {
-        malloc_trim(0);
-        long pages = 0;
-        std::ifstream("/proc/self/statm") >> pages;
-        rlimit const limit{rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t{24} << 20),
-                           RLIM_INFINITY};
-        setrlimit(RLIMIT_AS, &limit);
-        try {
-            bool const decoded = DecodeLayerPicture(path, INT_MAX, INT_MAX,
-                                                    {[](int, int, PixelOrganization const&) {},
-                                                     [](unsigned char const*) {},
-                                                     {},
-                                                     aside});
-            _exit(decoded ? 0 : 3);
-        } catch (std::bad_alloc const&) {
-            _exit(2);
-        }
-    };
-    for (QString const& path : {jpeg, png}) {
-        EXPECT_EXIT(decodeAside(path), testing::ExitedWithCode(0), "") << path.toStdString();
     }
 }
 

@@ -18,24 +18,6 @@ namespace {
 // Pictures read through every road; larger ones by their header alone.
 constexpr qint64 kPixelsRead = 2'000'000;
 
-std::optional<Image<unsigned char>> Decoded(QString const& path, int atLeastWidth,
-                                            int atLeastHeight, QString const& aside = {}) {
-    std::optional<Image<unsigned char>> picture;
-    int y = 0;
-    bool const decoded = DecodeLayerPicture(
-        path, atLeastWidth, atLeastHeight,
-        {[&](int w, int h, PixelOrganization const& layout) {
-             picture.emplace(layout, IntRect(0, 0, w, h));
-         },
-         [&](unsigned char const* row) {
-             std::copy_n(row, picture->Bounds().Width() * picture->pixelStep, picture->At(0, y++));
-         },
-         {},
-         aside});
-    if (!decoded || !picture || y != picture->Bounds().Height()) return std::nullopt;
-    return picture;
-}
-
 bool SameSamples(Image<unsigned char> const& a, Image<unsigned char> const& b) {
     if (!(a.Bounds() == b.Bounds()) || a.pixelStep != b.pixelStep ||
         a.organization.colorChannels != b.organization.colorChannels) {
@@ -75,8 +57,9 @@ std::string LayerPictureRoadsDisagree(QString const& path, QString const& scratc
         shape.wholeBytes > std::size_t(kPixelsRead) * 8) {
         return "";
     }
-    std::optional<Image<unsigned char>> const own = Decoded(path, INT_MAX, INT_MAX);
-    std::optional<Image<unsigned char>> const aside = Decoded(path, INT_MAX, INT_MAX, scratch);
+    std::optional<Image<unsigned char>> const own = DecodeLayerPictureImage(path, INT_MAX, INT_MAX);
+    std::optional<Image<unsigned char>> const aside =
+        DecodeLayerPictureImage(path, INT_MAX, INT_MAX, scratch);
     if (own.has_value() != aside.has_value()) return "kept aside, it decodes otherwise";
     if (!own) return "";
     if (!SameSamples(*own, *aside)) return "kept aside, its rows differ";
@@ -97,8 +80,9 @@ std::string LayerPictureRoadsDisagree(QString const& path, QString const& scratc
                 ? QSize(w, h)
                 : LayerPictureDecodedSize(shape, destination.Width(), destination.Height());
         std::optional<Image<unsigned char>> const reduced =
-            destination.IsEmpty() ? std::nullopt
-                                  : Decoded(path, destination.Width(), destination.Height());
+            destination.IsEmpty()
+                ? std::nullopt
+                : DecodeLayerPictureImage(path, destination.Width(), destination.Height());
         if (!destination.IsEmpty()) {
             if (!reduced) return "drawn smaller, it does not decode";
             if (!(reduced->Bounds() == IntRect(0, 0, decoded.width(), decoded.height()))) {
