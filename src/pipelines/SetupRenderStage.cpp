@@ -22,7 +22,9 @@ void SetupRenderStage<T>::InputAreaDesired(IntRect const& outputRect, IntRect co
 template <class T>
 double SetupRenderStage<T>::StageProgress(RenderParameters<T>* parameters) const {
     FilmLook<T> const& look = LookOf(*parameters);
-    double const decoded = LayerPixelsToRead(look.layerLists, look.layer);
+    // Asked where the render is driven from, which may be the window's
+    // thread: no file is read for it.
+    double const decoded = LayerPixelsToRead(look.layerLists, look.layer, false);
     IntRect const block = parameters->output ? parameters->output->Bounds() : look.layer;
     double const rendered = std::max(1.0, double(block.Width()) * double(block.Height()));
     return kDecodedPixelWeight * decoded / rendered;

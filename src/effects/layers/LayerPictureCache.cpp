@@ -32,28 +32,32 @@ LayerPictureCache::Stamp LayerPictureCache::StampOf(QString const& path) {
                        .count())};
 }
 
-LayerPictureCache::Known LayerPictureCache::Header(QString const& path) {
+std::optional<LayerPictureCache::Known> LayerPictureCache::KnownHeader(QString const& path) {
     Stamp const stamp = StampOf(path);
-    if (stamp.size < 0) return {stamp, {}};
-    {
-        std::lock_guard const held(lock);
-        for (KnownHeader const& known : headers) {
-            if (known.path == path && known.known.stamp == stamp) return known.known;
-        }
+    if (stamp.size < 0) return Known{stamp, {}};
+    std::lock_guard const held(lock);
+    for (HeaderOfFile const& known : headers) {
+        if (known.path == path && known.known.stamp == stamp) return known.known;
     }
+    return std::nullopt;
+}
+
+LayerPictureCache::Known LayerPictureCache::Header(QString const& path) {
+    if (std::optional<Known> const known = KnownHeader(path)) return *known;
+    Stamp const stamp = StampOf(path);
     LayerPictureHeader const header = LayerPictureHeaderOf(path);
     // A file written while its header was read is read anew next time.
-    if (StampOf(path) != stamp) return {stamp, header};
+    if (stamp.size < 0 || StampOf(path) != stamp) return {stamp, header};
     std::lock_guard const held(lock);
     if (headers.size() >= kHeadersAtMost) headers.clear();
-    std::erase_if(headers, [&](KnownHeader const& known) { return known.path == path; });
+    std::erase_if(headers, [&](HeaderOfFile const& known) { return known.path == path; });
     headers.push_back({path, {stamp, header}});
     return {stamp, header};
 }
 
 void LayerPictureCache::Damaged(QString const& path, Stamp const& stamp) {
     std::lock_guard const held(lock);
-    std::erase_if(headers, [&](KnownHeader const& known) { return known.path == path; });
+    std::erase_if(headers, [&](HeaderOfFile const& known) { return known.path == path; });
     headers.push_back({path, {stamp, {}}});
     std::erase_if(entries, [&](Entry const& entry) { return entry.path == path; });
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "effects/layers/LayerPicture.h"
@@ -50,6 +51,9 @@ public:
         LayerPictureHeader header;
     };
     Known Header(QString const& path);
+    // The same where it was read while the file is as it is now; reads
+    // nothing of the file.
+    std::optional<Known> KnownHeader(QString const& path);
 
     // The picture at path as a layer stretched over area draws it, turning
     // where it may; over an empty area, at its own size: the one held, or
@@ -98,14 +102,14 @@ private:
         std::shared_ptr<LayerPicture const> picture;
         unsigned long long used = 0;
     };
-    struct KnownHeader {
+    struct HeaderOfFile {
         QString path;
         Known known;
     };
 
     mutable std::mutex lock;
     std::vector<Entry> entries;
-    std::vector<KnownHeader> headers;
+    std::vector<HeaderOfFile> headers;
     unsigned long long clock = 0;
     std::atomic<int> decodes{0};
     std::atomic<std::size_t> bytesAtMost{kBytesAtMost};

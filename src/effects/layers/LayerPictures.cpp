@@ -263,7 +263,7 @@ void ReadLayerPictures(std::vector<MultipleLayers*> const& lists, IntRect const&
 }
 
 double LayerPixelsToRead(std::vector<std::pair<MultipleLayers*, QString> > const& lists,
-                         IntRect const& area) {
+                         IntRect const& area, bool readsFiles) {
     std::set<HeldKey> counted;
     double pixels = 0.0;
     LayerPictureCache& cache = LayerPictureCache::Shared();
@@ -280,10 +280,18 @@ double LayerPixelsToRead(std::vector<std::pair<MultipleLayers*, QString> > const
             }
             QString const path = LayerPicturePath(named.GetBaseFolder(), layer.GetFilename());
             if (path.isEmpty() || !QFileInfo(path).isFile()) continue;
-            LayerPictureCache::Known const known = cache.Header(path);
-            if (!known.header.IsPicture()) continue;
+            std::optional<LayerPictureCache::Known> const known =
+                readsFiles ? cache.Header(path) : cache.KnownHeader(path);
+            if (!known) {
+                // Not read yet: it weighs what it is drawn over, once.
+                if (counted.insert(KeyOf(path, IntRect())).second) {
+                    pixels += double(area.Width()) * double(area.Height());
+                }
+                continue;
+            }
+            if (!known->header.IsPicture()) continue;
             IntRect const at =
-                LayerPictureCache::HeldFor(known.header.shape, area, layer.MayTurn());
+                LayerPictureCache::HeldFor(known->header.shape, area, layer.MayTurn());
             if (!counted.insert(KeyOf(path, at)).second) continue;
             pixels += cache.PixelsToDecode(path, area, layer.MayTurn());
         }

@@ -127,6 +127,7 @@ void ReadLayerPictures(std::vector<MultipleLayers*> const& lists, IntRect const&
 // The pixels ReadLayerPictures would decode to fill the lists from the texts
 // (each list's text beside it), by the pictures' headers: none for a picture
 // a list holds already under the same name, or the cache holds at that
-// size.
+// size. Where it may not read the files (on the window's thread), a picture
+// whose header is not known yet counts the pixels it is drawn over.
 double LayerPixelsToRead(std::vector<std::pair<MultipleLayers*, QString> > const& lists,
-                         IntRect const& area);
+                         IntRect const& area, bool readsFiles = true);
