@@ -76,7 +76,8 @@ public:
     // pictures (LayerPictureCache), at the size it is drawn stretched over
     // area (an empty area: at its own size). An unreadable picture, or an
     // empty path (a name refused before the read), leaves a transparent
-    // placeholder and makes the layer invisible, so that nothing is drawn.
+    // placeholder and makes the layer invisible, so that nothing is drawn;
+    // memory short is thrown (std::bad_alloc), not taken for no picture.
     void ReadImage(QString const& path, IntRect const& area = IntRect(),
                    std::function<void(double pixels)> const& rowsDecoded = {});
     // Whether the picture turns a quarter to follow its area.
