@@ -34,21 +34,19 @@ int ChannelsOf(LayerPictureShape const& shape) {
 }
 
 // The memory the pictures decoded side by side hold at once beside their
-// rows, taken before each starts and given back as it ends; a picture that
-// needs more than all of it is decoded alone.
+// rows, taken before each starts and given back as it ends, up to a bound
+// each asks by; a picture that needs more than its bound is decoded alone.
 class DecodingRoom {
 public:
-    explicit DecodingRoom(std::size_t bytes) : bytes(bytes) {}
-
-    void Take(std::size_t need) {
+    void Take(std::size_t need, std::size_t most) {
         std::unique_lock held(lock);
-        freed.wait(held, [&] { return Fits(need); });
+        freed.wait(held, [&] { return Fits(need, most); });
         taken += need;
     }
     // Takes what fits at once.
-    bool TryTake(std::size_t need) {
+    bool TryTake(std::size_t need, std::size_t most) {
         std::lock_guard const held(lock);
-        if (!Fits(need)) return false;
+        if (!Fits(need, most)) return false;
         taken += need;
         return true;
     }
@@ -61,9 +59,10 @@ public:
     }
 
 private:
-    bool Fits(std::size_t need) const { return taken == 0 || taken + need <= bytes; }
+    bool Fits(std::size_t need, std::size_t most) const {
+        return taken == 0 || taken + need <= most;
+    }
 
-    std::size_t const bytes;
     std::size_t taken = 0;
     std::mutex lock;
     std::condition_variable freed;
@@ -231,18 +230,23 @@ void ReadLayerPictures(std::vector<MultipleLayers*> const& lists, IntRect const&
     std::stable_sort(decoded.begin(), decoded.end(), [&](std::size_t a, std::size_t b) {
         return wanted[a].BytesToDecode() < wanted[b].BytesToDecode();
     });
-    // In a render, a picture that does not fit beside those decoding keeps
-    // what it holds whole aside in a scratch file where its decoder can,
-    // rather than wait.
-    DecodingRoom decoding(room ? room->decodingBytesAtMost : kDecodingBytesAtMost);
+    // In a render, a decoder that can keep what it holds whole aside in a
+    // scratch file does so where it would not fit beside the others, rather
+    // than wait; one that cannot
+    // (Qt's) may take twice as much before it waits, so that pictures Qt
+    // decodes whole, each taking much, still decode side by side.
+    DecodingRoom decoding;
+    std::size_t const most = room ? room->decodingBytesAtMost : kDecodingBytesAtMost;
     ParallelFor(int(decoded.size()), threads, [&](int k) {
         Wanted& picture = wanted[decoded[std::size_t(k)]];
         std::size_t need = picture.BytesToDecode();
         bool aside = false;
-        if (!decoding.TryTake(need)) {
-            aside = room && room->store && picture.known.header.shape.HoldsAside();
-            if (aside) need = picture.BytesToDecode(true);
-            decoding.Take(need);
+        if (!room || !room->store || !picture.known.header.shape.HoldsAside()) {
+            decoding.Take(need, 2 * most);
+        } else if (!decoding.TryTake(need, most)) {
+            aside = true;
+            need = picture.BytesToDecode(true);
+            decoding.Take(need, most);
         }
         struct Given {
             DecodingRoom& room;
