@@ -1,4 +1,4 @@
-// Tiled scaling of an 8-bit 24-megapixel photo on the global thread pool
+// Tiled scaling of an 8-bit 24-megapixel photo on the executor's pool
 // against one whole-image call, and the background build of its preview
 // pyramid, in source megapixels per second.
 #include <QCoreApplication>

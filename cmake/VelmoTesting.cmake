@@ -1,4 +1,5 @@
-# velmo_add_gtest(<target> SOURCES ... LIBS ... [QT | MAIN <library>] [SANITIZE address thread])
+# velmo_add_gtest(<target> SOURCES ... LIBS ... [QT | MAIN <library>] [SANITIZE address thread]
+#                 [LABELS ...])
 #
 # One GoogleTest program, registered test by test with CTest. QT gives it a
 # main that builds a QApplication (offscreen when there is no display); MAIN
@@ -7,7 +8,9 @@
 # fresh temporary folder.
 # SANITIZE names the sanitizer trees the program also runs in; in a sanitizer
 # tree, programs not marked for it are left out, and each suite of the
-# program's tests is one CTest test.
+# program's tests is one CTest test. LABELS marks the program's tests in the
+# normal tree: one_core for those that start threads or windows, which CI
+# runs again on one core (scripts/test.sh).
 include_guard(GLOBAL)
 find_package(GTest REQUIRED)
 include(GoogleTest)
@@ -15,7 +18,7 @@ include(GoogleTest)
 get_filename_component(VELMO_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 
 function(velmo_add_gtest target)
-    cmake_parse_arguments(ARG "QT" "MAIN" "SOURCES;LIBS;SANITIZE" ${ARGN})
+    cmake_parse_arguments(ARG "QT" "MAIN" "SOURCES;LIBS;SANITIZE;LABELS" ${ARGN})
     if(VELMO_SANITIZE AND NOT VELMO_SANITIZE IN_LIST ARG_SANITIZE)
         return()
     endif()
@@ -38,7 +41,11 @@ function(velmo_add_gtest target)
     if(VELMO_SANITIZE)
         velmo_add_gtest_suites(${target} ${environment})
     else()
-        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES ENVIRONMENT ${environment})
+        set(properties ENVIRONMENT ${environment})
+        if(ARG_LABELS)
+            list(APPEND properties LABELS ${ARG_LABELS})
+        endif()
+        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES ${properties})
     endif()
 endfunction()
 

@@ -10,13 +10,14 @@ passed=0
 failed=0
 failed_names=()
 
-# Runs ctest in a build tree and adds its counts to the totals.
+# Runs ctest in a build tree and adds its counts to the totals; through the
+# command in RUN_ON, when set.
 run_ctest() {
   local dir=$1; shift
   local log
   log=$(mktemp)
   local status=0
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@" 2>&1 | tee "$log" || status=$?
+  ${RUN_ON:-} ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@" 2>&1 | tee "$log" || status=$?
   local line
   line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)
   # Only the end of a long run may be read, so the failures of every tree are
@@ -61,6 +62,12 @@ fi
 stage "build" "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "${ci_args[@]}" "${ci_normal_args[@]}"
 stage "tests in build" run_ctest "$root/build" --timeout 600 || status=1
+# The tests that start threads or windows again on one core, as a user's
+# machine may have: a wait that starves there never ends and fails its test.
+# They mostly wait, so two run at once.
+first_cpu=$(taskset -pc $$ | sed -E 's/.*: *//; s/[,-].*//')
+RUN_ON="taskset -c $first_cpu" stage "tests in build on one core" \
+  run_ctest "$root/build" -L one_core -j 2 --timeout 600 || status=1
 
 # A sanitizer tree builds only the tests marked for it and what they link,
 # lightly optimised (see CMakeLists.txt).

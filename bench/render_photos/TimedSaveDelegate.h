@@ -4,8 +4,11 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
+#include "framework/WaitingLoop.h"
 #include "host/RenderAndSaveToDiskDelegate.h"
 
 namespace render_photos {
@@ -33,48 +36,66 @@ inline long Faults(int who) {
     return usage.ru_minflt + usage.ru_majflt;
 }
 
-// How the progress a render reports moves on the clock: how long it stands at
-// 0 from the render's start, and the longest it stands still at any value.
+// How the progress a render reports moves on the clock, from its first
+// report (the engine's first stage starting: before it the batch reduces the
+// photo to its output length and the engine sets the render up, which no
+// share of the progress stands for) to the render's end: how long it stands
+// at 0, the longest it stands still at any value, and the longest it moves
+// by less than a hundredth, which a bar shows as standing still too. The
+// engine reports between waits of a few milliseconds, which bound the
+// figures of a short render from below.
 class ProgressStillness {
 public:
     void Start() {
         clock.start();
-        standing = 0.0;
-        since = 0;
-        firstMove = -1;
-        longest = 0;
-        longestAt = 0.0;
+        reports.clear();
     }
     void Update(double fraction) {
-        if (fraction == standing) return;
-        Stood(clock.nsecsElapsed());
-        if (firstMove < 0) firstMove = since;
-        standing = fraction;
+        if (!reports.empty() && fraction == reports.back().value) return;
+        reports.push_back({clock.nsecsElapsed(), fraction});
     }
-    void Print(qint64 renderNs) {
-        Stood(renderNs);
+    void Print(qint64 renderNs) const {
+        if (reports.empty()) {
+            std::printf("  progress: never reported\n");
+            return;
+        }
+        qint64 const first = reports.front().at;
+        double const span = std::max<qint64>(1, renderNs - first);
+        // The first report that is not 0, the longest wait for the next
+        // change, and the longest stretch over which the progress rose by less
+        // than a hundredth (from each report to the first a hundredth above it).
+        qint64 leftZero = renderNs, still = 0, crawl = 0;
+        double stillAt = 0.0;
+        std::size_t ahead = 0;
+        for (std::size_t i = 0; i < reports.size(); ++i) {
+            if (reports[i].value != 0.0 && leftZero == renderNs) leftZero = reports[i].at;
+            qint64 const next = i + 1 < reports.size() ? reports[i + 1].at : renderNs;
+            if (next - reports[i].at > still) {
+                still = next - reports[i].at;
+                stillAt = reports[i].value;
+            }
+            ahead = std::max(ahead, i);
+            while (ahead < reports.size() && reports[ahead].value < reports[i].value + 0.01) {
+                ++ahead;
+            }
+            crawl = std::max(
+                crawl, (ahead < reports.size() ? reports[ahead].at : renderNs) - reports[i].at);
+        }
         std::printf(
-            "  progress: at 0 for %.1f %% of the render, still for at most %.1f %% (at %.3f)\n",
-            100.0 * (firstMove < 0 ? renderNs : firstMove) / renderNs, 100.0 * longest / renderNs,
-            longestAt);
+            "  progress: first report %.1f ms into the render, then over %.1f ms (reported every "
+            "%lld ms or sooner): at 0 for %.1f %%, still for at most %.1f %% (at %.3f), within "
+            "a hundredth for at most %.1f %%\n",
+            first / 1e6, span / 1e6, static_cast<long long>(ZkProcess::WaitingLoop::kPause.count()),
+            100.0 * (leftZero - first) / span, 100.0 * still / span, stillAt, 100.0 * crawl / span);
     }
 
 private:
-    // The progress stood at its value from `since` until now.
-    void Stood(qint64 now) {
-        if (now - since > longest) {
-            longest = now - since;
-            longestAt = standing;
-        }
-        since = now;
-    }
-
+    struct Report {
+        qint64 at;
+        double value;
+    };
     QElapsedTimer clock;
-    double standing = 0.0;
-    qint64 since = 0;
-    qint64 firstMove = -1;
-    qint64 longest = 0;
-    double longestAt = 0.0;
+    std::vector<Report> reports;
 };
 
 // The save delegate that times each photo's decode, render and encode and

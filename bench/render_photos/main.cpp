@@ -23,6 +23,7 @@
 #include "framework/ProductIdentity.h"
 #include "host/ImageIO.h"
 #include "host/StandaloneHostAdapter.h"
+#include "imaging/Executor.h"
 #include "imaging/ImageConversion.h"
 #include "imaging/ScaleImage.h"
 #include "settings/SettingValueText.h"
@@ -236,7 +237,7 @@ int main(int argc, char** argv) {
     QString const out = parser.value(outOption);
     if (out.isEmpty() || !QDir().mkpath(out)) return Fail("an output folder is needed (--out)");
     int const threads = parser.value(threadsOption).toInt();
-    if (threads > 0) QThreadPool::globalInstance()->setMaxThreadCount(threads);
+    if (threads > 0) Executor::Pool().setMaxThreadCount(threads);
 
     BenchIdentity identity;
     SetProductIdentity(&identity);
@@ -323,8 +324,7 @@ int main(int argc, char** argv) {
     }
 
     std::printf("filter %s, %d threads, output length %d\n", qPrintable(live->GetFilterName()),
-                QThreadPool::globalInstance()->maxThreadCount(),
-                parser.value(lengthOption).toInt());
+                Executor::Pool().maxThreadCount(), parser.value(lengthOption).toInt());
     render_photos::TimedSaveDelegate delegate(out, parser.value(lengthOption).toInt(),
                                               parser.value(formatOption));
     QElapsedTimer total;

@@ -2554,6 +2554,10 @@ Die aktuellen Parameter bleiben unverändert.
         <translation>Nur die ersten %1 der %2 gewählten Bilder werden über das Foto gelegt.</translation>
     </message>
     <message>
+        <source>The pictures chosen are not laid over &apos;%1&apos;: another photo was shown while they were read.</source>
+        <translation>Die gewählten Bilder werden nicht über &apos;%1&apos; gelegt: Ein anderes Foto wurde gezeigt, während sie gelesen wurden.</translation>
+    </message>
+    <message>
         <source>Randomize effects for new images</source>
         <translation>Zufällige Effekte für neue Bilder</translation>
     </message>

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "camera/CameraWindow.h"
 #include "camera/DoubleExposureLayers.h"
@@ -55,37 +56,49 @@ QString EmptyLayerList() {
     return MultipleLayers().GetValueAsText();
 }
 
+// What became of the chosen pictures once checked.
+enum class Laid {
+    kOverThePhoto,  // the first usable ones, or none were usable
+    kOutdated,      // a later click of the button took their place
+    kPhotoLeft,     // another photo was made current meanwhile
+};
+
 // The chosen pictures that can be laid over a photo, by their absolute paths,
 // which the layers read as they stand, wherever the pictures lie: the user
 // chose them. Each is read by its header here, and those that pass are
 // decoded off the window's thread, so that the window answers while a
-// damaged one is found. Once every check has ended, the others (damaged,
+// damaged one is found. Once every check has ended, `lay` has the first
+// usable ones and tells what became of them; then the others (damaged,
 // empty, no picture, gone) are told of in one box, in the order chosen, with
 // the words a photo that cannot be opened gets, and so are the usable ones
-// beyond the most layers a list holds, which are left out; then `done` has
-// the first usable ones. Nothing comes when `window` is gone first.
-void CheckChosenPictures(QStringList const& chosen, QWidget* window,
-                         std::function<void(QStringList const&)> done) {
+// beyond the most layers a list holds, which are left out, or the photo,
+// named by its path, that they were not laid over since the user left it.
+// Nothing comes when `window` is gone first.
+void CheckChosenPictures(QStringList const& chosen, QString const& photo, QWidget* window,
+                         std::function<Laid(QStringList const&)> lay) {
     struct Check {
         QStringList paths;  // in the order chosen
         QSet<QString> refused;
-        int waiting = 0;
-        std::function<void(QStringList const&)> done;
+        std::function<Laid(QStringList const&)> lay;
     };
     auto const check = std::make_shared<Check>();
-    check->done = std::move(done);
-    QSet<QString> decoding;
+    check->lay = std::move(lay);
+    std::vector<NamedLayerPicture> decoding;
     for (QString const& name : chosen) {
         QString const path = QDir::fromNativeSeparators(QFileInfo(name).absoluteFilePath());
         AllowChosenLayerPicture(path);
         check->paths << path;
-        if (LayerPictureReadable(QString(), path)) {
-            decoding.insert(path);
+        NamedLayerPicture const picture{QString(), path};
+        if (LayerPictureReadable(picture.baseFolder, path)) {
+            // A picture chosen twice is decoded once.
+            if (std::find(decoding.begin(), decoding.end(), picture) == decoding.end()) {
+                decoding.push_back(picture);
+            }
         } else {
             check->refused.insert(path);
         }
     }
-    auto const finish = [check, window] {
+    auto const finish = [check, photo, window] {
         int const most = MultipleLayers::kMaximumLayers;
         QStringList lines;
         QStringList usable;
@@ -96,7 +109,13 @@ void CheckChosenPictures(QStringList const& chosen, QWidget* window,
                 usable << path;
             }
         }
-        if (usable.size() > most) {
+        Laid const laid = check->lay(usable.mid(0, most));
+        if (laid == Laid::kPhotoLeft && !usable.isEmpty()) {
+            lines << QCoreApplication::translate("VelmoDialog",
+                                                 "The pictures chosen are not laid over '%1': "
+                                                 "another photo was shown while they were read.")
+                         .arg(photo);
+        } else if (laid == Laid::kOverThePhoto && usable.size() > most) {
             lines << QCoreApplication::translate(
                          "VelmoDialog",
                          "Only the first %1 of the %2 pictures chosen are laid over the photo.")
@@ -104,22 +123,20 @@ void CheckChosenPictures(QStringList const& chosen, QWidget* window,
                          .arg(usable.size());
         }
         if (!lines.isEmpty()) LoadFailureBox::Show(lines.join(QLatin1Char('\n')), window);
-        check->done(usable.mid(0, most));
     };
-    check->waiting = int(decoding.size());
-    if (check->waiting == 0) {
+    if (decoding.empty()) {
         finish();
         return;
     }
-    for (QString const& path : std::as_const(decoding)) {
-        CheckLayerPictureFully(window, QString(), path,
-                               [check, path, finish](LayerPictureFault fault) {
-                                   if (fault != LayerPictureFault::kNone) {
-                                       check->refused.insert(path);
-                                   }
-                                   if (--check->waiting == 0) finish();
-                               });
-    }
+    CheckLayerPicturesFully(
+        window, decoding, [check, decoding, finish](std::vector<LayerPictureFault> const& faults) {
+            for (std::size_t i = 0; i < decoding.size(); ++i) {
+                if (faults[i] != LayerPictureFault::kNone) {
+                    check->refused.insert(decoding[i].fileName);
+                }
+            }
+            finish();
+        });
 }
 
 }  // namespace
@@ -214,23 +231,27 @@ void VelmoDialog::OnDoubleExposureClicked(bool) {
         QStringList const chosen =
             ChooseFiles(this, tr("Double Exposure"), QStringLiteral("Images(*.jpg *.jpeg)"));
         int const photo = host->GetCurrentFile();
-        CheckChosenPictures(chosen, this, [this, choice, photo](QStringList const& pictures) {
-            doubleExposuresChecked = std::max(doubleExposuresChecked, choice);
-            // Chosen for the photo then current: another one's look is not its.
-            IHostAdapter* const host = Host();
-            if (choice != doubleExposureChoices || !host || host->GetCurrentFile() != photo) {
-                return;
-            }
-            Guarded([this, &pictures] {
-                if (pictures.isEmpty()) {
-                    camera->GetButton(CameraWindow::DoubleExposure)->setChecked(false);
-                    return;
+        QString const photoPath = host->GetSourceImageAttributes(photo).path;
+        CheckChosenPictures(
+            chosen, photoPath, this, [this, choice, photo](QStringList const& pictures) {
+                doubleExposuresChecked = std::max(doubleExposuresChecked, choice);
+                if (choice != doubleExposureChoices) return Laid::kOutdated;
+                // Chosen for the photo then current: another one's look is not its.
+                IHostAdapter* const host = Host();
+                if (!host || host->GetCurrentFile() != photo) {
+                    return Laid::kPhotoLeft;
                 }
-                OnUIParameterChanged(kDoubleExposureKey, DoubleExposureLayers(pictures));
-                // A change of look as one from the strips: undo takes it away.
-                AddStepToUndoStack();
+                Guarded([this, &pictures] {
+                    if (pictures.isEmpty()) {
+                        camera->GetButton(CameraWindow::DoubleExposure)->setChecked(false);
+                        return;
+                    }
+                    OnUIParameterChanged(kDoubleExposureKey, DoubleExposureLayers(pictures));
+                    // A change of look as one from the strips: undo takes it away.
+                    AddStepToUndoStack();
+                });
+                return Laid::kOverThePhoto;
             });
-        });
     });
 }
 

@@ -30,9 +30,7 @@ void ThumbnailRenders::Start(Request request, Done done) {
     Stop();
     auto run = std::make_shared<Run>();
     run->done = std::move(done);
-    // The job ends before this object goes (Stop waits for it), so the
-    // picture it posts here finds it, or goes with it undelivered.
-    running = Executor::StartAside([this, run, request = std::move(request)] {
+    running = Executor::StartAside([run, request = std::move(request)] {
         try {
             run->result = BatchThumbnails::RenderThumbnail(
                 request.entry, request.parameters, request.filter, request.standalone,
@@ -42,10 +40,10 @@ void ThumbnailRenders::Start(Request request, Done done) {
         } catch (...) {
             run->result = kZkFailed;
         }
-        QMetaObject::invokeMethod(
-            this, [this, run] { Deliver(run); }, Qt::QueuedConnection);
         return kZkSuccess;
     });
+    // A render overtaken meanwhile still ends here, and is dropped.
+    running->WhenFinished(this, [this, run] { Deliver(run); });
     current = std::move(run);
 }
 

@@ -14,10 +14,10 @@
 class Filter;
 
 // Renders thumbnails off the window's thread, one at a time: the window
-// starts one and goes on answering; the picture reaches it on its own thread
-// once the render has ended. A render that Stop or a newer Start overtakes,
-// or whose owner goes, is cancelled, and its picture never arrives. GUI
-// thread only, but for the renders themselves.
+// starts one and goes on answering; the picture reaches it on its own thread,
+// through the executor's handle, once the render has ended. A render that
+// Stop or a newer Start overtakes, or whose owner goes, is cancelled, and its
+// picture never arrives. GUI thread only, but for the renders themselves.
 class ThumbnailRenders : public QObject {
     Q_OBJECT
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/ParameterKey.h"
+#include "imaging/CpuFeatures.h"
 
 namespace {
 
@@ -27,11 +28,11 @@ void EdgeFactors(float const* radii, int width, float softness, float strength, 
     }
 }
 
-// Darkening acts on gamma-encoded values and gives values in [0, 1]; a
-// negative value (after sharpening) counts as black instead of giving no
-// number. Where nothing is darkened the value is only brought into range,
-// without the rounding of the power and its inverse.
-void DarkenRow(float* p, float const* factors, int width, int step, int channels) {
+// Darkening acts on gamma-encoded values and gives values in [0, 1]. Where
+// nothing is darkened the value is only brought into range, without the
+// rounding of the power and its inverse.
+void DarkenRow(float* p, float const* factors, int width, int step, int channels,
+               EncodedBytes const& bytes) {
     for (int i = 0; i < width; ++i, p += step) {
         float const m = factors[i];
         if (m == 1.0f) {
@@ -39,8 +40,9 @@ void DarkenRow(float* p, float const* factors, int width, int step, int channels
             continue;
         }
         for (int c = 0; c < channels; ++c) {
-            float const encoded = std::pow(std::max(p[c], 0.0f), 0.45454544f);
-            p[c] = std::pow(std::clamp(encoded + m - 1.0f, 0.0f, 1.0f), 2.2f);
+            float const darkened = std::clamp(bytes.Encoded(p[c]) + m - 1.0f, 0.0f, 1.0f);
+            // Black (+0 or -0) stays +0, as the power gives it.
+            p[c] = darkened == 0.0f ? 0.0f : std::pow(darkened, 2.2f);
         }
     }
 }
@@ -54,6 +56,17 @@ void LightenRow(float* p, float const* factors, int width, int step, int channel
 }
 
 }  // namespace
+
+EncodedBytes::EncodedBytes() {
+    ClearUpperVectorHalves();
+    for (int k = 0; k < 256; ++k) {
+        encoded[k] = Power(FilmWorkingImage::ToWorking(static_cast<unsigned char>(k)));
+    }
+}
+
+float EncodedBytes::Power(float p) {
+    return std::pow(std::max(p, 0.0f), 0.45454544f);
+}
 
 void VignetteGenerator::ApplyVignette(Image<float>& image, IntRect const& layer,
                                       NoiseField<float> const& xDisplacement,
@@ -90,6 +103,10 @@ void VignetteGenerator::ApplyVignette(Image<float>& image, IntRect const& layer,
 
     int const width = bounds.Width();
     int const channels = image.organization.colorChannels;
+    // A field of no amplitude samples +0 or -0 everywhere, which leaves every
+    // offset as +0 does: its rows stay +0.
+    bool const displacedX = xDisplacement.Amplitude() != 0.0f;
+    bool const displacedY = yDisplacement.Amplitude() != 0.0f;
     std::vector<float> rows(static_cast<std::size_t>(width) * 3);
     float* const nx = rows.data();
     float* const ny = nx + width;
@@ -97,8 +114,10 @@ void VignetteGenerator::ApplyVignette(Image<float>& image, IntRect const& layer,
     for (int y = bounds.top; y < bounds.bottom; ++y) {
         abortTester.TestThrow();
         progress.Update(static_cast<double>(y - bounds.top) / bounds.Height());
-        yDisplacement.SampleRow(bounds.left, y, width, ny);
-        xDisplacement.SampleRow(bounds.left, y, width, nx);
+        // The loops below call powf row after row.
+        ClearUpperVectorHalves();
+        if (displacedY) yDisplacement.SampleRow(bounds.left, y, width, ny);
+        if (displacedX) xDisplacement.SampleRow(bounds.left, y, width, nx);
         // Offsets from the centre in shape units, turned by the shape's rotation.
         auto shapeOffsets = [&](int i, float& a, float& b) {
             float const dy = static_cast<float>(y) + ny[i] - cy;
@@ -129,7 +148,7 @@ void VignetteGenerator::ApplyVignette(Image<float>& image, IntRect const& layer,
         if (lighten) {
             LightenRow(row, radii, width, image.pixelStep, channels);
         } else {
-            DarkenRow(row, radii, width, image.pixelStep, channels);
+            DarkenRow(row, radii, width, image.pixelStep, channels, encodedBytes);
         }
     }
 }
@@ -163,6 +182,7 @@ VignetteOperation::VignetteOperation(FilterParameters const& set, OperationFrame
                                           static_cast<float>(full.Width() + full.Height()));
     float const displacement = cell * static_cast<float>(distortionAmount) * 0.003f / d;
     Vector2<int> const period(frame.selectionRect.Width(), frame.selectionRect.Height());
+    generator.emplace(layer);
     xField = std::make_unique<NoiseField<float>>(Vector2<float>(cell, cell), displacement, seed, d,
                                                  false, period, true);
     yField = std::make_unique<NoiseField<float>>(Vector2<float>(cell, cell), displacement,
@@ -182,6 +202,6 @@ VignetteOperation::VignetteOperation(FilterParameters const& set, OperationFrame
 
 void VignetteOperation::Apply(Image<float>& image, OperationRun const& run) const {
     if (!xField) return;
-    VignetteGenerator(layer).ApplyVignette(image, layer, *xField, *yField, shape,
-                                           run.Progress(*this, 0), run.abort);
+    generator->ApplyVignette(image, layer, *xField, *yField, shape, run.Progress(*this, 0),
+                             run.abort);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "effects/FilmOperation.h"
 #include "effects/NoiseField.h"
+#include "effects/WorkingSamples.h"
 #include "framework/RenderParameters.h"
 #include "imaging/AbortTester.h"
 #include "imaging/Image.h"
@@ -27,6 +29,30 @@ struct VignetteShapeParameters {
     float squareness = 0.0f;
 };
 
+// The gamma encoding the vignette darkens, of a working value, worked out
+// once for every value an 8-bit sample gives (k / 255, as long as no step
+// before has changed it): the power of the same value, so the same bits.
+class EncodedBytes {
+public:
+    EncodedBytes();
+
+    float Encoded(float p) const {
+        // Outside [0, 1], and for no number, no sample's value matches.
+        if (p >= 0.0f && p <= 1.0f) {
+            auto const k = static_cast<unsigned char>(p * 255.0f + 0.5f);
+            if (FilmWorkingImage::ToWorking(k) == p) return encoded[k];
+        }
+        return Power(p);
+    }
+
+    // The encoding itself; a negative value (after sharpening) counts as
+    // black instead of giving no number.
+    static float Power(float p);
+
+private:
+    float encoded[256];
+};
+
 // Darkens or lightens a float image towards the edges of a layer rectangle,
 // the outline displaced pixel by pixel by two noise fields.
 class VignetteGenerator {
@@ -45,6 +71,7 @@ public:
 
 private:
     IntRect layerRect;
+    EncodedBytes encodedBytes;
 };
 
 // Whether Vignette changes anything with these parameters: its amount is not 0.
@@ -63,6 +90,7 @@ public:
 
 private:
     IntRect layer;
+    std::optional<VignetteGenerator> generator;
     VignetteShapeParameters shape;
     std::unique_ptr<NoiseField<float>> xField;
     std::unique_ptr<NoiseField<float>> yField;

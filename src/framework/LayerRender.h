@@ -180,7 +180,7 @@ private:
         return kZkSuccess;
     }
 
-    // Runs the tasks on the global thread pool while this thread waits in the
+    // Runs the tasks on the executor's pool while this thread waits in the
     // waiting loop; the stage's result is the fold of the tasks' results.
     ZkResult RunTasks(typename StageRunner<T>::Tasks const& tasks,
                       FinalRenderingProgress& progress) {

@@ -16,8 +16,8 @@ template <class T>
 class RenderPipeline;
 
 // The whole-image render engine: renders the selected part of a layer through
-// a filter's pipeline, block by block, each stage's tasks in parallel on Qt's
-// global thread pool, while the calling thread keeps the user interface alive,
+// a filter's pipeline, block by block, each stage's tasks in parallel on the
+// executor's pool, while the calling thread keeps the user interface alive,
 // passes on the caller's cancel and reports progress.
 namespace ZkProcess {
 

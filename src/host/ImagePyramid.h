@@ -13,7 +13,7 @@
 
 // The current photo at successively halved resolutions, so that a preview at
 // any zoom reads a small image instead of the whole photo. Levels are built in
-// the background on the global thread pool, one after another, each from the
+// the background on the executor's pool, one after another, each from the
 // one before, with at most half the processors so previews keep the rest;
 // requests are served from levels that are ready. GUI thread only.
 class ImagePyramid : public QObject {

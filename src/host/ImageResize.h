@@ -48,7 +48,7 @@ std::vector<std::shared_ptr<ScaleTileData<T>>> GetTileDataForScaling(
 // a failure); success leaves it.
 void ReduceTaskResults(ZkResult& result, ZkResult const& tileResult);
 
-// Starts the tiles on the global thread pool, one pool task per tile.
+// Starts the tiles on the executor's pool, one pool task per tile.
 template <class T>
 Executor::Handle StartTiles(std::vector<std::shared_ptr<ScaleTileData<T>>> const& tiles);
 

@@ -4,7 +4,7 @@
 #include "imaging/ZkImageBuffer.h"
 
 // ZkImageBuffer::CopyFrom for large copies made between parallel steps: bands
-// of rows go to Qt's global thread pool while the calling thread copies bands
+// of rows go to the executor's pool while the calling thread copies bands
 // too, and it returns once every row is copied. Fresh memory is first touched
 // on several cores as well, so its page faults do not queue on one thread.
 // Small copies are made directly.

@@ -1,5 +1,7 @@
 #include "imaging/Executor.h"
 
+#include <QCoreApplication>
+#include <QFutureWatcher>
 #include <QPromise>
 #include <QRunnable>
 #include <QThreadPool>
@@ -7,11 +9,42 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <utility>
 
 namespace Executor {
+
+namespace {
+
+// The pool of jobs and the threads of jobs aside, which only wait, so that
+// there is no count to keep to: every one starts at once. Jobs nobody waits
+// for (the full check of a picture whose window has gone) end before the
+// program's objects go, as the application object goes, as those of Qt's
+// global pool do.
+struct Pools {
+    Pools() {
+        aside.setMaxThreadCount(std::numeric_limits<int>::max());
+        qAddPostRoutine([] {
+            ThePools().jobs.waitForDone();
+            ThePools().aside.waitForDone();
+        });
+    }
+    static Pools& ThePools() {
+        static Pools pools;
+        return pools;
+    }
+
+    QThreadPool jobs;
+    QThreadPool aside;
+};
+
+}  // namespace
+
+QThreadPool& Pool() {
+    return Pools::ThePools().jobs;
+}
 
 void FoldMostSevere(ZkResult& folded, ZkResult const& result) {
     switch (result) {
@@ -60,7 +93,9 @@ public:
         }
         std::unique_lock lock(mutex);
         if (thrown) {
-            if (!failure) failure = thrown;
+            // The first goes to whoever waits, and no other thread holds it
+            // then: its count lives where race detectors do not see it.
+            if (!failure) failure = std::move(thrown);
             canceled = true;
             // Whoever reads the run's result rather than waiting on it still
             // learns that it failed.
@@ -92,10 +127,11 @@ public:
         ended.wait(lock, [this] { return finished; });
     }
 
-    // Once finished: the fold, or the first exception a job threw.
+    // Once finished: the fold, or the first exception a job threw, handed
+    // over to the caller (a later call answers the fold).
     ZkResult Outcome() {
         std::lock_guard lock(mutex);
-        if (failure) std::rethrow_exception(failure);
+        if (failure) std::rethrow_exception(std::exchange(failure, nullptr));
         return folded;
     }
 
@@ -182,36 +218,42 @@ private:
     std::atomic<RunState*> published{nullptr};
 };
 
-std::shared_ptr<RunState> Launch(std::size_t count, IndexedJob job, Plan const& plan) {
-    auto state = std::make_shared<RunState>(count, std::move(job), plan);
-    QThreadPool* const pool = QThreadPool::globalInstance();
+struct Launched {
+    std::shared_ptr<RunState> state;
+    std::size_t helpers = 0;  // pool tasks started
+};
+
+Launched Launch(std::size_t count, IndexedJob job, Plan const& plan) {
+    Launched launched{std::make_shared<RunState>(count, std::move(job), plan)};
+    QThreadPool& pool = Pool();
     std::size_t helpers = plan.helpers < 0 ? count : static_cast<std::size_t>(plan.helpers);
     // The waiting thread works too: with its helpers it takes no more threads
     // than the pool has.
     if (plan.idleHelpersOnly) {
         helpers =
-            std::min(helpers, static_cast<std::size_t>(std::max(0, pool->maxThreadCount() - 1)));
+            std::min(helpers, static_cast<std::size_t>(std::max(0, pool.maxThreadCount() - 1)));
     }
     try {
         for (std::size_t i = 0; i < std::min(helpers, count); ++i) {
-            auto helper = std::make_unique<Helper>(state);
+            auto helper = std::make_unique<Helper>(launched.state);
             if (!plan.idleHelpersOnly) {
-                pool->start(helper.release());
-            } else if (pool->tryStart(helper.get())) {
+                pool.start(helper.release());
+            } else if (pool.tryStart(helper.get())) {
                 helper.release();
             } else {
                 break;
             }
+            ++launched.helpers;
         }
     } catch (...) {
         // The jobs may use what the caller is about to unwind.
-        state->Cancel();
-        while (state->RunNext()) {
+        launched.state->Cancel();
+        while (launched.state->RunNext()) {
         }
-        state->Wait();
+        launched.state->Wait();
         throw;
     }
-    return state;
+    return launched;
 }
 
 }  // namespace
@@ -243,8 +285,21 @@ QFuture<ZkResult> Handle::Future() const {
     return state->Future();
 }
 
+void Handle::WhenFinished(QObject* context, std::function<void()> ended) const {
+    auto* const watcher = new QFutureWatcher<ZkResult>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
+                     [watcher, state = state, ended = std::move(ended)] {
+                         // The future's own locks are not seen by race
+                         // detectors; the run's are.
+                         state->Wait();
+                         watcher->deleteLater();
+                         ended();
+                     });
+    watcher->setFuture(state->Future());
+}
+
 Handle Start(std::size_t count, IndexedJob job, Plan const& plan) {
-    return Handle(Launch(count, std::move(job), plan));
+    return Handle(Launch(count, std::move(job), plan).state);
 }
 
 Handle Start(std::vector<Job> jobs, Plan const& plan) {
@@ -256,10 +311,7 @@ Handle Start(std::vector<Job> jobs, Plan const& plan) {
 Handle StartAside(Job job) {
     auto state = std::make_shared<RunState>(
         1, [job = std::move(job)](std::size_t) { return job(); }, Plan{});
-    auto helper = std::make_unique<Helper>(state);
-    QThreadPool* const pool = QThreadPool::globalInstance();
-    pool->reserveThread();
-    pool->startOnReservedThread(helper.release());
+    Pools::ThePools().aside.start(new Helper(state));
     return Handle(std::move(state));
 }
 
@@ -270,19 +322,25 @@ ZkResult Run(std::size_t count, IndexedJob job, Plan const& plan) {
 ZkResult RunWaiting(std::vector<Job> jobs, Plan const& plan, std::chrono::milliseconds pause,
                     std::function<void()> const& pass) {
     std::size_t const count = jobs.size();
-    std::shared_ptr<RunState> const state = Launch(
+    Launched const launched = Launch(
         count, [jobs = std::move(jobs)](std::size_t index) { return jobs[index](); }, plan);
-    for (bool done = state->WaitFor(std::chrono::milliseconds(0)); !done;
-         done = state->WaitFor(pause)) {
+    RunState& state = *launched.state;
+    // With no pool task to take them, the jobs are this thread's.
+    bool const works = launched.helpers == 0;
+    for (bool done = state.WaitFor(std::chrono::milliseconds(0)); !done;
+         done = works ? state.Finished() : state.WaitFor(pause)) {
         try {
             pass();
         } catch (...) {
-            state->Wait();
+            while (state.RunNext()) {
+            }
+            state.Wait();
             throw;
         }
+        if (works) state.RunNext();
     }
-    state->Wait();
-    return state->Outcome();
+    state.Wait();
+    return state.Outcome();
 }
 
 }  // namespace Executor

@@ -10,16 +10,31 @@
 
 #include "imaging/ZkResult.h"
 
-// The one place where work goes to Qt's global thread pool. A run hands its
-// jobs out one at a time to the pool tasks it starts (and to a thread that
-// waits for it), folds their results as they end, in any order, and is
-// finished once the last job has ended. Every hand-over goes through the
-// run's own lock, which race detectors see (the pool's and the future's live
-// in Qt's libraries, where they do not): whoever sees a run finished also
-// sees everything its jobs wrote. A run holds its jobs, and whatever they
+class QObject;
+class QThreadPool;
+
+// The one place where work goes to other threads. A run hands its jobs out
+// one at a time to the pool tasks it starts (and to a thread that waits for
+// it), folds their results as they end, in any order, and is finished once
+// the last job has ended. Every hand-over goes through the run's own lock,
+// which race detectors see (the pool's and the future's live in Qt's
+// libraries, where they do not): whoever sees a run finished also sees
+// everything its jobs wrote. A run holds its jobs, and whatever they
 // capture, until the last job has ended, whoever else lets go of it; they are
 // let go before anyone can see the run finished.
+//
+// No wait starves. Jobs run on a pool of the executor's own, never on Qt's
+// global pool, where Qt runs work of its own and waits for it on any thread
+// (the painter's smooth scaling, on the window's thread): neither waits for
+// threads the other holds. A thread of the pool waits only for jobs it would
+// run itself when no other thread takes them, or for jobs already running; a
+// job that waits for a whole render runs aside, on a thread of its own beyond
+// the pool's count. So one core runs what eight do, only slower.
 namespace Executor {
+
+// The pool jobs run on, as many threads as the machine has cores; tests and
+// benchmarks may size it.
+QThreadPool& Pool();
 
 using Job = std::function<ZkResult()>;
 // Job index: 0 .. count - 1.
@@ -56,7 +71,8 @@ public:
     bool Finished() const;
     // Waits until every job has ended, running unclaimed jobs on the calling
     // thread meanwhile (so a wait on a pool thread never needs another one);
-    // answers the fold, or rethrows the first exception a job threw.
+    // answers the fold, or rethrows the first exception a job threw (once:
+    // a later wait answers the fold, which says the run failed).
     ZkResult Wait();
     // Waits, without working, at most timeout; true once every job has ended.
     bool WaitFor(std::chrono::milliseconds timeout) const;
@@ -67,6 +83,10 @@ public:
     // are not seen by race detectors: the handle, or the plan's hand-over
     // lock, is the way to what the jobs wrote.
     QFuture<ZkResult> Future() const;
+    // Calls `ended` on the thread of context, from its event loop, once every
+    // job has ended, unless context is gone by then; call it on that thread.
+    // Everything the jobs wrote is seen there: the run's lock hands it over.
+    void WhenFinished(QObject* context, std::function<void()> ended) const;
 
 private:
     friend Handle Start(std::size_t, IndexedJob, Plan const&);
@@ -80,21 +100,23 @@ private:
 // no further jobs are handed out then.
 Handle Start(std::size_t count, IndexedJob job, Plan const& plan = {});
 Handle Start(std::vector<Job> jobs, Plan const& plan = {});
-// Starts one job that waits for other work of the pool (a whole render,
-// whose tasks run there) on a thread the pool keeps for it beyond its count,
-// so that the work it waits for always finds a thread, and a user interface
-// that started it goes on meanwhile.
+// Starts one job that waits for work of the pool (a whole render, whose
+// tasks run there) on a thread of its own, never one of the pool's: the work
+// it waits for always finds the pool's threads, and a user interface that
+// started it goes on meanwhile.
 Handle StartAside(Job job);
 
 // The synchronous fronts. Run works on the jobs with its helpers and waits
 // for them.
 ZkResult Run(std::size_t count, IndexedJob job, Plan const& plan = {});
-// The calling thread does no job here, so that while jobs run it calls pass
-// at once and then after every pause: to keep a user interface alive, turn a
-// cancel into an abort the jobs check and report progress. Since it waits
-// for pool threads, it is for threads outside the pool. If pass throws, the
-// exception leaves once every job has ended: each job still runs, so that
-// every one sees the abort the caller has set, as it would have anyway.
+// The calling thread works on no job while a pool task takes them, so that it
+// calls pass at once and then after every pause: to keep a user interface
+// alive, turn a cancel into an abort the jobs check and report progress.
+// Where the plan starts no pool task, it runs the jobs itself, one between
+// two passes. Since it waits for pool threads, it is for threads outside the
+// pool. If pass throws, the exception leaves once every job has ended: each
+// job still runs, so that every one sees the abort the caller has set, as it
+// would have anyway.
 ZkResult RunWaiting(std::vector<Job> jobs, Plan const& plan, std::chrono::milliseconds pause,
                     std::function<void()> const& pass);
 

@@ -3,7 +3,7 @@
 #include <functional>
 
 // Runs work(0) .. work(count − 1), each once, on the calling thread and on up
-// to maxThreads − 1 helpers of Qt's global thread pool, and returns when all
+// to maxThreads − 1 helpers of the executor's pool, and returns when all
 // have run. Only helpers that start at once are used, so a busy pool (or a
 // call from a pool thread) never waits for a free thread: the calling thread
 // then does the work itself. The first exception thrown by work stops the

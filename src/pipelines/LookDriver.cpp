@@ -82,6 +82,25 @@ private:
     bool filled = false;
 };
 
+// One buffer of every working channel for a row group of a band, which
+// serves each group of the band in turn.
+class GroupRows {
+public:
+    GroupRows(PixelOrganization const& layout, IntRect const& band)
+        : layout(layout),
+          buffer(layout, IntRect(band.left, band.top, band.right,
+                                 std::min(band.bottom, band.top + kGroupRows))) {}
+
+    Image<float> Over(IntRect const& group) {
+        return Image<float>(layout, ZkImageBuffer(buffer.Data(), buffer.buffer.rowBytes, group,
+                                                  sizeof(float), layout.totalChannels));
+    }
+
+private:
+    PixelOrganization const layout;
+    Image<float> buffer;
+};
+
 // The work of a look on one piece of a block, `output` its pixels, by the
 // strategy the block's plan and the piece's steps call for.
 template <class T>
@@ -99,7 +118,7 @@ private:
     // No acting step reads neighbours, or the piece has no working pixels:
     // each band of the piece from the source, its working pixels made a few
     // rows at a time, worked through every step and blended in; the piece's
-    // progress moves band by band.
+    // progress moves group by group.
     void InRowGroups() const;
     void OnWholeImage();
     void ChannelAtATime();
@@ -108,7 +127,8 @@ private:
     // the first that reads neighbours.
     void Prepare(Image<float>& rows) const;
     // One pass of acting steps [from, to) over the working image in bands of
-    // rows, each band done moving `pass` on; from 0, the pass that fills it.
+    // rows, each row group done moving `pass` on; from 0, the pass that
+    // fills it.
     void PixelPass(Image<float>& working, std::size_t from, std::size_t to,
                    ProgressUpdateSink& pass) const;
     // Acting steps [from, to) on rows, reporting nothing.
@@ -133,13 +153,15 @@ private:
 
     // Each band of the piece from the source, its working pixels read from a
     // working image of every channel, through the last steps and blended in,
-    // the progress moving on from `from` band by band.
+    // the progress moving on from `from` group by group.
     void FinishFromWorking(Image<float>& working, double from) const;
-    // The piece's band from the source, its working pixels blended in by
-    // blend(area, pixels), then the touch-up; then the band is done.
+    // The piece's band from the source a row group at a time, its working
+    // pixels blended in by blend(area, pixels), then the touch-up; each group
+    // done moves `finishing` on, so that the progress moves within a band
+    // however few bands there are.
     template <class Blend>
     void Finish(IntRect const& band, Blend const& blend, BandsProgress& finishing) const;
-    // Dust and scratches, then the selection, on a band of the piece.
+    // Dust and scratches, then the selection, on a row group of the piece.
     void TouchUp(IntRect const& band, Image<T>& pixels) const;
     // The piece's pixels are about to be written, which may take them into
     // memory for the first time: the buffers freed by the steps before, kept
@@ -243,18 +265,18 @@ void PieceDriver<T>::Render() {
 
 template <class T>
 void PieceDriver<T>::InRowGroups() const {
-    // The whole of the piece's progress moves band by band.
+    // The whole of the piece's progress moves group by group.
     ProgressRange all = progress.Range({0.0, 1.0});
     BandsProgress finishing(&all, 0.0, 1.0, piece.Height());
     Bands(piece, piece.Intersection(workingRect), 0, acting.size(), [&](IntRect const& band) {
+        GroupRows groups(layout, band.Intersection(workingRect));
         Finish(
             band,
             [&](IntRect const& area, Image<T>& pixels) {
-                EachGroup(area, [&](Image<float>& rows) {
-                    Prepare(rows);
-                    Run(firstNeighbour, acting.size(), rows);
-                    look.working->Blend(rows, pixels, silent);
-                });
+                Image<float> rows = groups.Over(area);
+                Prepare(rows);
+                Run(firstNeighbour, acting.size(), rows);
+                look.working->Blend(rows, pixels, silent);
             },
             finishing);
     });
@@ -328,10 +350,11 @@ void PieceDriver<T>::ChannelAtATime() {
         return;
     }
     ForEachRowBand(piece, threads, [&](IntRect const& band) {
-        abort.TestThrow();
-        Image<T> pixels(output, band);
-        TouchUp(band, pixels);
-        finishing.Done(band.Height());
+        EachGroupOf(band, [&](IntRect const& group) {
+            Image<T> pixels(output, group);
+            TouchUp(group, pixels);
+            finishing.Done(group.Height());
+        });
     });
 }
 
@@ -346,14 +369,15 @@ void PieceDriver<T>::PixelPass(Image<float>& working, std::size_t from, std::siz
                                ProgressUpdateSink& pass) const {
     BandsProgress bands(&pass, 0.0, 1.0, workingRect.Height());
     Bands(workingRect, workingRect, from, to, [&](IntRect const& band) {
-        abort.TestThrow();
-        Image<float> rows(working, band);
-        if (from == 0) {
-            Prepare(rows);
-        } else {
-            Run(from, to, rows);
-        }
-        bands.Done(band.Height());
+        EachGroupOf(band, [&](IntRect const& group) {
+            Image<float> rows(working, group);
+            if (from == 0) {
+                Prepare(rows);
+            } else {
+                Run(from, to, rows);
+            }
+            bands.Done(group.Height());
+        });
     });
 }
 
@@ -436,11 +460,9 @@ void PieceDriver<T>::FinishFromWorking(Image<float>& working, double from) const
               Finish(
                   band,
                   [&](IntRect const& area, Image<T>& pixels) {
-                      EachGroupOf(area, [&](IntRect const& group) {
-                          Image<float> rows(working, group);
-                          Run(pieceOnly, acting.size(), rows);
-                          look.working->Blend(rows, pixels, silent);
-                      });
+                      Image<float> rows(working, area);
+                      Run(pieceOnly, acting.size(), rows);
+                      look.working->Blend(rows, pixels, silent);
                   },
                   finishing);
           });
@@ -450,13 +472,14 @@ template <class T>
 template <class Blend>
 void PieceDriver<T>::Finish(IntRect const& band, Blend const& blend,
                             BandsProgress& finishing) const {
-    abort.TestThrow();
-    output.buffer.CopyFrom(band, input.buffer);
-    Image<T> pixels(output, band);
-    IntRect const area = band.Intersection(workingRect);
-    if (!area.IsEmpty()) blend(area, pixels);
-    TouchUp(band, pixels);
-    finishing.Done(band.Height());
+    EachGroupOf(band, [&](IntRect const& group) {
+        output.buffer.CopyFrom(group, input.buffer);
+        Image<T> pixels(output, group);
+        IntRect const area = group.Intersection(workingRect);
+        if (!area.IsEmpty()) blend(area, pixels);
+        TouchUp(group, pixels);
+        finishing.Done(group.Height());
+    });
 }
 
 template <class T>
@@ -524,11 +547,9 @@ void PieceDriver<T>::EachGroupOf(IntRect const& area, Work const& work) const {
 template <class T>
 template <class Work>
 void PieceDriver<T>::EachGroup(IntRect const& band, Work const& work) const {
-    Image<float> buffer(layout, IntRect(band.left, band.top, band.right,
-                                        std::min(band.bottom, band.top + kGroupRows)));
+    GroupRows groups(layout, band);
     EachGroupOf(band, [&](IntRect const& group) {
-        Image<float> rows(layout, ZkImageBuffer(buffer.Data(), buffer.buffer.rowBytes, group,
-                                                sizeof(float), layout.totalChannels));
+        Image<float> rows = groups.Over(group);
         work(rows);
     });
 }

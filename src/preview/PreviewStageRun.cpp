@@ -1,7 +1,6 @@
 #include "preview/PreviewStageRun.h"
 
 #include "framework/ProcessTask.h"
-#include "imaging/Executor.h"
 
 // A task while the pool holds it: counted until it lets go of its work,
 // which it does under the lock.
@@ -41,7 +40,7 @@ void PreviewStageRun::Synchronize() {
     std::lock_guard<std::mutex> const hold(Lock());
 }
 
-QFuture<ZkResult> PreviewStageRun::Start(
+Executor::Handle PreviewStageRun::Start(
     std::vector<std::shared_ptr<RenderStageTask<unsigned char>>> const& tasks) {
     std::vector<Executor::Job> jobs;
     jobs.reserve(tasks.size());
@@ -57,5 +56,5 @@ QFuture<ZkResult> PreviewStageRun::Start(
     }
     Executor::Plan plan;
     plan.handOverLock = &Lock();
-    return Executor::Start(std::move(jobs), plan).Future();
+    return Executor::Start(std::move(jobs), plan);
 }

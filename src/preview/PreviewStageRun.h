@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "framework/RenderStageTask.h"
+#include "imaging/Executor.h"
 #include "imaging/ZkResult.h"
 
-// One stage of a preview render, run on the executor: the future finishes,
+// One stage of a preview render, run on the executor: its future finishes,
 // carrying the fold of its tasks' results, once the last task has ended, and
 // cancels like any future (tasks not yet begun are then skipped).
 //
@@ -19,7 +20,7 @@
 // where race detectors do not see them.
 class PreviewStageRun {
 public:
-    static QFuture<ZkResult> Start(
+    static Executor::Handle Start(
         std::vector<std::shared_ptr<RenderStageTask<unsigned char>>> const& tasks);
 
     // After this, everything the tasks of every ended stage did is visible.

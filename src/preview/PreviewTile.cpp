@@ -47,7 +47,7 @@ PreviewTile::~PreviewTile() {
     // through its future; its run lets go of them under the stages' lock.
     abortTester.Set(1);
     stageFuture.cancel();
-    stageFuture.waitForFinished();
+    if (stage) stage->Wait();
     PreviewStageRun::Synchronize();
 }
 
@@ -264,7 +264,8 @@ bool PreviewTile::SourceChanged() const {
 }
 
 void PreviewTile::StartTasks(StageRunner<unsigned char>::Tasks const& tasks) {
-    stageFuture = PreviewStageRun::Start(tasks);
+    stage = PreviewStageRun::Start(tasks);
+    stageFuture = stage->Future();
     stageWatcher.setFuture(stageFuture);
     stageRunning = true;
 }

@@ -6,12 +6,14 @@
 #include <QPixmap>
 #include <QRectF>
 #include <memory>
+#include <optional>
 
 #include "framework/RenderContext.h"
 #include "framework/RenderParameters.h"
 #include "framework/RenderPipeline.h"
 #include "framework/StageRunner.h"
 #include "framework/ZkProcess.h"
+#include "imaging/Executor.h"
 #include "imaging/Image.h"
 #include "imaging/IntRect.h"
 #include "imaging/PixelOrganization.h"
@@ -22,7 +24,7 @@
 
 // The part of the current photo the preview shows, rendered at one resolution
 // through the live filter's 8-bit pipeline, one stage at a time, each stage's
-// tasks in parallel on the global thread pool while the GUI thread stays free.
+// tasks in parallel on the executor's pool while the GUI thread stays free.
 // Keeps the unprocessed source and the rendered result as pixmaps at preview
 // resolution. Reaches the host, the filter and the live parameters through
 // pGenFilter. Everything but the stage tasks runs on the GUI thread.
@@ -129,6 +131,8 @@ private:
     IntRect previewArea;
     std::shared_ptr<Image<unsigned char>> displayImage;
     PreviewRenderAbortTester abortTester;
+    // The running stage, or the last one: waited for by working on its tasks.
+    std::optional<Executor::Handle> stage;
     QFuture<ZkResult> stageFuture;
     QFutureWatcher<ZkResult> stageWatcher;
     // Runs the render's stages, keeping the source pixels they read last;

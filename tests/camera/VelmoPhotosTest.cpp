@@ -404,20 +404,42 @@ TEST_F(VelmoCommandsTest, ANewPhotoNeverInheritsADoubleExposure) {
 }
 
 // The pictures are checked off the window's thread: a photo made current
-// meanwhile does not take the double exposure chosen for another.
+// meanwhile does not take the double exposure chosen for another, and the box
+// says that none was laid over the photo left, not how many would have been.
 TEST_F(VelmoCommandsTest, ADoubleExposureChosenForOnePhotoNeverLandsOnTheNext) {
     Open();
     QList<int> const ids = Queue(Photos(2));
     Strip().SetCurrentRow(0, QItemSelectionModel::ClearAndSelect, true, false, false);
     ASSERT_TRUE(dialog_test::SelectionsMade(*window));
-    prompts.chosenFiles = Photos(1, "pictures");
-    Button(CameraWindow::DoubleExposure)->click();
-    Strip().SetCurrentRow(1, QItemSelectionModel::ClearAndSelect, true, false, false);
-    ASSERT_EQ(host.GetCurrentFile(), ids[1]);
-    ASSERT_TRUE(velmo::test::WaitUntil([&] { return window->DoubleExposureSettled(); }));
-    EXPECT_EQ(StoredLayers(ids[1]), MultipleLayers().GetValueAsText());
-    EXPECT_EQ(LiveLayers(), MultipleLayers().GetValueAsText());
-    EXPECT_FALSE(Button(CameraWindow::DoubleExposure)->isChecked());
+    QString const picture = Photos(1, "pictures").first();
+    QString const gone = folder.filePath("pictures/gone.jpg");
+    QString const notLaid = "The pictures chosen are not laid over '" + QueuedPaths()[0] +
+                            "': another photo was shown while they were read.";
+    struct Case {
+        QStringList chosen;
+        QString told;
+    };
+    for (Case const& c :
+         {Case{{picture}, notLaid},
+          Case{QStringList(65, picture) << gone,
+               "'" + gone + "' cannot be opened: the file is missing or may not be read.\n" +
+                   notLaid}}) {
+        SCOPED_TRACE(c.chosen.size());
+        Strip().SetCurrentRow(0, QItemSelectionModel::ClearAndSelect, true, false, false);
+        ASSERT_EQ(host.GetCurrentFile(), ids[0]);
+        prompts.chosenFiles = c.chosen;
+        framework_test::ShownBox shown;
+        framework_test::NoteNextMessageBox(shown);
+        Button(CameraWindow::DoubleExposure)->click();
+        Strip().SetCurrentRow(1, QItemSelectionModel::ClearAndSelect, true, false, false);
+        ASSERT_EQ(host.GetCurrentFile(), ids[1]);
+        ASSERT_TRUE(velmo::test::WaitUntil([&] { return !shown.text.isEmpty(); }));
+        EXPECT_EQ(shown.text, c.told);
+        EXPECT_TRUE(window->DoubleExposureSettled());
+        EXPECT_EQ(StoredLayers(ids[1]), MultipleLayers().GetValueAsText());
+        EXPECT_EQ(LiveLayers(), MultipleLayers().GetValueAsText());
+        EXPECT_FALSE(Button(CameraWindow::DoubleExposure)->isChecked());
+    }
 }
 
 TEST_F(VelmoCommandsTest, TheDoubleExposureButtonFollowsTheCurrentPhoto) {

@@ -4,9 +4,12 @@
 #include <QImage>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstdlib>
 
 #include "FactoryData.h"
 #include "FactoryDataFixture.h"
+#include "FactoryPictures.h"
 #include "LookSettings.h"
 #include "LookTable.h"
 #include "LookValues.h"
@@ -16,6 +19,45 @@
 #include "framework/ParameterTypeRegistry.h"
 
 namespace {
+
+// Where Qt's painter blends colours, a picture painted on one processor may
+// differ from one painted on another by one step in a sample, in a few
+// pixels (18 of 960,000 between two Intel processors). A picture within one
+// step in every sample and in at most one pixel in a thousand is the same
+// painting; a stale or edited one differs in far more.
+testing::AssertionResult SamePainting(QImage painted, QImage kept) {
+    painted = painted.convertToFormat(QImage::Format_ARGB32);
+    kept = kept.convertToFormat(QImage::Format_ARGB32);
+    if (painted.size() != kept.size()) return testing::AssertionFailure() << "another size";
+    qsizetype pixels = 0;
+    for (int y = 0; y < painted.height(); ++y) {
+        auto const* const a = reinterpret_cast<QRgb const*>(painted.constScanLine(y));
+        auto const* const b = reinterpret_cast<QRgb const*>(kept.constScanLine(y));
+        for (int x = 0; x < painted.width(); ++x) {
+            if (a[x] == b[x]) continue;
+            ++pixels;
+            int const step = std::max(
+                {std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                 std::abs(qBlue(a[x]) - qBlue(b[x])), std::abs(qAlpha(a[x]) - qAlpha(b[x]))});
+            if (step > 1) {
+                return testing::AssertionFailure()
+                       << "pixel " << x << "," << y << " differs by " << step << " steps";
+            }
+        }
+    }
+    qsizetype const most = qsizetype(painted.width()) * painted.height() / 1000;
+    if (pixels > most) {
+        return testing::AssertionFailure() << pixels << " pixels differ, more than " << most;
+    }
+    return testing::AssertionSuccess();
+}
+
+bool BlendedByQt(QString const& name) {
+    for (FactoryPicture const& picture : FactoryPictures()) {
+        if (name == QLatin1String(picture.fileName)) return picture.blendedByQt;
+    }
+    return false;
+}
 
 TEST(LookTable, ReadsLooksWithTheirCategoriesDescriptionsAndValues) {
     LookTable table;
@@ -169,7 +211,9 @@ TEST_F(LookValues, EveryFactoryLookLiesWithinTheRangesOfItsKeys) {
 }
 
 // The data folder of the source tree is exactly what the generator writes
-// from the tables: no file stale, missing or changed by hand.
+// from the tables: no file stale, missing or changed by hand. The pictures
+// Qt's painter blends are the same painting (SamePainting), the others the
+// same pixels, the other files the same bytes.
 TEST_F(LookValues, TheSourceTreeDataFolderIsWhatTheGeneratorWrites) {
     QTemporaryDir made;
     QString error;
@@ -183,7 +227,12 @@ TEST_F(LookValues, TheSourceTreeDataFolderIsWhatTheGeneratorWrites) {
         for (QString const& name : names) {
             SCOPED_TRACE(qPrintable(name));
             if (sub == QLatin1String("Textures")) {
-                EXPECT_EQ(QImage(fresh.filePath(name)), QImage(kept.filePath(name)));
+                QImage const painted(fresh.filePath(name)), held(kept.filePath(name));
+                if (BlendedByQt(name)) {
+                    EXPECT_TRUE(SamePainting(painted, held));
+                } else {
+                    EXPECT_EQ(painted, held);
+                }
                 continue;
             }
             QFile a(fresh.filePath(name)), b(kept.filePath(name));

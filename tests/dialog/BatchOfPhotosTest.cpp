@@ -80,10 +80,13 @@ protected:
     }
     ~BatchOfPhotos() override { standalone.DestroyImagePyramid(); }
 
-    // The dialog of the run, taking new photos as the main working dialog does.
+    // The dialog of the run, taking new photos as the main working dialog does,
+    // once its opening setting is loaded: loaded later, it would mark the
+    // photos selected by then for thumbnails of their own.
     std::unique_ptr<BatchDialog> MakeBatchDialog() {
         auto dialog = std::make_unique<BatchDialog>(nullptr);
         dialog->Init();
+        EXPECT_TRUE(SelectionsMade(*dialog));
         QObject::connect(&standalone, &StandaloneHostAdapter::FilesAdded, dialog.get(),
                          &FilterDialog::filesAdded);
         return dialog;

@@ -1,10 +1,17 @@
 // The steps of a batch thumbnail on their own: fitting a photo of either depth,
-// the reuse rule, and the placeholder's layout.
+// the reuse rule, the placeholder's layout, and the renders off the window's
+// thread.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QList>
+#include <utility>
 
 #include "dialog/BatchThumbnails.h"
+#include "dialog/ThumbnailRenders.h"
+#include "framework/support/LiveFilterKit.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -60,6 +67,42 @@ TEST(BatchThumbnails, PlaceholderIsASquareWithAlphaFirst) {
     EXPECT_EQ(placeholder.image->organization.totalChannels, 4);
     EXPECT_EQ(placeholder.image->buffer.rowBytes, placeholder.pixels.bytesPerLine());
     EXPECT_EQ(placeholder.image->buffer.data, placeholder.pixels.constBits());
+}
+
+// Only the render started last answers: one that a newer render or a stop
+// overtook has ended, and its end still reaches the window's thread, but its
+// picture is dropped there, never shown over the newer one's.
+TEST(ThumbnailRenders, OnlyTheRenderStartedLastAnswers) {
+    auto const filter = std::make_shared<framework_test::MinimalFilter>();
+    // A render of a square photo copy of this side, so its picture tells it.
+    auto const request = [&filter](int side) {
+        ImageInQueue entry;
+        entry.organization = kRgb;
+        entry.layerArea = entry.selectionArea = entry.documentArea = IntRect(0, 0, side, side);
+        entry.thumbnailImage = std::make_shared<Image<unsigned char>>(kRgb, entry.layerArea);
+        entry.thumbnailScale = 1.0;
+        return ThumbnailRenders::Request{entry, FilterParametersMap(), filter};
+    };
+    ThumbnailRenders renders;
+    QList<std::pair<int, ZkResult>> answers;
+    auto const done = [&answers](ZkResult result,
+                                 std::shared_ptr<Image<unsigned char>> const& picture) {
+        answers.append({picture ? picture->Bounds().Width() : 0, result});
+    };
+    // The newer render waits for the older one to end first.
+    renders.Start(request(10), done);
+    renders.Start(request(20), done);
+    ASSERT_TRUE(velmo::test::WaitUntil([&] { return !renders.Busy(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answers, (QList<std::pair<int, ZkResult>>{{20, kZkSuccess}}));
+
+    renders.Start(request(30), done);
+    renders.Stop();
+    EXPECT_FALSE(renders.Busy());
+    renders.Start(request(40), done);
+    ASSERT_TRUE(velmo::test::WaitUntil([&] { return !renders.Busy(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answers, (QList<std::pair<int, ZkResult>>{{20, kZkSuccess}, {40, kZkSuccess}}));
 }
 
 }  // namespace

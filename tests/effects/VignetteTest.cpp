@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "effects/EffectRender.h"
 #include "effects/Vignette.h"
+#include "effects/WorkingSamples.h"
 #include "imaging/RenderException.h"
 
 namespace {
@@ -128,6 +132,26 @@ TEST(Vignette, DarkeningBringsEveryValueIntoRangeWithoutAStepAtTheBand) {
             previous = v;
         }
     }
+}
+
+// Darkening encodes each value by a power, which is worked out once for the
+// values an 8-bit sample gives: it must give the power's own bits, for
+// them, for the values beside them and for values no sample gives.
+TEST(Vignette, EncodesEveryValueWithThePowersOwnBits) {
+    auto const power = [](float p) { return std::pow(std::max(p, 0.0f), 0.45454544f); };
+    auto const bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    EncodedBytes const bytes;
+    for (int k = 0; k < 256; ++k) {
+        float const p = FilmWorkingImage::ToWorking(static_cast<unsigned char>(k));
+        for (float const v : {p, std::nextafter(p, 2.0f), std::nextafter(p, -1.0f)}) {
+            EXPECT_EQ(bits(bytes.Encoded(v)), bits(power(v))) << k << ": " << v;
+        }
+    }
+    float const infinity = std::numeric_limits<float>::infinity();
+    for (float const v : {-0.0f, -0.25f, 1.5f, 32768.0f, infinity, -infinity}) {
+        EXPECT_EQ(bits(bytes.Encoded(v)), bits(power(v))) << v;
+    }
+    EXPECT_TRUE(std::isnan(bytes.Encoded(std::numeric_limits<float>::quiet_NaN())));
 }
 
 struct ShapeCase {

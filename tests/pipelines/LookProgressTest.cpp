@@ -204,8 +204,8 @@ private:
 };
 
 // What "for long" is: of all the work of a render, the most done while the
-// progress stands at one value.
-constexpr double kStillAtMost = 0.5;
+// progress stands at one value. A bar that stands longer looks stuck.
+constexpr double kStillAtMost = 0.2;
 
 // The progress only grows, ends at 1 and never stands still for long.
 void ExpectMovesWithTheWork(WorkDone const& work) {
@@ -337,8 +337,7 @@ TEST(LookProgress, EveryLookRenderedThroughItsStagesMovesWithItsWork) {
 // Looks made for each stretch of a block's work done in bands of rows,
 // where no step that reads neighbours reports: every step acts, and the
 // blurs are worked on the whole image or a channel at a time, whole or in
-// pieces. Each band done moves the progress on, so that no stretch of a
-// fifth of the work goes by with the progress standing still.
+// pieces. Each row group done moves the progress on.
 TEST(LookProgress, WhatIsWorkedInBandsMovesBandByBand) {
     enum Step { kBlur, kPixel };
     struct BandsCase {
@@ -383,7 +382,6 @@ TEST(LookProgress, WhatIsWorkedInBandsMovesBandByBand) {
         pipelines_test::RenderBlock(params, Counted(made(params), work), kWideLayer, 1, most,
                                     &sink);
         ExpectMovesWithTheWork(work);
-        EXPECT_LE(work.LongestStill(), work.Pixels() / 5);
     }
 }
 

@@ -404,7 +404,7 @@ TEST(PreviewTasks, AFinishedStageLeavesNoTaskOnThePool) {
             tasks.push_back(std::make_shared<WorkTask>(
                 [] { std::this_thread::sleep_for(std::chrono::microseconds(200)); }));
         }
-        QFuture<ZkResult> future = PreviewStageRun::Start(tasks);
+        QFuture<ZkResult> future = PreviewStageRun::Start(tasks).Future();
         future.waitForFinished();
         PreviewStageRun::Synchronize();
         EXPECT_EQ(future.result(), kZkSuccess);

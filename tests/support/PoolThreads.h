@@ -2,18 +2,20 @@
 
 #include <QThreadPool>
 
+#include "imaging/Executor.h"
+
 namespace velmo::test {
 
-// Runs with Qt's global pool limited to (or widened to) a number of threads;
+// Runs with the executor's pool limited to (or widened to) a number of threads;
 // once the guard goes, the pool's tasks have ended and its size is as before.
 class PoolThreads {
 public:
-    explicit PoolThreads(int n) : saved(QThreadPool::globalInstance()->maxThreadCount()) {
-        QThreadPool::globalInstance()->setMaxThreadCount(n);
+    explicit PoolThreads(int n) : saved(Executor::Pool().maxThreadCount()) {
+        Executor::Pool().setMaxThreadCount(n);
     }
     ~PoolThreads() {
-        QThreadPool::globalInstance()->waitForDone();
-        QThreadPool::globalInstance()->setMaxThreadCount(saved);
+        Executor::Pool().waitForDone();
+        Executor::Pool().setMaxThreadCount(saved);
     }
     PoolThreads(PoolThreads const&) = delete;
     PoolThreads& operator=(PoolThreads const&) = delete;

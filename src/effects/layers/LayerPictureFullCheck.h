@@ -3,12 +3,31 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <vector>
 
 #include "effects/layers/LayerPictureFolder.h"
 
-// The full check of a layer's picture (LayerPictureFullFaultOf), which
-// decodes it, run off the window's thread on Qt's global thread pool: its
-// answer comes to `done` on the thread of the application object once it
-// ends, unless `context` is gone by then. The window answers meanwhile.
+// A layer's picture, by the folder its list reads from and its name.
+struct NamedLayerPicture {
+    QString baseFolder;
+    QString fileName;
+    bool operator==(NamedLayerPicture const&) const = default;
+};
+
+// The full checks of layer pictures (LayerPictureFullFaultOf, which decodes
+// each), run side by side on the executor's threads, off the window's
+// thread. The faults come in the order of the pictures.
+
+// Calls `done` with them on the thread of context, where this is called,
+// once every check has ended, unless context is gone by then. The window
+// answers meanwhile.
+void CheckLayerPicturesFully(QObject* context, std::vector<NamedLayerPicture> pictures,
+                             std::function<void(std::vector<LayerPictureFault> const&)> done);
 void CheckLayerPictureFully(QObject* context, QString const& baseFolder, QString const& fileName,
                             std::function<void(LayerPictureFault)> done);
+
+// Waits for them while the calling thread's loop goes on, its user input held
+// back: the window paints but takes no input. A loop the program's end stops
+// leaves the checks not yet begun to the calling thread.
+std::vector<LayerPictureFault> LayerPictureFullFaults(
+    std::vector<NamedLayerPicture> const& pictures);

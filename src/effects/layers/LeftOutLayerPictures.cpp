@@ -1,22 +1,16 @@
 #include "effects/layers/LeftOutLayerPictures.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
-#include <QThread>
-#include <QThreadPool>
-#include <QTimer>
 #include <QVariant>
 #include <algorithm>
-#include <atomic>
-#include <memory>
-#include <utility>
 #include <vector>
 
 #include "effects/layers/LayerPictureFaultWords.h"
 #include "effects/layers/LayerPictureFolder.h"
+#include "effects/layers/LayerPictureFullCheck.h"
 #include "effects/layers/MultipleLayers.h"
 #include "framework/GeneralFilter.h"
 #include "framework/IHostAdapter.h"
@@ -35,55 +29,11 @@ constexpr int kLayerLists[] = {"TFly"_key, "MEly"_key, "LLly"_key};
 // A box stays on the screen however many photos a batch holds.
 constexpr int kMostLines = 20;
 
-// How often the window's thread looks whether the pictures are decoded.
-constexpr int kPollMilliseconds = 10;
-
 // The file's texts, translated in the context "LeftOutLayerPictures": Qt's
 // lupdate finds them where they are given to this tr().
 struct LeftOutWords {
     Q_DECLARE_TR_FUNCTIONS(LeftOutLayerPictures)
 };
-
-// A visible layer's picture, by the folder its list reads from and its name.
-struct NamedPicture {
-    QString baseFolder;
-    QString fileName;
-    bool operator==(NamedPicture const&) const = default;
-};
-
-// The faults of pictures that pass by their headers, each decoded once on
-// the thread pool while the window's loop goes on (user input held back),
-// so that a picture damaged past its header is named too.
-std::vector<LayerPictureFault> FullFaults(std::vector<NamedPicture> const& pictures) {
-    struct Checks {
-        std::vector<LayerPictureFault> faults;
-        std::atomic<int> left;
-    };
-    if (pictures.empty()) return {};
-    auto const checks = std::make_shared<Checks>();
-    checks->faults.assign(pictures.size(), LayerPictureFault::kNone);
-    checks->left = int(pictures.size());
-    for (std::size_t i = 0; i < pictures.size(); ++i) {
-        QThreadPool::globalInstance()->start([checks, i, picture = pictures[i]] {
-            checks->faults[i] = LayerPictureFullFaultOf(picture.baseFolder, picture.fileName);
-            --checks->left;
-        });
-    }
-    // The count alone tells the window's thread that the checks ended, and
-    // orders their writes before the reads below; nothing is handed back
-    // through the event queue. The loop also ends when the program quits.
-    auto const ended = [&checks] { return checks->left.load(std::memory_order_acquire) == 0; };
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (ended()) loop.quit();
-    });
-    poll.start(kPollMilliseconds);
-    if (!ended()) loop.exec(QEventLoop::ExcludeUserInputEvents);
-    poll.stop();
-    while (!ended()) QThread::yieldCurrentThread();
-    return checks->faults;
-}
 
 }  // namespace
 
@@ -99,7 +49,7 @@ QString LeftOutLayerPicturesText(QList<int> const& ids) {
         qsizetype decoded;  // index into the pictures decoded, or -1
     };
     std::vector<Line> found;
-    std::vector<NamedPicture> decoding;
+    std::vector<NamedLayerPicture> decoding;
     for (int const id : ids) {
         ImageInQueue const photo = host->GetSourceImageAttributes(id);
         for (int const list : kLayerLists) {
@@ -113,7 +63,7 @@ QString LeftOutLayerPicturesText(QList<int> const& ids) {
                 SingleLayer const& layer = *layers.GetLayer(i);
                 // A layer with no picture chosen yet has none to leave out.
                 if (!layer.IsVisible() || layer.GetFilename().isEmpty()) continue;
-                NamedPicture const picture{layers.GetBaseFolder(), layer.GetFilename()};
+                NamedLayerPicture const picture{layers.GetBaseFolder(), layer.GetFilename()};
                 LayerPictureFault const fault =
                     LayerPictureFaultOf(picture.baseFolder, picture.fileName);
                 qsizetype decoded = -1;
@@ -126,7 +76,9 @@ QString LeftOutLayerPicturesText(QList<int> const& ids) {
             }
         }
     }
-    std::vector<LayerPictureFault> const decoded = FullFaults(decoding);
+    // Each decoded once, while the window's loop goes on (user input held
+    // back), so that a picture damaged past its header is named too.
+    std::vector<LayerPictureFault> const decoded = LayerPictureFullFaults(decoding);
     QStringList lines;
     for (Line const& line : found) {
         LayerPictureFault const fault = line.decoded < 0 ? line.fault : decoded[line.decoded];

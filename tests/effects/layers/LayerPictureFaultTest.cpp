@@ -3,15 +3,21 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QThread>
+#include <memory>
+#include <optional>
 
 #include "effects/layers/LayerPictureFolder.h"
+#include "effects/layers/LayerPictureFullCheck.h"
 #include "effects/layers/MultipleLayers.h"
 #include "framework/support/LiveFilterKit.h"
 #include "imaging/ImageTestSupport.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -133,6 +139,51 @@ TEST_F(LayerPictureFaults, AFileThatBecomesAPictureIsOneAtOnce) {
     EXPECT_EQ(LayerPictureFaultOf(textures + "/", "later.png"), LayerPictureFault::kUnreadable);
     Save(textures + "/later.png", Qt::red);
     EXPECT_EQ(LayerPictureFaultOf(textures + "/", "later.png"), LayerPictureFault::kNone);
+}
+
+// The full checks decode their pictures off the calling thread and hand the
+// faults back in the order of the pictures, on the thread that asked, or wait
+// for them there; a context gone first hears nothing.
+TEST_F(LayerPictureFaults, FullChecksAnswerInTheOrderOfThePictures) {
+    framework_test::LiveFilterScope live(root.path() + "/data");
+    QImage photo(320, 240, QImage::Format_RGB32);
+    photo.fill(Qt::blue);
+    ASSERT_TRUE(photo.save(textures + "/whole.jpg", "JPG", 90));
+    QFile whole(textures + "/whole.jpg");
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    Write(textures + "/truncated.jpg", whole.readAll().left(300));
+    Save(textures + "/good.png", Qt::red);
+    std::vector<NamedLayerPicture> const pictures{{textures + "/", "truncated.jpg"},
+                                                  {textures + "/", "good.png"},
+                                                  {QString(), textures + "/whole.jpg"},
+                                                  {textures + "/", "gone.png"}};
+    using F = LayerPictureFault;
+    std::vector<F> const expected{F::kUnreadable, F::kNone, F::kNone, F::kMissing};
+
+    EXPECT_EQ(LayerPictureFullFaults(pictures), expected);
+    EXPECT_TRUE(LayerPictureFullFaults({}).empty());
+
+    QObject context;
+    std::optional<std::vector<F>> told;
+    bool onThisThread = false;
+    auto gone = std::make_unique<QObject>();
+    int toldTheGone = 0;
+    CheckLayerPicturesFully(gone.get(), pictures, [&](std::vector<F> const&) { ++toldTheGone; });
+    gone.reset();
+    CheckLayerPicturesFully(&context, pictures, [&](std::vector<F> const& faults) {
+        onThisThread = QThread::currentThread() == context.thread();
+        told = faults;
+    });
+    std::optional<F> one;
+    CheckLayerPictureFully(&context, textures + "/", "truncated.jpg",
+                           [&](F fault) { one = fault; });
+    EXPECT_FALSE(told.has_value());
+    ASSERT_TRUE(velmo::test::WaitUntil([&] { return told && one; }));
+    EXPECT_EQ(*told, expected);
+    EXPECT_TRUE(onThisThread);
+    EXPECT_EQ(*one, F::kUnreadable);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(toldTheGone, 0);
 }
 
 // Where a name leads counts, not how it reads: a link inside the textures or

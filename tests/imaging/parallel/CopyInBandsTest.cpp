@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "imaging/CopyInBands.h"
+#include "imaging/Executor.h"
 #include "imaging/ImageTestSupport.h"
 
 namespace {
@@ -15,7 +16,7 @@ namespace {
 using namespace imaging_test;
 
 TEST(CopyInBands, CopiesWhatCopyFromCopiesForLargeAndSmallRectangles) {
-    QThreadPool::globalInstance()->setMaxThreadCount(8);
+    Executor::Pool().setMaxThreadCount(8);
     // About 2.5 MB at 8 bits and 3 MB at 16 bits: three bands; a sliver: one.
     IntRect const source(-5, 3, 1405, 603);
     Image<unsigned char> const bytes = PatternImage<unsigned char>(Rgb(), source);
@@ -52,7 +53,7 @@ public:
 };
 
 TEST(CopyInBands, FinishesOnTheCallingThreadWhenThePoolIsBusy) {
-    QThreadPool* const global = QThreadPool::globalInstance();
+    QThreadPool* const global = &Executor::Pool();
     global->setMaxThreadCount(2);
     Blocker first, second;
     global->start(&first);

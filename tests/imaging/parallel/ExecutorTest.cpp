@@ -1,6 +1,7 @@
 // The one executor every render's parallel work goes through.
 #include <gtest/gtest.h>
 
+#include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -287,6 +288,67 @@ TEST(Executor, TheWaitingFrontCallsBackAndUnwindsSafely) {
     } catch (std::runtime_error const&) {
         EXPECT_EQ(ended.load(), 3);
     }
+}
+
+// A job aside waits for a run of the executor's pool on a thread of its own:
+// with one thread in every pool, the run finds the executor's thread and Qt's
+// global pool, where Qt's painter scales pictures and waits for it, keeps its
+// thread for Qt.
+TEST(Executor, AJobAsideHoldsNoThreadAnyWorkNeeds) {
+    PoolThreads const pool(1);
+    QThreadPool& global = *QThreadPool::globalInstance();
+    int const globalThreads = global.maxThreadCount();
+    global.setMaxThreadCount(1);
+    std::atomic<bool> release{false}, qtRan{false};
+    std::atomic<int> ran{0};
+    Executor::Handle aside = Executor::StartAside([&] {
+        std::vector<Executor::Job> jobs(3, [&] {
+            ++ran;
+            Await(release);
+            return kZkSuccess;
+        });
+        return Executor::RunWaiting(std::move(jobs), {}, std::chrono::milliseconds(1), [] {});
+    });
+    EXPECT_TRUE(WaitUntil([&] { return ran == 1; }));
+    global.start([&] { qtRan = true; });
+    EXPECT_TRUE(WaitUntil([&] { return qtRan.load(); }));
+    release = true;
+    EXPECT_EQ(aside.Wait(), kZkSuccess);
+    EXPECT_EQ(ran.load(), 3);
+    global.waitForDone();
+    global.setMaxThreadCount(globalThreads);
+}
+
+// A waiting run whose plan starts no pool task, or finds none idle, has its
+// jobs run by the thread that waits, between its passes.
+TEST(Executor, AWaitingRunNoPoolTaskTakesRunsOnTheWaitingThread) {
+    PoolThreads const pool(2);
+    std::atomic<bool> release{false};
+    std::atomic<int> held{0};
+    Executor::Handle const busy = Executor::Start(std::vector<Executor::Job>(2, [&] {
+        ++held;
+        Await(release);
+        return kZkSuccess;
+    }));
+    ASSERT_TRUE(WaitUntil([&] { return held == 2; }));
+    for (bool const idleOnly : {false, true}) {
+        Executor::Plan plan;
+        plan.helpers = idleOnly ? -1 : 0;
+        plan.idleHelpersOnly = idleOnly;
+        std::thread::id const waiting = std::this_thread::get_id();
+        std::atomic<int> here{0};
+        int passes = 0;
+        std::vector<Executor::Job> jobs(4, [&] {
+            if (std::this_thread::get_id() == waiting) ++here;
+            return kZkFailed;
+        });
+        EXPECT_EQ(Executor::RunWaiting(std::move(jobs), plan, std::chrono::milliseconds(1),
+                                       [&] { ++passes; }),
+                  kZkFailed);
+        EXPECT_EQ(here.load(), 4) << idleOnly;
+        EXPECT_GE(passes, 4) << idleOnly;
+    }
+    release = true;
 }
 
 }  // namespace
