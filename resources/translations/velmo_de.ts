@@ -1135,6 +1135,10 @@ wenn Sie auf der Registerkarte „Vorgaben“ mit der Maus auf die Vorgabe zeige
 <context>
     <name>LayerPictures</name>
     <message>
+        <source>&apos;%1&apos; cannot be laid over the photo: it is too large for a layer picture: %2.</source>
+        <translation>„%1“ kann nicht über das Foto gelegt werden: Es ist zu groß für ein Ebenenbild: %2.</translation>
+    </message>
+    <message>
         <source>layer file [%1] changed while it was read; rendering again reads it as it is now</source>
         <translation>Die Ebenendatei [%1] wurde geändert, während sie gelesen wurde; erneutes Rendern liest sie, wie sie jetzt ist</translation>
     </message>

@@ -278,7 +278,7 @@ TEST_F(StoredLayerPictures, ADamagedPictureEndsTheRenderNamingItAndIsThenLeftOut
     for (std::size_t kept : {SIZE_MAX, std::size_t{0}}) {
         SCOPED_TRACE(kept == 0 ? "stored" : "held");
         Keeping(kept);
-        ASSERT_EQ(LayerPictureFaultOf(QString(), damaged), LayerPictureFault::kNone)
+        ASSERT_TRUE(LayerPictureCache::Shared().Header(damaged).header.IsPicture())
             << "the header alone tells nothing";
         Image<unsigned char> result(bytes.organization, kCut);
         ZkProcess::ProcessConfiguration configuration =
@@ -287,7 +287,7 @@ TEST_F(StoredLayerPictures, ADamagedPictureEndsTheRenderNamingItAndIsThenLeftOut
         configuration.output = std::make_shared<ZkImageBuffer>(result.buffer);
         EXPECT_EQ(ZkProcess::ProcessImage(configuration), kZkFailed);
         EXPECT_TRUE(configuration.failure.contains(damaged)) << configuration.failure.toStdString();
-        EXPECT_EQ(LayerPictureFaultOf(QString(), damaged), LayerPictureFault::kUnreadable);
+        EXPECT_EQ(LayerPictureNameFaultOf(QString(), damaged), LayerPictureFault::kUnreadable);
         EXPECT_EQ(Differing(RunStages(film->Get8BitRenderPipeline(), look, bytes, 3), expected), 0);
     }
 }

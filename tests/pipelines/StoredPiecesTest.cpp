@@ -109,7 +109,9 @@ TEST_F(StoredPieces, GiveTheBlockThePicturesHeldGiveIt) {
             Drawn const stored = Draw(*look, 0, most, threads);
             ASSERT_TRUE(stored.stored);
             // A look of pixel-by-pixel steps is never cut.
-            if (most > 0 && look != &row) EXPECT_GE(stored.pieces, 4u);
+            if (most > 0 && look != &row) {
+                EXPECT_GE(stored.pieces, 4u);
+            }
             EXPECT_EQ(stored.samples, held.samples);
             ASSERT_FALSE(stored.progress.empty());
             EXPECT_DOUBLE_EQ(stored.progress.back(), held.progress.back());

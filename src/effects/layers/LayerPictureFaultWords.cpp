@@ -89,6 +89,14 @@ QString SwitchedOffLayerText(QString const& fileName, LayerPictureFault fault,
     }
 }
 
+QString ChosenLayerPictureTooLargeText(QString const& path) {
+    return QCoreApplication::translate(
+               "LayerPictures",
+               "'%1' cannot be laid over the photo: it is too large for a layer "
+               "picture: %2.")
+        .arg(path, Limits());
+}
+
 QString LayerPictureChangedText(QString const& path) {
     return QCoreApplication::translate(
                "LayerPictures",

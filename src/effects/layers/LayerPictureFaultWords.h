@@ -17,6 +17,10 @@ QString LeftOutLayerLine(QString const& photo, QString const& fileName, LayerPic
 QString SwitchedOffLayerText(QString const& fileName, LayerPictureFault fault,
                              QString const& product);
 
+// The line of the box that refuses a picture chosen to be laid over a
+// photo, the one at path, for being too large.
+QString ChosenLayerPictureTooLargeText(QString const& path);
+
 // Why a render ended, for the line of its photo: a layer picture whose file
 // changed while it was read, one found damaged past its header, and the
 // store of pictures that do not fit in memory, which could not be written

@@ -158,9 +158,10 @@ bool Decodes(QFileInfo const& file, LayerPictureCache::Stamp const& stamp) {
     if (std::optional<bool> const known = KnownToDecode(file)) return *known;
     Decoded now{stamp};
     try {
-        now.picture = DecodeLayerPictureRows(
-            file.filePath(), 1, 1,
-            {[](int, int, PixelOrganization const&) {}, [](unsigned char const*) {}, {}});
+        LayerPictureRows rows;
+        rows.start = [](int, int, PixelOrganization const&) {};
+        rows.row = [](unsigned char const*) {};
+        now.picture = DecodeLayerPictureRows(file.filePath(), 1, 1, rows);
     } catch (std::bad_alloc const&) {
         // Not remembered: the next look may find the memory.
         return false;
@@ -218,12 +219,14 @@ QString LayerPicturePath(QString const& baseFolder, QString const& fileName) {
     return Resolve(baseFolder, fileName).path;
 }
 
-LayerPictureFault LayerPictureFaultOf(QString const& baseFolder, QString const& fileName) {
+LayerPictureFault LayerPictureNameFaultOf(QString const& baseFolder, QString const& fileName) {
     return FaultOf(baseFolder, fileName, [](QFileInfo const& file) {
         if (std::optional<bool> const known = KnownToDecode(file); known && !*known) {
             return LayerPictureFault::kUnreadable;
         }
-        return HeaderFault(LayerPictureCache::Shared().Header(file.filePath()).header);
+        std::optional<LayerPictureCache::Known> const header =
+            LayerPictureCache::Shared().KnownHeader(file.filePath());
+        return header ? HeaderFault(header->header) : LayerPictureFault::kNone;
     });
 }
 
@@ -235,10 +238,6 @@ LayerPictureFault LayerPictureFullFaultOf(QString const& baseFolder, QString con
         return Decodes(file, known.stamp) ? LayerPictureFault::kNone
                                           : LayerPictureFault::kUnreadable;
     });
-}
-
-bool LayerPictureReadable(QString const& baseFolder, QString const& fileName) {
-    return LayerPictureFaultOf(baseFolder, fileName) == LayerPictureFault::kNone;
 }
 
 void AllowChosenLayerPicture(QString const& path) {

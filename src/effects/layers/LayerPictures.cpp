@@ -131,7 +131,10 @@ void Decode(Wanted& picture, LayerPictureRoom const* room, bool aside,
             std::function<void(double pixels)> const& rowsDecoded) {
     LayerPictureCache& cache = LayerPictureCache::Shared();
     LayerPictureTarget target;
-    if (picture.stored) target = {room->store, picture.turned};
+    if (picture.stored) {
+        target.store = room->store;
+        target.byColumns = picture.turned;
+    }
     if (aside) target.aside = room->store->Folder();
     picture.picture = DecodeDrawnPicture(picture.path, picture.known.header.shape,
                                          picture.destination, target, rowsDecoded);
@@ -210,7 +213,10 @@ void ReadLayerPictures(std::vector<MultipleLayers*> const& lists, IntRect const&
             HeldKey const key = known.header.IsPicture() ? KeyOf(path, at) : HeldKey();
             auto const [found, added] = held.emplace(key, wanted.size());
             if (added) {
-                Wanted picture{known.header.IsPicture() ? path : QString(), known, at};
+                Wanted picture;
+                picture.path = known.header.IsPicture() ? path : QString();
+                picture.known = known;
+                picture.destination = at;
                 if (known.header.IsPicture()) picture.picture = cache.Held(path, known.stamp, at);
                 wanted.push_back(std::move(picture));
             }

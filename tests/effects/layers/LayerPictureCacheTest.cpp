@@ -44,14 +44,14 @@ protected:
     static Image<unsigned char> Whole(QString const& path) {
         std::optional<Image<unsigned char>> whole;
         int y = 0;
-        EXPECT_TRUE(DecodeLayerPictureRows(
-            path, INT_MAX, INT_MAX,
-            {[&](int w, int h, PixelOrganization const& layout) {
-                 whole.emplace(layout, IntRect(0, 0, w, h));
-             },
-             [&](unsigned char const* row) {
-                 std::copy_n(row, whole->Bounds().Width() * whole->pixelStep, whole->At(0, y++));
-             }}));
+        LayerPictureRows rows;
+        rows.start = [&](int w, int h, PixelOrganization const& layout) {
+            whole.emplace(layout, IntRect(0, 0, w, h));
+        };
+        rows.row = [&](unsigned char const* row) {
+            std::copy_n(row, whole->Bounds().Width() * whole->pixelStep, whole->At(0, y++));
+        };
+        EXPECT_TRUE(DecodeLayerPictureRows(path, INT_MAX, INT_MAX, rows));
         return std::move(*whole);
     }
 
