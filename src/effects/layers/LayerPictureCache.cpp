@@ -101,8 +101,8 @@ std::shared_ptr<LayerPicture const> LayerPictureCache::Get(QString const& path, 
     return picture;
 }
 
-double LayerPictureCache::PixelsToDecode(QString const& path, IntRect const& area, bool mayTurn) {
-    Known const known = Header(path);
+double LayerPictureCache::PixelsToDecode(QString const& path, Known const& known,
+                                         IntRect const& area, bool mayTurn) {
     if (!known.header.IsPicture()) return 0.0;
     LayerPictureShape const& shape = known.header.shape;
     IntRect const destination = HeldFor(shape, area, mayTurn);

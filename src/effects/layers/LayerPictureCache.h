@@ -69,9 +69,11 @@ public:
     // destination, dropping the least lately used beyond BytesAtMost().
     void Keep(QString const& path, Stamp const& stamp, IntRect const& destination,
               std::shared_ptr<LayerPicture const> picture);
-    // The pixels Get would decode for the picture, by its header: none when
-    // it is held already or is no picture.
-    double PixelsToDecode(QString const& path, IntRect const& area, bool mayTurn);
+    // The pixels Get would decode for the picture at path, by its header
+    // known: none when it is held already or is no picture. Reads nothing of
+    // the file.
+    double PixelsToDecode(QString const& path, Known const& known, IntRect const& area,
+                          bool mayTurn);
 
     // The destination a picture of this shape drawn stretched over area is
     // held for: empty for its own size, which is held where it has fewer

@@ -302,7 +302,7 @@ double LayerPixelsToRead(std::vector<std::pair<MultipleLayers*, QString> > const
             IntRect const at =
                 LayerPictureCache::HeldFor(known->header.shape, area, layer.MayTurn());
             if (!counted.insert(KeyOf(path, at)).second) continue;
-            pixels += cache.PixelsToDecode(path, area, layer.MayTurn());
+            pixels += cache.PixelsToDecode(path, *known, area, layer.MayTurn());
         }
     }
     return pixels;
