@@ -64,10 +64,12 @@ stage "build" "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithD
 stage "tests in build" run_ctest "$root/build" --timeout 600 || status=1
 # The tests that start threads or windows again on one core, as a user's
 # machine may have: a wait that starves there never ends and fails its test.
-# They mostly wait, so two run at once.
+# They mostly wait, so two run at once. None takes more than seconds, and a
+# wait that starves hangs most of them: the first that hangs ends the run, or
+# each would hold it for the whole limit, past CI's hour.
 first_cpu=$(taskset -pc $$ | sed -E 's/.*: *//; s/[,-].*//')
 RUN_ON="taskset -c $first_cpu" stage "tests in build on one core" \
-  run_ctest "$root/build" -L one_core -j 2 --timeout 600 || status=1
+  run_ctest "$root/build" -L one_core -j 2 --timeout 300 --stop-on-failure || status=1
 
 # A sanitizer tree builds only the tests marked for it and what they link,
 # lightly optimised (see CMakeLists.txt).

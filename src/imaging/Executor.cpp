@@ -27,8 +27,9 @@ struct Pools {
     Pools() {
         aside.setMaxThreadCount(std::numeric_limits<int>::max());
         qAddPostRoutine([] {
-            ThePools().jobs.waitForDone();
+            // Aside first: a render aside may still start jobs.
             ThePools().aside.waitForDone();
+            ThePools().jobs.waitForDone();
         });
     }
     static Pools& ThePools() {

@@ -53,18 +53,18 @@ public:
 };
 
 TEST(CopyInBands, FinishesOnTheCallingThreadWhenThePoolIsBusy) {
-    QThreadPool* const global = &Executor::Pool();
-    global->setMaxThreadCount(2);
+    QThreadPool& pool = Executor::Pool();
+    pool.setMaxThreadCount(2);
     Blocker first, second;
-    global->start(&first);
-    global->start(&second);
+    pool.start(&first);
+    pool.start(&second);
     IntRect const bounds(0, 0, 1200, 600);
     Image<unsigned char> const source = PatternImage<unsigned char>(Rgb(), bounds);
     Image<unsigned char> copy = ConstantImage<unsigned char>(Rgb(), bounds, 0);
     CopyInBands(copy.buffer, bounds, source.buffer);
     released = true;
-    global->waitForDone();
-    global->setMaxThreadCount(8);
+    pool.waitForDone();
+    pool.setMaxThreadCount(8);
     EXPECT_EQ(Samples(copy), Samples(source));
 }
 

@@ -325,7 +325,7 @@ TEST(Executor, AWaitingRunNoPoolTaskTakesRunsOnTheWaitingThread) {
     PoolThreads const pool(2);
     std::atomic<bool> release{false};
     std::atomic<int> held{0};
-    Executor::Handle const busy = Executor::Start(std::vector<Executor::Job>(2, [&] {
+    Executor::Handle busy = Executor::Start(std::vector<Executor::Job>(2, [&] {
         ++held;
         Await(release);
         return kZkSuccess;
@@ -348,7 +348,9 @@ TEST(Executor, AWaitingRunNoPoolTaskTakesRunsOnTheWaitingThread) {
         EXPECT_EQ(here.load(), 4) << idleOnly;
         EXPECT_GE(passes, 4) << idleOnly;
     }
+    // The holding jobs read the flag until they end, before it goes.
     release = true;
+    EXPECT_EQ(busy.Wait(), kZkSuccess);
 }
 
 }  // namespace
