@@ -87,6 +87,25 @@ protected:
         ASSERT_TRUE(picture.save(path, "PNG"));
     }
 
+    // Writes a noisy JPEG, Whole.jpg, and its first half, Cut.jpg, into the
+    // textures folder: a damaged picture whose header reads. Answers the
+    // whole file's bytes.
+    QByteArray WriteCutPicture() const {
+        QImage picture(320, 240, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x * y, x, y * 3));
+        }
+        QString const whole = QDir(textures).filePath(QStringLiteral("Whole.jpg"));
+        EXPECT_TRUE(picture.save(whole, "JPG", 90));
+        QFile file(whole);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray const bytes = file.readAll();
+        QFile cut(QDir(textures).filePath(QStringLiteral("Cut.jpg")));
+        EXPECT_TRUE(cut.open(QIODevice::WriteOnly));
+        cut.write(bytes.left(bytes.size() / 2));
+        return bytes;
+    }
+
     // A control that records what it sends and the pictures it reports.
     std::unique_ptr<LayerCompositionControl> MakeControl() {
         auto control = std::make_unique<LayerCompositionControl>(kLayersKey);
@@ -380,19 +399,7 @@ TEST_F(LayerControlTest, ThePictureSwitchedOffIsToldWhy) {
 // the full check, off the window's thread, finds it and its layer is
 // switched off then, with the words.
 TEST_F(LayerControlTest, ADamagedPictureIsSwitchedOffWhenItsFullCheckEnds) {
-    QImage picture(320, 240, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x * y, x, y * 3));
-    }
-    QString const whole = QDir(textures).filePath(QStringLiteral("Whole.jpg"));
-    ASSERT_TRUE(picture.save(whole, "JPG", 90));
-    QFile file(whole);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QByteArray const bytes = file.readAll();
-    QFile cut(QDir(textures).filePath(QStringLiteral("Cut.jpg")));
-    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
-    cut.write(bytes.left(bytes.size() / 2));
-    cut.close();
+    WriteCutPicture();
     ASSERT_EQ(LayerPictureNameFaultOf(textures + "/", QStringLiteral("Cut.jpg")),
               LayerPictureFault::kNone);
 
@@ -415,19 +422,7 @@ TEST_F(LayerControlTest, ADamagedPictureIsSwitchedOffWhenItsFullCheckEnds) {
 // the full checks, off the window's thread, and their layers switched off
 // then.
 TEST_F(LayerControlTest, TheWindowsThreadOpensNoLayerPicture) {
-    QImage picture(320, 240, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x * y, x, y * 3));
-    }
-    QString const whole = QDir(textures).filePath(QStringLiteral("Whole.jpg"));
-    ASSERT_TRUE(picture.save(whole, "JPG", 90));
-    QFile file(whole);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QByteArray const bytes = file.readAll();
-    QFile cut(QDir(textures).filePath(QStringLiteral("Cut.jpg")));
-    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
-    cut.write(bytes.left(bytes.size() / 2));
-    cut.close();
+    QByteArray const bytes = WriteCutPicture();
     // A picture followed by more bytes than a layer picture's file may have.
     QFile big(QDir(textures).filePath(QStringLiteral("Big.jpg")));
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
