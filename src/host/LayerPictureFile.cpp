@@ -274,6 +274,16 @@ public:
         if (std::unique_ptr<char[]> const room(new (std::nothrow) char[bytes]); !room) {
             throw std::bad_alloc();
         }
+        // Some of Qt's readers (BMP) leave the rows of a file that ends early
+        // as they find them and still answer a picture: given a cleared one
+        // of the size and form they make, they fill it, so that such rows
+        // come out the same every time, however memory stood.
+        if (QImage::Format const form = reader.imageFormat();
+            size.isValid() && form != QImage::Format_Invalid) {
+            picture = QImage(size, form);
+            if (picture.isNull()) throw std::bad_alloc();
+            picture.fill(0);
+        }
         if (!reader.read(&picture) || picture.sizeInBytes() == 0) return false;
         QImage const first = InReadableForm(picture.copy(0, 0, 1, 1), picture);
         if (first.isNull()) return false;

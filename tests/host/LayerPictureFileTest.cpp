@@ -245,6 +245,49 @@ TEST_F(LayerPictureFileTest, APictureQtDecodesWholeWithinTheLimitsIsDrawn) {
     EXPECT_EQ(first, 90);
 }
 
+// Qt's BMP reader answers a picture for a file that ends early, leaving the
+// rows it did not reach as it found them: they come out black, the same
+// every time, however the memory they take stood before.
+TEST_F(LayerPictureFileTest, ABmpThatEndsEarlyGivesTheSameRowsEveryTime) {
+    QImage picture(80, 98, QImage::Format_RGB32);
+    picture.fill(qRgb(90, 140, 200));
+    QString const whole = Path(QStringLiteral("whole.bmp"));
+    ASSERT_TRUE(picture.save(whole, "BMP"));
+    QFile file(whole);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray const bytes = file.readAll();
+    // Its header and the lower half of its rows, which a BMP keeps first.
+    int const rowBytes = (80 * 3 + 3) / 4 * 4;
+    QString const cut = Path(QStringLiteral("cut.bmp"));
+    {
+        QFile out(cut);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes.left(bytes.size() - 49 * rowBytes));
+    }
+    std::optional<Rows> first;
+    for (int round = 0; round < 3; ++round) {
+        {
+            // Memory as a picture of that size may find it.
+            std::vector<unsigned char> used(std::size_t(80) * 98 * 4, 0xab);
+            asm volatile("" : : "r"(used.data()) : "memory");
+        }
+        std::optional<Rows> const rows = RowsDecoded(cut);
+        ASSERT_TRUE(rows.has_value());
+        ASSERT_EQ(rows->samples.size(), std::size_t(80) * 98 * rows->channels);
+        for (int y = 0; y < 98; ++y) {
+            unsigned char const* row = &rows->samples[std::size_t(y) * 80 * rows->channels];
+            std::vector<unsigned char> const expected =
+                y < 49 ? std::vector<unsigned char>{0, 0, 0}
+                       : std::vector<unsigned char>{90, 140, 200};
+            ASSERT_EQ(std::vector<unsigned char>(row, row + 3), expected) << "row " << y;
+        }
+        if (first) {
+            EXPECT_EQ(rows->samples, first->samples);
+        }
+        first = rows;
+    }
+}
+
 // A progressive JPEG's decoding passes over every block once a scan: a file
 // of more scans than its size allows is refused by counting them, before a
 // pixel is decoded, as too large.
@@ -410,7 +453,9 @@ TEST_F(LayerPictureFileTest, EveryKindIsReadUprightAsThePictureItHolds) {
                 for (int k = 0; k < (gray ? 1 : 3); ++k) {
                     worst = std::max(worst, std::abs(p[k] - expected[k]));
                 }
-                if (alpha) EXPECT_EQ(p[rows->channels - 1], qAlpha(c));
+                if (alpha) {
+                    EXPECT_EQ(p[rows->channels - 1], qAlpha(c));
+                }
             }
         }
         EXPECT_LE(worst, tolerance);
