@@ -96,8 +96,8 @@ QSize LayerPictureDecodedSize(LayerPictureShape const& shape, int atLeastWidth, 
 struct LayerPictureRows {
     std::function<void(int width, int height, PixelOrganization const& layout)> start;
     std::function<void(unsigned char const* row)> row;
-    std::function<void(double read)> scans;
-    QString aside;
+    std::function<void(double read)> scans = {};
+    QString aside = {};
     // The turn the file's header recorded when the caller read it, which the
     // decoder then takes rather than reading it again; 0 reads it.
     int orientation = 0;

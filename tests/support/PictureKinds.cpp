@@ -112,33 +112,24 @@ bool WriteTurnedJpeg(QString const& path, QImage const& picture, int orientation
     return file.open(QIODevice::WriteOnly) && file.write(jpeg) == jpeg.size();
 }
 
-namespace {}  // namespace
+namespace {
 
-bool WritePng(QString const& path, PngSpec const& spec, int width, int height, unsigned seed) {
-    std::mt19937 random(seed);
-    FILE* const file = std::fopen(QFile::encodeName(path).constData(), "wb");
-    if (!file) return false;
+// Writes the rows made below with libpng; nothing here changes after its
+// jump point but what libpng holds.
+bool WritePngFile(FILE* file, PngSpec const& spec, int width, int height,
+                  std::vector<png_color> const& palette, std::vector<png_byte> const& alphas,
+                  std::vector<std::vector<png_byte>> const& rows) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
-    std::vector<png_color> palette(static_cast<std::size_t>(spec.paletteSize));
-    std::vector<png_byte> alphas(static_cast<std::size_t>(spec.paletteAlphas));
-    std::vector<std::vector<png_byte>> rows(static_cast<std::size_t>(height));
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(file);
         return false;
     }
     png_init_io(png, file);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), spec.depth, spec.type,
                  spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    for (std::size_t i = 0; i < palette.size(); ++i) {
-        palette[i] = spec.grayPalette
-                         ? png_color{png_byte(i), png_byte(i), png_byte(i)}
-                         : png_color{png_byte(random()), png_byte(random()), png_byte(random())};
-    }
     if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
-    for (png_byte& a : alphas) a = png_byte(random());
     if (!alphas.empty()) png_set_tRNS(png, info, alphas.data(), int(alphas.size()), nullptr);
     if (spec.transparent >= 0) {
         png_color_16 colour{};
@@ -149,8 +140,42 @@ bool WritePng(QString const& path, PngSpec const& spec, int width, int height, u
     // Indices past a short palette are written too: Qt reads them somehow.
     png_set_check_for_invalid_index(png, 0);
     png_write_info(png, info);
-    int const channels = png_get_channels(png, info);
     int const passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass) {
+        for (auto const& row : rows) png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+int ChannelsOf(int type) {
+    switch (type) {
+        case PNG_COLOR_TYPE_GRAY_ALPHA:
+            return 2;
+        case PNG_COLOR_TYPE_RGB:
+            return 3;
+        case PNG_COLOR_TYPE_RGB_ALPHA:
+            return 4;
+        default:
+            return 1;
+    }
+}
+
+}  // namespace
+
+bool WritePng(QString const& path, PngSpec const& spec, int width, int height, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<png_color> palette(static_cast<std::size_t>(spec.paletteSize));
+    std::vector<png_byte> alphas(static_cast<std::size_t>(spec.paletteAlphas));
+    std::vector<std::vector<png_byte>> rows(static_cast<std::size_t>(height));
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        palette[i] = spec.grayPalette
+                         ? png_color{png_byte(i), png_byte(i), png_byte(i)}
+                         : png_color{png_byte(random()), png_byte(random()), png_byte(random())};
+    }
+    for (png_byte& a : alphas) a = png_byte(random());
+    int const channels = ChannelsOf(spec.type);
     unsigned const most = (1u << spec.depth) - 1u;
     for (std::size_t y = 0; y < rows.size(); ++y) {
         std::vector<png_byte>& row = rows[y];
@@ -172,12 +197,10 @@ bool WritePng(QString const& path, PngSpec const& spec, int width, int height, u
             }
         }
     }
-    for (int pass = 0; pass < passes; ++pass) {
-        for (auto& row : rows) png_write_row(png, row.data());
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    FILE* const file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!file) return false;
+    bool const written = WritePngFile(file, spec, width, height, palette, alphas, rows);
+    return std::fclose(file) == 0 && written;
 }
 
 std::vector<PictureKind> const& EveryPictureKind() {
