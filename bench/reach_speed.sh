@@ -5,12 +5,14 @@
 # how far a look reads around a pixel (halation spread, film blur radius,
 # sharpen radius, image resize), at the middle and at the end of its slider,
 # where that key's effect is on in the look. Then, on the every-effect look:
-# every blur-like key at its end together, every ranged key at its end, and a
-# few random looks drawn with fixed seeds; a Black and White look with every
-# effect on (Push 3200 with halation, film blur, sharpening, vignette
-# distortion, dust, scratches, inks and colour contrast), as stored and with
-# its blur-like keys at their ends; and the every-effect and Black and White
-# rows again on a 96-megapixel JPEG.
+# every blur-like key at its end together, every ranged key at its end (also
+# on three threads, against the look as stored on three, where the render's
+# threads are others), and a few random looks drawn with fixed seeds; a Black
+# and White look with every effect on (Push 3200 with halation, film blur,
+# sharpening, vignette distortion, dust, scratches, inks and colour
+# contrast), as stored and with its blur-like keys at their ends; and the
+# every-effect (every key at its end again) and Black and White rows on a
+# 96-megapixel JPEG.
 #
 # One row per render: wall time, processor time, peak memory (the process's
 # peak resident size), bytes a pixel (that peak over the photo's pixels), and
@@ -110,12 +112,15 @@ drawn() {
   "$rp" --out "$work/out" --filter "$1" --setting "$2" --print-keys "$3" ${4:+"$4"} "$photo24" 2>/dev/null
 }
 
-# One render by build $1, the rest render_photos' arguments: "wall cpu peakKB".
+# One render by build $1, the rest render_photos' arguments: "wall cpu peakKB";
+# on rowThreads threads where that is set.
+rowThreads=""
 once() {
   local b=$1
   shift
   /usr/bin/time -f "%e %U %S %M" -o "$work/time.txt" "$b/bench/render_photos/render_photos" \
-    --threads "$threads" --out "$work/out" --format jpg "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; return 1; }
+    --threads "${rowThreads:-$threads}" --out "$work/out" --format jpg "$@" >/dev/null 2>&1 ||
+    { echo "failed: $*" >&2; return 1; }
   awk '{print $1, $2 + $3, $4}' "$work/time.txt"
 }
 
@@ -170,9 +175,15 @@ for size in 24 96; do
     mapfile -t e < <(sets "$ends")
     row "$name" "blur-like keys at end" "$size" "$photo" "${base[@]}" "${e[@]}"
     [[ $size == 96 ]] && row "$name" "IRhg=100" "$size" "$photo" "${base[@]}" --set IRhg=100
-    [[ $size == 24 ]] || continue
     mapfile -t e < <(drawn "$filter" "$file" --every-key-at-end | sed 's/^/--set\n/')
     row "$name" "every key at end" "$size" "$photo" "${base[@]}" "${e[@]}"
+    if [[ $threads != 3 ]]; then
+      rowThreads=3
+      row "$name, 3 threads" stored "$size" "$photo" "${base[@]}"
+      row "$name, 3 threads" "every key at end" "$size" "$photo" "${base[@]}" "${e[@]}"
+      rowThreads=""
+    fi
+    [[ $size == 24 ]] || continue
     for seed in 1 2 3; do
       mapfile -t e < <(drawn "$filter" "$file" --random-keys "$seed" | sed 's/^/--set\n/')
       row "$name" "random keys, seed $seed" "$size" "$photo" "${base[@]}" "${e[@]}"

@@ -783,6 +783,21 @@ wenn Sie auf der Registerkarte „Vorgaben“ mit der Maus auf die Vorgabe zeige
     </message>
 </context>
 <context>
+    <name>FilmRender</name>
+    <message>
+        <source>The look needs %1 of memory at this photo&apos;s size, and the program may take only %2 more (its address-space limit).</source>
+        <translation>Der Look braucht bei der Größe dieses Fotos %1 Speicher, und das Programm darf nur noch %2 belegen (seine Grenze für den Adressraum).</translation>
+    </message>
+    <message>
+        <source>The look needs %1 of memory at this photo&apos;s size, and the program may take only %2 more (its data-size limit).</source>
+        <translation>Der Look braucht bei der Größe dieses Fotos %1 Speicher, und das Programm darf nur noch %2 belegen (seine Grenze für die Datengröße).</translation>
+    </message>
+    <message>
+        <source>The look needs %1 of memory at this photo&apos;s size, and the computer has only %2 free.</source>
+        <translation>Der Look braucht bei der Größe dieses Fotos %1 Speicher, und der Computer hat nur %2 frei.</translation>
+    </message>
+</context>
+<context>
     <name>FilterDialog</name>
     <message>
         <source>About %1</source>
@@ -2117,6 +2132,12 @@ Die aktuellen Parameter bleiben unverändert.
     <message>
         <source>Unable to load &apos;%1&apos;</source>
         <translation>„%1“ kann nicht geladen werden</translation>
+    </message>
+    <message>
+        <source>Unable to render &apos;%1&apos;: %2
+</source>
+        <translation>„%1“ kann nicht gerendert werden: %2
+</translation>
     </message>
 </context>
 <context>

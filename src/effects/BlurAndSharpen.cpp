@@ -172,9 +172,8 @@ void BlurChannel(Channel const& channel, Image<float>& scratch, double sigma, Ab
 
 // Halation (when the channel `glows`), then the film blur, on one channel;
 // scratch is a one-channel image over the channel's bounds.
-void FocusChannel(BlurAndSharpenOperation::Focus const& focus, AbortTester const& abort,
-                  int threads, ProgressRange& range, Channel const& channel, bool glows,
-                  Image<float>& scratch) {
+void FocusChannel(FocusValues::Focus const& focus, AbortTester const& abort, int threads,
+                  ProgressRange& range, Channel const& channel, bool glows, Image<float>& scratch) {
     SharedAbortTester tester(abort);
     bool const glowing = glows && focus.glows;
     // The glow and the blur take the channel's progress in turn.
@@ -272,18 +271,16 @@ int FourWidths(FilterParameters const& parameters, IntRect const& document) {
 
 }  // namespace FilmFocus
 
-BlurAndSharpenOperation::BlurAndSharpenOperation(FilterParameters const& parameters,
-                                                 OperationFrame const& frame, bool color)
+FocusValues::FocusValues(FilterParameters const& parameters, OperationFrame const& frame,
+                         bool color)
     : color(color),
       glows(parameters.GetParameter<int>("IRho"_key) > 0),
       blurs(FilmRenderValues::BlurStrength(parameters) > 0.0f),
       sharpens(parameters.GetParameter<double>("CFsa"_key) > 0.0),
       sharpensVisibly(parameters.GetParameter<double>("CFsa"_key) > 0.001),
       reach(std::max(FilmFocus::FourWidths(parameters, frame.documentRect),
-                     FilmFocus::Reach(parameters, frame.documentRect, frame.downscale))) {
-    // The work that runs weighs: the glow or the blur, and sharpening only
-    // where it changes anything.
-    DeclareProgress({glows || blurs ? 1.0 : 0.0, sharpensVisibly ? 1.0 : 0.0});
+                     FilmFocus::Reach(parameters, frame.documentRect, frame.downscale))),
+      sharpenReach(0) {
     IntRect const& document = frame.documentRect;
     double const downscale = frame.downscale;
     focus.glows = glows;
@@ -307,63 +304,84 @@ BlurAndSharpenOperation::BlurAndSharpenOperation(FilterParameters const& paramet
         sharpenThreshold = 0.01f * static_cast<float>(parameters.GetParameter<double>("CFst"_key));
         brightnessOnly = color && parameters.GetParameter<bool>("CFsl"_key);
         sharpenRadius = std::max(0.4, FilmFocus::SharpenRadius(parameters, document) / downscale);
+        sharpenReach = std::min(reach, GaussianBlurReach(sharpenRadius));
     }
 }
 
-FilmOperation::Memory BlurAndSharpenOperation::WorkingMemory(
-    PixelOrganization const& layout) const {
-    bool const directFocus = (glows && focus.glowSigma < kRecursiveBlurFrom) ||
-                             (blurs && focus.blurSigma < kRecursiveBlurFrom);
-    bool const directSharpen = sharpenRadius < kRecursiveBlurFrom;
-    Memory memory;
-    if (glows || blurs) memory.imagePlanes = directFocus ? 2 : 1;
-    if (sharpensVisibly) {
-        // Sharpening holds a copy of every channel of the image, or of its
-        // bands where the image is tall, and the direct kernel one more.
-        memory.bandPlanes = (directSharpen ? 2 : 1) * layout.totalChannels;
-        ZkImageUtils::UnsharpBands const bands = ZkImageUtils::UnsharpBands::For(sharpenRadius);
-        memory.bandRows = bands.RowsHeld();
-        memory.wholeRowsAtMost = bands.WholeRowsAtMost();
-    }
-    bool const direct = (memory.imagePlanes && directFocus) || (memory.bandPlanes && directSharpen);
-    memory.border = direct ? 2 : 0;
-    return memory;
+GlowAndBlurOperation::GlowAndBlurOperation(FilterParameters const& parameters,
+                                           OperationFrame const& frame, bool color)
+    : values(parameters, frame, color) {
+    DeclareProgress({values.Focuses() ? 1.0 : 0.0});
 }
 
-void BlurAndSharpenOperation::Apply(Image<float>& image, OperationRun const& run) const {
-    if (!On()) return;
+FilmOperation::Memory GlowAndBlurOperation::WorkingMemory(PixelOrganization const&) const {
+    if (!values.Focuses()) return {};
+    FocusValues::Focus const& focus = values.focus;
+    bool const direct = (focus.glows && focus.glowSigma < kRecursiveBlurFrom) ||
+                        (focus.blurs && focus.blurSigma < kRecursiveBlurFrom);
+    return {.imagePlanes = direct ? 2 : 1, .border = direct ? 2 : 0};
+}
+
+void GlowAndBlurOperation::Apply(Image<float>& image, OperationRun const& run) const {
+    if (!values.Focuses()) return;
     ProgressRange blurRange = run.Progress(*this, 0);
-    ProgressRange sharpenRange = run.Progress(*this, 1);
     PixelOrganization const& layout = image.organization;
     bool const alpha = layout.hasAlpha;
     if (alpha) Premultiply(image, false, run.threads);
-    if (glows || blurs) {
-        // The glow and the blur of a channel read that channel only, so one
-        // channel's scratch serves them all in turn. Alpha comes last: the
-        // colours' blur may read it.
-        Image<float> scratch(PixelOrganization::SingleChannel(), image.Bounds());
-        int const samples = layout.totalChannels;
-        int const alphaIndex = alpha ? layout.AlphaIndex() : -1;
-        for (int i = 0; i < samples; ++i) {
-            int const sample = i < layout.colorChannels ? layout.ColorIndex(i) : alphaIndex;
-            ProgressRange part(&blurRange, static_cast<double>(i) / samples,
-                               static_cast<double>(i + 1) / samples);
-            FocusChannel(focus, run.abort, run.threads, part, Channel{image, sample, alphaIndex},
-                         i < (color ? layout.colorChannels : 1), scratch);
-        }
+    // The glow and the blur of a channel read that channel only, so one
+    // channel's scratch serves them all in turn. Alpha comes last: the
+    // colours' blur may read it.
+    Image<float> scratch(PixelOrganization::SingleChannel(), image.Bounds());
+    int const samples = layout.totalChannels;
+    int const alphaIndex = alpha ? layout.AlphaIndex() : -1;
+    for (int i = 0; i < samples; ++i) {
+        int const sample = i < layout.colorChannels ? layout.ColorIndex(i) : alphaIndex;
+        ProgressRange part(&blurRange, static_cast<double>(i) / samples,
+                           static_cast<double>(i + 1) / samples);
+        FocusChannel(values.focus, run.abort, run.threads, part, Channel{image, sample, alphaIndex},
+                     i < (values.color ? layout.colorChannels : 1), scratch);
     }
-    if (sharpensVisibly) {
-        SharedAbortTester tester(run.abort);
-        ZkImageUtils::UnsharpMaskInBands(image, sharpenRadius, sharpenAmount, sharpenThreshold,
-                                         brightnessOnly, tester, &sharpenRange, 0.0, 1.0,
-                                         run.threads);
-    }
-    if (alpha) Premultiply(image, true, run.threads);
+    // Sharpening works on the premultiplied colours and makes them straight.
+    if (alpha && !values.sharpens) Premultiply(image, true, run.threads);
 }
 
-void BlurAndSharpenOperation::ApplyChannel(Image<float>& plane, OperationRun const& run) const {
-    if (!glows && !blurs) return;
+void GlowAndBlurOperation::ApplyChannel(Image<float>& plane, OperationRun const& run) const {
+    if (!values.Focuses()) return;
     ProgressRange blurRange = run.Progress(*this, 0);
     Image<float> scratch(PixelOrganization::SingleChannel(), plane.Bounds());
-    FocusChannel(focus, run.abort, run.threads, blurRange, Channel{plane, 0, -1}, glows, scratch);
+    FocusChannel(values.focus, run.abort, run.threads, blurRange, Channel{plane, 0, -1},
+                 values.glows, scratch);
+}
+
+SharpenOperation::SharpenOperation(FilterParameters const& parameters, OperationFrame const& frame,
+                                   bool color)
+    : values(parameters, frame, color) {
+    DeclareProgress({values.sharpensVisibly ? 1.0 : 0.0});
+}
+
+FilmOperation::Memory SharpenOperation::WorkingMemory(PixelOrganization const& layout) const {
+    if (!values.sharpensVisibly) return {};
+    // A copy of every channel of the image, or of its bands where the image
+    // is tall, and the direct kernel one more.
+    bool const direct = values.sharpenRadius < kRecursiveBlurFrom;
+    ZkImageUtils::UnsharpBands const bands = ZkImageUtils::UnsharpBands::For(values.sharpenRadius);
+    return {.border = direct ? 2 : 0,
+            .bandPlanes = (direct ? 2 : 1) * layout.totalChannels,
+            .bandRows = bands.RowsHeld(),
+            .wholeRowsAtMost = bands.WholeRowsAtMost()};
+}
+
+void SharpenOperation::Apply(Image<float>& image, OperationRun const& run) const {
+    if (!values.sharpens) return;
+    ProgressRange sharpenRange = run.Progress(*this, 0);
+    bool const alpha = image.organization.hasAlpha;
+    // The glow and the blur leave an image with alpha premultiplied.
+    if (alpha && !values.Focuses()) Premultiply(image, false, run.threads);
+    if (values.sharpensVisibly) {
+        SharedAbortTester tester(run.abort);
+        ZkImageUtils::UnsharpMaskInBands(image, values.sharpenRadius, values.sharpenAmount,
+                                         values.sharpenThreshold, values.brightnessOnly, tester,
+                                         &sharpenRange, 0.0, 1.0, run.threads);
+    }
+    if (alpha) Premultiply(image, true, run.threads);
 }

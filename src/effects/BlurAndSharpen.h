@@ -4,37 +4,15 @@
 #include "imaging/Image.h"
 #include "imaging/Progress.h"
 
-// The focus stage of the film looks on a float working image, its widths
-// and strengths read once for a render: halation (a glow from the brightest
-// parts), the film blur (optionally confined to the frame's edges by a lens
-// falloff) and unsharp sharpening, in that order. Every width comes from the
-// whole render's rectangles, so every image of a render is treated alike.
-// color false is the gray form: halation treats the first channel only and
-// sharpening never works on brightness alone. Its progress has two parts,
-// the glow and blur first, sharpening second: each weighs 1 where the glow
-// or the film blur runs, or sharpening changes anything, else nothing.
-class BlurAndSharpenOperation : public FilmOperation {
-public:
-    BlurAndSharpenOperation(FilterParameters const& parameters, OperationFrame const& frame,
-                            bool color);
-
-    void Apply(Image<float>& image, OperationRun const& run) const override;
-    void ApplyChannel(Image<float>& plane, OperationRun const& run) const override;
-    // A glow, a blur or sharpening is on.
-    bool Acts(PixelOrganization const&) const override { return On(); }
-    bool ReadsNeighbours() const override { return On(); }
-    IntRect Reads(IntRect const& region) const override { return region.Expanded(reach); }
-    // How far its blurs carry a change (GaussianBlurReach: beyond it, a cut
-    // moves a float result only by the rounding of the blurs' sums), and
-    // never less than four of its widths at full resolution.
-    int Reach() const override { return reach; }
-    // A channel's scratch for the glow and the blur, a copy of every channel
-    // for sharpening; a blur narrow enough for the direct kernel adds its own
-    // scratch of the same, two pixels wider.
-    Memory WorkingMemory(PixelOrganization const& layout) const override;
-    // Sharpening mixes the channels; without it each channel is blurred
-    // alone.
-    bool WorksByChannel() const override { return !sharpensVisibly; }
+// What the focus stage of the film looks reads from the parameters, once for
+// a render: halation (a glow from the brightest parts), the film blur
+// (optionally confined to the frame's edges by a lens falloff) and unsharp
+// sharpening. Every width comes from the whole render's rectangles, so every
+// image of a render is treated alike. color false is the gray form: halation
+// treats the first channel only and sharpening never works on brightness
+// alone.
+struct FocusValues {
+    FocusValues(FilterParameters const& parameters, OperationFrame const& frame, bool color);
 
     // How halation and the film blur move a sample towards its blurred value.
     struct Focus {
@@ -49,8 +27,7 @@ public:
         IntRect layer;
     };
 
-private:
-    bool On() const { return glows || blurs || sharpens; }
+    bool Focuses() const { return glows || blurs; }
 
     bool color;
     bool glows;
@@ -58,12 +35,66 @@ private:
     bool sharpens;
     // Sharpening with a radius of at most 0.001 gives nothing to the image.
     bool sharpensVisibly;
+    // How far the stage's blurs together carry a change (GaussianBlurReach:
+    // beyond it, a cut moves a float result only by the rounding of the
+    // blurs' sums), and never less than four of its widths at full
+    // resolution; and sharpening's part of it.
     int reach;
+    int sharpenReach;
     Focus focus;
     float sharpenAmount = 0.0f;
     float sharpenThreshold = 0.0f;
     bool brightnessOnly = false;
     double sharpenRadius = 0.0;
+};
+
+// The focus stage's first step: halation, then the film blur, each channel
+// alone. Its one part of progress weighs 1 where the glow or the film blur
+// runs. An image with alpha is blurred premultiplied, and left so where
+// sharpening follows.
+class GlowAndBlurOperation : public FilmOperation {
+public:
+    GlowAndBlurOperation(FilterParameters const& parameters, OperationFrame const& frame,
+                         bool color);
+
+    void Apply(Image<float>& image, OperationRun const& run) const override;
+    void ApplyChannel(Image<float>& plane, OperationRun const& run) const override;
+    bool Acts(PixelOrganization const&) const override { return values.Focuses(); }
+    bool ReadsNeighbours() const override { return values.Focuses(); }
+    IntRect Reads(IntRect const& region) const override { return region.Expanded(Reach()); }
+    // The stage's reach but sharpening's, which reads around what this
+    // step gives.
+    int Reach() const override { return values.reach - values.sharpenReach; }
+    // A channel's scratch; a blur narrow enough for the direct kernel adds
+    // its own scratch of the same, two pixels wider.
+    Memory WorkingMemory(PixelOrganization const& layout) const override;
+    bool WorksByChannel() const override { return true; }
+
+private:
+    FocusValues values;
+};
+
+// The focus stage's second step: unsharp sharpening, which mixes the
+// channels where it works on brightness. Its one part of progress weighs 1
+// where it changes anything. It makes an image with alpha straight again.
+class SharpenOperation : public FilmOperation {
+public:
+    SharpenOperation(FilterParameters const& parameters, OperationFrame const& frame, bool color);
+
+    void Apply(Image<float>& image, OperationRun const& run) const override;
+    // Only where it changes nothing.
+    void ApplyChannel(Image<float>&, OperationRun const&) const override {}
+    bool Acts(PixelOrganization const&) const override { return values.sharpens; }
+    bool ReadsNeighbours() const override { return values.sharpens; }
+    IntRect Reads(IntRect const& region) const override { return region.Expanded(Reach()); }
+    int Reach() const override { return values.sharpenReach; }
+    // A copy of every channel, or of its bands where the image is tall; the
+    // direct kernel one more, two pixels wider.
+    Memory WorkingMemory(PixelOrganization const& layout) const override;
+    bool WorksByChannel() const override { return !values.sharpensVisibly; }
+
+private:
+    FocusValues values;
 };
 
 // Widths in full-resolution pixels of the document rect, 0 when the effect is off.

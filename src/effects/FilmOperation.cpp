@@ -43,3 +43,7 @@ ProgressRange OperationRun::Progress(DeclaredProgress const& operation, int part
 void FilmOperation::ApplyChannel(Image<float>&, OperationRun const&) const {
     throw std::logic_error("The operation does not work channel by channel.");
 }
+
+void FilmOperation::ApplyInto(Image<float> const&, Image<float>&, OperationRun const&) const {
+    throw std::logic_error("The operation does not write its rows apart.");
+}

@@ -122,6 +122,16 @@ public:
     // Whether it makes a new picture of its image (the resize): what the
     // steps before it work on is what it reads for the block.
     virtual bool Resizes() const { return false; }
+    // Whether it can write any rows of what it makes apart from its image,
+    // which it then only reads (ApplyInto): a driver may then make its
+    // result a few rows at a time as it finishes a block, and hold no copy
+    // of it.
+    virtual bool WritesApart() const { return false; }
+    // Writes into `rows` (within the run's block and the image's bounds)
+    // what Apply would write there, reading `image` as the steps before
+    // left it; it reports no progress.
+    virtual void ApplyInto(Image<float> const& image, Image<float>& rows,
+                           OperationRun const& run) const;
     // For an operation that works pixel by pixel but reads what it draws
     // from files as streams while the bands move down (picture layers in a
     // render whose pictures would take too much held): the most rows it

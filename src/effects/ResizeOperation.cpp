@@ -2,28 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "framework/ParameterKey.h"
 #include "imaging/BandsProgress.h"
 #include "imaging/NumericHelpers.h"
 #include "imaging/ParallelFor.h"
 #include "imaging/ScaleImage.h"
+#include "imaging/ScaleKernelTables.h"
 
 namespace {
 
 // Beyond a thousandfold enlargement one source pixel covers any frame; a
 // larger stored factor would only overflow the scaled rectangles.
 constexpr double kLargestFactor = 1000.0;
-
-void CopyRect(Image<float> const& from, Vector2<int> const& offset, Image<float>& to,
-              IntRect const& rect) {
-    std::size_t const rowBytes =
-        static_cast<std::size_t>(rect.Width()) * to.pixelStep * sizeof(float);
-    for (int y = rect.top; y < rect.bottom; ++y) {
-        std::memcpy(to.At(rect.left, y), from.At(rect.left - offset.x, y - offset.y), rowBytes);
-    }
-}
 
 void FillOpaqueBlack(Image<float>& image) {
     PixelOrganization const& layout = image.organization;
@@ -59,8 +50,14 @@ ResizeOperation::ResizeOperation(FilterParameters const& parameters, IntRect con
     : factor(parameters.GetParameter<double>("IMrs"_key)),
       layer(scaledLayer),
       keepsSize(KeepsSize(factor, scaledLayer)) {
+    bool const scales = factor > 0.0 && !keepsSize;
     // Scaling the picture is most of the work of a look that resizes.
-    DeclareProgress({factor > 0.0 && !keepsSize ? 1.0 : 0.0});
+    DeclareProgress({scales ? 1.0 : 0.0});
+    if (scales) {
+        resized = layer.ScaledWithRounding(std::min(factor, kLargestFactor));
+        kernel =
+            ZkImageUtils::WindowedSincScaleTable(ZkImageUtils::ScaleWideningFactor(layer, resized));
+    }
 }
 
 int ResizeOperation::Reach() const {
@@ -99,31 +96,49 @@ void ResizeOperation::Apply(Image<float>& image, OperationRun const& run) const 
     if (!(factor > 0.0)) return FillOpaqueBlack(target);
     // A factor that keeps the layer's size samples at whole pixels.
     if (keepsSize) return ClampAll(target);
-    IntRect const scaledLayer = layer.ScaledWithRounding(std::min(factor, kLargestFactor));
-    IntRect const& bounds = image.Bounds();
-    // The source is what the working image holds: taps beyond it are
-    // reflected at its edges, which only reaches pixels of the margin.
-    IntRect const sourceRect = bounds.Intersection(layer);
-    if (sourceRect.IsEmpty()) return FillOpaqueBlack(target);
-    double const k = std::min(factor, kLargestFactor);
-    Image<float> const source(image, sourceRect);
-    Vector2<int> const offset((layer.Width() - scaledLayer.Width()) / 2,
-                              (layer.Height() - scaledLayer.Height()) / 2);
-    IntRect const copied =
-        bounds.ScaledWithRounding(k).OffsetEx(offset).Intersection(bounds).Intersection(area);
-    if (scaledLayer.IsEmpty() || copied.IsEmpty()) return FillOpaqueBlack(target);
-    // Only the part that is copied back is scaled, band by band, from the
-    // source as it stands; it is written back once every band is scaled.
-    Image<float> scaled(image.organization, copied.OffsetEx(Vector2<int>(-offset.x, -offset.y)));
+    // The pixels it writes are scaled apart, band by band, from the image as
+    // it stands, and written back once every band is scaled.
+    Image<float> scaled(image.organization, area);
     ProgressRange range = run.Progress(*this, 0);
-    BandsProgress bands(&range, 0.0, 1.0, scaled.Bounds().Height());
-    ForEachRowBand(scaled.Bounds(), run.threads, [&](IntRect const& band) {
+    BandsProgress bands(&range, 0.0, 1.0, area.Height());
+    ForEachRowBand(area, run.threads, [&](IntRect const& band) {
         run.abort.TestThrow();
         Image<float> part(scaled, band);
-        ZkImageUtils::ScaleImage<float>(part, source, layer, scaledLayer,
-                                        ZkImageUtils::kInterpolateSinc);
+        Scale(image, part);
         bands.Done(band.Height());
     });
-    FillOpaqueBlack(target);
-    CopyRect(scaled, offset, image, copied);
+    target.buffer.CopyFrom(area, scaled.buffer);
+}
+
+void ResizeOperation::ApplyInto(Image<float> const& image, Image<float>& rows,
+                                OperationRun const&) const {
+    if (!(factor > 0.0)) return FillOpaqueBlack(rows);
+    if (keepsSize) {
+        rows.buffer.CopyFrom(rows.Bounds(), image.buffer);
+        return ClampAll(rows);
+    }
+    Scale(image, rows);
+}
+
+void ResizeOperation::Scale(Image<float> const& image, Image<float>& rows) const {
+    FillOpaqueBlack(rows);
+    IntRect const& bounds = image.Bounds();
+    // The source is what the image holds: taps beyond it are reflected at
+    // its edges, which only reaches pixels of the margin.
+    IntRect const sourceRect = bounds.Intersection(layer);
+    Vector2<int> const offset((layer.Width() - resized.Width()) / 2,
+                              (layer.Height() - resized.Height()) / 2);
+    IntRect const copied = bounds.ScaledWithRounding(std::min(factor, kLargestFactor))
+                               .OffsetEx(offset)
+                               .Intersection(bounds)
+                               .Intersection(rows.Bounds());
+    if (sourceRect.IsEmpty() || resized.IsEmpty() || copied.IsEmpty()) return;
+    Image<float> const source(image, sourceRect);
+    // The scaler writes the picture's own coordinates.
+    Image<float> picture(rows.organization,
+                         ZkImageBuffer(rows.At(copied.left, copied.top), rows.buffer.rowBytes,
+                                       copied.OffsetEx(Vector2<int>(-offset.x, -offset.y)),
+                                       sizeof(float), rows.organization.totalChannels));
+    // As ScaleImage with kInterpolateSinc scales it.
+    ZkImageUtils::ScaleImage8tap<float>(picture, source, layer, resized, kernel);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "effects/FilmOperation.h"
 #include "framework/FilterParameters.h"
 
@@ -35,9 +37,21 @@ public:
     void ApplyChannel(Image<float>& plane, OperationRun const& run) const override {
         Apply(plane, run);
     }
+    // What it writes depends on the pixels it reads alone.
+    bool WritesApart() const override { return true; }
+    void ApplyInto(Image<float> const& image, Image<float>& rows,
+                   OperationRun const& run) const override;
 
 private:
+    // rows (within image's bounds) as the picture scaled from image, opaque
+    // black where it shows none of it.
+    void Scale(Image<float> const& image, Image<float>& rows) const;
+
     double factor;
     IntRect layer;
     bool keepsSize;
+    // The layer scaled by the factor, and the sinc kernel's weights for that
+    // scale, made once: the picture is scaled a few rows at a time.
+    IntRect resized;
+    std::vector<float> kernel;
 };

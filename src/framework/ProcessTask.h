@@ -5,12 +5,14 @@
 #include "framework/RenderContext.h"
 #include "framework/RenderParameters.h"
 #include "framework/RenderStageTask.h"
+#include "imaging/RenderException.h"
 #include "imaging/TaskResult.h"
 #include "imaging/ZkResult.h"
 
 // Runs one task of a stage on a pool thread; no exception leaves it. The
 // words of a failure that has them (RenderFailure) go to the render's
-// context.
+// context, and so do those of a task that refuses the render for want of
+// memory.
 template <class T>
 struct ProcessTask {
     ZkResult operator()(std::shared_ptr<RenderStageTask<T>> const& task) const noexcept {
@@ -18,9 +20,14 @@ struct ProcessTask {
             try {
                 task->Process();
             } catch (RenderFailure const& failure) {
-                RenderContext* const context =
-                    task->parameters ? task->parameters->context : nullptr;
-                if (context) context->TellWhyItFails(failure.Words());
+                RenderParameters<T> const* const parameters = task->parameters;
+                if (parameters && parameters->context) {
+                    parameters->context->TellWhyItFails(failure.Words());
+                }
+                throw;
+            } catch (RenderRefusedException const& refused) {
+                RenderParameters<T> const* const parameters = task->parameters;
+                if (parameters && parameters->context) parameters->context->Refuse(refused.why);
                 throw;
             }
         });

@@ -11,6 +11,16 @@ RenderContext::~RenderContext() {
     if (givesBuffersBack) host_trim();
 }
 
+void RenderContext::Refuse(QString const& why) {
+    std::lock_guard const lock(refusing);
+    if (refusal.isEmpty()) refusal = why;
+}
+
+QString RenderContext::Refusal() const {
+    std::lock_guard const lock(refusing);
+    return refusal;
+}
+
 int SpeedFavorPreference() {
     return QSettings().value(SPEED_FAVOR_FACTOR_STR, RenderContext::kDefaultSpeedFavor).toInt();
 }

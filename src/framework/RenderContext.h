@@ -38,6 +38,11 @@ public:
     // preview leaves them to the next preview.
     bool givesBuffersBack = false;
 
+    // Why a task refused to render for want of memory (RenderRefusedException),
+    // in words for the user; the first task's words are kept. Any thread.
+    void Refuse(QString const& why);
+    QString Refusal() const;
+
     static constexpr int kDefaultSpeedFavor = 50;
 
     // Why the render fails, in words its user is told (translated), from
@@ -46,6 +51,8 @@ public:
     QString WhyItFailed() const;
 
 private:
+    mutable std::mutex refusing;
+    QString refusal;
     mutable std::mutex failureLock;
     QString failure;
 };

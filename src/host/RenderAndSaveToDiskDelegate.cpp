@@ -31,6 +31,7 @@ void RenderAndSaveToDiskDelegate::WillRenderImage(int index, QString const& path
                                                   FilterParametersMap const&) {
     imageIndex = index;
     sourcePath = path;
+    refusal.clear();
 }
 
 std::shared_ptr<ZkImageBuffer> RenderAndSaveToDiskDelegate::ReadImage(
@@ -72,7 +73,10 @@ void RenderAndSaveToDiskDelegate::FinishedRenderingImage(
                                   .arg(sourcePath, WhyRenderFailed());
             return;
         case kZkOutOfMemory:
-            messages += QStringLiteral("Ran out of memory while rendering '%1'.\n").arg(sourcePath);
+            messages +=
+                refusal.isEmpty()
+                    ? QStringLiteral("Ran out of memory while rendering '%1'.\n").arg(sourcePath)
+                    : QStringLiteral("Unable to render '%1': %2\n").arg(sourcePath, refusal);
             return;
         default:
             return;

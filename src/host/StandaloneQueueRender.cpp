@@ -29,11 +29,14 @@ ZkResult StandaloneHostAdapter::Render(IGeneralFilter* filter) {
         QString const path = queue.value(id).path;
         if (hostWindow) hostWindow->SetCurrentFileName(QFileInfo(path).fileName());
         filter->UseTheseParameters(queue.value(id).parameters);
+        refusal.clear();
         auto const rendered = static_cast<ZkResult>(filter->Render());
         result = MostSevere(result, rendered);
         if (rendered == kZkAborted) break;
         if (rendered == kZkSuccess) {
             SaveCurrentImage();
+        } else if (rendered == kZkOutOfMemory && !refusal.isEmpty()) {
+            errorLog += tr("Unable to render '%1': %2\n").arg(path, refusal);
         } else if (rendered == kZkOutOfMemory) {
             errorLog += tr("Ran out of memory while rendering '%1'.\n").arg(path);
         } else if (QString const why = filter->WhyRenderFailed(); !why.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <exception>
+#include <new>
 #include <utility>
 
 // A render failed; the result code, not the exception, carries what happened.
@@ -19,4 +20,15 @@ public:
 
 private:
     QString words;
+};
+
+// A render refused before it began, for want of memory the process can have:
+// out of memory as far as a result code tells, with why in words for the
+// user.
+class RenderRefusedException : public std::bad_alloc {
+public:
+    explicit RenderRefusedException(QString why) : why(std::move(why)) {}
+    char const* what() const noexcept override { return "render refused for want of memory"; }
+
+    QString const why;
 };

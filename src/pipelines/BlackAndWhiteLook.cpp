@@ -53,7 +53,8 @@ FilmLook<T> BlackAndWhiteLook(RenderRecord<T> const& record) {
     look.working = std::make_shared<GrayWorking<T>>(parameters, OutputIntensity(record));
     look.steps = {{std::make_shared<VignetteOperation>(parameters, frame)},
                   {std::make_shared<GrayCurveOperation>(parameters)},
-                  {std::make_shared<BlurAndSharpenOperation>(parameters, frame, false)},
+                  {std::make_shared<GlowAndBlurOperation>(parameters, frame, false)},
+                  {std::make_shared<SharpenOperation>(parameters, frame, false)},
                   {std::make_shared<GrayClampOperation>()},
                   {std::make_shared<GrayGrainOperation>(parameters, frame)}};
     look.dust.emplace(parameters, frame);

@@ -1,6 +1,7 @@
 #include "pipelines/BlockPlan.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "imaging/ParallelFor.h"
 #include "pipelines/FilmWorkingImage.h"
@@ -9,6 +10,42 @@ namespace {
 
 // Pieces are not cut below this side.
 constexpr int kPieceSideAtLeast = 128;
+
+// One round of cutting: every piece whose images take more than `most`
+// bytes and whose longer side can be halved into two, the others as they
+// are, with the largest bytes among them.
+struct CutRound {
+    std::vector<IntRect> pieces;
+    std::size_t largest = 0;
+};
+
+template <class Bytes>
+CutRound HalvedOnce(std::vector<IntRect> const& pieces, std::size_t most, Bytes const& bytes) {
+    CutRound round;
+    auto const keep = [&](IntRect const& piece, std::size_t pieceBytes) {
+        round.pieces.push_back(piece);
+        round.largest = std::max(round.largest, pieceBytes);
+    };
+    for (IntRect const& piece : pieces) {
+        bool const wide = piece.Width() >= piece.Height();
+        int const side = wide ? piece.Width() : piece.Height();
+        std::size_t const pieceBytes = bytes(piece);
+        if (side < 2 * kPieceSideAtLeast || pieceBytes <= most) {
+            keep(piece, pieceBytes);
+            continue;
+        }
+        int const middle = (wide ? piece.left : piece.top) + side / 2;
+        IntRect first = piece, second = piece;
+        if (wide) {
+            first.right = second.left = middle;
+        } else {
+            first.bottom = second.top = middle;
+        }
+        keep(first, bytes(first));
+        keep(second, bytes(second));
+    }
+    return round;
+}
 
 // Halves the longer side of every piece whose images take more than `most`
 // bytes, a round at a time, while a round brings the largest piece's bytes
@@ -24,38 +61,40 @@ std::vector<IntRect> CutByMemory(IntRect const& block, std::size_t most, Bytes c
     std::vector<IntRect> pieces = {block};
     std::size_t largest = bytes(block);
     for (;;) {
-        std::vector<IntRect> cut;
+        CutRound round = HalvedOnce(pieces, most, bytes);
         double worked = 0.0;
-        std::size_t cutLargest = 0;
-        auto const keep = [&](IntRect const& piece, std::size_t pieceBytes) {
-            cut.push_back(piece);
-            worked += work(piece);
-            cutLargest = std::max(cutLargest, pieceBytes);
-        };
-        for (IntRect const& piece : pieces) {
-            bool const wide = piece.Width() >= piece.Height();
-            int const side = wide ? piece.Width() : piece.Height();
-            std::size_t const pieceBytes = bytes(piece);
-            if (side < 2 * kPieceSideAtLeast || pieceBytes <= most) {
-                keep(piece, pieceBytes);
-                continue;
-            }
-            int const middle = (wide ? piece.left : piece.top) + side / 2;
-            IntRect first = piece, second = piece;
-            if (wide) {
-                first.right = second.left = middle;
-            } else {
-                first.bottom = second.top = middle;
-            }
-            keep(first, bytes(first));
-            keep(second, bytes(second));
-        }
-        if (cut.size() == pieces.size() || worked > workAtMost || cutLargest >= largest) {
+        for (IntRect const& piece : round.pieces) worked += work(piece);
+        if (round.pieces.size() == pieces.size() || worked > workAtMost ||
+            round.largest >= largest) {
             return pieces;
         }
-        pieces = std::move(cut);
-        largest = cutLargest;
+        pieces = std::move(round.pieces);
+        largest = round.largest;
     }
+}
+
+// Halves the longer side of every piece whose images take more than `most`
+// bytes, a round at a time, however much work it adds, while a round brings
+// the largest piece's bytes down by at least 1/kCutToFitSavesAtLeast: for a
+// block that does not fit the memory the process can have otherwise. A round
+// that saves less only works the pieces' margins out again (every piece of a
+// look that reads across the photo works out nearly all of it).
+constexpr std::size_t kCutToFitSavesAtLeast = 32;
+
+template <class Bytes>
+std::vector<IntRect> CutToFit(IntRect const& block, std::size_t most, Bytes const& bytes) {
+    std::vector<IntRect> pieces = {block};
+    std::size_t largest = bytes(block);
+    while (largest > most) {
+        CutRound round = HalvedOnce(pieces, most, bytes);
+        if (round.pieces.size() == pieces.size() ||
+            round.largest > largest - largest / kCutToFitSavesAtLeast) {
+            break;
+        }
+        pieces = std::move(round.pieces);
+        largest = round.largest;
+    }
+    return pieces;
 }
 
 // The bytes of a float image of this many channels over rect.
@@ -100,10 +139,15 @@ public:
         return Groups(acting.begin(), acting.end(), piece, area, piece, kRowBandsPerThread);
     }
 
-    // The working image of every channel, or one channel's plane and, unless
-    // each channel is finished in turn, the piece's pixels of every channel.
-    std::size_t Whole(IntRect const& piece) const;
+    // The working image of every channel (the last step that reads
+    // neighbours writing its rows apart or not), or one channel's plane
+    // and, unless each channel is finished in turn, the piece's pixels of
+    // every channel.
+    std::size_t Whole(IntRect const& piece, bool apart) const;
     std::size_t ByChannel(IntRect const& piece, bool finishedByChannel) const;
+    // One channel's plane through the steps before `whole`, kept for every
+    // channel where the steps from `whole` on read; those worked on it.
+    std::size_t ChannelsThenWhole(IntRect const& piece, Steps whole, bool apart) const;
 
 private:
     // The most that the steps of [from, to) that (do not) read neighbours
@@ -139,10 +183,14 @@ private:
         });
     }
     // The steps after the last that reads neighbours on row groups of the
-    // piece's working pixels of every channel, held apart.
-    std::size_t FinishedFromWorking(IntRect const& pieceArea, IntRect const& piece) const {
+    // piece's working pixels of every channel, held apart; or on rows that
+    // step makes apart, in a buffer of every channel.
+    std::size_t FinishedFromWorking(IntRect const& pieceArea, IntRect const& piece,
+                                    bool apart) const {
         return Bands(piece, kRowBandsPerThread, [&](IntRect const& band) {
-            return Held(end, acting.end(), layout, Top(band, kGroupRows, pieceArea), piece, false);
+            IntRect const rows = Top(band, apart ? kApartRows : kGroupRows, pieceArea);
+            return (apart ? Floats(rows, layout.totalChannels) : 0) +
+                   Held(end, acting.end(), layout, rows, piece, false);
         });
     }
 
@@ -155,15 +203,17 @@ private:
 };
 
 template <class T>
-std::size_t PieceBytes<T>::Whole(IntRect const& piece) const {
+std::size_t PieceBytes<T>::Whole(IntRect const& piece, bool apart) const {
     IntRect const area = WorkingArea(look, params, piece);
     // Passes of the steps that work pixel by pixel in bands of the working
-    // image, the first making it; each step that reads neighbours on all of it.
+    // image, the first making it; each step that reads neighbours on all of
+    // it, but for one that writes its rows apart.
     std::size_t const passes = Bands(area, kRowBandsPerThread, [&](IntRect const& band) {
         return Held(acting.begin(), end, layout, band, piece, false);
     });
-    std::size_t const neighbours = Held(first, end, layout, area, piece, true);
-    std::size_t const finish = FinishedFromWorking(piece.Intersection(area), piece);
+    std::size_t const neighbours =
+        Held(first, apart ? std::prev(end) : end, layout, area, piece, true);
+    std::size_t const finish = FinishedFromWorking(piece.Intersection(area), piece, apart);
     return Floats(area, layout.totalChannels) + std::max({passes, neighbours, finish});
 }
 
@@ -187,9 +237,33 @@ std::size_t PieceBytes<T>::ByChannel(IntRect const& piece, bool finishedByChanne
                                   [&](IntRect const& band) {
                                       return Held(end, acting.end(), plane, band, piece, false);
                                   })
-                          : FinishedFromWorking(pieceArea, piece);
+                          : FinishedFromWorking(pieceArea, piece, false);
     std::size_t const kept = finishedByChannel ? 0 : Floats(pieceArea, layout.totalChannels);
     return Floats(area, 1) + kept + std::max({fill, work, finish});
+}
+
+template <class T>
+std::size_t PieceBytes<T>::ChannelsThenWhole(IntRect const& piece, Steps whole, bool apart) const {
+    IntRect const area = WorkingArea(look, params, piece);
+    IntRect const kept = WorkingAreaFrom(look, params, piece, *whole).Intersection(area);
+    PixelOrganization const plane = PixelOrganization::SingleChannel();
+    // Each channel made as ByChannel makes it and worked through the steps
+    // before `whole`; the plane goes before the rest is worked.
+    std::size_t const fill =
+        Groups(acting.begin(), first, area, area, piece, kFineRowBandsPerThread);
+    std::size_t const work = std::max(Held(first, whole, plane, area, piece, true),
+                                      Bands(area, kFineRowBandsPerThread, [&](IntRect const& band) {
+                                          return Held(first, whole, plane, band, piece, false);
+                                      }));
+    std::size_t const channels = Floats(area, 1) + std::max(fill, work);
+    // Then as Whole, on what is kept.
+    std::size_t const passes = Bands(kept, kRowBandsPerThread, [&](IntRect const& band) {
+        return Held(whole, end, layout, band, piece, false);
+    });
+    std::size_t const neighbours =
+        Held(whole, apart ? std::prev(end) : end, layout, kept, piece, true);
+    std::size_t const finish = FinishedFromWorking(piece.Intersection(area), piece, apart);
+    return Floats(kept, layout.totalChannels) + std::max({channels, passes, neighbours, finish});
 }
 
 }  // namespace
@@ -227,6 +301,12 @@ IntRect WorkingArea(FilmLook<T> const& look, RenderParameters<T> const& params,
     return FilmWorkingImage::WorkingRect(look.Reads(block), params);
 }
 
+template <class T>
+IntRect WorkingAreaFrom(FilmLook<T> const& look, RenderParameters<T> const& params,
+                        IntRect const& block, std::size_t step) {
+    return FilmWorkingImage::WorkingRect(look.Reads(block, step), params);
+}
+
 std::size_t WorkingBytesAtMost(IntRect const& layer) {
     return std::max(
         kWorkingBytesAtLeast,
@@ -236,7 +316,7 @@ std::size_t WorkingBytesAtMost(IntRect const& layer) {
 
 template <class T>
 BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
-                    IntRect const& block, std::size_t most) {
+                    IntRect const& block, std::size_t most, std::size_t ceiling) {
     std::vector<FilmStep> const& steps = look.steps;
     PixelOrganization const layout = look.working->Layout(params.input->organization);
     std::vector<std::size_t> const acting = ActingSteps(look, layout);
@@ -249,10 +329,12 @@ BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
     // What the steps hold for the whole render takes its part of the budget.
     std::size_t held = 0;
     for (std::size_t a : acting) held += steps[a].operation->HeldBytes();
-    most = most > held ? most - held : 0;
+    auto const beside = [held](std::size_t bound) { return bound > held ? bound - held : 0; };
     // Steps that work pixel by pixel hold only a few rows at a time.
     if (first == acting.end()) {
-        return {.pieces = {block}, .bytes = held + bytes.InRowGroups(block)};
+        BlockPlan plan{.pieces = {block}, .bytes = held + bytes.InRowGroups(block)};
+        plan.fits = plan.bytes <= ceiling;
+        return plan;
     }
     auto const byChannel = [&](std::size_t a) { return steps[a].operation->WorksByChannel(); };
     // Alpha weighs the colours: an image with it is held whole, and so is
@@ -261,9 +343,9 @@ BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
     // A step that reads pictures as streams before the first that reads
     // neighbours would read them again for every channel.
     auto const inOrder = [&](std::size_t a) { return steps[a].operation->RowsInOrder() > 0; };
-    bool const channelForm = !layout.hasAlpha && look.working->BlendsByChannel() &&
-                             std::all_of(first, end, byChannel) &&
-                             std::none_of(acting.begin(), first, inOrder);
+    bool const channelsApart = !layout.hasAlpha && std::none_of(acting.begin(), first, inOrder);
+    bool const channelForm =
+        channelsApart && look.working->BlendsByChannel() && std::all_of(first, end, byChannel);
     auto const blur = [&](std::size_t a) {
         return neighbours(a) && !steps[a].operation->Resizes();
     };
@@ -272,34 +354,89 @@ BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
     // The block's alpha is never blended from a working image: it is held
     // with the colours.
     bool const tailChannelForm = !layout.hasAlpha && std::all_of(end, acting.cend(), byChannel);
-    // Blurs alone are worked a channel at a time wherever they can; with the
-    // resize or a clamp among them only where the whole image would not fit.
-    // A resize alone is cut in pieces instead, which cost it next to nothing
-    // where working out the steps before it for every channel would.
-    BlockPlan plan{
-        .pieces = {block},
-        .readsNeighbours = true,
-        .channelsToSaveMemory = channelForm && blurs && !onlyBlurs && bytes.Whole(block) > most};
-    plan.byChannel = channelForm && (onlyBlurs || plan.channelsToSaveMemory);
-    plan.finishedByChannel = plan.byChannel && tailChannelForm;
-    auto const pieceBytes = [&](IntRect const& piece) {
-        return plan.byChannel ? bytes.ByChannel(piece, plan.finishedByChannel) : bytes.Whole(piece);
+    bool const apart = steps[*std::prev(end)].operation->WritesApart();
+    auto const pieceBytes = [&](BlockPlan const& plan, IntRect const& piece) {
+        if (plan.wholeFrom) {
+            return bytes.ChannelsThenWhole(piece, std::find(first, end, *plan.wholeFrom),
+                                           plan.finishesApart);
+        }
+        return plan.byChannel ? bytes.ByChannel(piece, plan.finishedByChannel)
+                              : bytes.Whole(piece, plan.finishesApart);
     };
     auto const work = [&](IntRect const& piece) {
         IntRect const area = WorkingArea(look, params, piece);
         return static_cast<double>(area.Width()) * static_cast<double>(area.Height());
     };
-    plan.pieces = CutByMemory(block, most, pieceBytes, work);
-    for (IntRect const& piece : plan.pieces) plan.bytes = std::max(plan.bytes, pieceBytes(piece));
-    plan.bytes += held;
-    return plan;
+    // The plan cut so far as `cut` goes, its bytes counted.
+    auto const cutBy = [&](BlockPlan plan, auto const& cut) {
+        auto const planned = [&](IntRect const& piece) { return pieceBytes(plan, piece); };
+        plan.pieces = cut(planned);
+        plan.bytes = 0;
+        for (IntRect const& piece : plan.pieces) {
+            plan.bytes = std::max(plan.bytes, planned(piece));
+        }
+        plan.bytes += held;
+        plan.fits = plan.bytes <= ceiling;
+        return plan;
+    };
+    // Blurs alone are worked a channel at a time wherever they can; with the
+    // resize or a clamp among them only where the whole image would not fit.
+    // A resize alone is cut in pieces instead, which cost it next to nothing
+    // where working out the steps before it for every channel would.
+    BlockPlan wholePlan{.pieces = {block}, .readsNeighbours = true, .finishesApart = apart};
+    BlockPlan channelPlan{.pieces = {block},
+                          .readsNeighbours = true,
+                          .byChannel = true,
+                          .finishedByChannel = tailChannelForm};
+    BlockPlan plan = wholePlan;
+    if (channelForm) {
+        channelPlan.channelsToSaveMemory =
+            blurs && !onlyBlurs && pieceBytes(wholePlan, block) > beside(most);
+        if (onlyBlurs || channelPlan.channelsToSaveMemory) plan = channelPlan;
+    }
+    BlockPlan const planned = cutBy(plan, [&](auto const& planBytes) {
+        return CutByMemory(block, beside(most), planBytes, work);
+    });
+    if (planned.fits) return planned;
+
+    // Over the most the process can have: cut further and take the time,
+    // the strategy as it is, or its far-reaching steps a channel at a time
+    // where the whole working image holds them; each channel's plane stands
+    // for the steps before them, worked out again for every channel.
+    std::vector<std::pair<BlockPlan, double>> tried;
+    auto const tryCut = [&](BlockPlan const& strategy, double workEach) {
+        BlockPlan cut = cutBy(strategy, [&](auto const& planBytes) {
+            return CutToFit(block, beside(ceiling), planBytes);
+        });
+        double worked = 0.0;
+        for (IntRect const& piece : cut.pieces) worked += workEach * work(piece);
+        tried.emplace_back(std::move(cut), worked);
+    };
+    tryCut(plan, plan.byChannel ? 2.0 : 1.0);
+    if (channelForm && !plan.byChannel) tryCut(channelPlan, 2.0);
+    auto const channelsUpTo = std::find_if_not(first, end, byChannel);
+    if (channelsApart && layout.totalChannels > 1 && !plan.byChannel && channelsUpTo != first &&
+        channelsUpTo != end) {
+        BlockPlan channelsThenWhole = wholePlan;
+        channelsThenWhole.byChannel = true;
+        channelsThenWhole.wholeFrom = *channelsUpTo;
+        tryCut(channelsThenWhole, 2.0);
+    }
+    auto const fitting =
+        std::min_element(tried.begin(), tried.end(), [](auto const& a, auto const& b) {
+            if (a.first.fits != b.first.fits) return a.first.fits;
+            return a.first.fits ? a.second < b.second : a.first.bytes < b.first.bytes;
+        });
+    return fitting->first;
 }
 
 #define VELMO_BLOCK_PLAN(T)                                                                       \
     template std::vector<std::size_t> ActingSteps(FilmLook<T> const&, PixelOrganization const&);  \
     template IntRect WorkingArea(FilmLook<T> const&, RenderParameters<T> const&, IntRect const&); \
+    template IntRect WorkingAreaFrom(FilmLook<T> const&, RenderParameters<T> const&,              \
+                                     IntRect const&, std::size_t);                                \
     template BlockPlan PlanBlock(FilmLook<T> const&, RenderParameters<T> const&, IntRect const&,  \
-                                 std::size_t);
+                                 std::size_t, std::size_t);
 VELMO_BLOCK_PLAN(unsigned char)
 VELMO_BLOCK_PLAN(unsigned short)
 VELMO_BLOCK_PLAN(float)

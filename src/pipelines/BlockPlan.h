@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
+#include <optional>
 #include <vector>
 
 #include "framework/RenderParameters.h"
@@ -24,15 +26,32 @@ struct BlockPlan {
     // and blended into the block in turn, and no image of every channel of
     // the block is held.
     bool finishedByChannel = false;
+    // On the whole working image, the last step that reads neighbours
+    // writes its rows apart (the resize): it is not applied to the working
+    // image but makes each few rows of the piece from it as the piece is
+    // finished, so no copy of what it makes is held.
+    bool finishesApart = false;
+    // Held a channel at a time only through the steps before this one (its
+    // index in the look), the far-reaching blurs that work each channel
+    // alone: every channel of what it and the later steps read for the
+    // piece is then kept, and they are worked on that whole. Only where the
+    // whole working image would not fit what the process can have.
+    std::optional<std::size_t> wholeFrom{};
     // The most bytes of images working any of its pieces holds at once,
     // counted from what the steps declare they hold, with what they hold
     // for the whole render (HeldBytes: the pictures of picture layers).
     std::size_t bytes = 0;
+    // Whether bytes fit the most the process can have (see PlanBlock);
+    // where no cut does, bytes is the least any that was tried would hold.
+    bool fits = true;
 };
 
 // The rows a row group holds: few enough that every channel of them stays
 // small.
 inline constexpr int kGroupRows = 16;
+// The rows a step that writes its rows apart makes at a time: enough that
+// the rows its taps read around them add little.
+inline constexpr int kApartRows = 64;
 
 // The indexes of the look's steps that change anything in working images of
 // this layout, in their order. A clamp is left out where the samples it gets
@@ -45,6 +64,10 @@ std::vector<std::size_t> ActingSteps(FilmLook<T> const& look, PixelOrganization 
 template <class T>
 IntRect WorkingArea(FilmLook<T> const& look, RenderParameters<T> const& params,
                     IntRect const& block);
+// The same for what the look's steps from `step` on read.
+template <class T>
+IntRect WorkingAreaFrom(FilmLook<T> const& look, RenderParameters<T> const& params,
+                        IntRect const& block, std::size_t step);
 
 // The bytes of working images a block of a render of this layer may take:
 // kWorkingBytesPerLayerPixel per pixel of the layer, and never fewer than
@@ -54,12 +77,15 @@ IntRect WorkingArea(FilmLook<T> const& look, RenderParameters<T> const& params,
 // its pieces would work their margins out over and over (see PlanBlock).
 // Such a look holds its working image over what a piece reads, at least half
 // the layer, and beside it at most half as much again (a channel's scratch,
-// sharpening's band of rows, the resize's copy of the piece): with every
-// width at its slider's end, about 22 bytes a pixel of a 24-megapixel
-// photo's render. That is the least these steps allow without working the far
-// ones over more than twice: the glow and the film blur read most of the
+// sharpening's band of rows; the resize makes its rows apart): with
+// every width at its slider's end, about 21 bytes a pixel of a 24-megapixel
+// photo's render. That is the least these steps allow without working the
+// far ones over more than twice: the glow and the film blur read most of the
 // photo around every pixel, and sharpening after them mixes the channels, so
-// every channel of their result is held at once, beside the photo.
+// every channel of their result is held at once, beside the photo. Working
+// the far ones a channel at a time holds less only in pieces, each working
+// them out over the photo again: PlanBlock does so only where the process
+// cannot have what the whole working image takes.
 std::size_t WorkingBytesAtMost(IntRect const& layer);
 inline constexpr double kWorkingBytesPerLayerPixel = 7.5;
 inline constexpr std::size_t kWorkingBytesAtLeast = std::size_t{128} << 20;
@@ -71,7 +97,17 @@ inline constexpr std::size_t kWorkingBytesAtLeast = std::size_t{128} << 20;
 // far around its pixels is cut less, or not at all, and holds more. A look
 // whose steps all work pixel by pixel holds a few rows at a time and is never
 // cut.
+//
+// `ceiling` is the most the block's work may hold at all: what the process
+// can have (the machine's available memory, its address-space and data
+// limits) beside what the render holds already. A plan over it is cut
+// further, taking the time (each piece works out its margin again): the
+// strategy as it is, and, where the whole working image holds the look's
+// far-reaching blurs, a plan that works them a channel at a time
+// (wholeFrom); the one of least work that fits is taken. Where none fits,
+// the plan does not (fits false) and holds the least bytes of those tried.
 inline constexpr double kWorkAtMost = 2.0;
+inline constexpr std::size_t kNoCeiling = std::numeric_limits<std::size_t>::max();
 template <class T>
 BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
-                    IntRect const& block, std::size_t most);
+                    IntRect const& block, std::size_t most, std::size_t ceiling = kNoCeiling);

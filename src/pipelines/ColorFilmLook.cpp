@@ -55,8 +55,12 @@ FilmStep ColorFilmSteps::ColorFilter() const {
     return {std::make_shared<ColorFilterOperation>(parameters)};
 }
 
-FilmStep ColorFilmSteps::BlurAndSharpen() const {
-    return {std::make_shared<BlurAndSharpenOperation>(parameters, frame, true)};
+FilmStep ColorFilmSteps::GlowAndBlur() const {
+    return {std::make_shared<GlowAndBlurOperation>(parameters, frame, true)};
+}
+
+FilmStep ColorFilmSteps::Sharpen() const {
+    return {std::make_shared<SharpenOperation>(parameters, frame, true)};
 }
 
 FilmStep ColorFilmSteps::Clamp() const {
@@ -111,7 +115,8 @@ FilmLook<T> ColorFilmLook(RenderRecord<T> const& record, SharedParameters<T>& li
                   make.FilmStrip(),
                   make.Tone(parameters),
                   make.ColorFilter(),
-                  make.BlurAndSharpen(),
+                  make.GlowAndBlur(),
+                  make.Sharpen(),
                   make.Clamp(),
                   make.Resize(),
                   make.Grain(),

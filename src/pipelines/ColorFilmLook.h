@@ -20,7 +20,9 @@ public:
     // `tone` holds the curves and push the step uses.
     FilmStep Tone(FilterParameters const& tone) const;
     FilmStep ColorFilter() const;
-    FilmStep BlurAndSharpen() const;
+    // The focus: the glow and the film blur, then sharpening.
+    FilmStep GlowAndBlur() const;
+    FilmStep Sharpen() const;
     FilmStep Clamp() const;
     FilmStep Resize() const;
     FilmStep Grain() const;

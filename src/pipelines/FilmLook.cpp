@@ -15,11 +15,11 @@ int FilmLook<T>::Reach() const {
 }
 
 template <class T>
-IntRect FilmLook<T>::Reads(IntRect const& region) const {
+IntRect FilmLook<T>::Reads(IntRect const& region, std::size_t from) const {
     IntRect const around = region.Expanded(Reach());
     IntRect read = region;
-    for (auto step = steps.rbegin(); step != steps.rend() && !read.IsEmpty(); ++step) {
-        read = step->operation->Reads(read);
+    for (std::size_t i = steps.size(); i > from && !read.IsEmpty(); --i) {
+        read = steps[i - 1].operation->Reads(read);
     }
     // The working image holds the region it writes whatever its steps read.
     return around.Intersection(read.IsEmpty() ? region : read.Expanded(margin).Union(region));

@@ -68,9 +68,10 @@ struct FilmLook {
     // the margin.
     int Reach() const;
     // The source pixels the working image for the pixels of `region` covers:
-    // what the steps read for it, from the last step back to the first,
-    // grown by the margin, within Reach of the region.
-    IntRect Reads(IntRect const& region) const;
+    // what the steps read for it, from the last step back to the first (or
+    // to step `from`: what those from it on read), grown by the margin,
+    // within Reach of the region.
+    IntRect Reads(IntRect const& region, std::size_t from = 0) const;
     // Whether any step reads pixels around the ones it writes: the render's
     // blocks may then not be written over their source.
     bool ReadsNeighbours() const;

@@ -1,7 +1,10 @@
 #include "pipelines/LookDriver.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -11,12 +14,41 @@
 #include "imaging/ImageCopying.h"
 #include "imaging/ImageMasking.h"
 #include "imaging/ParallelFor.h"
+#include "imaging/RenderException.h"
 #include "pipelines/BlockPlan.h"
 #include "pipelines/OperationCalls.h"
 
 namespace {
 
 using OperationCalls::NoProgress;
+
+// A count of bytes for the user: gigabytes, or megabytes below one.
+QString MemoryText(std::size_t bytes) {
+    double const gigabytes = static_cast<double>(bytes) / 1e9;
+    if (gigabytes >= 1.0) return QStringLiteral("%L1 GB").arg(gigabytes, 0, 'f', 1);
+    return QStringLiteral("%L1 MB").arg(static_cast<double>(bytes) / 1e6, 0, 'f', 0);
+}
+
+// Why a block that no plan fits is refused: what its work would take at the
+// least, and the room the process has. Where the machine's memory bounds it,
+// the block's pixels yet to be written count on both sides.
+QString RefusalWords(std::size_t least, MemoryRoom const& room, std::size_t output) {
+    bool const machine = room.bound == MemoryRoom::Bound::kMachine;
+    char const* const words =
+        machine ? QT_TRANSLATE_NOOP("FilmRender",
+                                    "The look needs %1 of memory at this photo's size, and the "
+                                    "computer has only %2 free.")
+        : room.bound == MemoryRoom::Bound::kAddressSpace
+            ? QT_TRANSLATE_NOOP("FilmRender",
+                                "The look needs %1 of memory at this photo's size, and the "
+                                "program may take only %2 more (its address-space limit).")
+            : QT_TRANSLATE_NOOP("FilmRender",
+                                "The look needs %1 of memory at this photo's size, and the "
+                                "program may take only %2 more (its data-size limit).");
+    return QCoreApplication::translate("FilmRender", words)
+        .arg(MemoryText(least + (machine ? output : 0)),
+             MemoryText(room.bytes + (machine ? output : 0)));
+}
 
 // One piece's turn of its task's progress: a span of the look's lands at
 // (index + from) / count .. (index + to) / count, so that the progress only
@@ -41,6 +73,44 @@ struct PieceProgress {
 
 using SpanRanges = std::function<ProgressRange(ProgressSpan const&)>;
 
+// The rows `group` in `buffer`, which is as wide and at least as tall.
+Image<float> RowsIn(Image<float>& buffer, IntRect const& group) {
+    return Image<float>(buffer.organization,
+                        ZkImageBuffer(buffer.Data(), buffer.buffer.rowBytes, group, sizeof(float),
+                                      buffer.organization.totalChannels));
+}
+
+// Buffers of every channel over `shape`, one for each band worked at once,
+// made as the first bands need them and kept for the later ones: a buffer
+// made for every band would fault its pages in afresh each time.
+class RowBuffers {
+public:
+    RowBuffers(PixelOrganization const& layout, IntRect const& shape)
+        : layout(layout), shape(shape) {}
+
+    template <class Use>
+    void With(Use const& use) {
+        std::unique_ptr<Image<float>> buffer;
+        {
+            std::lock_guard const lock(mutex);
+            if (!free.empty()) {
+                buffer = std::move(free.back());
+                free.pop_back();
+            }
+        }
+        if (!buffer) buffer = std::make_unique<Image<float>>(layout, shape);
+        use(*buffer);
+        std::lock_guard const lock(mutex);
+        free.push_back(std::move(buffer));
+    }
+
+private:
+    PixelOrganization const layout;
+    IntRect const shape;
+    std::mutex mutex;
+    std::vector<std::unique_ptr<Image<float>>> free;
+};
+
 // The parts of the progress that no step reports as it works: making the
 // working image, and the steps that do not read neighbours, worked in bands
 // of rows. Each is passed once, in its order, each span landing where
@@ -48,8 +118,10 @@ using SpanRanges = std::function<ProgressRange(ProgressSpan const&)>;
 // work it, which move the progress over it as each is done.
 class PassedParts {
 public:
-    PassedParts(LookSpans const& spans, std::vector<FilmStep> const& steps, SpanRanges ranges)
-        : spans(spans), steps(steps), ranges(std::move(ranges)) {}
+    // Those of the steps before `from` count as passed.
+    PassedParts(LookSpans const& spans, std::vector<FilmStep> const& steps, SpanRanges ranges,
+                std::size_t from = 0)
+        : spans(spans), steps(steps), ranges(std::move(ranges)), next(from), filled(from > 0) {}
 
     // Those of the steps before `end`, done.
     void Before(std::size_t end) {
@@ -78,27 +150,8 @@ private:
     LookSpans const& spans;
     std::vector<FilmStep> const& steps;
     SpanRanges const ranges;
-    std::size_t next = 0;
-    bool filled = false;
-};
-
-// One buffer of every working channel for a row group of a band, which
-// serves each group of the band in turn.
-class GroupRows {
-public:
-    GroupRows(PixelOrganization const& layout, IntRect const& band)
-        : layout(layout),
-          buffer(layout, IntRect(band.left, band.top, band.right,
-                                 std::min(band.bottom, band.top + kGroupRows))) {}
-
-    Image<float> Over(IntRect const& group) {
-        return Image<float>(layout, ZkImageBuffer(buffer.Data(), buffer.buffer.rowBytes, group,
-                                                  sizeof(float), layout.totalChannels));
-    }
-
-private:
-    PixelOrganization const layout;
-    Image<float> buffer;
+    std::size_t next;
+    bool filled;
 };
 
 // The work of a look on one piece of a block, `output` its pixels, by the
@@ -122,13 +175,17 @@ private:
     void InRowGroups() const;
     void OnWholeImage();
     void ChannelAtATime();
+    // The acting steps from `from` (0: the first pass fills it) on, worked on
+    // image, which holds every channel, their parts passed by `passed`; then
+    // the piece finished from it.
+    void WorkWhole(Image<float>& image, std::size_t from, PassedParts& passed);
 
     // The working pixels of rows: from the source, through the steps before
     // the first that reads neighbours.
     void Prepare(Image<float>& rows) const;
-    // One pass of acting steps [from, to) over the working image in bands of
-    // rows, each row group done moving `pass` on; from 0, the pass that
-    // fills it.
+    // One pass of acting steps [from, to) over a working image of every
+    // channel in bands of rows, each row group done moving `pass` on; from 0,
+    // the pass that fills it.
     void PixelPass(Image<float>& working, std::size_t from, std::size_t to,
                    ProgressUpdateSink& pass) const;
     // Acting steps [from, to) on rows, reporting nothing.
@@ -152,15 +209,18 @@ private:
     void KeepChannel(int c, Image<float>& plane, Image<float>& kept) const;
 
     // Each band of the piece from the source, its working pixels read from a
-    // working image of every channel, through the last steps and blended in,
-    // the progress moving on from `from` group by group.
-    void FinishFromWorking(Image<float>& working, double from) const;
-    // The piece's band from the source a row group at a time, its working
+    // working image of every channel, through acting steps from firstStep on
+    // and blended in, the progress moving on from `from` group by group. A
+    // first step before pieceOnly writes its rows apart: it makes each group
+    // of rows from the working image, which it reads.
+    void FinishFromWorking(Image<float>& working, double from, std::size_t firstStep) const;
+    // The piece's band from the source `rows` rows at a time, its working
     // pixels blended in by blend(area, pixels), then the touch-up; each group
     // done moves `finishing` on, so that the progress moves within a band
     // however few bands there are.
     template <class Blend>
-    void Finish(IntRect const& band, Blend const& blend, BandsProgress& finishing) const;
+    void Finish(IntRect const& band, Blend const& blend, BandsProgress& finishing,
+                int rows = kGroupRows) const;
     // Dust and scratches, then the selection, on a row group of the piece.
     void TouchUp(IntRect const& band, Image<T>& pixels) const;
     // The piece's pixels are about to be written, which may take them into
@@ -186,7 +246,7 @@ private:
     // same in one buffer of every channel that serves the whole band; and
     // fine bands of rows over the threads, which start at no cost.
     template <class Work>
-    void EachGroupOf(IntRect const& area, Work const& work) const;
+    void EachGroupOf(IntRect const& area, Work const& work, int rows = kGroupRows) const;
     template <class Work>
     void EachGroup(IntRect const& band, Work const& work) const;
     template <class Work>
@@ -216,9 +276,11 @@ private:
     IntRect workingRect;
     // Acting steps from pieceOnly on read no neighbours: only the piece's
     // pixels serve them. Those before firstNeighbour work pixel by pixel
-    // before the first that reads them.
+    // before the first that reads them. A channel at a time, the steps
+    // before channelEnd are worked on each channel's plane.
     std::size_t pieceOnly;
     std::size_t firstNeighbour = 0;
+    std::size_t channelEnd;
     bool const makesRoom;
 };
 
@@ -246,6 +308,11 @@ PieceDriver<T>::PieceDriver(FilmLook<T> const& look, LookSpans const& spans,
       makesRoom(makesRoom) {
     while (pieceOnly > 0 && !ReadsNeighbours(pieceOnly - 1)) --pieceOnly;
     while (firstNeighbour < pieceOnly && !ReadsNeighbours(firstNeighbour)) ++firstNeighbour;
+    channelEnd = pieceOnly;
+    if (plan.wholeFrom) {
+        channelEnd = static_cast<std::size_t>(
+            std::find(acting.begin(), acting.end(), *plan.wholeFrom) - acting.begin());
+    }
     if (pieceOnly == 0) {
         workingRect.Intersect(piece);
         if (acting.empty() && look.working->ReturnsUnchanged()) workingRect = IntRect();
@@ -268,12 +335,15 @@ void PieceDriver<T>::InRowGroups() const {
     // The whole of the piece's progress moves group by group.
     ProgressRange all = progress.Range({0.0, 1.0});
     BandsProgress finishing(&all, 0.0, 1.0, piece.Height());
-    Bands(piece, piece.Intersection(workingRect), 0, acting.size(), [&](IntRect const& band) {
-        GroupRows groups(layout, band.Intersection(workingRect));
+    IntRect const columns = piece.Intersection(workingRect);
+    Bands(piece, columns, 0, acting.size(), [&](IntRect const& band) {
+        IntRect const area = band.Intersection(columns);
+        Image<float> buffer(layout, IntRect(area.left, area.top, area.right,
+                                            std::min(area.bottom, area.top + kGroupRows)));
         Finish(
             band,
-            [&](IntRect const& area, Image<T>& pixels) {
-                Image<float> rows = groups.Over(area);
+            [&](IntRect const& group, Image<T>& pixels) {
+                Image<float> rows = RowsIn(buffer, group);
                 Prepare(rows);
                 Run(firstNeighbour, acting.size(), rows);
                 look.working->Blend(rows, pixels, silent);
@@ -285,62 +355,86 @@ void PieceDriver<T>::InRowGroups() const {
 template <class T>
 void PieceDriver<T>::OnWholeImage() {
     Image<float> working(layout, workingRect);
+    PassedParts passed(spans, steps,
+                       [this](ProgressSpan const& span) { return progress.Range(span); });
+    WorkWhole(working, 0, passed);
+}
+
+template <class T>
+void PieceDriver<T>::WorkWhole(Image<float>& image, std::size_t from, PassedParts& passed) {
     SpanRanges const ranges = [this](ProgressSpan const& span) { return progress.Range(span); };
-    PassedParts passed(spans, steps, ranges);
     // Each run of steps that work pixel by pixel is one pass, the first
-    // filling the working image.
-    std::size_t from = 0;
-    for (std::size_t a = 0; a < pieceOnly; ++a) {
+    // filling the working image. A last step that writes its rows apart is
+    // left to the finish.
+    std::size_t const worked = plan.finishesApart ? pieceOnly - 1 : pieceOnly;
+    std::size_t next = from;
+    for (std::size_t a = from; a < pieceOnly; ++a) {
         if (!ReadsNeighbours(a)) continue;
-        if (from == 0 || a > from) {
+        if (next == 0 || a > next) {
             ProgressRange pass = passed.InBands(acting[a]);
-            PixelPass(working, from, a, pass);
+            PixelPass(image, next, a, pass);
         }
+        if (a == worked) break;
         passed.Before(acting[a]);
-        Apply(a, ranges, working);
-        from = a + 1;
+        Apply(a, ranges, image);
+        next = a + 1;
     }
-    FinishFromWorking(working, spans.Through(acting[pieceOnly - 1] + 1));
+    double const finished =
+        spans.Through(worked < pieceOnly ? acting[worked] : acting[pieceOnly - 1] + 1);
+    FinishFromWorking(image, finished, worked);
 }
 
 template <class T>
 void PieceDriver<T>::ChannelAtATime() {
-    IntRect const pieceArea = piece.Intersection(workingRect);
-    // Every channel of the piece's pixels, unless each channel is blended
-    // into the piece as it is finished.
+    // Every channel of the piece's pixels, or of what the steps worked whole
+    // read for it, unless each channel is blended into the piece as it is
+    // finished.
     std::optional<Image<float>> kept;
     if (plan.finishedByChannel) {
         MakeRoomForOutput();
         EachFineBand(piece,
                      [&](IntRect const& band) { output.buffer.CopyFrom(band, input.buffer); });
     } else {
-        kept.emplace(layout, pieceArea);
+        IntRect const keptArea = channelEnd < pieceOnly
+                                     ? WorkingAreaFrom(look, params, piece, acting[channelEnd])
+                                     : piece;
+        kept.emplace(layout, keptArea.Intersection(workingRect));
     }
-    Image<float> plane(PixelOrganization::SingleChannel(), workingRect);
     // Each channel makes its working pixels and works the steps up to the
-    // last that reads neighbours, and the later ones where it is finished in
-    // turn: its share of the progress covers all of that.
+    // last that reads neighbours (or to those worked whole), and the later
+    // ones where it is finished in turn: its share of the progress covers
+    // all of that.
     std::size_t const channelSteps =
-        plan.finishedByChannel ? steps.size() : acting[pieceOnly - 1] + 1;
+        plan.finishedByChannel ? steps.size() : acting[channelEnd - 1] + 1;
     double const channelsEnd = spans.Through(channelSteps);
     int const channels = layout.totalChannels;
-    for (int c = 0; c < channels; ++c) {
-        SpanRanges const share = [this, channelsEnd, c, channels](ProgressSpan const& span) {
-            return progress.ChannelRange(span, channelsEnd, c, channels);
-        };
-        PassedParts passed(spans, steps, share);
-        ProgressRange filling = passed.InBands(acting[firstNeighbour]);
-        FillChannel(c, plane, filling);
-        WorkChannel(plane, share, passed);
-        if (plan.finishedByChannel) {
-            ProgressRange finishing = passed.InBands(channelSteps);
-            FinishChannel(c, plane, finishing);
-        } else {
-            KeepChannel(c, plane, *kept);
+    {
+        Image<float> plane(PixelOrganization::SingleChannel(), workingRect);
+        for (int c = 0; c < channels; ++c) {
+            SpanRanges const share = [this, channelsEnd, c, channels](ProgressSpan const& span) {
+                return progress.ChannelRange(span, channelsEnd, c, channels);
+            };
+            PassedParts passed(spans, steps, share);
+            ProgressRange filling = passed.InBands(acting[firstNeighbour]);
+            FillChannel(c, plane, filling);
+            WorkChannel(plane, share, passed);
+            if (plan.finishedByChannel) {
+                ProgressRange finishing = passed.InBands(channelSteps);
+                FinishChannel(c, plane, finishing);
+            } else {
+                KeepChannel(c, plane, *kept);
+            }
         }
     }
+    if (channelEnd < pieceOnly) {
+        PassedParts passed(
+            spans, steps, [this](ProgressSpan const& span) { return progress.Range(span); },
+            acting[channelEnd]);
+        WorkWhole(*kept, channelEnd, passed);
+        return;
+    }
     if (!plan.finishedByChannel) {
-        FinishFromWorking(*kept, channelsEnd);
+        FinishFromWorking(*kept, channelsEnd, pieceOnly);
         return;
     }
     ProgressRange rest = progress.Range({channelsEnd, 1.0});
@@ -367,8 +461,9 @@ void PieceDriver<T>::Prepare(Image<float>& rows) const {
 template <class T>
 void PieceDriver<T>::PixelPass(Image<float>& working, std::size_t from, std::size_t to,
                                ProgressUpdateSink& pass) const {
-    BandsProgress bands(&pass, 0.0, 1.0, workingRect.Height());
-    Bands(workingRect, workingRect, from, to, [&](IntRect const& band) {
+    IntRect const& rect = working.Bounds();
+    BandsProgress bands(&pass, 0.0, 1.0, rect.Height());
+    Bands(rect, rect, from, to, [&](IntRect const& band) {
         EachGroupOf(band, [&](IntRect const& group) {
             Image<float> rows(working, group);
             if (from == 0) {
@@ -414,7 +509,7 @@ void PieceDriver<T>::FillChannel(int c, Image<float>& plane, ProgressUpdateSink&
 template <class T>
 void PieceDriver<T>::WorkChannel(Image<float>& plane, SpanRanges const& share,
                                  PassedParts& passed) const {
-    for (std::size_t a = firstNeighbour; a < pieceOnly; ++a) {
+    for (std::size_t a = firstNeighbour; a < channelEnd; ++a) {
         FilmOperation const& step = *steps[acting[a]].operation;
         if (!ReadsNeighbours(a)) {
             ProgressRange stepping = passed.InBands(acting[a] + 1);
@@ -445,41 +540,57 @@ void PieceDriver<T>::FinishChannel(int c, Image<float>& plane,
 
 template <class T>
 void PieceDriver<T>::KeepChannel(int c, Image<float>& plane, Image<float>& kept) const {
-    EachFineBand(piece.Intersection(workingRect), [&](IntRect const& band) {
+    EachFineBand(kept.Bounds(), [&](IntRect const& band) {
         ZkImageUtils::CopyArbitraryChannel(Image<float>(plane, band), 0, kept, c);
     });
 }
 
 template <class T>
-void PieceDriver<T>::FinishFromWorking(Image<float>& working, double from) const {
+void PieceDriver<T>::FinishFromWorking(Image<float>& working, double from,
+                                       std::size_t firstStep) const {
     MakeRoomForOutput();
     ProgressRange rest = progress.Range({from, 1.0});
     BandsProgress finishing(&rest, 0.0, 1.0, piece.Height());
-    Bands(piece, piece.Intersection(workingRect), pieceOnly, acting.size(),
-          [&](IntRect const& band) {
-              Finish(
-                  band,
-                  [&](IntRect const& area, Image<T>& pixels) {
-                      Image<float> rows(working, area);
-                      Run(pieceOnly, acting.size(), rows);
-                      look.working->Blend(rows, pixels, silent);
-                  },
-                  finishing);
-          });
+    IntRect const columns = piece.Intersection(workingRect);
+    RowBuffers buffers(layout, IntRect(columns.left, 0, columns.right, kApartRows));
+    auto const apart = [&](IntRect const& group, Image<T>& pixels) {
+        FilmOperation const& step = *steps[acting[firstStep]].operation;
+        buffers.With([&](Image<float>& buffer) {
+            Image<float> rows = RowsIn(buffer, group);
+            step.ApplyInto(working, rows, StepRun(firstStep, quiet, 1));
+            Run(pieceOnly, acting.size(), rows);
+            look.working->Blend(rows, pixels, silent);
+        });
+    };
+    auto const inPlace = [&](IntRect const& group, Image<T>& pixels) {
+        Image<float> rows(working, group);
+        Run(pieceOnly, acting.size(), rows);
+        look.working->Blend(rows, pixels, silent);
+    };
+    Bands(piece, columns, firstStep, acting.size(), [&](IntRect const& band) {
+        if (firstStep < pieceOnly) {
+            Finish(band, apart, finishing, kApartRows);
+        } else {
+            Finish(band, inPlace, finishing);
+        }
+    });
 }
 
 template <class T>
 template <class Blend>
-void PieceDriver<T>::Finish(IntRect const& band, Blend const& blend,
-                            BandsProgress& finishing) const {
-    EachGroupOf(band, [&](IntRect const& group) {
-        output.buffer.CopyFrom(group, input.buffer);
-        Image<T> pixels(output, group);
-        IntRect const area = group.Intersection(workingRect);
-        if (!area.IsEmpty()) blend(area, pixels);
-        TouchUp(group, pixels);
-        finishing.Done(group.Height());
-    });
+void PieceDriver<T>::Finish(IntRect const& band, Blend const& blend, BandsProgress& finishing,
+                            int rows) const {
+    EachGroupOf(
+        band,
+        [&](IntRect const& group) {
+            output.buffer.CopyFrom(group, input.buffer);
+            Image<T> pixels(output, group);
+            IntRect const area = group.Intersection(workingRect);
+            if (!area.IsEmpty()) blend(area, pixels);
+            TouchUp(group, pixels);
+            finishing.Done(group.Height());
+        },
+        rows);
 }
 
 template <class T>
@@ -537,19 +648,20 @@ void PieceDriver<T>::Bands(IntRect const& rect, IntRect const& columns, std::siz
 
 template <class T>
 template <class Work>
-void PieceDriver<T>::EachGroupOf(IntRect const& area, Work const& work) const {
-    for (int top = area.top; top < area.bottom; top += kGroupRows) {
+void PieceDriver<T>::EachGroupOf(IntRect const& area, Work const& work, int rows) const {
+    for (int top = area.top; top < area.bottom; top += rows) {
         abort.TestThrow();
-        work(IntRect(area.left, top, area.right, std::min(area.bottom, top + kGroupRows)));
+        work(IntRect(area.left, top, area.right, std::min(area.bottom, top + rows)));
     }
 }
 
 template <class T>
 template <class Work>
 void PieceDriver<T>::EachGroup(IntRect const& band, Work const& work) const {
-    GroupRows groups(layout, band);
+    Image<float> buffer(layout, IntRect(band.left, band.top, band.right,
+                                        std::min(band.bottom, band.top + kGroupRows)));
     EachGroupOf(band, [&](IntRect const& group) {
-        Image<float> rows = groups.Over(group);
+        Image<float> rows = RowsIn(buffer, group);
         work(rows);
     });
 }
@@ -581,11 +693,32 @@ void PieceDriver<T>::EachFineBand(IntRect const& rect, ProgressUpdateSink& sink,
 
 template <class T>
 void DriveLook(FilmLook<T> const& look, RenderParameters<T> const& params, Image<T>& block,
-               ProgressUpdateSink& sink, std::size_t workingBytesAtMost) {
+               ProgressUpdateSink& sink, std::size_t workingBytesAtMost,
+               std::optional<MemoryRoom> room) {
     params.abortTester->TestThrow();
     std::size_t const most =
         workingBytesAtMost ? workingBytesAtMost : WorkingBytesAtMost(params.scaledLayerRect);
-    BlockPlan const plan = PlanBlock(look, params, block.Bounds(), most);
+    BlockPlan plan = PlanBlock(look, params, block.Bounds(), most);
+    // The block's pixels take the machine's memory as the pieces write them.
+    IntRect const& b = block.Bounds();
+    std::size_t const output = params.outputOverSource ? 0
+                                                       : static_cast<std::size_t>(b.Width()) *
+                                                             static_cast<std::size_t>(b.Height()) *
+                                                             block.pixelStep * sizeof(T);
+    bool const measured = !room;
+    std::size_t const reserved = ReservedForThreads(params.threads);
+    if (measured) room = MemoryTheProcessMayTake(output, reserved);
+    if (room && plan.bytes > room->bytes) {
+        // The buffers kept for reuse go first.
+        if (measured) {
+            host_trim();
+            room = MemoryTheProcessMayTake(output, reserved);
+        }
+        if (room && plan.bytes > room->bytes) {
+            plan = PlanBlock(look, params, b, most, room->bytes);
+            if (!plan.fits) throw RenderRefusedException(RefusalWords(plan.bytes, *room, output));
+        }
+    }
     if (params.outputOverSource && plan.readsNeighbours) {
         throw std::logic_error("A look that reads neighbours was to render over its photo.");
     }
@@ -601,8 +734,10 @@ void DriveLook(FilmLook<T> const& look, RenderParameters<T> const& params, Image
 }
 
 template void DriveLook(FilmLook<unsigned char> const&, RenderParameters<unsigned char> const&,
-                        Image<unsigned char>&, ProgressUpdateSink&, std::size_t);
+                        Image<unsigned char>&, ProgressUpdateSink&, std::size_t,
+                        std::optional<MemoryRoom>);
 template void DriveLook(FilmLook<unsigned short> const&, RenderParameters<unsigned short> const&,
-                        Image<unsigned short>&, ProgressUpdateSink&, std::size_t);
+                        Image<unsigned short>&, ProgressUpdateSink&, std::size_t,
+                        std::optional<MemoryRoom>);
 template void DriveLook(FilmLook<float> const&, RenderParameters<float> const&, Image<float>&,
-                        ProgressUpdateSink&, std::size_t);
+                        ProgressUpdateSink&, std::size_t, std::optional<MemoryRoom>);

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 
 #include "framework/RenderParameters.h"
 #include "imaging/Image.h"
+#include "imaging/ProcessMemory.h"
 #include "imaging/Progress.h"
 #include "pipelines/FilmLook.h"
 
@@ -18,21 +20,31 @@
 //   are made from the source, worked through every step and written back;
 // - on the whole working image: each run of steps that work pixel by pixel
 //   is one pass in bands of rows, each step that reads neighbours works the
-//   whole image, parallel inside, and the rest is finished in row groups;
+//   whole image, parallel inside, and the rest is finished in row groups
+//   (made by the last step that reads neighbours where it writes its rows
+//   apart: the resize);
 // - a channel at a time: the steps from the first that reads neighbours to
 //   the last work one channel of the image at a time; each channel is then
 //   finished and blended into the block in turn, or kept with the others
 //   and finished as from the whole image.
 // Every piece ends with dust and scratches and the selection on the block.
+//
+// Before the first pixel, the plan is held to the room the process has
+// (`room`, else MemoryTheProcessMayTake, the block's output counted where it
+// is yet to be written): a plan over it is cut further (see PlanBlock), and
+// where no cut fits, the block is refused with RenderRefusedException, which
+// says why in words for the user.
 template <class T>
 void DriveLook(FilmLook<T> const& look, RenderParameters<T> const& params, Image<T>& block,
-               ProgressUpdateSink& sink, std::size_t workingBytesAtMost = 0);
+               ProgressUpdateSink& sink, std::size_t workingBytesAtMost = 0,
+               std::optional<MemoryRoom> room = std::nullopt);
 
 extern template void DriveLook(FilmLook<unsigned char> const&,
                                RenderParameters<unsigned char> const&, Image<unsigned char>&,
-                               ProgressUpdateSink&, std::size_t);
+                               ProgressUpdateSink&, std::size_t, std::optional<MemoryRoom>);
 extern template void DriveLook(FilmLook<unsigned short> const&,
                                RenderParameters<unsigned short> const&, Image<unsigned short>&,
-                               ProgressUpdateSink&, std::size_t);
+                               ProgressUpdateSink&, std::size_t, std::optional<MemoryRoom>);
 extern template void DriveLook(FilmLook<float> const&, RenderParameters<float> const&,
-                               Image<float>&, ProgressUpdateSink&, std::size_t);
+                               Image<float>&, ProgressUpdateSink&, std::size_t,
+                               std::optional<MemoryRoom>);

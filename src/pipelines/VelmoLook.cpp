@@ -54,7 +54,10 @@ FilmLook<T> VelmoLook(RenderRecord<T> const& record, SharedParameters<T>& lists)
     if (film || lens) {
         steps.push_back(make.Tone(ToneParameters(parameters, film, lens)));
         if (film) steps.push_back(make.ColorFilter());
-        if (lens) steps.push_back(make.BlurAndSharpen());
+        if (lens) {
+            steps.push_back(make.GlowAndBlur());
+            steps.push_back(make.Sharpen());
+        }
     }
     steps.push_back(make.Clamp());
     if (lens) steps.push_back(make.Grain());

@@ -199,29 +199,44 @@ TEST(ResizeOperation, WritesTheBlockAskedForFromTheWholeImage) {
     }
 }
 
-// The focus declares what the margins of a block must hold for it, the
-// scratch it takes (one channel's for the blur, every channel's for
-// sharpening), its two parts of progress, and the one-channel form only
-// where it mixes no channels; off, it reads, takes and weighs nothing.
-TEST(BlurAndSharpenOperation, DeclaresItsReachItsScratchItsProgressAndItsChannelForm) {
+// The focus declares in its two steps what the margins of a block must hold
+// for it, the scratch each takes (one channel's for the glow and the blur,
+// every channel's for sharpening), their parts of progress, and the
+// one-channel form where they mix no channels; off, they read, take and
+// weigh nothing.
+TEST(FocusOperations, DeclareTheirReachTheirScratchTheirProgressAndTheirChannelForm) {
     FilterParameters look = Look();
     look.SetParameter("CFbo"_key, 70.0);
     look.SetParameter("CFbr"_key, 40.0);
     OperationFrame const frame = Frame();
-    BlurAndSharpenOperation const blur(look, frame, true);
+    GlowAndBlurOperation const blur(look, frame, true);
+    SharpenOperation const unsharpened(look, frame, true);
     EXPECT_TRUE(blur.Acts(imaging_test::Rgb()));
     EXPECT_TRUE(blur.ReadsNeighbours());
     EXPECT_TRUE(blur.WorksByChannel());
     EXPECT_GT(blur.Reach(), 0);
     IntRect const region(20, 10, 30, 25);
     EXPECT_EQ(blur.Reads(region), region.Expanded(blur.Reach()));
-    EXPECT_EQ(blur.Progress(), (ProgressWeights{1.0, 0.0}));
+    EXPECT_EQ(blur.Progress(), ProgressWeights{1.0});
+    EXPECT_FALSE(unsharpened.Acts(imaging_test::Rgb()));
+    EXPECT_EQ(unsharpened.Reach(), 0);
+    EXPECT_EQ(unsharpened.Progress(), ProgressWeights{0.0});
 
+    // Sharpening reads around what the glow and the blur give; together they
+    // reach as far as the whole stage.
     look.SetParameter("CFsa"_key, 40.0);
-    BlurAndSharpenOperation const sharpened(look, frame, true);
-    EXPECT_FALSE(sharpened.WorksByChannel());
-    EXPECT_GT(sharpened.Reach(), blur.Reach());
-    EXPECT_EQ(sharpened.Progress(), (ProgressWeights{1.0, 1.0}));
+    GlowAndBlurOperation const focus(look, frame, true);
+    SharpenOperation const sharpen(look, frame, true);
+    EXPECT_TRUE(sharpen.Acts(imaging_test::Rgb()));
+    EXPECT_TRUE(sharpen.ReadsNeighbours());
+    EXPECT_FALSE(sharpen.WorksByChannel());
+    EXPECT_GT(sharpen.Reach(), 0);
+    EXPECT_EQ(focus.Reach() + sharpen.Reach(),
+              std::max(FilmFocus::FourWidths(look, frame.documentRect),
+                       FilmFocus::Reach(look, frame.documentRect, frame.downscale)));
+    EXPECT_GT(focus.Reach() + sharpen.Reach(), blur.Reach());
+    EXPECT_EQ(sharpen.Reads(region), region.Expanded(sharpen.Reach()));
+    EXPECT_EQ(sharpen.Progress(), ProgressWeights{1.0});
 
     // A channel's scratch for the blur, then a copy of every channel for
     // sharpening, band by band. On this small frame the widths are narrow
@@ -234,41 +249,50 @@ TEST(BlurAndSharpenOperation, DeclaresItsReachItsScratchItsProgressAndItsChannel
         OperationFrame at;
         double sharpen;
         PixelOrganization layout;
-        int planes, bandPlanes, border;
+        int planes, border, bandPlanes, bandBorder;
     };
-    for (MemoryCase const& c : {MemoryCase{frame, 0.0, imaging_test::Rgb(), 2, 0, 2},
-                                {large, 0.0, imaging_test::Rgb(), 1, 0, 0},
-                                {frame, 40.0, imaging_test::Rgba(), 2, 8, 2},
-                                {large, 40.0, imaging_test::Rgba(), 1, 4, 0}}) {
+    for (MemoryCase const& c : {MemoryCase{frame, 0.0, imaging_test::Rgb(), 2, 2, 0, 0},
+                                {large, 0.0, imaging_test::Rgb(), 1, 0, 0, 0},
+                                {frame, 40.0, imaging_test::Rgba(), 2, 2, 8, 2},
+                                {large, 40.0, imaging_test::Rgba(), 1, 0, 4, 0}}) {
         look.SetParameter("CFsa"_key, c.sharpen);
-        FilmOperation::Memory const memory =
-            BlurAndSharpenOperation(look, c.at, true).WorkingMemory(c.layout);
-        EXPECT_EQ(memory.imagePlanes, c.planes) << c.sharpen;
-        EXPECT_EQ(memory.bandPlanes, c.bandPlanes) << c.sharpen;
-        EXPECT_EQ(memory.border, c.border) << c.sharpen;
-        EXPECT_EQ(memory.bandRows > 0, c.bandPlanes > 0) << c.sharpen;
+        FilmOperation::Memory const blurs =
+            GlowAndBlurOperation(look, c.at, true).WorkingMemory(c.layout);
+        FilmOperation::Memory const bands =
+            SharpenOperation(look, c.at, true).WorkingMemory(c.layout);
+        EXPECT_EQ(blurs.imagePlanes, c.planes) << c.sharpen;
+        EXPECT_EQ(blurs.border, c.border) << c.sharpen;
+        EXPECT_EQ(blurs.bandPlanes, 0) << c.sharpen;
+        EXPECT_EQ(bands.imagePlanes, 0) << c.sharpen;
+        EXPECT_EQ(bands.bandPlanes, c.bandPlanes) << c.sharpen;
+        EXPECT_EQ(bands.border, c.bandBorder) << c.sharpen;
+        EXPECT_EQ(bands.bandRows > 0, c.bandPlanes > 0) << c.sharpen;
     }
     // Sharpening a tall image holds a band of its rows, not a copy of it.
     look.SetParameter("CFsa"_key, 40.0);
     FilmOperation::Memory const bands =
-        BlurAndSharpenOperation(look, large, true).WorkingMemory(imaging_test::Rgb());
+        SharpenOperation(look, large, true).WorkingMemory(imaging_test::Rgb());
     IntRect const tall(0, 0, 4000, 8000);
     EXPECT_LT(bands.Bytes(tall, tall), std::size_t{3} * 4000 * 8000 * sizeof(float) / 2);
 
     FilterParameters const neutral;
-    BlurAndSharpenOperation const off(neutral, frame, true);
-    EXPECT_FALSE(off.Acts(imaging_test::Rgb()));
-    EXPECT_FALSE(off.ReadsNeighbours());
-    EXPECT_EQ(off.Reads(region), region);
-    EXPECT_EQ(off.WorkingMemory(imaging_test::Rgb()).Bytes(region, region), 0u);
-    EXPECT_EQ(off.Progress(), (ProgressWeights{0.0, 0.0}));
+    GlowAndBlurOperation const noFocus(neutral, frame, true);
+    SharpenOperation const noSharpening(neutral, frame, true);
+    for (FilmOperation const* off : {static_cast<FilmOperation const*>(&noFocus),
+                                     static_cast<FilmOperation const*>(&noSharpening)}) {
+        EXPECT_FALSE(off->Acts(imaging_test::Rgb()));
+        EXPECT_FALSE(off->ReadsNeighbours());
+        EXPECT_EQ(off->Reads(region), region);
+        EXPECT_EQ(off->WorkingMemory(imaging_test::Rgb()).Bytes(region, region), 0u);
+        EXPECT_EQ(off->Progress(), ProgressWeights{0.0});
+    }
 }
 
 // What the focus declares it reads around a region is all it needs: on an
 // image cut to that area, the region comes out as on the whole image, on
 // this small image to the last bit (on a photo, the blurs' sums started at
 // other edges may round a float's last bits apart: GaussianBlurReach).
-TEST(BlurAndSharpenOperation, WhatItReadsForARegionGivesTheRegionOfTheWholeImage) {
+TEST(FocusOperations, WhatTheyReadForARegionGivesTheRegionOfTheWholeImage) {
     // The lens falloff weighs a region's rows from its own left edge on.
     for (auto [key, value, lens] : {std::tuple{"CFbo"_key, 70.0, 0},
                                     {"CFbo"_key, 70.0, 60},
@@ -282,19 +306,22 @@ TEST(BlurAndSharpenOperation, WhatItReadsForARegionGivesTheRegionOfTheWholeImage
         look.SetParameter(key, value);
         OperationFrame frame = Frame();
         frame.documentRect = IntRect(0, 0, 320, 200);  // narrow widths on the test image
-        BlurAndSharpenOperation const focus(look, frame, true);
+        GlowAndBlurOperation const focus(look, frame, true);
+        SharpenOperation const sharpen(look, frame, true);
         NeverAbort never;
         NoProgress none;
         OperationRun const run(never, [&](int) { return ProgressRange(&none, 0.0, 1.0); });
         Image<float> whole = Working(imaging_test::Rgb());
         focus.Apply(whole, run);
+        sharpen.Apply(whole, run);
         IntRect const region(28, 16, 36, 24);
-        IntRect const reads = focus.Reads(region).Intersection(kFrameLayer);
+        IntRect const reads = focus.Reads(sharpen.Reads(region)).Intersection(kFrameLayer);
         ASSERT_NE(reads, kFrameLayer) << key << ": the test needs an area smaller than the image";
         Image<float> const source = Working(imaging_test::Rgb());
         Image<float> cut(source.organization, reads);
         cut.buffer.CopyFrom(reads, source.buffer);
         focus.Apply(cut, run);
+        sharpen.Apply(cut, run);
         EXPECT_EQ(Samples(Image<float>(cut, region)), Samples(Image<float>(whole, region)))
             << key << " lens " << lens;
     }

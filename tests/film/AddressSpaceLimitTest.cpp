@@ -1,0 +1,133 @@
+// A far-reaching look rendered as a batch renders its photos, in a child
+// process whose address space is limited (ulimit -v): the render takes what
+// the process may have into account before its first pixel.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "FilmRenderSupport.h"
+#include "film/FilmFilters.h"
+#include "framework/GeneralFilter.h"
+#include "framework/ParameterKey.h"
+#include "framework/ProgressAbortDelegate.h"
+#include "framework/support/LiveFilterKit.h"
+#include "imaging/ProcessMemory.h"
+#include "pipelines/BlockPlan.h"
+#include "pipelines/LookBuilders.h"
+
+namespace {
+
+// What the process has mapped now (VmSize), in bytes.
+std::size_t Mapped() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
+    }
+    return 0;
+}
+
+class Refusals : public ProgressAbortDelegate {
+public:
+    bool CheckAbort() override { return false; }
+    void UpdateProgress(double) override {}
+    void RenderRefused(QString const& why) override { words = why; }
+
+    QString words;
+};
+
+enum class Limit { kFitsAChannelPlan, kFitsNoPlan };
+
+// In this process: renders the look once as it is, then again under an
+// address-space limit between what the plans hold (or below the least of
+// them), and exits 0 where the second render ends as it must.
+[[noreturn]] void RenderUnderLimit(Limit limit) {
+    QCoreApplication::setOrganizationName(QStringLiteral("Tarnwick"));
+    QCoreApplication::setApplicationName(QStringLiteral("Velmo"));
+    RegisterFilmFilters();
+    framework_test::LiveFilterScope live;
+    std::shared_ptr<Filter> const filter = GeneralFilter::CreateFilter(1);
+    // Halation and the film blur read across the photo; sharpening mixes the
+    // channels, so the whole working image holds them.
+    FilterParameters parameters = film_test::RegisteredDefaults();
+    parameters.SetParameter("IRho"_key, 60);
+    parameters.SetParameter("IRhg"_key, 100.0);
+    parameters.SetParameter("CFbo"_key, 40);
+    parameters.SetParameter("CFbr"_key, 100.0);
+    parameters.SetParameter("CFsa"_key, 60.0);
+    IntRect const layer(0, 0, 2400, 1600);
+    Image<unsigned char> const image =
+        imaging_test::PatternImage<unsigned char>(imaging_test::Rgb(), layer);
+    auto const render = [&](ProgressAbortDelegate* delegate, ZkResult& result) {
+        auto const photo = std::make_shared<ZkImageBuffer>(layer, 1, 3);
+        photo->CopyFrom(layer, image.buffer);
+        ZkProcess::ProcessConfiguration configuration =
+            film_test::WholeImageConfiguration(filter, image, parameters, true);
+        configuration.input = photo;
+        configuration.sourceHandedOver = true;
+        configuration.delegate = delegate;
+        result = ZkProcess::ProcessImage(configuration);
+        return configuration.output;
+    };
+    ZkResult unlimited = kZkFailed;
+    auto const wide = render(nullptr, unlimited);
+    if (unlimited != kZkSuccess || !wide) std::exit(2);
+
+    // The plans of the render as the engine makes them.
+    imaging_test::NeverAbort never;
+    RenderContext context(filter->Get8BitRenderPipeline().NewState(nullptr));
+    ZkProcess::ProcessConfiguration const described =
+        film_test::WholeImageConfiguration(filter, image, parameters, true);
+    RenderParameters<unsigned char> params;
+    static_cast<RenderRecord<unsigned char>&>(params) = ZkProcess::RenderRecordOf<unsigned char>(
+        described, {layer, layer, 1.0}, {}, never, context, 1, false);
+    params.input = std::make_shared<Image<unsigned char>>(image.organization, layer);
+    SharedParameters<unsigned char> lists;
+    FilmLook<unsigned char> const look = ColorFilmLook(params, lists);
+    std::size_t const most = WorkingBytesAtMost(layer);
+    BlockPlan const whole = PlanBlock(look, params, layer, most);
+    BlockPlan const least = PlanBlock(look, params, layer, most, 1);
+    if (!whole.fits || least.fits || least.bytes >= whole.bytes) std::exit(3);
+    std::size_t const work = limit == Limit::kFitsAChannelPlan
+                                 ? least.bytes + (whole.bytes - least.bytes) / 2
+                                 : least.bytes / 2;
+    std::size_t const result = static_cast<std::size_t>(layer.Width()) * layer.Height() * 3;
+    rlimit const cap{.rlim_cur = Mapped() + result + ReservedForThreads(params.threads) + work,
+                     .rlim_max = RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &cap) != 0) std::exit(4);
+
+    Refusals refusals;
+    ZkResult limited = kZkFailed;
+    auto const held = render(&refusals, limited);
+    if (limit == Limit::kFitsAChannelPlan) {
+        bool const same = held && limited == kZkSuccess &&
+                          std::equal(static_cast<unsigned char const*>(held->data),
+                                     static_cast<unsigned char const*>(held->data) + result,
+                                     static_cast<unsigned char const*>(wide->data));
+        std::fprintf(stderr, "result %d, %s\n", limited, same ? "same pixels" : "other pixels");
+        std::exit(same ? 0 : 5);
+    }
+    std::fprintf(stderr, "result %d: %s\n", limited, qPrintable(refusals.words));
+    bool const refused =
+        limited == kZkOutOfMemory && refusals.words.contains(QStringLiteral("address-space limit"));
+    std::exit(refused ? 0 : 6);
+}
+
+TEST(AddressSpaceLimit, AFarLookWithinTheLimitIsWorkedAChannelAtATime) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RenderUnderLimit(Limit::kFitsAChannelPlan), testing::ExitedWithCode(0),
+                "same pixels");
+}
+
+TEST(AddressSpaceLimit, AFarLookNoPlanFitsIsRefusedWithWordsThatSayWhy) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RenderUnderLimit(Limit::kFitsNoPlan), testing::ExitedWithCode(0),
+                "address-space limit");
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 
 #include "host/BatchFixture.h"
 #include "imaging/HostMemory.h"
+#include "imaging/RenderException.h"
 
 namespace velmo::test {
 namespace {
@@ -171,6 +172,19 @@ TEST_F(BatchRenderTest, CancelInTheMiddleKeepsFinishedPhotos) {
     EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("photo2_film.jpg"))));
 }
 
+// Records the batch's messages and which photo it renders.
+class CountingPhotos : public RecordingDelegate {
+public:
+    explicit CountingPhotos(std::atomic<int>& photo)
+        : RecordingDelegate(nullptr, QString(), "_f"), photo(photo) {}
+    void WillRenderImage(int index, QString const& path,
+                         FilterParametersMap const& parameters) override {
+        photo = index;
+        RecordingDelegate::WillRenderImage(index, path, parameters);
+    }
+    std::atomic<int>& photo;
+};
+
 // A failed render gives its line, no file, and outweighs later successes.
 TEST_F(BatchRenderTest, FailedRendersGiveTheirLinesAndTheMostSevereResult) {
     QString const a = Jpeg(QStringLiteral("a.jpg"), 64, 48);
@@ -181,17 +195,7 @@ TEST_F(BatchRenderTest, FailedRendersGiveTheirLinesAndTheMostSevereResult) {
         if (photo == 0) throw std::bad_alloc();
         if (photo == 1) throw std::runtime_error("render fault");
     };
-    class Counting : public RecordingDelegate {
-    public:
-        Counting(std::atomic<int>& photo)
-            : RecordingDelegate(nullptr, QString(), "_f"), photo(photo) {}
-        void WillRenderImage(int index, QString const& path,
-                             FilterParametersMap const& parameters) override {
-            photo = index;
-            RecordingDelegate::WillRenderImage(index, path, parameters);
-        }
-        std::atomic<int>& photo;
-    } delegate(photo);
+    CountingPhotos delegate(photo);
     EXPECT_EQ(host.RenderAllImagesWithDelegate(&delegate, Queue({a, b, c})), kZkOutOfMemory);
     EXPECT_EQ(delegate.finalMessages,
               QStringLiteral("Ran out of memory while rendering '%1'.\n").arg(a) +
@@ -199,6 +203,23 @@ TEST_F(BatchRenderTest, FailedRendersGiveTheirLinesAndTheMostSevereResult) {
     EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("a_f.jpg"))));
     EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("b_f.jpg"))));
     EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("c_f.jpg"))));
+}
+
+// A render refused for want of memory says why in its photo's line; the
+// next photo's line is its own.
+TEST_F(BatchRenderTest, ARefusedRenderGivesItsWordsInItsLine) {
+    QString const a = Jpeg(QStringLiteral("a.jpg"), 64, 48);
+    QString const b = Jpeg(QStringLiteral("b.jpg"), 64, 48);
+    std::atomic<int> photo{0};
+    TileHook() = [&photo](AbortTester const&) {
+        if (photo == 0) throw RenderRefusedException(QStringLiteral("It needs 9 GB."));
+        throw std::bad_alloc();
+    };
+    CountingPhotos delegate(photo);
+    EXPECT_EQ(host.RenderAllImagesWithDelegate(&delegate, Queue({a, b})), kZkOutOfMemory);
+    EXPECT_EQ(delegate.finalMessages,
+              QStringLiteral("Unable to render '%1': It needs 9 GB.\n").arg(a) +
+                  QStringLiteral("Ran out of memory while rendering '%1'.\n").arg(b));
 }
 
 // Nothing a delegate throws leaves the engine: the photo counts as failed.

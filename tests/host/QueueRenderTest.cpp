@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "host/BatchFixture.h"
+#include "imaging/RenderException.h"
 
 namespace velmo::test {
 namespace {
@@ -112,22 +113,30 @@ TEST_F(QueueRenderTest, CancelKeepsTheRestUntouched) {
     EXPECT_EQ(window.fileCountLabel.text(), QStringLiteral("3 of 3 files processed"));
 }
 
-// A failed render is reported and outweighs the later success.
+// A failed render is reported and outweighs the later success; one refused
+// for want of memory says why.
 TEST_F(QueueRenderTest, AFailedRenderIsReported) {
     QString const a = Jpeg(QStringLiteral("a.jpg"), 40, 30);
     QString const b = Jpeg(QStringLiteral("b.jpg"), 40, 30);
+    QString const c = Jpeg(QStringLiteral("c.jpg"), 40, 30);
     QByteArray const originalA = ReadFile(a);
     QByteArray const originalB = ReadFile(b);
-    Queue({a, b});
+    QByteArray const originalC = ReadFile(c);
+    Queue({a, b, c});
     TileHook() = [this](AbortTester const&) {
         if (window.fileName == QStringLiteral("a.jpg")) throw std::runtime_error("render fault");
+        if (window.fileName == QStringLiteral("c.jpg")) {
+            throw RenderRefusedException(QStringLiteral("It needs 9 GB."));
+        }
     };
     ModalCloser closer;
-    EXPECT_EQ(host.Render(live), kZkFailed);
+    EXPECT_EQ(host.Render(live), kZkOutOfMemory);
     EXPECT_EQ(host.errorLog,
-              QStringLiteral("Failed rendering '%1' due to unknown error.\n").arg(a));
+              QStringLiteral("Failed rendering '%1' due to unknown error.\n").arg(a) +
+                  QStringLiteral("Unable to render '%1': It needs 9 GB.\n").arg(c));
     EXPECT_EQ(ReadFile(a), originalA);
     EXPECT_NE(ReadFile(b), originalB);
+    EXPECT_EQ(ReadFile(c), originalC);
 }
 
 // Lowers the largest file this process may write, as a full disk would stop

@@ -103,6 +103,9 @@ INSTANTIATE_TEST_SUITE_P(Table, FarReach,
 struct WidestCase {
     char const* label;
     std::vector<std::pair<int, double>> widths;
+    // The resize last: its picture is made a few rows at a time as the block
+    // is finished, so cutting would save nothing and the block is worked once.
+    bool workedOnce = false;
 };
 
 void PrintTo(WidestCase const& c, std::ostream* os) {
@@ -114,8 +117,8 @@ class FarReachOnAPhoto : public testing::TestWithParam<WidestCase> {};
 // On a 24-megapixel photo, computed without rendering: a look that reads so
 // far that its pieces work out most of the photo holds its working image of
 // every channel over what a piece reads, and beside it at most half as much
-// again (a channel's scratch, sharpening's band of rows, or the resize's
-// copy of the piece), not two bands of sharpening's rows.
+// again (a channel's scratch, sharpening's band of rows), not two bands of
+// sharpening's rows nor a copy of the resized picture.
 TEST_P(FarReachOnAPhoto, HoldsBesideItsWorkingImageAtMostHalfAsMuchAgain) {
     IntRect const layer(0, 0, 6000, 4000);
     FilterParameters parameters = NeutralLook();
@@ -139,6 +142,7 @@ TEST_P(FarReachOnAPhoto, HoldsBesideItsWorkingImageAtMostHalfAsMuchAgain) {
     double const working = largest * 3 * sizeof(float);
     EXPECT_GT(largest, Area(layer) / 2);
     EXPECT_LE(static_cast<double>(plan.bytes), 1.5 * working);
+    if (GetParam().workedOnce) EXPECT_EQ(plan.pieces.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -150,7 +154,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"IRhg"_key, 100.0}, {"CFbr"_key, 100.0}, {"CFsr"_key, 100.0}}},
         WidestCase{
             "AndTheResizeAtHalf",
-            {{"IRhg"_key, 100.0}, {"CFbr"_key, 100.0}, {"CFsr"_key, 100.0}, {"IMrs"_key, 0.5}}}),
+            {{"IRhg"_key, 100.0}, {"CFbr"_key, 100.0}, {"CFsr"_key, 100.0}, {"IMrs"_key, 0.5}},
+            true},
+        WidestCase{
+            "AndTheResizeEnlarging",
+            {{"IRhg"_key, 100.0}, {"CFbr"_key, 100.0}, {"CFsr"_key, 100.0}, {"IMrs"_key, 1.5}},
+            true}),
     [](testing::TestParamInfo<WidestCase> const& info) { return info.param.label; });
 
 }  // namespace

@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"blur"}},
         SkipCase{"Sharpen",
                  [](FilterParameters& p, MultipleLayers&) { p.SetParameter("CFsa"_key, 0.0005); },
-                 {"blur"}},
+                 {"sharpen"}},
         SkipCase{"Halation",
                  [](FilterParameters& p, MultipleLayers&) { p.SetParameter("IRho"_key, 30); },
                  {"blur"}},

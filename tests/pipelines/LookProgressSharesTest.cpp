@@ -45,7 +45,8 @@ bool ColorFilmEffect(FilmOperation const& operation) {
            dynamic_cast<FilmStripOperation const*>(&operation) ||
            dynamic_cast<ToneOperation const*>(&operation) ||
            dynamic_cast<ColorFilterOperation const*>(&operation) ||
-           dynamic_cast<BlurAndSharpenOperation const*>(&operation) ||
+           dynamic_cast<GlowAndBlurOperation const*>(&operation) ||
+           dynamic_cast<SharpenOperation const*>(&operation) ||
            dynamic_cast<ColorGrainOperation const*>(&operation);
 }
 

@@ -364,7 +364,7 @@ TEST(LookProgress, WhatIsWorkedInBandsMovesBandByBand) {
             look.layerLists.clear();
             look.steps.clear();
             for (Step const step : c.steps) {
-                FilmStep const made = step == kBlur ? make.BlurAndSharpen() : make.Vignette();
+                FilmStep const made = step == kBlur ? make.GlowAndBlur() : make.Vignette();
                 look.steps.push_back({std::make_shared<pipelines_test::Redeclared>(
                     made.operation, step != kBlur, !c.byChannel)});
             }
@@ -398,7 +398,7 @@ TEST(LookProgress, TwoBlursWorkedAChannelAtATimeMoveOnlyForwards) {
         FilmLook<unsigned char> look = ColorFilmLook(record, lists);
         ColorFilmSteps const make(*record.parameters, OperationFrame::Of(record));
         look.layerLists.clear();
-        look.steps = {make.Vignette(), make.BlurAndSharpen(), make.Clamp(), make.BlurAndSharpen(),
+        look.steps = {make.Vignette(), make.GlowAndBlur(), make.Clamp(), make.GlowAndBlur(),
                       make.Grain()};
         return look;
     };

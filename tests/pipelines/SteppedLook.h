@@ -69,7 +69,8 @@ std::vector<std::pair<std::string, FilmStep>> VelmoSteps(RenderRecord<T> const& 
             {"film strip", make.FilmStrip()},
             {"tone", make.Tone(*record.parameters)},
             {"colour filter", make.ColorFilter()},
-            {"blur", make.BlurAndSharpen()},
+            {"blur", make.GlowAndBlur()},
+            {"sharpen", make.Sharpen()},
             {"clamp", make.Clamp()},
             {"grain", make.Grain()},
             {"resize", make.Resize()}};

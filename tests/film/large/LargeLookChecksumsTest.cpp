@@ -136,8 +136,10 @@ protected:
             CompareExactly,
             [&](Look const& look) {
                 IntRect const& b = image.Bounds();
-                return BlurAndSharpenOperation(look.parameters, {b, b, b, b}, look.kind != 0)
-                    .ReadsNeighbours();
+                OperationFrame const frame{b, b, b, b};
+                bool const color = look.kind != 0;
+                return GlowAndBlurOperation(look.parameters, frame, color).ReadsNeighbours() ||
+                       SharpenOperation(look.parameters, frame, color).ReadsNeighbours();
             });
         for (char const* name : {"Mood__Sunburn", "Mood__Plastic Lens", "Mood__Dreamy"}) {
             EXPECT_TRUE(blurred.contains(QStringLiteral("ColorFilm/") + QLatin1String(name)))
