@@ -14,6 +14,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -202,47 +203,59 @@ TEST_F(LayerPictureFileTest, ASixteenBitPngQtWouldRefuseIsDrawn) {
     EXPECT_EQ(rows, 4000);
 }
 
-// A BMP of 34 megapixels takes Qt 134 MB as it decodes it whole, past its
-// own allocation limit but within what a layer picture Qt decodes may have.
+// Pictures of 34 megapixels take Qt 134 MB as it decodes them whole, past
+// its own allocation limit but within what a layer picture Qt decodes may
+// have: a BMP, whose reader fills the picture it is given, and a GIF, whose
+// reader makes its own (one pixel of it stored, on a background).
 TEST_F(LayerPictureFileTest, APictureQtDecodesWholeWithinTheLimitsIsDrawn) {
     constexpr int kSide = 5800;
-    QString const path = Path(QStringLiteral("large.bmp"));
+    auto const word = [](std::ofstream& file, std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) file.put(char((v >> (8 * i)) & 255));
+    };
+    QString const bmpPath = Path(QStringLiteral("large.bmp"));
     {
-        std::ofstream bmp(QFile::encodeName(path).toStdString(), std::ios::binary);
+        std::ofstream bmp(QFile::encodeName(bmpPath).toStdString(), std::ios::binary);
         int const rowBytes = (kSide * 3 + 3) / 4 * 4;
-        auto const word = [&](std::uint32_t v, int bytes) {
-            for (int i = 0; i < bytes; ++i) bmp.put(char((v >> (8 * i)) & 255));
-        };
         bmp.write("BM", 2);
-        word(54u + std::uint32_t(rowBytes) * kSide, 4);
-        word(0, 4);
-        word(54, 4);
-        word(40, 4);
-        word(kSide, 4);
-        word(kSide, 4);
-        word(1, 2);
-        word(24, 2);
-        word(0, 4);
-        word(std::uint32_t(rowBytes) * kSide, 4);
-        word(2835, 4);
-        word(2835, 4);
-        word(0, 4);
-        word(0, 4);
+        for (std::uint32_t const v : {54u + std::uint32_t(rowBytes) * kSide, 0u, 54u, 40u,
+                                      std::uint32_t(kSide), std::uint32_t(kSide)}) {
+            word(bmp, v, 4);
+        }
+        word(bmp, 1, 2);
+        word(bmp, 24, 2);
+        for (std::uint32_t const v : {0u, std::uint32_t(rowBytes) * kSide, 2835u, 2835u, 0u, 0u}) {
+            word(bmp, v, 4);
+        }
         std::string const row(std::size_t(rowBytes), char(90));
         for (int y = 0; y < kSide; ++y) bmp.write(row.data(), rowBytes);
     }
-    LayerPictureHeader const header = ReadLayerPictureHeader(path);
-    ASSERT_TRUE(header.IsPicture());
-    int rows = 0;
-    unsigned char first = 0;
-    EXPECT_TRUE(DecodeLayerPicture(path, INT_MAX, INT_MAX,
-                                   {[](int, int, PixelOrganization const&) {},
-                                    [&](unsigned char const* row) {
-                                        if (rows++ == 0) first = row[0];
-                                    },
-                                    {}}));
-    EXPECT_EQ(rows, kSide);
-    EXPECT_EQ(first, 90);
+    QString const gifPath = Path(QStringLiteral("large.gif"));
+    {
+        std::ofstream gif(QFile::encodeName(gifPath).toStdString(), std::ios::binary);
+        gif.write("GIF89a", 6);
+        word(gif, kSide, 2);
+        word(gif, kSide, 2);
+        // A table of two colours, the background the first.
+        gif.write("\x80\x00\x00\x5a\x5a\x5a\xff\xff\xff", 9);
+        gif.write(",\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);
+        gif.write("\x02\x02\x44\x01\x00;", 6);
+    }
+    for (QString const& path : {bmpPath, gifPath}) {
+        SCOPED_TRACE(path.toStdString());
+        LayerPictureHeader const header = ReadLayerPictureHeader(path);
+        ASSERT_TRUE(header.IsPicture());
+        int rows = 0;
+        unsigned char last = 0;
+        EXPECT_TRUE(DecodeLayerPicture(path, INT_MAX, INT_MAX,
+                                       {[](int, int, PixelOrganization const&) {},
+                                        [&](unsigned char const* row) {
+                                            ++rows;
+                                            last = row[0];
+                                        },
+                                        {}}));
+        EXPECT_EQ(rows, kSide);
+        EXPECT_EQ(last, 90);
+    }
 }
 
 // Qt's BMP reader answers a picture for a file that ends early, leaving the
