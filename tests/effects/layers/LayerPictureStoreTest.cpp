@@ -2,7 +2,7 @@
 // draws is what the pictures held draw, however few their rows or columns and
 // whether they turn; its file has no name and goes with it; and a render
 // whose store cannot be written, or whose picture changed while it was read,
-// ends with words that say so.
+// ends with words that say so; memory short is told as such.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "effects/layers/LayerPictureCache.h"
@@ -192,6 +193,29 @@ TEST_F(LayerPictureStoreTest, AFileChangedWhileItIsReadEndsTheRenderAndIsReadAga
     EXPECT_TRUE(LayerPictureCache::Shared().Header(changing).header.IsPicture());
     MultipleLayers again = ListOf({changing});
     ReadLayerPictures({&again}, IntRect(0, 0, 30, 20), {}, 1, &room);
+    EXPECT_TRUE(again.GetLayer(0)->IsLoaded());
+}
+
+// Memory short while a picture decodes ends the render as memory short,
+// inside a render or out: never as a damaged picture, never with the
+// picture left out and success told, and the next read finds it.
+TEST_F(LayerPictureStoreTest, MemoryShortWhileAPictureDecodesEndsTheReadAsSuch) {
+    QString const path = Save("p.png", NoisyPicture(60, 40, QImage::Format_RGB32));
+    static LayerPictureDecoder const* host = &InstalledLayerPictureDecoder();
+    static LayerPictureDecoder const starved{
+        host->header,
+        [](QString const&, int, int, LayerPictureRows const&) -> bool { throw std::bad_alloc(); },
+        host->limits};
+    SetLayerPictureDecoder(&starved);
+    LayerPictureRoom const room{0, std::make_shared<LayerPictureStore>(root.filePath("cache"))};
+    MultipleLayers inRender = ListOf({path});
+    EXPECT_THROW(ReadLayerPictures({&inRender}, IntRect(0, 0, 30, 20), {}, 2, &room),
+                 std::bad_alloc);
+    MultipleLayers outside = ListOf({path});
+    EXPECT_THROW(outside.ReadImages(), std::bad_alloc);
+    SetLayerPictureDecoder(host);
+    MultipleLayers again = ListOf({path});
+    ReadLayerPictures({&again}, IntRect(0, 0, 30, 20), {}, 2, &room);
     EXPECT_TRUE(again.GetLayer(0)->IsLoaded());
 }
 
