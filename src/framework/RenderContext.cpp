@@ -11,26 +11,16 @@ RenderContext::~RenderContext() {
     if (givesBuffersBack) host_trim();
 }
 
-void RenderContext::Refuse(QString const& why) {
-    std::lock_guard const lock(refusing);
-    if (refusal.isEmpty()) refusal = why;
+void RenderContext::FirstWords::Tell(QString const& told) {
+    std::lock_guard const held(lock);
+    if (words.isEmpty()) words = told;
 }
 
-QString RenderContext::Refusal() const {
-    std::lock_guard const lock(refusing);
-    return refusal;
+QString RenderContext::FirstWords::Told() const {
+    std::lock_guard const held(lock);
+    return words;
 }
 
 int SpeedFavorPreference() {
     return QSettings().value(SPEED_FAVOR_FACTOR_STR, RenderContext::kDefaultSpeedFavor).toInt();
-}
-
-void RenderContext::TellWhyItFails(QString const& words) {
-    std::lock_guard const held(failureLock);
-    if (failure.isEmpty()) failure = words;
-}
-
-QString RenderContext::WhyItFailed() const {
-    std::lock_guard const held(failureLock);
-    return failure;
 }

@@ -12,6 +12,7 @@
 
 #include "effects/layers/LayerPictureCache.h"
 #include "effects/layers/LayerPictureDecoder.h"
+#include "effects/layers/LayerPictureFixture.h"
 #include "effects/layers/LayerPictureFolder.h"
 #include "effects/layers/LayersOperation.h"
 #include "effects/layers/MultipleLayers.h"
@@ -27,18 +28,8 @@ using imaging_test::Samples;
 
 using velmo::test::NoisyPicture;
 
-class LayerPictureCacheTest : public testing::Test {
+class LayerPictureCacheTest : public LayerPictureFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(root.isValid());
-        LayerPictureCache::Shared().Clear();
-    }
-    void TearDown() override { LayerPictureCache::Shared().Clear(); }
-    QString Save(QString const& name, QImage const& picture) {
-        QString const path = root.path() + "/" + name;
-        EXPECT_TRUE(picture.save(path));
-        return path;
-    }
     // The picture decoded whole, as a layer held it before it was decoded at
     // the size it is drawn.
     static Image<unsigned char> Whole(QString const& path) {
@@ -54,8 +45,6 @@ protected:
         EXPECT_TRUE(DecodeLayerPictureRows(path, INT_MAX, INT_MAX, rows));
         return std::move(*whole);
     }
-
-    QTemporaryDir root;
 };
 
 // A picture a render draws smaller than it is is scaled onto its destination

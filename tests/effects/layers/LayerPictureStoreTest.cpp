@@ -18,6 +18,7 @@
 
 #include "effects/layers/LayerPictureCache.h"
 #include "effects/layers/LayerPictureDecoder.h"
+#include "effects/layers/LayerPictureFixture.h"
 #include "effects/layers/LayerPictureFolder.h"
 #include "effects/layers/LayerPictureStore.h"
 #include "effects/layers/MultipleLayers.h"
@@ -31,21 +32,8 @@ using imaging_test::FloatBits;
 using imaging_test::Samples;
 using velmo::test::NoisyPicture;
 
-class LayerPictureStoreTest : public testing::Test {
+class LayerPictureStoreTest : public LayerPictureFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(root.isValid());
-        LayerPictureCache::Shared().Clear();
-    }
-    void TearDown() override { LayerPictureCache::Shared().Clear(); }
-
-    QString Save(QString const& name, QImage const& picture) {
-        QString const path = root.filePath(name);
-        EXPECT_TRUE(picture.save(path));
-        AllowChosenLayerPicture(path);
-        return path;
-    }
-
     // A list of layers naming the pictures, the blend modes taking turns,
     // every other layer kept from turning.
     static MultipleLayers ListOf(std::vector<QString> const& paths) {
@@ -72,8 +60,6 @@ protected:
         }
         return FloatBits(Samples(image));
     }
-
-    QTemporaryDir root;
 };
 
 // Pictures of one and two rows or columns, drawn far larger than they are,
