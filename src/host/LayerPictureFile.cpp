@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -87,6 +88,19 @@ void LetQtDecodeEveryLayerPicture() {
     });
 }
 
+// A GIF's logical screen, which Qt decodes it to where it has one: Qt's
+// reader may tell the size of its first frame instead.
+std::optional<QSize> GifScreen(platform::RegularFile const& file) {
+    unsigned char head[10] = {};
+    if (file.ReadAt(0, reinterpret_cast<char*>(head), sizeof head) != qint64(sizeof head) ||
+        std::memcmp(head, "GIF8", 4) != 0) {
+        return std::nullopt;
+    }
+    QSize const screen(head[6] | head[7] << 8, head[8] | head[9] << 8);
+    if (screen.isEmpty()) return std::nullopt;
+    return screen;
+}
+
 std::optional<Header> ReadHeader(platform::RegularFile const& file) {
     if (!file.IsOpen() || file.Size() <= 0) return {};
     if (file.Size() > kLayerPictureBytesAtMost) {
@@ -125,7 +139,7 @@ std::optional<Header> ReadHeader(platform::RegularFile const& file) {
     LetQtDecodeEveryLayerPicture();
     RegularFileDevice device(file);
     QImageReader reader(&device);
-    QSize const size = reader.size();
+    QSize const size = GifScreen(file).value_or(reader.size());
     if (!reader.canRead() || size.isEmpty()) return {};
     QImage const format(1, 1, reader.imageFormat());
     // A bitmap is no picture a layer draws.
@@ -335,7 +349,14 @@ std::unique_ptr<StoredRows> OpenRows(platform::RegularFile const& file, Header c
             }
             return nullptr;
         case Road::kWhole:
-            if (auto whole = std::make_unique<QtRows>(); whole->Read(file)) return whole;
+            // Qt's GIF reader may tell one size and decode another: such a
+            // picture is damaged, as what was counted and checked by its
+            // header is not what it holds.
+            if (auto whole = std::make_unique<QtRows>();
+                whole->Read(file) && whole->width == header.told.shape.width &&
+                whole->height == header.told.shape.height) {
+                return whole;
+            }
             return nullptr;
     }
     return nullptr;

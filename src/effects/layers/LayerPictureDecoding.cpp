@@ -109,8 +109,11 @@ std::shared_ptr<LayerPicture const> DecodeDrawnPicture(
     };
     int const atLeastWidth = destination.IsEmpty() ? INT_MAX : destination.Width();
     int const atLeastHeight = destination.IsEmpty() ? INT_MAX : destination.Height();
+    // Rows of another size than the header promised are no picture: it is
+    // drawn, and its memory counted, by what the header told.
     if (!DecodeLayerPictureRows(path, atLeastWidth, atLeastHeight, rows) || !out ||
-        done != height) {
+        done != height ||
+        QSize(width, height) != LayerPictureDecodedSize(shape, atLeastWidth, atLeastHeight)) {
         return nullptr;
     }
     scale.reset();
