@@ -54,7 +54,10 @@ need() { dpkg -s "$1" >/dev/null 2>&1 || apt-get install -y -o DPkg::Lock::Timeo
 for p in imagemagick libvips-tools time mate-backgrounds; do need $p; done
 im() { convert-im6.q16 -limit memory 2GiB -limit map 4GiB "$@"; }
 full=${LAYER_PICTURES_FULL:-0}
+# The shared folder lies beside the project, or beside the folder of its
+# worktrees.
 every_effect=$root/../shared/looks/every-effect.f1s
+[ -f "$every_effect" ] || every_effect=$root/../../shared/looks/every-effect.f1s
 
 work=${LAYER_PICTURES_DIR:-${TMPDIR:-/tmp}/layer-pictures}
 # A data folder of its own: the factory data, and the pictures beside the
