@@ -1,24 +1,47 @@
 #!/usr/bin/env bash
-# What layer pictures cost a render: the three cases of many pictures against
-# the same lists naming one picture 64 times, on a 2560x1600 and a
-# 24-megapixel photo, through bench/render_photos. One row per render:
-# process wall time, processor time and peak memory, and the ratios of the
-# many-pictures lists to the one-picture lists (time) and their difference
-# (memory). The cases:
-#   exposure: a double exposure of 64 different 24-megapixel JPEGs (MEly,
-#             Normal, unturned, opacity 0.5), the Velmo look's defaults;
-#   large:    a Color Film look naming 64 different 6000x4000 pictures in
-#             each of its three lists (TFly, MEly, LLly);
-#   factory:  64 layers a list, cycling through the 13 factory textures.
-# With a second build folder (the build of main before the change) each row
-# is run with both, one after the other, and printed side by side.
+# What layer pictures cost a render, by their kind: 64 different pictures of
+# 6000x4000 against the same lists naming one picture 64 times, through
+# bench/render_photos, beside what `vips thumbnail` takes to make the same
+# pictures at the size they are drawn. One row per case: processor time
+# (user + system) and peak memory of the render of one picture 64 times and
+# of 64 different pictures, the vips processor time for the 64 pictures, and
+# the targets:
+#   +MB   peak memory of 64 different pictures over one picture 64 times
+#         (target: at most 256);
+#   xcpu  processor time of 64 different pictures over that of one picture
+#         64 times plus the vips time (target: at most 1.5);
+#   xwall wall time over processor time spread over the cores the render
+#         used (target: at most 1.5; the machine must be quiet for it).
+# A last table gives, for each kind and photo, the every-effect look's extra
+# processor time for 64 pictures over the Velmo look's (target: at most
+# 1.5), and the hostile progressive JPEG: 10000x10000 in its header, its
+# last scan repeated to 1,000 scans, refused within 1 s and 100 MB, 64 of
+# them within 30 s.
+#
+# The kinds: a baseline JPEG, a JPEG whose file turns it (as phones store
+# portrait photos), a progressive JPEG, an interlaced PNG, a palette PNG, a
+# 16-bit PNG, a GIF and a BMP. "Different" pictures are hard links of one
+# file, which the layers take as different pictures.
+#
+# By default the matrix is small: the eight kinds in one list (a double
+# exposure, Normal, unturned, opacity 0.25) on the Velmo look, on a 2560x1600
+# photo. LAYER_PICTURES_FULL=1 runs all of it: one list and the three lists,
+# the Velmo and the every-effect look (../shared/looks/every-effect.f1s), on
+# 2560x1600, 6000x4000, 4000x6000 (layers that may turn) and 12000x8000
+# photos. Parts of it are chosen by naming them, separated by spaces:
+# LAYER_PICTURES_KINDS (of the kinds below), LAYER_PICTURES_PHOTOS (photo2560,
+# photo24, portrait24, photo96), LAYER_PICTURES_LISTS (one, three) and
+# LAYER_PICTURES_LOOKS (velmo, every). With a second build folder (the build
+# of main before the change) each render also runs with it, printed below
+# the first.
 #
 # Usage, from the project's root after a build:
 #   bench/layer_pictures.sh [build folder (default build)] [earlier build folder]
 # The pictures are made at run time under $LAYER_PICTURES_DIR (default
 # /tmp/layer-pictures) and kept there for the next run; never commit them.
-# Needs the Debian packages imagemagick, time and mate-backgrounds (installed
-# when missing).
+# Needs the Debian packages imagemagick, libvips-tools, time and
+# mate-backgrounds (installed when missing). The machine must be quiet for
+# wall times; processor time and peak memory are what the targets hold.
 set -euo pipefail
 root=$PWD
 build=$(cd "${1:-build}" && pwd)
@@ -28,15 +51,20 @@ rp=$build/bench/render_photos/render_photos
 [[ -z $before || -x $before/bench/render_photos/render_photos ]] ||
   { echo "no render_photos in $before"; exit 1; }
 need() { dpkg -s "$1" >/dev/null 2>&1 || apt-get install -y -o DPkg::Lock::Timeout=600 "$1" >/dev/null; }
-for p in imagemagick time mate-backgrounds; do need $p; done
-im() { convert-im6.q16 "$@"; }
+for p in imagemagick libvips-tools time mate-backgrounds; do need $p; done
+im() { convert-im6.q16 -limit memory 2GiB -limit map 4GiB "$@"; }
+full=${LAYER_PICTURES_FULL:-0}
+# The shared folder lies beside the project, or beside the folder of its
+# worktrees.
+every_effect=$root/../shared/looks/every-effect.f1s
+[ -f "$every_effect" ] || every_effect=$root/../../shared/looks/every-effect.f1s
 
 work=${LAYER_PICTURES_DIR:-${TMPDIR:-/tmp}/layer-pictures}
-# A data folder of its own: the factory data, and the large pictures beside
-# the factory textures, where a look's names may reach them.
+# A data folder of its own: the factory data, and the pictures beside the
+# factory textures, where a look's names may reach them.
 data=$work/data
 textures=$data/Tarnwick/Velmo/Textures
-mkdir -p "$work/out" "$textures/Large"
+mkdir -p "$work/out" "$textures/Kinds"
 for f in "$root"/data/Tarnwick/Velmo/*; do
   [[ $(basename "$f") == Textures ]] || ln -sfn "$f" "$data/Tarnwick/Velmo/$(basename "$f")"
 done
@@ -44,23 +72,62 @@ cp -n "$root"/data/Tarnwick/Velmo/Textures/*.png "$textures/"
 export VELMO_DATA_DIR=$data
 
 nature=/usr/share/backgrounds/mate/nature
-[ -f "$work/photo2560.jpg" ] ||
-  im "$nature/Aqua.jpg" -resize '2560x1600!' -quality 92 "$work/photo2560.jpg"
-[ -f "$work/photo24.jpg" ] ||
-  im "$nature/Aqua.jpg" -resize '6000x4000!' -attenuate 0.3 +noise Gaussian -quality 92 \
-    "$work/photo24.jpg"
-# 64 different 6000x4000 JPEGs: one noisy picture turned through 64 hues and
-# shifted, so that no two decode alike.
-base=$work/large-base.jpg
-[ -f "$base" ] ||
-  im "$nature/Wood.jpg" -resize '6000x4000!' -attenuate 0.4 +noise Gaussian -quality 90 "$base"
-for i in $(seq 0 63); do
-  f=$textures/Large/large$i.jpg
-  [ -f "$f" ] || im "$base" -roll +$((i * 89))+$((i * 53)) -modulate 100,100,$((40 + i * 2)) \
-    -quality 90 "$f"
+photo() {  # name width height
+  [ -f "$work/$1.jpg" ] ||
+    im "$nature/Aqua.jpg" -resize "$2x$3!" -attenuate 0.3 +noise Gaussian -quality 92 "$work/$1.jpg"
+}
+photos=(photo2560)
+[[ $full == 1 ]] && photos+=(photo24 portrait24 photo96)
+[[ -n ${LAYER_PICTURES_PHOTOS:-} ]] && read -r -a photos <<<"$LAYER_PICTURES_PHOTOS"
+for p in photo2560 "${photos[@]}"; do
+  case $p in
+    photo2560) photo photo2560 2560 1600 ;;
+    photo24) photo photo24 6000 4000 ;;
+    portrait24) photo portrait24 4000 6000 ;;
+    photo96) photo photo96 12000 8000 ;;
+  esac
 done
-factory=(AmberLeak BurntEdge CoffeeStains CrumpledPaper DustAndHairs EdgeLeak FilmCodeEdge
-  GrungeEdges NegativeCarrier PeeledEdge ScallopEdge SunburnLeak Viewfinder)
+
+# One 6000x4000 picture of each kind, and 64 hard links of it.
+base=$work/base.png
+[ -f "$base" ] ||
+  im "$nature/Wood.jpg" -resize '6000x4000!' -attenuate 0.4 +noise Gaussian "$base"
+kinds=(jpeg tagged progressive interlaced palette deep gif bmp)
+[[ -n ${LAYER_PICTURES_KINDS:-} ]] && read -r -a kinds <<<"$LAYER_PICTURES_KINDS"
+declare -A ext=([jpeg]=jpg [tagged]=jpg [progressive]=jpg [interlaced]=png [palette]=png
+  [deep]=png [gif]=gif [bmp]=bmp)
+make_kind() {
+  local kind=$1 out=$2
+  case $kind in
+    jpeg) im "$base" -quality 90 "$out" ;;
+    progressive) im "$base" -quality 90 -interlace Plane "$out" ;;
+    interlaced) im "$base" -interlace PNG "png24:$out" ;;
+    palette) im "$base" -colors 256 "png8:$out" ;;
+    deep) im "$base" -depth 16 "png48:$out" ;;
+    gif) im "$base" -colors 256 "$out" ;;
+    bmp) im "$base" "bmp3:$out" ;;
+    tagged)
+      # Stored turned a quarter, with an Exif orientation (6) that turns it
+      # back upright: 6000x4000 as drawn.
+      im "$base" -rotate -90 -quality 90 "$work/turned.jpg"
+      python3 - "$work/turned.jpg" "$out" <<'EOF'
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+tiff = b'II*\x00' + struct.pack('<I', 8) + struct.pack('<H', 1) + \
+       struct.pack('<HHII', 0x0112, 3, 1, 6) + struct.pack('<I', 0)
+body = b'Exif\x00\x00' + tiff
+open(sys.argv[2], 'wb').write(data[:2] + b'\xff\xe1' + struct.pack('>H', len(body) + 2) + body + data[2:])
+EOF
+      ;;
+  esac
+}
+for kind in "${kinds[@]}"; do
+  dir=$textures/Kinds/$kind
+  mkdir -p "$dir"
+  first=$dir/p0.${ext[$kind]}
+  [ -f "$first" ] || make_kind "$kind" "$first"
+  for i in $(seq 1 63); do ln -f "$first" "$dir/p$i.${ext[$kind]}"; done
+done
 
 # A layer-list text of 64 visible layers, layer i named by name i, with the
 # blend mode, resize mode and opacity given.
@@ -73,76 +140,146 @@ list() {
   done
   printf '%s' "$items"
 }
-# Appends to the array named $1 one setting for each of the three lists, each
-# the list() of the rest of the arguments.
-every_list() {
-  local -n into=$1
-  shift
-  local key
-  for key in TFly MEly LLly; do into+=("$key=$(list "$@")"); done
-}
-many=() one=() cycle=() first=()
-for i in $(seq 0 63); do many+=("Large/large$i.jpg") one+=("Large/large0.jpg"); done
-for name in "${factory[@]}"; do cycle+=("$name.png"); done
-first=("AmberLeak.png")
 
-# wall user sys peakKB of one render
+# wall user sys peakKB of one run
 timed() {
-  /usr/bin/time -f "%e %U %S %M" -o "$work/time.txt" "$@" >/dev/null 2>&1 ||
-    { echo "failed: $*" >&2; echo "nan nan nan nan"; return 0; }
+  /usr/bin/time -f "%e %U %S %M" -o "$work/time.txt" "$@" >"$work/run.log" 2>&1 ||
+    { echo "failed: $*" >&2; tail -3 "$work/run.log" >&2; echo "nan nan nan nan"; return 0; }
   cat "$work/time.txt"
 }
 
-# The render of one case with one program: its figures.
+# The render of one case with one program: wall user sys peakKB.
 run() {
-  local program=$1 photo=$2 filter=$3
+  local program=$1 photo=$2 look=$3
   shift 3
-  local args=(--out "$work/out" --format jpg --filter "$filter")
+  local args=(--out "$work/out" --format jpg --filter velmo)
+  [[ $look == every ]] && args+=(--setting "$every_effect")
   for s in "$@"; do args+=(--set "$s"); done
-  timed "$program" "${args[@]}" "$photo"
+  timed "$program" "${args[@]}" "$work/$photo.jpg"
 }
 
-printf '%-9s %-6s %-10s %8s %8s %8s %7s %8s' case photo lists "wall s" "cpu s" "peak MB" "x time" "+MB"
-[[ -n $before ]] && printf ' | %8s %8s %8s %7s %8s' "wall s" "cpu s" "peak MB" "x time" "+MB"
-printf '\n'
-for photo in photo2560 photo24; do
-  for c in exposure large factory; do
-    case $c in
-      exposure)
-        filter=velmo
-        a=("MEly=$(list 0 1 0.5 "${many[@]}")")
-        b=("MEly=$(list 0 1 0.5 "${one[@]}")") ;;
-      large)
-        filter=color a=() b=()
-        every_list a 2 0 0.3 "${many[@]}"
-        every_list b 2 0 0.3 "${one[@]}" ;;
-      factory)
-        filter=color a=() b=()
-        every_list a 1 0 0.3 "${cycle[@]}"
-        every_list b 1 0 0.3 "${first[@]}" ;;
-    esac
-    for program in "$rp" ${before:+"$before/bench/render_photos/render_photos"}; do
-      one_run=$(run "$program" "$work/$photo.jpg" $filter "${b[@]}")
-      many_run=$(run "$program" "$work/$photo.jpg" $filter "${a[@]}")
-      echo "$program $one_run $many_run" >>"$work/raw.txt"
-      eval "r_$([[ $program == "$rp" ]] && echo after || echo before)=(\$one_run \$many_run)"
+# Processor seconds of vips making the 64 pictures at the size drawn.
+vips_cpu() {
+  local kind=$1 width=$2 height=$3 total=0 i
+  for i in $(seq 0 63); do
+    /usr/bin/time -f "%U %S" -o "$work/vips.txt" vips thumbnail \
+      "$textures/Kinds/$kind/p$i.${ext[$kind]}" "$work/out/thumb.v" "$width" --height "$height" \
+      --size force >/dev/null 2>&1 || { echo nan; return; }
+    total=$(awk -v t="$total" '{ printf "%.3f", t + $1 + $2 }' "$work/vips.txt")
+  done
+  echo "$total"
+}
+
+cores=$(nproc)
+programs=("$rp")
+[[ -n $before ]] && programs+=("$before/bench/render_photos/render_photos")
+declare -A extra
+printf '%-12s %-10s %-6s %-6s %-6s | %8s %8s | %8s %8s %8s | %7s %6s %6s %6s\n' \
+  kind photo lists look build "one cpu" "one MB" "64 cpu" "64 MB" "vips" "+MB" "xcpu" \
+  "xwall" "cores"
+lists_cases=(one)
+looks=(velmo)
+[[ $full == 1 ]] && lists_cases+=(three) && looks+=(every)
+[[ -n ${LAYER_PICTURES_LISTS:-} ]] && read -r -a lists_cases <<<"$LAYER_PICTURES_LISTS"
+[[ -n ${LAYER_PICTURES_LOOKS:-} ]] && read -r -a looks <<<"$LAYER_PICTURES_LOOKS"
+for photo in "${photos[@]}"; do
+  size=$(identify -format '%w %h' "$work/$photo.jpg")
+  width=${size% *} height=${size#* }
+  resize=1
+  [[ $photo == portrait24 ]] && resize=0
+  for kind in "${kinds[@]}"; do
+    many=() one=()
+    for i in $(seq 0 63); do
+      many+=("Kinds/$kind/p$i.${ext[$kind]}") one+=("Kinds/$kind/p0.${ext[$kind]}")
     done
-    for lists in one many; do
-      printf '%-9s %-6s %-10s' $c ${photo#photo} "$([[ $lists == one ]] && echo 'one x64' || echo '64 apart')"
-      for side in after before; do
-        [[ $side == before && -z $before ]] && continue
-        eval "r=(\"\${r_$side[@]}\")"
-        [[ $side == before ]] && printf ' |'
+    drawn_w=$width drawn_h=$height
+    [[ $resize == 0 ]] && drawn_w=$height drawn_h=$width
+    vips=$(vips_cpu "$kind" "$drawn_w" "$drawn_h")
+    for lists in "${lists_cases[@]}"; do
+      for look in "${looks[@]}"; do
         if [[ $lists == one ]]; then
-          awk -v w="${r[0]}" -v u="${r[1]}" -v s="${r[2]}" -v m="${r[3]}" \
-            'BEGIN { printf " %8.2f %8.2f %8.0f %7s %8s", w, u + s, m / 1024, "", "" }'
+          a=("MEly=$(list 0 "$resize" 0.25 "${many[@]}")")
+          b=("MEly=$(list 0 "$resize" 0.25 "${one[@]}")")
         else
-          awk -v w="${r[4]}" -v u="${r[5]}" -v s="${r[6]}" -v m="${r[7]}" -v bw="${r[0]}" \
-            -v bu="${r[1]}" -v bs="${r[2]}" -v bm="${r[3]}" \
-            'BEGIN { printf " %8.2f %8.2f %8.0f %7.2f %+8.0f", w, u + s, m / 1024, w / bw, (m - bm) / 1024 }'
+          a=() b=()
+          for key in TFly MEly LLly; do
+            a+=("$key=$(list 2 "$resize" 0.3 "${many[@]}")")
+            b+=("$key=$(list 2 "$resize" 0.3 "${one[@]}")")
+          done
         fi
+        for program in "${programs[@]}"; do
+          side=after
+          [[ $program != "$rp" ]] && side=before
+          read -r ow ou os om <<<"$(run "$program" "$photo" "$look" "${b[@]}")"
+          read -r mw mu ms mm <<<"$(run "$program" "$photo" "$look" "${a[@]}")"
+          awk -v k="$kind" -v p="${photo#photo}" -v l="$lists" -v lk="$look" -v s="$side" \
+            -v ou="$ou" -v os="$os" -v om="$om" -v mw="$mw" -v mu="$mu" -v ms="$ms" -v mm="$mm" \
+            -v v="$vips" -v c="$cores" 'BEGIN {
+              one = ou + os; many = mu + ms
+              printf "%-12s %-10s %-6s %-6s %-6s | %8.2f %8.0f | %8.2f %8.0f %8.2f | %+7.0f %6.2f %6.2f %6.1f\n",
+                k, p, l, lk, s, one, om / 1024, many, mm / 1024, v, (mm - om) / 1024,
+                many / (one + v), mw / (many / c), many / mw }'
+          extra[$kind,$photo,$lists,$look,$side]=$(awk -v a="$mu" -v b="$ms" -v c="$ou" -v d="$os" \
+            'BEGIN { printf "%.3f", a + b - c - d }')
+        done
       done
-      printf '\n'
     done
+  done
+done
+
+if [[ " ${looks[*]} " == *" every "* && " ${looks[*]} " == *" velmo "* ]]; then
+  echo
+  echo "every-effect look's extra processor time for 64 pictures over the Velmo look's (target <= 1.5)"
+  for photo in "${photos[@]}"; do
+    for kind in "${kinds[@]}"; do
+      for lists in "${lists_cases[@]}"; do
+        for side in after ${before:+before}; do
+          awk -v k="$kind" -v p="$photo" -v l="$lists" -v s="$side" \
+            -v e="${extra[$kind,$photo,$lists,every,$side]}" -v v="${extra[$kind,$photo,$lists,velmo,$side]}" \
+            'BEGIN { printf "%-12s %-10s %-6s %-6s every %8.2f velmo %8.2f ratio %6.2f\n", k, p, l, s, e, v, e / v }'
+        done
+      done
+    done
+  done
+fi
+
+# The hostile progressive JPEG: its header says 10000x10000, its last scan
+# repeated to 1,000 scans, 64 names of it against a list naming none
+# (LAYER_PICTURES_HOSTILE=0 leaves it out).
+[[ ${LAYER_PICTURES_HOSTILE:-1} == 1 ]] || exit 0
+hostile=$textures/Kinds/hostile/p0.jpg
+mkdir -p "$(dirname "$hostile")"
+if [ ! -f "$hostile" ]; then
+  vips black "$work/black.v" 10000 10000 --bands 3
+  vips linear "$work/black.v" "$work/flat.jpg[Q=80,interlace,subsample-mode=off]" 1 128 --uchar
+  rm -f "$work/black.v"
+  python3 - "$work/flat.jpg" "$hostile" <<'EOF'
+import sys
+data = open(sys.argv[1], 'rb').read()
+last = data.rindex(b'\xff\xda')
+end = data.rindex(b'\xff\xd9')
+scans = data.count(b'\xff\xda')
+open(sys.argv[2], 'wb').write(data[:end] + data[last:end] * (1000 - scans) + data[end:])
+EOF
+fi
+for i in $(seq 1 63); do ln -f "$hostile" "$textures/Kinds/hostile/p$i.jpg"; done
+hostile_many=()
+for i in $(seq 0 63); do
+  hostile_many+=("Kinds/hostile/p$i.jpg")
+done
+echo
+printf '%-22s %-6s %8s %8s %8s\n' "hostile JPEG" build "wall s" "cpu s" "peak MB"
+for program in "${programs[@]}"; do
+  side=after
+  [[ $program != "$rp" ]] && side=before
+  for case in none one many; do
+    case $case in
+      none) args=() ;;
+      one) args=("MEly=1*^*0*^*0*^*Kinds/hostile/p0.jpg*^*0*^*1*^*0.25*^*1*^*0*^*0") ;;
+      many) args=("MEly=$(list 0 1 0.25 "${hostile_many[@]}")") ;;
+    esac
+    read -r w u s m <<<"$(run "$program" photo2560 velmo "${args[@]}")"
+    awk -v c="$case" -v s="$side" -v w="$w" -v u="$u" -v y="$s" -v m="$m" \
+      'BEGIN { printf "%-22s %-6s %8.2f %8.2f %8.0f\n", c, s, w, u + y, m / 1024 }'
   done
 done

@@ -14,6 +14,7 @@ declare -A corpus=(
   [tiff_reader_fuzzer]=tiff
   [exif_block_fuzzer]=exif
   [photo_round_trip_fuzzer]=photo
+  [layer_picture_fuzzer]=layer-picture
   [settings_reader_fuzzer]=settings
   [older_settings_fuzzer]=older-settings
   [tone_curve_file_fuzzer]=f1c

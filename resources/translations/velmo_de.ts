@@ -1142,6 +1142,29 @@ wenn Sie auf der Registerkarte „Vorgaben“ mit der Maus auf die Vorgabe zeige
         <source>Layer file [%1] does not exist. Disabling this layer.</source>
         <translation>Die Ebenendatei [%1] ist nicht vorhanden. Diese Ebene wird ausgeschaltet.</translation>
     </message>
+    <message>
+        <source>Layer file [%1] is too large for a layer picture: %2. Disabling this layer.</source>
+        <translation>Die Ebenendatei [%1] ist zu groß für ein Ebenenbild: %2. Diese Ebene wird ausgeschaltet.</translation>
+    </message>
+</context>
+<context>
+    <name>LayerPictures</name>
+    <message>
+        <source>&apos;%1&apos; cannot be laid over the photo: it is too large for a layer picture: %2.</source>
+        <translation>„%1“ kann nicht über das Foto gelegt werden: Es ist zu groß für ein Ebenenbild: %2.</translation>
+    </message>
+    <message>
+        <source>layer file [%1] changed while it was read; rendering again reads it as it is now</source>
+        <translation>Die Ebenendatei [%1] wurde geändert, während sie gelesen wurde; erneutes Rendern liest sie, wie sie jetzt ist</translation>
+    </message>
+    <message>
+        <source>layer file [%1] is damaged: it cannot be read to its end</source>
+        <translation>Die Ebenendatei [%1] ist beschädigt: Sie kann nicht bis zu ihrem Ende gelesen werden</translation>
+    </message>
+    <message>
+        <source>the layer pictures that do not fit in memory could not be written to %1 (%2)</source>
+        <translation>Die Ebenenbilder, die nicht in den Speicher passen, konnten nicht in %1 geschrieben werden (%2)</translation>
+    </message>
 </context>
 <context>
     <name>LeftOutLayerPictures</name>
@@ -1156,6 +1179,14 @@ wenn Sie auf der Registerkarte „Vorgaben“ mit der Maus auf die Vorgabe zeige
     <message>
         <source>&apos;%1&apos;: layer file [%2] does not exist.</source>
         <translation>„%1“: Die Ebenendatei [%2] ist nicht vorhanden.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos;: layer file [%2] is too large for a layer picture: %3.</source>
+        <translation>„%1“: Die Ebenendatei [%2] ist zu groß für ein Ebenenbild: %3.</translation>
+    </message>
+    <message>
+        <source>it may have at most %1 megapixels (%2 if it is neither a JPEG nor a PNG), its file at most %3 MB, and a progressive JPEG at most %4 scans, fewer the larger it is</source>
+        <translation>Es darf höchstens %1 Megapixel haben (%2, wenn es weder ein JPEG noch ein PNG ist), seine Datei höchstens %3 MB und ein progressives JPEG höchstens %4 Scans, umso weniger, je größer es ist</translation>
     </message>
     <message>
         <source>... and %1 more.</source>
@@ -2026,6 +2057,12 @@ Die aktuellen Parameter bleiben unverändert.
         <source>Failed rendering &apos;%1&apos; due to unknown error.
 </source>
         <translation>„%1“ konnte wegen eines unbekannten Fehlers nicht gerendert werden.
+</translation>
+    </message>
+    <message>
+        <source>Failed rendering &apos;%1&apos;: %2.
+</source>
+        <translation>„%1“ konnte nicht gerendert werden: %2.
 </translation>
     </message>
     <message>

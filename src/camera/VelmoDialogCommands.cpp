@@ -5,8 +5,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QItemSelectionModel>
-#include <QSet>
 #include <QSettings>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -23,6 +23,7 @@
 #include "camera/myPushButton.h"
 #include "dialog/DialogShell.h"
 #include "dialog/MultipleThumbnailsWidget.h"
+#include "effects/layers/LayerPictureFaultWords.h"
 #include "effects/layers/LayerPictureFolder.h"
 #include "effects/layers/LayerPictureFullCheck.h"
 #include "effects/layers/MultipleLayers.h"
@@ -65,12 +66,14 @@ enum class Laid {
 
 // The chosen pictures that can be laid over a photo, by their absolute paths,
 // which the layers read as they stand, wherever the pictures lie: the user
-// chose them. Each is read by its header here, and those that pass are
-// decoded off the window's thread, so that the window answers while a
-// damaged one is found. Once every check has ended, `lay` has the first
-// usable ones and tells what became of them; then the others (damaged,
-// empty, no picture, gone) are told of in one box, in the order chosen, with
-// the words a photo that cannot be opened gets, and so are the usable ones
+// chose them. Each is judged here by its name alone (missing, not a regular
+// file, not to be read), and those that pass are read and decoded off the
+// window's thread, which opens none of them, so that the window answers
+// while a damaged or too large one is found. Once every check has ended,
+// `lay` has the first usable ones and tells what became of them; then the
+// others (damaged, empty, no picture, gone, too large) are told of in one
+// box, in the order chosen, with the words a photo that cannot be opened
+// gets (a picture too large with the limits), and so are the usable ones
 // beyond the most layers a list holds, which are left out, or the photo,
 // named by its path, that they were not laid over since the user left it.
 // Nothing comes when `window` is gone first.
@@ -78,7 +81,7 @@ void CheckChosenPictures(QStringList const& chosen, QString const& photo, QWidge
                          std::function<Laid(QStringList const&)> lay) {
     struct Check {
         QStringList paths;  // in the order chosen
-        QSet<QString> refused;
+        QHash<QString, LayerPictureFault> refused;
         std::function<Laid(QStringList const&)> lay;
     };
     auto const check = std::make_shared<Check>();
@@ -89,13 +92,12 @@ void CheckChosenPictures(QStringList const& chosen, QString const& photo, QWidge
         AllowChosenLayerPicture(path);
         check->paths << path;
         NamedLayerPicture const picture{QString(), path};
-        if (LayerPictureReadable(picture.baseFolder, path)) {
+        if (LayerPictureFault const fault = LayerPictureNameFaultOf(picture.baseFolder, path);
+            fault != LayerPictureFault::kNone) {
+            check->refused.insert(path, fault);
+        } else if (std::find(decoding.begin(), decoding.end(), picture) == decoding.end()) {
             // A picture chosen twice is decoded once.
-            if (std::find(decoding.begin(), decoding.end(), picture) == decoding.end()) {
-                decoding.push_back(picture);
-            }
-        } else {
-            check->refused.insert(path);
+            decoding.push_back(picture);
         }
     }
     auto const finish = [check, photo, window] {
@@ -103,10 +105,13 @@ void CheckChosenPictures(QStringList const& chosen, QString const& photo, QWidge
         QStringList lines;
         QStringList usable;
         for (QString const& path : std::as_const(check->paths)) {
-            if (check->refused.contains(path)) {
-                lines << LoadFailureBox::Text(path, nullptr, false);
-            } else {
+            if (auto const refused = check->refused.constFind(path);
+                refused == check->refused.cend()) {
                 usable << path;
+            } else if (*refused == LayerPictureFault::kTooLarge) {
+                lines << ChosenLayerPictureTooLargeText(path);
+            } else {
+                lines << LoadFailureBox::Text(path, nullptr, false);
             }
         }
         Laid const laid = check->lay(usable.mid(0, most));
@@ -132,7 +137,7 @@ void CheckChosenPictures(QStringList const& chosen, QString const& photo, QWidge
         window, decoding, [check, decoding, finish](std::vector<LayerPictureFault> const& faults) {
             for (std::size_t i = 0; i < decoding.size(); ++i) {
                 if (faults[i] != LayerPictureFault::kNone) {
-                    check->refused.insert(decoding[i].fileName);
+                    check->refused.insert(decoding[i].fileName, faults[i]);
                 }
             }
             finish();

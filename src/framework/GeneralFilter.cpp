@@ -108,7 +108,9 @@ int GeneralFilter::Render() {
     configuration.multithreaded = true;
     configuration.parameters = currentParameters;
     configuration.renderMode = 0;
-    return ZkProcess::ProcessImage(configuration);
+    int const result = ZkProcess::ProcessImage(configuration);
+    renderFailure = configuration.failure;
+    return result;
 }
 
 int GeneralFilter::SetParameters(FilterParametersMap const& map) {

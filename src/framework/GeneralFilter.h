@@ -34,6 +34,7 @@ public:
 
     int RunUserInterface() override;
     int Render() override;
+    QString WhyRenderFailed() const override { return renderFailure; }
     // Merges the set into the current parameters, or reads the stored setting
     // the set names (exactly SEca, SEus, SEna and one more key) and merges
     // that. 0 done, -1 when a named setting cannot be read (nothing changed).
@@ -78,6 +79,9 @@ public:
 
 signals:
     void newSettingLoaded();
+
+private:
+    QString renderFailure;
 };
 
 // The live filter object; null while none exists.

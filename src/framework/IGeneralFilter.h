@@ -14,6 +14,9 @@ public:
     virtual int RunUserInterface() = 0;
     // Renders the host's current photo; the render engine's result code.
     virtual int Render() = 0;
+    // Why the last Render failed, in words its user is told, where the render
+    // gave them; else empty.
+    virtual QString WhyRenderFailed() const { return {}; }
     virtual int UseTheseParameters(FilterParametersMap const& map) = 0;
     virtual int GetCurrentParameters(FilterParametersMap& out) = 0;
     virtual int GetCurrentParametersAsString(QString& text) = 0;

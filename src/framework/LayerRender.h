@@ -39,6 +39,13 @@ public:
     ~LayerRender() { pipeline.KeepState(context.state); }
 
     ZkResult Run() {
+        ZkResult const result = RenderLayer();
+        if (result != kZkSuccess) configuration.failure = context.WhyItFailed();
+        return result;
+    }
+
+private:
+    ZkResult RenderLayer() {
         ProcessConfiguration& c = configuration;
         IntRect const scaledLayer = c.layerRect.ScaledWithRounding(c.scale);
         IntRect const scaledSelection = c.selectionRect.ScaledWithRounding(c.scale);
@@ -69,7 +76,6 @@ public:
         return kZkSuccess;
     }
 
-private:
     // A task that refused the render for want of memory said why.
     void TellRefusal(ZkResult result) const {
         if (result != kZkOutOfMemory || !configuration.delegate) return;

@@ -3,19 +3,28 @@
 #include <memory>
 
 #include "framework/RenderContext.h"
+#include "framework/RenderParameters.h"
 #include "framework/RenderStageTask.h"
 #include "imaging/RenderException.h"
 #include "imaging/TaskResult.h"
 #include "imaging/ZkResult.h"
 
-// Runs one task of a stage on a pool thread; no exception leaves it. A task
-// that refuses the render for want of memory tells the render why.
+// Runs one task of a stage on a pool thread; no exception leaves it. The
+// words of a failure that has them (RenderFailure) go to the render's
+// context, and so do those of a task that refuses the render for want of
+// memory.
 template <class T>
 struct ProcessTask {
     ZkResult operator()(std::shared_ptr<RenderStageTask<T>> const& task) const noexcept {
         return RunAsTask([&task] {
             try {
                 task->Process();
+            } catch (RenderFailure const& failure) {
+                RenderParameters<T> const* const parameters = task->parameters;
+                if (parameters && parameters->context) {
+                    parameters->context->TellWhyItFails(failure.Words());
+                }
+                throw;
             } catch (RenderRefusedException const& refused) {
                 RenderParameters<T> const* const parameters = task->parameters;
                 if (parameters && parameters->context) parameters->context->Refuse(refused.why);

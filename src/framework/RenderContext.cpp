@@ -11,14 +11,14 @@ RenderContext::~RenderContext() {
     if (givesBuffersBack) host_trim();
 }
 
-void RenderContext::Refuse(QString const& why) {
-    std::lock_guard const lock(refusing);
-    if (refusal.isEmpty()) refusal = why;
+void RenderContext::FirstWords::Tell(QString const& told) {
+    std::lock_guard const held(lock);
+    if (words.isEmpty()) words = told;
 }
 
-QString RenderContext::Refusal() const {
-    std::lock_guard const lock(refusing);
-    return refusal;
+QString RenderContext::FirstWords::Told() const {
+    std::lock_guard const held(lock);
+    return words;
 }
 
 int SpeedFavorPreference() {

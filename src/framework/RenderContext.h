@@ -40,14 +40,30 @@ public:
 
     // Why a task refused to render for want of memory (RenderRefusedException),
     // in words for the user; the first task's words are kept. Any thread.
-    void Refuse(QString const& why);
-    QString Refusal() const;
+    void Refuse(QString const& why) { refusal.Tell(why); }
+    QString Refusal() const { return refusal.Told(); }
 
     static constexpr int kDefaultSpeedFavor = 50;
 
+    // Why the render fails, in words its user is told (translated), from
+    // the first task that gave any; empty when none did.
+    void TellWhyItFails(QString const& words) { failure.Tell(words); }
+    QString WhyItFailed() const { return failure.Told(); }
+
 private:
-    mutable std::mutex refusing;
-    QString refusal;
+    // The words the first of the render's tasks to tell any told.
+    class FirstWords {
+    public:
+        void Tell(QString const& words);
+        QString Told() const;
+
+    private:
+        mutable std::mutex lock;
+        QString words;
+    };
+
+    FirstWords refusal;
+    FirstWords failure;
 };
 
 // The "Favor Speed Factor" preference as the user left it; the default when

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <utility>
 
 #include "framework/FilterParameters.h"
 #include "framework/ProgressAbortDelegate.h"
@@ -39,4 +40,13 @@ public:
     virtual void FinishedRenderingImage(std::shared_ptr<ZkImageBuffer> const& output,
                                         ZkResult result, QString& messages) = 0;
     virtual void FinishedRenderingAllImages(QString const& messages) = 0;
+
+    // Why the render that just ended failed, in words its user is told,
+    // where the render gave them; empty otherwise. The batch tells it before
+    // FinishedRenderingImage.
+    QString const& WhyRenderFailed() const { return whyRenderFailed; }
+    void TellWhyRenderFailed(QString words) { whyRenderFailed = std::move(words); }
+
+private:
+    QString whyRenderFailed;
 };

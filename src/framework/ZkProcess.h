@@ -63,6 +63,9 @@ struct ProcessConfiguration {
     // its renders are done, so that a batch's next photo takes the places
     // this one's working images leave; else the render gives them back.
     bool callerGivesBuffersBack = false;
+    // Set by the engine: why a render that failed did, in words its user is
+    // told, where a stage gave them; else empty.
+    QString failure{};
 
     void UpdateProgress(double fraction) const;
     bool CheckAbort() const;

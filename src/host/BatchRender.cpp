@@ -92,6 +92,7 @@ public:
         finished = true;
         // Nor while the result is encoded, at most its pixels' size.
         if (configuration.output) host_make_room(PixelBytes(*configuration.output));
+        delegate.TellWhyRenderFailed(configuration.failure);
         delegate.FinishedRenderingImage(configuration.output, result, messages);
         return result;
     }

@@ -6,17 +6,8 @@
 #include "host/LayerPictureFile.h"
 
 int ImageIO::ReadByteImage(std::shared_ptr<Image<unsigned char>>& out, QString const& path) {
-    std::optional<Image<unsigned char>> picture;
-    int y = 0;
-    bool const decoded = DecodeLayerPicture(
-        path, INT_MAX, INT_MAX,
-        {[&](int width, int height, PixelOrganization const& layout) {
-             picture.emplace(layout, IntRect(0, 0, width, height));
-         },
-         [&](unsigned char const* row) {
-             std::copy_n(row, picture->Bounds().Width() * picture->pixelStep, picture->At(0, y++));
-         }});
-    if (!decoded || !picture) return -1;
+    std::optional<Image<unsigned char>> picture = DecodeLayerPictureImage(path, INT_MAX, INT_MAX);
+    if (!picture) return -1;
     out = std::make_shared<Image<unsigned char>>(EveryPixelGray(*picture) ? GrayOf(*picture)
                                                                           : std::move(*picture));
     return 0;

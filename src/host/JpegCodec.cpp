@@ -6,14 +6,21 @@
 #include <jerror.h>
 // clang-format on
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdlib>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "host/DecodeRules.h"
+#include "host/JpegBlocksAside.h"
 #include "host/JpegMarker.h"
 #include "host/SampleScale.h"
+#include "imaging/LayerPictureRows.h"
 #include "platform/RegularFile.h"
 
 // libjpeg reports errors by calling back; each stage that may fail runs in a
@@ -32,6 +39,9 @@ QByteArray const kPhotoshopSignature("Photoshop 3.0\0", 14);
 struct JpegErrors {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
+    // What a callback of the caller's threw inside the decoder, thrown again
+    // once the decoder has been left.
+    std::exception_ptr thrown;
 };
 
 [[noreturn]] void JumpOut(j_common_ptr info) {
@@ -46,9 +56,29 @@ void OnMessage(j_common_ptr info, int level) {
     if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) JumpOut(info);
 }
 
+// The decoder's progress, which also stops a file of more scans than it
+// may have, and tells a caller how far the scans of a file of several have
+// been read.
+struct ScanWatch {
+    jpeg_progress_mgr manager{};
+    int scansAtMost = kMaxScans;
+    int scans = 0;
+    std::function<void(double read)> heard;
+};
+
 void OnProgress(j_common_ptr info) {
-    if (info->is_decompressor &&
-        reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans) {
+    if (!info->is_decompressor) return;
+    auto const* d = reinterpret_cast<j_decompress_ptr>(info);
+    auto& watch = *reinterpret_cast<ScanWatch*>(info->progress);
+    if (d->input_scan_number > watch.scansAtMost) JumpOut(info);
+    if (!watch.heard || watch.scans <= 1) return;
+    long const limit = std::max(1L, watch.manager.pass_limit);
+    double const within = std::clamp(double(watch.manager.pass_counter) / double(limit), 0.0, 1.0);
+    double const read = (std::max(d->input_scan_number, 1) - 1 + within) / watch.scans;
+    try {
+        watch.heard(std::min(1.0, read));
+    } catch (...) {
+        reinterpret_cast<JpegErrors*>(info->err)->thrown = std::current_exception();
         JumpOut(info);
     }
 }
@@ -63,14 +93,27 @@ void RouteErrors(Info& info, JpegErrors& errors) {
 struct Decompression {
     jpeg_decompress_struct info{};
     JpegErrors errors{};
-    jpeg_progress_mgr progress{};
+    ScanWatch progress{};
     JOCTET* iccProfile = nullptr;
     unsigned int iccProfileSize = 0;
+    // Where the blocks of a file of several scans are kept, if not in memory.
+    std::unique_ptr<JpegBlocksAside> aside;
 
     Decompression() { RouteErrors(info, errors); }
     ~Decompression() {
         std::free(iccProfile);
         jpeg_destroy_decompress(&info);
+    }
+
+    // After a jump back: what a callback threw, or memory or room short,
+    // leaves as it is; anything else was the file's fault.
+    void ThrowUnlessDamaged() const {
+        ThrowUnlessDamaged(errors);
+        if (aside && aside->Failed()) throw std::bad_alloc();
+    }
+    static void ThrowUnlessDamaged(JpegErrors const& errors) {
+        if (errors.thrown) std::rethrow_exception(errors.thrown);
+        if (errors.manager.msg_code == JERR_OUT_OF_MEMORY) throw std::bad_alloc();
     }
     Decompression(Decompression const&) = delete;
     Decompression& operator=(Decompression const&) = delete;
@@ -79,8 +122,8 @@ struct Decompression {
 bool ReadHeader(Decompression& d, QByteArray const& file) {
     if (setjmp(d.errors.jump)) return false;
     jpeg_create_decompress(&d.info);
-    d.progress.progress_monitor = OnProgress;
-    d.info.progress = &d.progress;
+    d.progress.manager.progress_monitor = OnProgress;
+    d.info.progress = &d.progress.manager;
     jpeg_mem_src(&d.info, reinterpret_cast<unsigned char const*>(file.constData()),
                  static_cast<unsigned long>(file.size()));
     jpeg_save_markers(&d.info, JPEG_APP0 + 1, 0xffff);
@@ -356,11 +399,12 @@ std::vector<Marker> MarkersFor(PhotoProperties const& properties,
     return markers;
 }
 
-// The smallest of the decoder's eighths of the picture that is no smaller
-// than atLeast on either side (the whole picture when none is).
+// The smallest of the decoder's eighths of the picture, up to
+// kReducedEighthsAtMost, that is no smaller than atLeast on either side
+// (the whole picture when none is).
 void ScaleToAtLeast(jpeg_decompress_struct& info, int atLeastWidth, int atLeastHeight) {
-    for (unsigned int eighths = 1; eighths <= 8; ++eighths) {
-        info.scale_num = eighths;
+    for (int eighths = 1; eighths <= kReducedEighthsAtMost; ++eighths) {
+        info.scale_num = static_cast<unsigned int>(eighths);
         info.scale_denom = 8;
         jpeg_calc_output_dimensions(&info);
         if (static_cast<int>(info.output_width) >= atLeastWidth &&
@@ -368,13 +412,16 @@ void ScaleToAtLeast(jpeg_decompress_struct& info, int atLeastWidth, int atLeastH
             return;
         }
     }
+    info.scale_num = 8;
+    info.scale_denom = 8;
+    jpeg_calc_output_dimensions(&info);
 }
 
 // Starts decoding at the size asked, rows going into a row libjpeg owns.
 bool StartRows(Decompression& d, int atLeastWidth, int atLeastHeight, JSAMPARRAY& row) {
     if (setjmp(d.errors.jump)) return false;
-    d.progress.progress_monitor = OnProgress;
-    d.info.progress = &d.progress;
+    d.progress.manager.progress_monitor = OnProgress;
+    d.info.progress = &d.progress.manager;
     d.info.out_color_space = d.info.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
     ScaleToAtLeast(d.info, atLeastWidth, atLeastHeight);
     jpeg_start_decompress(&d.info);
@@ -388,12 +435,6 @@ bool StartRows(Decompression& d, int atLeastWidth, int atLeastHeight, JSAMPARRAY
 bool ReadRow(Decompression& d, JSAMPARRAY row) {
     if (setjmp(d.errors.jump)) return false;
     jpeg_read_scanlines(&d.info, row, 1);
-    return true;
-}
-
-bool SkipRows(Decompression& d, JDIMENSION count) {
-    if (setjmp(d.errors.jump)) return false;
-    jpeg_skip_scanlines(&d.info, count);
     return true;
 }
 
@@ -443,13 +484,76 @@ QByteArray EncodeJpeg(ZkImageBuffer const& pixels, PhotoProperties const& proper
     return c.destination.bytes;
 }
 
-std::optional<JpegShape> JpegFileShape(platform::RegularFile const& file) {
+std::optional<JpegShape> JpegFileShape(platform::RegularFile const& file, int scansAtMost) {
     Decompression d;
     FileSource source;
     source.file = &file;
-    if (!ReadHeaderFrom(d, source)) return std::nullopt;
-    return JpegShape{static_cast<int>(d.info.image_width), static_cast<int>(d.info.image_height),
-                     ColoursOf(d.info), OneScan(d)};
+    if (!ReadHeaderFrom(d, source)) {
+        d.ThrowUnlessDamaged();
+        return std::nullopt;
+    }
+    JpegShape shape{static_cast<int>(d.info.image_width), static_cast<int>(d.info.image_height),
+                    ColoursOf(d.info), OneScan(d)};
+    if (!shape.oneScan) {
+        shape.scans = JpegScans(file, scansAtMost);
+        // What the decoder keeps of every block while it reads the scans.
+        for (int c = 0; c < d.info.num_components; ++c) {
+            jpeg_component_info const& component = d.info.comp_info[c];
+            auto const roundUp = [](JDIMENSION n, int step) {
+                return std::size_t((n + JDIMENSION(step) - 1) / JDIMENSION(step) *
+                                   JDIMENSION(step));
+            };
+            shape.coefficientBytes += roundUp(component.width_in_blocks, component.h_samp_factor) *
+                                      roundUp(component.height_in_blocks, component.v_samp_factor) *
+                                      sizeof(JBLOCK);
+        }
+    }
+    return shape;
+}
+
+int JpegScans(platform::RegularFile const& file, int atMost) {
+    // The markers of the file read in order; a scan's data ends at the first
+    // marker after it (a 0xFF followed by neither 0 nor a restart marker).
+    constexpr qint64 kChunk = qint64{1} << 16;
+    std::vector<char> chunk(static_cast<std::size_t>(kChunk));
+    qint64 chunkAt = 0;
+    qint64 chunkBytes = 0;
+    auto const byteAt = [&](qint64 offset) -> int {
+        if (offset < chunkAt || offset >= chunkAt + chunkBytes) {
+            chunkAt = offset;
+            chunkBytes = std::max<qint64>(0, file.ReadAt(offset, chunk.data(), kChunk));
+            if (chunkBytes == 0) return -1;
+        }
+        return static_cast<unsigned char>(chunk[static_cast<std::size_t>(offset - chunkAt)]);
+    };
+    int scans = 0;
+    qint64 at = 2;
+    while (scans <= atMost) {
+        if (byteAt(at) != 0xFF) break;
+        int marker = 0xFF;
+        while (marker == 0xFF) marker = byteAt(++at);
+        ++at;
+        if (marker < 0 || marker == 0xD9) break;
+        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) continue;
+        int const high = byteAt(at);
+        int const low = byteAt(at + 1);
+        if (high < 0 || low < 0) break;
+        at += (high << 8) | low;
+        if (marker != 0xDA) continue;
+        ++scans;
+        for (;;) {
+            int const b = byteAt(at);
+            if (b < 0) return scans;
+            if (b == 0xFF) {
+                int const next = byteAt(at + 1);
+                if (next != 0 && !(next >= 0xD0 && next <= 0xD7)) break;
+                at += 2;
+                continue;
+            }
+            ++at;
+        }
+    }
+    return scans;
 }
 
 struct JpegRowStream::State {
@@ -463,13 +567,32 @@ JpegRowStream::JpegRowStream(std::unique_ptr<State> state) : state(std::move(sta
 JpegRowStream::~JpegRowStream() = default;
 
 std::unique_ptr<JpegRowStream> JpegRowStream::Open(platform::RegularFile const& file,
-                                                   int atLeastWidth, int atLeastHeight) {
+                                                   int atLeastWidth, int atLeastHeight, int scans,
+                                                   std::function<void(double read)> const& heard,
+                                                   QString const& aside) {
     auto state = std::make_unique<State>();
     state->source.file = &file;
-    if (!ReadHeaderFrom(state->d, state->source)) return nullptr;
-    PhotoColours const colours = ColoursOf(state->d.info);
+    Decompression& d = state->d;
+    if (!ReadHeaderFrom(d, state->source)) {
+        d.ThrowUnlessDamaged();
+        return nullptr;
+    }
+    PhotoColours const colours = ColoursOf(d.info);
     if (colours != PhotoColours::kRgb && colours != PhotoColours::kGrayscale) return nullptr;
-    if (!StartRows(state->d, atLeastWidth, atLeastHeight, state->row)) return nullptr;
+    if (!aside.isEmpty() && !OneScan(d)) {
+        d.aside = std::make_unique<JpegBlocksAside>(aside);
+        d.aside->Install(d.info);
+    }
+    d.progress.scansAtMost = std::max(scans, 1);
+    d.progress.scans = scans;
+    d.progress.heard = heard;
+    bool const started = StartRows(d, atLeastWidth, atLeastHeight, state->row);
+    // The scans are read; the rows are told by whoever asks for them.
+    d.progress.heard = nullptr;
+    if (!started) {
+        d.ThrowUnlessDamaged();
+        return nullptr;
+    }
     return std::unique_ptr<JpegRowStream>(new JpegRowStream(std::move(state)));
 }
 
@@ -487,13 +610,10 @@ int JpegRowStream::Components() const {
 
 unsigned char const* JpegRowStream::Next() {
     jpeg_decompress_struct& info = state->d.info;
-    if (info.output_scanline >= info.output_height || !ReadRow(state->d, state->row)) {
+    if (info.output_scanline >= info.output_height) return nullptr;
+    if (!ReadRow(state->d, state->row)) {
+        state->d.ThrowUnlessDamaged();
         return nullptr;
     }
     return state->row[0];
-}
-
-bool JpegRowStream::Skip(int count) {
-    if (count <= 0) return true;
-    return SkipRows(state->d, static_cast<JDIMENSION>(count));
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,21 +36,41 @@ struct JpegShape {
     // Its data is one scan, not several (a progressive JPEG's): decoding it
     // row by row holds only the rows the decoder works on.
     bool oneScan = false;
+    // Of a file of several scans: how many (JpegScans), and the bytes its
+    // decoder keeps of every block while it reads them.
+    int scans = 1;
+    std::size_t coefficientBytes = 0;
 };
-std::optional<JpegShape> JpegFileShape(platform::RegularFile const& file);
+// None where the header cannot be read; memory short is thrown
+// (std::bad_alloc). The scans of a file of several are counted up to one
+// past scansAtMost.
+std::optional<JpegShape> JpegFileShape(platform::RegularFile const& file, int scansAtMost);
+
+// The scans a JPEG file holds, counted by its markers without decoding a
+// sample, up to one past atMost.
+int JpegScans(platform::RegularFile const& file, int atMost);
 
 // A gray or RGB JPEG file read a row at a time as its reader asks, at the
-// smallest of the decoder's own eighths of its size that is no smaller than
-// atLeast on either side, as stored (not turned). The decoder
-// holds the rows it works on; a file of one scan holds nothing more, while
-// one of several scans (a progressive JPEG) holds every coefficient of the
-// picture. The file stays open, read in pieces, while the stream lives.
+// smallest of the decoder's own eighths of its size, up to
+// kReducedEighthsAtMost (LayerPictureRows.h), that is no smaller than
+// atLeast on either side, else at its own size, as stored (not turned). The decoder holds the rows
+// it works on; a file of one scan holds nothing more, while one of several
+// scans (a progressive JPEG) holds every block of the picture, all of its
+// scans read as it opens. The file stays open, read in pieces, while the
+// stream lives.
 class JpegRowStream {
 public:
-    // None for a file that is no gray or RGB JPEG or whose header is
-    // damaged.
+    // None for a file that is no gray or RGB JPEG, whose header is damaged,
+    // whose data is damaged within its scans or holds more than `scans` of
+    // them. `heard`, while a file of several scans is read, hears how far,
+    // 0 to 1; what it throws leaves here, as does std::bad_alloc when memory
+    // is short. The blocks of a file of several scans are kept in a scratch
+    // file in the folder `aside` where one is given (JpegBlocksAside), else
+    // in memory; no room there is memory short too.
     static std::unique_ptr<JpegRowStream> Open(platform::RegularFile const& file, int atLeastWidth,
-                                               int atLeastHeight);
+                                               int atLeastHeight, int scans = 1,
+                                               std::function<void(double read)> const& heard = {},
+                                               QString const& aside = {});
     ~JpegRowStream();
     JpegRowStream(JpegRowStream const&) = delete;
     JpegRowStream& operator=(JpegRowStream const&) = delete;
@@ -58,12 +80,8 @@ public:
     // 1 for gray, 3 for RGB.
     int Components() const;
     // The next row, valid until the next call; null where the data is
-    // damaged or ends early, and past the last row.
+    // damaged or ends early, and past the last row. Memory short is thrown.
     unsigned char const* Next();
-    // Passes over the next `count` rows: their samples are never made, as
-    // far as the decoder can tell them apart. False where the data is
-    // damaged.
-    bool Skip(int count);
 
 private:
     struct State;

@@ -3,7 +3,14 @@
 #include <QIODevice>
 #include <QImage>
 #include <QImageReader>
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/ImageIO.h"
@@ -11,6 +18,7 @@
 #include "host/PngRows.h"
 #include "host/Translate.h"
 #include "platform/RegularFile.h"
+#include "platform/ScratchPictures.h"
 
 namespace {
 
@@ -33,38 +41,144 @@ private:
 
 enum class Road { kJpeg, kPng, kWhole };
 
-// How a file is read, told by its content whatever its name says, with the
-// shape its header gives as stored (not turned); none for no picture.
+// Qt holds a picture it decodes whole at four bytes a pixel, or one for a
+// palette or gray picture; a 16-bit one at eight, converted a strip at a
+// time.
+constexpr int kWholeBytesPerPixel = 4;
+
+// How a file is read, told by its content whatever its name says, with what
+// its header gives as stored (not turned).
 struct Header {
     Road road = Road::kWhole;
-    LayerPictureShape shape;
+    LayerPictureHeader told;
+    int scans = 1;
 };
 
+PixelOrganization LayoutOf(int channels) {
+    bool const gray = channels <= 2;
+    return PixelOrganization(gray ? kColorSpaceGray : kColorSpaceRGB, gray ? 1 : 3,
+                             channels == 2 || channels == 4);
+}
+
+// The most scans a progressive JPEG of this many pixels may have.
+int ScansAtMost(qint64 pixels) {
+    return int(std::clamp<qint64>(kLayerPictureScanPixelsAtMost / std::max<qint64>(pixels, 1), 1,
+                                  kLayerPictureScansAtMost));
+}
+
+LayerPictureHeader TooLarge(LayerPictureLimit::Kind kind, qint64 most) {
+    return {LayerPictureHeader::Verdict::kTooLarge, {}, {kind, most}};
+}
+
+LayerPictureHeader Picture(LayerPictureShape const& shape) {
+    return {LayerPictureHeader::Verdict::kPicture, shape, {}};
+}
+
+// Lets Qt's image readers allocate what the pictures they decode whole may
+// take within kWholeLayerPicturePixelsAtMost (a 16-bit picture at eight
+// bytes a pixel): Qt's own allocation limit is lower, and would leave some
+// out without a word. The limit is Qt's one for the whole program.
+void LetQtDecodeEveryLayerPicture() {
+    static std::once_flag raised;
+    std::call_once(raised, [] {
+        constexpr int kMegabytes = int((kWholeLayerPicturePixelsAtMost * 8) >> 20) + 1;
+        if (QImageReader::allocationLimit() < kMegabytes) {
+            QImageReader::setAllocationLimit(kMegabytes);
+        }
+    });
+}
+
+// A GIF's logical screen, which Qt decodes it to where it has one: Qt's
+// reader may tell the size of its first frame instead.
+std::optional<QSize> GifScreen(platform::RegularFile const& file) {
+    unsigned char head[10] = {};
+    if (file.ReadAt(0, reinterpret_cast<char*>(head), sizeof head) != qint64(sizeof head) ||
+        std::memcmp(head, "GIF8", 4) != 0) {
+        return std::nullopt;
+    }
+    QSize const screen(head[6] | head[7] << 8, head[8] | head[9] << 8);
+    if (screen.isEmpty()) return std::nullopt;
+    return screen;
+}
+
 std::optional<Header> ReadHeader(platform::RegularFile const& file) {
-    if (!file.IsOpen() || file.Size() <= 0 || file.Size() > kLayerPictureBytesAtMost) return {};
-    if (auto const jpeg = JpegFileShape(file);
+    if (!file.IsOpen() || file.Size() <= 0) return {};
+    if (file.Size() > kLayerPictureBytesAtMost) {
+        return Header{Road::kWhole,
+                      TooLarge(LayerPictureLimit::Kind::kFileBytes, kLayerPictureBytesAtMost)};
+    }
+    if (auto const jpeg = JpegFileShape(file, kLayerPictureScansAtMost);
         jpeg &&
         (jpeg->colours == PhotoColours::kRgb || jpeg->colours == PhotoColours::kGrayscale)) {
         bool const gray = jpeg->colours == PhotoColours::kGrayscale;
-        return Header{Road::kJpeg, {jpeg->width, jpeg->height, false, gray, true, jpeg->oneScan}};
+        LayerPictureShape const shape{.width = jpeg->width,
+                                      .height = jpeg->height,
+                                      .gray = gray,
+                                      .reducible = true,
+                                      .wholeBytes = jpeg->coefficientBytes,
+                                      .wholeAside = true};
+        qint64 const pixels = qint64{jpeg->width} * jpeg->height;
+        if (!jpeg->oneScan && jpeg->scans > ScansAtMost(pixels)) {
+            return Header{Road::kJpeg,
+                          TooLarge(LayerPictureLimit::Kind::kScans, ScansAtMost(pixels))};
+        }
+        return Header{Road::kJpeg, Picture(shape), jpeg->scans};
     }
-    if (auto const png = PngFileShape(file); png && png->byRows) {
-        return Header{Road::kPng, {png->width, png->height, png->alpha, png->gray, false, true}};
+    if (auto const png = PngFileShape(file)) {
+        std::size_t const stored = png->interlaced
+                                       ? std::size_t(png->width) * std::size_t(png->height) *
+                                             std::size_t(png->storedBytesPerPixel)
+                                       : 0;
+        return Header{Road::kPng, Picture({.width = png->width,
+                                           .height = png->height,
+                                           .alpha = png->alpha,
+                                           .gray = png->gray,
+                                           .wholeBytes = stored,
+                                           .wholeAside = true})};
     }
+    LetQtDecodeEveryLayerPicture();
     RegularFileDevice device(file);
     QImageReader reader(&device);
-    QSize const size = reader.size();
+    QSize const size = GifScreen(file).value_or(reader.size());
     if (!reader.canRead() || size.isEmpty()) return {};
     QImage const format(1, 1, reader.imageFormat());
-    return Header{Road::kWhole,
-                  {size.width(), size.height(), format.hasAlphaChannel(), format.isGrayscale()}};
+    // A bitmap is no picture a layer draws.
+    if (format.format() == QImage::Format_Mono || format.format() == QImage::Format_MonoLSB) {
+        return {};
+    }
+    // Qt holds it whole in the format its reader tells, or in 32 bits where
+    // it tells none.
+    int const depth = format.isNull() ? 8 * kWholeBytesPerPixel : format.depth();
+    std::size_t const whole =
+        std::size_t(size.width()) * std::size_t(size.height()) * std::size_t(depth) / 8;
+    return Header{Road::kWhole, Picture({.width = size.width(),
+                                         .height = size.height(),
+                                         .alpha = format.hasAlphaChannel(),
+                                         .gray = format.isGrayscale(),
+                                         .wholeBytes = whole})};
 }
 
-bool WithinLimits(Header const& header) {
-    qint64 const pixels = qint64{header.shape.width} * header.shape.height;
-    qint64 const most =
-        header.road == Road::kWhole ? kWholeLayerPicturePixelsAtMost : kLayerPicturePixelsAtMost;
-    return header.shape.width > 0 && header.shape.height > 0 && pixels <= most;
+// Refuses a picture past the limits of its road, by its size.
+void HoldToLimits(Header& header) {
+    LayerPictureShape const& shape = header.told.shape;
+    if (!header.told.IsPicture()) return;
+    if (shape.width <= 0 || shape.height <= 0) {
+        header.told = {};
+        return;
+    }
+    qint64 const pixels = qint64{shape.width} * shape.height;
+    if (header.road == Road::kWhole && pixels > kWholeLayerPicturePixelsAtMost) {
+        header.told =
+            TooLarge(LayerPictureLimit::Kind::kWholePixels, kWholeLayerPicturePixelsAtMost);
+    } else if (pixels > kLayerPicturePixelsAtMost) {
+        header.told = TooLarge(LayerPictureLimit::Kind::kPixels, kLayerPicturePixelsAtMost);
+    }
+}
+
+std::optional<Header> ReadHeldHeader(platform::RegularFile const& file) {
+    std::optional<Header> header = ReadHeader(file);
+    if (header) HoldToLimits(*header);
+    return header;
 }
 
 int OrientationOf(QString const& path) {
@@ -74,53 +188,79 @@ int OrientationOf(QString const& path) {
     return orientation;
 }
 
-PixelOrganization LayoutOf(int channels) {
-    bool const gray = channels <= 2;
-    return PixelOrganization(gray ? kColorSpaceGray : kColorSpaceRGB, gray ? 1 : 3,
-                             channels == 2 || channels == 4);
-}
+// Where a picture's rows come from, as stored (not turned).
+class StoredRows {
+public:
+    virtual ~StoredRows() = default;
+    int width = 0;
+    int height = 0;
+    PixelOrganization layout;
+    // The next row; null where the picture is damaged.
+    virtual unsigned char const* Next() = 0;
+};
 
-// The picture in one of the forms Fill reads (RGB32, ARGB32, a gray Indexed8
-// or Grayscale8), or null for 1-bit pictures. Qt 6 hands gray, 16-bit and
-// further formats as themselves; they are converted rather than dropped.
-QImage InReadableForm(QImage const& picture) {
-    switch (picture.format()) {
+// A JPEG's or a PNG's rows as its stream reads them.
+template <class Stream>
+class StreamedRows : public StoredRows {
+public:
+    explicit StreamedRows(std::unique_ptr<Stream> stream) : stream(std::move(stream)) {
+        width = this->stream->Width();
+        height = this->stream->Height();
+        layout = LayoutOf(this->stream->Components());
+    }
+    unsigned char const* Next() override { return stream->Next(); }
+
+private:
+    std::unique_ptr<Stream> stream;
+};
+
+// The picture in one of the forms rows are filled from (RGB32, ARGB32, a
+// gray Indexed8 or Grayscale8), or null for 1-bit pictures. Qt hands gray,
+// 16-bit and further formats as themselves; they are converted rather than
+// dropped. `whole` decides for a strip of it: a palette is gray by its
+// colour table, alpha is the whole picture's.
+QImage InReadableForm(QImage const& strip, QImage const& whole) {
+    switch (whole.format()) {
         case QImage::Format_Mono:
         case QImage::Format_MonoLSB:
             return QImage();
         case QImage::Format_RGB32:
         case QImage::Format_ARGB32:
         case QImage::Format_Grayscale8:
-            return picture;
+            return strip;
         case QImage::Format_Grayscale16:
-            return picture.convertToFormat(QImage::Format_Grayscale8);
+            return strip.convertToFormat(QImage::Format_Grayscale8);
         case QImage::Format_Indexed8:
-            if (picture.isGrayscale() && !picture.hasAlphaChannel()) return picture;
+            if (whole.isGrayscale() && !whole.hasAlphaChannel()) return strip;
             break;
         default:
             break;
     }
-    return picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32
-                                                             : QImage::Format_RGB32);
+    return strip.convertToFormat(whole.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                         : QImage::Format_RGB32);
 }
 
 void FillRow(unsigned char* out, QImage const& picture, int y, PixelOrganization const& layout) {
+    int const width = picture.width();
+    unsigned char const* line = picture.constScanLine(y);
+    if (picture.format() == QImage::Format_Grayscale8) {
+        std::copy_n(line, width, out);
+        return;
+    }
+    if (picture.format() == QImage::Format_Indexed8) {
+        // Qt keeps indices beyond the colour table as stored and shows them black.
+        int const colours = picture.colorCount();
+        for (int x = 0; x < width; ++x) {
+            QRgb const c = line[x] < colours ? picture.color(line[x]) : qRgb(0, 0, 0);
+            out[x] =
+                static_cast<unsigned char>((11 * qRed(c) + 16 * qGreen(c) + 5 * qBlue(c)) >> 5);
+        }
+        return;
+    }
     int const channels = layout.totalChannels;
     bool const gray = layout.colorChannels == 1;
-    unsigned char const* line = picture.constScanLine(y);
     auto const* rgb = reinterpret_cast<QRgb const*>(line);
-    for (int x = 0; x < picture.width(); ++x, out += channels) {
-        if (picture.format() == QImage::Format_Grayscale8) {
-            out[0] = line[x];
-            continue;
-        }
-        if (picture.format() == QImage::Format_Indexed8) {
-            // Qt keeps indices beyond the colour table as stored and shows them black.
-            QRgb const c = line[x] < picture.colorCount() ? picture.color(line[x]) : qRgb(0, 0, 0);
-            out[0] =
-                static_cast<unsigned char>((11 * qRed(c) + 16 * qGreen(c) + 5 * qBlue(c)) >> 5);
-            continue;
-        }
+    for (int x = 0; x < width; ++x, out += channels) {
         QRgb const c = rgb[x];
         out[0] = static_cast<unsigned char>(qRed(c));
         if (!gray) {
@@ -131,163 +271,281 @@ void FillRow(unsigned char* out, QImage const& picture, int y, PixelOrganization
     }
 }
 
-// Any picture Qt reads, decoded whole, its rows handed on as they are filled.
-bool DecodeWhole(platform::RegularFile const& file, LayerPictureRows const& rows) {
-    RegularFileDevice device(file);
-    QImageReader reader(&device);
-    QImage loaded;
-    if (!reader.read(&loaded) || loaded.sizeInBytes() == 0) return false;
-    QImage const picture = InReadableForm(loaded);
-    loaded = QImage();
-    if (picture.isNull()) return false;
-    bool const gray = picture.isGrayscale();
-    PixelOrganization const layout(gray ? kColorSpaceGray : kColorSpaceRGB, gray ? 1 : 3,
-                                   picture.hasAlphaChannel());
-    rows.start(picture.width(), picture.height(), layout);
-    std::vector<unsigned char> row(static_cast<std::size_t>(picture.width()) *
-                                   static_cast<std::size_t>(layout.totalChannels));
-    for (int y = 0; y < picture.height(); ++y) {
-        FillRow(row.data(), picture, y, layout);
-        rows.row(row.data());
-    }
-    return true;
-}
-
-// A JPEG's or a PNG's rows as its reader asks, from a file open while they
-// are read (kept here when `owned`).
-template <class Stream>
-class StoredRows : public LayerPictureRowStream {
+// Any picture Qt reads, decoded whole, its rows converted a strip at a time
+// as they are asked for.
+class QtRows : public StoredRows {
 public:
-    StoredRows(platform::RegularFile const& file,
-               std::unique_ptr<platform::RegularFile const> owned)
-        : owned(std::move(owned)), file(file) {}
-
-    template <class... AtLeast>
-    bool Open(AtLeast... atLeast) {
-        rows = Stream::Open(file, atLeast...);
-        if (!rows) return false;
-        width = rows->Width();
-        height = rows->Height();
-        layout = LayoutOf(rows->Components());
+    // False where Qt cannot read it or it is a bitmap.
+    bool Read(platform::RegularFile const& file) {
+        RegularFileDevice device(file);
+        QImageReader reader(&device);
+        QSize const size = reader.size();
+        // Qt tells no shortage of memory from damage: a picture that cannot
+        // be held is told as memory short before Qt tries.
+        std::size_t const bytes = std::size_t(std::max(size.width(), 0)) *
+                                  std::size_t(std::max(size.height(), 0)) *
+                                  std::size_t(kWholeBytesPerPixel);
+        if (std::unique_ptr<char[]> const room(new (std::nothrow) char[bytes]); !room) {
+            throw std::bad_alloc();
+        }
+        // Some of Qt's readers (BMP) leave the rows of a file that ends early
+        // as they find them and still answer a picture: given a cleared one
+        // of the size and form they make, they fill it, so that such rows
+        // come out the same every time, however memory stood.
+        if (QImage::Format const form = reader.imageFormat();
+            size.isValid() && form != QImage::Format_Invalid) {
+            picture = QImage(size, form);
+            if (picture.isNull()) throw std::bad_alloc();
+            picture.fill(0);
+        }
+        if (!reader.read(&picture) || picture.sizeInBytes() == 0) return false;
+        QImage const first = InReadableForm(picture.copy(0, 0, 1, 1), picture);
+        if (first.isNull()) return false;
+        width = picture.width();
+        height = picture.height();
+        bool const gray = first.format() == QImage::Format_Grayscale8 ||
+                          first.format() == QImage::Format_Indexed8;
+        layout = PixelOrganization(gray ? kColorSpaceGray : kColorSpaceRGB, gray ? 1 : 3,
+                                   first.hasAlphaChannel());
+        row.resize(std::size_t(width) * std::size_t(layout.totalChannels));
         return true;
     }
-    unsigned char const* Next() override { return rows->Next(); }
-    bool Skip(int count) override {
-        if constexpr (requires(Stream & stream) { stream.Skip(count); }) {
-            return rows->Skip(count);
-        } else {
-            return LayerPictureRowStream::Skip(count);
+
+    unsigned char const* Next() override {
+        if (next >= height) return nullptr;
+        if (next >= stripTop + strip.height()) {
+            stripTop = next;
+            strip = InReadableForm(
+                picture.copy(0, next, width, std::min(kStripRows, height - next)), picture);
+            if (strip.isNull()) throw std::bad_alloc();
         }
+        FillRow(row.data(), strip, next - stripTop, layout);
+        ++next;
+        return row.data();
     }
 
 private:
-    std::unique_ptr<platform::RegularFile const> const owned;
-    platform::RegularFile const& file;
-    std::unique_ptr<Stream> rows;
+    static constexpr int kStripRows = 64;
+    QImage picture;
+    QImage strip;
+    int stripTop = 0;
+    int next = 0;
+    std::vector<unsigned char> row;
 };
 
-// A JPEG's or a PNG's rows as stored, at the size the decoder chose; none
-// for another road.
-std::unique_ptr<LayerPictureRowStream> StoredRowsOf(
-    platform::RegularFile const& file, Road road, int atLeastWidth, int atLeastHeight,
-    std::unique_ptr<platform::RegularFile const> owned = nullptr) {
-    if (road == Road::kJpeg) {
-        auto stream = std::make_unique<StoredRows<JpegRowStream>>(file, std::move(owned));
-        if (stream->Open(atLeastWidth, atLeastHeight)) return stream;
-    } else if (road == Road::kPng) {
-        auto stream = std::make_unique<StoredRows<PngRowStream>>(file, std::move(owned));
-        if (stream->Open()) return stream;
+std::unique_ptr<StoredRows> OpenRows(platform::RegularFile const& file, Header const& header,
+                                     int atLeastWidth, int atLeastHeight,
+                                     LayerPictureRows const& rows) {
+    switch (header.road) {
+        case Road::kJpeg:
+            if (auto stream = JpegRowStream::Open(file, atLeastWidth, atLeastHeight, header.scans,
+                                                  rows.scans, rows.aside)) {
+                return std::make_unique<StreamedRows<JpegRowStream>>(std::move(stream));
+            }
+            return nullptr;
+        case Road::kPng:
+            if (auto stream = PngRowStream::Open(file, rows.aside)) {
+                return std::make_unique<StreamedRows<PngRowStream>>(std::move(stream));
+            }
+            return nullptr;
+        case Road::kWhole:
+            // Qt's GIF reader may tell one size and decode another: such a
+            // picture is damaged, as what was counted and checked by its
+            // header is not what it holds.
+            if (auto whole = std::make_unique<QtRows>();
+                whole->Read(file) && whole->width == header.told.shape.width &&
+                whole->height == header.told.shape.height) {
+                return whole;
+            }
+            return nullptr;
     }
     return nullptr;
 }
 
-// Rows as stored, at the size the decoder chose.
-bool DecodeStored(platform::RegularFile const& file, Road road, int atLeastWidth, int atLeastHeight,
-                  LayerPictureRows const& rows) {
-    if (road == Road::kWhole) return DecodeWhole(file, rows);
-    std::unique_ptr<LayerPictureRowStream> const stream =
-        StoredRowsOf(file, road, atLeastWidth, atLeastHeight);
-    if (!stream) return false;
-    rows.start(stream->Width(), stream->Height(), stream->Layout());
-    for (int y = 0; y < stream->Height(); ++y) {
-        unsigned char const* const row = stream->Next();
+// Every row as stored, into rows.
+bool HandOn(StoredRows& stored, LayerPictureRows const& rows) {
+    rows.start(stored.width, stored.height, stored.layout);
+    for (int y = 0; y < stored.height; ++y) {
+        unsigned char const* const row = stored.Next();
         if (!row) return false;
         rows.row(row);
     }
     return true;
 }
 
-// Rows of a picture whose file records a turn: held whole at the decoded
-// size, turned, then handed on.
-bool DecodeTurned(platform::RegularFile const& file, Road road, int orientation, int atLeastWidth,
-                  int atLeastHeight, LayerPictureRows const& rows) {
-    std::optional<Image<unsigned char>> stored;
-    int y = 0;
-    bool const turns = orientation == 6 || orientation == 8;
-    bool const decoded = DecodeStored(
-        file, road, turns ? atLeastHeight : atLeastWidth, turns ? atLeastWidth : atLeastHeight,
-        {[&](int width, int height, PixelOrganization const& layout) {
-             stored.emplace(layout, IntRect(0, 0, width, height));
-         },
-         [&](unsigned char const* row) {
-             std::copy_n(row, stored->Bounds().Width() * stored->pixelStep, stored->At(0, y++));
-         }});
-    if (!decoded || !stored || y != stored->Bounds().Height()) return false;
-    Image<unsigned char> turned(stored->organization, UprightBounds(stored->Bounds(), orientation));
-    Translate<unsigned char>(stored->buffer, turned.buffer, orientation);
-    stored.reset();
-    rows.start(turned.Bounds().Width(), turned.Bounds().Height(), turned.organization);
-    for (int row = 0; row < turned.Bounds().Height(); ++row) rows.row(turned.At(0, row));
+// Where the turn takes the upright pixel (x, y) from, in a picture stored
+// w x h, as Translate places them.
+struct Turn {
+    int orientation;
+    int w;
+    int h;
+
+    std::pair<int, int> From(int x, int y) const {
+        switch (orientation) {
+            case 6:
+                return {y, h - 1 - x};
+            case 8:
+                return {w - 1 - y, x};
+            default:
+                return {w - 1 - x, h - 1 - y};
+        }
+    }
+};
+
+// An upright row of `count` pixels of Channels samples, gathered from
+// `from` on, each pixel `stride` samples from the last.
+template <int Channels>
+void GatherRow(unsigned char* out, unsigned char const* from, std::ptrdiff_t stride, int count) {
+    for (int x = 0; x < count; ++x, out += Channels, from += stride) {
+        for (int c = 0; c < Channels; ++c) out[c] = from[c];
+    }
+}
+
+void GatherRow(unsigned char* out, unsigned char const* from, std::ptrdiff_t stride, int count,
+               int channels) {
+    switch (channels) {
+        case 1:
+            return GatherRow<1>(out, from, stride, count);
+        case 2:
+            return GatherRow<2>(out, from, stride, count);
+        case 3:
+            return GatherRow<3>(out, from, stride, count);
+        default:
+            return GatherRow<4>(out, from, stride, count);
+    }
+}
+
+// Hands on upright rows top..bottom of a turned picture whose stored pixels
+// from (left, up) on lie in `pixels`, `rowBytes` bytes a stored row.
+void HandOnUpright(Turn const& turn, int top, int bottom, int left, int up,
+                   unsigned char const* pixels, std::ptrdiff_t rowBytes, int channels,
+                   std::vector<unsigned char>& row, LayerPictureRows const& rows) {
+    int const width = turn.orientation == 3 ? turn.w : turn.h;
+    auto const at = [&](int x, int y) {
+        auto const [fx, fy] = turn.From(x, y);
+        return pixels + std::ptrdiff_t(fy - up) * rowBytes + std::ptrdiff_t(fx - left) * channels;
+    };
+    for (int y = top; y < bottom; ++y) {
+        unsigned char const* const first = at(0, y);
+        std::ptrdiff_t const stride = width > 1 ? at(1, y) - first : 0;
+        GatherRow(row.data(), first, stride, width, channels);
+        rows.row(row.data());
+    }
+}
+
+// The rows of a picture whose file records a turn: held whole as stored,
+// then handed on upright, each row gathered from where the turn takes it.
+bool HandOnTurned(StoredRows& stored, int orientation, LayerPictureRows const& rows) {
+    Image<unsigned char> held(stored.layout, IntRect(0, 0, stored.width, stored.height));
+    std::size_t const rowBytes = std::size_t(stored.width) * std::size_t(held.pixelStep);
+    for (int y = 0; y < stored.height; ++y) {
+        unsigned char const* const row = stored.Next();
+        if (!row) return false;
+        std::copy_n(row, rowBytes, held.At(0, y));
+    }
+    IntRect const upright = UprightBounds(held.Bounds(), orientation);
+    Turn const turn{orientation, stored.width, stored.height};
+    std::vector<unsigned char> row(std::size_t(upright.Width()) * std::size_t(held.pixelStep));
+    rows.start(upright.Width(), upright.Height(), stored.layout);
+    HandOnUpright(turn, 0, upright.Height(), 0, 0, held.Data(), held.rowStep, held.pixelStep, row,
+                  rows);
+    return true;
+}
+
+// The same, the picture as stored kept aside in a scratch file: by columns
+// for a quarter turn, whose upright rows are its columns, a strip of them
+// read at a time; by rows for a half turn.
+bool HandOnTurnedAside(StoredRows& stored, int orientation, LayerPictureRows const& rows) {
+    int const w = stored.width;
+    int const h = stored.height;
+    int const channels = stored.layout.totalChannels;
+    bool const quarter = orientation == 6 || orientation == 8;
+    platform::ScratchPictures aside(rows.aside);
+    platform::ScratchPictures::Writer writer(aside, w, h, channels, quarter);
+    if (!writer.Opened()) throw std::bad_alloc();
+    for (int y = 0; y < h; ++y) {
+        unsigned char const* const row = stored.Next();
+        if (!row) return false;
+        if (!writer.Push(row)) throw std::bad_alloc();
+    }
+    platform::ScratchPictures::Place place;
+    if (!writer.Finish(place)) throw std::bad_alloc();
+    Turn const turn{orientation, w, h};
+    int const uprightWidth = quarter ? h : w;
+    int const uprightHeight = quarter ? w : h;
+    // The stored columns (quarter) or the stored row (half) the upright rows
+    // from `top` on are taken from.
+    int const band = quarter ? platform::ScratchPictures::kStripColumns : 1;
+    std::vector<unsigned char> read;
+    std::vector<unsigned char> row(std::size_t(uprightWidth) * std::size_t(channels));
+    rows.start(uprightWidth, uprightHeight, stored.layout);
+    for (int top = 0; top < uprightHeight; top += band) {
+        int const bottom = std::min(uprightHeight, top + band);
+        // Every stored pixel these rows take lies in one rectangle.
+        auto const [x0, y0] = turn.From(0, top);
+        auto const [x1, y1] = turn.From(uprightWidth - 1, bottom - 1);
+        int const left = std::min(x0, x1);
+        int const up = std::min(y0, y1);
+        int const right = std::max(x0, x1) + 1;
+        int const down = std::max(y0, y1) + 1;
+        std::size_t const stride = std::size_t(right - left) * std::size_t(channels);
+        read.resize(stride * std::size_t(down - up));
+        if (!aside.Read(place, left, up, right, down, read.data(), stride)) throw std::bad_alloc();
+        HandOnUpright(turn, top, bottom, left, up, read.data(), std::ptrdiff_t(stride), channels,
+                      row, rows);
+    }
     return true;
 }
 
 }  // namespace
 
-std::optional<LayerPictureShape> ReadLayerPictureShape(QString const& path) {
+LayerPictureHeader ReadLayerPictureHeader(QString const& path) {
     platform::RegularFile const file(path);
-    std::optional<Header> header = ReadHeader(file);
-    if (!header || !WithinLimits(*header)) return {};
+    std::optional<Header> header = ReadHeldHeader(file);
+    if (!header) return {};
+    if (!header->told.IsPicture()) return header->told;
+    LayerPictureShape& shape = header->told.shape;
     int const orientation = OrientationOf(path);
-    if (orientation == 6 || orientation == 8) {
-        std::swap(header->shape.width, header->shape.height);
-    }
-    // A picture turned by its file is held whole to be turned.
-    if (TurnsUpright(orientation)) header->shape.byRows = false;
-    return header->shape;
+    shape.orientation = orientation;
+    if (orientation == 6 || orientation == 8) std::swap(shape.width, shape.height);
+    // A picture turned by its file is held whole at the size it is decoded
+    // at to be turned.
+    if (TurnsUpright(orientation)) shape.bytesPerDecodedPixel = (shape.gray ? 1 : 3) + shape.alpha;
+    return header->told;
 }
 
 bool DecodeLayerPicture(QString const& path, int atLeastWidth, int atLeastHeight,
                         LayerPictureRows const& rows) {
     platform::RegularFile const file(path);
-    std::optional<Header> const header = ReadHeader(file);
-    if (!header || !WithinLimits(*header)) return false;
-    int const orientation = OrientationOf(path);
-    if (TurnsUpright(orientation)) {
-        return DecodeTurned(file, header->road, orientation, atLeastWidth, atLeastHeight, rows);
-    }
-    int expected = 0;
-    int rowsGiven = 0;
-    bool const decoded = DecodeStored(file, header->road, atLeastWidth, atLeastHeight,
-                                      {[&](int width, int height, PixelOrganization const& layout) {
-                                           expected = height;
-                                           rows.start(width, height, layout);
-                                       },
-                                       [&](unsigned char const* row) {
-                                           ++rowsGiven;
-                                           rows.row(row);
-                                       }});
-    return decoded && expected > 0 && rowsGiven == expected;
+    std::optional<Header> const header = ReadHeldHeader(file);
+    if (!header || !header->told.IsPicture()) return false;
+    int const orientation = rows.orientation > 0 ? rows.orientation : OrientationOf(path);
+    bool const turns = TurnsUpright(orientation);
+    bool const across = orientation == 6 || orientation == 8;
+    std::unique_ptr<StoredRows> const stored =
+        OpenRows(file, *header, across ? atLeastHeight : atLeastWidth,
+                 across ? atLeastWidth : atLeastHeight, rows);
+    if (!stored || stored->width <= 0 || stored->height <= 0) return false;
+    if (!turns) return HandOn(*stored, rows);
+    return rows.aside.isEmpty() ? HandOnTurned(*stored, orientation, rows)
+                                : HandOnTurnedAside(*stored, orientation, rows);
 }
 
-std::unique_ptr<LayerPictureRowStream> OpenLayerPictureFileRows(QString const& path,
-                                                                int atLeastWidth,
-                                                                int atLeastHeight) {
-    auto file = std::make_unique<platform::RegularFile const>(path);
-    std::optional<Header> const header = ReadHeader(*file);
-    if (!header || !WithinLimits(*header) || !header->shape.byRows ||
-        TurnsUpright(OrientationOf(path))) {
-        return nullptr;
-    }
-    platform::RegularFile const& opened = *file;
-    return StoredRowsOf(opened, header->road, atLeastWidth, atLeastHeight, std::move(file));
+std::optional<Image<unsigned char>> DecodeLayerPictureImage(QString const& path, int atLeastWidth,
+                                                            int atLeastHeight,
+                                                            QString const& aside) {
+    std::optional<Image<unsigned char>> picture;
+    int y = 0;
+    bool const decoded = DecodeLayerPicture(
+        path, atLeastWidth, atLeastHeight,
+        {[&](int width, int height, PixelOrganization const& layout) {
+             picture.emplace(layout, IntRect(0, 0, width, height));
+         },
+         [&](unsigned char const* row) {
+             std::copy_n(row, picture->Bounds().Width() * picture->pixelStep, picture->At(0, y++));
+         },
+         {},
+         aside});
+    if (!decoded || !picture || y != picture->Bounds().Height()) return std::nullopt;
+    return picture;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <functional>
+#include <QString>
 #include <memory>
 #include <optional>
 
@@ -8,32 +8,40 @@ namespace platform {
 class RegularFile;
 }
 
-// PNG files of 8-bit samples read row by row, never whole. Only the forms
-// whose samples are the file's own, as Qt hands them, are read this way:
-// gray, gray with alpha, RGB and RGBA of 8 bits, not interlaced, with no
-// transparent colour. Others (palettes, other depths, interlaced files) are
-// left to the caller.
+// PNG files of every kind read through libpng, row by row as their reader
+// asks, their samples as Qt's reader would hand them: 8 bits a sample (16-bit
+// samples rounded to the nearest), gray or colour, alpha where the file has
+// it or a transparent colour, palettes looked up. A file of one bit a sample,
+// which Qt reads as a bitmap, is no picture here either.
 
 struct PngShape {
     int width = 0;
     int height = 0;
+    // The rows handed out: gray (else RGB), with alpha last or not.
     bool alpha = false;
     bool gray = false;
-    // Read here row by row (see above).
-    bool byRows = false;
+    // Stored interlaced: its samples as stored are held whole while it is
+    // decoded, storedBytesPerPixel a pixel.
+    bool interlaced = false;
+    int storedBytesPerPixel = 0;
 };
 
-// The size a PNG file declares, read from its header alone; none when the
-// file is no PNG or its header is damaged.
+// The shape a PNG file declares, read from its header and palette alone;
+// none when the file is no PNG, its header is damaged, or it is a bitmap.
 std::optional<PngShape> PngFileShape(platform::RegularFile const& file);
 
-// A PNG file that PngFileShape says is read by rows, read a row at a time as
-// its reader asks, holding a row and the inflater's window. The file stays
-// open, read in pieces, while the stream lives.
+// A PNG file that PngFileShape takes, read a row at a time as its reader
+// asks, holding a row and the inflater's window; an interlaced file holds
+// its samples as stored, read whole before the first row, in memory or, in
+// a scratch file in the folder `aside` where one is given
+// (platform::ScratchFile). The file stays open, read in pieces, while the
+// stream lives. Memory short, or no room aside, is thrown (std::bad_alloc),
+// not taken for damage.
 class PngRowStream {
 public:
     // None for any other file and for a damaged header.
-    static std::unique_ptr<PngRowStream> Open(platform::RegularFile const& file);
+    static std::unique_ptr<PngRowStream> Open(platform::RegularFile const& file,
+                                              QString const& aside = {});
     ~PngRowStream();
     PngRowStream(PngRowStream const&) = delete;
     PngRowStream& operator=(PngRowStream const&) = delete;

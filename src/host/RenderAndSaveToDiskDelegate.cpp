@@ -66,8 +66,11 @@ void RenderAndSaveToDiskDelegate::FinishedRenderingImage(
         case kZkSuccess:
             break;
         case kZkFailed:
-            messages +=
-                QStringLiteral("Failed rendering '%1' due to unknown error.\n").arg(sourcePath);
+            messages += WhyRenderFailed().isEmpty()
+                            ? QStringLiteral("Failed rendering '%1' due to unknown error.\n")
+                                  .arg(sourcePath)
+                            : QStringLiteral("Failed rendering '%1': %2.\n")
+                                  .arg(sourcePath, WhyRenderFailed());
             return;
         case kZkOutOfMemory:
             messages +=

@@ -39,6 +39,8 @@ ZkResult StandaloneHostAdapter::Render(IGeneralFilter* filter) {
             errorLog += tr("Unable to render '%1': %2\n").arg(path, refusal);
         } else if (rendered == kZkOutOfMemory) {
             errorLog += tr("Ran out of memory while rendering '%1'.\n").arg(path);
+        } else if (QString const why = filter->WhyRenderFailed(); !why.isEmpty()) {
+            errorLog += tr("Failed rendering '%1': %2.\n").arg(path, why);
         } else {
             errorLog += tr("Failed rendering '%1' due to unknown error.\n").arg(path);
         }

@@ -1,14 +1,15 @@
 #pragma once
 
 #include <QSize>
+#include <QString>
+#include <QtGlobal>
 #include <cstddef>
 #include <functional>
-#include <memory>
 
 #include "imaging/Image.h"
 
-// What a layer picture file's header says: its size, turned upright, and
-// whether it has alpha. Reading it decodes no pixel.
+// What a layer picture file's header says: its size, turned upright, its
+// samples, and what decoding it holds at once. Reading it decodes no pixel.
 struct LayerPictureShape {
     int width = 0;
     int height = 0;
@@ -18,53 +19,95 @@ struct LayerPictureShape {
     bool gray = false;
     // A JPEG, which its decoder reduces by eighths (LayerPictureDecodedSize).
     bool reducible = false;
-    // Read a row at a time holding no more than a few rows
-    // (LayerPictureRowStream): a JPEG of one scan or a PNG read by rows, not
-    // turned by its file.
-    bool byRows = false;
+    // The turn its file records (3, 6 and 8 turn it upright, any other
+    // nothing).
+    int orientation = 1;
+    // Beside a few of its rows, decoding holds wholeBytes whatever size it is
+    // decoded at (a progressive JPEG's coefficients, a picture Qt decodes
+    // whole, an interlaced PNG's samples as stored) and bytesPerDecodedPixel
+    // a pixel of the size it is decoded at (a picture its file turns, held
+    // whole to be handed out upright). Kept aside (LayerPictureRows::aside),
+    // what its file turns is held in a scratch file instead, and so are the
+    // whole bytes where wholeAside says (all but Qt's).
+    std::size_t wholeBytes = 0;
+    int bytesPerDecodedPixel = 0;
+    bool wholeAside = false;
+
+    // What decoding it at `decoded` holds at most in memory beside its rows,
+    // with what it holds whole kept aside or not.
+    std::size_t BytesToDecode(QSize const& decoded, bool aside = false) const {
+        if (aside) return wholeAside ? 0 : wholeBytes;
+        return wholeBytes + std::size_t(bytesPerDecodedPixel) * std::size_t(decoded.width()) *
+                                std::size_t(decoded.height());
+    }
+    // Whether keeping aside holds less.
+    bool HoldsAside() const { return bytesPerDecodedPixel > 0 || (wholeAside && wholeBytes > 0); }
 };
 
+// A limit a layer picture file passes, by which it is refused before a pixel
+// is decoded, and that limit.
+struct LayerPictureLimit {
+    enum class Kind {
+        kNone,
+        // Bytes of the file.
+        kFileBytes,
+        // Pixels of the picture.
+        kPixels,
+        // Pixels of a picture Qt decodes whole (neither a JPEG nor a PNG).
+        kWholePixels,
+        // Scans of a progressive JPEG of its size.
+        kScans,
+    };
+    Kind kind = Kind::kNone;
+    qint64 most = 0;
+};
+
+// What a layer picture file's header tells, read without decoding a pixel:
+// a picture of its shape, no picture, or one beyond a limit.
+struct LayerPictureHeader {
+    enum class Verdict { kNoPicture, kPicture, kTooLarge };
+    Verdict verdict = Verdict::kNoPicture;
+    LayerPictureShape shape;
+    LayerPictureLimit limit;
+
+    bool IsPicture() const { return verdict == Verdict::kPicture; }
+};
+
+// A JPEG's decoder reduces it by its own eighths, up to this many: scaled
+// onto a size after, the picture lies nearer an independent scale of it
+// decoded whole (vips's lanczos3) than the whole picture scaled does, at
+// reductions to 5/8 or less (bench/jpeg_reduction.sh: 0.2 to 14 dB nearer),
+// but further at 6/8 and 7/8 (up to 4.5 dB).
+inline constexpr int kReducedEighthsAtMost = 5;
+
 // The size a picture of this shape is decoded at to be drawn over at least
-// atLeastWidth x atLeastHeight: a JPEG at the smallest eighth of its size no
-// smaller, as its decoder scales (rounding up), any other at its own.
+// atLeastWidth x atLeastHeight: a JPEG at the smallest of its eighths up to
+// kReducedEighthsAtMost no smaller, as its decoder scales (rounding up), else
+// at its own, as any other picture.
 QSize LayerPictureDecodedSize(LayerPictureShape const& shape, int atLeastWidth, int atLeastHeight);
 
 // Where a picture's rows go as they are decoded: first their size and layout
-// (gray or RGB, alpha last), then each row, top to bottom, upright.
+// (gray or RGB, alpha last), then each row, top to bottom, upright. A picture
+// of several scans (a progressive JPEG) reads them all before its first row:
+// `scans`, where given, hears how far it has read them, 0 to 1. Whatever the
+// three throw leaves the decoding, which holds nothing then. What decoding
+// holds whole (LayerPictureShape) is kept in a nameless scratch file in the
+// folder `aside` where one is given, else in memory.
 struct LayerPictureRows {
     std::function<void(int width, int height, PixelOrganization const& layout)> start;
     std::function<void(unsigned char const* row)> row;
-};
-
-// A layer picture read a row at a time as its reader asks, at the size it
-// is decoded at and in its layout, holding only the rows its decoder works
-// on: for a picture whose shape says byRows.
-class LayerPictureRowStream {
-public:
-    virtual ~LayerPictureRowStream() = default;
-
-    int Width() const { return width; }
-    int Height() const { return height; }
-    PixelOrganization const& Layout() const { return layout; }
-    // The next row, valid until the next call; null where the picture is
-    // damaged or ends early, and past the last row.
-    virtual unsigned char const* Next() = 0;
-    // Passes over the next `count` rows, decoding no more of them than the
-    // decoder must; false where the picture is damaged.
-    virtual bool Skip(int count);
-
-    // What a stream of a picture decoded `width` pixels wide with `channels`
-    // samples a pixel holds at most: its decoder's rows and buffers.
-    static std::size_t BytesHeld(int width, int channels);
-
-protected:
-    int width = 0;
-    int height = 0;
-    PixelOrganization layout;
+    std::function<void(double read)> scans = {};
+    QString aside = {};
+    // The turn the file's header recorded when the caller read it, which the
+    // decoder then takes rather than reading it again; 0 reads it.
+    int orientation = 0;
 };
 
 // Whether every pixel of an RGB image has equal colour samples: a picture Qt
 // calls gray, which a layer holds as one gray channel.
 bool EveryPixelGray(Image<unsigned char> const& image);
+// Whether every pixel of an RGB row of `width` pixels has equal colour
+// samples.
+bool EveryPixelGray(unsigned char const* row, int width, PixelOrganization const& layout);
 // The gray image of one whose pixels are all gray, alpha kept.
 Image<unsigned char> GrayOf(Image<unsigned char> const& image);

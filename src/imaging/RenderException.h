@@ -11,6 +11,17 @@ class RenderException : public std::exception {};
 // The work was cancelled through its AbortTester.
 class RenderAbortException : public RenderException {};
 
+// A render failed for a reason its user is told in these words (translated
+// already), beside the result code.
+class RenderFailure : public RenderException {
+public:
+    explicit RenderFailure(QString words) : words(std::move(words)) {}
+    QString const& Words() const { return words; }
+
+private:
+    QString words;
+};
+
 // A render refused before it began, for want of memory the process can have:
 // out of memory as far as a result code tells, with why in words for the
 // user.

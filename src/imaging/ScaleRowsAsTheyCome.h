@@ -35,6 +35,12 @@ public:
     // Takes the next source row: sourceBounds' width of pixels, `channels`
     // samples each. Rows past the last are ignored.
     void Push(T const* row);
+    // The same, given only its columns from FirstColumnRead to
+    // LastColumnRead, counted from the source's left edge: the only ones the
+    // region's taps read.
+    void PushColumns(T const* columns);
+    int FirstColumnRead() const;
+    int LastColumnRead() const;
     // Passes over the next `count` source rows, but never past
     // FirstRowRead: no row of the region reads them.
     void Skip(int count);

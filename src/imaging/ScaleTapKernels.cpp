@@ -154,12 +154,12 @@ void FilterRowFourWide(T const* row, int channels, ColumnTaps<Taps> const& colum
     }
 }
 
-// The horizontal pass of one source row; columns were weighed for pixels of
-// ColumnStride(channels) samples.
+// The horizontal pass of one source row, given from the first column any
+// tap reads; columns were weighed for pixels of ColumnStride(channels)
+// samples.
 template <int Taps, class T>
-void FilterSourceRow(T const* sourceRow, int channels, ColumnTaps<Taps> const& columns, float* wide,
-                     float* out) {
-    T const* const row = sourceRow + static_cast<std::ptrdiff_t>(columns.first) * channels;
+void FilterTappedColumns(T const* row, int channels, ColumnTaps<Taps> const& columns, float* wide,
+                         float* out) {
     switch (channels) {
         case 1:
             FilterRow<Taps, 1>(row, channels, columns, out);
@@ -229,8 +229,10 @@ void ScaleImageTaps(Image<T>& dst, Image<T> const& src, IntRect const& srcRect,
             std::rotate(window.begin(), window.begin() + fresh, window.end());
             for (int k = Taps - fresh; k < Taps; ++k) {
                 int const row = ReflectIntoSource(rows.firstTap + k - s.top, s.Height());
-                FilterSourceRow<Taps>(src.Data() + static_cast<std::ptrdiff_t>(row) * src.rowStep,
-                                      channels, columns, wide.data(), window[k]);
+                FilterTappedColumns<Taps>(src.Data() +
+                                              static_cast<std::ptrdiff_t>(row) * src.rowStep +
+                                              static_cast<std::ptrdiff_t>(columns.first) * channels,
+                                          channels, columns, wide.data(), window[k]);
             }
             windowTop = rows.firstTap;
             filled = true;
@@ -390,7 +392,24 @@ void SincScaleAsRowsCome<T>::Skip(int count) {
 }
 
 template <class T>
+int SincScaleAsRowsCome<T>::FirstColumnRead() const {
+    return state->channels > 0 ? state->columns.first : 0;
+}
+
+template <class T>
+int SincScaleAsRowsCome<T>::LastColumnRead() const {
+    return state->channels > 0 ? state->columns.last : -1;
+}
+
+template <class T>
 void SincScaleAsRowsCome<T>::Push(T const* row) {
+    PushColumns(state->channels > 0
+                    ? row + static_cast<std::ptrdiff_t>(state->columns.first) * state->channels
+                    : row);
+}
+
+template <class T>
+void SincScaleAsRowsCome<T>::PushColumns(T const* columns) {
     constexpr int kTaps = State::kTaps;
     State& s = *state;
     if (s.taken >= s.sourceHeight) return;
@@ -404,7 +423,7 @@ void SincScaleAsRowsCome<T>::Push(T const* row) {
         }
         // A float to spare past the samples, as in the ring.
         out.resize(s.rowLength + 1);
-        FilterSourceRow<kTaps>(row, s.channels, s.columns, s.wide.data(), out.data());
+        FilterTappedColumns<kTaps>(columns, s.channels, s.columns, s.wide.data(), out.data());
     }
     while (s.next < s.last.size() && s.last[s.next] <= index) {
         std::array<float*, kTaps> window;

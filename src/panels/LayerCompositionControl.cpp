@@ -191,14 +191,16 @@ void LayerCompositionControl::FilenameSelectionChanged(int index) {
     if (!layer) return;
     if (name.isEmpty()) {
         layer->SetVisible(false);
-    } else if (LayerPictureFault const fault = LayerPictureFaultOf(layers.GetBaseFolder(), name);
+    } else if (LayerPictureFault const fault =
+                   LayerPictureNameFaultOf(layers.GetBaseFolder(), name);
                fault != LayerPictureFault::kNone) {
         layer->SetVisible(false);
         visibleBox->SetValueWithKey(kVisibleKey, false);
         missingPictures.Later(name, fault);
     } else {
-        // Its header reads; a damaged picture is found off the window's
-        // thread, and its layers switched off then.
+        // Its name leads to a file; a picture too large or damaged is found
+        // off the window's thread, which opens no picture, and its layers
+        // switched off then.
         CheckLayerPictureFully(this, layers.GetBaseFolder(), name,
                                [this, name](LayerPictureFault full) {
                                    if (full != LayerPictureFault::kNone)

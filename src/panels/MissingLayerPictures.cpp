@@ -82,7 +82,7 @@ void LayerPictureCheck::SetValueWithKey(int key, QVariant value) {
         SingleLayer& layer = *layers.GetLayer(i);
         if (!layer.IsVisible()) continue;
         QString const name = layer.GetFilename();
-        LayerPictureFault const fault = LayerPictureFaultOf(layers.GetBaseFolder(), name);
+        LayerPictureFault const fault = LayerPictureNameFaultOf(layers.GetBaseFolder(), name);
         if (fault == LayerPictureFault::kNone) {
             if (checked.contains(name)) continue;
             checked << name;

@@ -65,8 +65,9 @@ signals:
 
 public slots:
     // Keys other than the layer lists' are ignored. The pictures are checked
-    // here by their headers; a damaged one is found off the window's thread,
-    // and its layer switched off when that check ends.
+    // here by their names; one too large or damaged is found off the
+    // window's thread, which opens no picture, and its layer switched off
+    // when that check ends.
     void SetValueWithKey(int key, QVariant value);
 
 private:

@@ -1,5 +1,6 @@
 #include "pipelines/ColorFilmLook.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "effects/BlurAndSharpen.h"
@@ -10,8 +11,10 @@
 #include "effects/ResizeOperation.h"
 #include "effects/ToneOperation.h"
 #include "effects/Vignette.h"
+#include "effects/layers/LayerPictureCache.h"
 #include "effects/layers/LayersOperation.h"
 #include "framework/ParameterKey.h"
+#include "pipelines/BlockPlan.h"
 
 namespace {
 
@@ -31,11 +34,9 @@ bool NamesPictures(QString const& text) {
 
 }  // namespace
 
-FilmStep ColorFilmSteps::Layers(MultipleLayers const& layers, int key,
-                                std::shared_ptr<LayerPictureStreams> streams) const {
-    return {std::make_shared<LayersOperation>(layers, frame.scaledLayerRect,
-                                              NamesPictures(parameters.GetParameter<QString>(key)),
-                                              std::move(streams))};
+FilmStep ColorFilmSteps::Layers(MultipleLayers const& layers, int key) const {
+    return {std::make_shared<LayersOperation>(
+        layers, frame.scaledLayerRect, NamesPictures(parameters.GetParameter<QString>(key)))};
 }
 
 FilmStep ColorFilmSteps::Vignette() const {
@@ -81,18 +82,20 @@ FilmLook<T> ColorFilmSteps::Look(RenderRecord<T> const& record, SharedParameters
     look.working = std::make_shared<ColourWorking<T>>(OutputIntensity(record));
     look.margin = kColourMargin;
     look.layer = record.scaledLayerRect;
-    std::vector<LayerPictureStreams::NamedList> named;
     for (int key : drawnLists) {
         MultipleLayers* const list = key == "TFly"_key   ? &lists.textureAndFrameLayers
                                      : key == "MEly"_key ? &lists.multipleExposureLayers
                                                          : &lists.lightLeakLayers;
-        QString const text = parameters.GetParameter<QString>(key);
-        look.layerLists.emplace_back(list, text);
-        named.push_back({list, text});
+        look.layerLists.emplace_back(list, parameters.GetParameter<QString>(key));
     }
-    // Decided once for the render, from the pictures' headers, before any
-    // stage asks the look anything.
-    look.layerStreams = LayerPictureStreams::For(named, look.layer);
+    // The pictures a render holds take at most half of a block's budget, and
+    // no more than the cache of layer pictures keeps, so that they cut its
+    // blocks in no more pieces than its working images would; the rest go
+    // to a store of the render's own, made with its first picture. Their
+    // decoders together hold at once no more than the cache keeps either.
+    std::size_t const kept = LayerPictureCache::Shared().BytesAtMost();
+    look.layerRoom = {std::min(kept, WorkingBytesAtMost(look.layer) / 2),
+                      std::make_shared<LayerPictureStore>(), kept};
     return look;
 }
 
@@ -106,8 +109,8 @@ FilmLook<T> ColorFilmLook(RenderRecord<T> const& record, SharedParameters<T>& li
     FilterParameters const& parameters = *record.parameters;
     ColorFilmSteps const make(parameters, OperationFrame::Of(record));
     FilmLook<T> look = make.Look(record, lists, {"MEly"_key, "LLly"_key, "TFly"_key});
-    look.steps = {make.Layers(lists.multipleExposureLayers, "MEly"_key, look.layerStreams),
-                  make.Layers(lists.lightLeakLayers, "LLly"_key, look.layerStreams),
+    look.steps = {make.Layers(lists.multipleExposureLayers, "MEly"_key),
+                  make.Layers(lists.lightLeakLayers, "LLly"_key),
                   make.Vignette(),
                   make.FilmStrip(),
                   make.Tone(parameters),
@@ -117,7 +120,7 @@ FilmLook<T> ColorFilmLook(RenderRecord<T> const& record, SharedParameters<T>& li
                   make.Clamp(),
                   make.Resize(),
                   make.Grain(),
-                  make.Layers(lists.textureAndFrameLayers, "TFly"_key, look.layerStreams)};
+                  make.Layers(lists.textureAndFrameLayers, "TFly"_key)};
     make.AddDust(look);
     return look;
 }

@@ -14,8 +14,7 @@ public:
 
     // The render's list `layers`, filled from the layer-list text of `key`,
     // its pictures read as streams where the render's are (`streams`).
-    FilmStep Layers(MultipleLayers const& layers, int key,
-                    std::shared_ptr<LayerPictureStreams> streams = nullptr) const;
+    FilmStep Layers(MultipleLayers const& layers, int key) const;
     FilmStep Vignette() const;
     FilmStep FilmStrip() const;
     // `tone` holds the curves and push the step uses.

@@ -8,7 +8,7 @@
 
 #include "effects/DustAndScratches.h"
 #include "effects/FilmOperation.h"
-#include "effects/layers/LayerPictureStreams.h"
+#include "effects/layers/LayerPictureStore.h"
 #include "effects/layers/MultipleLayers.h"
 #include "pipelines/FilmWorking.h"
 
@@ -59,10 +59,9 @@ struct FilmLook {
     // as they stand, and the texts the setup stage fills them from for every
     // block.
     std::vector<std::pair<MultipleLayers*, QString>> layerLists;
-    // Where the pictures those lists name would take too much held: how the
-    // steps read them as streams instead, which the setup stage leaves to
-    // them.
-    std::shared_ptr<LayerPictureStreams> layerStreams;
+    // What the render gives the pictures of those lists: the bytes it holds
+    // of them in memory, and the store the others go to.
+    LayerPictureRoom layerRoom;
 
     // How far around any region of the layer a working image reaches: the
     // steps' reaches together, no farther than the layer's longer side, and

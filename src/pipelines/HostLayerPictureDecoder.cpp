@@ -4,7 +4,10 @@
 #include "host/LayerPictureFile.h"
 
 void InstallHostLayerPictureDecoder() {
-    static LayerPictureDecoder const host{&ReadLayerPictureShape, &DecodeLayerPicture,
-                                          &OpenLayerPictureFileRows};
+    static LayerPictureDecoder const host{
+        &ReadLayerPictureHeader,
+        &DecodeLayerPicture,
+        {kLayerPictureBytesAtMost, kLayerPicturePixelsAtMost, kWholeLayerPicturePixelsAtMost,
+         kLayerPictureScansAtMost}};
     SetLayerPictureDecoder(&host);
 }

@@ -22,7 +22,9 @@ void SetupRenderStage<T>::InputAreaDesired(IntRect const& outputRect, IntRect co
 template <class T>
 double SetupRenderStage<T>::StageProgress(RenderParameters<T>* parameters) const {
     FilmLook<T> const& look = LookOf(*parameters);
-    double const decoded = LayerPixelsToRead(look.layerLists, look.layer, look.layerStreams.get());
+    // Asked where the render is driven from, which may be the window's
+    // thread: no file is read for it.
+    double const decoded = LayerPixelsToRead(look.layerLists, look.layer, false);
     IntRect const block = parameters->output ? parameters->output->Bounds() : look.layer;
     double const rendered = std::max(1.0, double(block.Width()) * double(block.Height()));
     return kDecodedPixelWeight * decoded / rendered;
@@ -31,8 +33,7 @@ double SetupRenderStage<T>::StageProgress(RenderParameters<T>* parameters) const
 template <class T>
 void SetupRenderStageTask<T>::Process() {
     FilmLook<T> const& look = LookOf(*this->parameters);
-    LayerPictureStreams const* const streams = look.layerStreams.get();
-    double const total = LayerPixelsToRead(look.layerLists, look.layer, streams);
+    double const total = LayerPixelsToRead(look.layerLists, look.layer);
     std::vector<MultipleLayers*> lists;
     for (auto const& [layers, text] : look.layerLists) {
         layers->SetValueWithText(text);
@@ -44,8 +45,8 @@ void SetupRenderStageTask<T>::Process() {
     double decoded = 0.0;
     // A picture that several layers of the three lists name is decoded once,
     // at the size the render draws it, the pictures side by side on the
-    // render's threads; a picture the render streams is left to the steps.
-    // A cancel is heard within a row: the window may be waiting for it.
+    // render's threads, into memory or the render's store. A cancel is heard
+    // within a row, or a part of a scan: the window may be waiting for it.
     ReadLayerPictures(
         lists, look.layer,
         [&](double pixels) {
@@ -54,7 +55,7 @@ void SetupRenderStageTask<T>::Process() {
             decoded += pixels;
             if (sink && total > 0.0) sink->Update(std::min(1.0, decoded / total));
         },
-        std::max(1, this->parameters->threads), streams);
+        std::max(1, this->parameters->threads), &look.layerRoom);
     if (sink) sink->Update(1.0);
 }
 

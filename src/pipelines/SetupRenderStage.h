@@ -25,6 +25,8 @@ public:
                           IntRect& inputRect) override;
     // The pixels it decodes against the block's, a decoded pixel weighing
     // kDecodedPixelWeight of a rendered one; 0 when every picture is held.
+    // It reads no file: a picture whose header is not known yet weighs the
+    // pixels it is drawn over.
     double StageProgress(RenderParameters<T>* parameters) const override;
     static constexpr double kDecodedPixelWeight = 0.1;
     typename RenderStage<T>::Writes OutputWrites() const override {

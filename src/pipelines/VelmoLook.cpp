@@ -45,9 +45,9 @@ FilmLook<T> VelmoLook(RenderRecord<T> const& record, SharedParameters<T>& lists)
     }
     FilmLook<T> look = make.Look(record, lists, drawn);
     std::vector<FilmStep>& steps = look.steps;
-    steps.push_back(make.Layers(lists.multipleExposureLayers, "MEly"_key, look.layerStreams));
+    steps.push_back(make.Layers(lists.multipleExposureLayers, "MEly"_key));
     if (VelmoDrawsLayerList(parameters, "LLly"_key)) {
-        steps.push_back(make.Layers(lists.lightLeakLayers, "LLly"_key, look.layerStreams));
+        steps.push_back(make.Layers(lists.lightLeakLayers, "LLly"_key));
     }
     if (frame) steps.push_back(make.Vignette());
     if (film) steps.push_back(make.FilmStrip());
@@ -64,8 +64,7 @@ FilmLook<T> VelmoLook(RenderRecord<T> const& record, SharedParameters<T>& lists)
     if (frame) {
         steps.push_back(make.Resize());
         if (VelmoDrawsLayerList(parameters, "TFly"_key)) {
-            steps.push_back(
-                make.Layers(lists.textureAndFrameLayers, "TFly"_key, look.layerStreams));
+            steps.push_back(make.Layers(lists.textureAndFrameLayers, "TFly"_key));
         }
         make.AddDust(look);
     }

@@ -251,8 +251,9 @@ TEST_F(VelmoCommandsTest, DoubleExposureLayersThePicturesOnTheCurrentAndTheSelec
 // A picture chosen for a double exposure that is no whole picture (a JPEG
 // that ends early, which would be blended with gray rows; an empty file,
 // which would light the button and change nothing; a file gone meanwhile) is
-// refused with the words a photo that cannot be opened gets, in one box. The
-// other pictures are laid over the photo; with none left, nothing changes.
+// refused with the words a photo that cannot be opened gets, in one box; one
+// too large for a layer picture with the limits. The other pictures are laid
+// over the photo; with none left, nothing changes.
 TEST_F(VelmoCommandsTest, ADamagedOrEmptyDoubleExposurePictureIsRefusedWithItsReason) {
     Open();
     QList<int> const ids = Queue(Photos(1));
@@ -270,7 +271,13 @@ TEST_F(VelmoCommandsTest, ADamagedOrEmptyDoubleExposurePictureIsRefusedWithItsRe
     QString const truncated = write("truncated.jpg", bytes.left(bytes.size() / 2));
     QString const empty = write("empty.jpg", QByteArray());
     QString const gone = folder.filePath("pictures/gone.jpg");
+    QString const big = write("big.jpg", bytes);
+    ASSERT_TRUE(QFile(big).resize(qint64{1} << 30));
     QString const damaged = "' cannot be opened: the file is damaged or is not a photo.";
+    QString const tooLarge =
+        "' cannot be laid over the photo: it is too large for a layer picture: it may have at "
+        "most 100 megapixels (36 if it is neither a JPEG nor a PNG), its file at most 256 MB, "
+        "and a progressive JPEG at most 100 scans, fewer the larger it is.";
 
     struct Case {
         QStringList chosen;
@@ -281,9 +288,10 @@ TEST_F(VelmoCommandsTest, ADamagedOrEmptyDoubleExposurePictureIsRefusedWithItsRe
     for (Case const& c :
          {Case{{truncated}, {"'" + truncated + damaged}, {}, "velmo_double_exposure_refused.png"},
           Case{{empty}, {"'" + empty + damaged}, {}, nullptr},
-          Case{{truncated, good, empty, gone},
+          Case{{truncated, good, empty, gone, big},
                {"'" + truncated + damaged, "'" + empty + damaged,
-                "'" + gone + "' cannot be opened: the file is missing or may not be read."},
+                "'" + gone + "' cannot be opened: the file is missing or may not be read.",
+                "'" + big + tooLarge},
                {good},
                "velmo_double_exposure_refused_some.png"},
           // More pictures than a list holds layers: the first ones are laid.

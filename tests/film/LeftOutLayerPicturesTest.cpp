@@ -16,6 +16,7 @@
 #include "framework/support/LiveFilterKit.h"
 #include "framework/support/ModalBoxes.h"
 #include "host/StandaloneHostAdapter.h"
+#include "support/OpenedFiles.h"
 
 namespace {
 
@@ -92,8 +93,10 @@ INSTANTIATE_TEST_SUITE_P(
                     SwitchedLook{0, true, true, {}}));
 
 // A picture whose header is sound but whose data breaks off is found by
-// decoding it, as the render would, and named with its reason; a sound one
-// beside it is not, whichever lists name them.
+// decoding it, as the render would, and named with its reason; so is one
+// too large; a sound one beside them is not, whichever lists name them.
+// The window's thread opens none of them: they are read off it while its
+// loop goes on.
 TEST(LeftOutLayerPicturesDecoded, APictureDamagedPastItsHeaderIsNamed) {
     QTemporaryDir folder;
     QImage picture(400, 300, QImage::Format_RGB32);
@@ -102,28 +105,59 @@ TEST(LeftOutLayerPicturesDecoded, APictureDamagedPastItsHeaderIsNamed) {
     ASSERT_TRUE(picture.save(sound, "JPEG"));
     QFile whole(sound);
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    QByteArray const bytes = whole.readAll();
     QString const damaged = folder.filePath(QStringLiteral("damaged.jpg"));
     QFile cut(damaged);
     ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
-    cut.write(whole.readAll().left(whole.size() / 2));
+    cut.write(bytes.left(bytes.size() / 2));
     cut.close();
-    AllowChosenLayerPicture(sound);
-    AllowChosenLayerPicture(damaged);
-    ASSERT_TRUE(LayerPictureReadable(QString(), damaged));
+    QString const big = folder.filePath(QStringLiteral("big.jpg"));
+    QFile large(big);
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+    large.write(bytes);
+    ASSERT_TRUE(large.resize(qint64{1} << 30));
+    large.close();
+    for (QString const& path : {sound, damaged, big}) AllowChosenLayerPicture(path);
+    ASSERT_EQ(LayerPictureNameFaultOf(QString(), damaged), LayerPictureFault::kNone);
+    ASSERT_EQ(LayerPictureNameFaultOf(QString(), big), LayerPictureFault::kNone);
 
     LeftOutLayers photo(2);
-    photo.Switch(true, false);
+    photo.Switch(true, true);
     auto const layer = [](QString const& name) {
         return QStringLiteral("1*^*0*^*0*^*%1*^*0*^*0*^*1*^*1*^*0*^*0").arg(name);
     };
     FilterParametersMap parameters = photo.host.GetParametersMap(photo.id);
     parameters.map.insert("TFly"_key, layer(sound));
     parameters.map.insert("MEly"_key, layer(damaged));
+    parameters.map.insert("LLly"_key, layer(big));
     photo.host.SetParametersMap(photo.id, parameters);
-    EXPECT_EQ(LeftOutLayerPicturesText({photo.id}),
+    velmo::test::OpenedFiles opened(folder.path());
+    ASSERT_TRUE(opened.Watching());
+    std::optional<QStringList> openedHere;
+    QString text;
+    {
+        velmo::test::HeldPool held;
+        // Called from the loop the box's checks wait in, once the window's
+        // thread has done its part.
+        QTimer::singleShot(0, [&] {
+            openedHere = opened.Since();
+            held.Release();
+        });
+        text = LeftOutLayerPicturesText({photo.id});
+    }
+    ASSERT_TRUE(openedHere.has_value());
+    EXPECT_EQ(*openedHere, QStringList());
+    EXPECT_EQ(text,
               "These layers are left out of the photos, as their pictures cannot be used:\n\n"
               "'/photos/p.jpg': layer file [" +
-                  damaged + "] cannot be read as a picture.");
+                  damaged +
+                  "] cannot be read as a picture.\n"
+                  "'/photos/p.jpg': layer file [" +
+                  big +
+                  "] is too large for a layer picture: it may have at most 100 megapixels (36 if "
+                  "it is neither a JPEG nor a PNG), its file at most 256 MB, and a progressive "
+                  "JPEG at most 100 scans, fewer the larger it is.");
+    EXPECT_TRUE(opened.Since().contains(QStringLiteral("damaged.jpg")));
 }
 
 std::function<std::unique_ptr<QMessageBox>()> Box(QString const& text) {

@@ -52,4 +52,29 @@ TEST(SincScaleAsRowsCome, GivesTheSamplesOfTheWholeScale) {
     }
 }
 
+// Onto a destination that is the source itself, the scale gives every
+// sample as it was, however far the samples around it lie: the taps beside
+// the centre weigh too little to move a sample a step (a picture drawn at
+// its own size is taken as it is).
+TEST(SincScaleAsRowsCome, OntoItselfGivesEverySampleAsItWas) {
+    PixelOrganization const grayAlpha(kColorSpaceGray, 1, true);
+    IntRect const bounds(0, 0, 61, 37);
+    for (PixelOrganization const& layout : {Gray(), grayAlpha, Rgb(), Rgba()}) {
+        // Samples at the ends of their range, side by side, and noise.
+        Image<unsigned char> source(layout, bounds);
+        unsigned seed = 1;
+        for (int y = 0; y < bounds.bottom; ++y) {
+            for (int x = 0; x < bounds.right; ++x) {
+                for (int c = 0; c < layout.totalChannels; ++c) {
+                    seed = seed * 1103515245u + 12345u;
+                    source.At(x, y)[c] = y < 20 ? ((x + y + c) % 2 ? 255 : 0) : (seed >> 16) & 255;
+                }
+            }
+        }
+        Image<unsigned char> scaled(layout, bounds);
+        ZkImageUtils::ScaleImage(scaled, source, bounds, bounds, ZkImageUtils::kInterpolateSinc);
+        EXPECT_EQ(Samples(scaled), Samples(source)) << layout.totalChannels << " channels";
+    }
+}
+
 }  // namespace

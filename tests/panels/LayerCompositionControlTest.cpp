@@ -10,6 +10,7 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,10 @@
 #include "framework/support/LiveFilterKit.h"
 #include "framework/support/ModalBoxes.h"
 #include "panels/LayerCompositionControl.h"
+#include "panels/MissingLayerPictures.h"
 #include "panels/PanelsTestSupport.h"
 #include "support/LayerListTexts.h"
+#include "support/OpenedFiles.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -82,6 +85,25 @@ protected:
         QImage picture(8, 8, QImage::Format_RGB32);
         picture.fill(Qt::darkYellow);
         ASSERT_TRUE(picture.save(path, "PNG"));
+    }
+
+    // Writes a noisy JPEG, Whole.jpg, and its first half, Cut.jpg, into the
+    // textures folder: a damaged picture whose header reads. Answers the
+    // whole file's bytes.
+    QByteArray WriteCutPicture() const {
+        QImage picture(320, 240, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x * y, x, y * 3));
+        }
+        QString const whole = QDir(textures).filePath(QStringLiteral("Whole.jpg"));
+        EXPECT_TRUE(picture.save(whole, "JPG", 90));
+        QFile file(whole);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray const bytes = file.readAll();
+        QFile cut(QDir(textures).filePath(QStringLiteral("Cut.jpg")));
+        EXPECT_TRUE(cut.open(QIODevice::WriteOnly));
+        cut.write(bytes.left(bytes.size() / 2));
+        return bytes;
     }
 
     // A control that records what it sends and the pictures it reports.
@@ -373,24 +395,12 @@ TEST_F(LayerControlTest, ThePictureSwitchedOffIsToldWhy) {
     }
 }
 
-// A damaged picture whose header reads passes the window's check; the full
-// check, off the window's thread, finds it and its layer is switched off
-// then, with the words.
+// A damaged picture whose name leads to a file passes the window's check;
+// the full check, off the window's thread, finds it and its layer is
+// switched off then, with the words.
 TEST_F(LayerControlTest, ADamagedPictureIsSwitchedOffWhenItsFullCheckEnds) {
-    QImage picture(320, 240, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x * y, x, y * 3));
-    }
-    QString const whole = QDir(textures).filePath(QStringLiteral("Whole.jpg"));
-    ASSERT_TRUE(picture.save(whole, "JPG", 90));
-    QFile file(whole);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QByteArray const bytes = file.readAll();
-    QFile cut(QDir(textures).filePath(QStringLiteral("Cut.jpg")));
-    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
-    cut.write(bytes.left(bytes.size() / 2));
-    cut.close();
-    ASSERT_EQ(LayerPictureFaultOf(textures + "/", QStringLiteral("Cut.jpg")),
+    WriteCutPicture();
+    ASSERT_EQ(LayerPictureNameFaultOf(textures + "/", QStringLiteral("Cut.jpg")),
               LayerPictureFault::kNone);
 
     auto const control = MakeControl();
@@ -403,6 +413,54 @@ TEST_F(LayerControlTest, ADamagedPictureIsSwitchedOffWhenItsFullCheckEnds) {
     EXPECT_EQ(reported, std::vector<QString>{QStringLiteral("Cut.jpg")});
     EXPECT_FALSE(ReadList(sent.back()).GetLayer(0)->IsVisible());
     EXPECT_FALSE(control->VisibleBox()->CheckBox()->isChecked());
+}
+
+// The window's thread opens no layer picture, so that a picture on a slow
+// disk cannot hold the window: neither the control, when a picture is
+// chosen, nor the check of the lists a look brings reads one, header or
+// pixels, even of a picture that is damaged or too large. Those are found by
+// the full checks, off the window's thread, and their layers switched off
+// then.
+TEST_F(LayerControlTest, TheWindowsThreadOpensNoLayerPicture) {
+    QByteArray const bytes = WriteCutPicture();
+    // A picture followed by more bytes than a layer picture's file may have.
+    QFile big(QDir(textures).filePath(QStringLiteral("Big.jpg")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write(bytes);
+    ASSERT_TRUE(big.resize(qint64{1} << 30));
+    big.close();
+
+    auto const control = MakeControl();
+    QWidget window;
+    LayerPictureCheck check(&window, {kLayersKey});
+    QList<QString> switchedOff;
+    check.Report().SetReport([&](QWidget*, QString const& name) { switchedOff << name; });
+    velmo::test::OpenedFiles opened(textures);
+    ASSERT_TRUE(opened.Watching());
+    {
+        velmo::test::HeldPool held;
+        control->SetValueWithKey(kLayersKey, LayerListText({{"Amber.png"}}, 0));
+        Clear();
+        for (QString const& name : {QStringLiteral("Cut"), QStringLiteral("Big")}) {
+            control->FileCombo()->setCurrentIndex(control->FileCombo()->findText(name));
+        }
+        check.SetValueWithKey(kLayersKey,
+                              LayerListText({{"Amber.png"}, {"Cut.jpg"}, {"Big.jpg"}}, 0));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(opened.Since(), QStringList());
+        EXPECT_TRUE(reported.empty());
+        EXPECT_TRUE(switchedOff.empty());
+    }
+    ASSERT_TRUE(velmo::test::WaitUntil([&] { return switchedOff.size() == 2; }));
+    ASSERT_TRUE(velmo::test::WaitUntil([&] { return reported.size() == 1; }));
+    EXPECT_EQ(reported, std::vector<QString>{QStringLiteral("Big.jpg")});
+    std::sort(switchedOff.begin(), switchedOff.end());
+    EXPECT_EQ(switchedOff, QList<QString>({QStringLiteral("Big.jpg"), QStringLiteral("Cut.jpg")}));
+    // The watch sees what the full checks opened.
+    QStringList const read = opened.Since();
+    EXPECT_TRUE(read.contains(QStringLiteral("Cut.jpg")) &&
+                read.contains(QStringLiteral("Big.jpg")))
+        << read.join(' ').toStdString();
 }
 
 // A look that names many pictures that cannot be used brings one box that

@@ -130,9 +130,13 @@ protected:
 // while a picture is to be decoded, moving with each row decoded, and none
 // once the cache holds it.
 TEST_F(SetupRenderStageTest, WeighsWhatItDecodesAndMovesRowByRow) {
-    EXPECT_DOUBLE_EQ(
-        stage.StageProgress(&params),
-        SetupRenderStage<unsigned char>::kDecodedPixelWeight * 300.0 * 200.0 / (60.0 * 40.0));
+    double const weight = SetupRenderStage<unsigned char>::kDecodedPixelWeight;
+    // Asked where the render is driven from, it reads no file: a picture
+    // whose header is not known yet weighs what it is drawn over.
+    EXPECT_DOUBLE_EQ(stage.StageProgress(&params), weight);
+    ASSERT_FALSE(LayerPictureCache::Shared().KnownHeader(path));
+    ASSERT_TRUE(LayerPictureCache::Shared().Header(path).header.IsPicture());
+    EXPECT_DOUBLE_EQ(stage.StageProgress(&params), weight * 300.0 * 200.0 / (60.0 * 40.0));
     Process();
     // One report a row of the picture, then the end.
     ASSERT_EQ(fractions->told.size(), 201u);

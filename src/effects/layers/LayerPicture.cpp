@@ -1,5 +1,7 @@
 #include "effects/layers/LayerPicture.h"
 
+#include "imaging/LayerPictureRows.h"
+
 std::shared_ptr<LayerPicture const> LayerPicture::Whole(
     std::shared_ptr<Image<unsigned char> const> pixels) {
     auto picture = std::make_shared<LayerPicture>();
@@ -10,16 +12,10 @@ std::shared_ptr<LayerPicture const> LayerPicture::Whole(
     return picture;
 }
 
-std::shared_ptr<LayerPicture const> LayerPicture::Streamed(QString const& path,
-                                                           LayerPictureShape const& shape,
-                                                           IntRect const& destination) {
-    auto picture = std::make_shared<LayerPicture>();
-    picture->width = shape.width;
-    picture->height = shape.height;
-    picture->destination = destination;
-    picture->streamedFrom = path;
-    picture->shape = shape;
-    return picture;
+PixelOrganization LayerPicture::Layout() const {
+    if (pixels) return pixels->organization;
+    if (!gray) return place.layout;
+    return PixelOrganization(kColorSpaceGray, 1, place.layout.hasAlpha);
 }
 
 std::size_t LayerPicture::Bytes() const {
@@ -27,6 +23,12 @@ std::size_t LayerPicture::Bytes() const {
     IntRect const bounds = pixels->Bounds();
     return static_cast<std::size_t>(bounds.Width()) * static_cast<std::size_t>(bounds.Height()) *
            static_cast<std::size_t>(pixels->pixelStep);
+}
+
+Image<unsigned char> LayerPicture::Pixels(IntRect const& rect) const {
+    if (pixels) return Image<unsigned char>(*pixels, rect);
+    Image<unsigned char> read = store->Read(place, rect);
+    return gray ? GrayOf(read) : std::move(read);
 }
 
 bool LayerPictureTurns(IntRect const& area, int width, int height, bool mayTurn) {

@@ -1,46 +1,51 @@
 #pragma once
 
-#include <QString>
 #include <cstddef>
 #include <memory>
 
+#include "effects/layers/LayerPictureStore.h"
 #include "imaging/Image.h"
 #include "imaging/IntRect.h"
-#include "imaging/LayerPictureRows.h"
 
 // A layer's picture as layers hold it, decoded once: at its own size, or,
-// where the render draws it smaller than that, already scaled onto the
-// destination it is drawn over, so that its whole size is never held. Or,
-// in a render whose pictures would take too much held (LayerPictureStreams),
-// a picture read from its file as the bands of the image move down: it
-// holds no pixels.
+// where the render draws it no larger than that, already scaled onto the
+// destination it is drawn over, so that its whole size is never held. Held
+// in memory, or, in a render whose pictures would take more than it holds
+// them in, in the render's store of layer pictures, read back a band at a
+// time.
 struct LayerPicture {
-    // The picture at its own size over (0, 0, width, height), or its scaled
-    // copy over `destination`.
+    // Held: the picture at its own size over (0, 0, width, height), or its
+    // scaled copy over `destination`.
     std::shared_ptr<Image<unsigned char> const> pixels;
+    // Stored: where its pixels lie, over the same bounds.
+    std::shared_ptr<LayerPictureStore const> store;
+    LayerPictureStore::Place place;
+    // A stored picture every pixel of which is gray: read back as one gray
+    // channel, as one held is kept.
+    bool gray = false;
     // The picture's own size, upright, by which a layer tells whether it
     // turns.
     int width = 0;
     int height = 0;
     // Empty for the picture at its own size.
     IntRect destination;
-    // The file a streamed picture is read from, and what its header says.
-    QString streamedFrom;
-    LayerPictureShape shape;
 
     // A picture held at its own size.
     static std::shared_ptr<LayerPicture const> Whole(
         std::shared_ptr<Image<unsigned char> const> pixels);
 
-    // A picture read as a stream onto `destination`, scaled as its rows come.
-    static std::shared_ptr<LayerPicture const> Streamed(QString const& path,
-                                                        LayerPictureShape const& shape,
-                                                        IntRect const& destination);
-
     bool Scaled() const { return !destination.IsEmpty(); }
-    bool IsStreamed() const { return !streamedFrom.isEmpty(); }
+    bool IsStored() const { return store != nullptr; }
     IntRect OwnBounds() const { return IntRect(0, 0, width, height); }
+    // The bounds its pixels cover: the destination, or its own bounds.
+    IntRect HeldBounds() const { return Scaled() ? destination : OwnBounds(); }
+    // The layout of its pixels as they are drawn.
+    PixelOrganization Layout() const;
+    // The bytes it holds in memory.
     std::size_t Bytes() const;
+    // Its pixels over rect, within HeldBounds: a view of them held, or read
+    // from the store.
+    Image<unsigned char> Pixels(IntRect const& rect) const;
 };
 
 // Whether a picture of this own size turns a quarter to follow the area it

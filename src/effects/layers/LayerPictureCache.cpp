@@ -3,24 +3,14 @@
 #include <QFile>
 #include <algorithm>
 #include <chrono>
-#include <climits>
 #include <filesystem>
 
-#include "imaging/ScaleRowsAsTheyCome.h"
+#include "effects/layers/LayerPictureDecoding.h"
 
 namespace {
 
 // A run meets few pictures; a flood of names is not remembered for ever.
-constexpr std::size_t kShapesAtMost = 1024;
-
-// Whether every pixel of an RGB row has equal colour samples.
-bool GrayRow(unsigned char const* row, int width, PixelOrganization const& layout) {
-    if (layout.colorChannels < 3) return false;
-    for (int x = 0; x < width; ++x, row += layout.totalChannels) {
-        if (row[0] != row[1] || row[0] != row[2]) return false;
-    }
-    return true;
-}
+constexpr std::size_t kHeadersAtMost = 1024;
 
 }  // namespace
 
@@ -42,132 +32,96 @@ LayerPictureCache::Stamp LayerPictureCache::StampOf(QString const& path) {
                        .count())};
 }
 
-std::optional<LayerPictureShape> LayerPictureCache::Shape(QString const& path) {
-    return ShapeAt(path, StampOf(path));
-}
-
-std::optional<LayerPictureShape> LayerPictureCache::ShapeAt(QString const& path,
-                                                            Stamp const& stamp) {
-    if (stamp.size < 0) return {};
-    {
-        std::lock_guard const held(lock);
-        for (KnownShape const& known : shapes) {
-            if (known.path == path && known.stamp == stamp) return known.shape;
-        }
-    }
-    std::optional<LayerPictureShape> const shape = LayerPictureShapeOf(path);
-    std::lock_guard const held(lock);
-    if (shapes.size() >= kShapesAtMost) shapes.clear();
-    std::erase_if(shapes, [&](KnownShape const& known) { return known.path == path; });
-    shapes.push_back({path, stamp, shape});
-    return shape;
-}
-
-void LayerPictureCache::Damaged(QString const& path) {
+std::optional<LayerPictureCache::Known> LayerPictureCache::KnownHeader(QString const& path) {
     Stamp const stamp = StampOf(path);
+    if (stamp.size < 0) return Known{stamp, {}};
     std::lock_guard const held(lock);
-    std::erase_if(shapes, [&](KnownShape const& known) { return known.path == path; });
-    shapes.push_back({path, stamp, std::nullopt});
+    for (HeaderOfFile const& known : headers) {
+        if (known.path == path && known.known.stamp == stamp) return known.known;
+    }
+    return std::nullopt;
+}
+
+LayerPictureCache::Known LayerPictureCache::Header(QString const& path) {
+    if (std::optional<Known> const known = KnownHeader(path)) return *known;
+    Stamp const stamp = StampOf(path);
+    LayerPictureHeader const header = LayerPictureHeaderOf(path);
+    // A file written while its header was read is read anew next time.
+    if (stamp.size < 0 || StampOf(path) != stamp) return {stamp, header};
+    std::lock_guard const held(lock);
+    if (headers.size() >= kHeadersAtMost) headers.clear();
+    std::erase_if(headers, [&](HeaderOfFile const& known) { return known.path == path; });
+    headers.push_back({path, {stamp, header}});
+    return {stamp, header};
+}
+
+void LayerPictureCache::Damaged(QString const& path, Stamp const& stamp) {
+    std::lock_guard const held(lock);
+    std::erase_if(headers, [&](HeaderOfFile const& known) { return known.path == path; });
+    headers.push_back({path, {stamp, {}}});
+    std::erase_if(entries, [&](Entry const& entry) { return entry.path == path; });
 }
 
 IntRect LayerPictureCache::HeldFor(LayerPictureShape const& shape, IntRect const& area,
                                    bool mayTurn) {
     if (area.IsEmpty()) return {};
     IntRect const destination = LayerPictureDestination(area, shape.width, shape.height, mayTurn);
-    double const drawn = double(destination.Width()) * double(destination.Height());
-    // A picture drawn larger than it is costs less held at its own size.
-    return drawn <= double(shape.width) * double(shape.height) ? destination : IntRect();
+    bool const smaller = shape.width < destination.Width() || shape.height < destination.Height();
+    return smaller ? IntRect() : destination;
+}
+
+std::shared_ptr<LayerPicture const> LayerPictureCache::Held(QString const& path, Stamp const& stamp,
+                                                            IntRect const& destination) {
+    std::lock_guard const held(lock);
+    for (Entry& entry : entries) {
+        if (entry.path == path && entry.stamp == stamp && entry.destination == destination) {
+            entry.used = ++clock;
+            return entry.picture;
+        }
+    }
+    return nullptr;
 }
 
 std::shared_ptr<LayerPicture const> LayerPictureCache::Get(QString const& path, IntRect const& area,
                                                            bool mayTurn,
                                                            RowsDecoded const& rowsDecoded) {
-    Stamp const stamp = StampOf(path);
-    std::optional<LayerPictureShape> const shape = ShapeAt(path, stamp);
-    if (!shape) return nullptr;
-    IntRect const destination = HeldFor(*shape, area, mayTurn);
-    {
-        std::lock_guard const held(lock);
-        for (Entry& entry : entries) {
-            if (entry.path == path && entry.stamp == stamp && entry.destination == destination) {
-                entry.used = ++clock;
-                return entry.picture;
-            }
-        }
+    Known const known = Header(path);
+    if (!known.header.IsPicture()) return nullptr;
+    IntRect const destination = HeldFor(known.header.shape, area, mayTurn);
+    if (auto held = Held(path, known.stamp, destination)) return held;
+    std::shared_ptr<LayerPicture const> picture =
+        DecodeDrawnPicture(path, known.header.shape, destination, {}, rowsDecoded);
+    if (!picture) {
+        // Damaged as it was when its header was read; a file written since
+        // is read anew.
+        if (StampOf(path) == known.stamp) Damaged(path, known.stamp);
+        return nullptr;
     }
-    std::shared_ptr<LayerPicture const> picture = Decode(path, *shape, destination, rowsDecoded);
-    if (picture) Keep({path, stamp, destination, picture, 0});
+    Keep(path, known.stamp, destination, picture);
     return picture;
 }
 
-double LayerPictureCache::PixelsToDecode(QString const& path, IntRect const& area, bool mayTurn) {
-    Stamp const stamp = StampOf(path);
-    std::optional<LayerPictureShape> const shape = ShapeAt(path, stamp);
-    if (!shape) return 0.0;
-    IntRect const destination = HeldFor(*shape, area, mayTurn);
+double LayerPictureCache::PixelsToDecode(QString const& path, Known const& known,
+                                         IntRect const& area, bool mayTurn) {
+    if (!known.header.IsPicture()) return 0.0;
+    LayerPictureShape const& shape = known.header.shape;
+    IntRect const destination = HeldFor(shape, area, mayTurn);
     std::lock_guard const held(lock);
     for (Entry const& entry : entries) {
-        if (entry.path == path && entry.stamp == stamp && entry.destination == destination) {
+        if (entry.path == path && entry.stamp == known.stamp && entry.destination == destination) {
             return 0.0;
         }
     }
-    return double(shape->width) * double(shape->height);
+    return double(shape.width) * double(shape.height);
 }
 
-std::shared_ptr<LayerPicture const> LayerPictureCache::Decode(QString const& path,
-                                                              LayerPictureShape const& shape,
-                                                              IntRect const& destination,
-                                                              RowsDecoded const& rowsDecoded) {
-    ++decodes;
-    std::optional<Image<unsigned char>> pixels;
-    std::optional<ZkImageUtils::SincScaleAsRowsCome<unsigned char>> scale;
-    PixelOrganization layout;
-    int width = 0;
-    int height = 0;
-    int done = 0;
-    bool gray = true;
-    auto const start = [&](int w, int h, PixelOrganization const& rowsLayout) {
-        width = w;
-        height = h;
-        layout = rowsLayout;
-        if (destination.IsEmpty()) {
-            pixels.emplace(layout, IntRect(0, 0, w, h));
-            return;
-        }
-        IntRect const source(0, 0, w, h);
-        pixels.emplace(layout, destination);
-        scale.emplace(*pixels, source, layout.totalChannels, source, destination);
-    };
-    auto const row = [&](unsigned char const* samples) {
-        gray = gray && GrayRow(samples, width, layout);
-        if (scale) {
-            scale->Push(samples);
-        } else {
-            std::copy_n(samples, std::size_t(width) * layout.totalChannels, pixels->At(0, done));
-        }
-        ++done;
-        if (rowsDecoded) rowsDecoded(double(shape.width) * double(shape.height) / height);
-    };
-    int const atLeastWidth = destination.IsEmpty() ? INT_MAX : destination.Width();
-    int const atLeastHeight = destination.IsEmpty() ? INT_MAX : destination.Height();
-    if (!DecodeLayerPictureRows(path, atLeastWidth, atLeastHeight, {start, row}) || !pixels) {
-        return nullptr;
-    }
-    scale.reset();
-    // A picture whose pixels are all gray is held as Qt tells it: gray.
-    auto picture = std::make_shared<LayerPicture>();
-    picture->pixels =
-        std::make_shared<Image<unsigned char> const>(gray ? GrayOf(*pixels) : std::move(*pixels));
-    picture->width = shape.width;
-    picture->height = shape.height;
-    picture->destination = destination;
-    return picture;
-}
-
-void LayerPictureCache::Keep(Entry entry) {
+void LayerPictureCache::Keep(QString const& path, Stamp const& stamp, IntRect const& destination,
+                             std::shared_ptr<LayerPicture const> picture) {
     std::lock_guard const held(lock);
-    entry.used = ++clock;
-    entries.push_back(std::move(entry));
+    std::erase_if(entries, [&](Entry const& entry) {
+        return entry.path == path && entry.destination == destination;
+    });
+    entries.push_back({path, stamp, destination, std::move(picture), ++clock});
     std::size_t bytes = 0;
     for (Entry const& kept : entries) bytes += kept.picture->Bytes();
     while (bytes > BytesAtMost() && !entries.empty()) {
@@ -189,5 +143,5 @@ std::size_t LayerPictureCache::Bytes() const {
 void LayerPictureCache::Clear() {
     std::lock_guard const held(lock);
     entries.clear();
-    shapes.clear();
+    headers.clear();
 }

@@ -12,14 +12,13 @@
 #include "effects/layers/LayerPicture.h"
 #include "effects/layers/LayerPictureDecoder.h"
 
-// The one place layer pictures are kept from one render to the next. A
-// picture is decoded at the size it is drawn: where a render draws it
-// smaller than its own size it is scaled onto its destination as its rows
-// come (a JPEG first reduced by its decoder), so its whole size is never
-// held; else it is kept at its own size and scaled over each row group. Every
-// layer that draws the same file at the same size shares one copy. What no
-// render holds any more stays while the cache's pictures together take at
-// most BytesAtMost(); the least lately used goes first.
+// The one place layer pictures are kept from one render to the next, and
+// what their files' headers said. A picture is decoded at the size it is
+// drawn (LayerPictureDecoding) and held in memory where a render holds it;
+// every layer that draws the same file at the same size shares one copy.
+// What no render holds any more stays while the cache's pictures together
+// take at most BytesAtMost(); the least lately used goes first. A file is
+// known by its stamp: a file written since is read anew.
 class LayerPictureCache {
 public:
     // Every factory texture at its own size several times over, and a few
@@ -34,38 +33,6 @@ public:
 
     static LayerPictureCache& Shared();
 
-    // The picture at path (a file LayerPicturePath answered) as a layer
-    // stretched over area draws it, turning where it may; over an empty area,
-    // at its own size. Null when it is no picture that can be read.
-    std::shared_ptr<LayerPicture const> Get(QString const& path, IntRect const& area, bool mayTurn,
-                                            RowsDecoded const& rowsDecoded = {});
-    // What the picture's header says, read once while the file is unchanged;
-    // none when it is no picture by its header.
-    std::optional<LayerPictureShape> Shape(QString const& path);
-    // The pixels Get would decode for the picture, by its header: none when
-    // it is held already or is no picture.
-    double PixelsToDecode(QString const& path, IntRect const& area, bool mayTurn);
-
-    // The destination a picture of this shape drawn stretched over area is
-    // held for: empty for its own size (a picture drawn larger than it is
-    // costs less held at its own size).
-    static IntRect HeldFor(LayerPictureShape const& shape, IntRect const& area, bool mayTurn);
-    // Holds the picture at path, as its file is now, for no picture: it was
-    // found damaged past its header.
-    void Damaged(QString const& path);
-
-    // What the kept pictures may take together: kBytesAtMost, unless a test
-    // or a benchmark sets another bound.
-    std::size_t BytesAtMost() const { return bytesAtMost.load(); }
-    void SetBytesAtMost(std::size_t bytes) { bytesAtMost = bytes; }
-
-    // The pictures decoded since the start, for tests and benchmarks.
-    int Decodes() const { return decodes.load(); }
-    // The bytes the kept pictures take.
-    std::size_t Bytes() const;
-    // Drops every kept picture.
-    void Clear();
-
     // A file as it is now, by its size and when it was last written
     // (nanoseconds); size -1 for no regular file. Read without the local
     // time, which render threads would otherwise all ask for at once.
@@ -76,6 +43,59 @@ public:
     };
     static Stamp StampOf(QString const& path);
 
+    // What the header of the file at path said as the file is now, read
+    // once while it is unchanged, and the stamp it was read at; no picture
+    // for a file found damaged as it is now.
+    struct Known {
+        Stamp stamp;
+        LayerPictureHeader header;
+    };
+    Known Header(QString const& path);
+    // The same where it was read while the file is as it is now; reads
+    // nothing of the file.
+    std::optional<Known> KnownHeader(QString const& path);
+
+    // The picture at path as a layer stretched over area draws it, turning
+    // where it may; over an empty area, at its own size: the one held, or
+    // decoded and held. Null when it is no picture that can be read (a
+    // damaged one is then known so).
+    std::shared_ptr<LayerPicture const> Get(QString const& path, IntRect const& area, bool mayTurn,
+                                            RowsDecoded const& rowsDecoded = {});
+    // The picture held for destination from the file at path as it was at
+    // stamp; null when none is.
+    std::shared_ptr<LayerPicture const> Held(QString const& path, Stamp const& stamp,
+                                             IntRect const& destination);
+    // Holds a picture decoded from the file at path as it was at stamp, for
+    // destination, dropping the least lately used beyond BytesAtMost().
+    void Keep(QString const& path, Stamp const& stamp, IntRect const& destination,
+              std::shared_ptr<LayerPicture const> picture);
+    // The pixels Get would decode for the picture at path, by its header
+    // known: none when it is held already or is no picture. Reads nothing of
+    // the file.
+    double PixelsToDecode(QString const& path, Known const& known, IntRect const& area,
+                          bool mayTurn);
+
+    // The destination a picture of this shape drawn stretched over area is
+    // held for: empty for its own size, which is held where it has fewer
+    // rows or columns than its destination and scaled as it is drawn.
+    static IntRect HeldFor(LayerPictureShape const& shape, IntRect const& area, bool mayTurn);
+    // Holds the file at path for no picture while it is as it was at stamp:
+    // it failed to decode then.
+    void Damaged(QString const& path, Stamp const& stamp);
+
+    // What the kept pictures may take together: kBytesAtMost, unless a test
+    // or a benchmark sets another bound.
+    std::size_t BytesAtMost() const { return bytesAtMost.load(); }
+    void SetBytesAtMost(std::size_t bytes) { bytesAtMost = bytes; }
+
+    // The pictures decoded since the start, for tests and benchmarks.
+    int Decodes() const { return decodes.load(); }
+    void CountDecode() { ++decodes; }
+    // The bytes the kept pictures take.
+    std::size_t Bytes() const;
+    // Drops every kept picture and header.
+    void Clear();
+
 private:
     struct Entry {
         QString path;
@@ -84,21 +104,14 @@ private:
         std::shared_ptr<LayerPicture const> picture;
         unsigned long long used = 0;
     };
-    struct KnownShape {
+    struct HeaderOfFile {
         QString path;
-        Stamp stamp;
-        std::optional<LayerPictureShape> shape;
+        Known known;
     };
-
-    std::optional<LayerPictureShape> ShapeAt(QString const& path, Stamp const& stamp);
-    std::shared_ptr<LayerPicture const> Decode(QString const& path, LayerPictureShape const& shape,
-                                               IntRect const& destination,
-                                               RowsDecoded const& rowsDecoded);
-    void Keep(Entry entry);
 
     mutable std::mutex lock;
     std::vector<Entry> entries;
-    std::vector<KnownShape> shapes;
+    std::vector<HeaderOfFile> headers;
     unsigned long long clock = 0;
     std::atomic<int> decodes{0};
     std::atomic<std::size_t> bytesAtMost{kBytesAtMost};

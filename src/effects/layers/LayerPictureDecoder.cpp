@@ -1,6 +1,7 @@
 #include "effects/layers/LayerPictureDecoder.h"
 
 #include <atomic>
+#include <stdexcept>
 
 namespace {
 
@@ -12,22 +13,21 @@ void SetLayerPictureDecoder(LayerPictureDecoder const* decoder) {
     installed = decoder;
 }
 
-std::optional<LayerPictureShape> LayerPictureShapeOf(QString const& path) {
+LayerPictureDecoder const& InstalledLayerPictureDecoder() {
     LayerPictureDecoder const* decoder = installed;
-    if (!decoder || !decoder->shape) return {};
-    return decoder->shape(path);
+    if (!decoder || !decoder->header || !decoder->decode) {
+        throw std::logic_error(
+            "No layer picture decoder is installed: the program must install the host's "
+            "(InstallHostLayerPictureDecoder) before it reads a layer picture.");
+    }
+    return *decoder;
+}
+
+LayerPictureHeader LayerPictureHeaderOf(QString const& path) {
+    return InstalledLayerPictureDecoder().header(path);
 }
 
 bool DecodeLayerPictureRows(QString const& path, int atLeastWidth, int atLeastHeight,
                             LayerPictureRows const& rows) {
-    LayerPictureDecoder const* decoder = installed;
-    if (!decoder || !decoder->decode) return false;
-    return decoder->decode(path, atLeastWidth, atLeastHeight, rows);
-}
-
-std::unique_ptr<LayerPictureRowStream> OpenLayerPictureRows(QString const& path, int atLeastWidth,
-                                                            int atLeastHeight) {
-    LayerPictureDecoder const* decoder = installed;
-    if (!decoder || !decoder->rows) return nullptr;
-    return decoder->rows(path, atLeastWidth, atLeastHeight);
+    return InstalledLayerPictureDecoder().decode(path, atLeastWidth, atLeastHeight, rows);
 }

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <iterator>
 
+#include "effects/layers/LayerPictureDecoder.h"
+
 namespace {
 
 struct FaultWords {
@@ -18,6 +20,12 @@ constexpr FaultWords kFaultWords[] = {
                        "'%1': layer file [%2] lies outside %3's data folders."),
      QT_TRANSLATE_NOOP("LayerCompositionControl",
                        "Layer file [%1] lies outside %2's data folders. Disabling this layer.")},
+    {LayerPictureFault::kTooLarge,
+     QT_TRANSLATE_NOOP("LeftOutLayerPictures",
+                       "'%1': layer file [%2] is too large for a layer picture: %3."),
+     QT_TRANSLATE_NOOP("LayerCompositionControl",
+                       "Layer file [%1] is too large for a layer picture: %2. Disabling this "
+                       "layer.")},
     {LayerPictureFault::kUnreadable,
      QT_TRANSLATE_NOOP("LeftOutLayerPictures",
                        "'%1': layer file [%2] cannot be read as a picture."),
@@ -36,6 +44,20 @@ FaultWords const& WordsFor(LayerPictureFault fault) {
     return kFaultWords[std::size(kFaultWords) - 1];
 }
 
+// The limits a layer picture is held to, in words.
+QString Limits() {
+    LayerPictureDecoder::Limits const& limits = InstalledLayerPictureDecoder().limits;
+    return QCoreApplication::translate(
+               "LeftOutLayerPictures",
+               "it may have at most %1 megapixels (%2 if it is neither a JPEG nor a PNG), its "
+               "file at most %3 MB, and a progressive JPEG at most %4 scans, fewer the larger "
+               "it is")
+        .arg(limits.pixels / 1'000'000)
+        .arg(limits.wholePixels / 1'000'000)
+        .arg(limits.fileBytes >> 20)
+        .arg(limits.scans);
+}
+
 }  // namespace
 
 QString LeftOutLayerLine(QString const& photo, QString const& fileName, LayerPictureFault fault,
@@ -43,13 +65,54 @@ QString LeftOutLayerLine(QString const& photo, QString const& fileName, LayerPic
     QString const text =
         QCoreApplication::translate("LeftOutLayerPictures", WordsFor(fault).leftOut);
     // One arg call, so that a marker inside a name is left as it is.
-    return fault == LayerPictureFault::kRefused ? text.arg(photo, fileName, product)
-                                                : text.arg(photo, fileName);
+    switch (fault) {
+        case LayerPictureFault::kRefused:
+            return text.arg(photo, fileName, product);
+        case LayerPictureFault::kTooLarge:
+            return text.arg(photo, fileName, Limits());
+        default:
+            return text.arg(photo, fileName);
+    }
 }
 
 QString SwitchedOffLayerText(QString const& fileName, LayerPictureFault fault,
                              QString const& product) {
     QString const text =
         QCoreApplication::translate("LayerCompositionControl", WordsFor(fault).switchedOff);
-    return fault == LayerPictureFault::kRefused ? text.arg(fileName, product) : text.arg(fileName);
+    switch (fault) {
+        case LayerPictureFault::kRefused:
+            return text.arg(fileName, product);
+        case LayerPictureFault::kTooLarge:
+            return text.arg(fileName, Limits());
+        default:
+            return text.arg(fileName);
+    }
+}
+
+QString ChosenLayerPictureTooLargeText(QString const& path) {
+    return QCoreApplication::translate(
+               "LayerPictures",
+               "'%1' cannot be laid over the photo: it is too large for a layer "
+               "picture: %2.")
+        .arg(path, Limits());
+}
+
+QString LayerPictureChangedText(QString const& path) {
+    return QCoreApplication::translate(
+               "LayerPictures",
+               "layer file [%1] changed while it was read; rendering again reads it as it is now")
+        .arg(path);
+}
+
+QString LayerPictureDamagedText(QString const& path) {
+    return QCoreApplication::translate("LayerPictures",
+                                       "layer file [%1] is damaged: it cannot be read to its end")
+        .arg(path);
+}
+
+QString LayerPictureStoreFailedText(QString const& folder, QString const& reason) {
+    return QCoreApplication::translate("LayerPictures",
+                                       "the layer pictures that do not fit in memory could not be "
+                                       "written to %1 (%2)")
+        .arg(folder, reason);
 }

@@ -7,7 +7,8 @@
 // What the user is told of a layer whose picture cannot be drawn, by why:
 // one table for the box before a batch (which names the photo) and for the
 // layer a window switches off. `product` names the program, whose data
-// folders a refused name lies outside of.
+// folders a refused name lies outside of. A picture too large is told the
+// limits of the decoder installed.
 
 // One line of the box that names what a batch leaves out.
 QString LeftOutLayerLine(QString const& photo, QString const& fileName, LayerPictureFault fault,
@@ -15,3 +16,15 @@ QString LeftOutLayerLine(QString const& photo, QString const& fileName, LayerPic
 // The words for a layer switched off.
 QString SwitchedOffLayerText(QString const& fileName, LayerPictureFault fault,
                              QString const& product);
+
+// The line of the box that refuses a picture chosen to be laid over a
+// photo, the one at path, for being too large.
+QString ChosenLayerPictureTooLargeText(QString const& path);
+
+// Why a render ended, for the line of its photo: a layer picture whose file
+// changed while it was read, one found damaged past its header, and the
+// store of pictures that do not fit in memory, which could not be written
+// in `folder` (`reason` in the system's words).
+QString LayerPictureChangedText(QString const& path);
+QString LayerPictureDamagedText(QString const& path);
+QString LayerPictureStoreFailedText(QString const& folder, QString const& reason);

@@ -129,8 +129,7 @@ LayerPictureName Resolve(QString const& baseFolder, QString const& fileName) {
 
 // Whether the file decodes, by what it held when last decoded.
 struct Decoded {
-    qint64 size = 0;
-    qint64 modified = 0;
+    LayerPictureCache::Stamp stamp;
     bool picture = false;
 };
 
@@ -144,45 +143,53 @@ DecodedFiles& Checked() {
     return decoded;
 }
 
-Decoded StampOf(QFileInfo const& file) {
-    LayerPictureCache::Stamp const stamp = LayerPictureCache::StampOf(file.filePath());
-    return {stamp.size, stamp.modified};
-}
-
 // What the full check found of the file as it is now, if it ran.
 std::optional<bool> KnownToDecode(QFileInfo const& file) {
     DecodedFiles& decoded = Checked();
-    Decoded const now = StampOf(file);
+    LayerPictureCache::Stamp const now = LayerPictureCache::StampOf(file.filePath());
     std::lock_guard const held(decoded.lock);
     auto const known = decoded.files.constFind(file.filePath());
-    if (known == decoded.files.cend() || known->size != now.size ||
-        known->modified != now.modified) {
-        return std::nullopt;
-    }
+    if (known == decoded.files.cend() || known->stamp != now) return std::nullopt;
     return known->picture;
 }
 
 // Decodes every row, keeping none (a JPEG at an eighth of its size).
-bool Decodes(QFileInfo const& file) {
+bool Decodes(QFileInfo const& file, LayerPictureCache::Stamp const& stamp) {
     if (std::optional<bool> const known = KnownToDecode(file)) return *known;
-    Decoded now = StampOf(file);
+    Decoded now{stamp};
     try {
-        now.picture = DecodeLayerPictureRows(
-            file.filePath(), 1, 1,
-            {[](int, int, PixelOrganization const&) {}, [](unsigned char const*) {}});
+        LayerPictureRows rows;
+        rows.start = [](int, int, PixelOrganization const&) {};
+        rows.row = [](unsigned char const*) {};
+        now.picture = DecodeLayerPictureRows(file.filePath(), 1, 1, rows);
     } catch (std::bad_alloc const&) {
         // Not remembered: the next look may find the memory.
         return false;
     }
+    // Judged only as the file was when its header was read: one written
+    // meanwhile is judged again next time.
+    if (LayerPictureCache::StampOf(file.filePath()) != stamp) return now.picture;
     // A render, which would otherwise find it out part way, holds it for no
     // picture from the start: the box before a batch has named it so.
-    if (!now.picture) LayerPictureCache::Shared().Damaged(file.filePath());
+    if (!now.picture) LayerPictureCache::Shared().Damaged(file.filePath(), stamp);
     DecodedFiles& decoded = Checked();
     std::lock_guard const held(decoded.lock);
     // A run meets few pictures; a flood of names is not kept for ever.
     if (decoded.files.size() >= 1024) decoded.files.clear();
     decoded.files.insert(file.filePath(), now);
     return now.picture;
+}
+
+// The fault the header of a regular file tells.
+LayerPictureFault HeaderFault(LayerPictureHeader const& header) {
+    switch (header.verdict) {
+        case LayerPictureHeader::Verdict::kPicture:
+            return LayerPictureFault::kNone;
+        case LayerPictureHeader::Verdict::kTooLarge:
+            return LayerPictureFault::kTooLarge;
+        default:
+            return LayerPictureFault::kUnreadable;
+    }
 }
 
 // The fault of a name by where it leads and what lies there, the file's
@@ -198,7 +205,7 @@ LayerPictureFault FaultOf(QString const& baseFolder, QString const& fileName,
     if (!file.exists()) return LayerPictureFault::kMissing;
     // Only a regular file is opened: a named pipe would wait for a writer.
     if (!file.isFile() || !file.isReadable()) return LayerPictureFault::kUnreadable;
-    return picture(file) ? LayerPictureFault::kNone : LayerPictureFault::kUnreadable;
+    return picture(file);
 }
 
 }  // namespace
@@ -212,21 +219,25 @@ QString LayerPicturePath(QString const& baseFolder, QString const& fileName) {
     return Resolve(baseFolder, fileName).path;
 }
 
-LayerPictureFault LayerPictureFaultOf(QString const& baseFolder, QString const& fileName) {
+LayerPictureFault LayerPictureNameFaultOf(QString const& baseFolder, QString const& fileName) {
     return FaultOf(baseFolder, fileName, [](QFileInfo const& file) {
-        if (std::optional<bool> const known = KnownToDecode(file)) return *known;
-        return LayerPictureCache::Shared().Shape(file.filePath()).has_value();
+        if (std::optional<bool> const known = KnownToDecode(file); known && !*known) {
+            return LayerPictureFault::kUnreadable;
+        }
+        std::optional<LayerPictureCache::Known> const header =
+            LayerPictureCache::Shared().KnownHeader(file.filePath());
+        return header ? HeaderFault(header->header) : LayerPictureFault::kNone;
     });
 }
 
 LayerPictureFault LayerPictureFullFaultOf(QString const& baseFolder, QString const& fileName) {
     return FaultOf(baseFolder, fileName, [](QFileInfo const& file) {
-        return LayerPictureCache::Shared().Shape(file.filePath()).has_value() && Decodes(file);
+        LayerPictureCache::Known const known = LayerPictureCache::Shared().Header(file.filePath());
+        LayerPictureFault const fault = HeaderFault(known.header);
+        if (fault != LayerPictureFault::kNone) return fault;
+        return Decodes(file, known.stamp) ? LayerPictureFault::kNone
+                                          : LayerPictureFault::kUnreadable;
     });
-}
-
-bool LayerPictureReadable(QString const& baseFolder, QString const& fileName) {
-    return LayerPictureFaultOf(baseFolder, fileName) == LayerPictureFault::kNone;
 }
 
 void AllowChosenLayerPicture(QString const& path) {

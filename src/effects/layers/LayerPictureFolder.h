@@ -24,26 +24,25 @@ enum class LayerPictureFault {
     kNone,        // a picture that can be read
     kMissing,     // nothing of that name, or no name
     kRefused,     // the name leads outside the folders a layer may read from
+    kTooLarge,    // a picture beyond the limits a layer picture is held to
     kUnreadable,  // no picture that can be read: damaged, of another kind,
-                  // larger than any texture, not a regular file (a folder,
-                  // a link leading round in a loop), or not to be read by
-                  // the user
+                  // not a regular file (a folder, a link leading round in a
+                  // loop), or not to be read by the user
 };
 
 // What keeps a layer's picture from being drawn, kNone when nothing does,
-// as far as its name and its file's header tell, for the window's thread: no
-// pixel is decoded, unless the full check below has judged the file as it
-// is now, whose answer is taken. Opens nothing that is not a regular file,
-// so a named pipe cannot hold the caller.
-LayerPictureFault LayerPictureFaultOf(QString const& baseFolder, QString const& fileName);
+// as far as its name and what the file system says of its file tell, for
+// the window's thread: no file is opened (a picture on a slow disk or a
+// named pipe cannot hold the window), so a damaged or too large picture
+// reads kNone until the full check below has judged the file as it is now,
+// whose answer is taken then.
+LayerPictureFault LayerPictureNameFaultOf(QString const& baseFolder, QString const& fileName);
 
-// The same, decoding every row of the picture (a JPEG at an eighth of its
-// size), so that a damaged file is found: for a thread other than the
-// window's. What a file holds is remembered until it changes.
+// The same, reading the header and decoding every row of the picture (a
+// JPEG at an eighth of its size), so that a damaged file is found: for a
+// thread other than the window's. What a file holds is remembered until it
+// changes.
 LayerPictureFault LayerPictureFullFaultOf(QString const& baseFolder, QString const& fileName);
-
-// Whether a layer's picture can be read and drawn, by its header: no fault.
-bool LayerPictureReadable(QString const& baseFolder, QString const& fileName);
 
 // Lets layers name, by its absolute path, a picture the user chose in the
 // program (the pictures of a double exposure), for the rest of the run.

@@ -1,47 +1,154 @@
 #include <QFileInfo>
+#include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <map>
-#include <new>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <tuple>
 
 #include "effects/layers/LayerPictureCache.h"
+#include "effects/layers/LayerPictureDecoding.h"
+#include "effects/layers/LayerPictureFaultWords.h"
 #include "effects/layers/LayerPictureFolder.h"
-#include "effects/layers/LayerPictureStreams.h"
 #include "effects/layers/MultipleLayers.h"
 #include "effects/layers/SingleLayer.h"
 #include "imaging/ParallelFor.h"
+#include "imaging/RenderException.h"
 
 namespace {
 
 constexpr int kPlaceholderSide = 100;
 
-// The picture at path through the cache of layer pictures; none for one
-// that cannot be read or is too large for the memory left.
-std::shared_ptr<LayerPicture const> ReadPicture(
-    QString const& path, IntRect const& area, bool mayTurn,
-    std::function<void(double pixels)> const& rowsDecoded) {
-    try {
-        // Only a regular file can be a picture; opening a named pipe or a
-        // terminal that a stored setting names would wait for ever.
-        if (path.isEmpty() || !QFileInfo(path).isFile()) return nullptr;
-        return LayerPictureCache::Shared().Get(path, area, mayTurn, rowsDecoded);
-    } catch (std::bad_alloc const&) {
-        return nullptr;
+// How a picture named by path is held for a layer that may turn or not:
+// by its destination (empty for its own size). Layers holding a picture
+// alike share it.
+using HeldKey = std::tuple<QString, int, int, int, int>;
+HeldKey KeyOf(QString const& path, IntRect const& at) {
+    return HeldKey(path, at.left, at.top, at.right, at.bottom);
+}
+
+int ChannelsOf(LayerPictureShape const& shape) {
+    return (shape.gray ? 1 : 3) + (shape.alpha ? 1 : 0);
+}
+
+// The memory the pictures decoded side by side hold at once beside their
+// rows, taken before each starts and given back as it ends, up to a bound
+// each asks by; a picture that needs more than its bound is decoded alone.
+class DecodingRoom {
+public:
+    void Take(std::size_t need, std::size_t most) {
+        std::unique_lock held(lock);
+        freed.wait(held, [&] { return Fits(need, most); });
+        taken += need;
+    }
+    // Takes what fits at once.
+    bool TryTake(std::size_t need, std::size_t most) {
+        std::lock_guard const held(lock);
+        if (!Fits(need, most)) return false;
+        taken += need;
+        return true;
+    }
+    void Give(std::size_t need) {
+        {
+            std::lock_guard const held(lock);
+            taken -= need;
+        }
+        freed.notify_all();
+    }
+
+private:
+    bool Fits(std::size_t need, std::size_t most) const {
+        return taken == 0 || taken + need <= most;
+    }
+
+    std::size_t taken = 0;
+    std::mutex lock;
+    std::condition_variable freed;
+};
+
+// Outside a render, the bytes decoding the pictures side by side may hold at
+// once beside their rows.
+constexpr std::size_t kDecodingBytesAtMost = LayerPictureCache::kBytesAtMost;
+
+// A picture the layers of a render read: where it comes from and how it is
+// held.
+struct Wanted {
+    QString path;
+    LayerPictureCache::Known known;
+    IntRect destination;
+    // A layer turns it: stored, it is read by columns.
+    bool turned = false;
+    bool stored = false;
+    std::shared_ptr<LayerPicture const> picture;
+
+    std::size_t Bytes() const {
+        IntRect const at = destination.IsEmpty()
+                               ? IntRect(0, 0, known.header.shape.width, known.header.shape.height)
+                               : destination;
+        return std::size_t(at.Width()) * std::size_t(at.Height()) *
+               std::size_t(ChannelsOf(known.header.shape));
+    }
+    // What decoding it holds at once beside its rows, what it holds whole
+    // kept aside or not.
+    std::size_t BytesToDecode(bool aside = false) const {
+        LayerPictureShape const& shape = known.header.shape;
+        int const atLeastWidth = destination.IsEmpty() ? shape.width : destination.Width();
+        int const atLeastHeight = destination.IsEmpty() ? shape.height : destination.Height();
+        return shape.BytesToDecode(LayerPictureDecodedSize(shape, atLeastWidth, atLeastHeight),
+                                   aside);
+    }
+};
+
+// Holds in memory the pictures the cache holds already, then the smallest
+// of the others while all of them together take at most bytesAtMost; the
+// rest go to the store.
+void ChooseStored(std::vector<Wanted>& wanted, std::size_t bytesAtMost) {
+    std::size_t held = 0;
+    std::vector<std::size_t> decoded;
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        if (wanted[i].picture) {
+            held += wanted[i].picture->Bytes();
+        } else if (wanted[i].known.header.IsPicture()) {
+            decoded.push_back(i);
+        }
+    }
+    std::stable_sort(decoded.begin(), decoded.end(), [&](std::size_t a, std::size_t b) {
+        return wanted[a].Bytes() < wanted[b].Bytes();
+    });
+    for (std::size_t i : decoded) {
+        std::size_t const bytes = wanted[i].Bytes();
+        wanted[i].stored = held + bytes > bytesAtMost;
+        if (!wanted[i].stored) held += bytes;
     }
 }
 
-// How a picture named by path is held for a layer that may turn or not:
-// by its destination (empty for its own size); none for no picture by its
-// header. Layers holding a picture alike share it.
-using HeldKey = std::tuple<QString, int, int, int, int>;
-std::optional<HeldKey> HeldKeyOf(QString const& path, IntRect const& area, bool mayTurn) {
-    if (path.isEmpty()) return std::nullopt;
-    std::optional<LayerPictureShape> const shape = LayerPictureCache::Shared().Shape(path);
-    if (!shape) return std::nullopt;
-    IntRect const at = LayerPictureCache::HeldFor(*shape, area, mayTurn);
-    return HeldKey(path, at.left, at.top, at.right, at.bottom);
+// Decodes one picture the layers want; in a render, one found damaged or
+// changed meanwhile ends it, else its layers get no picture. A picture
+// found damaged is known so while its file is unchanged.
+void Decode(Wanted& picture, LayerPictureRoom const* room, bool aside,
+            std::function<void(double pixels)> const& rowsDecoded) {
+    LayerPictureCache& cache = LayerPictureCache::Shared();
+    LayerPictureTarget target;
+    if (picture.stored) {
+        target.store = room->store;
+        target.byColumns = picture.turned;
+    }
+    if (aside) target.aside = room->store->Folder();
+    picture.picture = DecodeDrawnPicture(picture.path, picture.known.header.shape,
+                                         picture.destination, target, rowsDecoded);
+    if (picture.picture) {
+        if (!picture.stored) {
+            cache.Keep(picture.path, picture.known.stamp, picture.destination, picture.picture);
+        }
+        return;
+    }
+    bool const changed = LayerPictureCache::StampOf(picture.path) != picture.known.stamp;
+    if (!changed) cache.Damaged(picture.path, picture.known.stamp);
+    if (!room) return;
+    throw RenderFailure(changed ? LayerPictureChangedText(picture.path)
+                                : LayerPictureDamagedText(picture.path));
 }
 
 }  // namespace
@@ -49,7 +156,13 @@ std::optional<HeldKey> HeldKeyOf(QString const& path, IntRect const& area, bool 
 void SingleLayer::ReadImage(QString const& path, IntRect const& area,
                             std::function<void(double pixels)> const& rowsDecoded) {
     if (loaded_) return;
-    picture_ = ReadPicture(path, area, MayTurn(), rowsDecoded);
+    // Only a regular file can be a picture; opening a named pipe or a
+    // terminal that a stored setting names would wait for ever.
+    if (!path.isEmpty() && QFileInfo(path).isFile()) {
+        picture_ = LayerPictureCache::Shared().Get(path, area, MayTurn(), rowsDecoded);
+    } else {
+        picture_.reset();
+    }
     if (picture_) {
         loaded_ = true;
         return;
@@ -75,16 +188,12 @@ void MultipleLayers::ReadImages() {
 
 void ReadLayerPictures(std::vector<MultipleLayers*> const& lists, IntRect const& area,
                        std::function<void(double pixels)> const& rowsDecoded, int threads,
-                       LayerPictureStreams const* streams) {
+                       LayerPictureRoom const* room) {
     // What the layers read, each picture once however many layers of these
     // lists hold it alike: the cache may not keep a large picture, but every
     // layer drawing it shares the one read. A file that failed is not tried
     // again for the other layers naming it.
-    struct Wanted {
-        QString path;
-        bool mayTurn = false;
-        std::shared_ptr<LayerPicture const> picture;
-    };
+    LayerPictureCache& cache = LayerPictureCache::Shared();
     std::vector<Wanted> wanted;
     std::vector<std::pair<std::shared_ptr<SingleLayer>, std::size_t> > readers;
     std::map<HeldKey, std::size_t> held;
@@ -93,26 +202,64 @@ void ReadLayerPictures(std::vector<MultipleLayers*> const& lists, IntRect const&
             std::shared_ptr<SingleLayer> const layer = list->GetLayer(i);
             if (!layer->IsVisible() || layer->IsLoaded()) continue;
             QString const path = LayerPicturePath(list->GetBaseFolder(), layer->GetFilename());
-            std::optional<HeldKey> const key = HeldKeyOf(path, area, layer->MayTurn());
-            // A picture the cache holds at that size is taken from there.
-            std::shared_ptr<LayerPicture const> const stream =
-                streams && key &&
-                        LayerPictureCache::Shared().PixelsToDecode(path, area, layer->MayTurn()) > 0
-                    ? streams->Streamed(path, layer->MayTurn())
-                    : nullptr;
-            auto const [found, added] = held.emplace(key.value_or(HeldKey()), wanted.size());
-            if (added) wanted.push_back({key ? path : QString(), layer->MayTurn(), stream});
+            // Only a regular file can be a picture: a pipe would hold the reader.
+            LayerPictureCache::Known const known = path.isEmpty() || !QFileInfo(path).isFile()
+                                                       ? LayerPictureCache::Known{}
+                                                       : cache.Header(path);
+            LayerPictureShape const& shape = known.header.shape;
+            IntRect const at = known.header.IsPicture()
+                                   ? LayerPictureCache::HeldFor(shape, area, layer->MayTurn())
+                                   : IntRect();
+            HeldKey const key = known.header.IsPicture() ? KeyOf(path, at) : HeldKey();
+            auto const [found, added] = held.emplace(key, wanted.size());
+            if (added) {
+                Wanted picture;
+                picture.path = known.header.IsPicture() ? path : QString();
+                picture.known = known;
+                picture.destination = at;
+                if (known.header.IsPicture()) picture.picture = cache.Held(path, known.stamp, at);
+                wanted.push_back(std::move(picture));
+            }
+            wanted[found->second].turned =
+                wanted[found->second].turned ||
+                LayerPictureTurns(area, shape.width, shape.height, layer->MayTurn());
             readers.emplace_back(layer, found->second);
         }
     }
+    if (room && room->store) ChooseStored(wanted, room->bytesAtMost);
     std::vector<std::size_t> decoded;
     for (std::size_t i = 0; i < wanted.size(); ++i) {
         if (!wanted[i].picture && !wanted[i].path.isEmpty()) decoded.push_back(i);
     }
-    // Each picture on a thread of its own.
+    // Side by side on the threads, the least demanding first, as long as
+    // what they hold at once fits.
+    std::stable_sort(decoded.begin(), decoded.end(), [&](std::size_t a, std::size_t b) {
+        return wanted[a].BytesToDecode() < wanted[b].BytesToDecode();
+    });
+    // In a render, a decoder that can keep what it holds whole aside in a
+    // scratch file does so where it would not fit beside the others, rather
+    // than wait; one that cannot
+    // (Qt's) may take twice as much before it waits, so that pictures Qt
+    // decodes whole, each taking much, still decode side by side.
+    DecodingRoom decoding;
+    std::size_t const most = room ? room->decodingBytesAtMost : kDecodingBytesAtMost;
     ParallelFor(int(decoded.size()), threads, [&](int k) {
         Wanted& picture = wanted[decoded[std::size_t(k)]];
-        picture.picture = ReadPicture(picture.path, area, picture.mayTurn, rowsDecoded);
+        std::size_t need = picture.BytesToDecode();
+        bool aside = false;
+        if (!room || !room->store || !picture.known.header.shape.HoldsAside()) {
+            decoding.Take(need, 2 * most);
+        } else if (!decoding.TryTake(need, most)) {
+            aside = true;
+            need = picture.BytesToDecode(true);
+            decoding.Take(need, most);
+        }
+        struct Given {
+            DecodingRoom& room;
+            std::size_t need;
+            ~Given() { room.Give(need); }
+        } const given{decoding, need};
+        Decode(picture, room, aside, rowsDecoded);
     });
     for (auto const& [layer, i] : readers) {
         if (wanted[i].picture) {
@@ -125,9 +272,10 @@ void ReadLayerPictures(std::vector<MultipleLayers*> const& lists, IntRect const&
 }
 
 double LayerPixelsToRead(std::vector<std::pair<MultipleLayers*, QString> > const& lists,
-                         IntRect const& area, LayerPictureStreams const* streams) {
+                         IntRect const& area, bool readsFiles) {
     std::set<HeldKey> counted;
     double pixels = 0.0;
+    LayerPictureCache& cache = LayerPictureCache::Shared();
     for (auto const& [list, text] : lists) {
         MultipleLayers named;
         named.SetValueWithText(text);
@@ -140,13 +288,21 @@ double LayerPixelsToRead(std::vector<std::pair<MultipleLayers*, QString> > const
                 continue;
             }
             QString const path = LayerPicturePath(named.GetBaseFolder(), layer.GetFilename());
-            std::optional<HeldKey> const key = HeldKeyOf(path, area, layer.MayTurn());
-            // A streamed picture is decoded by the steps that draw it.
-            if (!key || !counted.insert(*key).second ||
-                (streams && streams->Streamed(path, layer.MayTurn()))) {
+            if (path.isEmpty() || !QFileInfo(path).isFile()) continue;
+            std::optional<LayerPictureCache::Known> const known =
+                readsFiles ? cache.Header(path) : cache.KnownHeader(path);
+            if (!known) {
+                // Not read yet: it weighs what it is drawn over, once.
+                if (counted.insert(KeyOf(path, IntRect())).second) {
+                    pixels += double(area.Width()) * double(area.Height());
+                }
                 continue;
             }
-            pixels += LayerPictureCache::Shared().PixelsToDecode(path, area, layer.MayTurn());
+            if (!known->header.IsPicture()) continue;
+            IntRect const at =
+                LayerPictureCache::HeldFor(known->header.shape, area, layer.MayTurn());
+            if (!counted.insert(KeyOf(path, at)).second) continue;
+            pixels += cache.PixelsToDecode(path, *known, area, layer.MayTurn());
         }
     }
     return pixels;

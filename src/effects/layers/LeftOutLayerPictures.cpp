@@ -40,8 +40,8 @@ struct LeftOutWords {
 QString LeftOutLayerPicturesText(QList<int> const& ids) {
     IHostAdapter* const host = pGenFilter ? pGenFilter->host : nullptr;
     if (!host) return {};
-    // Each line waits for the full check of its picture where the header
-    // finds no fault.
+    // Each line waits for the full check of its picture where its name
+    // finds no fault: no picture is opened on the window's thread.
     struct Line {
         QString photo;
         QString fileName;
@@ -65,7 +65,7 @@ QString LeftOutLayerPicturesText(QList<int> const& ids) {
                 if (!layer.IsVisible() || layer.GetFilename().isEmpty()) continue;
                 NamedLayerPicture const picture{layers.GetBaseFolder(), layer.GetFilename()};
                 LayerPictureFault const fault =
-                    LayerPictureFaultOf(picture.baseFolder, picture.fileName);
+                    LayerPictureNameFaultOf(picture.baseFolder, picture.fileName);
                 qsizetype decoded = -1;
                 if (fault == LayerPictureFault::kNone) {
                     auto const known = std::find(decoding.begin(), decoding.end(), picture);
@@ -76,8 +76,9 @@ QString LeftOutLayerPicturesText(QList<int> const& ids) {
             }
         }
     }
-    // Each decoded once, while the window's loop goes on (user input held
-    // back), so that a picture damaged past its header is named too.
+    // Each read and decoded once, off the window's thread while its loop goes
+    // on (user input held back), so that a picture too large or damaged past
+    // its header is named too.
     std::vector<LayerPictureFault> const decoded = LayerPictureFullFaults(decoding);
     QStringList lines;
     for (Line const& line : found) {

@@ -12,9 +12,9 @@ class QWidget;
 
 // The text of that box for the queued photos of ids (in that order, each
 // with its own look); empty when every visible layer of every photo can be
-// drawn. A picture whose header is sound is decoded, off the window's
-// thread, which meanwhile paints but takes no input: one damaged past its
-// header is named too.
+// drawn. A picture whose name leads to a file is read and decoded off the
+// window's thread, which opens no picture and meanwhile paints but takes no
+// input: one too large or damaged past its header is named too.
 QString LeftOutLayerPicturesText(QList<int> const& ids);
 
 // Shows the box over parent, modally, when the text is not empty, in turn

@@ -62,7 +62,30 @@ void MultipleLayers::Composite(IntRect const& area, Image<float>& image,
                                ScaledLayerPictures& scaled) const {
     // A copy of the list keeps every layer alive while it draws.
     std::vector<std::shared_ptr<SingleLayer> > const layers = layers_;
-    for (auto const& layer : layers) {
-        if (layer->IsVisible()) layer->Composite(area, image, scaled);
+    std::vector<LayerCopy> const copies = CopiesDrawn(area);
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        if (!layers[i]->IsVisible()) continue;
+        layers[i]->Composite(area, image, scaled);
+        // The copy no later layer takes goes at once: the pictures of a
+        // long list are not all held beside the image together.
+        if (copies[i].lastUse) scaled.Drop(copies[i].picture, copies[i].destination);
     }
+}
+
+std::vector<MultipleLayers::LayerCopy> MultipleLayers::CopiesDrawn(IntRect const& area) const {
+    std::vector<LayerCopy> copies(layers_.size());
+    for (std::size_t i = layers_.size(); i-- > 0;) {
+        SingleLayer const& layer = *layers_[i];
+        if (!layer.IsVisible() || !layer.Draws() || !layer.DrawsFromCopy(area)) continue;
+        LayerPicture const& picture = *layer.GetPicture();
+        LayerCopy& copy = copies[i];
+        copy.picture = layer.GetPicture();
+        copy.destination =
+            LayerPictureDestination(area, picture.width, picture.height, layer.MayTurn());
+        copy.lastUse = std::none_of(
+            copies.begin() + std::ptrdiff_t(i) + 1, copies.end(), [&](LayerCopy const& later) {
+                return later.picture == copy.picture && later.destination == copy.destination;
+            });
+    }
+    return copies;
 }

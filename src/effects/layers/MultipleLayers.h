@@ -10,7 +10,7 @@
 #include "imaging/Image.h"
 #include "imaging/IntRect.h"
 
-class LayerPictureStreams;
+class LayerPictureStore;
 
 // Joins the items of the layer-list text.
 extern QString const s_Delimiter;
@@ -72,6 +72,16 @@ public:
     // pictures provided there), or leaving them there.
     void Composite(IntRect const& area, Image<float>& image, ScaledLayerPictures& scaled) const;
 
+    // The copy each layer draws from (SingleLayer::DrawsFromCopy) over area:
+    // its picture and destination, and whether no later layer draws from it;
+    // no picture for a layer that draws none or no copy.
+    struct LayerCopy {
+        std::shared_ptr<LayerPicture const> picture;
+        IntRect destination;
+        bool lastUse = false;
+    };
+    std::vector<LayerCopy> CopiesDrawn(IntRect const& area) const;
+
     QString GetValueAsText() const;
     // Refills the list in place, keeping the picture of every layer whose file
     // name is unchanged; does not load pictures. A text of more than
@@ -86,22 +96,38 @@ private:
     QString baseFolder_;
 };
 
+// What a render gives the pictures of its lists: the bytes it holds of them
+// in memory together, beyond which they go to its store of layer pictures,
+// and the bytes their decoders may hold at once beside their rows, beyond
+// which a decoder keeps what it holds whole aside in a scratch file by the
+// store where it can (LayerPictureRows::aside), else waits.
+struct LayerPictureRoom {
+    std::size_t bytesAtMost = 0;
+    std::shared_ptr<LayerPictureStore> store;
+    std::size_t decodingBytesAtMost = 0;
+};
+
 // Loads the pictures of the visible layers of every list, at the size they
 // are drawn stretched over area (an empty area: at their own size), through
 // the cache of layer pictures, the pictures decoded side by side on up to
-// `threads` threads: every layer that draws a file at one size shares one
-// copy, decoded once, and a file that failed is not tried again for the
-// other layers naming it. rowsDecoded hears of each picture's rows as they
-// are decoded, on the thread decoding it. Where the render reads its
-// pictures as streams (`streams`), a picture it streams is not decoded: its
-// layers hold it as streamed, unless the cache holds it at that size.
+// `threads` threads as far as what their decoding holds at once allows:
+// every layer that draws a file at one size shares one copy, decoded once,
+// and a file that failed is not tried again for the other layers naming it.
+// rowsDecoded hears of each picture's rows as they are decoded, on the
+// thread decoding it. In a render (`room`), the pictures beyond what it
+// holds in memory are decoded into its store, what their decoders hold at
+// once is held to what it gives them, and a picture found damaged,
+// or whose file changed while it was read, ends it (RenderFailure naming
+// it); elsewhere its layers are left a placeholder. A picture found damaged
+// is then known so, while its file is unchanged.
 void ReadLayerPictures(std::vector<MultipleLayers*> const& lists, IntRect const& area = IntRect(),
                        std::function<void(double pixels)> const& rowsDecoded = {}, int threads = 1,
-                       LayerPictureStreams const* streams = nullptr);
+                       LayerPictureRoom const* room = nullptr);
 
 // The pixels ReadLayerPictures would decode to fill the lists from the texts
 // (each list's text beside it), by the pictures' headers: none for a picture
 // a list holds already under the same name, or the cache holds at that
-// size, or the render streams.
+// size. Where it may not read the files (on the window's thread), a picture
+// whose header is not known yet counts the pixels it is drawn over.
 double LayerPixelsToRead(std::vector<std::pair<MultipleLayers*, QString> > const& lists,
-                         IntRect const& area, LayerPictureStreams const* streams = nullptr);
+                         IntRect const& area, bool readsFiles = true);

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -12,18 +13,17 @@
 
 // The pictures of layers scaled over the part of the layer's area that one
 // image covers, as the layers blend them: each picture scaled onto each
-// destination once, shared by every layer that draws it there, for as long
-// as the copies live (one row group, one image); and the rows of streamed
-// pictures made over a band, as they are provided.
+// destination once (a stored one read from its store), shared by every
+// layer that draws it there, for as long as the copies live.
 class ScaledLayerPictures {
 public:
-    // The picture (held at its own size) scaled onto destination over bounds,
-    // made unless made already; for a streamed picture, the rows provided
-    // for it, or null where none cover bounds.
+    // The picture scaled (or read) onto destination over bounds, made unless
+    // made already; null for a picture stored at a size it is not drawn at.
     Image<unsigned char> const* Get(std::shared_ptr<LayerPicture const> const& picture,
                                     IntRect const& destination, IntRect const& bounds);
-    // Rows of a streamed picture scaled onto its destination.
-    void Provide(std::shared_ptr<LayerPicture const> const& picture, Image<unsigned char> rows);
+    // Lets go of the copies of the picture onto destination: no layer still
+    // to draw takes them.
+    void Drop(std::shared_ptr<LayerPicture const> const& picture, IntRect const& destination);
     // The copies made.
     std::size_t Count() const { return scaled_.size(); }
 
@@ -33,7 +33,7 @@ private:
         IntRect destination;
         Image<unsigned char> pixels;
     };
-    std::vector<Scaled> scaled_;
+    std::list<Scaled> scaled_;
 };
 
 // One picture laid over the photo: which file, how it blends, whether it may
@@ -76,12 +76,16 @@ public:
     // pictures (LayerPictureCache), at the size it is drawn stretched over
     // area (an empty area: at its own size). An unreadable picture, or an
     // empty path (a name refused before the read), leaves a transparent
-    // placeholder and makes the layer invisible, so that nothing is drawn.
+    // placeholder and makes the layer invisible, so that nothing is drawn;
+    // memory short is thrown (std::bad_alloc), not taken for no picture.
     void ReadImage(QString const& path, IntRect const& area = IntRect(),
                    std::function<void(double pixels)> const& rowsDecoded = {});
     // Whether the picture turns a quarter to follow its area.
     bool MayTurn() const { return resizeMode_ != kNoRotate; }
 
+    // Whether drawing the picture over area takes a copy of it scaled (or
+    // read from a store) over the image, rather than the picture as held.
+    bool DrawsFromCopy(IntRect const& area) const;
     // Whether Composite draws anything: a picture and a known blend mode.
     bool Draws() const { return picture_ && blendMode_ >= kNormal && blendMode_ <= kOverlay; }
     // Stretches the picture over area and blends it into the part of image

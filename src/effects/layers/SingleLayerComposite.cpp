@@ -1,8 +1,10 @@
 #include <cstddef>
+#include <vector>
 
 #include "effects/layers/LayerBlend.h"
 #include "effects/layers/SingleLayer.h"
 #include "imaging/ScaleImage.h"
+#include "imaging/ScaleRowsAsTheyCome.h"
 
 namespace {
 
@@ -120,19 +122,49 @@ Image<unsigned char> AsWholePicture(LayerPicture const& picture) {
                                               pixels.organization.totalChannels));
 }
 
+// A stored picture at its own size scaled onto destination over bounds: the
+// rows and columns of it that the scale reads, read from the store and
+// scaled as they come.
+Image<unsigned char> ScaledFromStore(LayerPicture const& picture, IntRect const& destination,
+                                     IntRect const& bounds) {
+    PixelOrganization const layout = picture.Layout();
+    Image<unsigned char> pixels(layout, bounds);
+    IntRect const own = picture.OwnBounds();
+    ZkImageUtils::SincScaleAsRowsCome<unsigned char> scale(pixels, own, layout.totalChannels, own,
+                                                           destination);
+    IntRect const read(scale.FirstColumnRead(), scale.FirstRowRead(), scale.LastColumnRead() + 1,
+                       scale.LastRowRead() + 1);
+    if (read.IsEmpty()) return pixels;
+    Image<unsigned char> const rows = picture.Pixels(read);
+    scale.Skip(read.top);
+    for (int y = read.top; y < read.bottom; ++y) scale.PushColumns(rows.At(read.left, y));
+    return pixels;
+}
+
 }  // namespace
 
 Image<unsigned char> const* ScaledLayerPictures::Get(
     std::shared_ptr<LayerPicture const> const& picture, IntRect const& destination,
     IntRect const& bounds) {
     for (Scaled const& made : scaled_) {
-        if (made.picture != picture || made.destination != destination) continue;
-        if (made.pixels.Bounds() == bounds ||
-            (picture->IsStreamed() && bounds.EnclosedBy(made.pixels.Bounds()))) {
+        if (made.picture == picture && made.destination == destination &&
+            made.pixels.Bounds() == bounds) {
             return &made.pixels;
         }
     }
-    if (picture->IsStreamed()) return nullptr;
+    if (picture->IsStored()) {
+        // Stored at the size it is drawn, it is read as it lies.
+        if (picture->Scaled()) {
+            if (picture->destination != destination || !bounds.EnclosedBy(destination)) {
+                return nullptr;
+            }
+            scaled_.push_back({picture, destination, picture->Pixels(bounds)});
+        } else {
+            scaled_.push_back(
+                {picture, destination, ScaledFromStore(*picture, destination, bounds)});
+        }
+        return &scaled_.back().pixels;
+    }
     Image<unsigned char> const whole = AsWholePicture(*picture);
     Image<unsigned char> pixels(whole.organization, bounds);
     ZkImageUtils::ScaleImage(pixels, whole, whole.Bounds(), destination,
@@ -141,9 +173,17 @@ Image<unsigned char> const* ScaledLayerPictures::Get(
     return &scaled_.back().pixels;
 }
 
-void ScaledLayerPictures::Provide(std::shared_ptr<LayerPicture const> const& picture,
-                                  Image<unsigned char> rows) {
-    scaled_.push_back({picture, picture->destination, std::move(rows)});
+void ScaledLayerPictures::Drop(std::shared_ptr<LayerPicture const> const& picture,
+                               IntRect const& destination) {
+    scaled_.remove_if([&](Scaled const& made) {
+        return made.picture == picture && made.destination == destination;
+    });
+}
+
+bool SingleLayer::DrawsFromCopy(IntRect const& area) const {
+    if (!picture_ || !picture_->pixels || !picture_->Scaled()) return true;
+    return picture_->destination !=
+           LayerPictureDestination(area, picture_->width, picture_->height, MayTurn());
 }
 
 void SingleLayer::Composite(IntRect const& area, Image<float>& image) const {
@@ -166,12 +206,10 @@ void SingleLayer::Composite(IntRect const& area, Image<float>& image,
     IntRect const over = turns ? IntRect(bounds.top, area.right - bounds.right, bounds.bottom,
                                          area.right - bounds.left)
                                : bounds;
-    // A picture scaled onto this destination already is drawn as it is held.
-    bool const held = !picture.IsStreamed() && picture.Scaled() &&
-                      picture.destination == destination && over.EnclosedBy(picture.destination);
+    // A picture held scaled onto this destination already is drawn as it is.
+    bool const held = !DrawsFromCopy(area) && over.EnclosedBy(picture.destination);
     Image<unsigned char> const* const made =
         held ? nullptr : scaled.Get(picture_, destination, over);
-    // A streamed picture whose rows were not provided draws nothing.
     if (!held && !made) return;
     Image<unsigned char> const pixels =
         held ? Image<unsigned char>(*picture.pixels, over) : made->View();

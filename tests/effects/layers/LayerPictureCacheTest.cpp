@@ -7,10 +7,12 @@
 #include <climits>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "effects/layers/LayerPictureCache.h"
 #include "effects/layers/LayerPictureDecoder.h"
+#include "effects/layers/LayerPictureFixture.h"
 #include "effects/layers/LayerPictureFolder.h"
 #include "effects/layers/LayersOperation.h"
 #include "effects/layers/MultipleLayers.h"
@@ -26,35 +28,23 @@ using imaging_test::Samples;
 
 using velmo::test::NoisyPicture;
 
-class LayerPictureCacheTest : public testing::Test {
+class LayerPictureCacheTest : public LayerPictureFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(root.isValid());
-        LayerPictureCache::Shared().Clear();
-    }
-    void TearDown() override { LayerPictureCache::Shared().Clear(); }
-    QString Save(QString const& name, QImage const& picture) {
-        QString const path = root.path() + "/" + name;
-        EXPECT_TRUE(picture.save(path));
-        return path;
-    }
     // The picture decoded whole, as a layer held it before it was decoded at
     // the size it is drawn.
     static Image<unsigned char> Whole(QString const& path) {
         std::optional<Image<unsigned char>> whole;
         int y = 0;
-        EXPECT_TRUE(DecodeLayerPictureRows(
-            path, INT_MAX, INT_MAX,
-            {[&](int w, int h, PixelOrganization const& layout) {
-                 whole.emplace(layout, IntRect(0, 0, w, h));
-             },
-             [&](unsigned char const* row) {
-                 std::copy_n(row, whole->Bounds().Width() * whole->pixelStep, whole->At(0, y++));
-             }}));
+        LayerPictureRows rows;
+        rows.start = [&](int w, int h, PixelOrganization const& layout) {
+            whole.emplace(layout, IntRect(0, 0, w, h));
+        };
+        rows.row = [&](unsigned char const* row) {
+            std::copy_n(row, whole->Bounds().Width() * whole->pixelStep, whole->At(0, y++));
+        };
+        EXPECT_TRUE(DecodeLayerPictureRows(path, INT_MAX, INT_MAX, rows));
         return std::move(*whole);
     }
-
-    QTemporaryDir root;
 };
 
 // A picture a render draws smaller than it is is scaled onto its destination
@@ -182,24 +172,92 @@ TEST_F(LayerPictureCacheTest, APictureTheFullCheckFoundDamagedIsNoPictureToARend
     cut.close();
     AllowChosenLayerPicture(path);
     velmo::test::CountedLayerReads const reads;
-    ASSERT_TRUE(LayerPictureCache::Shared().Shape(path));
+    ASSERT_TRUE(LayerPictureCache::Shared().Header(path).header.IsPicture());
     EXPECT_EQ(LayerPictureFullFaultOf(QString(), path), LayerPictureFault::kUnreadable);
-    EXPECT_FALSE(LayerPictureCache::Shared().Shape(path));
+    EXPECT_FALSE(LayerPictureCache::Shared().Header(path).header.IsPicture());
     EXPECT_EQ(LayerPictureCache::Shared().Get(path, IntRect(0, 0, 10, 10), true), nullptr);
     EXPECT_EQ(reads.Calls(), 0);
 }
 
 // A file larger than any texture is refused by its size, without a pixel
-// decoded: a picture followed by a gigabyte of zeros is no picture.
+// decoded: a picture followed by a gigabyte of zeros is too large.
 TEST_F(LayerPictureCacheTest, AFileLargerThanAnyTextureIsRefusedByItsSize) {
     QString const path = Save("padded.png", NoisyPicture(30, 20, QImage::Format_RGB32));
-    ASSERT_TRUE(LayerPictureShapeOf(path));
+    ASSERT_TRUE(LayerPictureHeaderOf(path).IsPicture());
     QFile file(path);
     ASSERT_TRUE(file.resize(qint64{1} << 30));
     velmo::test::CountedLayerReads const reads;
-    EXPECT_FALSE(LayerPictureShapeOf(path));
+    EXPECT_EQ(LayerPictureHeaderOf(path).verdict, LayerPictureHeader::Verdict::kTooLarge);
     EXPECT_EQ(LayerPictureCache::Shared().Get(path, IntRect(0, 0, 10, 10), true), nullptr);
     EXPECT_EQ(reads.Calls(), 0);
+}
+
+// The kept pictures together take at most the cache's bound: the least
+// lately used goes first, the one just kept stays, and a picture held again
+// counts as used then.
+TEST_F(LayerPictureCacheTest, KeepsWithinItsBoundTheMostLatelyUsed) {
+    LayerPictureCache& cache = LayerPictureCache::Shared();
+    QString paths[4];
+    for (int i = 0; i < 4; ++i) {
+        paths[i] =
+            Save(QStringLiteral("p%1.png").arg(i), NoisyPicture(40, 25, QImage::Format_RGB32, i));
+    }
+    std::size_t const one = 40u * 25u * 3u;
+    cache.SetBytesAtMost(3 * one);
+    IntRect const own;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(cache.Get(paths[i], own, false));
+    EXPECT_EQ(cache.Bytes(), 3 * one);
+    // p0 is used again: p1 is now the least lately used.
+    ASSERT_TRUE(cache.Get(paths[0], own, false));
+    ASSERT_TRUE(cache.Get(paths[3], own, false));
+    EXPECT_EQ(cache.Bytes(), 3 * one);
+    auto const stamp = [](QString const& path) { return LayerPictureCache::StampOf(path); };
+    EXPECT_TRUE(cache.Held(paths[0], stamp(paths[0]), own));
+    EXPECT_FALSE(cache.Held(paths[1], stamp(paths[1]), own));
+    EXPECT_TRUE(cache.Held(paths[2], stamp(paths[2]), own));
+    EXPECT_TRUE(cache.Held(paths[3], stamp(paths[3]), own));
+    // A picture larger than the whole bound is not kept at all.
+    cache.SetBytesAtMost(one / 2);
+    QString const large = Save("large.png", NoisyPicture(80, 50, QImage::Format_RGB32));
+    EXPECT_TRUE(cache.Get(large, own, false));
+    EXPECT_LE(cache.Bytes(), one / 2);
+    cache.SetBytesAtMost(LayerPictureCache::kBytesAtMost);
+}
+
+// A file written since its picture was kept is read anew, header and
+// pixels, whether it kept its size or not.
+TEST_F(LayerPictureCacheTest, AFileWrittenSinceIsReadAnew) {
+    LayerPictureCache& cache = LayerPictureCache::Shared();
+    QString const path = Save("changing.png", NoisyPicture(40, 25, QImage::Format_RGB32, 1));
+    auto const first = cache.Get(path, IntRect(), false);
+    ASSERT_TRUE(first);
+    int const decodes = cache.Decodes();
+    EXPECT_EQ(cache.Get(path, IntRect(), false), first);
+    EXPECT_EQ(cache.Decodes(), decodes);
+    for (QImage const& picture : {NoisyPicture(40, 25, QImage::Format_RGB32, 2),
+                                  NoisyPicture(30, 50, QImage::Format_RGB32, 3)}) {
+        LayerPictureCache::Stamp const before = LayerPictureCache::StampOf(path);
+        // A file system whose clock is coarse sees the same time: wait for
+        // the stamp to move on.
+        while (LayerPictureCache::StampOf(path) == before) ASSERT_TRUE(picture.save(path));
+        auto const again = cache.Get(path, IntRect(), false);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(QSize(again->width, again->height), picture.size());
+        EXPECT_EQ(Samples(*again->pixels), Samples(Whole(path)));
+        EXPECT_NE(Samples(*again->pixels), Samples(*first->pixels));
+    }
+}
+
+// A program that reads a layer picture without having installed a decoder
+// is told so at once, rather than finding no picture in any file.
+TEST_F(LayerPictureCacheTest, ReadingWithoutADecoderSaysSo) {
+    QString const path = Save("any.png", NoisyPicture(4, 4, QImage::Format_RGB32));
+    LayerPictureDecoder const& installed = InstalledLayerPictureDecoder();
+    SetLayerPictureDecoder(nullptr);
+    EXPECT_THROW(LayerPictureCache::Shared().Header(path), std::logic_error);
+    EXPECT_THROW(DecodeLayerPictureRows(path, 1, 1, {}), std::logic_error);
+    SetLayerPictureDecoder(&installed);
+    EXPECT_TRUE(LayerPictureCache::Shared().Header(path).header.IsPicture());
 }
 
 }  // namespace

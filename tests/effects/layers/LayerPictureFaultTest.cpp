@@ -11,6 +11,7 @@
 #include <QThread>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "effects/layers/LayerPictureFolder.h"
 #include "effects/layers/LayerPictureFullCheck.h"
@@ -98,30 +99,43 @@ TEST_F(LayerPictureFaults, EachNameIsToldWhyItsPictureIsNotDrawn) {
     struct Case {
         QString name;
         F fault;
+        bool byName;  // whether the name and the file system tell it
     };
-    // By its header a truncated picture passes; decoding it finds the damage.
-    EXPECT_EQ(LayerPictureFaultOf(textures + "/", "truncated.jpg"), F::kNone);
-    for (Case const& c :
-         {Case{"good.png", F::kNone}, Case{"whole.jpg", F::kNone}, Case{"big.png", F::kUnreadable},
-          Case{".", F::kUnreadable}, Case{"./", F::kUnreadable},
-          Case{textures + "/good.png", F::kNone}, Case{"gone.png", F::kMissing},
-          Case{factory + "/gone.png", F::kMissing}, Case{"", F::kMissing},
-          Case{"garbage.png", F::kUnreadable}, Case{"header.png", F::kUnreadable},
-          Case{"empty.png", F::kUnreadable}, Case{"truncated.jpg", F::kUnreadable},
-          Case{"folder.png", F::kUnreadable}, Case{"../beside.png", F::kRefused},
-          Case{"../../../elsewhere/private.png", F::kRefused},
-          Case{elsewhere + "/private.png", F::kRefused}, Case{elsewhere + "/gone.png", F::kRefused},
-          Case{"/etc/passwd", F::kRefused}}) {
-        EXPECT_EQ(LayerPictureFullFaultOf(textures + "/", c.name), c.fault) << c.name.toStdString();
-        if (c.name != "truncated.jpg") {
-            EXPECT_EQ(LayerPictureFaultOf(textures + "/", c.name), c.fault) << c.name.toStdString();
-        }
+    std::vector<Case> const cases{{"good.png", F::kNone, true},
+                                  {"whole.jpg", F::kNone, true},
+                                  {"big.png", F::kTooLarge, false},
+                                  {".", F::kUnreadable, true},
+                                  {"./", F::kUnreadable, true},
+                                  {textures + "/good.png", F::kNone, true},
+                                  {"gone.png", F::kMissing, true},
+                                  {factory + "/gone.png", F::kMissing, true},
+                                  {"", F::kMissing, true},
+                                  {"garbage.png", F::kUnreadable, false},
+                                  {"header.png", F::kUnreadable, false},
+                                  {"empty.png", F::kUnreadable, false},
+                                  {"truncated.jpg", F::kUnreadable, false},
+                                  {"folder.png", F::kUnreadable, true},
+                                  {"../beside.png", F::kRefused, true},
+                                  {"../../../elsewhere/private.png", F::kRefused, true},
+                                  {elsewhere + "/private.png", F::kRefused, true},
+                                  {elsewhere + "/gone.png", F::kRefused, true},
+                                  {"/etc/passwd", F::kRefused, true}};
+    // By its name alone, which opens no file, a file that is no picture or
+    // too large passes until the full check has read it.
+    for (Case const& c : cases) {
+        EXPECT_EQ(LayerPictureNameFaultOf(textures + "/", c.name), c.byName ? c.fault : F::kNone)
+            << c.name.toStdString();
     }
-    // Once decoded, the file is known damaged by the window's check too.
-    EXPECT_EQ(LayerPictureFaultOf(textures + "/", "truncated.jpg"), F::kUnreadable);
-    EXPECT_FALSE(LayerPictureReadable(textures + "/", "truncated.jpg"));
+    for (Case const& c : cases) {
+        EXPECT_EQ(LayerPictureFullFaultOf(textures + "/", c.name), c.fault) << c.name.toStdString();
+    }
+    // Once checked, each file is known for what it is by its name too.
+    for (Case const& c : cases) {
+        EXPECT_EQ(LayerPictureNameFaultOf(textures + "/", c.name), c.fault) << c.name.toStdString();
+    }
     // Without its data folder no relative name is anything.
-    EXPECT_EQ(LayerPictureFaultOf(QString(), "good.png"), F::kMissing);
+    EXPECT_EQ(LayerPictureNameFaultOf(QString(), "good.png"), F::kMissing);
+    EXPECT_EQ(LayerPictureFullFaultOf(QString(), "good.png"), F::kMissing);
 }
 
 TEST_F(LayerPictureFaults, APictureMayNotBeReadByTheUser) {
@@ -129,16 +143,19 @@ TEST_F(LayerPictureFaults, APictureMayNotBeReadByTheUser) {
     framework_test::LiveFilterScope live(root.path() + "/data");
     Save(textures + "/locked.png", Qt::red);
     ASSERT_TRUE(QFile::setPermissions(textures + "/locked.png", QFileDevice::WriteOwner));
-    EXPECT_EQ(LayerPictureFaultOf(textures + "/", "locked.png"), LayerPictureFault::kUnreadable);
+    EXPECT_EQ(LayerPictureNameFaultOf(textures + "/", "locked.png"),
+              LayerPictureFault::kUnreadable);
 }
 
 // What a file holds is remembered only while it stays the same file.
 TEST_F(LayerPictureFaults, AFileThatBecomesAPictureIsOneAtOnce) {
     framework_test::LiveFilterScope live(root.path() + "/data");
     Write(textures + "/later.png", "not yet");
-    EXPECT_EQ(LayerPictureFaultOf(textures + "/", "later.png"), LayerPictureFault::kUnreadable);
+    EXPECT_EQ(LayerPictureFullFaultOf(textures + "/", "later.png"), LayerPictureFault::kUnreadable);
+    EXPECT_EQ(LayerPictureNameFaultOf(textures + "/", "later.png"), LayerPictureFault::kUnreadable);
     Save(textures + "/later.png", Qt::red);
-    EXPECT_EQ(LayerPictureFaultOf(textures + "/", "later.png"), LayerPictureFault::kNone);
+    EXPECT_EQ(LayerPictureNameFaultOf(textures + "/", "later.png"), LayerPictureFault::kNone);
+    EXPECT_EQ(LayerPictureFullFaultOf(textures + "/", "later.png"), LayerPictureFault::kNone);
 }
 
 // The full checks decode their pictures off the calling thread and hand the
@@ -213,7 +230,7 @@ TEST_F(LayerPictureFaults, ALinkInsideTheDataFoldersReachesNothingOutsideThem) {
             if (base.isEmpty() && QDir::isRelativePath(c.name)) continue;
             SCOPED_TRACE(c.name.toStdString() + " in " + base.toStdString());
             EXPECT_EQ(LayerPicturePath(base, c.name), c.path);
-            EXPECT_EQ(LayerPictureFaultOf(base, c.name),
+            EXPECT_EQ(LayerPictureNameFaultOf(base, c.name),
                       c.path.isEmpty() ? LayerPictureFault::kRefused : LayerPictureFault::kNone);
             EXPECT_FLOAT_EQ(RedDrawn(base, c.name), c.path.isEmpty() ? 0.5f : 1.0f);
         }
@@ -232,18 +249,19 @@ TEST_F(LayerPictureFaults, ADataFolderReachedThroughALinkStillServes) {
     QString const base = list.GetBaseFolder();
     ASSERT_EQ(base, QDir(root.path()).absolutePath() + "/linked data/Tarnwick/Velmo/Textures/");
     for (QString const& name : {QString("good.png"), base + "good.png", textures + "/good.png"}) {
-        EXPECT_EQ(LayerPictureFaultOf(base, name), LayerPictureFault::kNone) << name.toStdString();
+        EXPECT_EQ(LayerPictureNameFaultOf(base, name), LayerPictureFault::kNone)
+            << name.toStdString();
         EXPECT_FLOAT_EQ(RedDrawn(base, name), 1.0f) << name.toStdString();
     }
     // A picture missing there is missing, whichever way it is named.
     for (QString const& name : {QString("gone.png"), QString("Sub/gone.png"), base + "gone.png",
                                 base + "Sub/gone.png", textures + "/gone.png"}) {
-        EXPECT_EQ(LayerPictureFaultOf(base, name), LayerPictureFault::kMissing)
+        EXPECT_EQ(LayerPictureNameFaultOf(base, name), LayerPictureFault::kMissing)
             << name.toStdString();
     }
     // A link that leads nowhere names nothing, like a missing file.
     Link(root.path() + "/elsewhere/gone.png", textures + "/dangling.png");
-    EXPECT_EQ(LayerPictureFaultOf(base, "dangling.png"), LayerPictureFault::kMissing);
+    EXPECT_EQ(LayerPictureNameFaultOf(base, "dangling.png"), LayerPictureFault::kMissing);
     // Links that lead round in a loop are there, and no picture, however the
     // folder is reached and the name is written.
     Link(textures + "/loop b.png", textures + "/loop a.png");
@@ -253,7 +271,7 @@ TEST_F(LayerPictureFaults, ADataFolderReachedThroughALinkStillServes) {
     for (QString const& name :
          {QString("loop a.png"), base + "loop a.png", textures + "/loop b.png", QString("self.png"),
           base + "self.png", QString("Round/x.png"), base + "Round/x.png"}) {
-        EXPECT_EQ(LayerPictureFaultOf(base, name), LayerPictureFault::kUnreadable)
+        EXPECT_EQ(LayerPictureNameFaultOf(base, name), LayerPictureFault::kUnreadable)
             << name.toStdString();
     }
 }

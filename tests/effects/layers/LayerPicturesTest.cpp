@@ -184,7 +184,8 @@ TEST_F(LayerPictures, AnAbsoluteNameReadsThePictureWhereItIsOnlyOnceTheUserChose
             SingleLayer const& layer = *list.GetLayer(0);
             EXPECT_EQ(layer.IsLoaded(), chosen) << base.toStdString();
             EXPECT_EQ(layer.IsVisible(), chosen);
-            EXPECT_EQ(LayerPictureReadable(base, outside), chosen);
+            EXPECT_EQ(LayerPictureNameFaultOf(base, outside) == LayerPictureFault::kNone, chosen);
+            EXPECT_EQ(LayerPictureFullFaultOf(base, outside) == LayerPictureFault::kNone, chosen);
 
             IntRect const area(0, 0, 3, 3);
             Image<float> image =
@@ -205,7 +206,10 @@ TEST_F(LayerPictures, AnAbsoluteNameOfAPipeIsNoPicture) {
     AllowChosenLayerPicture(QFile::decodeName(pipe));
     std::atomic<bool> done{false}, visible{true}, readable{true};
     std::thread reader([&] {
-        readable = LayerPictureReadable(QString(), QFile::decodeName(pipe));
+        readable =
+            LayerPictureNameFaultOf(QString(), QFile::decodeName(pipe)) ==
+                LayerPictureFault::kNone ||
+            LayerPictureFullFaultOf(QString(), QFile::decodeName(pipe)) == LayerPictureFault::kNone;
         MultipleLayers const list = Read(OneLayer(QFile::decodeName(pipe)));
         visible = list.GetLayer(0)->IsVisible();
         done = true;

@@ -14,10 +14,10 @@
 #include "support/LayerListTexts.h"
 #include "support/NoisyPicture.h"
 
-// Layer pictures read as streams while the bands move down, in a block cut
-// into pieces: each piece reads them again from the top, and the block comes
-// out as it does whole and as it does with the pictures held, its progress
-// only growing.
+// Layer pictures a render keeps in its store rather than in memory, in a
+// block cut into pieces: each piece reads them from the store again, and the
+// block comes out as it does whole and as it does with the pictures held,
+// its progress only growing.
 namespace {
 
 using imaging_test::NeverAbort;
@@ -28,11 +28,11 @@ using pipelines_test::RenderBlock;
 struct Drawn {
     std::vector<unsigned char> samples;
     std::vector<double> progress;
-    bool streamed = false;
+    bool stored = false;
     std::size_t pieces = 0;
 };
 
-class StreamedPieces : public testing::Test {
+class StoredPieces : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
@@ -57,8 +57,9 @@ protected:
         });
     }
 
-    // The block drawn with the cache keeping at most `kept` (0: every
-    // picture streamed), in pieces of at most `most` bytes (0: whole).
+    // The block drawn with the render holding at most `kept` bytes of
+    // pictures (0: every picture stored), in pieces of at most `most` bytes
+    // (0: whole).
     Drawn Draw(FilterParameters const& parameters, std::size_t kept, std::size_t most,
                int threads) {
         LayerPictureCache::Shared().Clear();
@@ -76,11 +77,12 @@ protected:
             list->SetValueWithText(text);
             filled.push_back(list);
         }
-        ReadLayerPictures(filled, look.layer, {}, 1, look.layerStreams.get());
+        ReadLayerPictures(filled, look.layer, {}, 1, &look.layerRoom);
         imaging_test::LockedRecordingSink recorder;
         RenderBlock(params, look, block, threads, most, &recorder);
         return {imaging_test::Samples(*params.output), recorder.reports,
-                look.layerStreams != nullptr, PlanBlock(look, params, block, most).pieces.size()};
+                look.layerRoom.store->Bytes() > 0,
+                PlanBlock(look, params, block, most).pieces.size()};
     }
 
     QTemporaryDir folder;
@@ -88,7 +90,7 @@ protected:
     IntRect const block{40, 30, 560, 330};
 };
 
-TEST_F(StreamedPieces, GiveTheBlockThePicturesHeldGiveIt) {
+TEST_F(StoredPieces, GiveTheBlockThePicturesHeldGiveIt) {
     FilterParameters row = NeutralLook();
     row.SetParameter("MEly"_key, List({"a.jpg", "c.png", "d.png", "a.jpg"}));
     row.SetParameter("TFly"_key, List({"c.png", "d.png"}));
@@ -100,20 +102,22 @@ TEST_F(StreamedPieces, GiveTheBlockThePicturesHeldGiveIt) {
     for (FilterParameters const* look : {&row, &blurred, &sharpened}) {
         SCOPED_TRACE(look == &row ? "row groups" : look == &blurred ? "blurred" : "sharpened");
         Drawn const held = Draw(*look, SIZE_MAX, 0, 3);
-        ASSERT_FALSE(held.streamed);
+        ASSERT_FALSE(held.stored);
         for (auto [most, threads] :
              {std::pair{std::size_t{0}, 3}, {std::size_t{1}, 3}, {std::size_t{1}, 1}}) {
             SCOPED_TRACE(testing::Message() << "pieces of " << most << " bytes, " << threads);
-            Drawn const streamed = Draw(*look, 0, most, threads);
-            ASSERT_TRUE(streamed.streamed);
+            Drawn const stored = Draw(*look, 0, most, threads);
+            ASSERT_TRUE(stored.stored);
             // A look of pixel-by-pixel steps is never cut.
-            if (most > 0 && look != &row) EXPECT_GE(streamed.pieces, 4u);
-            EXPECT_EQ(streamed.samples, held.samples);
-            ASSERT_FALSE(streamed.progress.empty());
-            EXPECT_DOUBLE_EQ(streamed.progress.back(), held.progress.back());
+            if (most > 0 && look != &row) {
+                EXPECT_GE(stored.pieces, 4u);
+            }
+            EXPECT_EQ(stored.samples, held.samples);
+            ASSERT_FALSE(stored.progress.empty());
+            EXPECT_DOUBLE_EQ(stored.progress.back(), held.progress.back());
             // On one thread the reports come in the order they are made.
             if (threads == 1) {
-                EXPECT_TRUE(std::is_sorted(streamed.progress.begin(), streamed.progress.end()));
+                EXPECT_TRUE(std::is_sorted(stored.progress.begin(), stored.progress.end()));
             }
         }
     }

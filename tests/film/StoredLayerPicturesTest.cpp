@@ -1,8 +1,7 @@
-// A render whose layer pictures would take more than the cache of layer
-// pictures keeps reads them from their files as its bands move down, never
-// holding them: it gives the pictures the render holding them gives, for
-// any thread count and block size, through the host's road and a photo
-// handed over.
+// A render whose layer pictures would take more than it holds of them keeps
+// them in a store of its own, decoding each once: it gives the pictures the
+// render holding them gives, for any thread count and block size, through
+// the host's road and a photo handed over.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -24,6 +23,7 @@
 #include "framework/support/LiveFilterKit.h"
 #include "support/LayerListTexts.h"
 #include "support/NoisyPicture.h"
+#include "support/PictureKinds.h"
 
 namespace {
 
@@ -31,8 +31,9 @@ using film_test::Converted;
 using film_test::RunStages;
 using velmo::test::LayerItems;
 using velmo::test::NoisyPicture;
+using velmo::test::PictureKind;
 
-class StreamedLayerPictures : public testing::Test {
+class StoredLayerPictures : public testing::Test {
 protected:
     void SetUp() override {
         QCoreApplication::setOrganizationName(QStringLiteral("Tarnwick"));
@@ -42,9 +43,9 @@ protected:
         ASSERT_TRUE(folder.isValid());
         RegisterFilmFilters();
         live.emplace();
-        // Read by rows: baseline JPEGs in colour and gray, PNGs with alpha,
-        // gray and RGB, drawn smaller and larger than they are. Held all the
-        // same: a progressive JPEG, and a portrait picture a layer turns.
+        // Baseline JPEGs in colour and gray, PNGs with alpha, gray and RGB,
+        // drawn smaller and larger than they are, a progressive JPEG, and a
+        // portrait picture a layer turns.
         Save("a.jpg", NoisyPicture(700, 500, QImage::Format_RGB32, 1));
         Save("b.jpg", NoisyPicture(200, 90, QImage::Format_Grayscale8, 2));
         Save("c.png", NoisyPicture(640, 260, QImage::Format_ARGB32, 3));
@@ -110,8 +111,8 @@ protected:
         QSettings().setValue(SPEED_FAVOR_FACTOR_STR, (side - 1000) / 20);
     }
 
-    // With the cache keeping at most `bytes`: 0 streams every picture that
-    // can be, the most holds them all.
+    // With the cache keeping at most `bytes`, and a render holding no more:
+    // 0 stores every picture, the most holds them all.
     static void Keeping(std::size_t bytes) {
         LayerPictureCache::Shared().Clear();
         LayerPictureCache::Shared().SetBytesAtMost(bytes);
@@ -157,9 +158,10 @@ protected:
                     int const decodes = LayerPictureCache::Shared().Decodes();
                     EXPECT_EQ(
                         Differing(RunStages(pipeline, look.parameters, source, threads), held), 0);
-                    // Only the progressive JPEG and the turned picture are
-                    // decoded to be held.
-                    EXPECT_LE(LayerPictureCache::Shared().Decodes() - decodes, 2 * 2);
+                    // Each picture once a render at each size it is drawn
+                    // at, however many blocks and passes read it: seven
+                    // pictures, one of them drawn turned and unturned.
+                    EXPECT_LE(LayerPictureCache::Shared().Decodes() - decodes, 8);
                 }
             }
             SetBlockSide(1000);
@@ -182,7 +184,7 @@ protected:
 // 1100 pixels wide: two blocks of side 1000, one of side 2000.
 IntRect const kCut(0, 0, 1100, film_test::kSanitized ? 40 : 150);
 
-TEST_F(StreamedLayerPictures, DrawAsTheRenderHoldingThemDoes) {
+TEST_F(StoredLayerPictures, DrawAsTheRenderHoldingThemDoes) {
     Image<unsigned char> const bytes = Converted<unsigned char>(*photo, kCut);
     {
         SCOPED_TRACE("8 bits");
@@ -195,7 +197,7 @@ TEST_F(StreamedLayerPictures, DrawAsTheRenderHoldingThemDoes) {
 
 // A gray photo takes a colour picture by its luminance, but a picture whose
 // every pixel is gray as it stands.
-TEST_F(StreamedLayerPictures, DrawOnAGrayPhotoAsTheRenderHoldingThemDoes) {
+TEST_F(StoredLayerPictures, DrawOnAGrayPhotoAsTheRenderHoldingThemDoes) {
     Save(
         "g.png",
         NoisyPicture(500, 300, QImage::Format_Grayscale8, 8).convertToFormat(QImage::Format_RGB32));
@@ -214,30 +216,80 @@ TEST_F(StreamedLayerPictures, DrawOnAGrayPhotoAsTheRenderHoldingThemDoes) {
     EXPECT_EQ(Differing(RunStages(film->Get8BitRenderPipeline(), look, gray, 3), held), 0);
 }
 
-// A picture found damaged past its header while it is streamed ends the
-// render that found it, which must not draw part of it; it is then told
-// unreadable, and the next render draws what a render holding the pictures
-// draws: nothing of it.
-TEST_F(StreamedLayerPictures, ADamagedPictureEndsTheRenderAndIsThenRefused) {
-    QFile file(folder.filePath("a.jpg"));
-    ASSERT_TRUE(file.resize(file.size() * 3 / 5));
+// Every kind of picture a layer meets, drawn smaller than it is, turned to
+// follow the photo, and larger than it is, comes out of the store as the
+// render holding it draws it.
+TEST_F(StoredLayerPictures, EveryKindOfPictureDrawsFromTheStoreAsHeld) {
+    Image<unsigned char> const bytes = Converted<unsigned char>(*photo, kCut);
+    std::shared_ptr<Filter> const film = GeneralFilter::CreateFilter(1);
+    struct Drawn {
+        char const* name;
+        int width;
+        int height;
+        int blendMode;
+    };
+    for (PictureKind const kind : velmo::test::EveryPictureKind()) {
+        SCOPED_TRACE(velmo::test::NameOf(kind));
+        std::vector<LayerItems> layers;
+        for (Drawn const drawn : {Drawn{"wide", 1400, 300, 0}, Drawn{"tall", 300, 1400, 1},
+                                  Drawn{"small", 60, 20, 2}}) {
+            QString const name = QStringLiteral("%1-%2.%3")
+                                     .arg(drawn.name)
+                                     .arg(int(kind))
+                                     .arg(velmo::test::SuffixOf(kind));
+            ASSERT_TRUE(velmo::test::WritePicture(
+                folder.filePath(name), kind,
+                NoisyPicture(drawn.width, drawn.height, QImage::Format_ARGB32, drawn.width)));
+            AllowChosenLayerPicture(folder.filePath(name));
+            layers.push_back({name, drawn.blendMode, QStringLiteral("0.7")});
+        }
+        FilterParameters look = film_test::RegisteredDefaults();
+        look.SetParameter("MEly"_key, List(layers));
+        Keeping(SIZE_MAX);
+        Image<unsigned char> const held = RunStages(film->Get8BitRenderPipeline(), look, bytes, 3);
+        ASSERT_GT(Differing(held, bytes), 0);
+        EXPECT_GT(LayerPictureCache::Shared().Bytes(), 0u);
+        Keeping(0);
+        EXPECT_EQ(Differing(RunStages(film->Get8BitRenderPipeline(), look, bytes, 3), held), 0);
+        EXPECT_EQ(LayerPictureCache::Shared().Bytes(), 0u) << "every picture is stored";
+    }
+}
+
+// A picture found damaged past its header ends the render that finds it,
+// whose photo must not be written without it, and its words name it; it is
+// then told unreadable, and the next render leaves it out as a layer
+// naming no picture does, whether the render holds its pictures or stores
+// them.
+TEST_F(StoredLayerPictures, ADamagedPictureEndsTheRenderNamingItAndIsThenLeftOut) {
     Image<unsigned char> const bytes = Converted<unsigned char>(*photo, kCut);
     FilterParameters const look = WithLayers(film_test::RegisteredDefaults());
     std::shared_ptr<Filter> const film = GeneralFilter::CreateFilter(1);
+    QString const damaged = folder.filePath("a.jpg");
+    QFile file(damaged);
+    ASSERT_TRUE(file.resize(file.size() * 3 / 5));
+    // The same lists naming a file that does not exist in its place.
+    FilterParameters without = look;
+    for (int key : {"MEly"_key, "LLly"_key, "TFly"_key}) {
+        without.SetParameter(key, look.GetParameter<QString>(key).replace(damaged, damaged + "x"));
+    }
     Keeping(SIZE_MAX);
-    Image<unsigned char> const held = RunStages(film->Get8BitRenderPipeline(), look, bytes, 3);
-    ASSERT_EQ(LayerPictureFaultOf(QString(), file.fileName()), LayerPictureFault::kNone)
-        << "the header alone tells nothing";
-
-    Keeping(0);
-    Image<unsigned char> result(bytes.organization, kCut);
-    ZkProcess::ProcessConfiguration configuration =
-        film_test::WholeImageConfiguration(film, bytes, look, true);
-    configuration.input = std::make_shared<ZkImageBuffer>(bytes.buffer);
-    configuration.output = std::make_shared<ZkImageBuffer>(result.buffer);
-    EXPECT_NE(ZkProcess::ProcessImage(configuration), kZkSuccess);
-    EXPECT_EQ(LayerPictureFaultOf(QString(), file.fileName()), LayerPictureFault::kUnreadable);
-    EXPECT_EQ(Differing(RunStages(film->Get8BitRenderPipeline(), look, bytes, 3), held), 0);
+    Image<unsigned char> const expected =
+        RunStages(film->Get8BitRenderPipeline(), without, bytes, 3);
+    for (std::size_t kept : {SIZE_MAX, std::size_t{0}}) {
+        SCOPED_TRACE(kept == 0 ? "stored" : "held");
+        Keeping(kept);
+        ASSERT_TRUE(LayerPictureCache::Shared().Header(damaged).header.IsPicture())
+            << "the header alone tells nothing";
+        Image<unsigned char> result(bytes.organization, kCut);
+        ZkProcess::ProcessConfiguration configuration =
+            film_test::WholeImageConfiguration(film, bytes, look, true);
+        configuration.input = std::make_shared<ZkImageBuffer>(bytes.buffer);
+        configuration.output = std::make_shared<ZkImageBuffer>(result.buffer);
+        EXPECT_EQ(ZkProcess::ProcessImage(configuration), kZkFailed);
+        EXPECT_TRUE(configuration.failure.contains(damaged)) << configuration.failure.toStdString();
+        EXPECT_EQ(LayerPictureNameFaultOf(QString(), damaged), LayerPictureFault::kUnreadable);
+        EXPECT_EQ(Differing(RunStages(film->Get8BitRenderPipeline(), look, bytes, 3), expected), 0);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+// Any bytes given to the layer picture readers, as a file, read alike through
+// every road a render may take them by (LayerPictureRoadsDisagree): the
+// header reader, the JPEG, PNG and Qt row readers, what a decoder keeps
+// aside, the scaler of rows as they come and the store of a render.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "pipelines/HostLayerPictureDecoder.h"
+#include "support/LayerPictureRoads.h"
+
+extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
+    static int argc = 1;
+    static char name[] = "layer_picture_fuzzer";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication const application(argc, argv);
+    static QString const folder = [] {
+        InstallHostLayerPictureDecoder();
+        QString const made =
+            QDir::tempPath() +
+            QStringLiteral("/layer_picture_fuzzer.%1").arg(QCoreApplication::applicationPid());
+        QDir().mkpath(made);
+        return made;
+    }();
+    QString const path = folder + QStringLiteral("/input");
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
+        file.write(reinterpret_cast<char const*>(data), qint64(size));
+    }
+    try {
+        std::string const disagreement = velmo::test::LayerPictureRoadsDisagree(path, folder);
+        if (!disagreement.empty()) {
+            std::fprintf(stderr, "layer picture roads disagree: %s\n", disagreement.c_str());
+            std::abort();
+        }
+    } catch (std::bad_alloc const&) {
+    }
+    return 0;
+}

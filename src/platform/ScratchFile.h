@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <atomic>
+
+namespace platform {
+
+// The user's cache folder (the XDG cache home, by default ~/.cache), or an
+// empty text when neither XDG_CACHE_HOME nor HOME names an absolute folder.
+QString UserCachePath();
+
+// A file of the program's own in a folder (made when missing) for what does
+// not fit in memory, written and read at any offset from any thread. It has
+// no name on disc: it is gone as soon as it is closed, however the program
+// ends.
+class ScratchFile {
+public:
+    // Not open when the folder cannot be made or written in (ErrorText says
+    // why).
+    explicit ScratchFile(QString const& folder);
+    ~ScratchFile();
+    ScratchFile(ScratchFile const&) = delete;
+    ScratchFile& operator=(ScratchFile const&) = delete;
+
+    bool IsOpen() const { return descriptor >= 0; }
+    // The system's words for the last failure.
+    QString ErrorText() const;
+
+    // Writes count bytes at offset; false when the disc is full or fails.
+    bool WriteAt(qint64 offset, char const* data, qint64 count);
+    // Reads count bytes at offset, within the file's size (bytes never
+    // written read as 0); false when reading fails.
+    bool ReadAt(qint64 offset, char* data, qint64 count) const;
+    // Makes the file at least `size` bytes long, without writing them.
+    bool Reserve(qint64 size);
+
+private:
+    int descriptor = -1;
+    mutable std::atomic<int> error{0};
+};
+
+}  // namespace platform

@@ -1,0 +1,208 @@
+// The store of the layer pictures a render does not hold in memory: what it
+// draws is what the pictures held draw, however few their rows or columns and
+// whether they turn; its file has no name and goes with it; and a render
+// whose store cannot be written, or whose picture changed while it was read,
+// ends with words that say so; memory short is told as such.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "effects/layers/LayerPictureCache.h"
+#include "effects/layers/LayerPictureDecoder.h"
+#include "effects/layers/LayerPictureFixture.h"
+#include "effects/layers/LayerPictureFolder.h"
+#include "effects/layers/LayerPictureStore.h"
+#include "effects/layers/MultipleLayers.h"
+#include "imaging/ImageTestSupport.h"
+#include "imaging/RenderException.h"
+#include "support/NoisyPicture.h"
+
+namespace {
+
+using imaging_test::FloatBits;
+using imaging_test::Samples;
+using velmo::test::NoisyPicture;
+
+class LayerPictureStoreTest : public LayerPictureFixture {
+protected:
+    // A list of layers naming the pictures, the blend modes taking turns,
+    // every other layer kept from turning.
+    static MultipleLayers ListOf(std::vector<QString> const& paths) {
+        MultipleLayers list;
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            SingleLayer& layer = *list.GetLayer(list.AddNewLayer());
+            layer.SetVisible(true);
+            layer.SetFilename(paths[i]);
+            layer.SetBlendMode(int(i % 4));
+            layer.SetOpacity(0.7f);
+            layer.SetResizeMode(i % 2 == 0 ? SingleLayer::kUnconstrained : SingleLayer::kNoRotate);
+        }
+        return list;
+    }
+
+    // The list drawn over area, a band of `rows` rows at a time.
+    static std::vector<std::uint32_t> Drawn(MultipleLayers const& list, IntRect const& area,
+                                            int rows) {
+        auto image = imaging_test::PatternImage<float>(imaging_test::Rgb(), area);
+        for (int top = area.top; top < area.bottom; top += rows) {
+            Image<float> band(
+                image, IntRect(area.left, top, area.right, std::min(area.bottom, top + rows)));
+            list.Composite(area, band);
+        }
+        return FloatBits(Samples(image));
+    }
+};
+
+// Pictures of one and two rows or columns, drawn far larger than they are,
+// turned and not, and large ones drawn smaller, come out of the store as
+// they are drawn held, whatever bands the image is cut in.
+TEST_F(LayerPictureStoreTest, PicturesOfFewRowsOrColumnsDrawFromTheStoreAsHeld) {
+    std::vector<QString> paths;
+    for (QSize const size : {QSize(1, 1), QSize(7, 1), QSize(1, 2), QSize(9, 2), QSize(2, 9),
+                             QSize(1, 13), QSize(300, 170), QSize(170, 300)}) {
+        paths.push_back(Save(QStringLiteral("p%1x%2.png").arg(size.width()).arg(size.height()),
+                             NoisyPicture(size.width(), size.height(), QImage::Format_ARGB32,
+                                          size.width() * 7 + size.height())));
+    }
+    IntRect const area(0, 0, 200, 120);
+    MultipleLayers held = ListOf(paths);
+    ReadLayerPictures({&held}, area);
+    LayerPictureCache::Shared().Clear();
+    auto const store = std::make_shared<LayerPictureStore>(root.filePath("cache"));
+    LayerPictureRoom const room{0, store};
+    MultipleLayers stored = ListOf(paths);
+    ReadLayerPictures({&stored}, area, {}, 3, &room);
+    for (int i = 0; i < stored.Count(); ++i) {
+        ASSERT_TRUE(stored.GetLayer(i)->IsLoaded());
+        EXPECT_TRUE(stored.GetLayer(i)->GetPicture()->IsStored()) << i;
+    }
+    EXPECT_GT(store->Bytes(), 0);
+    std::vector<std::uint32_t> const expected = Drawn(held, area, 120);
+    EXPECT_EQ(Drawn(held, area, 16), expected);
+    for (int rows : {1, 2, 16, 120}) EXPECT_EQ(Drawn(stored, area, rows), expected) << rows;
+}
+
+// The store's file has no name in its folder while the render holds it,
+// and is closed when the render lets go of it.
+TEST_F(LayerPictureStoreTest, TheStoresFileHasNoNameAndGoesWithIt) {
+    QString const folder = root.filePath("cache");
+    auto const openInFolder = [&] {
+        int open = 0;
+        std::error_code error;
+        for (auto const& link : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+            std::string const target = std::filesystem::read_symlink(link.path(), error).string();
+            open += QString::fromStdString(target).startsWith(folder + "/");
+        }
+        return open;
+    };
+    {
+        LayerPictureStore store(folder);
+        LayerPictureStore::Writer writer(store, IntRect(0, 0, 5, 3),
+                                         PixelOrganization(kColorSpaceRGB, 3, false), false);
+        unsigned char const row[15] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+        for (int y = 0; y < 3; ++y) writer.Push(row);
+        LayerPictureStore::Place const place = writer.Finish();
+        EXPECT_EQ(Samples(store.Read(place, IntRect(1, 2, 4, 3))),
+                  (std::vector<unsigned char>{4, 5, 6, 7, 8, 9, 10, 11, 12}));
+        EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+        EXPECT_EQ(openInFolder(), 1);
+    }
+    EXPECT_EQ(openInFolder(), 0);
+}
+
+// A store whose folder cannot be made ends the render with words naming
+// the folder.
+TEST_F(LayerPictureStoreTest, AStoreThatCannotBeWrittenEndsTheRenderNamingItsFolder) {
+    QString const path = Save("p.png", NoisyPicture(60, 40, QImage::Format_RGB32));
+    QFile blocker(root.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    QString const folder = root.filePath("blocker/cache");
+    LayerPictureRoom const room{0, std::make_shared<LayerPictureStore>(folder)};
+    MultipleLayers list = ListOf({path});
+    try {
+        ReadLayerPictures({&list}, IntRect(0, 0, 30, 20), {}, 1, &room);
+        FAIL() << "the render went on";
+    } catch (RenderFailure const& failure) {
+        EXPECT_TRUE(failure.Words().contains(folder)) << failure.Words().toStdString();
+    }
+}
+
+// A file written while its picture is decoded ends that render with words
+// naming it, and is not taken for damaged: the next read finds the file as
+// it is now.
+TEST_F(LayerPictureStoreTest, AFileChangedWhileItIsReadEndsTheRenderAndIsReadAgainNextTime) {
+    static QString changing;
+    changing = Save("changing.png", NoisyPicture(60, 40, QImage::Format_RGB32, 1));
+    static LayerPictureDecoder const* host = &InstalledLayerPictureDecoder();
+    // The host's decoder, but the file is written anew half-way through.
+    static LayerPictureDecoder const rewriting{
+        host->header,
+        [](QString const& path, int w, int h, LayerPictureRows const& rows) {
+            int given = 0;
+            LayerPictureRows cut = rows;
+            cut.row = [&](unsigned char const* row) {
+                if (++given == 20) {
+                    QFile file(path);
+                    EXPECT_TRUE(file.open(QIODevice::Append));
+                    file.write("later", 5);
+                    throw std::runtime_error("half-way");
+                }
+                rows.row(row);
+            };
+            try {
+                return host->decode(path, w, h, cut);
+            } catch (std::runtime_error const&) {
+                return false;
+            }
+        },
+        host->limits};
+    SetLayerPictureDecoder(&rewriting);
+    LayerPictureRoom const room{0, std::make_shared<LayerPictureStore>(root.filePath("cache"))};
+    MultipleLayers list = ListOf({changing});
+    try {
+        ReadLayerPictures({&list}, IntRect(0, 0, 30, 20), {}, 1, &room);
+        ADD_FAILURE() << "the render went on";
+    } catch (RenderFailure const& failure) {
+        EXPECT_TRUE(failure.Words().contains(changing)) << failure.Words().toStdString();
+        EXPECT_TRUE(failure.Words().contains("changed")) << failure.Words().toStdString();
+    }
+    SetLayerPictureDecoder(host);
+    EXPECT_TRUE(LayerPictureCache::Shared().Header(changing).header.IsPicture());
+    MultipleLayers again = ListOf({changing});
+    ReadLayerPictures({&again}, IntRect(0, 0, 30, 20), {}, 1, &room);
+    EXPECT_TRUE(again.GetLayer(0)->IsLoaded());
+}
+
+// Memory short while a picture decodes ends the render as memory short,
+// inside a render or out: never as a damaged picture, never with the
+// picture left out and success told, and the next read finds it.
+TEST_F(LayerPictureStoreTest, MemoryShortWhileAPictureDecodesEndsTheReadAsSuch) {
+    QString const path = Save("p.png", NoisyPicture(60, 40, QImage::Format_RGB32));
+    static LayerPictureDecoder const* host = &InstalledLayerPictureDecoder();
+    static LayerPictureDecoder const starved{
+        host->header,
+        [](QString const&, int, int, LayerPictureRows const&) -> bool { throw std::bad_alloc(); },
+        host->limits};
+    SetLayerPictureDecoder(&starved);
+    LayerPictureRoom const room{0, std::make_shared<LayerPictureStore>(root.filePath("cache"))};
+    MultipleLayers inRender = ListOf({path});
+    EXPECT_THROW(ReadLayerPictures({&inRender}, IntRect(0, 0, 30, 20), {}, 2, &room),
+                 std::bad_alloc);
+    MultipleLayers outside = ListOf({path});
+    EXPECT_THROW(outside.ReadImages(), std::bad_alloc);
+    SetLayerPictureDecoder(host);
+    MultipleLayers again = ListOf({path});
+    ReadLayerPictures({&again}, IntRect(0, 0, 30, 20), {}, 2, &room);
+    EXPECT_TRUE(again.GetLayer(0)->IsLoaded());
+}
+
+}  // namespace

@@ -1,0 +1,535 @@
+// The reader of layer pictures: every PNG through libpng gives the rows Qt
+// gave (the pictures drawn before stay as they were), pictures Qt would
+// leave out by its own allocation limit are drawn, a progressive JPEG is
+// held to its scans and hears a cancel, and memory short is no damage.
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <png.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/LayerPictureFile.h"
+#include "host/PhotoFiles.h"
+#include "support/NoisyPicture.h"
+#include "support/PictureKinds.h"
+
+namespace velmo::test {
+namespace {
+
+// A picture's rows as one run of samples, with its channels.
+struct Rows {
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    std::vector<unsigned char> samples;
+};
+
+// Gray where every pixel is: how a layer holds any picture whose pixels are.
+Rows GrayWhereGray(Rows rows) {
+    if (rows.channels < 3) return rows;
+    for (std::size_t i = 0; i < rows.samples.size(); i += std::size_t(rows.channels)) {
+        if (rows.samples[i] != rows.samples[i + 1] || rows.samples[i] != rows.samples[i + 2]) {
+            return rows;
+        }
+    }
+    Rows gray{rows.width, rows.height, rows.channels - 2, {}};
+    for (std::size_t i = 0; i < rows.samples.size(); i += std::size_t(rows.channels)) {
+        gray.samples.push_back(rows.samples[i]);
+        if (rows.channels == 4) gray.samples.push_back(rows.samples[i + 3]);
+    }
+    return gray;
+}
+
+// The rows Qt's reader gave a layer before: its picture as it read it, a
+// gray palette taken by its luminance, anything else as 32-bit colour; none
+// for a bitmap.
+std::optional<Rows> RowsQtGives(QString const& path) {
+    QImage loaded;
+    if (!QImageReader(path).read(&loaded)) return std::nullopt;
+    QImage picture;
+    switch (loaded.format()) {
+        case QImage::Format_Mono:
+        case QImage::Format_MonoLSB:
+            return std::nullopt;
+        case QImage::Format_Grayscale8:
+        case QImage::Format_RGB32:
+        case QImage::Format_ARGB32:
+            picture = loaded;
+            break;
+        case QImage::Format_Grayscale16:
+            picture = loaded.convertToFormat(QImage::Format_Grayscale8);
+            break;
+        default:
+            picture = loaded.format() == QImage::Format_Indexed8 && loaded.isGrayscale() &&
+                              !loaded.hasAlphaChannel()
+                          ? loaded
+                          : loaded.convertToFormat(loaded.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                                            : QImage::Format_RGB32);
+    }
+    bool const gray = picture.format() == QImage::Format_Grayscale8 ||
+                      picture.format() == QImage::Format_Indexed8;
+    bool const alpha = picture.hasAlphaChannel();
+    Rows rows{picture.width(), picture.height(), (gray ? 1 : 3) + (alpha ? 1 : 0), {}};
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (picture.format() == QImage::Format_Grayscale8) {
+                rows.samples.push_back(picture.constScanLine(y)[x]);
+                continue;
+            }
+            if (picture.format() == QImage::Format_Indexed8) {
+                int const index = picture.constScanLine(y)[x];
+                QRgb const c = index < picture.colorCount() ? picture.color(index) : qRgb(0, 0, 0);
+                rows.samples.push_back(static_cast<unsigned char>(
+                    (11 * qRed(c) + 16 * qGreen(c) + 5 * qBlue(c)) >> 5));
+                continue;
+            }
+            QRgb const c = picture.pixel(x, y);
+            rows.samples.insert(rows.samples.end(), {static_cast<unsigned char>(qRed(c)),
+                                                     static_cast<unsigned char>(qGreen(c)),
+                                                     static_cast<unsigned char>(qBlue(c))});
+            if (alpha) rows.samples.push_back(static_cast<unsigned char>(qAlpha(c)));
+        }
+    }
+    return rows;
+}
+
+std::optional<Rows> RowsDecoded(QString const& path) {
+    Rows rows;
+    bool const decoded = DecodeLayerPicture(
+        path, INT_MAX, INT_MAX,
+        {[&](int w, int h, PixelOrganization const& layout) {
+             rows = {w, h, layout.totalChannels, {}};
+         },
+         [&](unsigned char const* row) {
+             rows.samples.insert(rows.samples.end(), row, row + rows.width * rows.channels);
+         },
+         {}});
+    if (!decoded) return std::nullopt;
+    return rows;
+}
+
+using LayerPictureFileTest = PhotoFileTest;
+
+TEST_F(LayerPictureFileTest, EveryPngGivesTheRowsQtGave) {
+    std::vector<PngSpec> specs;
+    for (bool interlaced : {false, true}) {
+        for (int depth : {1, 2, 4, 8, 16}) {
+            specs.push_back({"gray", PNG_COLOR_TYPE_GRAY, depth, interlaced});
+            int const clear = depth == 16 ? 1000 : (1 << depth) - 2;
+            specs.push_back({"gray, a clear value", PNG_COLOR_TYPE_GRAY, depth, interlaced, 0, 0,
+                             false, clear});
+        }
+        for (int depth : {8, 16}) {
+            specs.push_back({"gray and alpha", PNG_COLOR_TYPE_GRAY_ALPHA, depth, interlaced});
+            specs.push_back({"rgb", PNG_COLOR_TYPE_RGB, depth, interlaced, 0, 0, false, -1, true});
+            specs.push_back(
+                {"rgb, a clear colour", PNG_COLOR_TYPE_RGB, depth, interlaced, 0, 0, false, 77});
+            specs.push_back({"rgba", PNG_COLOR_TYPE_RGB_ALPHA, depth, interlaced});
+        }
+        for (int depth : {1, 2, 4, 8}) {
+            for (int entries : {1, (1 << depth) / 2 + 1, 1 << depth}) {
+                specs.push_back({"palette", PNG_COLOR_TYPE_PALETTE, depth, interlaced, entries});
+                specs.push_back({"palette with alphas", PNG_COLOR_TYPE_PALETTE, depth, interlaced,
+                                 entries, entries / 2 + 1});
+                specs.push_back(
+                    {"gray palette", PNG_COLOR_TYPE_PALETTE, depth, interlaced, entries, 0, true});
+            }
+        }
+    }
+    unsigned seed = 1;
+    for (PngSpec const& spec : specs) {
+        SCOPED_TRACE(testing::Message() << spec.what << ", " << spec.depth << " bits"
+                                        << (spec.interlaced ? ", interlaced" : "") << ", "
+                                        << spec.paletteSize << " entries");
+        QString const path = Path(QStringLiteral("kind%1.png").arg(seed));
+        ASSERT_TRUE(WritePng(path, spec, 37, 19, seed++));
+        std::optional<Rows> const qt = RowsQtGives(path);
+        std::optional<Rows> const decoded = RowsDecoded(path);
+        LayerPictureHeader const header = ReadLayerPictureHeader(path);
+        ASSERT_EQ(decoded.has_value(), qt.has_value());
+        EXPECT_EQ(header.IsPicture(), qt.has_value());
+        if (!qt) continue;
+        Rows const got = GrayWhereGray(*decoded);
+        if (spec.type == PNG_COLOR_TYPE_RGB && spec.depth == 16 && spec.transparent >= 0) {
+            // Qt reads three samples a pixel into pixels of four: its rows
+            // are the samples shifted, no picture. Here the clear colour is
+            // clear.
+            ASSERT_EQ(got.channels, 4);
+            for (std::size_t i = 3; i < got.samples.size(); i += 4) {
+                EXPECT_TRUE(got.samples[i] == 0 || got.samples[i] == 255);
+            }
+            continue;
+        }
+        Rows const expected = GrayWhereGray(*qt);
+        EXPECT_EQ(got.width, 37);
+        EXPECT_EQ(got.height, 19);
+        EXPECT_EQ(got.channels, expected.channels);
+        EXPECT_EQ(got.samples, expected.samples);
+        EXPECT_EQ(header.shape.alpha, decoded->channels % 2 == 0);
+    }
+}
+
+// A 16-bit PNG of 6000x4000 takes Qt 192 MB, past its allocation limit:
+// it was left out without a word. Its rows come one at a time.
+TEST_F(LayerPictureFileTest, ASixteenBitPngQtWouldRefuseIsDrawn) {
+    QString const path = Path(QStringLiteral("deep.png"));
+    PngSpec deep{"deep", PNG_COLOR_TYPE_RGB, 16};
+    deep.smooth = true;
+    ASSERT_TRUE(WritePng(path, deep, 6000, 4000, 5));
+    LayerPictureHeader const header = ReadLayerPictureHeader(path);
+    ASSERT_TRUE(header.IsPicture());
+    EXPECT_EQ(header.shape.wholeBytes, 0u);
+    int rows = 0;
+    EXPECT_TRUE(DecodeLayerPicture(
+        path, INT_MAX, INT_MAX,
+        {[](int w, int h, PixelOrganization const&) { EXPECT_EQ(QSize(w, h), QSize(6000, 4000)); },
+         [&](unsigned char const*) { ++rows; },
+         {}}));
+    EXPECT_EQ(rows, 4000);
+}
+
+// Pictures of 34 megapixels take Qt 134 MB as it decodes them whole, past
+// its own allocation limit but within what a layer picture Qt decodes may
+// have: a BMP, whose reader fills the picture it is given, and a GIF, whose
+// reader makes its own (one pixel of it stored, on a background).
+TEST_F(LayerPictureFileTest, APictureQtDecodesWholeWithinTheLimitsIsDrawn) {
+    constexpr int kSide = 5800;
+    auto const word = [](std::ofstream& file, std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) file.put(char((v >> (8 * i)) & 255));
+    };
+    QString const bmpPath = Path(QStringLiteral("large.bmp"));
+    {
+        std::ofstream bmp(QFile::encodeName(bmpPath).toStdString(), std::ios::binary);
+        int const rowBytes = (kSide * 3 + 3) / 4 * 4;
+        bmp.write("BM", 2);
+        for (std::uint32_t const v : {54u + std::uint32_t(rowBytes) * kSide, 0u, 54u, 40u,
+                                      std::uint32_t(kSide), std::uint32_t(kSide)}) {
+            word(bmp, v, 4);
+        }
+        word(bmp, 1, 2);
+        word(bmp, 24, 2);
+        for (std::uint32_t const v : {0u, std::uint32_t(rowBytes) * kSide, 2835u, 2835u, 0u, 0u}) {
+            word(bmp, v, 4);
+        }
+        std::string const row(std::size_t(rowBytes), char(90));
+        for (int y = 0; y < kSide; ++y) bmp.write(row.data(), rowBytes);
+    }
+    QString const gifPath = Path(QStringLiteral("large.gif"));
+    {
+        std::ofstream gif(QFile::encodeName(gifPath).toStdString(), std::ios::binary);
+        gif.write("GIF89a", 6);
+        word(gif, kSide, 2);
+        word(gif, kSide, 2);
+        // A table of two colours, the background the first.
+        gif.write("\x80\x00\x00\x5a\x5a\x5a\xff\xff\xff", 9);
+        gif.write(",\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);
+        gif.write("\x02\x02\x44\x01\x00;", 6);
+    }
+    for (QString const& path : {bmpPath, gifPath}) {
+        SCOPED_TRACE(path.toStdString());
+        LayerPictureHeader const header = ReadLayerPictureHeader(path);
+        ASSERT_TRUE(header.IsPicture());
+        int rows = 0;
+        unsigned char last = 0;
+        EXPECT_TRUE(DecodeLayerPicture(path, INT_MAX, INT_MAX,
+                                       {[](int, int, PixelOrganization const&) {},
+                                        [&](unsigned char const* row) {
+                                            ++rows;
+                                            last = row[0];
+                                        },
+                                        {}}));
+        EXPECT_EQ(rows, kSide);
+        EXPECT_EQ(last, 90);
+    }
+}
+
+// Qt's BMP reader answers a picture for a file that ends early, leaving the
+// rows it did not reach as it found them: they come out black, the same
+// every time, however the memory they take stood before.
+TEST_F(LayerPictureFileTest, ABmpThatEndsEarlyGivesTheSameRowsEveryTime) {
+    QImage picture(80, 98, QImage::Format_RGB32);
+    picture.fill(qRgb(90, 140, 200));
+    QString const whole = Path(QStringLiteral("whole.bmp"));
+    ASSERT_TRUE(picture.save(whole, "BMP"));
+    QFile file(whole);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray const bytes = file.readAll();
+    // Its header and the lower half of its rows, which a BMP keeps first.
+    int const rowBytes = (80 * 3 + 3) / 4 * 4;
+    QString const cut = Path(QStringLiteral("cut.bmp"));
+    {
+        QFile out(cut);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes.left(bytes.size() - 49 * rowBytes));
+    }
+    std::optional<Rows> first;
+    for (int round = 0; round < 3; ++round) {
+        {
+            // Memory as a picture of that size may find it.
+            std::vector<unsigned char> used(std::size_t(80) * 98 * 4, 0xab);
+            asm volatile("" : : "r"(used.data()) : "memory");
+        }
+        std::optional<Rows> const rows = RowsDecoded(cut);
+        ASSERT_TRUE(rows.has_value());
+        ASSERT_EQ(rows->samples.size(), std::size_t(80) * 98 * rows->channels);
+        for (int y = 0; y < 98; ++y) {
+            unsigned char const* row = &rows->samples[std::size_t(y) * 80 * rows->channels];
+            std::vector<unsigned char> const expected =
+                y < 49 ? std::vector<unsigned char>{0, 0, 0}
+                       : std::vector<unsigned char>{90, 140, 200};
+            ASSERT_EQ(std::vector<unsigned char>(row, row + 3), expected) << "row " << y;
+        }
+        if (first) {
+            EXPECT_EQ(rows->samples, first->samples);
+        }
+        first = rows;
+    }
+}
+
+// A progressive JPEG's decoding passes over every block once a scan: a file
+// of more scans than its size allows is refused by counting them, before a
+// pixel is decoded, as too large.
+TEST_F(LayerPictureFileTest, AProgressiveJpegOfTooManyScansIsRefusedByItsHeader) {
+    JpegSpec spec;
+    spec.width = 300;
+    spec.height = 200;
+    spec.progressive = true;
+    spec.scanPerCoefficient = true;
+    QString const path = Put(QStringLiteral("scans.jpg"), MakeJpeg(spec));
+    LayerPictureHeader const header = ReadLayerPictureHeader(path);
+    EXPECT_EQ(header.verdict, LayerPictureHeader::Verdict::kTooLarge);
+    EXPECT_EQ(header.limit.kind, LayerPictureLimit::Kind::kScans);
+    EXPECT_EQ(header.limit.most, kLayerPictureScansAtMost);
+    EXPECT_FALSE(DecodeLayerPicture(path, 1, 1,
+                                    {[](int, int, PixelOrganization const&) { FAIL(); },
+                                     [](unsigned char const*) {}, [](double) { FAIL(); }}));
+}
+
+// The scans of a progressive JPEG are read before its first row: it tells
+// how far, only forwards, and what a listener throws meanwhile (a cancel)
+// leaves at once.
+TEST_F(LayerPictureFileTest, AProgressiveJpegTellsItsScansAndHearsACancel) {
+    JpegSpec spec;
+    spec.width = 640;
+    spec.height = 480;
+    spec.progressive = true;
+    QString const path = Put(QStringLiteral("progressive.jpg"), MakeJpeg(spec));
+    LayerPictureHeader const header = ReadLayerPictureHeader(path);
+    ASSERT_TRUE(header.IsPicture());
+    EXPECT_GT(header.shape.wholeBytes, std::size_t{640} * 480);
+    std::vector<double> heard;
+    bool started = false;
+    EXPECT_TRUE(DecodeLayerPicture(
+        path, INT_MAX, INT_MAX,
+        {[&](int, int, PixelOrganization const&) { started = true; }, [](unsigned char const*) {},
+         [&](double read) {
+             EXPECT_FALSE(started);
+             heard.push_back(read);
+         }}));
+    ASSERT_GT(heard.size(), 4u);
+    EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
+    EXPECT_GT(heard.back(), 0.8);
+    EXPECT_LE(heard.back(), 1.0);
+
+    struct Cancelled {};
+    int told = 0;
+    EXPECT_THROW(DecodeLayerPicture(path, INT_MAX, INT_MAX,
+                                    {[](int, int, PixelOrganization const&) { FAIL(); },
+                                     [](unsigned char const*) {},
+                                     [&](double read) {
+                                         ++told;
+                                         if (read > 0.3) throw Cancelled();
+                                     }}),
+                 Cancelled);
+    EXPECT_LT(told, int(heard.size()));
+}
+
+// Memory short while a picture is decoded is told as such, never taken for
+// a damaged picture: the blocks of a progressive JPEG and the samples of an
+// interlaced PNG, each held whole, in a process allowed little more than it
+// holds. Kept aside, they decode there all the same.
+TEST_F(LayerPictureFileTest, MemoryShortIsToldAsSuchAndKeptAsideIsNone) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer maps more memory than any limit lets it";
+#endif
+    JpegSpec spec;
+    spec.width = 4000;
+    spec.height = 4000;
+    spec.progressive = true;
+    QString const jpeg = Put(QStringLiteral("large.jpg"), MakeJpeg(spec));
+    QString const png = Path(QStringLiteral("interlaced.png"));
+    PngSpec interlaced{"interlaced", PNG_COLOR_TYPE_RGB, 8, true};
+    interlaced.smooth = true;
+    ASSERT_TRUE(WritePng(png, interlaced, 4000, 4000, 9));
+    // Decodes in a process allowed what it has mapped, the memory it freed
+    // given back first, and a little more: exits 0 decoded, 1 memory short,
+    // 2 damaged.
+    auto const decodeShort = [](QString const& path, QString const& aside) {
+        malloc_trim(0);
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        rlimit const limit{rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t{24} << 20),
+                           RLIM_INFINITY};
+        setrlimit(RLIMIT_AS, &limit);
+        try {
+            bool const decoded = DecodeLayerPicture(path, INT_MAX, INT_MAX,
+                                                    {[](int, int, PixelOrganization const&) {},
+                                                     [](unsigned char const*) {},
+                                                     {},
+                                                     aside});
+            _exit(decoded ? 0 : 2);
+        } catch (std::bad_alloc const&) {
+            _exit(1);
+        }
+    };
+    QString const aside = Path(QStringLiteral("aside"));
+    for (QString const& path : {jpeg, png}) {
+        EXPECT_EXIT(decodeShort(path, QString()), testing::ExitedWithCode(1), "")
+            << path.toStdString();
+        EXPECT_EXIT(decodeShort(path, aside), testing::ExitedWithCode(0), "") << path.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace velmo::test
+
+namespace velmo::test {
+namespace {
+
+// Every kind of file a layer meets is read upright, as the picture it holds:
+// to the sample where it keeps samples as they were given, within a few
+// steps where it compresses them.
+TEST_F(LayerPictureFileTest, EveryKindIsReadUprightAsThePictureItHolds) {
+    // Smooth, so that a JPEG keeps it, and gray in its left half; the kinds
+    // with alpha get one that varies.
+    QImage opaque(70, 50, QImage::Format_ARGB32);
+    QImage clear(70, 50, QImage::Format_ARGB32);
+    for (int y = 0; y < 50; ++y) {
+        for (int x = 0; x < 70; ++x) {
+            int const v = x * 2 + y;
+            QRgb const c = x < 35 ? qRgb(v, v, v) : qRgb(v, 255 - v, y * 5);
+            opaque.setPixel(x, y, c);
+            clear.setPixel(x, y, qRgba(qRed(c), qGreen(c), qBlue(c), 200 + y));
+        }
+    }
+    // Every kind, and JPEGs turned a half and a quarter back by their files.
+    std::vector<std::pair<PictureKind, int>> files;
+    for (PictureKind const kind : EveryPictureKind()) files.emplace_back(kind, 6);
+    files.emplace_back(PictureKind::kTaggedJpeg, 3);
+    files.emplace_back(PictureKind::kTaggedJpeg, 8);
+    for (auto const& [kind, orientation] : files) {
+        SCOPED_TRACE(testing::Message() << NameOf(kind) << " " << orientation);
+        bool const alpha = kind == PictureKind::kTransparentPng ||
+                           kind == PictureKind::kInterlacedPng || kind == PictureKind::kDeepPng;
+        QImage const& picture = alpha ? clear : opaque;
+        QString const path = Path(QStringLiteral("kind.%1").arg(SuffixOf(kind)));
+        ASSERT_TRUE(kind == PictureKind::kTaggedJpeg ? WriteTurnedJpeg(path, picture, orientation)
+                                                     : WritePicture(path, kind, picture));
+        LayerPictureHeader const header = ReadLayerPictureHeader(path);
+        ASSERT_TRUE(header.IsPicture());
+        EXPECT_EQ(QSize(header.shape.width, header.shape.height), QSize(70, 50));
+        std::optional<Rows> const rows = RowsDecoded(path);
+        ASSERT_TRUE(rows);
+        ASSERT_EQ(QSize(rows->width, rows->height), QSize(70, 50));
+        bool const gray = kind == PictureKind::kGrayJpeg || kind == PictureKind::kGrayPng;
+        ASSERT_EQ(rows->channels, (gray ? 1 : 3) + (alpha ? 1 : 0));
+        bool const lossy = kind == PictureKind::kJpeg || kind == PictureKind::kGrayJpeg ||
+                           kind == PictureKind::kTaggedJpeg ||
+                           kind == PictureKind::kProgressiveJpeg;
+        bool const palette = kind == PictureKind::kPalettePng || kind == PictureKind::kGif;
+        int const tolerance = lossy ? 12 : palette ? 64 : 0;
+        int worst = 0;
+        for (int y = 0; y < 50; ++y) {
+            // A gray file holds the gray half as given, the rest as gray.
+            for (int x = 0; x < (gray ? 35 : 70); ++x) {
+                // A JPEG rings along the edge of the gray half.
+                if (lossy && x > 26 && x < 44) continue;
+                QRgb const c = picture.pixel(x, y);
+                unsigned char const* p =
+                    rows->samples.data() + std::size_t((y * 70 + x) * rows->channels);
+                int const expected[] = {gray ? qGray(c) : qRed(c), qGreen(c), qBlue(c)};
+                for (int k = 0; k < (gray ? 1 : 3); ++k) {
+                    worst = std::max(worst, std::abs(p[k] - expected[k]));
+                }
+                if (alpha) {
+                    EXPECT_EQ(p[rows->channels - 1], qAlpha(c));
+                }
+            }
+        }
+        EXPECT_LE(worst, tolerance);
+    }
+}
+
+}  // namespace
+}  // namespace velmo::test
+
+namespace velmo::test {
+namespace {
+
+std::optional<Rows> RowsDecodedAside(QString const& path, QString const& aside) {
+    Rows rows;
+    LayerPictureRows into{[&](int w, int h, PixelOrganization const& layout) {
+                              rows = {w, h, layout.totalChannels, {}};
+                          },
+                          [&](unsigned char const* row) {
+                              rows.samples.insert(rows.samples.end(), row,
+                                                  row + rows.width * rows.channels);
+                          },
+                          {},
+                          aside};
+    if (!DecodeLayerPicture(path, INT_MAX, INT_MAX, into)) return std::nullopt;
+    return rows;
+}
+
+// What a decoder holds whole (the blocks of a progressive JPEG, the samples
+// of an interlaced PNG, a picture its file turns a quarter, or a half) it
+// keeps aside in a scratch file where it is given a folder: the rows are
+// the same, and the folder keeps no file.
+TEST_F(LayerPictureFileTest, WhatIsHeldWholeMayBeKeptAsideGivingTheSameRows) {
+    QImage const picture = NoisyPicture(150, 97, QImage::Format_RGB32);
+    std::vector<QString> paths;
+    JpegSpec progressive;
+    progressive.width = 300;
+    progressive.height = 200;
+    progressive.progressive = true;
+    paths.push_back(Put(QStringLiteral("progressive.jpg"), MakeJpeg(progressive)));
+    PngSpec interlaced{"interlaced", 6, 8, true};
+    paths.push_back(Path(QStringLiteral("interlaced.png")));
+    ASSERT_TRUE(WritePng(paths.back(), interlaced, 203, 77, 3));
+    for (int const orientation : {3, 6, 8}) {
+        paths.push_back(Path(QStringLiteral("turned%1.jpg").arg(orientation)));
+        ASSERT_TRUE(WriteTurnedJpeg(paths.back(), picture, orientation));
+    }
+    QString const aside = Path(QStringLiteral("aside"));
+    for (QString const& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        LayerPictureHeader const header = ReadLayerPictureHeader(path);
+        ASSERT_TRUE(header.IsPicture());
+        EXPECT_TRUE(header.shape.HoldsAside());
+        std::optional<Rows> const held = RowsDecoded(path);
+        std::optional<Rows> const kept = RowsDecodedAside(path, aside);
+        ASSERT_TRUE(held) << "held";
+        ASSERT_TRUE(kept) << "kept";
+        EXPECT_EQ(kept->width, held->width);
+        EXPECT_EQ(kept->samples, held->samples);
+        EXPECT_TRUE(QDir(aside).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+    }
+}
+
+}  // namespace
+}  // namespace velmo::test

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <string>
+
+namespace velmo::test {
+
+// Reads a layer picture file through every road a render may take it by:
+// its header; its rows decoded whole in memory and with what the decoder
+// holds whole kept aside in `scratch`; decoded for a few drawn sizes (a JPEG
+// reduced by its decoder); and as a layer holds it, at its own size and
+// scaled onto a few destinations as its rows come, held in memory and put in
+// a store in `scratch`. Every road must agree with the others: a picture
+// one reads, all read, to the same samples, and the rows scaled as they come
+// are the whole picture scaled at once. Pictures of more than a few
+// megapixels are read by their header alone. Answers how two roads first
+// disagree, or nothing; whatever a road throws (memory short, a store that
+// cannot be written) leaves.
+std::string LayerPictureRoadsDisagree(QString const& path, QString const& scratch);
+
+}  // namespace velmo::test
