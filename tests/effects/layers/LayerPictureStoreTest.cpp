@@ -195,4 +195,48 @@ TEST_F(LayerPictureStoreTest, AFileChangedWhileItIsReadEndsTheRenderAndIsReadAga
     EXPECT_TRUE(again.GetLayer(0)->IsLoaded());
 }
 
+// A file replaced by a smaller picture between the look at its header and
+// its decoding is not drawn by the size its header gave: the render ends
+// with words saying it changed, whether the picture is held or stored (by
+// columns, as it turns).
+TEST_F(LayerPictureStoreTest, AFileReplacedByASmallerPictureBeforeItIsDecodedEndsTheRender) {
+    static QString replacing;
+    static QString smaller;
+    static LayerPictureDecoder const* host = &InstalledLayerPictureDecoder();
+    // The host's decoder, but the file is replaced first.
+    static LayerPictureDecoder const replaced{
+        host->header,
+        [](QString const& path, int w, int h, LayerPictureRows const& rows) {
+            if (path == replacing) {
+                QFile::remove(path);
+                EXPECT_TRUE(QFile::copy(smaller, path));
+            }
+            return host->decode(path, w, h, rows);
+        },
+        host->limits};
+    // Drawn over a landscape area larger than it is: held at its own size,
+    // and turned.
+    IntRect const area(0, 0, 400, 300);
+    for (std::size_t bytesAtMost : {std::size_t(0), SIZE_MAX}) {
+        SCOPED_TRACE(bytesAtMost == 0 ? "stored" : "held");
+        LayerPictureCache::Shared().Clear();
+        replacing = Save("replaced.png", NoisyPicture(200, 300, QImage::Format_RGB32, 1));
+        smaller = Save("smaller.png", NoisyPicture(70, 100, QImage::Format_RGB32, 2));
+        ASSERT_TRUE(LayerPictureCache::Shared().Header(replacing).header.IsPicture());
+        SetLayerPictureDecoder(&replaced);
+        LayerPictureRoom const room{bytesAtMost,
+                                    std::make_shared<LayerPictureStore>(root.filePath("cache"))};
+        MultipleLayers list = ListOf({replacing});
+        try {
+            ReadLayerPictures({&list}, area, {}, 1, &room);
+            ADD_FAILURE() << "the render went on";
+            Drawn(list, area, 300);
+        } catch (RenderFailure const& failure) {
+            EXPECT_TRUE(failure.Words().contains(replacing)) << failure.Words().toStdString();
+            EXPECT_TRUE(failure.Words().contains("changed")) << failure.Words().toStdString();
+        }
+        SetLayerPictureDecoder(host);
+    }
+}
+
 }  // namespace
