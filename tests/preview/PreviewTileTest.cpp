@@ -6,7 +6,6 @@
 #include <QThread>
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -21,6 +20,7 @@
 #include "preview/PreviewTile.h"
 #include "support/LayerListTexts.h"
 #include "support/NoisyPicture.h"
+#include "support/OpenedFiles.h"
 
 namespace {
 
@@ -262,17 +262,6 @@ TEST_F(TilePixmaps, ATileDestroyedDuringItsRenderOutlivesItsTasks) {
     EXPECT_EQ(PreviewStageRun::TasksOnThePool(), 0);
 }
 
-// The files this process holds open in folder.
-int OpenIn(QString const& folder) {
-    int open = 0;
-    std::error_code error;
-    for (auto const& link : std::filesystem::directory_iterator("/proc/self/fd", error)) {
-        std::string const target = std::filesystem::read_symlink(link.path(), error).string();
-        open += QString::fromStdString(target).startsWith(folder + "/");
-    }
-    return open;
-}
-
 // A render whose layer pictures went to its store lets go of them as it
 // ends, not with the next render: no file of the store stays open in the
 // user's cache folder, and the tile renders again, at another zoom too.
@@ -315,7 +304,7 @@ TEST_F(TilePixmaps, ARendersStoredLayerPicturesGoWhenItEnds) {
         // The picture was decoded into the store, whose folder it made.
         EXPECT_EQ(cache.Decodes() - decodes, 1);
         EXPECT_TRUE(QDir(store).exists());
-        EXPECT_EQ(OpenIn(store), 0);
+        EXPECT_EQ(velmo::test::FilesOpenIn(store), 0);
     }
 }
 

@@ -4,14 +4,12 @@
 // whose store cannot be written, or whose picture changed while it was read,
 // ends with words that say so.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -23,6 +21,7 @@
 #include "imaging/ImageTestSupport.h"
 #include "imaging/RenderException.h"
 #include "support/NoisyPicture.h"
+#include "support/OpenedFiles.h"
 
 namespace {
 
@@ -108,15 +107,6 @@ TEST_F(LayerPictureStoreTest, PicturesOfFewRowsOrColumnsDrawFromTheStoreAsHeld) 
 // and is closed when the render lets go of it.
 TEST_F(LayerPictureStoreTest, TheStoresFileHasNoNameAndGoesWithIt) {
     QString const folder = root.filePath("cache");
-    auto const openInFolder = [&] {
-        int open = 0;
-        std::error_code error;
-        for (auto const& link : std::filesystem::directory_iterator("/proc/self/fd", error)) {
-            std::string const target = std::filesystem::read_symlink(link.path(), error).string();
-            open += QString::fromStdString(target).startsWith(folder + "/");
-        }
-        return open;
-    };
     {
         LayerPictureStore store(folder);
         LayerPictureStore::Writer writer(store, IntRect(0, 0, 5, 3),
@@ -127,9 +117,9 @@ TEST_F(LayerPictureStoreTest, TheStoresFileHasNoNameAndGoesWithIt) {
         EXPECT_EQ(Samples(store.Read(place, IntRect(1, 2, 4, 3))),
                   (std::vector<unsigned char>{4, 5, 6, 7, 8, 9, 10, 11, 12}));
         EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
-        EXPECT_EQ(openInFolder(), 1);
+        EXPECT_EQ(velmo::test::FilesOpenIn(folder), 1);
     }
-    EXPECT_EQ(openInFolder(), 0);
+    EXPECT_EQ(velmo::test::FilesOpenIn(folder), 0);
 }
 
 // A store whose folder cannot be made ends the render with words naming
