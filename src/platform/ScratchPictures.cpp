@@ -105,6 +105,11 @@ bool ScratchPictures::Read(Place const& place, int left, int top, int right, int
                            unsigned char* out, std::size_t stride) const {
     ScratchFile const* const made = opened.load(std::memory_order_acquire);
     if (left >= right || top >= bottom) return true;
+    // Beyond the picture lie other pictures' pixels, or the end of the file.
+    if (left < 0 || top < 0 || right > place.width || bottom > place.height ||
+        place.stripWidth <= 0) {
+        return false;
+    }
     if (!made) return false;
     std::size_t const pixelBytes = std::size_t(place.pixelBytes);
     std::vector<unsigned char> strip;

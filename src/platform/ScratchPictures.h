@@ -72,7 +72,8 @@ public:
     };
 
     // The pixels of the picture's columns left..right and rows top..bottom
-    // into out, `stride` bytes a row; false when reading fails.
+    // into out, `stride` bytes a row; false when reading fails or they are
+    // not all the picture's.
     bool Read(Place const& place, int left, int top, int right, int bottom, unsigned char* out,
               std::size_t stride) const;
 

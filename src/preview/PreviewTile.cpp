@@ -175,8 +175,7 @@ IntRect PreviewTile::ScaledSelection(IntRect const& selection, double ratioX, do
 void PreviewTile::PrepareRender(IntRect const& scaledSelection, double downscale) {
     IHostAdapter& host = RequiredLiveHost();
     RenderPipeline<unsigned char>& pipeline = LiveFilter().Get8BitRenderPipeline();
-    // The last render has ended: what it read serves the tiles and renders after it.
-    if (context && contextPipeline == &pipeline) pipeline.KeepState(context->state);
+    LetGoOfContext();
     context = std::make_unique<RenderContext>(pipeline.StateForNewRender());
     contextPipeline = &pipeline;
     request.autoSelecting = host.AutoSelecting();
@@ -225,6 +224,7 @@ void PreviewTile::advanceStage() {
         runner.Stop();
         ReportError(kZkFailed);
     }
+    if (!running && !(stage && !stage->Finished())) LetGoOfContext();
 }
 
 void PreviewTile::AdvanceStageUnguarded() {
@@ -326,6 +326,17 @@ void PreviewTile::FinishRender() {
     GetPixmapForDisplay(resultImage, resultPixmap, pixmapRect);
     resultStale = false;
     emit processDone();
+}
+
+void PreviewTile::LetGoOfContext() {
+    if (!context) return;
+    // The filter may have gone or changed since the render began.
+    Filter* const filter = pGenFilter ? pGenFilter->filter.get() : nullptr;
+    if (filter && &filter->Get8BitRenderPipeline() == contextPipeline) {
+        contextPipeline->KeepState(context->state);
+    }
+    context.reset();
+    renderParameters.context = nullptr;
 }
 
 void PreviewTile::ReportError(ZkResult result) {

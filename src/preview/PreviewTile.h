@@ -115,6 +115,11 @@ private:
     // The render ends as a failed read of a stage's source ends it.
     void EndWithFailedRead(ZkResult result);
     void FinishRender();
+    // Hands the state of the render that ended to the pipeline it came from,
+    // for the renders after to start from, and lets go of the rest: the
+    // layer pictures it stored, whose files go with them, do not wait for
+    // the next render. No task of the render may run.
+    void LetGoOfContext();
     void ReportError(ZkResult result);
     void CancelStage();
     void ReadSource();
@@ -148,10 +153,9 @@ private:
     // The render as the host describes it when it starts, with the parameter
     // copy: edits made while it runs do not reach it.
     ZkProcess::ProcessConfiguration request;
-    // The current render's context, kept after it: the next render hands its
-    // state to the pipeline it came from, for every render after to start from.
+    // The running render's context, which goes as the render ends.
     std::unique_ptr<RenderContext> context;
-    RenderPipeline<unsigned char> const* contextPipeline = nullptr;
+    RenderPipeline<unsigned char>* contextPipeline = nullptr;
     std::shared_ptr<SingleChannelImage<unsigned char>> maskImage;
     std::shared_ptr<SingleChannelImage<unsigned char>> scaledMaskImage;
     QRectF pixmapRect;

@@ -76,7 +76,7 @@ TEST_P(LeftOutLayerPictures, TheSwitchesCountOnlyWhereTheLookObeysThem) {
     LeftOutLayers photo(look.kind);
     photo.Switch(look.frame, look.lens);
     QStringList named;
-    for (QString const& name : {"Texture.png", "Exposure.png", "Leak.png"}) {
+    for (QString const name : {"Texture.png", "Exposure.png", "Leak.png"}) {
         if (LeftOutLayerPicturesText({photo.id}).contains("[" + name + "]")) named << name;
     }
     EXPECT_EQ(named, look.named);

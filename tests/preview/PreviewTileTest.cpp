@@ -2,6 +2,7 @@
 
 #include <QPixmap>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <chrono>
@@ -9,10 +10,17 @@
 #include <thread>
 
 #include "PreviewTestKit.h"
+#include "effects/layers/LayerPictureCache.h"
+#include "effects/layers/LayerPictureFolder.h"
+#include "effects/layers/LayerPictureStore.h"
+#include "film/FilmFilters.h"
 #include "preview/OnlyOnce.h"
 #include "preview/PreviewErrorException.h"
 #include "preview/PreviewStageRun.h"
 #include "preview/PreviewTile.h"
+#include "support/LayerListTexts.h"
+#include "support/NoisyPicture.h"
+#include "support/OpenedFiles.h"
 
 namespace {
 
@@ -252,6 +260,52 @@ TEST_F(TilePixmaps, ATileDestroyedDuringItsRenderOutlivesItsTasks) {
     ASSERT_TRUE(WaitUntil([] { return TheRecorder().rowsDone.load() > 0; }));
     tile.reset();
     EXPECT_EQ(PreviewStageRun::TasksOnThePool(), 0);
+}
+
+// A render whose layer pictures went to its store lets go of them as it
+// ends, not with the next render: no file of the store stays open in the
+// user's cache folder, and the tile renders again, at another zoom too.
+TEST_F(TilePixmaps, ARendersStoredLayerPicturesGoWhenItEnds) {
+    RegisterFilmFilters();
+    QTemporaryDir pictures;
+    ASSERT_TRUE(pictures.isValid());
+    QString const picture = pictures.filePath("leak.png");
+    ASSERT_TRUE(velmo::test::NoisyPicture(120, 80, QImage::Format_RGB32, 3).save(picture));
+    AllowChosenLayerPicture(picture);
+    // A render holding no picture in memory stores every one.
+    LayerPictureCache& cache = LayerPictureCache::Shared();
+    cache.Clear();
+    cache.SetBytesAtMost(0);
+    struct Restore {
+        LayerPictureCache& cache;
+        ~Restore() {
+            cache.SetBytesAtMost(LayerPictureCache::kBytesAtMost);
+            cache.Clear();
+        }
+    } const restore{cache};
+    live.emplace(GradientPhoto(300, 200), 1);
+    live->Parameters().SetParameter(
+        "MEly"_key, velmo::test::LayerListTextOf(1, 0, [&](int) {
+            return velmo::test::LayerItems{picture, 0, QStringLiteral("0.6")};
+        }));
+    QString const store = LayerPictureStore::DefaultFolder();
+    ASSERT_FALSE(store.isEmpty());
+    PreviewTile tile(1.0);
+    for (double const zoom : {1.0, 0.5}) {
+        SCOPED_TRACE(zoom);
+        Show(tile, zoom);
+        ASSERT_NE(tile.GetUnprocessedPixmap(), nullptr);
+        QSignalSpy done(&tile, &PreviewTile::processDone);
+        int const decodes = cache.Decodes();
+        ASSERT_TRUE(tile.StartProcessing());
+        ASSERT_TRUE(WaitUntil([&] { return !tile.isRunning(); }));
+        EXPECT_EQ(done.count(), 1);
+        ASSERT_NE(tile.GetProcessedPixmap(), nullptr);
+        // The picture was decoded into the store, whose folder it made.
+        EXPECT_EQ(cache.Decodes() - decodes, 1);
+        EXPECT_TRUE(QDir(store).exists());
+        EXPECT_EQ(velmo::test::FilesOpenIn(store), 0);
+    }
 }
 
 TEST_F(TilePixmaps, AFailingReadThrowsAndKeepsTheSourceStale) {

@@ -7,7 +7,9 @@
 #include <QString>
 #include <QStringList>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
+#include <string>
 
 #include "imaging/Executor.h"
 
@@ -47,6 +49,18 @@ public:
 private:
     int watch;
 };
+
+// The files this process holds open in folder, whether they have a name
+// there or not.
+inline int FilesOpenIn(QString const& folder) {
+    int open = 0;
+    std::error_code error;
+    for (auto const& link : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        std::string const target = std::filesystem::read_symlink(link.path(), error).string();
+        open += QString::fromStdString(target).startsWith(folder + "/");
+    }
+    return open;
+}
 
 // Every thread of the executor's pool held until Release (or the guard goes),
 // so that jobs started meanwhile wait: what the calling thread does alone is

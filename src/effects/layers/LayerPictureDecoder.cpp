@@ -1,5 +1,6 @@
 #include "effects/layers/LayerPictureDecoder.h"
 
+#include <QtGlobal>
 #include <atomic>
 #include <stdexcept>
 
@@ -16,9 +17,13 @@ void SetLayerPictureDecoder(LayerPictureDecoder const* decoder) {
 LayerPictureDecoder const& InstalledLayerPictureDecoder() {
     LayerPictureDecoder const* decoder = installed;
     if (!decoder || !decoder->header || !decoder->decode) {
-        throw std::logic_error(
+        constexpr char const* kForgotten =
             "No layer picture decoder is installed: the program must install the host's "
-            "(InstallHostLayerPictureDecoder) before it reads a layer picture.");
+            "(InstallHostLayerPictureDecoder) before it reads a layer picture.";
+        // A render turns what it throws into a failure without words: the
+        // log says what was forgotten.
+        qCritical("%s", kForgotten);
+        throw std::logic_error(kForgotten);
     }
     return *decoder;
 }

@@ -56,6 +56,10 @@ private:
     bool pending = false;
 };
 
+// The file gives a picture of another size than its header did when it was
+// looked at: it was written since.
+struct OtherSizeThanItsHeader {};
+
 }  // namespace
 
 std::shared_ptr<LayerPicture const> DecodeDrawnPicture(
@@ -83,7 +87,13 @@ std::shared_ptr<LayerPicture const> DecodeDrawnPicture(
         scanned = std::max(scanned, now);
         rowShare = pixels / 2.0;
     };
+    int const atLeastWidth = destination.IsEmpty() ? INT_MAX : destination.Width();
+    int const atLeastHeight = destination.IsEmpty() ? INT_MAX : destination.Height();
     rows.start = [&](int w, int h, PixelOrganization const& rowsLayout) {
+        // Layers draw the picture, and count its memory, by its header.
+        if (QSize(w, h) != LayerPictureDecodedSize(shape, atLeastWidth, atLeastHeight)) {
+            throw OtherSizeThanItsHeader();
+        }
         width = w;
         height = h;
         layout = rowsLayout;
@@ -107,13 +117,12 @@ std::shared_ptr<LayerPicture const> DecodeDrawnPicture(
         ++done;
         if (pixelsDecoded) pixelsDecoded(rowShare / height);
     };
-    int const atLeastWidth = destination.IsEmpty() ? INT_MAX : destination.Width();
-    int const atLeastHeight = destination.IsEmpty() ? INT_MAX : destination.Height();
-    // Rows of another size than the header promised are no picture: it is
-    // drawn, and its memory counted, by what the header told.
-    if (!DecodeLayerPictureRows(path, atLeastWidth, atLeastHeight, rows) || !out ||
-        done != height ||
-        QSize(width, height) != LayerPictureDecodedSize(shape, atLeastWidth, atLeastHeight)) {
+    try {
+        if (!DecodeLayerPictureRows(path, atLeastWidth, atLeastHeight, rows) || !out ||
+            done != height) {
+            return nullptr;
+        }
+    } catch (OtherSizeThanItsHeader const&) {
         return nullptr;
     }
     scale.reset();

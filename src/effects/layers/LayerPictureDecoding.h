@@ -23,7 +23,8 @@ struct LayerPictureTarget {
 // is gray is held gray (read back gray from a store). pixelsDecoded hears,
 // as it goes, the pixels of the picture (by its header) each row, or each
 // part of the scans of a progressive JPEG, stands for; what it throws leaves.
-// Null where the picture is damaged or no picture after all; memory short is
+// Null where the picture is damaged, no picture after all, or of another
+// size than `shape` (its file written since); memory short is
 // thrown (std::bad_alloc), and so is a store that cannot be written.
 std::shared_ptr<LayerPicture const> DecodeDrawnPicture(
     QString const& path, LayerPictureShape const& shape, IntRect const& destination,

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <climits>
 #include <memory>
@@ -248,14 +249,26 @@ TEST_F(LayerPictureCacheTest, AFileWrittenSinceIsReadAnew) {
     }
 }
 
+QStringList decoderLog;
+void LogDecoderWords(QtMsgType, QMessageLogContext const&, QString const& message) {
+    decoderLog << message;
+}
+
 // A program that reads a layer picture without having installed a decoder
-// is told so at once, rather than finding no picture in any file.
+// is told so at once, and its log says so where a render swallows the
+// throw, rather than finding no picture in any file.
 TEST_F(LayerPictureCacheTest, ReadingWithoutADecoderSaysSo) {
     QString const path = Save("any.png", NoisyPicture(4, 4, QImage::Format_RGB32));
     LayerPictureDecoder const& installed = InstalledLayerPictureDecoder();
     SetLayerPictureDecoder(nullptr);
+    decoderLog.clear();
+    QtMessageHandler const previous = qInstallMessageHandler(LogDecoderWords);
     EXPECT_THROW(LayerPictureCache::Shared().Header(path), std::logic_error);
     EXPECT_THROW(DecodeLayerPictureRows(path, 1, 1, {}), std::logic_error);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(decoderLog.size(), 2);
+    for (QString const& message : decoderLog)
+        EXPECT_TRUE(message.contains("No layer picture decoder"));
     SetLayerPictureDecoder(&installed);
     EXPECT_TRUE(LayerPictureCache::Shared().Header(path).header.IsPicture());
 }

@@ -4,14 +4,12 @@
 // whose store cannot be written, or whose picture changed while it was read,
 // ends with words that say so; memory short is told as such.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <vector>
@@ -25,6 +23,7 @@
 #include "imaging/ImageTestSupport.h"
 #include "imaging/RenderException.h"
 #include "support/NoisyPicture.h"
+#include "support/OpenedFiles.h"
 
 namespace {
 
@@ -95,15 +94,6 @@ TEST_F(LayerPictureStoreTest, PicturesOfFewRowsOrColumnsDrawFromTheStoreAsHeld) 
 // and is closed when the render lets go of it.
 TEST_F(LayerPictureStoreTest, TheStoresFileHasNoNameAndGoesWithIt) {
     QString const folder = root.filePath("cache");
-    auto const openInFolder = [&] {
-        int open = 0;
-        std::error_code error;
-        for (auto const& link : std::filesystem::directory_iterator("/proc/self/fd", error)) {
-            std::string const target = std::filesystem::read_symlink(link.path(), error).string();
-            open += QString::fromStdString(target).startsWith(folder + "/");
-        }
-        return open;
-    };
     {
         LayerPictureStore store(folder);
         LayerPictureStore::Writer writer(store, IntRect(0, 0, 5, 3),
@@ -114,9 +104,9 @@ TEST_F(LayerPictureStoreTest, TheStoresFileHasNoNameAndGoesWithIt) {
         EXPECT_EQ(Samples(store.Read(place, IntRect(1, 2, 4, 3))),
                   (std::vector<unsigned char>{4, 5, 6, 7, 8, 9, 10, 11, 12}));
         EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
-        EXPECT_EQ(openInFolder(), 1);
+        EXPECT_EQ(velmo::test::FilesOpenIn(folder), 1);
     }
-    EXPECT_EQ(openInFolder(), 0);
+    EXPECT_EQ(velmo::test::FilesOpenIn(folder), 0);
 }
 
 // A store whose folder cannot be made ends the render with words naming
@@ -203,6 +193,50 @@ TEST_F(LayerPictureStoreTest, MemoryShortWhileAPictureDecodesEndsTheReadAsSuch) 
     MultipleLayers again = ListOf({path});
     ReadLayerPictures({&again}, IntRect(0, 0, 30, 20), {}, 2, &room);
     EXPECT_TRUE(again.GetLayer(0)->IsLoaded());
+}
+
+// A file replaced by a smaller picture between the look at its header and
+// its decoding is not drawn by the size its header gave: the render ends
+// with words saying it changed, whether the picture is held or stored (by
+// columns, as it turns).
+TEST_F(LayerPictureStoreTest, AFileReplacedByASmallerPictureBeforeItIsDecodedEndsTheRender) {
+    static QString replacing;
+    static QString smaller;
+    static LayerPictureDecoder const* host = &InstalledLayerPictureDecoder();
+    // The host's decoder, but the file is replaced first.
+    static LayerPictureDecoder const replaced{
+        host->header,
+        [](QString const& path, int w, int h, LayerPictureRows const& rows) {
+            if (path == replacing) {
+                QFile::remove(path);
+                EXPECT_TRUE(QFile::copy(smaller, path));
+            }
+            return host->decode(path, w, h, rows);
+        },
+        host->limits};
+    // Drawn over a landscape area larger than it is: held at its own size,
+    // and turned.
+    IntRect const area(0, 0, 400, 300);
+    for (std::size_t bytesAtMost : {std::size_t(0), SIZE_MAX}) {
+        SCOPED_TRACE(bytesAtMost == 0 ? "stored" : "held");
+        LayerPictureCache::Shared().Clear();
+        replacing = Save("replaced.png", NoisyPicture(200, 300, QImage::Format_RGB32, 1));
+        smaller = Save("smaller.png", NoisyPicture(70, 100, QImage::Format_RGB32, 2));
+        ASSERT_TRUE(LayerPictureCache::Shared().Header(replacing).header.IsPicture());
+        SetLayerPictureDecoder(&replaced);
+        LayerPictureRoom const room{bytesAtMost,
+                                    std::make_shared<LayerPictureStore>(root.filePath("cache"))};
+        MultipleLayers list = ListOf({replacing});
+        try {
+            ReadLayerPictures({&list}, area, {}, 1, &room);
+            ADD_FAILURE() << "the render went on";
+            Drawn(list, area, 300);
+        } catch (RenderFailure const& failure) {
+            EXPECT_TRUE(failure.Words().contains(replacing)) << failure.Words().toStdString();
+            EXPECT_TRUE(failure.Words().contains("changed")) << failure.Words().toStdString();
+        }
+        SetLayerPictureDecoder(host);
+    }
 }
 
 }  // namespace
