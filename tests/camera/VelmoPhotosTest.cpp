@@ -426,18 +426,21 @@ TEST_F(VelmoCommandsTest, ADoubleExposureChosenForOnePhotoNeverLandsOnTheNext) {
     struct Case {
         QStringList chosen;
         QString told;
+        char const* picture;
     };
     for (Case const& c :
-         {Case{{picture}, notLaid},
+         {Case{{picture}, notLaid, nullptr},
           Case{QStringList(65, picture) << gone,
                "'" + gone + "' cannot be opened: the file is missing or may not be read.\n" +
-                   notLaid}}) {
+                   notLaid,
+               "velmo_double_exposure_not_laid.png"}}) {
         SCOPED_TRACE(c.chosen.size());
         Strip().SetCurrentRow(0, QItemSelectionModel::ClearAndSelect, true, false, false);
         ASSERT_EQ(host.GetCurrentFile(), ids[0]);
         prompts.chosenFiles = c.chosen;
         framework_test::ShownBox shown;
-        framework_test::NoteNextMessageBox(shown);
+        framework_test::NoteNextMessageBox(
+            shown, c.picture ? velmo::test::OutputPath(QString::fromLatin1(c.picture)) : QString());
         Button(CameraWindow::DoubleExposure)->click();
         Strip().SetCurrentRow(1, QItemSelectionModel::ClearAndSelect, true, false, false);
         ASSERT_EQ(host.GetCurrentFile(), ids[1]);
