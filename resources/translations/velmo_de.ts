@@ -2580,7 +2580,7 @@ Die aktuellen Parameter bleiben unverändert.
     </message>
     <message>
         <source>The pictures chosen are not laid over &apos;%1&apos;: another photo was shown while they were read.</source>
-        <translation>Die gewählten Bilder werden nicht über &apos;%1&apos; gelegt: Ein anderes Foto wurde gezeigt, während sie gelesen wurden.</translation>
+        <translation>Die gewählten Bilder werden nicht über „%1“ gelegt: Ein anderes Foto wurde gezeigt, während sie gelesen wurden.</translation>
     </message>
     <message>
         <source>Randomize effects for new images</source>

@@ -10,13 +10,14 @@
 #include "imaging/CopyInBands.h"
 #include "imaging/Executor.h"
 #include "imaging/ImageTestSupport.h"
+#include "support/PoolThreads.h"
 
 namespace {
 
 using namespace imaging_test;
 
 TEST(CopyInBands, CopiesWhatCopyFromCopiesForLargeAndSmallRectangles) {
-    Executor::Pool().setMaxThreadCount(8);
+    velmo::test::PoolThreads const pool(8);
     // About 2.5 MB at 8 bits and 3 MB at 16 bits: three bands; a sliver: one.
     IntRect const source(-5, 3, 1405, 603);
     Image<unsigned char> const bytes = PatternImage<unsigned char>(Rgb(), source);
@@ -53,18 +54,17 @@ public:
 };
 
 TEST(CopyInBands, FinishesOnTheCallingThreadWhenThePoolIsBusy) {
-    QThreadPool& pool = Executor::Pool();
-    pool.setMaxThreadCount(2);
-    Blocker first, second;
-    pool.start(&first);
-    pool.start(&second);
     IntRect const bounds(0, 0, 1200, 600);
     Image<unsigned char> const source = PatternImage<unsigned char>(Rgb(), bounds);
     Image<unsigned char> copy = ConstantImage<unsigned char>(Rgb(), bounds, 0);
-    CopyInBands(copy.buffer, bounds, source.buffer);
-    released = true;
-    pool.waitForDone();
-    pool.setMaxThreadCount(8);
+    Blocker first, second;
+    {
+        velmo::test::PoolThreads const threads(2);
+        Executor::Pool().start(&first);
+        Executor::Pool().start(&second);
+        CopyInBands(copy.buffer, bounds, source.buffer);
+        released = true;
+    }
     EXPECT_EQ(Samples(copy), Samples(source));
 }
 
