@@ -12,7 +12,6 @@
 #include <QSignalBlocker>
 #include <algorithm>
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include "camera/CameraWindow.h"
@@ -79,42 +78,37 @@ enum class Laid {
 // Nothing comes when `window` is gone first.
 void CheckChosenPictures(QStringList const& chosen, QString const& photo, QWidget* window,
                          std::function<Laid(QStringList const&)> lay) {
-    struct Check {
-        QStringList paths;  // in the order chosen
-        QHash<QString, LayerPictureFault> refused;
-        std::function<Laid(QStringList const&)> lay;
-    };
-    auto const check = std::make_shared<Check>();
-    check->lay = std::move(lay);
+    QStringList paths;  // in the order chosen
+    QHash<QString, LayerPictureFault> refused;
     std::vector<NamedLayerPicture> decoding;
     for (QString const& name : chosen) {
         QString const path = QDir::fromNativeSeparators(QFileInfo(name).absoluteFilePath());
         AllowChosenLayerPicture(path);
-        check->paths << path;
+        paths << path;
         NamedLayerPicture const picture{QString(), path};
         if (LayerPictureFault const fault = LayerPictureNameFaultOf(picture.baseFolder, path);
             fault != LayerPictureFault::kNone) {
-            check->refused.insert(path, fault);
+            refused.insert(path, fault);
         } else if (std::find(decoding.begin(), decoding.end(), picture) == decoding.end()) {
             // A picture chosen twice is decoded once.
             decoding.push_back(picture);
         }
     }
-    auto const finish = [check, photo, window] {
+    auto const finish = [paths, photo, window,
+                         lay = std::move(lay)](QHash<QString, LayerPictureFault> const& refused) {
         int const most = MultipleLayers::kMaximumLayers;
         QStringList lines;
         QStringList usable;
-        for (QString const& path : std::as_const(check->paths)) {
-            if (auto const refused = check->refused.constFind(path);
-                refused == check->refused.cend()) {
+        for (QString const& path : paths) {
+            if (auto const fault = refused.constFind(path); fault == refused.cend()) {
                 usable << path;
-            } else if (*refused == LayerPictureFault::kTooLarge) {
+            } else if (*fault == LayerPictureFault::kTooLarge) {
                 lines << ChosenLayerPictureTooLargeText(path);
             } else {
                 lines << LoadFailureBox::Text(path, nullptr, false);
             }
         }
-        Laid const laid = check->lay(usable.mid(0, most));
+        Laid const laid = lay(usable.mid(0, most));
         if (laid == Laid::kPhotoLeft && !usable.isEmpty()) {
             lines << QCoreApplication::translate("VelmoDialog",
                                                  "The pictures chosen are not laid over '%1': "
@@ -130,17 +124,18 @@ void CheckChosenPictures(QStringList const& chosen, QString const& photo, QWidge
         if (!lines.isEmpty()) LoadFailureBox::Show(lines.join(QLatin1Char('\n')), window);
     };
     if (decoding.empty()) {
-        finish();
+        finish(refused);
         return;
     }
     CheckLayerPicturesFully(
-        window, decoding, [check, decoding, finish](std::vector<LayerPictureFault> const& faults) {
+        window, decoding,
+        [refused, decoding, finish](std::vector<LayerPictureFault> const& faults) mutable {
             for (std::size_t i = 0; i < decoding.size(); ++i) {
                 if (faults[i] != LayerPictureFault::kNone) {
-                    check->refused.insert(decoding[i].fileName, faults[i]);
+                    refused.insert(decoding[i].fileName, faults[i]);
                 }
             }
-            finish();
+            finish(refused);
         });
 }
 
