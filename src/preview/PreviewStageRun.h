@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFuture>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -9,9 +8,9 @@
 #include "imaging/Executor.h"
 #include "imaging/ZkResult.h"
 
-// One stage of a preview render, run on the executor: its future finishes,
-// carrying the fold of its tasks' results, once the last task has ended, and
-// cancels like any future (tasks not yet begun are then skipped).
+// One stage of a preview render, run on the executor: its handle's future
+// finishes, carrying the fold of its tasks' results, once the last task has
+// ended; cancelled, the tasks not yet begun are skipped.
 //
 // Every task ends, and every stage's future finishes, under one process-wide
 // lock that the GUI thread also takes (Synchronize) before it touches what

@@ -46,8 +46,10 @@ PreviewTile::~PreviewTile() {
     // The stage's tasks read this tile's parameters and images and report
     // through its future; its run lets go of them under the stages' lock.
     abortTester.Set(1);
-    stageFuture.cancel();
-    if (stage) stage->Wait();
+    if (stage) {
+        stage->Cancel();
+        stage->Wait();
+    }
     PreviewStageRun::Synchronize();
 }
 
@@ -224,7 +226,7 @@ void PreviewTile::advanceStage() {
         runner.Stop();
         ReportError(kZkFailed);
     }
-    if (!running && !(stage && !stage->Finished())) LetGoOfContext();
+    if (!running && (!stage || stage->Finished())) LetGoOfContext();
 }
 
 void PreviewTile::AdvanceStageUnguarded() {
@@ -232,12 +234,14 @@ void PreviewTile::AdvanceStageUnguarded() {
     if (stageRunning) {
         stageRunning = false;
         runner.StageEnded();
-        if (stageFuture.isCanceled()) {
+        if (stageWatcher.isCanceled()) {
             running = false;
             runner.Stop();
             return;
         }
-        if (stageFuture.resultCount() > 0) lastStageResult = stageFuture.result();
+        if (QFuture<ZkResult> const ended = stageWatcher.future(); ended.resultCount() > 0) {
+            lastStageResult = ended.result();
+        }
     }
     if (runner.StagesLeft() && SourceChanged()) {
         DropRender();
@@ -265,8 +269,7 @@ bool PreviewTile::SourceChanged() const {
 
 void PreviewTile::StartTasks(StageRunner<unsigned char>::Tasks const& tasks) {
     stage = PreviewStageRun::Start(tasks);
-    stageFuture = stage->Future();
-    stageWatcher.setFuture(stageFuture);
+    stageWatcher.setFuture(stage->Future());
     stageRunning = true;
 }
 
@@ -333,7 +336,7 @@ void PreviewTile::LetGoOfContext() {
     // The filter may have gone or changed since the render began.
     Filter* const filter = pGenFilter ? pGenFilter->filter.get() : nullptr;
     if (filter && &filter->Get8BitRenderPipeline() == contextPipeline) {
-        contextPipeline->KeepState(context->state);
+        filter->Get8BitRenderPipeline().KeepState(context->state);
     }
     context.reset();
     renderParameters.context = nullptr;

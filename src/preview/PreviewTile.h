@@ -138,7 +138,6 @@ private:
     PreviewRenderAbortTester abortTester;
     // The running stage, or the last one: waited for by working on its tasks.
     std::optional<Executor::Handle> stage;
-    QFuture<ZkResult> stageFuture;
     QFutureWatcher<ZkResult> stageWatcher;
     // Runs the render's stages, keeping the source pixels they read last;
     // the copy's memory serves the renders after.
@@ -155,7 +154,7 @@ private:
     ZkProcess::ProcessConfiguration request;
     // The running render's context, which goes as the render ends.
     std::unique_ptr<RenderContext> context;
-    RenderPipeline<unsigned char>* contextPipeline = nullptr;
+    RenderPipeline<unsigned char> const* contextPipeline = nullptr;
     std::shared_ptr<SingleChannelImage<unsigned char>> maskImage;
     std::shared_ptr<SingleChannelImage<unsigned char>> scaledMaskImage;
     QRectF pixmapRect;
