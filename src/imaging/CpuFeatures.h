@@ -12,6 +12,7 @@ bool ProcessorHasAvx2();
 // hundreds of cycles a call where it otherwise takes twenty. A thread starts
 // with the state of the thread that made it (Qt's start-up leaves the GUI
 // thread's upper halves in use, and the pool's threads are made from it),
-// and library code may leave them in use, so a loop that calls such
-// functions clears them first. Changes no value anyone reads.
+// and library code may leave them in use, so every job of the executor
+// starts with them cleared, and a loop that calls such functions after such
+// code clears them first. Changes no value anyone reads.
 void ClearUpperVectorHalves();

@@ -14,6 +14,8 @@
 #include <optional>
 #include <utility>
 
+#include "imaging/CpuFeatures.h"
+
 namespace Executor {
 
 namespace {
@@ -87,6 +89,10 @@ public:
         }
         ZkResult result = kZkSuccess;
         std::exception_ptr thrown;
+        // A job runs on whatever thread takes it, in whatever vector state
+        // that thread was left; its maths library calls pay for a used upper
+        // half (ClearUpperVectorHalves).
+        ClearUpperVectorHalves();
         try {
             result = job(index);
         } catch (...) {
