@@ -67,20 +67,10 @@ private:
             // tasks end before its first pass would miss a cancel, and a
             // batch of small photos would never stop.
             if (c.CheckAbort()) return kZkAborted;
-            if (ZkResult const r = RenderBlock(static_cast<int>(i), blocks[i], progress)) {
-                TellRefusal(r);
-                return r;
-            }
+            if (ZkResult const r = RenderBlock(static_cast<int>(i), blocks[i], progress)) return r;
         }
         c.filter->KeepRenderedParameters(c.parameters);
         return kZkSuccess;
-    }
-
-    // A task that refused the render for want of memory said why.
-    void TellRefusal(ZkResult result) const {
-        if (result != kZkOutOfMemory || !configuration.delegate) return;
-        QString const why = context.Refusal();
-        if (!why.isEmpty()) configuration.delegate->RenderRefused(why);
     }
 
     // Masks start at 0 (unselected), so pixels a reader leaves alone stay defined.

@@ -17,17 +17,17 @@ template <class T>
 struct ProcessTask {
     ZkResult operator()(std::shared_ptr<RenderStageTask<T>> const& task) const noexcept {
         return RunAsTask([&task] {
+            auto const tell = [&task](QString const& words) {
+                RenderParameters<T> const* const parameters = task->parameters;
+                if (parameters && parameters->context) parameters->context->TellWhyItFails(words);
+            };
             try {
                 task->Process();
             } catch (RenderFailure const& failure) {
-                RenderParameters<T> const* const parameters = task->parameters;
-                if (parameters && parameters->context) {
-                    parameters->context->TellWhyItFails(failure.Words());
-                }
+                tell(failure.Words());
                 throw;
             } catch (RenderRefusedException const& refused) {
-                RenderParameters<T> const* const parameters = task->parameters;
-                if (parameters && parameters->context) parameters->context->Refuse(refused.why);
+                tell(refused.why);
                 throw;
             }
         });

@@ -11,8 +11,4 @@ public:
     virtual bool CheckAbort() = 0;
     // 0 to 1, never decreasing within one render.
     virtual void UpdateProgress(double fraction) = 0;
-    // The render would not fit the memory the process can have and was
-    // refused before its work began: why, in words for the user. It then
-    // ends out of memory.
-    virtual void RenderRefused(QString const& /*why*/) {}
 };

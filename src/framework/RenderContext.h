@@ -38,15 +38,11 @@ public:
     // preview leaves them to the next preview.
     bool givesBuffersBack = false;
 
-    // Why a task refused to render for want of memory (RenderRefusedException),
-    // in words for the user; the first task's words are kept. Any thread.
-    void Refuse(QString const& why) { refusal.Tell(why); }
-    QString Refusal() const { return refusal.Told(); }
-
     static constexpr int kDefaultSpeedFavor = 50;
 
-    // Why the render fails, in words its user is told (translated), from
-    // the first task that gave any; empty when none did.
+    // Why the render fails, or was refused for want of memory
+    // (RenderRefusedException), in words its user is told (translated), from
+    // the first task that gave any; empty when none did. Any thread.
     void TellWhyItFails(QString const& words) { failure.Tell(words); }
     QString WhyItFailed() const { return failure.Told(); }
 
@@ -62,7 +58,6 @@ private:
         QString words;
     };
 
-    FirstWords refusal;
     FirstWords failure;
 };
 

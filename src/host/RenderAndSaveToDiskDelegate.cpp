@@ -31,7 +31,6 @@ void RenderAndSaveToDiskDelegate::WillRenderImage(int index, QString const& path
                                                   FilterParametersMap const&) {
     imageIndex = index;
     sourcePath = path;
-    refusal.clear();
 }
 
 std::shared_ptr<ZkImageBuffer> RenderAndSaveToDiskDelegate::ReadImage(
@@ -74,9 +73,10 @@ void RenderAndSaveToDiskDelegate::FinishedRenderingImage(
             return;
         case kZkOutOfMemory:
             messages +=
-                refusal.isEmpty()
+                WhyRenderFailed().isEmpty()
                     ? QStringLiteral("Ran out of memory while rendering '%1'.\n").arg(sourcePath)
-                    : QStringLiteral("Unable to render '%1': %2\n").arg(sourcePath, refusal);
+                    : QStringLiteral("Unable to render '%1': %2\n")
+                          .arg(sourcePath, WhyRenderFailed());
             return;
         default:
             return;

@@ -20,8 +20,6 @@ public:
 
     bool CheckAbort() override;
     void UpdateProgress(double fraction) override;
-    // Why the photo's render was refused, for its message line.
-    void RenderRefused(QString const& why) override { refusal = why; }
     bool BeginRenderingAllImages(QStringList const& paths) override;
     void WillRenderImage(int index, QString const& path,
                          FilterParametersMap const& parameters) override;
@@ -44,7 +42,6 @@ protected:
     QString folder;
     QString suffix;
     QString sourcePath;
-    QString refusal;
     int imageCount = 0;
     int imageIndex = 0;
     // Keeps the last photo read, whose properties the write gives its copy.

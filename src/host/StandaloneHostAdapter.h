@@ -32,8 +32,6 @@ public:
     // Progress and cancel of the running render, through the host window.
     bool CheckAbort() override;
     void UpdateProgress(double fraction) override;
-    // Why the current photo's render was refused, for its line in errorLog.
-    void RenderRefused(QString const& why) override { refusal = why; }
 
     QString GetGeneralFilterDir() override;
     QString GetSupportFilesDir() override;
@@ -111,8 +109,6 @@ public:
     IHostWindow* hostWindow = nullptr;
     // Lines collected while the queue is rendered without a person waiting.
     QString errorLog;
-    // Why the last render was refused; empty where it was not.
-    QString refusal;
     // The registered filter dialog; null until one registers.
     QObject const* filterDialog = nullptr;
 

@@ -29,17 +29,19 @@ ZkResult StandaloneHostAdapter::Render(IGeneralFilter* filter) {
         QString const path = queue.value(id).path;
         if (hostWindow) hostWindow->SetCurrentFileName(QFileInfo(path).fileName());
         filter->UseTheseParameters(queue.value(id).parameters);
-        refusal.clear();
         auto const rendered = static_cast<ZkResult>(filter->Render());
         result = MostSevere(result, rendered);
         if (rendered == kZkAborted) break;
         if (rendered == kZkSuccess) {
             SaveCurrentImage();
-        } else if (rendered == kZkOutOfMemory && !refusal.isEmpty()) {
-            errorLog += tr("Unable to render '%1': %2\n").arg(path, refusal);
+        } else if (QString const why = filter->WhyRenderFailed();
+                   rendered == kZkOutOfMemory && !why.isEmpty()) {
+            // Refused before its work began, as the process could not have
+            // what it needs.
+            errorLog += tr("Unable to render '%1': %2\n").arg(path, why);
         } else if (rendered == kZkOutOfMemory) {
             errorLog += tr("Ran out of memory while rendering '%1'.\n").arg(path);
-        } else if (QString const why = filter->WhyRenderFailed(); !why.isEmpty()) {
+        } else if (!why.isEmpty()) {
             errorLog += tr("Failed rendering '%1': %2.\n").arg(path, why);
         } else {
             errorLog += tr("Failed rendering '%1' due to unknown error.\n").arg(path);

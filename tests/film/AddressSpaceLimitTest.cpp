@@ -32,15 +32,6 @@ std::size_t Mapped() {
     return 0;
 }
 
-class Refusals : public ProgressAbortDelegate {
-public:
-    bool CheckAbort() override { return false; }
-    void UpdateProgress(double) override {}
-    void RenderRefused(QString const& why) override { words = why; }
-
-    QString words;
-};
-
 enum class Limit { kFitsAChannelPlan, kFitsNoPlan };
 
 // In this process: renders the look once as it is, then again under an
@@ -63,19 +54,20 @@ enum class Limit { kFitsAChannelPlan, kFitsNoPlan };
     IntRect const layer(0, 0, 2400, 1600);
     Image<unsigned char> const image =
         imaging_test::PatternImage<unsigned char>(imaging_test::Rgb(), layer);
-    auto const render = [&](ProgressAbortDelegate* delegate, ZkResult& result) {
+    auto const render = [&](ZkResult& result, QString& why) {
         auto const photo = std::make_shared<ZkImageBuffer>(layer, 1, 3);
         photo->CopyFrom(layer, image.buffer);
         ZkProcess::ProcessConfiguration configuration =
             film_test::WholeImageConfiguration(filter, image, parameters, true);
         configuration.input = photo;
         configuration.sourceHandedOver = true;
-        configuration.delegate = delegate;
         result = ZkProcess::ProcessImage(configuration);
+        why = configuration.failure;
         return configuration.output;
     };
     ZkResult unlimited = kZkFailed;
-    auto const wide = render(nullptr, unlimited);
+    QString why;
+    auto const wide = render(unlimited, why);
     if (unlimited != kZkSuccess || !wide) std::exit(2);
 
     // The plans of the render as the engine makes them.
@@ -101,9 +93,8 @@ enum class Limit { kFitsAChannelPlan, kFitsNoPlan };
                      .rlim_max = RLIM_INFINITY};
     if (setrlimit(RLIMIT_AS, &cap) != 0) std::exit(4);
 
-    Refusals refusals;
     ZkResult limited = kZkFailed;
-    auto const held = render(&refusals, limited);
+    auto const held = render(limited, why);
     if (limit == Limit::kFitsAChannelPlan) {
         bool const same = held && limited == kZkSuccess &&
                           std::equal(static_cast<unsigned char const*>(held->data),
@@ -112,9 +103,9 @@ enum class Limit { kFitsAChannelPlan, kFitsNoPlan };
         std::fprintf(stderr, "result %d, %s\n", limited, same ? "same pixels" : "other pixels");
         std::exit(same ? 0 : 5);
     }
-    std::fprintf(stderr, "result %d: %s\n", limited, qPrintable(refusals.words));
+    std::fprintf(stderr, "result %d: %s\n", limited, qPrintable(why));
     bool const refused =
-        limited == kZkOutOfMemory && refusals.words.contains(QStringLiteral("address-space limit"));
+        limited == kZkOutOfMemory && why.contains(QStringLiteral("address-space limit"));
     std::exit(refused ? 0 : 6);
 }
 
