@@ -132,16 +132,4 @@ public:
     // left it; it reports no progress.
     virtual void ApplyInto(Image<float> const& image, Image<float>& rows,
                            OperationRun const& run) const;
-    // For an operation that works pixel by pixel but reads what it draws
-    // from files as streams while the bands move down (picture layers in a
-    // render whose pictures would take too much held): the most rows it
-    // takes at a time, which must come in order from the top of each pass
-    // over an image; 0 for any other, which takes its rows in any order.
-    virtual int RowsInOrder() const { return 0; }
-    // Told, before it is applied to images within `rows` (the rows' columns
-    // being those of every image of the pass), that those rows come next: it
-    // makes ready what it reads for them, on the run's threads. Rows above
-    // those it was told last start a new pass; empty rows end a pass, and it
-    // lets go of what it held for it.
-    virtual void NextRows(IntRect const& /*rows*/, OperationRun const& /*run*/) const {}
 };

@@ -340,10 +340,7 @@ BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
     // Alpha weighs the colours: an image with it is held whole, and so is
     // one whose blend reads every channel of a pixel at once (the gray
     // toned by inks, one channel already).
-    // A step that reads pictures as streams before the first that reads
-    // neighbours would read them again for every channel.
-    auto const inOrder = [&](std::size_t a) { return steps[a].operation->RowsInOrder() > 0; };
-    bool const channelsApart = !layout.hasAlpha && std::none_of(acting.begin(), first, inOrder);
+    bool const channelsApart = !layout.hasAlpha;
     bool const channelForm =
         channelsApart && look.working->BlendsByChannel() && std::all_of(first, end, byChannel);
     auto const blur = [&](std::size_t a) {

@@ -13,7 +13,7 @@ public:
         : parameters(parameters), frame(frame) {}
 
     // The render's list `layers`, filled from the layer-list text of `key`,
-    // its pictures read as streams where the render's are (`streams`).
+    // which also tells whether it draws any picture (and so reports progress).
     FilmStep Layers(MultipleLayers const& layers, int key) const;
     FilmStep Vignette() const;
     FilmStep FilmStrip() const;
@@ -29,9 +29,10 @@ public:
 
     // A colour look of the render before its steps: the working image
     // blended back at the output intensity, what every working image holds
-    // around what its steps read, and the render's picture-layer lists that
-    // it draws (MEly, LLly, TFly keys), with whether their pictures are read
-    // as streams.
+    // around what its steps read, the render's picture-layer lists that it
+    // draws (MEly, LLly, TFly keys), and the room their pictures are given:
+    // the bytes held of them in memory, the store the others go to and what
+    // their decoders hold at once.
     template <class T>
     FilmLook<T> Look(RenderRecord<T> const& record, SharedParameters<T>& lists,
                      std::vector<int> const& drawnLists) const;

@@ -231,17 +231,6 @@ private:
     // within its budget stays within its bytes a pixel beside them.
     void MakeRoomForOutput() const;
 
-    // Calls work(band) for bands of whole rows that together cover rect, on
-    // the threads, as ForEachRowBand does, the acting steps [from, to)
-    // working there. Where one of them takes its rows in order
-    // (RowsInOrder), rect is worked a stripe of rows at a time from the
-    // top: the stripe's rows over `columns` are told to those steps
-    // (NextRows) before its bands run, and the end of the pass after the
-    // last.
-    template <class Work>
-    void Bands(IntRect const& rect, IntRect const& columns, std::size_t from, std::size_t to,
-               Work const& work, int bandsPerThread = kRowBandsPerThread) const;
-
     // The rows of area a few at a time, so that a cancel is seen soon; the
     // same in one buffer of every channel that serves the whole band; and
     // fine bands of rows over the threads, which start at no cost.
@@ -336,7 +325,7 @@ void PieceDriver<T>::InRowGroups() const {
     ProgressRange all = progress.Range({0.0, 1.0});
     BandsProgress finishing(&all, 0.0, 1.0, piece.Height());
     IntRect const columns = piece.Intersection(workingRect);
-    Bands(piece, columns, 0, acting.size(), [&](IntRect const& band) {
+    ForEachRowBand(piece, threads, [&](IntRect const& band) {
         IntRect const area = band.Intersection(columns);
         Image<float> buffer(layout, IntRect(area.left, area.top, area.right,
                                             std::min(area.bottom, area.top + kGroupRows)));
@@ -463,7 +452,7 @@ void PieceDriver<T>::PixelPass(Image<float>& working, std::size_t from, std::siz
                                ProgressUpdateSink& pass) const {
     IntRect const& rect = working.Bounds();
     BandsProgress bands(&pass, 0.0, 1.0, rect.Height());
-    Bands(rect, rect, from, to, [&](IntRect const& band) {
+    ForEachRowBand(rect, threads, [&](IntRect const& band) {
         EachGroupOf(band, [&](IntRect const& group) {
             Image<float> rows(working, group);
             if (from == 0) {
@@ -567,7 +556,7 @@ void PieceDriver<T>::FinishFromWorking(Image<float>& working, double from,
         Run(pieceOnly, acting.size(), rows);
         look.working->Blend(rows, pixels, silent);
     };
-    Bands(piece, columns, firstStep, acting.size(), [&](IntRect const& band) {
+    ForEachRowBand(piece, threads, [&](IntRect const& band) {
         if (firstStep < pieceOnly) {
             Finish(band, apart, finishing, kApartRows);
         } else {
@@ -604,46 +593,6 @@ void PieceDriver<T>::MakeRoomForOutput() const {
     if (!makesRoom) return;
     host_make_room(static_cast<unsigned long>(piece.Width()) * piece.Height() * output.pixelStep *
                    sizeof(T));
-}
-
-template <class T>
-template <class Work>
-void PieceDriver<T>::Bands(IntRect const& rect, IntRect const& columns, std::size_t from,
-                           std::size_t to, Work const& work, int bandsPerThread) const {
-    std::vector<std::size_t> inOrder;
-    int stripe = 0;
-    for (std::size_t a = from; a < to; ++a) {
-        int const rows = steps[acting[a]].operation->RowsInOrder();
-        if (rows <= 0) continue;
-        inOrder.push_back(a);
-        stripe = stripe > 0 ? std::min(stripe, rows) : rows;
-    }
-    if (inOrder.empty()) {
-        ForEachRowBand(rect, threads, work, bandsPerThread);
-        return;
-    }
-    // The pass ends however it leaves, and what the steps held for it goes.
-    struct PassEnd {
-        PieceDriver const& driver;
-        std::vector<std::size_t> const& steps;
-        ~PassEnd() {
-            for (std::size_t a : steps) {
-                driver.steps[driver.acting[a]].operation->NextRows(
-                    IntRect(), driver.StepRun(a, driver.quiet, driver.threads));
-            }
-        }
-    } const end{*this, inOrder};
-    for (int top = rect.top; top < rect.bottom; top += stripe) {
-        abort.TestThrow();
-        IntRect const rows(rect.left, top, rect.right, std::min(rect.bottom, top + stripe));
-        for (std::size_t a : inOrder) {
-            steps[acting[a]].operation->NextRows(
-                IntRect(columns.left, rows.top, columns.right, rows.bottom),
-                StepRun(a, quiet, threads));
-        }
-        // The stripe holds a few row groups: a band each thread.
-        ForEachRowBand(rows, threads, work, 1);
-    }
 }
 
 template <class T>

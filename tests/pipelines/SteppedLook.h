@@ -52,10 +52,6 @@ public:
                    OperationRun const& run) const override {
         operation->ApplyInto(image, rows, run);
     }
-    int RowsInOrder() const override { return operation->RowsInOrder(); }
-    void NextRows(IntRect const& rows, OperationRun const& run) const override {
-        operation->NextRows(rows, run);
-    }
 
 private:
     std::shared_ptr<FilmOperation const> operation;
