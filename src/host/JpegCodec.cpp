@@ -443,6 +443,53 @@ bool OneScan(Decompression& d) {
     return !jpeg_has_multiple_scans(&d.info);
 }
 
+// The scans a JPEG file holds, counted by its markers without decoding a
+// sample, up to one past atMost.
+int JpegScans(platform::RegularFile const& file, int atMost) {
+    // The markers of the file read in order; a scan's data ends at the first
+    // marker after it (a 0xFF followed by neither 0 nor a restart marker).
+    constexpr qint64 kChunk = qint64{1} << 16;
+    std::vector<char> chunk(static_cast<std::size_t>(kChunk));
+    qint64 chunkAt = 0;
+    qint64 chunkBytes = 0;
+    auto const byteAt = [&](qint64 offset) -> int {
+        if (offset < chunkAt || offset >= chunkAt + chunkBytes) {
+            chunkAt = offset;
+            chunkBytes = std::max<qint64>(0, file.ReadAt(offset, chunk.data(), kChunk));
+            if (chunkBytes == 0) return -1;
+        }
+        return static_cast<unsigned char>(chunk[static_cast<std::size_t>(offset - chunkAt)]);
+    };
+    int scans = 0;
+    qint64 at = 2;
+    while (scans <= atMost) {
+        if (byteAt(at) != 0xFF) break;
+        int marker = 0xFF;
+        while (marker == 0xFF) marker = byteAt(++at);
+        ++at;
+        if (marker < 0 || marker == 0xD9) break;
+        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) continue;
+        int const high = byteAt(at);
+        int const low = byteAt(at + 1);
+        if (high < 0 || low < 0) break;
+        at += (high << 8) | low;
+        if (marker != 0xDA) continue;
+        ++scans;
+        for (;;) {
+            int const b = byteAt(at);
+            if (b < 0) return scans;
+            if (b == 0xFF) {
+                int const next = byteAt(at + 1);
+                if (next != 0 && !(next >= 0xD0 && next <= 0xD7)) break;
+                at += 2;
+                continue;
+            }
+            ++at;
+        }
+    }
+    return scans;
+}
+
 }  // namespace
 
 std::optional<PhotoColours> JpegFileColours(platform::RegularFile const& file) {
@@ -509,51 +556,6 @@ std::optional<JpegShape> JpegFileShape(platform::RegularFile const& file, int sc
         }
     }
     return shape;
-}
-
-int JpegScans(platform::RegularFile const& file, int atMost) {
-    // The markers of the file read in order; a scan's data ends at the first
-    // marker after it (a 0xFF followed by neither 0 nor a restart marker).
-    constexpr qint64 kChunk = qint64{1} << 16;
-    std::vector<char> chunk(static_cast<std::size_t>(kChunk));
-    qint64 chunkAt = 0;
-    qint64 chunkBytes = 0;
-    auto const byteAt = [&](qint64 offset) -> int {
-        if (offset < chunkAt || offset >= chunkAt + chunkBytes) {
-            chunkAt = offset;
-            chunkBytes = std::max<qint64>(0, file.ReadAt(offset, chunk.data(), kChunk));
-            if (chunkBytes == 0) return -1;
-        }
-        return static_cast<unsigned char>(chunk[static_cast<std::size_t>(offset - chunkAt)]);
-    };
-    int scans = 0;
-    qint64 at = 2;
-    while (scans <= atMost) {
-        if (byteAt(at) != 0xFF) break;
-        int marker = 0xFF;
-        while (marker == 0xFF) marker = byteAt(++at);
-        ++at;
-        if (marker < 0 || marker == 0xD9) break;
-        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) continue;
-        int const high = byteAt(at);
-        int const low = byteAt(at + 1);
-        if (high < 0 || low < 0) break;
-        at += (high << 8) | low;
-        if (marker != 0xDA) continue;
-        ++scans;
-        for (;;) {
-            int const b = byteAt(at);
-            if (b < 0) return scans;
-            if (b == 0xFF) {
-                int const next = byteAt(at + 1);
-                if (next != 0 && !(next >= 0xD0 && next <= 0xD7)) break;
-                at += 2;
-                continue;
-            }
-            ++at;
-        }
-    }
-    return scans;
 }
 
 struct JpegRowStream::State {

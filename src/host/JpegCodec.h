@@ -36,8 +36,8 @@ struct JpegShape {
     // Its data is one scan, not several (a progressive JPEG's): decoding it
     // row by row holds only the rows the decoder works on.
     bool oneScan = false;
-    // Of a file of several scans: how many (JpegScans), and the bytes its
-    // decoder keeps of every block while it reads them.
+    // Of a file of several scans: how many, and the bytes its decoder keeps
+    // of every block while it reads them.
     int scans = 1;
     std::size_t coefficientBytes = 0;
 };
@@ -45,10 +45,6 @@ struct JpegShape {
 // (std::bad_alloc). The scans of a file of several are counted up to one
 // past scansAtMost.
 std::optional<JpegShape> JpegFileShape(platform::RegularFile const& file, int scansAtMost);
-
-// The scans a JPEG file holds, counted by its markers without decoding a
-// sample, up to one past atMost.
-int JpegScans(platform::RegularFile const& file, int atMost);
 
 // A gray or RGB JPEG file read a row at a time as its reader asks, at the
 // smallest of the decoder's own eighths of its size, up to

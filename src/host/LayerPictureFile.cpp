@@ -510,7 +510,7 @@ LayerPictureHeader ReadLayerPictureHeader(QString const& path) {
     if (orientation == 6 || orientation == 8) std::swap(shape.width, shape.height);
     // A picture turned by its file is held whole at the size it is decoded
     // at to be turned.
-    if (TurnsUpright(orientation)) shape.bytesPerDecodedPixel = (shape.gray ? 1 : 3) + shape.alpha;
+    if (TurnsUpright(orientation)) shape.bytesPerDecodedPixel = shape.Channels();
     return header->told;
 }
 

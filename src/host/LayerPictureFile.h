@@ -6,12 +6,14 @@
 
 #include "imaging/LayerPictureRows.h"
 
-// Layer pictures read as streams, never whole into memory: a JPEG through
-// the decoder's own scaling, a PNG through libpng row by row, any other
-// picture Qt reads decoded whole within a smaller pixel limit, Qt's own
-// allocation limit raised to that limit for it. Only regular files are
-// opened (a named pipe would hold the reader), and no file larger
-// than a texture ever is.
+// Layer pictures read row by row where their file allows: a JPEG through the
+// decoder's own scaling, a PNG through libpng. What a decoder must hold whole
+// (a progressive JPEG's blocks, an interlaced PNG's samples, a picture its
+// file turns) is held in memory or kept aside (LayerPictureRows::aside); any
+// other picture Qt reads decoded whole within a smaller pixel limit, Qt's own
+// allocation limit raised to that limit for it. Only regular files are opened
+// (a named pipe would hold the reader), and no file larger than a texture
+// ever is.
 
 // No real texture reaches these: a file of more bytes, or a picture of more
 // pixels, is refused by its size before a pixel is decoded.

@@ -107,6 +107,12 @@ struct Mapping {
     std::array<unsigned, 3> transparent{};
     // A palette: each entry's samples as handed out.
     std::vector<std::array<png_byte, 4>> palette;
+
+    // The samples as stored are the samples handed out, byte for byte.
+    bool AsStored() const {
+        return depth == 8 && palette.empty() && !grayTable && !transparentColour &&
+               storedChannels == channels;
+    }
 };
 
 bool IsBitmap(int type, int depth) {
@@ -349,8 +355,10 @@ std::unique_ptr<PngRowStream> PngRowStream::Open(platform::RegularFile const& fi
         return nullptr;
     }
     if (!state->mapping.interlaced) state->stored.resize(state->storedRowBytes);
-    state->row.resize(static_cast<std::size_t>(state->width) *
-                      static_cast<std::size_t>(state->mapping.channels));
+    if (!state->mapping.AsStored()) {
+        state->row.resize(static_cast<std::size_t>(state->width) *
+                          static_cast<std::size_t>(state->mapping.channels));
+    }
     return std::unique_ptr<PngRowStream>(new PngRowStream(std::move(state)));
 }
 
@@ -385,7 +393,8 @@ unsigned char const* PngRowStream::Next() {
         }
         stored = s.stored.data();
     }
-    MapRow(s.mapping, stored, s.width, s.row.data());
     ++s.next;
+    if (s.mapping.AsStored()) return stored;
+    MapRow(s.mapping, stored, s.width, s.row.data());
     return s.row.data();
 }

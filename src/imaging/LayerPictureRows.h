@@ -40,6 +40,8 @@ struct LayerPictureShape {
         return wholeBytes + std::size_t(bytesPerDecodedPixel) * std::size_t(decoded.width()) *
                                 std::size_t(decoded.height());
     }
+    // The samples of a pixel as decoded: gray or RGB, alpha last.
+    int Channels() const { return (gray ? 1 : 3) + (alpha ? 1 : 0); }
     // Whether keeping aside holds less.
     bool HoldsAside() const { return bytesPerDecodedPixel > 0 || (wholeAside && wholeBytes > 0); }
 };

@@ -75,4 +75,12 @@ QString UserApplicationDataPath() {
     return home + QStringLiteral("/.local/share");
 }
 
+QString UserCachePath() {
+    QString const cacheHome = AbsoluteFolderFromEnvironment("XDG_CACHE_HOME");
+    if (!cacheHome.isEmpty()) return cacheHome;
+    QString const home = AbsoluteFolderFromEnvironment("HOME");
+    if (home.isEmpty()) return QString();
+    return home + QStringLiteral("/.cache");
+}
+
 }  // namespace platform

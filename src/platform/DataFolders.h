@@ -50,4 +50,8 @@ QString InstalledReadmePath(QString const& programFolder = ProgramFolder());
 // the current or the root folder.
 QString UserApplicationDataPath();
 
+// The user's cache folder (the XDG cache home, by default ~/.cache), empty as
+// the data folder is.
+QString UserCachePath();
+
 }  // namespace platform

@@ -15,11 +15,6 @@ namespace platform {
 
 namespace {
 
-QString AbsoluteFolderFromEnvironment(char const* name) {
-    QString const value = qEnvironmentVariable(name);
-    return !value.isEmpty() && QDir::isAbsolutePath(value) ? QDir::cleanPath(value) : QString();
-}
-
 // A file without a name in folder: made so where the file system can, else
 // named and its name removed at once.
 int OpenNameless(QString const& folder) {
@@ -37,14 +32,6 @@ int OpenNameless(QString const& folder) {
 }
 
 }  // namespace
-
-QString UserCachePath() {
-    QString const cacheHome = AbsoluteFolderFromEnvironment("XDG_CACHE_HOME");
-    if (!cacheHome.isEmpty()) return cacheHome;
-    QString const home = AbsoluteFolderFromEnvironment("HOME");
-    if (home.isEmpty()) return QString();
-    return home + QStringLiteral("/.cache");
-}
 
 ScratchFile::ScratchFile(QString const& folder) {
     if (folder.isEmpty() || !QDir::isAbsolutePath(folder)) {

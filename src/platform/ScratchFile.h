@@ -6,10 +6,6 @@
 
 namespace platform {
 
-// The user's cache folder (the XDG cache home, by default ~/.cache), or an
-// empty text when neither XDG_CACHE_HOME nor HOME names an absolute folder.
-QString UserCachePath();
-
 // A file of the program's own in a folder (made when missing) for what does
 // not fit in memory, written and read at any offset from any thread. It has
 // no name on disc: it is gone as soon as it is closed, however the program

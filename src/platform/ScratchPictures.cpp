@@ -29,22 +29,7 @@ qint64 StripRowAt(ScratchPictures::Place const& place, int strip, int y) {
 
 }  // namespace
 
-ScratchPictures::ScratchPictures(QString folder) : folder(std::move(folder)) {}
-
-ScratchPictures::~ScratchPictures() = default;
-
-QString ScratchPictures::ErrorText() const {
-    ScratchFile const* const made = opened.load();
-    return made ? made->ErrorText() : QString();
-}
-
-ScratchFile* ScratchPictures::File() {
-    if (ScratchFile* const made = opened.load(std::memory_order_acquire)) return made;
-    std::lock_guard const held(opening);
-    if (!file) file = std::make_unique<ScratchFile>(folder);
-    opened.store(file.get(), std::memory_order_release);
-    return file.get();
-}
+ScratchPictures::ScratchPictures(QString const& folder) : file(folder) {}
 
 ScratchPictures::Writer::Writer(ScratchPictures& pictures, int width, int height, int pixelBytes,
                                 bool byColumns)
@@ -58,7 +43,7 @@ ScratchPictures::Writer::Writer(ScratchPictures& pictures, int width, int height
     rowsAtOnce = int(std::clamp<std::size_t>(kBytesAtOnce / std::max<std::size_t>(rowBytes, 1), 1,
                                              std::size_t(std::max(height, 1))));
     rows.resize(rowBytes * std::size_t(rowsAtOnce));
-    opened = pictures.File()->IsOpen();
+    opened = pictures.file.IsOpen();
 }
 
 bool ScratchPictures::Writer::Push(unsigned char const* row) {
@@ -68,7 +53,6 @@ bool ScratchPictures::Writer::Push(unsigned char const* row) {
 
 bool ScratchPictures::Writer::Flush() {
     if (rowsHeld == 0) return opened;
-    ScratchFile* const file = pictures.File();
     std::size_t const pixelBytes = std::size_t(place.pixelBytes);
     for (int s = 0; s < StripCount(place); ++s) {
         std::size_t const stripBytes = std::size_t(StripWidth(place, s)) * pixelBytes;
@@ -83,8 +67,9 @@ bool ScratchPictures::Writer::Flush() {
             }
             data = strip.data();
         }
-        if (!file->WriteAt(StripRowAt(place, s, rowsWritten), reinterpret_cast<char const*>(data),
-                           qint64(stripBytes) * rowsHeld)) {
+        if (!pictures.file.WriteAt(StripRowAt(place, s, rowsWritten),
+                                   reinterpret_cast<char const*>(data),
+                                   qint64(stripBytes) * rowsHeld)) {
             return false;
         }
     }
@@ -103,14 +88,13 @@ bool ScratchPictures::Writer::Finish(Place& written) {
 
 bool ScratchPictures::Read(Place const& place, int left, int top, int right, int bottom,
                            unsigned char* out, std::size_t stride) const {
-    ScratchFile const* const made = opened.load(std::memory_order_acquire);
     if (left >= right || top >= bottom) return true;
     // Beyond the picture lie other pictures' pixels, or the end of the file.
     if (left < 0 || top < 0 || right > place.width || bottom > place.height ||
         place.stripWidth <= 0) {
         return false;
     }
-    if (!made) return false;
+    if (!file.IsOpen()) return false;
     std::size_t const pixelBytes = std::size_t(place.pixelBytes);
     std::vector<unsigned char> strip;
     for (int s = left / place.stripWidth; s <= (right - 1) / place.stripWidth; ++s) {
@@ -118,15 +102,15 @@ bool ScratchPictures::Read(Place const& place, int left, int top, int right, int
         std::size_t const stripBytes = std::size_t(StripWidth(place, s)) * pixelBytes;
         // Whole rows of a strip laid out as asked are read where they go.
         if (stripLeft == left && StripWidth(place, s) == right - left && stride == stripBytes) {
-            if (!made->ReadAt(StripRowAt(place, s, top), reinterpret_cast<char*>(out),
-                              qint64(stripBytes) * (bottom - top))) {
+            if (!file.ReadAt(StripRowAt(place, s, top), reinterpret_cast<char*>(out),
+                             qint64(stripBytes) * (bottom - top))) {
                 return false;
             }
             continue;
         }
         strip.resize(stripBytes * std::size_t(bottom - top));
-        if (!made->ReadAt(StripRowAt(place, s, top), reinterpret_cast<char*>(strip.data()),
-                          qint64(strip.size()))) {
+        if (!file.ReadAt(StripRowAt(place, s, top), reinterpret_cast<char*>(strip.data()),
+                         qint64(strip.size()))) {
             return false;
         }
         int const from = std::max(left, stripLeft);

@@ -4,21 +4,19 @@
 #include <QtGlobal>
 #include <atomic>
 #include <cstddef>
-#include <memory>
-#include <mutex>
 #include <vector>
 
-namespace platform {
+#include "platform/ScratchFile.h"
 
-class ScratchFile;
+namespace platform {
 
 // Pictures that do not fit in memory, written into one scratch file (see
 // ScratchFile) a row at a time as they are made, and read back by any
 // rectangle. A picture read by rows lies in the file row after row; one read
 // by columns lies in strips of a few columns, each strip's rows one after
 // the other, so that a few columns of every row are one read. Pictures are
-// written side by side from any threads, each by its own writer; the file
-// is made with the first.
+// written side by side from any threads, each by its own writer, into the
+// file made with the object.
 class ScratchPictures {
 public:
     // Where a picture lies: width x height pixels of pixelBytes, in strips
@@ -34,16 +32,12 @@ public:
     // The columns of a strip of a picture read by columns.
     static constexpr int kStripColumns = 64;
 
-    explicit ScratchPictures(QString folder);
-    ~ScratchPictures();
+    explicit ScratchPictures(QString const& folder);
     ScratchPictures(ScratchPictures const&) = delete;
     ScratchPictures& operator=(ScratchPictures const&) = delete;
 
-    QString const& Folder() const { return folder; }
     // The system's words for the last failure.
-    QString ErrorText() const;
-    // The bytes given to pictures so far.
-    qint64 Bytes() const { return end.load(); }
+    QString ErrorText() const { return file.ErrorText(); }
 
     // Writes one picture's rows as they come, a few hundred kilobytes at a
     // time. Every call answers false when the file cannot be made or
@@ -78,12 +72,7 @@ public:
               std::size_t stride) const;
 
 private:
-    ScratchFile* File();
-
-    QString const folder;
-    std::mutex opening;
-    std::unique_ptr<ScratchFile> file;
-    std::atomic<ScratchFile*> opened{nullptr};
+    ScratchFile file;
     std::atomic<qint64> end{0};
 };
 

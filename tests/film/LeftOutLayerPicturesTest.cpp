@@ -17,6 +17,7 @@
 #include "framework/support/ModalBoxes.h"
 #include "host/StandaloneHostAdapter.h"
 #include "support/OpenedFiles.h"
+#include "support/PoolThreads.h"
 
 namespace {
 

@@ -28,6 +28,7 @@
 #include "panels/PanelsTestSupport.h"
 #include "support/LayerListTexts.h"
 #include "support/OpenedFiles.h"
+#include "support/PoolThreads.h"
 #include "support/WaitUntil.h"
 
 namespace {

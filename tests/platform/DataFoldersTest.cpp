@@ -69,6 +69,24 @@ INSTANTIATE_TEST_SUITE_P(
         UserFolderCase{"RootDataHome", "/", std::nullopt, ""}),
     [](auto const& info) { return std::string(info.param.label); });
 
+// The cache folder takes its variable and HOME by the same rules.
+TEST(UserCacheFolder, FollowsTheXdgRulesAsTheDataFolderDoes) {
+    struct Case {
+        std::optional<std::string> cacheHome;
+        std::optional<std::string> home;
+        char const* expected;
+    };
+    for (Case const& c :
+         {Case{"/tmp/u/cache/", "/tmp/u", "/tmp/u/cache"},
+          Case{std::nullopt, "/tmp/u", "/tmp/u/.cache"}, Case{"cache", "/tmp/u", "/tmp/u/.cache"},
+          Case{std::nullopt, "/", ""}, Case{"/", std::nullopt, ""}}) {
+        ScopedVariable cacheHome("XDG_CACHE_HOME", c.cacheHome);
+        ScopedVariable home("HOME", c.home);
+        EXPECT_EQ(platform::UserCachePath(), QString::fromUtf8(c.expected))
+            << c.cacheHome.value_or("(none)") << " " << c.home.value_or("(none)");
+    }
+}
+
 // The shared data folder and the README are found beside the program,
 // wherever its installation was put: <program folder>/../share. Only where
 // nothing lies there is the built-for prefix's folder taken, which is where

@@ -6,12 +6,8 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
 #include <string>
-
-#include "imaging/Executor.h"
 
 namespace velmo::test {
 
@@ -61,46 +57,5 @@ inline int FilesOpenIn(QString const& folder) {
     }
     return open;
 }
-
-// Every thread of the executor's pool held until Release (or the guard goes),
-// so that jobs started meanwhile wait: what the calling thread does alone is
-// seen apart from what they do.
-class HeldPool {
-public:
-    HeldPool() {
-        int const threads = Executor::Pool().maxThreadCount();
-        for (int i = 0; i < threads; ++i) {
-            Executor::Pool().start([this] {
-                std::unique_lock held(lock);
-                ++holding;
-                changed.notify_all();
-                changed.wait(held, [this] { return released; });
-                --holding;
-                changed.notify_all();
-            });
-        }
-        std::unique_lock held(lock);
-        changed.wait(held, [&] { return holding == threads; });
-    }
-    ~HeldPool() {
-        Release();
-        std::unique_lock held(lock);
-        changed.wait(held, [this] { return holding == 0; });
-    }
-    HeldPool(HeldPool const&) = delete;
-    HeldPool& operator=(HeldPool const&) = delete;
-
-    void Release() {
-        std::lock_guard const held(lock);
-        released = true;
-        changed.notify_all();
-    }
-
-private:
-    std::mutex lock;
-    std::condition_variable changed;
-    int holding = 0;
-    bool released = false;
-};
 
 }  // namespace velmo::test

@@ -279,31 +279,20 @@ bool WritePicture(QString const& path, PictureKind kind, QImage const& picture) 
             return WriteWithQt(path, picture.convertToFormat(QImage::Format_Grayscale8), "png");
         case PictureKind::kInterlacedPng: {
             // libpng writes it from the picture's own samples, passes and all.
+            QImage const rgba = picture.convertToFormat(QImage::Format_RGBA8888);
+            std::vector<std::vector<png_byte>> rows;
+            for (int y = 0; y < rgba.height(); ++y) {
+                png_byte const* const line = rgba.constScanLine(y);
+                rows.emplace_back(line, line + std::size_t(rgba.width()) * 4);
+            }
+            PngSpec spec;
+            spec.type = PNG_COLOR_TYPE_RGB_ALPHA;
+            spec.interlaced = true;
             FILE* const file = std::fopen(QFile::encodeName(path).constData(), "wb");
             if (!file) return false;
-            png_structp png =
-                png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-            png_infop info = png_create_info_struct(png);
-            QImage const rgba = picture.convertToFormat(QImage::Format_RGBA8888);
-            if (setjmp(png_jmpbuf(png))) {
-                png_destroy_write_struct(&png, &info);
-                std::fclose(file);
-                return false;
-            }
-            png_init_io(png, file);
-            png_set_IHDR(png, info, png_uint_32(rgba.width()), png_uint_32(rgba.height()), 8,
-                         PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_ADAM7,
-                         PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-            png_write_info(png, info);
-            int const passes = png_set_interlace_handling(png);
-            for (int pass = 0; pass < passes; ++pass) {
-                for (int y = 0; y < rgba.height(); ++y) {
-                    png_write_row(png, const_cast<png_bytep>(rgba.constScanLine(y)));
-                }
-            }
-            png_write_end(png, info);
-            png_destroy_write_struct(&png, &info);
-            return std::fclose(file) == 0;
+            bool const written =
+                WritePngFile(file, spec, rgba.width(), rgba.height(), {}, {}, rows);
+            return std::fclose(file) == 0 && written;
         }
         case PictureKind::kPalettePng:
             return WriteWithQt(path,

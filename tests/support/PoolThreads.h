@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QThreadPool>
+#include <condition_variable>
+#include <mutex>
 
 #include "imaging/Executor.h"
 
@@ -22,6 +24,47 @@ public:
 
 private:
     int saved;
+};
+
+// Every thread of the executor's pool held until Release (or the guard goes),
+// so that jobs started meanwhile wait: what the calling thread does alone is
+// seen apart from what they do.
+class HeldPool {
+public:
+    HeldPool() {
+        int const threads = Executor::Pool().maxThreadCount();
+        for (int i = 0; i < threads; ++i) {
+            Executor::Pool().start([this] {
+                std::unique_lock held(lock);
+                ++holding;
+                changed.notify_all();
+                changed.wait(held, [this] { return released; });
+                --holding;
+                changed.notify_all();
+            });
+        }
+        std::unique_lock held(lock);
+        changed.wait(held, [&] { return holding == threads; });
+    }
+    ~HeldPool() {
+        Release();
+        std::unique_lock held(lock);
+        changed.wait(held, [this] { return holding == 0; });
+    }
+    HeldPool(HeldPool const&) = delete;
+    HeldPool& operator=(HeldPool const&) = delete;
+
+    void Release() {
+        std::lock_guard const held(lock);
+        released = true;
+        changed.notify_all();
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    int holding = 0;
+    bool released = false;
 };
 
 }  // namespace velmo::test

@@ -153,14 +153,16 @@ std::optional<bool> KnownToDecode(QFileInfo const& file) {
     return known->picture;
 }
 
-// Decodes every row, keeping none (a JPEG at an eighth of its size).
-bool Decodes(QFileInfo const& file, LayerPictureCache::Stamp const& stamp) {
+// Decodes every row, keeping none (a JPEG at an eighth of its size), turned
+// as the header read with `stamp` recorded.
+bool Decodes(QFileInfo const& file, LayerPictureCache::Stamp const& stamp, int orientation) {
     if (std::optional<bool> const known = KnownToDecode(file)) return *known;
     Decoded now{stamp};
     try {
         LayerPictureRows rows;
         rows.start = [](int, int, PixelOrganization const&) {};
         rows.row = [](unsigned char const*) {};
+        rows.orientation = orientation;
         now.picture = DecodeLayerPictureRows(file.filePath(), 1, 1, rows);
     } catch (std::bad_alloc const&) {
         // Not remembered: the next look may find the memory.
@@ -235,8 +237,9 @@ LayerPictureFault LayerPictureFullFaultOf(QString const& baseFolder, QString con
         LayerPictureCache::Known const known = LayerPictureCache::Shared().Header(file.filePath());
         LayerPictureFault const fault = HeaderFault(known.header);
         if (fault != LayerPictureFault::kNone) return fault;
-        return Decodes(file, known.stamp) ? LayerPictureFault::kNone
-                                          : LayerPictureFault::kUnreadable;
+        return Decodes(file, known.stamp, known.header.shape.orientation)
+                   ? LayerPictureFault::kNone
+                   : LayerPictureFault::kUnreadable;
     });
 }
 

@@ -29,10 +29,6 @@ HeldKey KeyOf(QString const& path, IntRect const& at) {
     return HeldKey(path, at.left, at.top, at.right, at.bottom);
 }
 
-int ChannelsOf(LayerPictureShape const& shape) {
-    return (shape.gray ? 1 : 3) + (shape.alpha ? 1 : 0);
-}
-
 // The memory the pictures decoded side by side hold at once beside their
 // rows, taken before each starts and given back as it ends, up to a bound
 // each asks by; a picture that needs more than its bound is decoded alone.
@@ -88,7 +84,7 @@ struct Wanted {
                                ? IntRect(0, 0, known.header.shape.width, known.header.shape.height)
                                : destination;
         return std::size_t(at.Width()) * std::size_t(at.Height()) *
-               std::size_t(ChannelsOf(known.header.shape));
+               std::size_t(known.header.shape.Channels());
     }
     // What decoding it holds at once beside its rows, what it holds whole
     // kept aside or not.
