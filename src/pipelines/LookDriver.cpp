@@ -1,6 +1,5 @@
 #include "pipelines/LookDriver.h"
 
-#include <QCoreApplication>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -16,39 +15,12 @@
 #include "imaging/ParallelFor.h"
 #include "imaging/RenderException.h"
 #include "pipelines/BlockPlan.h"
+#include "pipelines/MemoryRefusal.h"
 #include "pipelines/OperationCalls.h"
 
 namespace {
 
 using OperationCalls::NoProgress;
-
-// A count of bytes for the user: gigabytes, or megabytes below one.
-QString MemoryText(std::size_t bytes) {
-    double const gigabytes = static_cast<double>(bytes) / 1e9;
-    if (gigabytes >= 1.0) return QStringLiteral("%L1 GB").arg(gigabytes, 0, 'f', 1);
-    return QStringLiteral("%L1 MB").arg(static_cast<double>(bytes) / 1e6, 0, 'f', 0);
-}
-
-// Why a block that no plan fits is refused: what its work would take at the
-// least, and the room the process has. Where the machine's memory bounds it,
-// the block's pixels yet to be written count on both sides.
-QString RefusalWords(std::size_t least, MemoryRoom const& room, std::size_t output) {
-    bool const machine = room.bound == MemoryRoom::Bound::kMachine;
-    char const* const words =
-        machine ? QT_TRANSLATE_NOOP("FilmRender",
-                                    "The look needs %1 of memory at this photo's size, and the "
-                                    "computer has only %2 free.")
-        : room.bound == MemoryRoom::Bound::kAddressSpace
-            ? QT_TRANSLATE_NOOP("FilmRender",
-                                "The look needs %1 of memory at this photo's size, and the "
-                                "program may take only %2 more (its address-space limit).")
-            : QT_TRANSLATE_NOOP("FilmRender",
-                                "The look needs %1 of memory at this photo's size, and the "
-                                "program may take only %2 more (its data-size limit).");
-    return QCoreApplication::translate("FilmRender", words)
-        .arg(MemoryText(least + (machine ? output : 0)),
-             MemoryText(room.bytes + (machine ? output : 0)));
-}
 
 // One piece's turn of its task's progress: a span of the look's lands at
 // (index + from) / count .. (index + to) / count, so that the progress only
@@ -665,7 +637,8 @@ void DriveLook(FilmLook<T> const& look, RenderParameters<T> const& params, Image
         }
         if (room && plan.bytes > room->bytes) {
             plan = PlanBlock(look, params, b, most, room->bytes);
-            if (!plan.fits) throw RenderRefusedException(RefusalWords(plan.bytes, *room, output));
+            if (!plan.fits)
+                throw RenderRefusedException(MemoryRefusalText(plan.bytes, *room, output));
         }
     }
     if (params.outputOverSource && plan.readsNeighbours) {

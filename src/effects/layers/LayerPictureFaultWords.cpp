@@ -1,6 +1,7 @@
 #include "effects/layers/LayerPictureFaultWords.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <iterator>
 
 #include "effects/layers/LayerPictureDecoder.h"
@@ -115,4 +116,11 @@ QString LayerPictureStoreFailedText(QString const& folder, QString const& reason
                                        "the layer pictures that do not fit in memory could not be "
                                        "written to %1 (%2)")
         .arg(folder, reason);
+}
+
+QString LayerPicturesDiscShortText(QString const& folder, qint64 needed, qint64 room) {
+    return QCoreApplication::translate("LayerPictures",
+                                       "the layer pictures that do not fit in memory need %1 on "
+                                       "the disc in %2, which has room for only %3 of them")
+        .arg(QLocale().formattedDataSize(needed), folder, QLocale().formattedDataSize(room));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include "effects/layers/LayerPictureFolder.h"
 
@@ -28,3 +29,7 @@ QString ChosenLayerPictureTooLargeText(QString const& path);
 QString LayerPictureChangedText(QString const& path);
 QString LayerPictureDamagedText(QString const& path);
 QString LayerPictureStoreFailedText(QString const& folder, QString const& reason);
+// Why a render is refused before its first picture is decoded: the pictures
+// that do not fit in memory would take `needed` bytes in `folder`, whose
+// disc leaves them only `room`.
+QString LayerPicturesDiscShortText(QString const& folder, qint64 needed, qint64 room);

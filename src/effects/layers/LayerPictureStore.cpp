@@ -52,3 +52,7 @@ Image<unsigned char> LayerPictureStore::Read(Place const& place, IntRect const& 
     }
     return pixels;
 }
+
+std::optional<qint64> LayerPictureStore::RoomOnDisc() const {
+    return std::nullopt;
+}

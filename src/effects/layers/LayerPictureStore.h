@@ -4,6 +4,7 @@
 #include <QtGlobal>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 #include "imaging/Image.h"
 #include "imaging/IntRect.h"
@@ -60,6 +61,9 @@ public:
     Image<unsigned char> Read(Place const& place, IntRect const& rect) const;
     // The bytes written so far.
     qint64 Bytes() const { return bytes.load(); }
+    // The bytes it may still write on its folder's disc, within the room it
+    // leaves the system and the user; none where that is not known.
+    std::optional<qint64> RoomOnDisc() const;
 
 private:
     [[noreturn]] void Fail(platform::ScratchPictures const& file) const;

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <cstddef>
+
+#include "imaging/ProcessMemory.h"
+
+// A count of bytes for the user: gigabytes, or megabytes below one.
+QString MemoryText(std::size_t bytes);
+
+// Why a render that no plan fits is refused: what its work would take at the
+// least, and the room the process has. Where the machine's memory bounds it,
+// the block's pixels yet to be written (`output`) count on both sides.
+QString MemoryRefusalText(std::size_t least, MemoryRoom const& room, std::size_t output);
