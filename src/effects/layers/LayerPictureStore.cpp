@@ -56,3 +56,8 @@ Image<unsigned char> LayerPictureStore::Read(Place const& place, IntRect const& 
 std::optional<qint64> LayerPictureStore::RoomOnDisc() const {
     return std::nullopt;
 }
+
+QString LayerPictureStore::CannotWrite() const {
+    platform::ScratchFile const probe(folder);
+    return probe.IsOpen() ? QString() : probe.ErrorText();
+}

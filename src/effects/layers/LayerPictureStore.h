@@ -64,6 +64,9 @@ public:
     // The bytes it may still write on its folder's disc, within the room it
     // leaves the system and the user; none where that is not known.
     std::optional<qint64> RoomOnDisc() const;
+    // Why no file can be made in its folder now, in the system's words;
+    // empty where one can.
+    QString CannotWrite() const;
 
 private:
     [[noreturn]] void Fail(platform::ScratchPictures const& file) const;

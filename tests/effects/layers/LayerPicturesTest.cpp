@@ -345,9 +345,9 @@ struct SideBySide {
 };
 
 // Pictures decoded side by side hold at once no more than a render gives
-// their decoding: with room for one picture that Qt decodes whole, which may
-// take up to twice the room before it waits, two decode at once and never
-// more, however many threads there are.
+// their decoding: with room for two pictures that Qt decodes whole (which
+// cannot keep anything aside), two decode at once and never more, however
+// many threads there are.
 TEST_F(LayerPictures, PicturesDecodedSideBySideHoldNoMoreThanTheRenderGives) {
     constexpr int kPictures = 6;
     QStringList names;
@@ -393,7 +393,7 @@ TEST_F(LayerPictures, PicturesDecodedSideBySideHoldNoMoreThanTheRenderGives) {
     ASSERT_FALSE(shape.HoldsAside());
     LayerPictureRoom const room{SIZE_MAX,
                                 std::make_shared<LayerPictureStore>(root_.filePath("cache")),
-                                shape.BytesToDecode(QSize(shape.width, shape.height))};
+                                2 * shape.BytesToDecode(QSize(shape.width, shape.height))};
     MultipleLayers list;
     list.SetBaseFolder(base_);
     list.SetValueWithText(ManyLayers(names, kPictures));
