@@ -36,7 +36,6 @@ template <class T>
 void SetupRenderStageTask<T>::Process() {
     RenderParameters<T> const& params = *this->parameters;
     FilmLook<T> const& look = LookOf(params);
-    double const total = LayerPixelsToRead(look.layerLists, look.layer);
     std::vector<MultipleLayers*> lists;
     for (auto const& [layers, text] : look.layerLists) {
         layers->SetValueWithText(text);
@@ -46,7 +45,8 @@ void SetupRenderStageTask<T>::Process() {
     // at the size the render draws it. Before any is, by their headers, the
     // block's room is measured, once, and split between the pictures and the
     // block's work, or the render refused.
-    LayerPictureReading reading(lists, look.layer);
+    LayerPictureReading reading(lists, look.layer, std::max(1, params.threads));
+    double const total = reading.PixelsToDecode();
     SettledBlockRoom const room = SettleBlockRoom(look, params, reading);
     FilmStateOf(params).KeepBlockRoom(params.blockIndex, room.work);
     std::shared_ptr<ProgressUpdateSink> const sink = this->Progress();

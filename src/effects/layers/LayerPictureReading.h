@@ -17,14 +17,17 @@
 class LayerPictureReading {
 public:
     // Reads the headers (through the cache of layer pictures, which may hold
-    // a picture already).
-    LayerPictureReading(std::vector<MultipleLayers*> const& lists, IntRect const& area);
+    // a picture already), side by side on up to `threads` threads.
+    LayerPictureReading(std::vector<MultipleLayers*> const& lists, IntRect const& area,
+                        int threads = 1);
     ~LayerPictureReading();
     LayerPictureReading(LayerPictureReading const&) = delete;
     LayerPictureReading& operator=(LayerPictureReading const&) = delete;
 
-    // The pictures to decode: those the cache does not hold.
+    // The pictures to decode: those the cache does not hold; and their
+    // pixels, by their headers.
     int ToDecode() const;
+    double PixelsToDecode() const;
     // Holds in memory the pictures the cache holds, then the smallest of the
     // others while together they take at most `bytes`; the rest are stored.
     void HoldAtMost(std::size_t bytes);

@@ -160,15 +160,15 @@ struct LayerPictureReading::Pictures {
 };
 
 LayerPictureReading::LayerPictureReading(std::vector<MultipleLayers*> const& lists,
-                                         IntRect const& area)
+                                         IntRect const& area, int threads)
     : pictures(std::make_unique<Pictures>()) {
     // What the layers read, each picture once however many layers of these
     // lists hold it alike: the cache may not keep a large picture, but every
     // layer drawing it shares the one read. A file that failed is not tried
     // again for the other layers naming it.
     LayerPictureCache& cache = LayerPictureCache::Shared();
-    std::vector<Wanted>& wanted = pictures->wanted;
-    std::map<HeldKey, std::size_t> held;
+    std::vector<std::pair<std::shared_ptr<SingleLayer>, QString> > named;
+    std::map<QString, LayerPictureCache::Known> headers;
     for (MultipleLayers const* list : lists) {
         for (int i = 0; i < list->Count(); ++i) {
             std::shared_ptr<SingleLayer> const layer = list->GetLayer(i);
@@ -182,29 +182,42 @@ LayerPictureReading::LayerPictureReading(std::vector<MultipleLayers*> const& lis
                 continue;
             }
             QString const path = LayerPicturePath(list->GetBaseFolder(), layer->GetFilename());
+            named.emplace_back(layer, path);
             // Only a regular file can be a picture: a pipe would hold the reader.
-            LayerPictureCache::Known const known = path.isEmpty() || !QFileInfo(path).isFile()
-                                                       ? LayerPictureCache::Known{}
-                                                       : cache.Header(path);
-            LayerPictureShape const& shape = known.header.shape;
-            IntRect const at = known.header.IsPicture()
-                                   ? LayerPictureCache::HeldFor(shape, area, layer->MayTurn())
-                                   : IntRect();
-            HeldKey const key = known.header.IsPicture() ? KeyOf(path, at) : HeldKey();
-            auto const [found, added] = held.emplace(key, wanted.size());
-            if (added) {
-                Wanted picture;
-                picture.path = known.header.IsPicture() ? path : QString();
-                picture.known = known;
-                picture.destination = at;
-                if (known.header.IsPicture()) picture.picture = cache.Held(path, known.stamp, at);
-                wanted.push_back(std::move(picture));
-            }
-            wanted[found->second].turned =
-                wanted[found->second].turned ||
-                LayerPictureTurns(area, shape.width, shape.height, layer->MayTurn());
-            pictures->readers.emplace_back(layer, found->second);
+            if (!path.isEmpty() && QFileInfo(path).isFile()) headers.try_emplace(path);
         }
+    }
+    // The headers side by side: reading one may take as long as decoding a
+    // small picture.
+    std::vector<std::map<QString, LayerPictureCache::Known>::iterator> files;
+    for (auto file = headers.begin(); file != headers.end(); ++file) files.push_back(file);
+    ParallelFor(int(files.size()), threads, [&](int i) {
+        files[std::size_t(i)]->second = cache.Header(files[std::size_t(i)]->first);
+    });
+    std::vector<Wanted>& wanted = pictures->wanted;
+    std::map<HeldKey, std::size_t> held;
+    for (auto const& [layer, path] : named) {
+        auto const header = headers.find(path);
+        LayerPictureCache::Known const known =
+            header == headers.end() ? LayerPictureCache::Known{} : header->second;
+        LayerPictureShape const& shape = known.header.shape;
+        IntRect const at = known.header.IsPicture()
+                               ? LayerPictureCache::HeldFor(shape, area, layer->MayTurn())
+                               : IntRect();
+        HeldKey const key = known.header.IsPicture() ? KeyOf(path, at) : HeldKey();
+        auto const [found, added] = held.emplace(key, wanted.size());
+        if (added) {
+            Wanted picture;
+            picture.path = known.header.IsPicture() ? path : QString();
+            picture.known = known;
+            picture.destination = at;
+            if (known.header.IsPicture()) picture.picture = cache.Held(path, known.stamp, at);
+            wanted.push_back(std::move(picture));
+        }
+        wanted[found->second].turned =
+            wanted[found->second].turned ||
+            LayerPictureTurns(area, shape.width, shape.height, layer->MayTurn());
+        pictures->readers.emplace_back(layer, found->second);
     }
     std::vector<std::size_t>& decoded = pictures->decoded;
     for (std::size_t i = 0; i < wanted.size(); ++i) {
@@ -219,6 +232,15 @@ LayerPictureReading::~LayerPictureReading() = default;
 
 int LayerPictureReading::ToDecode() const {
     return int(pictures->decoded.size());
+}
+
+double LayerPictureReading::PixelsToDecode() const {
+    double pixels = 0.0;
+    for (std::size_t i : pictures->decoded) {
+        LayerPictureShape const& shape = pictures->wanted[i].known.header.shape;
+        pixels += double(shape.width) * double(shape.height);
+    }
+    return pixels;
 }
 
 void LayerPictureReading::HoldAtMost(std::size_t bytes) {
@@ -333,7 +355,7 @@ void LayerPictureReading::Read(std::function<void(double pixels)> const& rowsDec
 void ReadLayerPictures(std::vector<MultipleLayers*> const& lists, IntRect const& area,
                        std::function<void(double pixels)> const& rowsDecoded, int threads,
                        LayerPictureRoom const* room) {
-    LayerPictureReading reading(lists, area);
+    LayerPictureReading reading(lists, area, threads);
     if (room && room->store) reading.HoldAtMost(room->bytesAtMost);
     reading.Read(rowsDecoded, threads, room);
 }
