@@ -5,6 +5,7 @@
 
 #include "effects/layers/LayerPictureReading.h"
 #include "imaging/AbortTester.h"
+#include "imaging/HostMemory.h"
 #include "pipelines/BlockRoom.h"
 #include "pipelines/FilmLookState.h"
 
@@ -64,6 +65,9 @@ void SetupRenderStageTask<T>::Process() {
             if (sink && total > 0.0) sink->Update(std::min(1.0, decoded / total));
         },
         std::max(1, params.threads), &room.pictures);
+    // What the decoders held whole, kept for the next picture, goes back:
+    // the room measured holds the block's pictures and its work, not them.
+    if (reading.ToDecode() > 0) host_trim();
     if (sink) sink->Update(1.0);
 }
 
