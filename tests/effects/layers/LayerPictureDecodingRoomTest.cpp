@@ -8,83 +8,26 @@
 
 #include <QFile>
 #include <QSize>
-#include <algorithm>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
 #include "effects/layers/LayerPictureCache.h"
-#include "effects/layers/LayerPictureDecoder.h"
 #include "effects/layers/LayerPictureDecodingRoom.h"
 #include "effects/layers/LayerPictureFixture.h"
 #include "effects/layers/LayerPictureFullCheck.h"
 #include "effects/layers/LayerPictureStore.h"
 #include "effects/layers/MultipleLayers.h"
+#include "effects/layers/WatchedLayerDecoder.h"
 #include "imaging/Executor.h"
 #include "support/LayerListTexts.h"
 #include "support/NoisyPicture.h"
 #include "support/PictureKinds.h"
 #include "support/PoolThreads.h"
-#include "support/WaitUntil.h"
 
 namespace {
 
 using velmo::test::PictureKind;
-
-// What the decodings did: how many kept what they hold whole aside, how many
-// ran at once, and the most that did.
-struct Seen {
-    std::mutex lock;
-    std::condition_variable changed;
-    int aside = 0;
-    int inMemory = 0;
-    int running = 0;
-    int mostRunning = 0;
-};
-
-// The host's decoder, each decoding noted, and held until `together` have
-// started, so that those the room lets in at once are seen at once.
-class WatchedDecoder {
-public:
-    explicit WatchedDecoder(int together) {
-        seen = &watched;
-        startedTogether = together;
-        started = 0;
-        host = &InstalledLayerPictureDecoder();
-        watching = {host->header, &Decode, host->limits};
-        SetLayerPictureDecoder(&watching);
-    }
-    ~WatchedDecoder() { SetLayerPictureDecoder(host); }
-    WatchedDecoder(WatchedDecoder const&) = delete;
-    WatchedDecoder& operator=(WatchedDecoder const&) = delete;
-
-    Seen watched;
-
-private:
-    static bool Decode(QString const& path, int w, int h, LayerPictureRows const& rows) {
-        {
-            std::unique_lock held(seen->lock);
-            ++(rows.aside.isEmpty() ? seen->inMemory : seen->aside);
-            seen->mostRunning = std::max(seen->mostRunning, ++seen->running);
-            ++started;
-            seen->changed.notify_all();
-            seen->changed.wait_for(held, std::chrono::milliseconds(velmo::test::kPatience),
-                                   [] { return started >= startedTogether; });
-        }
-        bool const decoded = host->decode(path, w, h, rows);
-        std::lock_guard const held(seen->lock);
-        --seen->running;
-        return decoded;
-    }
-
-    static inline Seen* seen = nullptr;
-    static inline LayerPictureDecoder const* host = nullptr;
-    static inline int startedTogether = 0;
-    static inline int started = 0;
-    LayerPictureDecoder watching;
-};
 
 class LayerPictureDecodingRoomTest : public LayerPictureFixture {
 protected:
@@ -131,12 +74,12 @@ TEST_F(LayerPictureDecodingRoomTest, TheFirstPictureKeepsAsideWhatTheRoomDoesNot
     MultipleLayers list;
     list.SetValueWithText(
         velmo::test::LayerListTextOf(1, 0, [&](int) { return velmo::test::LayerItems{path}; }));
-    WatchedDecoder const decoder(1);
+    velmo::test::WatchedLayerDecoder const decoder(1, 1);
     room.ForgetMost();
     ReadLayerPictures({&list}, IntRect(), {}, 1, &given);
     EXPECT_TRUE(list.GetLayer(0)->IsLoaded());
-    EXPECT_EQ(decoder.watched.aside, 1);
-    EXPECT_EQ(decoder.watched.inMemory, 0);
+    EXPECT_EQ(decoder.aside, 1);
+    EXPECT_EQ(decoder.inMemory, 0);
     EXPECT_LE(room.MostHeld(), need - 1);
 }
 
@@ -163,19 +106,19 @@ TEST_F(LayerPictureDecodingRoomTest, FullChecksDecodeWithinTheRoomTheyShareWithR
         std::optional<LayerPictureDecodingRoom::Grant> render;
         if (renderHoldsTheRoom) render.emplace(room.Admit(bound, std::nullopt, bound));
         room.ForgetMost();
-        WatchedDecoder const decoder(kPictures);
+        velmo::test::WatchedLayerDecoder const decoder(kPictures, kPictures);
         std::vector<LayerPictureFault> const faults = LayerPictureFullFaults(named);
         ASSERT_EQ(faults.size(), std::size_t(kPictures));
         for (LayerPictureFault const fault : faults) EXPECT_EQ(fault, LayerPictureFault::kNone);
-        EXPECT_EQ(decoder.watched.inMemory + decoder.watched.aside, kPictures);
-        EXPECT_GE(decoder.watched.mostRunning, 2);
+        EXPECT_EQ(decoder.inMemory + decoder.aside, kPictures);
+        EXPECT_GE(decoder.mostRunning, 2);
         EXPECT_LE(room.MostHeld(), bound);
         if (renderHoldsTheRoom) {
-            EXPECT_EQ(decoder.watched.inMemory, 0);
+            EXPECT_EQ(decoder.inMemory, 0);
         } else {
             EXPECT_GE(room.MostHeld(), 2 * need);
-            EXPECT_EQ(decoder.watched.inMemory, 2);
-            EXPECT_EQ(decoder.watched.aside, kPictures - 2);
+            EXPECT_EQ(decoder.inMemory, 2);
+            EXPECT_EQ(decoder.aside, kPictures - 2);
         }
     }
     EXPECT_EQ(room.Held(), 0u);
