@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "effects/layers/LayerPictureDecoder.h"
+#include "effects/layers/LayerPictureStore.h"
 
 namespace {
 
@@ -119,8 +120,12 @@ QString LayerPictureStoreFailedText(QString const& folder, QString const& reason
 }
 
 QString LayerPicturesDiscShortText(QString const& folder, qint64 needed, qint64 room) {
-    return QCoreApplication::translate("LayerPictures",
-                                       "the layer pictures that do not fit in memory need %1 on "
-                                       "the disc in %2, which has room for only %3 of them")
-        .arg(QLocale().formattedDataSize(needed), folder, QLocale().formattedDataSize(room));
+    // The room is less than the disc shows free: the words say why.
+    return QCoreApplication::translate(
+               "LayerPictures",
+               "the layer pictures that do not fit in memory need %1 on the disc of %2, which "
+               "can spare only %3 for them (layer pictures take at most half of a disc's free "
+               "room, and leave at least %4 free)")
+        .arg(QLocale().formattedDataSize(needed), folder, QLocale().formattedDataSize(room),
+             QLocale().formattedDataSize(LayerPictureStore::kDiscKeptFree));
 }
