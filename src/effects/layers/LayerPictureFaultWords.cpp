@@ -60,6 +60,14 @@ QString Limits() {
         .arg(limits.scans);
 }
 
+// Why the room on a disc is less than it shows free.
+QString DiscShareWords() {
+    return QCoreApplication::translate("LayerPictures",
+                                       "(layer pictures take at most half of a disc's free room, "
+                                       "and leave at least %1 free)")
+        .arg(QLocale().formattedDataSize(LayerPictureStore::kDiscKeptFree));
+}
+
 }  // namespace
 
 QString LeftOutLayerLine(QString const& photo, QString const& fileName, LayerPictureFault fault,
@@ -120,12 +128,20 @@ QString LayerPictureStoreFailedText(QString const& folder, QString const& reason
 }
 
 QString LayerPicturesDiscShortText(QString const& folder, qint64 needed, qint64 room) {
-    // The room is less than the disc shows free: the words say why.
     return QCoreApplication::translate(
                "LayerPictures",
                "the layer pictures that do not fit in memory need %1 on the disc of %2, which "
-               "can spare only %3 for them (layer pictures take at most half of a disc's free "
-               "room, and leave at least %4 free)")
+               "can spare only %3 for them %4")
         .arg(QLocale().formattedDataSize(needed), folder, QLocale().formattedDataSize(room),
-             QLocale().formattedDataSize(LayerPictureStore::kDiscKeptFree));
+             DiscShareWords());
+}
+
+QString LayerPictureStoreDiscShortText(QString const& folder, qint64 written, qint64 picture,
+                                       qint64 room) {
+    return QCoreApplication::translate(
+               "LayerPictures",
+               "the disc of %1 can spare only %2 more for the layer pictures that do not fit in "
+               "memory, which have taken %3 of it, and the next needs %4 %5")
+        .arg(folder, QLocale().formattedDataSize(room), QLocale().formattedDataSize(written),
+             QLocale().formattedDataSize(picture), DiscShareWords());
 }

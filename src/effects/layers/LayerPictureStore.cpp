@@ -86,8 +86,7 @@ void LayerPictureStore::Promise(qint64 picture) {
     std::lock_guard const held(promising);
     std::optional<qint64> const room = RoomOnDisc();
     if (room && picture > *room) {
-        qint64 const written = bytes.load();
-        throw RenderFailure(LayerPicturesDiscShortText(folder, written + picture, written + *room));
+        throw RenderFailure(LayerPictureStoreDiscShortText(folder, bytes.load(), picture, *room));
     }
     promisedBytes += picture;
     takenBytes += picture;

@@ -88,7 +88,7 @@ public:
 
     // The picture's pixels over rect, within its bounds.
     Image<unsigned char> Read(Place const& place, IntRect const& rect) const;
-    // The bytes written so far.
+    // The bytes of the pictures it was given, written or being written.
     qint64 Bytes() const { return bytes.load(); }
     // The bytes it may still write on its folder's disc, within the room the
     // stores leave the system and the user (RoomWithin), less what the
