@@ -15,9 +15,6 @@
 namespace {
 
 constexpr qint64 kPieceBytes = qint64{1} << 16;
-// The longest a JPEG marker's body may be.
-constexpr qint64 kMarkerBytes = 65533;
-
 QByteArray const kXmpSignature("http://ns.adobe.com/xap/1.0/\0", 29);
 // The keyword of PNG's XMP chunk, then no compression and no language.
 QByteArray const kPngXmpKey("XML:com.adobe.xmp\0\0\0\0\0", 22);
@@ -67,16 +64,23 @@ std::optional<int> JpegOrientation(platform::RegularFile const& file) {
         qint64 const length = qFromBigEndian<quint16>(head.constData() + 2);
         if (length < 2) break;
         if (marker == 0xE1) {
-            QByteArray const body = Bytes(file, at + 4, std::min(length - 2, kMarkerBytes));
-            if (!exifSeen && body.startsWith(QByteArray("Exif\0", 5)) && body.size() >= 6 &&
-                (body[5] == '\0' || uchar(body[5]) == 0xFF)) {
-                exifSeen = true;
-                exif = OrientationOfExif(body.mid(6));
-            } else if (body.startsWith(kXmpSignature)) {
-                // The last packet wins, as the toolkit reads them.
-                xmp = XmpOrientation(
-                    std::string_view(body.constData() + kXmpSignature.size(),
-                                     std::size_t(body.size() - kXmpSignature.size())));
+            // Only the signature of the markers that extend a packet is read.
+            QByteArray const signature =
+                Bytes(file, at + 4, std::min<qint64>(length - 2, kXmpSignature.size()));
+            bool const exifBlock = !exifSeen && signature.startsWith(QByteArray("Exif\0", 5)) &&
+                                   signature.size() >= 6 &&
+                                   (signature[5] == '\0' || uchar(signature[5]) == 0xFF);
+            if (exifBlock || signature == kXmpSignature) {
+                QByteArray const body = Bytes(file, at + 4, length - 2);
+                if (exifBlock) {
+                    exifSeen = true;
+                    exif = OrientationOfExif(body.mid(6));
+                } else if (body.startsWith(kXmpSignature)) {
+                    // The last packet wins, as the toolkit reads them.
+                    xmp = XmpOrientation(
+                        std::string_view(body.constData() + kXmpSignature.size(),
+                                         std::size_t(body.size() - kXmpSignature.size())));
+                }
             }
         }
         at += 2 + length;
