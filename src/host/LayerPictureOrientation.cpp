@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "host/ExifBlock.h"
+#include "host/JpegXmp.h"
 #include "host/XmpOrientation.h"
 #include "platform/RegularFile.h"
 
 namespace {
 
 constexpr qint64 kPieceBytes = qint64{1} << 16;
-QByteArray const kXmpSignature("http://ns.adobe.com/xap/1.0/\0", 29);
 // The keyword of PNG's XMP chunk, then no compression and no language.
 QByteArray const kPngXmpKey("XML:com.adobe.xmp\0\0\0\0\0", 22);
 QByteArray const kGifXmpApplication("\x0bXMP DataXMP", 12);
@@ -66,20 +66,20 @@ std::optional<int> JpegOrientation(platform::RegularFile const& file) {
         if (marker == 0xE1) {
             // Only the signature of the markers that extend a packet is read.
             QByteArray const signature =
-                Bytes(file, at + 4, std::min<qint64>(length - 2, kXmpSignature.size()));
+                Bytes(file, at + 4, std::min<qint64>(length - 2, kJpegXmpSignature.size()));
             bool const exifBlock = !exifSeen && signature.startsWith(QByteArray("Exif\0", 5)) &&
                                    signature.size() >= 6 &&
                                    (signature[5] == '\0' || uchar(signature[5]) == 0xFF);
-            if (exifBlock || signature == kXmpSignature) {
+            if (exifBlock || signature == kJpegXmpSignature) {
                 QByteArray const body = Bytes(file, at + 4, length - 2);
                 if (exifBlock) {
                     exifSeen = true;
                     exif = OrientationOfExif(body.mid(6));
-                } else if (body.startsWith(kXmpSignature)) {
+                } else if (body.startsWith(kJpegXmpSignature)) {
                     // The last packet wins, as the toolkit reads them.
                     xmp = XmpOrientation(
-                        std::string_view(body.constData() + kXmpSignature.size(),
-                                         std::size_t(body.size() - kXmpSignature.size())));
+                        std::string_view(body.constData() + kJpegXmpSignature.size(),
+                                         std::size_t(body.size() - kJpegXmpSignature.size())));
                 }
             }
         }

@@ -206,7 +206,7 @@ QByteArray XmpMarker(std::string const& packet) {
         0xe1, QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) + QByteArray::fromStdString(packet));
 }
 
-QByteArray Jpeg(QList<QByteArray> const& markers) {
+QByteArray JpegWith(QList<QByteArray> const& markers) {
     QByteArray jpeg = Saved("jpg");
     jpeg.insert(2, markers.join());
     return jpeg;
@@ -230,7 +230,7 @@ QByteArray XmpChunk(std::string const& packet, bool compressed = false) {
 }
 
 // Qt's PNG with chunks put before its pixels and after them.
-QByteArray Png(QList<QByteArray> const& before, QList<QByteArray> const& after = {}) {
+QByteArray PngWith(QList<QByteArray> const& before, QList<QByteArray> const& after = {}) {
     QByteArray png = Saved("png");
     png.insert(png.indexOf("IDAT") - 4, before.join());
     png.insert(png.indexOf("IEND") - 4, after.join());
@@ -276,28 +276,31 @@ QByteArray ExtendedXmp(std::string const& rest) {
 INSTANTIATE_TEST_SUITE_P(
     Table, FileOrientation,
     testing::Values(
-        FileCase{"JpegExif", "jpg", Jpeg({Marker(0xe1, Exif(6))}), 6},
-        FileCase{"JpegExifBigEndianLong", "jpg", Jpeg({Marker(0xe1, Exif(8, true, 4))}), 8},
-        FileCase{"JpegXmp", "jpg", Jpeg({XmpMarker(Element("3"))}), 3},
-        FileCase{"JpegExifOverXmp", "jpg", Jpeg({XmpMarker(Element("3")), Marker(0xe1, Exif(6))}),
-                 6},
+        FileCase{"JpegExif", "jpg", JpegWith({Marker(0xe1, Exif(6))}), 6},
+        FileCase{"JpegExifBigEndianLong", "jpg", JpegWith({Marker(0xe1, Exif(8, true, 4))}), 8},
+        FileCase{"JpegXmp", "jpg", JpegWith({XmpMarker(Element("3"))}), 3},
+        FileCase{"JpegExifOverXmp", "jpg",
+                 JpegWith({XmpMarker(Element("3")), Marker(0xe1, Exif(6))}), 6},
         FileCase{"JpegXmpWhereExifHasNone", "jpg",
-                 Jpeg({Marker(0xe1, Exif(6, false, 3, 0x0110)), XmpMarker(Element("8"))}), 8},
-        FileCase{"JpegFirstExif", "jpg", Jpeg({Marker(0xe1, Exif(6)), Marker(0xe1, Exif(3))}), 6},
-        FileCase{"JpegLastXmp", "jpg", Jpeg({XmpMarker(Element("3")), XmpMarker(Element("6"))}), 6},
+                 JpegWith({Marker(0xe1, Exif(6, false, 3, 0x0110)), XmpMarker(Element("8"))}), 8},
+        FileCase{"JpegFirstExif", "jpg", JpegWith({Marker(0xe1, Exif(6)), Marker(0xe1, Exif(3))}),
+                 6},
+        FileCase{"JpegLastXmp", "jpg", JpegWith({XmpMarker(Element("3")), XmpMarker(Element("6"))}),
+                 6},
         FileCase{"JpegExtendedXmpUnread", "jpg",
-                 Jpeg({XmpMarker(Packet({},
-                                        "xmlns:xmpNote=\"http://ns.adobe.com/xmp/note/\" "
-                                        "xmpNote:HasExtendedXMP=\"" +
-                                            kExtendedGuid + "\"")),
-                       Marker(0xe1, ExtendedXmp(Element("6")))}),
+                 JpegWith({XmpMarker(Packet({},
+                                            "xmlns:xmpNote=\"http://ns.adobe.com/xmp/note/\" "
+                                            "xmpNote:HasExtendedXMP=\"" +
+                                                kExtendedGuid + "\"")),
+                           Marker(0xe1, ExtendedXmp(Element("6")))}),
                  1},
-        FileCase{"JpegNone", "jpg", Jpeg({}), 1},
-        FileCase{"PngXmp", "png", Png({XmpChunk(Element("6"))}), 6},
-        FileCase{"PngXmpAfterThePixels", "png", Png({}, {XmpChunk(Element("8"))}), 8},
-        FileCase{"PngFirstXmp", "png", Png({XmpChunk(Element("6")), XmpChunk(Element("3"))}), 6},
-        FileCase{"PngCompressedXmpUnread", "png", Png({XmpChunk(Element("6"), true)}), 1},
-        FileCase{"PngExifUnread", "png", Png({Chunk("eXIf", Exif(6).mid(6))}), 1},
+        FileCase{"JpegNone", "jpg", JpegWith({}), 1},
+        FileCase{"PngXmp", "png", PngWith({XmpChunk(Element("6"))}), 6},
+        FileCase{"PngXmpAfterThePixels", "png", PngWith({}, {XmpChunk(Element("8"))}), 8},
+        FileCase{"PngFirstXmp", "png", PngWith({XmpChunk(Element("6")), XmpChunk(Element("3"))}),
+                 6},
+        FileCase{"PngCompressedXmpUnread", "png", PngWith({XmpChunk(Element("6"), true)}), 1},
+        FileCase{"PngExifUnread", "png", PngWith({Chunk("eXIf", Exif(6).mid(6))}), 1},
         FileCase{"GifXmp", "gif", Gif() + GifXmp(Element("6")) + GifEnd(), 6},
         FileCase{"GifNone", "gif", Gif() + GifEnd(), 1},
         FileCase{"BmpWrappedPacket", "bmp", Saved("bmp") + QByteArray::fromStdString(Element("6")),
@@ -324,7 +327,7 @@ TEST_F(LayerPictureOrientationTest, AHugePacketIsReadInLittleMemory) {
     std::string keywords = "<dc:subject xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><rdf:Bag>";
     while (keywords.size() < std::size_t{24} << 20) keywords += "<rdf:li>keyword</rdf:li>";
     keywords += "</rdf:Bag></dc:subject><tiff:Orientation>6</tiff:Orientation>";
-    QString const path = Put(QStringLiteral("packed.png"), Png({XmpChunk(Packet(keywords))}));
+    QString const path = Put(QStringLiteral("packed.png"), PngWith({XmpChunk(Packet(keywords))}));
     keywords = std::string();
     auto const readShort = [&path] {
         malloc_trim(0);
