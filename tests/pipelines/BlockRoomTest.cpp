@@ -80,11 +80,11 @@ protected:
         LayerPictureCache::Shared().Clear();
     }
 
-    // `count` pictures: names of one file, which layers take as pictures of
-    // their own.
-    QString Pictures(int count) {
+    // `count` pictures of width x height: names of one file, which layers
+    // take as pictures of their own.
+    QString Pictures(int count, int width = 600, int height = 400) {
         QString const first = folder.filePath("p0.jpg");
-        EXPECT_TRUE(velmo::test::NoisyPicture(600, 400, QImage::Format_RGB32).save(first));
+        EXPECT_TRUE(velmo::test::NoisyPicture(width, height, QImage::Format_RGB32).save(first));
         QStringList names = {first};
         for (int i = 1; i < count; ++i) {
             names << folder.filePath(QStringLiteral("p%1.jpg").arg(i));
@@ -202,6 +202,20 @@ TEST_F(BlockRoom, ARenderTheRoomCannotHoldIsRefusedBeforeAnyPictureIsDecoded) {
         EXPECT_TRUE(rendered.why.contains(Unwritable())) << rendered.why.toStdString();
     }
     EXPECT_EQ(LayerPictureCache::Shared().Decodes(), decodes);
+}
+
+// Pictures longer than the photo one way are counted as they are held, no
+// longer than drawn: sixteen of 6000x100 hold 2.9 MB on a 600x400 photo,
+// where at their own size they would take 28.8 MB, more than the room, and
+// need a store that cannot be made.
+TEST_F(BlockRoom, PicturesAreCountedAtTheSizeTheyAreHeld) {
+    QString const layers = Pictures(16, 6000, 100);
+    Measures const measures(std::size_t{4} << 20);
+    CacheFolder const cache(Unwritable());
+    Rendered const rendered = Render(layers);
+    EXPECT_EQ(rendered.result, kZkSuccess) << rendered.why.toStdString();
+    EXPECT_EQ(rendered.store->Bytes(), 0);
+    EXPECT_NE(imaging_test::Samples(*rendered.output), imaging_test::Samples(photo));
 }
 
 // Memory short, the largest pictures go to the store, the others are held,
