@@ -1,7 +1,6 @@
 #include "preview/PreviewTile.h"
 
 #include <algorithm>
-#include <new>
 #include <optional>
 
 #include "framework/Filter.h"
@@ -217,14 +216,10 @@ void PreviewTile::advanceStage() {
     } catch (RenderAbortException const&) {
         running = false;
         runner.Stop();
-    } catch (std::bad_alloc const&) {
-        running = false;
-        runner.Stop();
-        ReportError(kZkOutOfMemory);
     } catch (...) {
         running = false;
         runner.Stop();
-        ReportError(kZkFailed);
+        ReportError(PreviewErrorException::OfCurrentException());
     }
     if (!running && (!stage || stage->Finished())) LetGoOfContext();
 }
@@ -307,13 +302,16 @@ void PreviewTile::EndWithFailedRead(ZkResult result) {
     runner.Stop();
     // A cancelled read ends the render as a cancel does; any other failure
     // is reported as the render's own.
-    if (result != kZkAborted) ReportError(result == kZkOutOfMemory ? result : kZkFailed);
+    if (result != kZkAborted) {
+        ReportError(PreviewErrorException(result == kZkOutOfMemory ? result : kZkFailed));
+    }
 }
 
 void PreviewTile::FinishRender() {
     running = false;
     if (lastStageResult == kZkOutOfMemory || lastStageResult == kZkFailed) {
-        ReportError(lastStageResult);
+        ReportError(
+            PreviewErrorException(lastStageResult, context ? context->WhyItFailed() : QString()));
         return;
     }
     if (generation != startGeneration || !sourceImage) return;
@@ -342,10 +340,10 @@ void PreviewTile::LetGoOfContext() {
     renderParameters.context = nullptr;
 }
 
-void PreviewTile::ReportError(ZkResult result) {
+void PreviewTile::ReportError(PreviewErrorException const& error) {
     if (errorReported) return;
     errorReported = true;
-    emit renderingError(PreviewErrorException(result));
+    emit renderingError(error);
 }
 
 void PreviewTile::OnFutureCanceled() {

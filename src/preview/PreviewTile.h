@@ -120,7 +120,7 @@ private:
     // layer pictures it stored, whose files go with them, do not wait for
     // the next render. No task of the render may run.
     void LetGoOfContext();
-    void ReportError(ZkResult result);
+    void ReportError(PreviewErrorException const& error);
     void CancelStage();
     void ReadSource();
     // The selection at tile resolution; throws what the mask reads throw.

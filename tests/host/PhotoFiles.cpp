@@ -146,6 +146,19 @@ QByteArray MakeJpeg(JpegSpec const& spec) {
     return file;
 }
 
+QByteArray JpegClaiming(int width, int height) {
+    QByteArray file = MakeJpeg(JpegSpec{});
+    // The start of frame: marker, length, precision, then height and width.
+    qsizetype const frame = file.indexOf(QByteArray("\xFF\xC0", 2));
+    EXPECT_GT(frame, 0);
+    if (frame <= 0) return file;
+    file[frame + 5] = char(height >> 8);
+    file[frame + 6] = char(height & 0xFF);
+    file[frame + 7] = char(width >> 8);
+    file[frame + 8] = char(width & 0xFF);
+    return file;
+}
+
 QByteArray MakeTiff(TiffSpec const& spec) {
     QString const path = QStringLiteral("%1/velmo-test-%2.tif")
                              .arg(QString::fromLocal8Bit(qgetenv("HOME")))
