@@ -174,8 +174,8 @@ TEST_F(LayerPictureStoreTest, ADecodersScratchFileThatFailsEndsTheRenderNamingIt
                                "Not a directory: " + root.filePath("blocker")}};
     velmo::test::MountedFolder const readOnly(root.filePath("read-only"), true);
     if (readOnly.Mounted()) {
-        causes.push_back({"a read-only disc", root.filePath("read-only/cache"),
-                          "Read-only file system"});
+        causes.push_back(
+            {"a read-only disc", root.filePath("read-only/cache"), "Read-only file system"});
     }
     velmo::test::MountedFolder const full(root.filePath("full"), false, 64);
     if (full.Mounted()) {
