@@ -205,7 +205,6 @@ void PreviewTile::PrepareRender(IntRect const& scaledSelection, double downscale
     }
     runner.Begin(pipeline, rp, sourceImage ? sourceImage->Bounds() : IntRect(), rp.output);
     stageRunning = false;
-    lastStageResult = kZkSuccess;
     readRefused = false;
 }
 
@@ -234,8 +233,19 @@ void PreviewTile::AdvanceStageUnguarded() {
             runner.Stop();
             return;
         }
-        if (QFuture<ZkResult> const ended = stageWatcher.future(); ended.resultCount() > 0) {
-            lastStageResult = ended.result();
+        QFuture<ZkResult> const ended = stageWatcher.future();
+        ZkResult const result = ended.resultCount() > 0 ? ended.result() : kZkSuccess;
+        // A stage that failed ends the render, as it ends a final render: no
+        // later stage draws without what it was to prepare (the layer
+        // pictures a render was refused for, or could not read).
+        if (result != kZkSuccess) {
+            running = false;
+            runner.Stop();
+            if (result != kZkAborted) {
+                ReportError(PreviewErrorException(result == kZkOutOfMemory ? result : kZkFailed,
+                                                  context ? context->WhyItFailed() : QString()));
+            }
+            return;
         }
     }
     if (runner.StagesLeft() && SourceChanged()) {
@@ -309,11 +319,6 @@ void PreviewTile::EndWithFailedRead(ZkResult result) {
 
 void PreviewTile::FinishRender() {
     running = false;
-    if (lastStageResult == kZkOutOfMemory || lastStageResult == kZkFailed) {
-        ReportError(
-            PreviewErrorException(lastStageResult, context ? context->WhyItFailed() : QString()));
-        return;
-    }
     if (generation != startGeneration || !sourceImage) return;
 
     RenderParameters<unsigned char>& rp = renderParameters;

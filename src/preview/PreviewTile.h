@@ -144,8 +144,6 @@ private:
     StageRunner<unsigned char> runner;
     // A stage's tasks were started and have not been seen to end.
     bool stageRunning = false;
-    // The result of the stage that ended last: only the last stage's decides.
-    ZkResult lastStageResult = kZkSuccess;
     // A stage's source could not be read since another guarded read ran.
     bool readRefused = false;
     RenderParameters<unsigned char> renderParameters;

@@ -107,9 +107,11 @@ inline Recorder& TheRecorder() {
 // whether the stages write the left half of the output only.
 inline constexpr int kFailKey = "Tfal"_key;
 // The last stage's tasks refuse the render for want of memory, or fail it,
-// with these words.
+// with these words; or the first stage's refuse it, as a render's set-up
+// refuses one whose layer pictures do not fit.
 inline constexpr int kRefuseCode = -1001;
 inline constexpr int kFailWithWordsCode = -1002;
+inline constexpr int kRefuseFirstCode = -1003;
 inline QString const kRefusalWords = QStringLiteral(
     "The look needs 9.9 GB of memory at this photo's size, and the computer has only 1.2 GB free.");
 inline QString const kFailureWords =
@@ -135,7 +137,9 @@ public:
         int const fail = parameters->parameters->GetParameter<int>(kFailKey);
         if (last && fail == -108) throw std::bad_alloc();
         if (last && fail == -1) throw std::runtime_error("failed");
-        if (last && fail == kRefuseCode) throw RenderRefusedException(kRefusalWords);
+        if (fail == (last ? kRefuseCode : kRefuseFirstCode)) {
+            throw RenderRefusedException(kRefusalWords);
+        }
         if (last && fail == kFailWithWordsCode) throw RenderFailure(kFailureWords);
         int const pause = parameters->parameters->GetParameter<int>(kRowPauseKey);
         if (!tileImage) return;

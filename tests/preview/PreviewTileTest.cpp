@@ -215,24 +215,29 @@ TEST_F(TilePixmaps, AStageSourceThatCannotBeReadEndsTheRender) {
     EXPECT_EQ(OnlyOnce::count, 0);
 }
 
-// A render refused for want of memory, or failed with words for its user,
-// shows those words, not a plain out of memory or a general error.
+// A render refused for want of memory, at its last stage or its first, or
+// failed with words for its user, shows those words, not a plain out of
+// memory or a general error, and no picture drawn without what the stage
+// was to prepare.
 TEST_F(TilePixmaps, ARefusalOrAFailureShowsItsOwnWords) {
     live.emplace(GradientPhoto(300, 200), RecordingLook::kKind);
     PreviewTile tile(1.0);
     Show(tile, 1.0);
     ASSERT_NE(tile.GetUnprocessedPixmap(), nullptr);
     for (auto const& [code, words] :
-         {std::pair{kRefuseCode, kRefusalWords}, std::pair{kFailWithWordsCode, kFailureWords}}) {
+         {std::pair{kRefuseCode, kRefusalWords}, std::pair{kFailWithWordsCode, kFailureWords},
+          std::pair{kRefuseFirstCode, kRefusalWords}}) {
         SCOPED_TRACE(code);
         live->Parameters().SetParameter(kFailKey, code);
         QSignalSpy errors(&tile, &PreviewTile::renderingError);
+        QSignalSpy done(&tile, &PreviewTile::processDone);
         ASSERT_TRUE(tile.StartProcessing());
         ASSERT_TRUE(WaitUntil([&] { return !tile.isRunning(); }));
         QCoreApplication::processEvents();
         ASSERT_EQ(errors.count(), 1);
-        EXPECT_EQ(errors[0][0].value<PreviewErrorException>().message,
-                  "The preview cannot be rendered: " + words);
+        EXPECT_EQ(errors[0][0].value<PreviewErrorException>().message.toStdString(),
+                  ("The preview cannot be rendered: " + words).toStdString());
+        EXPECT_EQ(done.count(), 0);
         EXPECT_EQ(tile.GetProcessedPixmap(), nullptr);
     }
 }
