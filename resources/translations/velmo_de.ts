@@ -793,6 +793,10 @@ wenn Sie auf der Registerkarte „Vorgaben“ mit der Maus auf die Vorgabe zeige
         <translation>Der Look braucht bei der Größe dieses Fotos %1 Speicher, und das Programm darf nur noch %2 belegen (seine Grenze für die Datengröße).</translation>
     </message>
     <message>
+        <source>The look needs %1 of memory at this photo&apos;s size, and the program may take only %2 more within the memory limit of its control group (%3).</source>
+        <translation>Der Look braucht bei der Größe dieses Fotos %1 Speicher, und das Programm darf innerhalb der Speichergrenze seiner Control Group (%3) nur noch %2 belegen.</translation>
+    </message>
+    <message>
         <source>The look needs %1 of memory at this photo&apos;s size, and the computer has only %2 free.</source>
         <translation>Der Look braucht bei der Größe dieses Fotos %1 Speicher, und der Computer hat nur %2 frei.</translation>
     </message>
