@@ -43,7 +43,7 @@ void CheckPixelBudget(std::uint64_t width, std::uint64_t height, int channelByte
     std::uint64_t pixels = 0;
     if (!__builtin_mul_overflow(width, height, &pixels) && pixels <= most) return;
     // Two decimals tell a photo just over the limit from it.
-    auto const megapixels = [](double pixels) { return QString::number(pixels / 1e6, 'f', 2); };
+    auto const megapixels = [](double count) { return QString::number(count / 1e6, 'f', 2); };
     ImageIOException refused(
         QStringLiteral("The photo is too large: it has %1 x %2 pixels (%3 megapixels), and a "
                        "photo of %4 bits per channel may have at most %5 megapixels.")

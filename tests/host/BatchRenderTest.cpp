@@ -145,7 +145,8 @@ TEST_F(BatchRenderTest, BadPhotosGiveTheirLinesAndTheBatchGoesOn) {
 // A photo over the size a photo may have is told too large in its line,
 // with the limit, not as a file that could not be loaded.
 TEST_F(BatchRenderTest, APhotoTooLargeIsToldSoWithTheLimit) {
-    QString const huge = Put(QStringLiteral("huge.jpg"), JpegClaiming(23174, 15450));
+    QString const huge =
+        Put(QStringLiteral("huge.jpg"), WithJpegSize(MakeJpeg(JpegSpec()), 23174, 15450));
     RecordingDelegate delegate(nullptr, QString(), QStringLiteral("_film"));
     host.RenderAllImagesWithDelegate(&delegate, Queue({huge}));
     EXPECT_EQ(delegate.finalMessages,

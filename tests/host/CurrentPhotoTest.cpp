@@ -188,7 +188,7 @@ TEST_F(CurrentPhotoTest, ABoxSaysInPlainWordsWhyAPhotoCannotBeOpened) {
          "only colour photos in JPEG files, whose names end in .jpg or .jpeg, can be opened."},
         {gone, "the file is missing or may not be read."},
         // A sound photo just over the size a photo may have is no damaged one.
-        {Put("huge.jpg", JpegClaiming(23174, 15450)),
+        {Put("huge.jpg", WithJpegSize(MakeJpeg(JpegSpec()), 23174, 15450)),
          "it is too large: it has 23174 x 15450 pixels (358.04 megapixels), and a photo of 8 "
          "bits per channel may have at most 357.91 megapixels."},
     };

@@ -146,16 +146,12 @@ QByteArray MakeJpeg(JpegSpec const& spec) {
     return file;
 }
 
-QByteArray JpegClaiming(int width, int height) {
-    QByteArray file = MakeJpeg(JpegSpec{});
-    // The start of frame: marker, length, precision, then height and width.
-    qsizetype const frame = file.indexOf(QByteArray("\xFF\xC0", 2));
-    EXPECT_GT(frame, 0);
-    if (frame <= 0) return file;
+QByteArray WithJpegSize(QByteArray file, int width, int height) {
+    qsizetype const frame = file.indexOf("\xff\xc0");
     file[frame + 5] = char(height >> 8);
-    file[frame + 6] = char(height & 0xFF);
+    file[frame + 6] = char(height & 0xff);
     file[frame + 7] = char(width >> 8);
-    file[frame + 8] = char(width & 0xFF);
+    file[frame + 8] = char(width & 0xff);
     return file;
 }
 

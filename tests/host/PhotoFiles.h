@@ -37,9 +37,9 @@ struct JpegSpec {
 };
 QByteArray MakeJpeg(JpegSpec const& spec);
 
-// A small JPEG whose header claims width x height pixels: what a photo of
-// that size is judged by before a pixel of it is decoded.
-QByteArray JpegClaiming(int width, int height);
+// The JPEG file with its frame header claiming width x height pixels: what
+// a photo of that size is judged by before a pixel of it is decoded.
+QByteArray WithJpegSize(QByteArray file, int width, int height);
 
 // Quadrant colours of JpegSpec::quadrants: top-left, top-right, bottom-left, bottom-right.
 extern std::uint8_t const kQuadrantColors[4][3];
