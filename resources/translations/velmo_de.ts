@@ -1177,6 +1177,18 @@ wenn Sie auf der Registerkarte „Vorgaben“ mit der Maus auf die Vorgabe zeige
         <source>the layer pictures that do not fit in memory have no folder to be written to: neither XDG_CACHE_HOME (%1) nor HOME (%2) names one; set either to a folder of yours, by its full path and other than the root folder</source>
         <translation>Die Ebenenbilder, die nicht in den Speicher passen, haben keinen Ordner, in den sie geschrieben werden können: Weder XDG_CACHE_HOME (%1) noch HOME (%2) nennt einen; setzen Sie eine der beiden Variablen auf einen Ihrer Ordner, mit vollem Pfad und nicht auf den Wurzelordner</translation>
     </message>
+    <message>
+        <source>(layer pictures take at most half of a disc&apos;s free room, and leave at least %1 free)</source>
+        <translation>(Ebenenbilder belegen höchstens die Hälfte des freien Platzes eines Datenträgers und lassen mindestens %1 frei)</translation>
+    </message>
+    <message>
+        <source>the layer pictures that do not fit in memory need %1 on the disc of %2, which can spare only %3 for them %4</source>
+        <translation>Die Ebenenbilder, die nicht in den Speicher passen, brauchen %1 auf dem Datenträger von %2, der für sie nur %3 übrig hat %4</translation>
+    </message>
+    <message>
+        <source>the disc of %1 can spare only %2 more for the layer pictures that do not fit in memory, which have taken %3 of it, and the next needs %4 %5</source>
+        <translation>Der Datenträger von %1 hat nur noch %2 für die Ebenenbilder übrig, die nicht in den Speicher passen; sie belegen schon %3 davon, und das nächste braucht %4 %5</translation>
+    </message>
 </context>
 <context>
     <name>LeftOutLayerPictures</name>
