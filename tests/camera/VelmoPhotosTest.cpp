@@ -18,6 +18,7 @@
 #include "framework/support/ModalBoxes.h"
 #include "host/PhotoIntake.h"
 #include "host/RenderAndSaveToDiskDelegate.h"
+#include "preview/Preview.h"
 #include "preview/PreviewView.h"
 #include "support/OutputPath.h"
 #include "support/WaitUntil.h"
@@ -474,6 +475,13 @@ TEST_F(VelmoCommandsTest, TheDoubleExposureButtonFollowsTheCurrentPhoto) {
 // it was until something reads it; once a save finds it written since, the
 // preview draws it again from the file as it is, as the save does.
 TEST_F(VelmoCommandsTest, APictureASaveFindsWrittenSinceIsDrawnAnewInThePreview) {
+    QString const saved = folder.filePath("saved");
+    ASSERT_TRUE(QDir().mkpath(saved));
+    RegisterVelmoOutput(VelmoOutput::SaveToDisk, [&](QWidget*, QList<int> const& chosen, int) {
+        RenderAndSaveToDiskDelegate delegate(nullptr, saved, "_saved");
+        EXPECT_EQ(host.RenderAllImagesWithDelegate(&delegate, chosen), kZkSuccess);
+        return true;
+    });
     Open();
     window->resize(1200, 829);
     window->show();
@@ -498,16 +506,10 @@ TEST_F(VelmoCommandsTest, APictureASaveFindsWrittenSinceIsDrawnAnewInThePreview)
     ASSERT_TRUE(Button(CameraWindow::DoubleExposure)->isChecked());
     ASSERT_TRUE(velmo::test::WaitUntil(settled));
     QColor const red = middle();
+    window->grab().save(velmo::test::OutputPath("velmo_double_exposure_drawn_first.png"));
 
     coloured.fill(Qt::blue);
     ASSERT_TRUE(coloured.save(picture));
-    QString const saved = folder.filePath("saved");
-    ASSERT_TRUE(QDir().mkpath(saved));
-    RegisterVelmoOutput(VelmoOutput::SaveToDisk, [&](QWidget*, QList<int> const& chosen, int) {
-        RenderAndSaveToDiskDelegate delegate(nullptr, saved, "_saved");
-        EXPECT_EQ(host.RenderAllImagesWithDelegate(&delegate, chosen), kZkSuccess);
-        return true;
-    });
     Click(CameraWindow::SaveToDisk);
     ASSERT_EQ(QDir(saved).entryList(QDir::Files).size(), 1);
     // Blue now where red was, by a quarter's opacity of each: well apart
