@@ -1,5 +1,6 @@
 #include "host/WholePictureLength.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -8,9 +9,9 @@
 namespace {
 
 // The bytes of a file read forward, a piece at a time.
-class Bytes {
+class FileBytes {
 public:
-    explicit Bytes(platform::RegularFile const& file) : file(file), piece(kPieceBytes) {}
+    explicit FileBytes(platform::RegularFile const& file) : file(file), piece(kPieceBytes) {}
 
     qint64 Size() const { return file.Size(); }
 
@@ -73,11 +74,17 @@ private:
 constexpr qint64 kBmpFileHeader = 14;
 constexpr quint32 kBmpCoreHeader = 12;
 constexpr quint32 kBmpInfoHeader = 40;
-enum BmpCompression : quint32 { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBits = 6 };
+enum BmpCompression : quint32 {
+    kBmpRgb = 0,
+    kBmpRle8 = 1,
+    kBmpRle4 = 2,
+    kBmpBitFields = 3,
+    kBmpAlphaBits = 6
+};
 
 // An RLE bitmap's codes from `at` on reach the end of its bitmap, or of its
 // last row: two bytes a code, an absolute run padded to an even count.
-bool RleReachesItsEnd(Bytes& bytes, qint64 at, qint64 rows, bool nibbles) {
+bool RleReachesItsEnd(FileBytes& bytes, qint64 at, qint64 rows, bool nibbles) {
     qint64 row = 0;
     while (row < rows) {
         std::optional<unsigned char> const count = bytes.At(at);
@@ -108,14 +115,14 @@ bool RleReachesItsEnd(Bytes& bytes, qint64 at, qint64 rows, bool nibbles) {
     return true;
 }
 
-bool BmpHoldsItsRows(Bytes& bytes) {
+bool BmpHoldsItsRows(FileBytes& bytes) {
     std::optional<quint32> const offset = bytes.LittleEndian(10, 4);
     std::optional<quint32> const info = bytes.LittleEndian(kBmpFileHeader, 4);
     if (!offset || !info) return false;
     qint64 width = 0;
     qint64 rows = 0;
     std::optional<quint32> bits;
-    quint32 compression = kRgb;
+    quint32 compression = kBmpRgb;
     if (*info == kBmpCoreHeader) {
         std::optional<quint32> const w = bytes.LittleEndian(18, 2);
         std::optional<quint32> const h = bytes.LittleEndian(20, 2);
@@ -140,16 +147,16 @@ bool BmpHoldsItsRows(Bytes& bytes) {
     // right after the headers where that lies before them.
     qint64 const start = std::max<qint64>(*offset, kBmpFileHeader + *info);
     switch (compression) {
-        case kRgb:
-        case kBitFields:
-        case kAlphaBits: {
+        case kBmpRgb:
+        case kBmpBitFields:
+        case kBmpAlphaBits: {
             qint64 const stride = (std::max<qint64>(width, 0) * *bits + 31) / 32 * 4;
             if (stride == 0) return true;
             return bytes.Size() >= start && (bytes.Size() - start) / stride >= rows;
         }
-        case kRle8:
-        case kRle4:
-            return RleReachesItsEnd(bytes, start, rows, compression == kRle4);
+        case kBmpRle8:
+        case kBmpRle4:
+            return RleReachesItsEnd(bytes, start, rows, compression == kBmpRle4);
         default:
             return true;
     }
@@ -163,7 +170,7 @@ qint64 GifTableBytes(unsigned char flags) {
 
 // Skips the sub-blocks from `at` on, each led by its length, up to the
 // empty one that ends them: where they end, or none before the end.
-std::optional<qint64> AfterGifSubBlocks(Bytes& bytes, qint64 at) {
+std::optional<qint64> AfterGifSubBlocks(FileBytes& bytes, qint64 at) {
     for (;;) {
         std::optional<unsigned char> const length = bytes.At(at);
         if (!length) return std::nullopt;
@@ -173,7 +180,7 @@ std::optional<qint64> AfterGifSubBlocks(Bytes& bytes, qint64 at) {
 }
 
 // Qt decodes the first image of a GIF: its data must end within the file.
-bool GifHoldsItsFirstImage(Bytes& bytes) {
+bool GifHoldsItsFirstImage(FileBytes& bytes) {
     std::optional<unsigned char> const screen = bytes.At(10);
     if (!screen) return false;
     qint64 at = 13 + GifTableBytes(*screen);
@@ -207,7 +214,7 @@ bool StandsAlone(unsigned char marker) {
 
 // A JPEG's segments and scans reach its end marker; the data of a scan ends
 // at the first marker in it that is neither a stuffed byte nor a restart.
-bool JpegReachesItsEnd(Bytes& bytes) {
+bool JpegReachesItsEnd(FileBytes& bytes) {
     qint64 at = 2;
     for (;;) {
         std::optional<qint64> const marker = bytes.Find(at, kJpegMarker);
@@ -244,7 +251,7 @@ bool JpegReachesItsEnd(Bytes& bytes) {
 }  // namespace
 
 bool HoldsEveryByteItsHeaderTells(platform::RegularFile const& file) {
-    Bytes bytes(file);
+    FileBytes bytes(file);
     unsigned char head[4] = {};
     for (int i = 0; i < 4; ++i) head[i] = bytes.At(i).value_or(0);
     if (head[0] == 'B' && head[1] == 'M') return BmpHoldsItsRows(bytes);

@@ -81,7 +81,6 @@ protected:
                 QStringLiteral("1*^*0*^*0*^*%1*^*0*^*0*^*0.5*^*1*^*0*^*0").arg(picture));
             host.SetParametersMap(id, parameters);
         }
-        ASSERT_TRUE(QDir(folder.path()).mkdir("out"));
     }
     void TearDown() override {
         SetLayerPictureDecoder(hostDecoder);
@@ -94,7 +93,9 @@ protected:
     }
 
     // The photos written into the output folder.
-    int Written() const { return int(QDir(folder.filePath("out")).entryList(QDir::Files).size()); }
+    int Written(QString const& out) const {
+        return int(QDir(folder.filePath(out)).entryList(QDir::Files).size());
+    }
 
     static inline LayerPictureDecoder const* hostDecoder = &InstalledLayerPictureDecoder();
     QTemporaryDir folder;
@@ -137,7 +138,9 @@ TEST_F(DamagedLayerPictureBatch, EveryPhotoNamingADamagedPictureFailsWithItsWord
         } else {
             Cut();
         }
-        TellingDelegate delegate(nullptr, folder.filePath("out"), "_film");
+        QString const out = whileRead ? "cut while read" : "cut before";
+        ASSERT_TRUE(QDir(folder.path()).mkdir(out));
+        TellingDelegate delegate(nullptr, folder.filePath(out), "_film");
         EXPECT_EQ(host.RenderAllImagesWithDelegate(&delegate, ids), kZkFailed);
         QString const damaged = LayerPictureDamagedText(picture);
         EXPECT_EQ(delegate.told,
@@ -145,7 +148,7 @@ TEST_F(DamagedLayerPictureBatch, EveryPhotoNamingADamagedPictureFailsWithItsWord
                       {kZkFailed, whileRead ? LayerPictureChangedText(picture) : damaged},
                       {kZkFailed, damaged},
                       {kZkFailed, damaged}}));
-        EXPECT_EQ(Written(), 0);
+        EXPECT_EQ(Written(out), 0);
         SetLayerPictureDecoder(hostDecoder);
     }
 }
@@ -156,6 +159,7 @@ TEST_F(DamagedLayerPictureBatch, ThePhotosTheBoxNamedItForAreWrittenWithoutIt) {
     Cut();
     framework_test::ShownBox shown;
     framework_test::NoteNextMessageBox(shown);
+    ASSERT_TRUE(QDir(folder.path()).mkdir("out"));
     TellingDelegate delegate(nullptr, folder.filePath("out"), "_film");
     {
         GoingOnWithout const leftOut = TellLeftOutLayerPictures(nullptr, ids);
@@ -164,7 +168,7 @@ TEST_F(DamagedLayerPictureBatch, ThePhotosTheBoxNamedItForAreWrittenWithoutIt) {
         EXPECT_EQ(host.RenderAllImagesWithDelegate(&delegate, ids), kZkSuccess);
     }
     EXPECT_EQ(delegate.told, (std::vector<TellingDelegate::Told>(3, {kZkSuccess, QString()})));
-    EXPECT_EQ(Written(), 3);
+    EXPECT_EQ(Written("out"), 3);
     // A batch the box did not go before fails for it.
     TellingDelegate after(nullptr, folder.filePath("again"), "_film");
     EXPECT_EQ(host.RenderAllImagesWithDelegate(&after, ids.mid(0, 1)), kZkFailed);

@@ -291,7 +291,9 @@ TEST_F(StoredLayerPictures, ADamagedPictureEndsEveryRenderNamingItUnlessTheUserG
             configuration.output = std::make_shared<ZkImageBuffer>(result.buffer);
             int const decodes = LayerPictureCache::Shared().Decodes();
             EXPECT_EQ(ZkProcess::ProcessImage(configuration), kZkFailed) << render;
-            EXPECT_EQ(configuration.failure, LayerPictureDamagedText(damaged)) << render;
+            EXPECT_EQ(configuration.failure.toStdString(),
+                      LayerPictureDamagedText(damaged).toStdString())
+                << render;
             EXPECT_EQ(LayerPictureNameFaultOf(QString(), damaged), LayerPictureFault::kUnreadable);
             // Known damaged, a render ends before a picture is decoded.
             if (render > 0) {

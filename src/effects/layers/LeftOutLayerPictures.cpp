@@ -93,9 +93,12 @@ LeftOutBox LeftOutBoxOf(QList<int> const& ids) {
         if (fault == LayerPictureFault::kNone) continue;
         lines << LeftOutLayerLine(line.photo, line.picture.fileName, fault,
                                   RegisteredProductName());
-        if (fault == LayerPictureFault::kUnreadable) {
-            QString const path = LayerPicturePath(line.picture.baseFolder, line.picture.fileName);
-            leftOut.unreadable.emplace_back(path, LayerPictureCache::StampOf(path));
+        if (fault != LayerPictureFault::kUnreadable) continue;
+        QString const path = LayerPicturePath(line.picture.baseFolder, line.picture.fileName);
+        std::pair picture(path, LayerPictureCache::StampOf(path));
+        auto& unreadable = leftOut.unreadable;
+        if (std::find(unreadable.begin(), unreadable.end(), picture) == unreadable.end()) {
+            unreadable.push_back(std::move(picture));
         }
     }
     if (lines.isEmpty()) return {};

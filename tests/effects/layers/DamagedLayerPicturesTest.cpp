@@ -12,7 +12,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <memory>
-#include <optional>
+#include <string>
 #include <vector>
 
 #include "effects/layers/LayerPictureCache.h"
@@ -49,16 +49,16 @@ protected:
         return list;
     }
 
-    // The words a render reading the list over area ends with; none where
+    // The words a render reading the list over area ends with; empty where
     // it goes on.
-    static std::optional<QString> EndsWith(MultipleLayers& list, IntRect const& area,
-                                           LayerPictureRoom const& room) {
+    static std::string EndsWith(MultipleLayers& list, IntRect const& area,
+                                LayerPictureRoom const& room) {
         try {
             ReadLayerPictures({&list}, area, {}, 2, &room);
         } catch (RenderFailure const& failure) {
-            return failure.Words();
+            return failure.Words().toStdString();
         }
-        return std::nullopt;
+        return {};
     }
 
     LayerPictureRoom Room(std::size_t bytesAtMost) {
@@ -103,7 +103,7 @@ TEST_F(DamagedLayerPictures, EveryRenderNamingADamagedPictureEndsNamingIt) {
         for (int render = 0; render < 3; ++render) {
             MultipleLayers list = ListOf(road.path, 2);
             EXPECT_EQ(EndsWith(list, IntRect(0, 0, 200, 150), room),
-                      LayerPictureDamagedText(road.path))
+                      LayerPictureDamagedText(road.path).toStdString())
                 << render;
         }
         MultipleLayers outside = ListOf(road.path);
@@ -125,24 +125,24 @@ TEST_F(DamagedLayerPictures, GoingOnWithoutADamagedPictureLeavesItOutOfTheBatch)
         LayerPictureCache::Shared().Clear();
         if (knownDamaged) {
             MultipleLayers first = ListOf(path);
-            ASSERT_TRUE(EndsWith(first, area, room).has_value());
+            ASSERT_FALSE(EndsWith(first, area, room).empty());
         }
         {
             GoingOnWithout const leftOut({{path, LayerPictureCache::StampOf(path)}});
             for (int render = 0; render < 2; ++render) {
                 MultipleLayers list = ListOf(path);
-                EXPECT_EQ(EndsWith(list, area, room), std::nullopt);
+                EXPECT_EQ(EndsWith(list, area, room), "");
                 EXPECT_FALSE(list.GetLayer(0)->IsLoaded());
             }
         }
         MultipleLayers after = ListOf(path);
-        EXPECT_EQ(EndsWith(after, area, room), LayerPictureDamagedText(path));
+        EXPECT_EQ(EndsWith(after, area, room), LayerPictureDamagedText(path).toStdString());
     }
     GoingOnWithout const leftOut({{path, LayerPictureCache::StampOf(path)}});
     QFile file(path);
     ASSERT_TRUE(file.resize(file.size() - 100));
     MultipleLayers written = ListOf(path);
-    EXPECT_EQ(EndsWith(written, area, room), LayerPictureDamagedText(path));
+    EXPECT_EQ(EndsWith(written, area, room), LayerPictureDamagedText(path).toStdString());
 }
 
 // A picture rewritten in place (as `dd conv=notrunc` writes) while it is
@@ -192,14 +192,15 @@ TEST_F(DamagedLayerPictures, APictureRewrittenWhileItIsDecodedIsNotDrawn) {
             SetLayerPictureDecoder(&rewriting);
             MultipleLayers list = ListOf(rewritten);
             if (inRender) {
-                EXPECT_EQ(EndsWith(list, area, Room(SIZE_MAX)), LayerPictureChangedText(rewritten));
+                EXPECT_EQ(EndsWith(list, area, Room(SIZE_MAX)),
+                          LayerPictureChangedText(rewritten).toStdString());
             } else {
                 list.ReadImages();
                 EXPECT_FALSE(list.GetLayer(0)->IsLoaded());
             }
             SetLayerPictureDecoder(host);
             MultipleLayers again = ListOf(rewritten);
-            EXPECT_EQ(EndsWith(again, area, Room(SIZE_MAX)), std::nullopt);
+            EXPECT_EQ(EndsWith(again, area, Room(SIZE_MAX)), "");
             ASSERT_TRUE(again.GetLayer(0)->IsLoaded());
             MultipleLayers drawnOther = ListOf(other);
             ReadLayerPictures({&drawnOther}, area);
@@ -219,20 +220,21 @@ TEST_F(DamagedLayerPictures, AFileThatIsNoPictureWhereItWasOneIsToldChanged) {
     LayerPictureRoom const room = Room(SIZE_MAX);
     QString const path = Save("saved.jpg", NoisyPicture(400, 300, QImage::Format_RGB32));
     MultipleLayers first = ListOf(path);
-    ASSERT_EQ(EndsWith(first, area, room), std::nullopt);
+    ASSERT_EQ(EndsWith(first, area, room), "");
     ASSERT_TRUE(QFile(path).resize(0));
     // Its pixels counted first, as the set-up of a render does.
     for (int render = 0; render < 2; ++render) {
         MultipleLayers truncated = ListOf(path);
         EXPECT_EQ(LayerPixelsToRead({{&truncated, truncated.GetValueAsText()}}, area), 0.0);
-        EXPECT_EQ(EndsWith(truncated, area, room), LayerPictureChangedText(path)) << render;
+        EXPECT_EQ(EndsWith(truncated, area, room), LayerPictureChangedText(path).toStdString())
+            << render;
     }
     MultipleLayers outside = ListOf(path);
     outside.ReadImages();
     EXPECT_FALSE(outside.GetLayer(0)->IsLoaded());
     Save("saved.jpg", NoisyPicture(400, 300, QImage::Format_RGB32, 2));
     MultipleLayers saved = ListOf(path);
-    EXPECT_EQ(EndsWith(saved, area, room), std::nullopt);
+    EXPECT_EQ(EndsWith(saved, area, room), "");
     EXPECT_TRUE(saved.GetLayer(0)->IsLoaded());
 
     // Written while its header is read: never read before.
@@ -252,7 +254,7 @@ TEST_F(DamagedLayerPictures, AFileThatIsNoPictureWhereItWasOneIsToldChanged) {
     LayerPictureCache::Shared().Clear();
     SetLayerPictureDecoder(&writing);
     MultipleLayers caught = ListOf(saving);
-    EXPECT_EQ(EndsWith(caught, area, room), LayerPictureChangedText(saving));
+    EXPECT_EQ(EndsWith(caught, area, room), LayerPictureChangedText(saving).toStdString());
 }
 
 // A picture put in place of another by a rename (as cp -p, rsync -t, tar and
