@@ -9,10 +9,10 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "effects/layers/LayerPictureCache.h"
-#include "effects/layers/LayerPictureDecoder.h"
 #include "effects/layers/LayerPictureFaultWords.h"
 #include "effects/layers/LayerPictureFolder.h"
 #include "effects/layers/LeftOutLayerPictures.h"
@@ -23,6 +23,7 @@
 #include "host/RenderAndSaveToDiskDelegate.h"
 #include "host/StandaloneHostAdapter.h"
 #include "support/NoisyPicture.h"
+#include "support/RowHookedLayerDecoder.h"
 
 namespace {
 
@@ -82,10 +83,7 @@ protected:
             host.SetParametersMap(id, parameters);
         }
     }
-    void TearDown() override {
-        SetLayerPictureDecoder(hostDecoder);
-        LayerPictureCache::Shared().Clear();
-    }
+    void TearDown() override { LayerPictureCache::Shared().Clear(); }
 
     void Cut() {
         QFile file(picture);
@@ -97,7 +95,6 @@ protected:
         return int(QDir(folder.filePath(out)).entryList(QDir::Files).size());
     }
 
-    static inline LayerPictureDecoder const* hostDecoder = &InstalledLayerPictureDecoder();
     QTemporaryDir folder;
     StandaloneHostAdapter host;
     std::optional<framework_test::LiveFilterScope> scope;
@@ -109,32 +106,17 @@ protected:
 // it: the first photo is told so, and every photo after it that the picture
 // is damaged, at once; none is written.
 TEST_F(DamagedLayerPictureBatch, EveryPhotoNamingADamagedPictureFailsWithItsWords) {
-    static QString cutting;
-    // The host's decoder, the file cut short at the tenth row of its first
-    // decoding.
-    static LayerPictureDecoder const cuttingWhileRead{
-        hostDecoder->header,
-        [](QString const& path, int w, int h, LayerPictureRows const& rows) {
-            int given = 0;
-            LayerPictureRows watched = rows;
-            watched.row = [&](unsigned char const* row) {
-                if (++given == 10 && path == cutting) {
-                    cutting.clear();
-                    QFile file(path);
-                    EXPECT_TRUE(file.resize(file.size() * 3 / 5));
-                }
-                rows.row(row);
-            };
-            return hostDecoder->decode(path, w, h, watched);
-        },
-        hostDecoder->limits};
     for (bool const whileRead : {false, true}) {
         SCOPED_TRACE(whileRead ? "cut while read" : "cut before");
         LayerPictureCache::Shared().Clear();
         ASSERT_TRUE(NoisyPicture(400, 300, QImage::Format_RGB32).save(picture));
+        // The file cut short at the tenth row of its first decoding.
+        bool cut = false;
+        std::optional<velmo::test::RowHookedLayerDecoder> cutting;
         if (whileRead) {
-            cutting = picture;
-            SetLayerPictureDecoder(&cuttingWhileRead);
+            cutting.emplace([&](QString const&, int row) {
+                if (row == 10 && !std::exchange(cut, true)) Cut();
+            });
         } else {
             Cut();
         }
@@ -149,7 +131,6 @@ TEST_F(DamagedLayerPictureBatch, EveryPhotoNamingADamagedPictureFailsWithItsWord
                       {kZkFailed, damaged},
                       {kZkFailed, damaged}}));
         EXPECT_EQ(Written(out), 0);
-        SetLayerPictureDecoder(hostDecoder);
     }
 }
 

@@ -26,6 +26,7 @@
 #include "imaging/ImageTestSupport.h"
 #include "imaging/RenderException.h"
 #include "support/NoisyPicture.h"
+#include "support/RowHookedLayerDecoder.h"
 
 namespace {
 
@@ -151,54 +152,36 @@ TEST_F(DamagedLayerPictures, GoingOnWithoutADamagedPictureLeavesItOutOfTheBatch)
 // it changed, a read outside one leaves its layers a placeholder, and the
 // next read draws the file as it is now.
 TEST_F(DamagedLayerPictures, APictureRewrittenWhileItIsDecodedIsNotDrawn) {
-    static QString rewritten;
-    static QByteArray written;
-    // The host's decoder, the file written over at the tenth row.
-    static LayerPictureDecoder const rewriting{
-        host->header,
-        [](QString const& path, int w, int h, LayerPictureRows const& rows) {
-            int given = 0;
-            LayerPictureRows watched = rows;
-            watched.row = [&](unsigned char const* row) {
-                if (++given == 10 && path == rewritten) {
-                    QFile file(path);
-                    EXPECT_TRUE(file.open(QIODevice::ReadWrite));
-                    file.write(written);
-                }
-                rows.row(row);
-            };
-            return host->decode(path, w, h, watched);
-        },
-        host->limits};
     IntRect const area(0, 0, 300, 200);
-    struct Kind {
-        char const* name;
-        QImage::Format format;
-    };
-    for (Kind const kind : {Kind{"rewritten.jpg", QImage::Format_RGB32},
-                            Kind{"rewritten.bmp", QImage::Format_RGB32}}) {
-        SCOPED_TRACE(kind.name);
+    for (QString const name : {"rewritten.jpg", "rewritten.bmp"}) {
+        SCOPED_TRACE(name.toStdString());
         LayerPictureCache::Shared().Clear();
         // Another picture of the same size: the same headers and tables, the
         // data of other pixels.
         QString const other =
-            Save(QStringLiteral("other-") + kind.name, NoisyPicture(1200, 800, kind.format, 8));
+            Save("other-" + name, NoisyPicture(1200, 800, QImage::Format_RGB32, 8));
         QFile otherFile(other);
         ASSERT_TRUE(otherFile.open(QIODevice::ReadOnly));
-        written = otherFile.readAll();
+        QByteArray const written = otherFile.readAll();
         for (bool const inRender : {true, false}) {
             SCOPED_TRACE(inRender ? "in a render" : "outside");
-            rewritten = Save(kind.name, NoisyPicture(1200, 800, kind.format, 7));
-            SetLayerPictureDecoder(&rewriting);
+            QString const rewritten = Save(name, NoisyPicture(1200, 800, QImage::Format_RGB32, 7));
             MultipleLayers list = ListOf(rewritten);
-            if (inRender) {
-                EXPECT_EQ(EndsWith(list, area, Room(SIZE_MAX)),
-                          LayerPictureChangedText(rewritten).toStdString());
-            } else {
-                list.ReadImages();
-                EXPECT_FALSE(list.GetLayer(0)->IsLoaded());
+            {
+                velmo::test::RowHookedLayerDecoder const writing([&](QString const& path, int row) {
+                    if (row != 10 || path != rewritten) return;
+                    QFile file(path);
+                    EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+                    file.write(written);
+                });
+                if (inRender) {
+                    EXPECT_EQ(EndsWith(list, area, Room(SIZE_MAX)),
+                              LayerPictureChangedText(rewritten).toStdString());
+                } else {
+                    list.ReadImages();
+                    EXPECT_FALSE(list.GetLayer(0)->IsLoaded());
+                }
             }
-            SetLayerPictureDecoder(host);
             MultipleLayers again = ListOf(rewritten);
             EXPECT_EQ(EndsWith(again, area, Room(SIZE_MAX)), "");
             ASSERT_TRUE(again.GetLayer(0)->IsLoaded());
