@@ -16,7 +16,11 @@
 # processor time for 64 pictures over the Velmo look's (target: at most
 # 1.5), and the hostile progressive JPEG: 10000x10000 in its header, its
 # last scan repeated to 1,000 scans, refused within 1 s and 100 MB, 64 of
-# them within 30 s.
+# them within 30 s. LAYER_PICTURES_PACKED=1 adds a 64x64 PNG carrying an XMP
+# packet of 100 MB (many keywords, its orientation last), drawn by one layer
+# and by 64 layers naming 64 links of it under a 4 GB address-space cap,
+# each run stopped after 600 s (target: one within 5 s and 300 MB, the 64
+# finished).
 #
 # The kinds: a baseline JPEG, a JPEG whose file turns it (as phones store
 # portrait photos), a progressive JPEG, an interlaced PNG, a palette PNG, a
@@ -239,6 +243,63 @@ if [[ " ${looks[*]} " == *" every "* && " ${looks[*]} " == *" velmo "* ]]; then
             'BEGIN { printf "%-12s %-10s %-6s %-6s every %8.2f velmo %8.2f ratio %6.2f\n", k, p, l, s, e, v, e / v }'
         done
       done
+    done
+  done
+fi
+
+# The packed PNG: its metadata is read without parsing more than it needs.
+if [[ ${LAYER_PICTURES_PACKED:-0} == 1 ]]; then
+  packed=$textures/Kinds/packed/p0.png
+  mkdir -p "$(dirname "$packed")"
+  [ -f "$packed" ] || python3 - "$packed" <<'EOF'
+import struct, sys, zlib
+item = b'<rdf:li>keyword</rdf:li>'
+packet = (b'<?xpacket begin="\xef\xbb\xbf" id="W5M0MpCehiHzreSzNTczkc9d"?>'
+          b'<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF '
+          b'xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description rdf:about="" '
+          b'xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:tiff="http://ns.adobe.com/tiff/1.0/">'
+          b'<dc:subject><rdf:Bag>' + item * ((100 << 20) // len(item)) +
+          b'</rdf:Bag></dc:subject><tiff:Orientation>6</tiff:Orientation></rdf:Description>'
+          b'</rdf:RDF></x:xmpmeta><?xpacket end="w"?>')
+def chunk(kind, body):
+    return struct.pack('>I', len(body)) + kind + body + struct.pack('>I', zlib.crc32(kind + body))
+rows = b''.join(b'\0' + bytes((x * 4, y * 4, 128)[c] for x in range(64) for c in range(3))
+                for y in range(64))
+open(sys.argv[1], 'wb').write(
+    b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 64, 64, 8, 2, 0, 0, 0)) +
+    chunk(b'iTXt', b'XML:com.adobe.xmp\0\0\0\0\0' + packet) +
+    chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b''))
+EOF
+  packed_many=()
+  for i in $(seq 0 63); do
+    [[ $i == 0 ]] || ln -f "$packed" "$textures/Kinds/packed/p$i.png"
+    packed_many+=("Kinds/packed/p$i.png")
+  done
+  echo
+  printf '%-22s %-6s %-8s %8s %8s %8s\n' "packed PNG (100 MB)" build result "wall s" "cpu s" \
+    "peak MB"
+  for program in "${programs[@]}"; do
+    side=after
+    [[ $program != "$rp" ]] && side=before
+    for case in one 64; do
+      if [[ $case == one ]]; then
+        # A cap too, lest the build before the change take more of a shared machine.
+        cap=8388608 layers="1*^*0*^*0*^*Kinds/packed/p0.png*^*0*^*1*^*0.25*^*1*^*0*^*0"
+      else
+        cap=4194304 layers=$(list 0 1 0.25 "${packed_many[@]}")
+      fi
+      code=0
+      (
+        ulimit -v "$cap"
+        exec /usr/bin/time -f "%e %U %S %M" -o "$work/time.txt" timeout 600 "$program" \
+          --out "$work/out" --format jpg --filter velmo --set "MEly=$layers" "$work/photo2560.jpg"
+      ) >"$work/run.log" 2>&1 || code=$?
+      result=done
+      ((code == 124)) && result=stopped
+      ((code != 0 && code != 124)) && result=failed
+      # time's last line: a run that failed has one before it that says so.
+      tail -n 1 "$work/time.txt" | awk -v c="$case" -v s="$side" -v r="$result" \
+        '{ printf "%-22s %-6s %-8s %8.2f %8.2f %8.0f\n", c, s, r, $1, $2 + $3, $4 / 1024 }'
     done
   done
 fi

@@ -793,6 +793,10 @@ wenn Sie auf der Registerkarte „Vorgaben“ mit der Maus auf die Vorgabe zeige
         <translation>Der Look braucht bei der Größe dieses Fotos %1 Speicher, und das Programm darf nur noch %2 belegen (seine Grenze für die Datengröße).</translation>
     </message>
     <message>
+        <source>The look needs %1 of memory at this photo&apos;s size, and the program may take only %2 more within the memory limit of its control group (%3).</source>
+        <translation>Der Look braucht bei der Größe dieses Fotos %1 Speicher, und das Programm darf innerhalb der Speichergrenze seiner Control Group (%3) nur noch %2 belegen.</translation>
+    </message>
+    <message>
         <source>The look needs %1 of memory at this photo&apos;s size, and the computer has only %2 free.</source>
         <translation>Der Look braucht bei der Größe dieses Fotos %1 Speicher, und der Computer hat nur %2 frei.</translation>
     </message>
@@ -1164,6 +1168,18 @@ wenn Sie auf der Registerkarte „Vorgaben“ mit der Maus auf die Vorgabe zeige
     <message>
         <source>the layer pictures that do not fit in memory could not be written to %1 (%2)</source>
         <translation>Die Ebenenbilder, die nicht in den Speicher passen, konnten nicht in %1 geschrieben werden (%2)</translation>
+    </message>
+    <message>
+        <source>(layer pictures take at most half of a disc&apos;s free room, and leave at least %1 free)</source>
+        <translation>(Ebenenbilder belegen höchstens die Hälfte des freien Platzes eines Datenträgers und lassen mindestens %1 frei)</translation>
+    </message>
+    <message>
+        <source>the layer pictures that do not fit in memory need %1 on the disc of %2, which can spare only %3 for them %4</source>
+        <translation>Die Ebenenbilder, die nicht in den Speicher passen, brauchen %1 auf dem Datenträger von %2, der für sie nur %3 übrig hat %4</translation>
+    </message>
+    <message>
+        <source>the disc of %1 can spare only %2 more for the layer pictures that do not fit in memory, which have taken %3 of it, and the next needs %4 %5</source>
+        <translation>Der Datenträger von %1 hat nur noch %2 für die Ebenenbilder übrig, die nicht in den Speicher passen; sie belegen schon %3 davon, und das nächste braucht %4 %5</translation>
     </message>
 </context>
 <context>

@@ -8,6 +8,7 @@ namespace {
 
 constexpr std::uint16_t kExifDirectoryTag = 0x8769;
 constexpr std::uint16_t kGpsDirectoryTag = 0x8825;
+constexpr std::uint16_t kOrientationTag = 0x0112;
 constexpr std::uint16_t kAsciiType = 2;
 constexpr std::uint32_t kMaxEntries = 1000;
 
@@ -160,6 +161,47 @@ QByteArray ExifForPixels(QByteArray const& exif, int orientation, int width, int
         SetWhenPresent(data, "Exif.Photo.PixelXDimension", std::uint32_t(width));
         SetWhenPresent(data, "Exif.Photo.PixelYDimension", std::uint32_t(height));
     });
+}
+
+std::optional<int> OrientationOfExif(QByteArray const& exif) {
+    if (!exif.startsWith(QByteArray("MM\0*", 4)) && !exif.startsWith(QByteArray("II*\0", 4))) {
+        return std::nullopt;
+    }
+    std::optional<std::uint32_t> const first = Read(exif, 4, 4);
+    std::optional<std::uint32_t> const count = first ? Read(exif, *first, 2) : std::nullopt;
+    if (!count) return std::nullopt;
+    for (std::uint32_t i = 0; i < std::min(*count, kMaxEntries); ++i) {
+        qsizetype const e = qsizetype(*first) + 2 + qsizetype(i) * 12;
+        auto const tag = Read(exif, e, 2);
+        auto const type = Read(exif, e + 2, 2);
+        auto const n = Read(exif, e + 4, 4);
+        if (!tag || !type || !n) break;
+        if (*tag != kOrientationTag || *n != 1) continue;
+        // Byte, short, long and their signed kinds, held in the entry itself.
+        int size = 0;
+        switch (*type) {
+            case 1:
+            case 6:
+                size = 1;
+                break;
+            case 3:
+            case 8:
+                size = 2;
+                break;
+            case 4:
+            case 9:
+                size = 4;
+                break;
+            default:
+                return std::nullopt;
+        }
+        auto const value = Read(exif, e + 8, size);
+        if (!value) return std::nullopt;
+        if (*type == 6) return int(std::int8_t(*value));
+        if (*type == 8) return int(std::int16_t(*value));
+        return int(*value);
+    }
+    return std::nullopt;
 }
 
 bool IsBigEndianExif(QByteArray const& exif) {

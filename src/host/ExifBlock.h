@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // Exif travels between files as a TIFF-structured block, the body of a JPEG's
@@ -23,6 +24,11 @@ QByteArray TurnedExif(QByteArray const& exif, int orientation);
 // The block for a copy whose pixels are width x height in the given
 // orientation: the tags that describe them (when the block has them) say so.
 QByteArray ExifForPixels(QByteArray const& exif, int orientation, int width, int height);
+
+// The Orientation tag of the block's first directory, as the XMP toolkit
+// takes it: one value of an integer type, whatever it is. None where the
+// directory has none or cannot be read.
+std::optional<int> OrientationOfExif(QByteArray const& exif);
 
 // True when the block is big-endian, the byte order a TIFF carrying it takes.
 bool IsBigEndianExif(QByteArray const& exif);

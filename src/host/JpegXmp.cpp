@@ -12,7 +12,6 @@
 
 namespace {
 
-QByteArray const kXmpSignature("http://ns.adobe.com/xap/1.0/\0", 29);
 QByteArray const kExtensionSignature("http://ns.adobe.com/xmp/extension/\0", 35);
 constexpr qsizetype kGuidLength = 32;
 constexpr qsizetype kMaxMainPacket = kJpegMaxMarkerBody - 29;
@@ -98,7 +97,7 @@ void AppendBigEndian(QByteArray& bytes, std::uint32_t value) {
 
 std::vector<QByteArray> Markers(std::string const& main, std::string const& extended,
                                 std::string const& guid) {
-    std::vector<QByteArray> markers{kXmpSignature + QByteArray::fromStdString(main)};
+    std::vector<QByteArray> markers{kJpegXmpSignature + QByteArray::fromStdString(main)};
     for (std::size_t offset = 0; offset < extended.size(); offset += kChunkLength) {
         QByteArray body = kExtensionSignature + QByteArray::fromStdString(guid);
         AppendBigEndian(body, std::uint32_t(extended.size()));
@@ -115,7 +114,7 @@ std::vector<QByteArray> Markers(std::string const& main, std::string const& exte
 std::vector<QByteArray> JpegXmpMarkers(std::string const& packet) {
     if (packet.empty()) return {};
     if (qsizetype(packet.size()) <= kMaxMainPacket) {
-        return {kXmpSignature + QByteArray::fromStdString(packet)};
+        return {kJpegXmpSignature + QByteArray::fromStdString(packet)};
     }
     XmpHandle const full = ParseXmp(packet);
     if (!full) return {};

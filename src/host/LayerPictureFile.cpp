@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/ImageIO.h"
 #include "host/JpegCodec.h"
+#include "host/LayerPictureOrientation.h"
 #include "host/PngRows.h"
 #include "host/Translate.h"
 #include "host/WholePictureLength.h"
@@ -180,13 +180,6 @@ std::optional<Header> ReadHeldHeader(platform::RegularFile const& file) {
     std::optional<Header> header = ReadHeader(file);
     if (header) HoldToLimits(*header);
     return header;
-}
-
-int OrientationOf(QString const& path) {
-    std::string record;
-    int orientation = 1;
-    ImageIO::ReadMetadata(path, record, orientation);
-    return orientation;
 }
 
 // Where a picture's rows come from, as stored (not turned).
@@ -509,7 +502,7 @@ LayerPictureHeader ReadLayerPictureHeader(QString const& path) {
     if (!header) return {};
     if (!header->told.IsPicture()) return header->told;
     LayerPictureShape& shape = header->told.shape;
-    int const orientation = OrientationOf(path);
+    int const orientation = LayerPictureOrientation(file);
     shape.orientation = orientation;
     if (orientation == 6 || orientation == 8) std::swap(shape.width, shape.height);
     // A picture turned by its file is held whole at the size it is decoded
@@ -523,7 +516,7 @@ bool DecodeLayerPicture(QString const& path, int atLeastWidth, int atLeastHeight
     platform::RegularFile const file(path);
     std::optional<Header> const header = ReadHeldHeader(file);
     if (!header || !header->told.IsPicture()) return false;
-    int const orientation = rows.orientation > 0 ? rows.orientation : OrientationOf(path);
+    int const orientation = rows.orientation > 0 ? rows.orientation : LayerPictureOrientation(file);
     bool const turns = TurnsUpright(orientation);
     bool const across = orientation == 6 || orientation == 8;
     std::unique_ptr<StoredRows> const stored =

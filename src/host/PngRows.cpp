@@ -76,6 +76,10 @@ bool ReadInfo(PngReading& r) {
     if (!r.info || setjmp(png_jmpbuf(r.png))) return false;
     // A layer picture is held to its own limits by the caller.
     png_set_user_limits(r.png, 0x7fffffff, 0x7fffffff);
+    // Text, however long, is passed unheld: no row needs it, and the
+    // picture's orientation is read apart, from its file.
+    static png_byte const kText[] = "iTXt\0tEXt\0zTXt";
+    png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_NEVER, kText, 3);
     png_read_info(r.png, r.info);
     return true;
 }

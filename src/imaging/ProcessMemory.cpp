@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "imaging/Executor.h"
 
@@ -33,25 +34,43 @@ std::optional<std::size_t> KilobytesOf(std::string const& text, std::string cons
 }
 
 // A count of bytes as a file of the control group holds it ("max": none).
-std::optional<std::size_t> BytesOf(std::string const& text) {
-    char const* start = text.c_str();
+std::optional<std::size_t> BytesOf(char const* start) {
     char* end = nullptr;
     unsigned long long const bytes = std::strtoull(start, &end, 10);
     if (end == start) return std::nullopt;
     return static_cast<std::size_t>(bytes);
 }
 
-// The control group (version 2) the process runs in, as a folder of the
-// group's files.
-std::string GroupFolder() {
-    std::string const groups = FileText("/proc/self/cgroup");
-    std::size_t const at = ("\n" + groups).find("\n0::");
-    if (at == std::string::npos) return {};
-    std::size_t const start = at + 3;
-    std::size_t const end = groups.find('\n', start);
-    std::string path = groups.substr(start, end == std::string::npos ? end : end - start);
-    if (path == "/") path.clear();
-    return "/sys/fs/cgroup" + path + "/";
+std::optional<std::size_t> BytesOf(std::string const& text) {
+    return BytesOf(text.c_str());
+}
+
+// The value of a "name 123" line of a control group's memory.stat; 0 where
+// it has none.
+std::size_t CounterOf(std::string const& stat, std::string const& name) {
+    std::size_t const at = ("\n" + stat).find("\n" + name + " ");
+    if (at == std::string::npos) return 0;
+    return BytesOf(stat.c_str() + at + name.size() + 1).value_or(0);
+}
+
+// What the group's limit leaves it, and that limit; none where it has none.
+std::optional<std::pair<std::size_t, std::size_t>> GroupRoom(GroupMemory const& group) {
+    std::optional<std::size_t> limit = BytesOf(group.max);
+    // Past its high mark the group is held back and made to give memory
+    // back: no render should count on going there.
+    if (auto const high = BytesOf(group.high); high && (!limit || *high < *limit)) limit = high;
+    std::optional<std::size_t> const current = BytesOf(group.current);
+    if (!limit || !current) return std::nullopt;
+    // The page cache its reads charged to it, which the kernel takes back
+    // before it refuses the group memory; pages yet to be written out wait
+    // for the disc, and are left out.
+    std::size_t const file =
+        CounterOf(group.stat, "active_file") + CounterOf(group.stat, "inactive_file");
+    std::size_t const unwritten =
+        CounterOf(group.stat, "file_dirty") + CounterOf(group.stat, "file_writeback");
+    std::size_t const reclaimable = std::min(file > unwritten ? file - unwritten : 0, *current);
+    std::size_t const held = *current - reclaimable;
+    return std::pair{*limit > held ? *limit - held : 0, *limit};
 }
 
 std::optional<std::size_t> Limit(int resource) {
@@ -60,20 +79,34 @@ std::optional<std::size_t> Limit(int resource) {
     return static_cast<std::size_t>(limit.rlim_cur);
 }
 
-void Bound(std::optional<MemoryRoom>& room, std::size_t bytes, MemoryRoom::Bound bound) {
-    if (!room || bytes < room->bytes) room = MemoryRoom{bytes, bound};
+void Bound(std::optional<MemoryRoom>& room, MemoryRoom const& bound) {
+    if (!room || bound.bytes < room->bytes) room = bound;
 }
 
 }  // namespace
 
+std::vector<GroupMemory> GroupMemoryOf(std::string const& membership, std::string const& mount) {
+    std::size_t const at = ("\n" + membership).find("\n0::");
+    if (at == std::string::npos) return {};
+    std::size_t const start = at + 3;
+    std::size_t const end = membership.find('\n', start);
+    std::string path = membership.substr(start, end == std::string::npos ? end : end - start);
+    // A group outside this view of the hierarchy cannot be read.
+    if (path.empty() || path[0] != '/' || path.find("/..") != std::string::npos) return {};
+    std::vector<GroupMemory> groups;
+    for (;;) {
+        std::string const folder = mount + (path == "/" ? std::string() : path) + "/";
+        groups.push_back({FileText(folder + "memory.max"), FileText(folder + "memory.high"),
+                          FileText(folder + "memory.current"), FileText(folder + "memory.stat")});
+        if (path == "/") return groups;
+        path.erase(std::max<std::size_t>(path.rfind('/'), 1));
+    }
+}
+
 MemoryAccounts MemoryAccounts::OfThisProcess() {
     MemoryAccounts accounts;
     accounts.meminfo = FileText("/proc/meminfo");
-    std::string const group = GroupFolder();
-    if (!group.empty()) {
-        accounts.groupMax = FileText(group + "memory.max");
-        accounts.groupCurrent = FileText(group + "memory.current");
-    }
+    accounts.groups = GroupMemoryOf(FileText("/proc/self/cgroup"));
     accounts.status = FileText("/proc/self/status");
     accounts.addressSpaceLimit = Limit(RLIMIT_AS);
     accounts.dataLimit = Limit(RLIMIT_DATA);
@@ -83,19 +116,22 @@ MemoryAccounts MemoryAccounts::OfThisProcess() {
 std::optional<MemoryRoom> MemoryRoomIn(MemoryAccounts const& accounts, std::size_t untouched,
                                        std::size_t reserved) {
     std::optional<MemoryRoom> room;
-    auto const machine = [&](std::size_t free) {
-        Bound(room, free > untouched ? free - untouched : 0, MemoryRoom::Bound::kMachine);
+    auto const lessUntouched = [untouched](std::size_t free) {
+        return free > untouched ? free - untouched : 0;
     };
-    if (auto const available = KilobytesOf(accounts.meminfo, "MemAvailable")) machine(*available);
-    auto const groupMax = BytesOf(accounts.groupMax);
-    auto const groupCurrent = BytesOf(accounts.groupCurrent);
-    if (groupMax && groupCurrent)
-        machine(*groupMax > *groupCurrent ? *groupMax - *groupCurrent : 0);
+    if (auto const available = KilobytesOf(accounts.meminfo, "MemAvailable")) {
+        Bound(room, {lessUntouched(*available), MemoryRoom::Bound::kMachine});
+    }
+    for (GroupMemory const& group : accounts.groups) {
+        if (auto const left = GroupRoom(group)) {
+            Bound(room, {lessUntouched(left->first), MemoryRoom::Bound::kGroup, left->second});
+        }
+    }
     auto const leftBy = [&](std::optional<std::size_t> limit, char const* used,
                             MemoryRoom::Bound bound) {
         if (!limit) return;
         std::size_t const mapped = KilobytesOf(accounts.status, used).value_or(0) + reserved;
-        Bound(room, *limit > mapped ? *limit - mapped : 0, bound);
+        Bound(room, {*limit > mapped ? *limit - mapped : 0, bound});
     };
     leftBy(accounts.addressSpaceLimit, "VmSize", MemoryRoom::Bound::kAddressSpace);
     leftBy(accounts.dataLimit, "VmData", MemoryRoom::Bound::kData);

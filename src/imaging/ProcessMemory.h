@@ -3,25 +3,45 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 // How much more memory the process may take, and what sets that bound.
 struct MemoryRoom {
-    // What bounds it: the memory the machine has available (within the
-    // process's control group), or the process's own limit on its address
-    // space (ulimit -v) or on its data (ulimit -d).
-    enum class Bound { kMachine, kAddressSpace, kData };
+    // What bounds it: the memory the machine has available, the memory limit
+    // of the process's control group (or of a group above it), or the
+    // process's own limit on its address space (ulimit -v) or on its data
+    // (ulimit -d).
+    enum class Bound { kMachine, kGroup, kAddressSpace, kData };
 
     std::size_t bytes = 0;
     Bound bound = Bound::kMachine;
+    // The control group's limit, where that is the bound.
+    std::size_t groupLimit = 0;
 };
 
+// A control group's (version 2) accounts of its memory, as the text of its
+// files memory.max, memory.high, memory.current and memory.stat.
+struct GroupMemory {
+    std::string max;
+    std::string high;
+    std::string current;
+    std::string stat;
+};
+
+// The accounts of the control group that `membership` (the text of a
+// process's /proc/PID/cgroup) names and of every group above it, the
+// process's own first, as the hierarchy mounted at `mount` holds them; none
+// where it names no group of version 2 within the mount.
+std::vector<GroupMemory> GroupMemoryOf(std::string const& membership,
+                                       std::string const& mount = "/sys/fs/cgroup");
+
 // The system's own accounts of memory, as text (/proc/meminfo, the control
-// group's memory.max and memory.current), and of the process (its
-// /proc/self/status and limits), from which MemoryRoomIn reads.
+// groups'), and of the process (its /proc/self/status and limits), from
+// which MemoryRoomIn reads.
 struct MemoryAccounts {
     std::string meminfo;
-    std::string groupMax;
-    std::string groupCurrent;
+    // The process's control group, then those above it.
+    std::vector<GroupMemory> groups;
     std::string status;
     // The soft limits, none where there is none.
     std::optional<std::size_t> addressSpaceLimit;
@@ -32,13 +52,16 @@ struct MemoryAccounts {
 };
 
 // The least room those accounts leave the process: the machine's available
-// memory (MemAvailable, and what the control group's limit leaves) but
-// `untouched` bytes the process has mapped and is yet to write (they take
-// the machine's memory as they are written, and count against the limits
-// already), and what the process's address-space and data limits leave
-// beside what it has mapped (VmSize, VmData) and `reserved` bytes it will
-// map beside what it counts (its threads' allocator arenas and stacks).
-// Nothing where no account can be read.
+// memory (MemAvailable) and what the memory limits of its control group and
+// of every group above it leave (memory.max or memory.high, less what the
+// group holds but its file pages the kernel may take back, those not yet
+// written out excepted), each but `untouched` bytes the process has mapped
+// and is yet to write (they take memory as they are written, and count
+// against the process's own limits already), and what the process's
+// address-space and data limits leave beside what it has mapped (VmSize,
+// VmData) and `reserved` bytes it will map beside what it counts (its
+// threads' allocator arenas and stacks). Nothing where no account can be
+// read.
 std::optional<MemoryRoom> MemoryRoomIn(MemoryAccounts const& accounts, std::size_t untouched = 0,
                                        std::size_t reserved = 0);
 

@@ -76,4 +76,10 @@ std::vector<float> WindowedSincScaleTable(float widening) {
     return table;
 }
 
+std::vector<float> PassThroughScaleTable() {
+    std::vector<float> table(kScaleTableSize, 0.0f);
+    table[0] = 1.0f;
+    return table;
+}
+
 }  // namespace ZkImageUtils

@@ -22,5 +22,9 @@ std::vector<float> CubicScaleTable();
 // sinc(h) sinc(h / 2) over h = distance / widening, ending at its first zero,
 // divided by `widening`.
 std::vector<float> WindowedSincScaleTable(float widening);
+// Weight 1 at distance 0 and none beyond: along a direction of ratio 1,
+// where every tap lies a whole pixel from the centre, each sample is taken
+// as it is.
+std::vector<float> PassThroughScaleTable();
 
 }  // namespace ZkImageUtils

@@ -8,6 +8,21 @@
 
 namespace ZkImageUtils {
 
+// How a sinc scale is worked: along both directions, or along one only with
+// the other taken as it is (its extent the same in srcRect and dstRect), with
+// the kernel of a whole scale given by its sizes. A picture scaled so along
+// one direction and then along the other, with the kernel of the scale of
+// both, has that scale's samples within one step each: the first pass rounds
+// its samples to the sample type, which the second then weighs.
+struct SincPass {
+    enum Direction { kBoth, kHorizontal, kVertical };
+    Direction direction = kBoth;
+    // The source and destination of the scale whose kernel it works with;
+    // empty: srcRect and dstRect.
+    IntRect kernelSource;
+    IntRect kernelDestination;
+};
+
 // Scales a picture whose rows come one at a time, top to bottom, onto a
 // region of its destination as ScaleImage with kInterpolateSinc scales the
 // whole picture at once: the same samples, while only the filtered rows that
@@ -15,7 +30,7 @@ namespace ZkImageUtils {
 // The picture has sourceBounds and `channels` samples a pixel, as the
 // destination; srcRect and dstRect give the scale as for ScaleImage. Each
 // destination row of the region is written as soon as its last source row
-// has come.
+// has come. A pass along one direction (SincPass) is worked the same way.
 template <class T>
 class SincScaleAsRowsCome {
 public:
@@ -25,9 +40,10 @@ public:
 
     // Onto the whole of dst (its bounds the region).
     SincScaleAsRowsCome(Image<T>& dst, IntRect const& sourceBounds, int channels,
-                        IntRect const& srcRect, IntRect const& dstRect);
+                        IntRect const& srcRect, IntRect const& dstRect, SincPass const& pass = {});
     SincScaleAsRowsCome(IntRect const& region, RowAt rowAt, IntRect const& sourceBounds,
-                        int channels, IntRect const& srcRect, IntRect const& dstRect);
+                        int channels, IntRect const& srcRect, IntRect const& dstRect,
+                        SincPass const& pass = {});
     ~SincScaleAsRowsCome();
     SincScaleAsRowsCome(SincScaleAsRowsCome const&) = delete;
     SincScaleAsRowsCome& operator=(SincScaleAsRowsCome const&) = delete;

@@ -297,15 +297,16 @@ struct SincScaleAsRowsCome<T>::State {
 template <class T>
 SincScaleAsRowsCome<T>::SincScaleAsRowsCome(Image<T>& dst, IntRect const& sourceBounds,
                                             int channels, IntRect const& srcRect,
-                                            IntRect const& dstRect)
+                                            IntRect const& dstRect, SincPass const& pass)
     : SincScaleAsRowsCome(
           dst.Bounds(), [&dst](int y) { return dst.At(dst.Bounds().left, y); }, sourceBounds,
-          channels, srcRect, dstRect) {}
+          channels, srcRect, dstRect, pass) {}
 
 template <class T>
 SincScaleAsRowsCome<T>::SincScaleAsRowsCome(IntRect const& region, RowAt rowAt,
                                             IntRect const& sourceBounds, int channels,
-                                            IntRect const& srcRect, IntRect const& dstRect)
+                                            IntRect const& srcRect, IntRect const& dstRect,
+                                            SincPass const& pass)
     : state(std::make_unique<State>()) {
     constexpr int kTaps = State::kTaps;
     IntRect const& d = region;
@@ -316,10 +317,19 @@ SincScaleAsRowsCome<T>::SincScaleAsRowsCome(IntRect const& region, RowAt rowAt,
     state->sourceHeight = s.Height();
     // With nothing to read or no scale to map by, the destination is left as it is.
     if (d.IsEmpty() || s.IsEmpty() || !ratio) return;
-    std::vector<float> const table = WindowedSincScaleTable(ScaleWideningFactor(srcRect, dstRect));
+    bool const kernelGiven = !pass.kernelSource.IsEmpty() && !pass.kernelDestination.IsEmpty();
+    std::vector<float> const table = WindowedSincScaleTable(
+        kernelGiven ? ScaleWideningFactor(pass.kernelSource, pass.kernelDestination)
+                    : ScaleWideningFactor(srcRect, dstRect));
+    std::vector<float> const passThrough =
+        pass.direction == SincPass::kBoth ? std::vector<float>() : PassThroughScaleTable();
+    std::vector<float> const& columnTable =
+        pass.direction == SincPass::kVertical ? passThrough : table;
+    std::vector<float> const& rowTable =
+        pass.direction == SincPass::kHorizontal ? passThrough : table;
     state->channels = channels;
     state->rowLength = static_cast<std::size_t>(d.Width()) * channels;
-    state->columns = ComputeColumnTaps<kTaps>(d, s, ratio->x, table, ColumnStride(channels));
+    state->columns = ComputeColumnTaps<kTaps>(d, s, ratio->x, columnTable, ColumnStride(channels));
     state->wide.resize(static_cast<std::size_t>(state->columns.last - state->columns.first + 1) *
                        4);
     std::size_t const rows = static_cast<std::size_t>(d.Height());
@@ -331,7 +341,7 @@ SincScaleAsRowsCome<T>::SincScaleAsRowsCome(IntRect const& region, RowAt rowAt,
     for (std::size_t i = 0; i < rows; ++i) {
         int const y = d.top + static_cast<int>(i);
         auto const weighed =
-            WeighTaps<kTaps>(static_cast<float>(static_cast<double>(y) * ratio->y), table);
+            WeighTaps<kTaps>(static_cast<float>(static_cast<double>(y) * ratio->y), rowTable);
         state->weights[i] = weighed.weight;
         int most = 0;
         for (int k = 0; k < kTaps; ++k) {

@@ -10,6 +10,18 @@ QString MemoryText(std::size_t bytes) {
 
 QString MemoryRefusalText(std::size_t least, MemoryRoom const& room, std::size_t output) {
     bool const machine = room.bound == MemoryRoom::Bound::kMachine;
+    // The block's pixels take the control group's memory as they are
+    // written, as they take the machine's.
+    bool const group = room.bound == MemoryRoom::Bound::kGroup;
+    std::size_t const unwritten = machine || group ? output : 0;
+    if (group) {
+        return QCoreApplication::translate(
+                   "FilmRender",
+                   "The look needs %1 of memory at this photo's size, and the program may take "
+                   "only %2 more within the memory limit of its control group (%3).")
+            .arg(MemoryText(least + unwritten), MemoryText(room.bytes + unwritten),
+                 MemoryText(room.groupLimit));
+    }
     char const* const words =
         machine ? QT_TRANSLATE_NOOP("FilmRender",
                                     "The look needs %1 of memory at this photo's size, and the "
@@ -22,6 +34,5 @@ QString MemoryRefusalText(std::size_t least, MemoryRoom const& room, std::size_t
                                 "The look needs %1 of memory at this photo's size, and the "
                                 "program may take only %2 more (its data-size limit).");
     return QCoreApplication::translate("FilmRender", words)
-        .arg(MemoryText(least + (machine ? output : 0)),
-             MemoryText(room.bytes + (machine ? output : 0)));
+        .arg(MemoryText(least + unwritten), MemoryText(room.bytes + unwritten));
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThreadPool>
 
 #include "imaging/Executor.h"
@@ -7,7 +10,8 @@
 
 // The room the process may take is the least the system's accounts leave
 // it: the machine's available memory (less what it has mapped and is yet to
-// write), the control group's limit, and its own address-space and data
+// write), the limits of its control group and the groups above it (the page
+// cache they hold counted as room), and its own address-space and data
 // limits (less what it has mapped and will map for its threads).
 namespace {
 
@@ -24,12 +28,28 @@ MemoryAccounts Accounts() {
     return accounts;
 }
 
+constexpr std::size_t kGibibyte = std::size_t{1} << 30;
+
+// A group's accounts: its limit ("max" for none), what it holds, and its
+// page cache of each kind.
+GroupMemory Group(char const* max, std::size_t current, std::size_t activeFile = 0,
+                  std::size_t inactiveFile = 0, std::size_t dirty = 0, std::size_t writeback = 0) {
+    GroupMemory group{max, "max\n", std::to_string(current) + "\n", {}};
+    group.stat = "anon 1000\nfile " + std::to_string(activeFile + inactiveFile + 4096) +
+                 "\nshmem 4096\nfile_mapped 4096\nfile_dirty " + std::to_string(dirty) +
+                 "\nfile_writeback " + std::to_string(writeback) + "\ninactive_anon 0\n" +
+                 "active_anon 1000\ninactive_file " + std::to_string(inactiveFile) +
+                 "\nactive_file " + std::to_string(activeFile) + "\nunevictable 0\n";
+    return group;
+}
+
 struct RoomCase {
     char const* label;
     void (*change)(MemoryAccounts&);
     std::size_t untouched, reserved;
     std::size_t bytes;
     MemoryRoom::Bound bound;
+    std::size_t groupLimit = 0;
 };
 
 void PrintTo(RoomCase const& c, std::ostream* os) {
@@ -46,38 +66,91 @@ TEST_P(Room, IsTheLeastTheAccountsLeave) {
     ASSERT_TRUE(room);
     EXPECT_EQ(room->bytes, c.bytes);
     EXPECT_EQ(room->bound, c.bound);
+    EXPECT_EQ(room->groupLimit, c.groupLimit);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Room,
-    testing::Values(RoomCase{"Available", [](MemoryAccounts&) {}, 0, 0, 4096 * kMebibyte,
-                             MemoryRoom::Bound::kMachine},
-                    // Pixels mapped and not yet written take the machine's memory alone.
-                    RoomCase{"LessWhatIsYetToBeWritten", [](MemoryAccounts&) {}, 96 * kMebibyte,
-                             512 * kMebibyte, 4000 * kMebibyte, MemoryRoom::Bound::kMachine},
-                    RoomCase{"TheGroupsLimit",
-                             [](MemoryAccounts& a) {
-                                 a.groupMax = "3221225472\n";
-                                 a.groupCurrent = "1073741824\n";
-                             },
-                             0, 0, 2048 * kMebibyte, MemoryRoom::Bound::kMachine},
-                    RoomCase{"NoGroupLimit",
-                             [](MemoryAccounts& a) {
-                                 a.groupMax = "max\n";
-                                 a.groupCurrent = "1073741824\n";
-                             },
-                             0, 0, 4096 * kMebibyte, MemoryRoom::Bound::kMachine},
-                    RoomCase{"TheAddressSpaceLimit",
-                             [](MemoryAccounts& a) { a.addressSpaceLimit = 2048 * kMebibyte; },
-                             96 * kMebibyte, 256 * kMebibyte, 1280 * kMebibyte,
-                             MemoryRoom::Bound::kAddressSpace},
-                    RoomCase{"TheDataLimit",
-                             [](MemoryAccounts& a) { a.dataLimit = 1024 * kMebibyte; }, 0, 0,
-                             768 * kMebibyte, MemoryRoom::Bound::kData},
-                    RoomCase{"ALimitAlreadyReached",
-                             [](MemoryAccounts& a) { a.addressSpaceLimit = 256 * kMebibyte; }, 0, 0,
-                             0, MemoryRoom::Bound::kAddressSpace}),
+    testing::Values(
+        RoomCase{"Available", [](MemoryAccounts&) {}, 0, 0, 4096 * kMebibyte,
+                 MemoryRoom::Bound::kMachine},
+        // Pixels mapped and not yet written come off the machine's room (and a
+        // group's) alone.
+        RoomCase{"LessWhatIsYetToBeWritten", [](MemoryAccounts&) {}, 96 * kMebibyte,
+                 512 * kMebibyte, 4000 * kMebibyte, MemoryRoom::Bound::kMachine},
+        RoomCase{"TheGroupsLimit",
+                 [](MemoryAccounts& a) { a.groups = {Group("3221225472\n", kGibibyte)}; }, 0, 0,
+                 2048 * kMebibyte, MemoryRoom::Bound::kGroup, 3 * kGibibyte},
+        RoomCase{"NoGroupLimit", [](MemoryAccounts& a) { a.groups = {Group("max\n", kGibibyte)}; },
+                 0, 0, 4096 * kMebibyte, MemoryRoom::Bound::kMachine},
+        // The page cache the process's own reads charged to its
+        // group is taken back before the group is refused
+        // memory; what is yet to be written out is not.
+        RoomCase{"TheGroupsFilePagesAreRoom",
+                 [](MemoryAccounts& a) {
+                     a.groups = {Group("3221225472\n", 2560 * kMebibyte, 512 * kMebibyte,
+                                       512 * kMebibyte, 96 * kMebibyte, 32 * kMebibyte)};
+                 },
+                 0, 0, 1408 * kMebibyte, MemoryRoom::Bound::kGroup, 3 * kGibibyte},
+        RoomCase{"PixelsYetToBeWrittenTakeTheGroupsMemory",
+                 [](MemoryAccounts& a) {
+                     a.groups = {Group("3221225472\n", 2560 * kMebibyte, 0, 1024 * kMebibyte)};
+                 },
+                 96 * kMebibyte, 0, 1440 * kMebibyte, MemoryRoom::Bound::kGroup, 3 * kGibibyte},
+        RoomCase{"ABusyGroupHasNoRoom",
+                 [](MemoryAccounts& a) {
+                     a.groups = {Group("1073741824\n", 1200 * kMebibyte, 0, 64 * kMebibyte)};
+                 },
+                 0, 0, 0, MemoryRoom::Bound::kGroup, kGibibyte},
+        RoomCase{"TheHighMarkOfAGroup",
+                 [](MemoryAccounts& a) {
+                     a.groups = {Group("3221225472\n", kGibibyte)};
+                     a.groups[0].high = "2147483648\n";
+                 },
+                 0, 0, 1024 * kMebibyte, MemoryRoom::Bound::kGroup, 2 * kGibibyte},
+        // A container's or a user's session's limit lies on a
+        // group above the process's own.
+        RoomCase{"ATighterGroupAbove",
+                 [](MemoryAccounts& a) {
+                     a.groups = {Group("max\n", 512 * kMebibyte),
+                                 Group("2147483648\n", 1536 * kMebibyte, 0, 256 * kMebibyte),
+                                 Group("max\n", 8 * kGibibyte), GroupMemory{}};
+                 },
+                 0, 0, 768 * kMebibyte, MemoryRoom::Bound::kGroup, 2 * kGibibyte},
+        RoomCase{"TheAddressSpaceLimit",
+                 [](MemoryAccounts& a) { a.addressSpaceLimit = 2048 * kMebibyte; }, 96 * kMebibyte,
+                 256 * kMebibyte, 1280 * kMebibyte, MemoryRoom::Bound::kAddressSpace},
+        RoomCase{"TheDataLimit", [](MemoryAccounts& a) { a.dataLimit = 1024 * kMebibyte; }, 0, 0,
+                 768 * kMebibyte, MemoryRoom::Bound::kData},
+        RoomCase{"ALimitAlreadyReached",
+                 [](MemoryAccounts& a) { a.addressSpaceLimit = 256 * kMebibyte; }, 0, 0, 0,
+                 MemoryRoom::Bound::kAddressSpace}),
     [](testing::TestParamInfo<RoomCase> const& info) { return info.param.label; });
+
+// The groups are read from the hierarchy where it is mounted, the process's
+// own first, then each above it up to the top.
+TEST(Room, IsReadFromTheProcesssGroupAndThoseAboveIt) {
+    QTemporaryDir mount;
+    ASSERT_TRUE(mount.isValid());
+    for (QString const& group :
+         {QString(), QStringLiteral("/user.slice"), QStringLiteral("/user.slice/app.scope")}) {
+        ASSERT_TRUE(QDir().mkpath(mount.path() + group));
+        QFile max(mount.path() + group + QStringLiteral("/memory.max"));
+        ASSERT_TRUE(max.open(QIODevice::WriteOnly));
+        max.write((group.isEmpty() ? QByteArray("top") : group.mid(1).toUtf8()) + '\n');
+    }
+    std::string const root = mount.path().toStdString();
+    std::vector<GroupMemory> const groups =
+        GroupMemoryOf("12:memory:/elsewhere\n0::/user.slice/app.scope\n", root);
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_EQ(groups[0].max, "user.slice/app.scope\n");
+    EXPECT_EQ(groups[1].max, "user.slice\n");
+    EXPECT_EQ(groups[2].max, "top\n");
+    EXPECT_EQ(GroupMemoryOf("0::/\n", root).size(), 1u);
+    // Only a group of version 2, within this view of the hierarchy.
+    EXPECT_TRUE(GroupMemoryOf("4:memory:/user.slice\n", root).empty());
+    EXPECT_TRUE(GroupMemoryOf("0::/../../etc\n", root).empty());
+}
 
 TEST(Room, IsUnknownWithoutAccounts) {
     EXPECT_FALSE(MemoryRoomIn(MemoryAccounts{}));

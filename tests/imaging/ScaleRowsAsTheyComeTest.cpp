@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 #include "imaging/ImageTestSupport.h"
 #include "imaging/ScaleImage.h"
 #include "imaging/ScaleRowsAsTheyCome.h"
@@ -74,6 +78,55 @@ TEST(SincScaleAsRowsCome, OntoItselfGivesEverySampleAsItWas) {
         Image<unsigned char> scaled(layout, bounds);
         ZkImageUtils::ScaleImage(scaled, source, bounds, bounds, ZkImageUtils::kInterpolateSinc);
         EXPECT_EQ(Samples(scaled), Samples(source)) << layout.totalChannels << " channels";
+    }
+}
+
+// A picture longer than its destination one way and shorter the other,
+// scaled along the first as its rows come and then along the second, each
+// pass with the kernel of the whole scale, has the samples of the whole
+// scale within one step: only the first pass's rounding lies between them.
+TEST(SincScaleAsRowsCome, OneDirectionAfterTheOtherGivesTheWholeScaleWithinAStep) {
+    using ZkImageUtils::SincPass;
+    struct Case {
+        IntRect source;
+        IntRect destination;
+        IntRect held;
+        SincPass::Direction first;
+    };
+    // Shrunk across by a little and by far, from a destination at 0 and not,
+    // and the same down.
+    for (Case const& c :
+         {Case{{0, 0, 97, 13}, {0, 0, 41, 30}, {0, 0, 41, 13}, SincPass::kHorizontal},
+          Case{{0, 0, 400, 9}, {6, 4, 31, 61}, {6, 0, 31, 9}, SincPass::kHorizontal},
+          Case{{0, 0, 11, 90}, {0, 0, 37, 50}, {0, 0, 11, 50}, SincPass::kVertical},
+          Case{{0, 0, 7, 500}, {3, 8, 60, 29}, {0, 8, 7, 29}, SincPass::kVertical}}) {
+        for (PixelOrganization const& layout : {Gray(), Rgb(), Rgba()}) {
+            auto const source = PatternImage<unsigned char>(layout, c.source);
+            Image<unsigned char> whole(layout, c.destination);
+            ZkImageUtils::ScaleImage(whole, source, source.Bounds(), c.destination,
+                                     ZkImageUtils::kInterpolateSinc);
+            SincPass::Direction const second =
+                c.first == SincPass::kHorizontal ? SincPass::kVertical : SincPass::kHorizontal;
+            Image<unsigned char> held(layout, c.held);
+            ZkImageUtils::SincScaleAsRowsCome<unsigned char> first(
+                held, source.Bounds(), layout.totalChannels, source.Bounds(), c.held,
+                {c.first, c.source, c.destination});
+            for (int y = c.source.top; y < c.source.bottom; ++y) first.Push(source.At(0, y));
+            ASSERT_TRUE(first.Finished());
+            Image<unsigned char> drawn(layout, c.destination);
+            ZkImageUtils::SincScaleAsRowsCome<unsigned char> then(
+                drawn, c.held, layout.totalChannels, c.held, c.destination,
+                {second, c.source, c.destination});
+            for (int y = c.held.top; y < c.held.bottom; ++y) then.Push(held.At(c.held.left, y));
+            ASSERT_TRUE(then.Finished());
+            std::vector<unsigned char> const a = Samples(drawn);
+            std::vector<unsigned char> const b = Samples(whole);
+            int most = 0;
+            for (std::size_t i = 0; i < a.size(); ++i) most = std::max(most, std::abs(a[i] - b[i]));
+            EXPECT_LE(most, 1) << layout.totalChannels << " channels, " << c.source.Width() << "x"
+                               << c.source.Height() << " onto " << c.destination.Width() << "x"
+                               << c.destination.Height();
+        }
     }
 }
 

@@ -151,14 +151,15 @@ TEST(MemoryCeilingPlan, ABlockNoCutFitsIsRefusedAtOnceAndSaysWhy) {
     EXPECT_GT(none.bytes, plane);
     EXPECT_LT(none.bytes, whole.bytes);
 
-    for (MemoryRoom::Bound bound : {MemoryRoom::Bound::kMachine, MemoryRoom::Bound::kAddressSpace,
-                                    MemoryRoom::Bound::kData}) {
+    for (MemoryRoom::Bound bound : {MemoryRoom::Bound::kMachine, MemoryRoom::Bound::kGroup,
+                                    MemoryRoom::Bound::kAddressSpace, MemoryRoom::Bound::kData}) {
         params.output = std::make_shared<Image<unsigned char>>(
             PatternImage<unsigned char>(imaging_test::Rgb(), layer));
         Image<unsigned char> pixels(*params.output, layer);
         imaging_test::RecordingSink sink;
         try {
-            DriveLook(look, params, pixels, sink, 0, MemoryRoom{plane, bound});
+            DriveLook(look, params, pixels, sink, 0,
+                      MemoryRoom{plane, bound, std::size_t{3} << 30});
             ADD_FAILURE() << "rendered";
         } catch (RenderRefusedException const& refused) {
             QString const& why = refused.why;
@@ -167,6 +168,10 @@ TEST(MemoryCeilingPlan, ABlockNoCutFitsIsRefusedAtOnceAndSaysWhy) {
                       bound == MemoryRoom::Bound::kAddressSpace)
                 << why.toStdString();
             EXPECT_EQ(why.contains(QStringLiteral("data-size")), bound == MemoryRoom::Bound::kData)
+                << why.toStdString();
+            // The group's limit is named where it bounds the room.
+            EXPECT_EQ(why.contains(QStringLiteral("control group (3.2 GB)")),
+                      bound == MemoryRoom::Bound::kGroup)
                 << why.toStdString();
         }
         EXPECT_EQ(Samples(*params.output),

@@ -1,6 +1,7 @@
 #include "support/LayerPictureRoads.h"
 
 #include <climits>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "effects/layers/LayerPictureDecoder.h"
 #include "effects/layers/LayerPictureDecoding.h"
 #include "effects/layers/LayerPictureStore.h"
+#include "effects/layers/SingleLayer.h"
 #include "host/LayerPictureFile.h"
 #include "imaging/ScaleImage.h"
 
@@ -28,6 +30,22 @@ bool SameSamples(Image<unsigned char> const& a, Image<unsigned char> const& b) {
     for (int y = bounds.top; y < bounds.bottom; ++y) {
         if (!std::equal(a.At(bounds.left, y), a.At(bounds.left, y) + bytes, b.At(bounds.left, y))) {
             return false;
+        }
+    }
+    return true;
+}
+
+// Two pictures of the same bounds and layout whose samples differ by a step
+// at most.
+bool WithinOneStep(Image<unsigned char> const& a, Image<unsigned char> const& b) {
+    if (!(a.Bounds() == b.Bounds()) || a.pixelStep != b.pixelStep) return false;
+    IntRect const bounds = a.Bounds();
+    std::size_t const bytes = std::size_t(bounds.Width()) * std::size_t(a.pixelStep);
+    for (int y = bounds.top; y < bounds.bottom; ++y) {
+        unsigned char const* p = a.At(bounds.left, y);
+        unsigned char const* q = b.At(bounds.left, y);
+        for (std::size_t i = 0; i < bytes; ++i) {
+            if (std::abs(int(p[i]) - int(q[i])) > 1) return false;
         }
     }
     return true;
@@ -106,8 +124,24 @@ std::string LayerPictureRoadsDisagree(QString const& path, QString const& scratc
         Image<unsigned char> scaled(whole.organization, destination);
         ZkImageUtils::ScaleImage(scaled, whole, whole.Bounds(), destination,
                                  ZkImageUtils::kInterpolateSinc);
-        if (!SameSamples(held->Pixels(bounds), scaled)) {
-            return "scaled as its rows come, it differs from the picture scaled whole";
+        if (held->DrawnAsHeld()) {
+            if (!SameSamples(held->Pixels(bounds), scaled)) {
+                return "scaled as its rows come, it differs from the picture scaled whole";
+            }
+            continue;
+        }
+        // Longer than the destination one way only, it is scaled the other
+        // way as it is drawn: within one step of the whole scale.
+        ScaledLayerPictures copies;
+        Image<unsigned char> const* const fromHeld = copies.Get(held, destination, destination);
+        Image<unsigned char> const* const fromStore = copies.Get(stored, destination, destination);
+        if (!fromHeld || !fromStore) return "held shorter one way, it is not drawn";
+        if (!SameSamples(*fromHeld, *fromStore)) {
+            return "held shorter one way and stored, it draws otherwise than held";
+        }
+        if (!WithinOneStep(*fromHeld, scaled)) {
+            return "held shorter one way, it draws further than a step from the picture "
+                   "scaled whole";
         }
     }
     return "";

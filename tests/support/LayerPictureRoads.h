@@ -12,7 +12,9 @@ namespace velmo::test {
 // scaled onto a few destinations as its rows come, held in memory and put in
 // a store in `scratch`. Every road must agree with the others: a picture
 // one reads, all read, to the same samples, and the rows scaled as they come
-// are the whole picture scaled at once. Pictures of more than a few
+// are the whole picture scaled at once (within a step where it is held
+// shorter than a destination one way only and scaled the rest as it is
+// drawn). Pictures of more than a few
 // megapixels are read by their header alone. Answers how two roads first
 // disagree, or nothing; whatever a road throws (memory short, a store that
 // cannot be written) leaves.

@@ -12,6 +12,10 @@ std::shared_ptr<LayerPicture const> LayerPicture::Whole(
     return picture;
 }
 
+IntRect LayerPicture::HeldBounds() const {
+    return LayerPictureHeldBounds(width, height, destination);
+}
+
 PixelOrganization LayerPicture::Layout() const {
     if (pixels) return pixels->organization;
     if (!gray) return place.layout;
@@ -41,4 +45,26 @@ bool LayerPictureTurns(IntRect const& area, int width, int height, bool mayTurn)
 IntRect LayerPictureDestination(IntRect const& area, int width, int height, bool mayTurn) {
     if (!LayerPictureTurns(area, width, height, mayTurn)) return area;
     return IntRect(area.top, area.left, area.bottom, area.right);
+}
+
+IntRect LayerPictureHeldBounds(int width, int height, IntRect const& destination) {
+    if (destination.IsEmpty()) return IntRect(0, 0, width, height);
+    bool const across = width >= destination.Width();
+    bool const down = height >= destination.Height();
+    return IntRect(across ? destination.left : 0, down ? destination.top : 0,
+                   across ? destination.right : width, down ? destination.bottom : height);
+}
+
+LayerPicturePasses LayerPicturePassesFor(int width, int height, IntRect const& destination) {
+    using ZkImageUtils::SincPass;
+    if (destination.IsEmpty()) return {};
+    bool const across = width >= destination.Width();
+    bool const down = height >= destination.Height();
+    // Held over the destination, or at its own size both ways: one pass,
+    // the whole scale.
+    if (across == down) return {};
+    IntRect const own(0, 0, width, height);
+    SincPass::Direction const decoded = across ? SincPass::kHorizontal : SincPass::kVertical;
+    SincPass::Direction const drawn = across ? SincPass::kVertical : SincPass::kHorizontal;
+    return {{decoded, own, destination}, {drawn, own, destination}};
 }

@@ -87,8 +87,15 @@ IntRect LayerPictureCache::HeldFor(LayerPictureShape const& shape, IntRect const
                                    bool mayTurn) {
     if (area.IsEmpty()) return {};
     IntRect const destination = LayerPictureDestination(area, shape.width, shape.height, mayTurn);
-    bool const smaller = shape.width < destination.Width() || shape.height < destination.Height();
-    return smaller ? IntRect() : destination;
+    if (LayerPictureHeldBounds(shape.width, shape.height, destination) == destination) {
+        return destination;
+    }
+    // Shorter than its destination some way, and no larger whole than it: held
+    // whole, it costs no more than it is drawn at, and is drawn by one scale,
+    // as a picture of few rows or columns always was.
+    bool const noLarger =
+        qint64{shape.width} * shape.height <= qint64{destination.Width()} * destination.Height();
+    return noLarger ? IntRect() : destination;
 }
 
 std::shared_ptr<LayerPicture const> LayerPictureCache::Held(QString const& path, Stamp const& stamp,

@@ -88,8 +88,10 @@ public:
                           bool mayTurn);
 
     // The destination a picture of this shape drawn stretched over area is
-    // held for: empty for its own size, which is held where it has fewer
-    // rows or columns than its destination and scaled as it is drawn.
+    // held for, at the smaller of its own and the destination's length in
+    // each direction (LayerPictureHeldBounds); empty for its own size, which
+    // is held where it is shorter than its destination some way and has no
+    // more pixels than it, and scaled as it is drawn.
     static IntRect HeldFor(LayerPictureShape const& shape, IntRect const& area, bool mayTurn);
     // Holds the file at path for a damaged picture while it is as it was
     // at stamp: it failed to decode then.

@@ -89,6 +89,11 @@ std::shared_ptr<LayerPicture const> DecodeDrawnPicture(
     };
     int const atLeastWidth = destination.IsEmpty() ? INT_MAX : destination.Width();
     int const atLeastHeight = destination.IsEmpty() ? INT_MAX : destination.Height();
+    // Longer than its destination one way only, it is scaled that way alone
+    // (its decoder cannot reduce it then), and the other way as it is drawn.
+    IntRect const held = LayerPictureHeldBounds(shape.width, shape.height, destination);
+    ZkImageUtils::SincPass const pass =
+        LayerPicturePassesFor(shape.width, shape.height, destination).decoded;
     rows.start = [&](int w, int h, PixelOrganization const& rowsLayout) {
         // Layers draw the picture, and count its memory, by its header.
         if (QSize(w, h) != LayerPictureDecodedSize(shape, atLeastWidth, atLeastHeight)) {
@@ -98,13 +103,14 @@ std::shared_ptr<LayerPicture const> DecodeDrawnPicture(
         height = h;
         layout = rowsLayout;
         IntRect const source(0, 0, w, h);
-        out.emplace(target, destination.IsEmpty() ? source : destination, layout);
+        IntRect const bounds = destination.IsEmpty() ? source : held;
+        out.emplace(target, bounds, layout);
         // Onto itself the scale gives every sample as it is
         // (SincScaleAsRowsCome): the rows are taken as they come.
-        if (!destination.IsEmpty() && destination != source) {
+        if (bounds != source) {
             scale.emplace(
-                destination, [&](int y) { return out->At(y); }, source, layout.totalChannels,
-                source, destination);
+                bounds, [&](int y) { return out->At(y); }, source, layout.totalChannels, source,
+                bounds, pass);
         }
     };
     rows.row = [&](unsigned char const* samples) {

@@ -17,9 +17,11 @@ struct LayerPictureTarget {
     QString aside = {};
 };
 
-// Decodes the picture at path, whose header gave `shape`, once: scaled onto
-// `destination` as its rows come (a JPEG first reduced by its decoder), or,
-// for an empty destination, at its own size. A picture every pixel of which
+// Decodes the picture at path, whose header gave `shape`, once: for
+// `destination`, at the smaller of its own and the destination's length in
+// each direction (LayerPictureHeldBounds), scaled as its rows come (a JPEG
+// longer both ways first reduced by its decoder), or, for an empty
+// destination, at its own size. A picture every pixel of which
 // is gray is held gray (read back gray from a store). pixelsDecoded hears,
 // as it goes, the pixels of the picture (by its header) each row, or each
 // part of the scans of a progressive JPEG, stands for; what it throws leaves.

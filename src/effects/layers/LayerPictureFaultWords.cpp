@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "effects/layers/LayerPictureDecoder.h"
+#include "effects/layers/LayerPictureStore.h"
 
 namespace {
 
@@ -57,6 +58,14 @@ QString Limits() {
         .arg(limits.wholePixels / 1'000'000)
         .arg(limits.fileBytes >> 20)
         .arg(limits.scans);
+}
+
+// Why the room on a disc is less than it shows free.
+QString DiscShareWords() {
+    return QCoreApplication::translate("LayerPictures",
+                                       "(layer pictures take at most half of a disc's free room, "
+                                       "and leave at least %1 free)")
+        .arg(QLocale().formattedDataSize(LayerPictureStore::kDiscKeptFree));
 }
 
 }  // namespace
@@ -119,8 +128,20 @@ QString LayerPictureStoreFailedText(QString const& folder, QString const& reason
 }
 
 QString LayerPicturesDiscShortText(QString const& folder, qint64 needed, qint64 room) {
-    return QCoreApplication::translate("LayerPictures",
-                                       "the layer pictures that do not fit in memory need %1 on "
-                                       "the disc in %2, which has room for only %3 of them")
-        .arg(QLocale().formattedDataSize(needed), folder, QLocale().formattedDataSize(room));
+    return QCoreApplication::translate(
+               "LayerPictures",
+               "the layer pictures that do not fit in memory need %1 on the disc of %2, which "
+               "can spare only %3 for them %4")
+        .arg(QLocale().formattedDataSize(needed), folder, QLocale().formattedDataSize(room),
+             DiscShareWords());
+}
+
+QString LayerPictureStoreDiscShortText(QString const& folder, qint64 written, qint64 picture,
+                                       qint64 room) {
+    return QCoreApplication::translate(
+               "LayerPictures",
+               "the disc of %1 can spare only %2 more for the layer pictures that do not fit in "
+               "memory, which have taken %3 of it, and the next needs %4 %5")
+        .arg(folder, QLocale().formattedDataSize(room), QLocale().formattedDataSize(written),
+             QLocale().formattedDataSize(picture), DiscShareWords());
 }

@@ -31,5 +31,10 @@ QString LayerPictureDamagedText(QString const& path);
 QString LayerPictureStoreFailedText(QString const& folder, QString const& reason);
 // Why a render is refused before its first picture is decoded: the pictures
 // that do not fit in memory would take `needed` bytes in `folder`, whose
-// disc leaves them only `room`.
+// disc leaves them only `room` (LayerPictureStore::RoomOnDisc).
 QString LayerPicturesDiscShortText(QString const& folder, qint64 needed, qint64 room);
+// Why a render ended when its store refused a picture of `picture` bytes,
+// having `written` bytes of pictures in `folder` and `room` more to spare
+// (the disc filled meanwhile).
+QString LayerPictureStoreDiscShortText(QString const& folder, qint64 written, qint64 picture,
+                                       qint64 room);

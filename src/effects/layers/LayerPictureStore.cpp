@@ -1,15 +1,40 @@
 #include "effects/layers/LayerPictureStore.h"
 
 #include <QDir>
+#include <algorithm>
+#include <limits>
+#include <mutex>
 
 #include "effects/layers/LayerPictureFaultWords.h"
 #include "imaging/RenderException.h"
 #include "platform/DataFolders.h"
 #include "platform/ScratchFile.h"
 
+namespace {
+
+// What the program's stores hold together: the bytes of their pictures, and
+// of those the bytes promised and not handed to their files yet, which no
+// reading of a disc counts. One count for every store, whatever disc it is
+// on.
+std::atomic<qint64> takenBytes{0};
+std::atomic<qint64> promisedBytes{0};
+// Held while a picture is weighed against the room and promised its part.
+std::mutex promising;
+
+}  // namespace
+
 LayerPictureStore::LayerPictureStore() : LayerPictureStore(DefaultFolder()) {}
 
-LayerPictureStore::LayerPictureStore(QString folder) : folder(std::move(folder)) {}
+LayerPictureStore::LayerPictureStore(QString folder, DiscReader readDisc)
+    : folder(std::move(folder)), readDisc(std::move(readDisc)) {}
+
+LayerPictureStore::~LayerPictureStore() {
+    takenBytes -= bytes.load();
+}
+
+qint64 LayerPictureStore::RoomWithin(qint64 available) {
+    return std::max<qint64>(0, std::min(available / 2, available - kDiscKeptFree));
+}
 
 QString LayerPictureStore::DefaultFolder() {
     QString const cache = platform::UserCachePath();
@@ -29,17 +54,43 @@ LayerPictureStore::Writer::Writer(LayerPictureStore& store, IntRect const& bound
       file(std::make_shared<platform::ScratchPictures>(store.folder)),
       writer(*file, bounds.Width(), bounds.Height(), layout.totalChannels, byColumns) {
     if (!writer.Opened()) store.Fail(*file);
-    store.bytes += qint64(bounds.Width()) * bounds.Height() * layout.totalChannels;
+    qint64 const picture = qint64(bounds.Width()) * bounds.Height() * layout.totalChannels;
+    store.Promise(picture);
+    promised = picture;
+}
+
+LayerPictureStore::Writer::~Writer() {
+    promisedBytes -= promised;
 }
 
 void LayerPictureStore::Writer::Push(unsigned char const* row) {
     if (!writer.Push(row)) store.Fail(*file);
+    // Handed to the file, the row is the disc's to count (a few hundred
+    // kilobytes of rows wait to be written, within what the disc keeps
+    // free).
+    qint64 const rowBytes =
+        std::min<qint64>(promised, qint64(bounds.Width()) * layout.totalChannels);
+    promised -= rowBytes;
+    promisedBytes -= rowBytes;
 }
 
 LayerPictureStore::Place LayerPictureStore::Writer::Finish() {
     Place place{file, {}, bounds, layout};
     if (!writer.Finish(place.at)) store.Fail(*file);
+    promisedBytes -= promised;
+    promised = 0;
     return place;
+}
+
+void LayerPictureStore::Promise(qint64 picture) {
+    std::lock_guard const held(promising);
+    std::optional<qint64> const room = RoomOnDisc();
+    if (room && picture > *room) {
+        throw RenderFailure(LayerPictureStoreDiscShortText(folder, bytes.load(), picture, *room));
+    }
+    promisedBytes += picture;
+    takenBytes += picture;
+    bytes += picture;
 }
 
 Image<unsigned char> LayerPictureStore::Read(Place const& place, IntRect const& rect) const {
@@ -54,5 +105,15 @@ Image<unsigned char> LayerPictureStore::Read(Place const& place, IntRect const& 
 }
 
 std::optional<qint64> LayerPictureStore::RoomOnDisc() const {
-    return std::nullopt;
+    std::optional<platform::DiscReading> const disc = readDisc ? readDisc(folder) : std::nullopt;
+    if (!disc) return std::nullopt;
+    // The share is of what the disc would have free without the stores, so
+    // that what they write does not move it.
+    qint64 const taken = takenBytes.load();
+    qint64 const written = std::max<qint64>(0, taken - promisedBytes.load());
+    qint64 const available = disc->AvailableBytes();
+    qint64 const free = available > std::numeric_limits<qint64>::max() - written
+                            ? std::numeric_limits<qint64>::max()
+                            : available + written;
+    return std::max<qint64>(0, RoomWithin(free) - taken);
 }

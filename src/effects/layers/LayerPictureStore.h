@@ -3,11 +3,13 @@
 #include <QString>
 #include <QtGlobal>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "imaging/Image.h"
 #include "imaging/IntRect.h"
+#include "platform/DiscRoom.h"
 #include "platform/ScratchPictures.h"
 
 // The layer pictures of one render that do not fit in the memory it holds
@@ -19,8 +21,25 @@
 // fails or is cancelled. A picture a layer turns is read by columns. Every
 // method may be called from any thread; a failure to write or read a file
 // throws RenderFailure with words naming the folder.
+//
+// The stores never fill their disc: before a picture is written, what it
+// takes is held to the room its folder's disc has (RoomOnDisc), and a
+// picture past it is refused (RenderFailure, words naming the disc) with
+// nothing of it written.
 class LayerPictureStore {
 public:
+    // Of what their disc would have free to the user without them, the
+    // program's stores take at most half together, and leave at least
+    // kDiscKeptFree free: room for the system and the user's own files,
+    // which may grow meanwhile.
+    static constexpr qint64 kDiscKeptFree = qint64{1} << 30;
+    // The bytes the stores may take of a disc with `available` bytes free.
+    static qint64 RoomWithin(qint64 available);
+
+    // How a store reads its disc: the system's reading unless a test gives
+    // its own.
+    using DiscReader = std::function<std::optional<platform::DiscReading>(QString const& folder)>;
+
     // Where a picture lies, and its pixels' bounds and layout.
     struct Place {
         std::shared_ptr<platform::ScratchPictures const> file;
@@ -32,18 +51,25 @@ public:
     // In `folder`, the user's cache folder for the program by default; a
     // file is made with each picture.
     LayerPictureStore();
-    explicit LayerPictureStore(QString folder);
+    explicit LayerPictureStore(QString folder, DiscReader readDisc = &platform::ReadDisc);
+    ~LayerPictureStore();
+    LayerPictureStore(LayerPictureStore const&) = delete;
+    LayerPictureStore& operator=(LayerPictureStore const&) = delete;
 
     // The user's cache folder for the program, where stores are made.
     static QString DefaultFolder();
     // Where this one is made.
     QString const& Folder() const { return folder; }
 
-    // Writes one picture's rows as they come.
+    // Writes one picture's rows as they come; refuses the picture where its
+    // disc has no room for it.
     class Writer {
     public:
         Writer(LayerPictureStore& store, IntRect const& bounds, PixelOrganization const& layout,
                bool byColumns);
+        ~Writer();
+        Writer(Writer const&) = delete;
+        Writer& operator=(Writer const&) = delete;
         // The next row: the bounds' width of pixels.
         void Push(unsigned char const* row);
         // Writes the rows still held; where the picture lies.
@@ -55,19 +81,27 @@ public:
         PixelOrganization layout;
         std::shared_ptr<platform::ScratchPictures> file;
         platform::ScratchPictures::Writer writer;
+        // Of the bytes promised for the picture, those not handed to its
+        // file yet.
+        qint64 promised = 0;
     };
 
     // The picture's pixels over rect, within its bounds.
     Image<unsigned char> Read(Place const& place, IntRect const& rect) const;
-    // The bytes written so far.
+    // The bytes of the pictures it was given, written or being written.
     qint64 Bytes() const { return bytes.load(); }
-    // The bytes it may still write on its folder's disc, within the room it
-    // leaves the system and the user; none where that is not known.
+    // The bytes it may still write on its folder's disc, within the room the
+    // stores leave the system and the user (RoomWithin), less what the
+    // program's stores hold already; none where that is not known.
     std::optional<qint64> RoomOnDisc() const;
 
 private:
     [[noreturn]] void Fail(platform::ScratchPictures const& file) const;
+    // Promises a picture of `picture` bytes its room on the disc, or refuses
+    // it.
+    void Promise(qint64 picture);
 
     QString const folder;
+    DiscReader const readDisc;
     std::atomic<qint64> bytes{0};
 };

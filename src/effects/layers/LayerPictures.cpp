@@ -82,11 +82,9 @@ struct Wanted {
     std::shared_ptr<LayerPicture const> picture;
 
     std::size_t Bytes() const {
-        IntRect const at = destination.IsEmpty()
-                               ? IntRect(0, 0, known.header.shape.width, known.header.shape.height)
-                               : destination;
-        return std::size_t(at.Width()) * std::size_t(at.Height()) *
-               std::size_t(known.header.shape.Channels());
+        LayerPictureShape const& shape = known.header.shape;
+        IntRect const at = LayerPictureHeldBounds(shape.width, shape.height, destination);
+        return std::size_t(at.Width()) * std::size_t(at.Height()) * std::size_t(shape.Channels());
     }
     // What decoding it holds at once beside its rows, what it holds whole
     // kept aside or not.

@@ -122,21 +122,25 @@ Image<unsigned char> AsWholePicture(LayerPicture const& picture) {
                                               pixels.organization.totalChannels));
 }
 
-// A stored picture at its own size scaled onto destination over bounds: the
-// rows and columns of it that the scale reads, read from the store and
-// scaled as they come.
-Image<unsigned char> ScaledFromStore(LayerPicture const& picture, IntRect const& destination,
-                                     IntRect const& bounds) {
+// A picture not held over its destination scaled onto it over bounds, by
+// the pass left to it (the whole scale for a picture held at its own size):
+// the rows and columns of it that the scale reads, a view of them held or
+// read from the store, scaled as they come.
+Image<unsigned char> ScaledFromHeld(LayerPicture const& picture, IntRect const& destination,
+                                    IntRect const& bounds) {
     PixelOrganization const layout = picture.Layout();
     Image<unsigned char> pixels(layout, bounds);
-    IntRect const own = picture.OwnBounds();
-    ZkImageUtils::SincScaleAsRowsCome<unsigned char> scale(pixels, own, layout.totalChannels, own,
-                                                           destination);
-    IntRect const read(scale.FirstColumnRead(), scale.FirstRowRead(), scale.LastColumnRead() + 1,
-                       scale.LastRowRead() + 1);
+    IntRect const held = picture.HeldBounds();
+    ZkImageUtils::SincPass const pass =
+        picture.Scaled() ? LayerPicturePassesFor(picture.width, picture.height, destination).drawn
+                         : ZkImageUtils::SincPass();
+    ZkImageUtils::SincScaleAsRowsCome<unsigned char> scale(pixels, held, layout.totalChannels, held,
+                                                           destination, pass);
+    IntRect const read(held.left + scale.FirstColumnRead(), held.top + scale.FirstRowRead(),
+                       held.left + scale.LastColumnRead() + 1, held.top + scale.LastRowRead() + 1);
     if (read.IsEmpty()) return pixels;
     Image<unsigned char> const rows = picture.Pixels(read);
-    scale.Skip(read.top);
+    scale.Skip(read.top - held.top);
     for (int y = read.top; y < read.bottom; ++y) scale.PushColumns(rows.At(read.left, y));
     return pixels;
 }
@@ -152,16 +156,17 @@ Image<unsigned char> const* ScaledLayerPictures::Get(
             return &made.pixels;
         }
     }
-    if (picture->IsStored()) {
-        // Stored at the size it is drawn, it is read as it lies.
-        if (picture->Scaled()) {
-            if (picture->destination != destination || !bounds.EnclosedBy(destination)) {
-                return nullptr;
-            }
+    bool const heldFor = picture->Scaled() && picture->destination == destination;
+    if (picture->IsStored() || (heldFor && !picture->DrawnAsHeld())) {
+        // Stored or held for another destination, it cannot be drawn here.
+        if (picture->Scaled() && !heldFor) return nullptr;
+        if (picture->DrawnAsHeld()) {
+            // Stored at the size it is drawn, it is read as it lies.
+            if (!bounds.EnclosedBy(destination)) return nullptr;
             scaled_.push_back({picture, destination, picture->Pixels(bounds)});
         } else {
             scaled_.push_back(
-                {picture, destination, ScaledFromStore(*picture, destination, bounds)});
+                {picture, destination, ScaledFromHeld(*picture, destination, bounds)});
         }
         return &scaled_.back().pixels;
     }
@@ -181,7 +186,7 @@ void ScaledLayerPictures::Drop(std::shared_ptr<LayerPicture const> const& pictur
 }
 
 bool SingleLayer::DrawsFromCopy(IntRect const& area) const {
-    if (!picture_ || !picture_->pixels || !picture_->Scaled()) return true;
+    if (!picture_ || !picture_->pixels || !picture_->DrawnAsHeld()) return true;
     return picture_->destination !=
            LayerPictureDestination(area, picture_->width, picture_->height, MayTurn());
 }

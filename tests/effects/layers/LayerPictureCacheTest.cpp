@@ -5,7 +5,9 @@
 #include <QImage>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -15,6 +17,7 @@
 #include "effects/layers/LayerPictureDecoder.h"
 #include "effects/layers/LayerPictureFixture.h"
 #include "effects/layers/LayerPictureFolder.h"
+#include "effects/layers/LayerPictureStore.h"
 #include "effects/layers/LayersOperation.h"
 #include "effects/layers/MultipleLayers.h"
 #include "imaging/HostMemory.h"
@@ -104,6 +107,81 @@ TEST_F(LayerPictureCacheTest, APictureHeldAtItsDrawnSizeDrawsAsTheWholeOne) {
             EXPECT_EQ(imaging_test::FloatBits(Samples(a)), imaging_test::FloatBits(Samples(b)))
                 << area.Width() << " " << resize;
         }
+    }
+}
+
+// A picture longer than its destination one way only, and larger whole than
+// it, is held at the destination's length that way and its own the other,
+// in memory and in the store: what a long thin picture costs is what it is
+// drawn at, not its own length. Scaled the rest of the way as it is drawn,
+// held or stored alike, it gives the samples of the whole picture scaled at
+// once within one step (the held samples are rounded between the two
+// passes).
+TEST_F(LayerPictureCacheTest, APictureLongerOneWayOnlyIsHeldNoLongerThanItIsDrawn) {
+    struct Case {
+        QSize size;
+        IntRect area;
+        bool mayTurn;
+        IntRect held;
+    };
+    for (Case const& c : {Case{{3000, 40}, {0, 0, 200, 120}, false, {0, 0, 200, 40}},
+                          Case{{3000, 40}, {10, 5, 210, 125}, false, {10, 0, 210, 40}},
+                          Case{{40, 3000}, {0, 0, 200, 120}, false, {0, 0, 40, 120}},
+                          Case{{40, 3000}, {0, 0, 200, 120}, true, {0, 0, 40, 200}}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.size.width() << "x" << c.size.height() << " over " << c.area.Width()
+                     << "x" << c.area.Height() << (c.mayTurn ? ", turning" : ""));
+        LayerPictureCache::Shared().Clear();
+        Save("long.png", NoisyPicture(c.size.width(), c.size.height(), QImage::Format_RGB32));
+        QString const path = root.filePath("long.png");
+        IntRect const destination =
+            LayerPictureDestination(c.area, c.size.width(), c.size.height(), c.mayTurn);
+        EXPECT_EQ(LayerPictureCache::HeldFor(LayerPictureCache::Shared().Header(path).header.shape,
+                                             c.area, c.mayTurn),
+                  destination);
+        auto const listOf = [&] {
+            MultipleLayers list;
+            list.SetBaseFolder(root.path() + "/");
+            SingleLayer& layer = *list.GetLayer(list.AddNewLayer());
+            layer.SetVisible(true);
+            layer.SetFilename("long.png");
+            layer.SetResizeMode(c.mayTurn ? SingleLayer::kUnconstrained : SingleLayer::kNoRotate);
+            return list;
+        };
+        std::size_t const bytes = std::size_t(c.held.Width()) * std::size_t(c.held.Height()) * 3;
+        MultipleLayers held = listOf();
+        ReadLayerPictures({&held}, c.area);
+        auto const inMemory = held.GetLayer(0)->GetPicture();
+        ASSERT_TRUE(inMemory && !inMemory->IsStored());
+        EXPECT_EQ(inMemory->HeldBounds(), c.held);
+        EXPECT_EQ(inMemory->Bytes(), bytes);
+        LayerPictureCache::Shared().Clear();
+        auto const store = std::make_shared<LayerPictureStore>(root.filePath("cache"));
+        LayerPictureRoom const room{0, store};
+        MultipleLayers stored = listOf();
+        ReadLayerPictures({&stored}, c.area, {}, 1, &room);
+        auto const onDisc = stored.GetLayer(0)->GetPicture();
+        ASSERT_TRUE(onDisc && onDisc->IsStored());
+        EXPECT_EQ(store->Bytes(), qint64(bytes));
+
+        Image<unsigned char> const whole = Whole(path);
+        Image<unsigned char> expected(whole.organization, destination);
+        ZkImageUtils::ScaleImage(expected, whole, whole.Bounds(), destination,
+                                 ZkImageUtils::kInterpolateSinc);
+        ScaledLayerPictures copies;
+        Image<unsigned char> const* const fromMemory =
+            copies.Get(inMemory, destination, destination);
+        Image<unsigned char> const* const fromStore = copies.Get(onDisc, destination, destination);
+        ASSERT_TRUE(fromMemory && fromStore);
+        EXPECT_EQ(Samples(*fromStore), Samples(*fromMemory));
+        std::vector<unsigned char> const drawn = Samples(*fromMemory);
+        std::vector<unsigned char> const scaled = Samples(expected);
+        ASSERT_EQ(drawn.size(), scaled.size());
+        int most = 0;
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            most = std::max(most, std::abs(int(drawn[i]) - int(scaled[i])));
+        }
+        EXPECT_LE(most, 1);
     }
 }
 

@@ -10,8 +10,10 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+#include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "effects/layers/LayerPictureCache.h"
@@ -22,6 +24,7 @@
 #include "effects/layers/MultipleLayers.h"
 #include "imaging/ImageTestSupport.h"
 #include "imaging/RenderException.h"
+#include "platform/DiscRoom.h"
 #include "support/NoisyPicture.h"
 #include "support/OpenedFiles.h"
 
@@ -62,12 +65,14 @@ protected:
 };
 
 // Pictures of one and two rows or columns, drawn far larger than they are,
-// turned and not, and large ones drawn smaller, come out of the store as
-// they are drawn held, whatever bands the image is cut in.
+// turned and not, large ones drawn smaller, and long ones drawn shorter one
+// way and longer the other, come out of the store as they are drawn held,
+// whatever bands the image is cut in.
 TEST_F(LayerPictureStoreTest, PicturesOfFewRowsOrColumnsDrawFromTheStoreAsHeld) {
     std::vector<QString> paths;
-    for (QSize const size : {QSize(1, 1), QSize(7, 1), QSize(1, 2), QSize(9, 2), QSize(2, 9),
-                             QSize(1, 13), QSize(300, 170), QSize(170, 300)}) {
+    for (QSize const size :
+         {QSize(1, 1), QSize(7, 1), QSize(1, 2), QSize(9, 2), QSize(2, 9), QSize(1, 13),
+          QSize(300, 170), QSize(170, 300), QSize(1000, 40), QSize(40, 1000)}) {
         paths.push_back(Save(QStringLiteral("p%1x%2.png").arg(size.width()).arg(size.height()),
                              NoisyPicture(size.width(), size.height(), QImage::Format_ARGB32,
                                           size.width() * 7 + size.height())));
@@ -124,6 +129,86 @@ TEST_F(LayerPictureStoreTest, AStoreThatCannotBeWrittenEndsTheRenderNamingItsFol
     } catch (RenderFailure const& failure) {
         EXPECT_TRUE(failure.Words().contains(folder)) << failure.Words().toStdString();
     }
+}
+
+// A store writes no more of its disc than the room it leaves the system and
+// the user: the picture past it is refused before a row of it is written,
+// and the render reading it ends with words naming the disc's folder. The
+// disc is made up: the bytes it keeps free and 40000, less what the store
+// wrote.
+TEST_F(LayerPictureStoreTest, AStoreRefusesAPicturePastItsDiscsRoomNamingTheDisc) {
+    QString const folder = root.filePath("cache");
+    LayerPictureStore const* written = nullptr;
+    auto const store = std::make_shared<LayerPictureStore>(folder, [&](QString const& at) {
+        EXPECT_EQ(at, folder);
+        qint64 const free = LayerPictureStore::kDiscKeptFree + 40000 - written->Bytes();
+        return std::optional(platform::DiscReading{static_cast<unsigned long long>(free), 1});
+    });
+    written = store.get();
+    EXPECT_EQ(store->RoomOnDisc(), 40000);
+    // Two pictures of 18000 bytes fit; a third does not.
+    std::vector<QString> paths;
+    for (int i = 0; i < 3; ++i) {
+        paths.push_back(
+            Save(QStringLiteral("p%1.png").arg(i), NoisyPicture(100, 60, QImage::Format_RGB32, i)));
+    }
+    LayerPictureRoom const room{0, store};
+    MultipleLayers fits = ListOf({paths[0], paths[1]});
+    ReadLayerPictures({&fits}, IntRect(0, 0, 100, 60), {}, 1, &room);
+    EXPECT_EQ(store->Bytes(), 36000);
+    EXPECT_EQ(store->RoomOnDisc(), 4000);
+    MultipleLayers past = ListOf({paths[2]});
+    try {
+        ReadLayerPictures({&past}, IntRect(0, 0, 100, 60), {}, 1, &room);
+        ADD_FAILURE() << "the render went on";
+    } catch (RenderFailure const& failure) {
+        EXPECT_TRUE(failure.Words().contains(folder)) << failure.Words().toStdString();
+        EXPECT_TRUE(failure.Words().contains("disc")) << failure.Words().toStdString();
+    }
+    EXPECT_EQ(store->Bytes(), 36000);
+    EXPECT_EQ(store->RoomOnDisc(), 4000);
+    // Its pictures drawn, the store writes nothing more.
+    EXPECT_EQ(Drawn(fits, IntRect(0, 0, 100, 60), 16).size(), 100u * 60u * 3u);
+}
+
+// The room a store may take of its disc: at most half of what the disc would
+// have free without the program's stores, never the last kDiscKeptFree
+// bytes, from what statvfs tells of the folder's disc (of the nearest folder
+// above it where it is not made yet); unknown where the system cannot tell.
+TEST_F(LayerPictureStoreTest, TheRoomOnDiscIsAShareOfWhatTheDiscHasFree) {
+    constexpr qint64 kKept = LayerPictureStore::kDiscKeptFree;
+    struct Case {
+        qint64 available;
+        qint64 room;
+    };
+    for (Case const c : {Case{0, 0}, Case{kKept / 2, 0}, Case{kKept, 0}, Case{kKept + 1000, 1000},
+                         Case{3 * kKept, 3 * kKept / 2}, Case{200 * kKept, 100 * kKept}}) {
+        EXPECT_EQ(LayerPictureStore::RoomWithin(c.available), c.room) << c.available;
+        LayerPictureStore const store(root.filePath("cache"), [&](QString const&) {
+            return std::optional(
+                platform::DiscReading{static_cast<unsigned long long>(c.available / 8), 8});
+        });
+        EXPECT_EQ(store.RoomOnDisc(), c.room) << c.available;
+    }
+    EXPECT_EQ((platform::DiscReading{1000, 4096}.AvailableBytes()), 4096000);
+    EXPECT_EQ((platform::DiscReading{~0ull, 4096}.AvailableBytes()),
+              std::numeric_limits<qint64>::max());
+    LayerPictureStore const unknown(root.filePath("cache"), [](QString const&) {
+        return std::optional<platform::DiscReading>();
+    });
+    EXPECT_EQ(unknown.RoomOnDisc(), std::nullopt);
+    // The system's reading of this disc, for a folder not made yet.
+    std::optional<platform::DiscReading> const disc = platform::ReadDisc(root.path());
+    ASSERT_TRUE(disc);
+    ASSERT_TRUE(platform::ReadDisc(root.filePath("not/made/yet")));
+    EXPECT_EQ(platform::ReadDisc(root.filePath("not/made/yet"))->blockSize, disc->blockSize);
+    EXPECT_FALSE(platform::ReadDisc(QString()));
+    EXPECT_FALSE(platform::ReadDisc(QStringLiteral("relative/folder")));
+    std::optional<qint64> const room =
+        LayerPictureStore(root.filePath("not/made/yet")).RoomOnDisc();
+    ASSERT_TRUE(room);
+    // Other programs write on this disc meanwhile.
+    EXPECT_LE(*room, LayerPictureStore::RoomWithin(disc->AvailableBytes()) + (qint64{1} << 30));
 }
 
 // A file written while its picture is decoded ends that render with words

@@ -1,0 +1,349 @@
+// A layer picture's orientation is read as the XMP toolkit reconciles it,
+// for every kind of file, without parsing more than it needs: a packet of
+// any size is looked through in pieces, never held whole.
+#include <exempi/xmp.h>
+#include <exempi/xmpconsts.h>
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QtEndian>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "host/ImageIO.h"
+#include "host/LayerPictureFile.h"
+#include "host/PhotoFiles.h"
+#include "host/XmpHandles.h"
+#include "host/XmpOrientation.h"
+
+namespace velmo::test {
+namespace {
+
+std::string const kNamespaces =
+    "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
+    "xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\"";
+
+// A packet whose rdf:Description has the given attributes and properties.
+std::string Packet(std::string const& properties, std::string const& attributes = {}) {
+    return "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+           "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF " +
+           kNamespaces + "><rdf:Description rdf:about=\"\" " + attributes + ">" + properties +
+           "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+}
+
+std::string Element(std::string const& value) {
+    return Packet("<tiff:Orientation>" + value + "</tiff:Orientation>");
+}
+
+// What the toolkit reads from the packet, as the program read it before.
+std::optional<int> ToolkitOrientation(std::string const& packet) {
+    XmpHandle const xmp = ParseXmp(packet);
+    std::int32_t value = 0;
+    if (!xmp || !xmp_get_property_int32(xmp.get(), NS_TIFF, "Orientation", &value, nullptr)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+struct PacketCase {
+    char const* label;
+    std::string packet;
+    std::optional<int> orientation;
+};
+
+void PrintTo(PacketCase const& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class PacketOrientation : public testing::TestWithParam<PacketCase> {};
+
+// The look answers as the toolkit does, fed the packet whole or a byte at a
+// time.
+TEST_P(PacketOrientation, IsTheToolkits) {
+    PacketCase const& c = GetParam();
+    EXPECT_EQ(ToolkitOrientation(c.packet), c.orientation);
+    EXPECT_EQ(XmpOrientation(c.packet), c.orientation);
+    XmpOrientationLook look;
+    for (char const byte : c.packet) look.Feed(&byte, 1);
+    EXPECT_EQ(look.Orientation(), c.orientation);
+}
+
+std::string const kRdfValue = "<rdf:value>6</rdf:value><tiff:Q>1</tiff:Q>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PacketOrientation,
+    testing::Values(
+        PacketCase{"AsAnElement", Element("6"), 6},
+        PacketCase{"AsAnAttribute", Packet("", "tiff:Orientation=\"8\""), 8},
+        PacketCase{"UnderAnotherPrefix",
+                   Packet("<t:Orientation xmlns:t=\"http://ns.adobe.com/tiff/1.0/\">3"
+                          "</t:Orientation>"),
+                   3},
+        PacketCase{"InTheDefaultNamespace",
+                   Packet("<Orientation xmlns=\"http://ns.adobe.com/tiff/1.0/\">6</Orientation>"),
+                   6},
+        PacketCase{"AsAValueWithQualifiers",
+                   Packet("<tiff:Orientation rdf:parseType=\"Resource\">" + kRdfValue +
+                          "</tiff:Orientation>"),
+                   6},
+        PacketCase{"AsAValueOfANode",
+                   Packet("<tiff:Orientation><rdf:Description>" + kRdfValue +
+                          "</rdf:Description></tiff:Orientation>"),
+                   6},
+        PacketCase{"AsAValueAttribute", Packet("<tiff:Orientation rdf:value=\"8\"/>"), 8},
+        PacketCase{"AsAResource", Packet("<tiff:Orientation rdf:resource=\"3\"/>"), 3},
+        PacketCase{"WithBlanksAround", Element("\n  6 "), 6},
+        PacketCase{"InHexadecimal", Element("0x6"), 6}, PacketCase{"WithASign", Element("+8"), 8},
+        PacketCase{"AsAReference", Element("&#54;"), 6},
+        PacketCase{"InCData", Element("<![CDATA[6]]>"), 6},
+        PacketCase{"AroundAComment", Element("<!-- turned -->6<!-- - -->"), 6},
+        PacketCase{"AfterOtherProperties",
+                   Packet("<tiff:Make>Camera &amp; &lt;lens&gt;</tiff:Make><!-- > -->"
+                          "<tiff:Software>a/&gt;b</tiff:Software>" +
+                              std::string("<tiff:Orientation>8</tiff:Orientation>"),
+                          "tiff:Model='a \"b\" > c'"),
+                   8},
+        PacketCase{
+            "WithoutItsWrapper",
+            "<rdf:RDF " + kNamespaces + "><rdf:Description tiff:Orientation=\"6\"/></rdf:RDF>", 6},
+        PacketCase{"None", Packet("<tiff:Make>Camera</tiff:Make>"), std::nullopt},
+        // A field of some other structure is not the picture's.
+        PacketCase{"InAStructure",
+                   Packet("<xmpMM:Pantry xmlns:xmpMM=\"http://ns.adobe.com/xap/1.0/mm/\">"
+                          "<rdf:Bag><rdf:li rdf:parseType=\"Resource\"><tiff:Orientation>6"
+                          "</tiff:Orientation></rdf:li></rdf:Bag></xmpMM:Pantry>"),
+                   std::nullopt},
+        PacketCase{"InAnotherNamespace",
+                   Packet("<e:Orientation xmlns:e=\"http://ns.adobe.com/exif/1.0/\">6"
+                          "</e:Orientation>"),
+                   std::nullopt},
+        PacketCase{"Twice",
+                   Packet("<tiff:Orientation>6</tiff:Orientation>", "tiff:Orientation=\"6\""),
+                   std::nullopt},
+        PacketCase{"AsAnArray", Element("<rdf:Seq><rdf:li>6</rdf:li></rdf:Seq>"), std::nullopt},
+        PacketCase{"AsALiteral",
+                   Packet("<tiff:Orientation rdf:parseType=\"Literal\">6</tiff:Orientation>"),
+                   std::nullopt},
+        PacketCase{"AsAStructureWithoutValue",
+                   Packet("<tiff:Orientation rdf:parseType=\"Resource\"><tiff:Q>6</tiff:Q>"
+                          "</tiff:Orientation>"),
+                   std::nullopt},
+        PacketCase{"WithADocumentType", "<!DOCTYPE x [<!ENTITY o \"6\">]>" + Element("&o;"),
+                   std::nullopt},
+        PacketCase{"InASecondRdf",
+                   "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF " + kNamespaces +
+                       "><rdf:Description/></rdf:RDF><rdf:RDF " + kNamespaces +
+                       "><rdf:Description tiff:Orientation=\"6\"/></rdf:RDF></x:xmpmeta>",
+                   std::nullopt},
+        PacketCase{"NotAnInteger", Element("6.0"), std::nullopt},
+        PacketCase{"Empty", Element(""), std::nullopt},
+        PacketCase{"Beyond32Bits", Element("2147483648"), std::nullopt},
+        PacketCase{"CutShort", Element("6").substr(0, Element("6").size() - 40), std::nullopt}),
+    [](testing::TestParamInfo<PacketCase> const& info) { return info.param.label; });
+
+// Pictures as a file of each kind holds them, metadata put in by hand.
+QByteArray Saved(char const* format) {
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 120, 40));
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    picture.save(&bytes, format);
+    return bytes.data();
+}
+
+QByteArray Gif() {
+    // One pixel, two colours, its one code and the end.
+    return QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff", 19);
+}
+
+QByteArray GifEnd() {
+    return QByteArray("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b", 16);
+}
+
+// XMP in a GIF: its bytes as they are, then a trailer that leads any reader
+// of sub-blocks to the terminator.
+QByteArray GifXmp(std::string const& packet) {
+    QByteArray extension("\x21\xff\x0bXMP DataXMP", 14);
+    extension.append(QByteArray::fromStdString(packet)).append('\x01');
+    for (int b = 255; b >= 0; --b) extension.append(char(b));
+    return extension.append('\0');
+}
+
+// A first directory with one entry; the tag and type are the Orientation's
+// unless told.
+QByteArray Exif(int orientation, bool bigEndian = false, std::uint16_t type = 3,
+                std::uint16_t tag = 0x0112) {
+    QByteArray block(8 + 2 + 12 + 4, '\0');
+    auto const put = [&](int at, std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) {
+            block[at + i] = char(value >> (8 * (bigEndian ? size - 1 - i : i)));
+        }
+    };
+    block.replace(0, 4, bigEndian ? QByteArray("MM\0*", 4) : QByteArray("II*\0", 4));
+    put(4, 8, 4);
+    put(8, 1, 2);
+    put(10, tag, 2);
+    put(12, type, 2);
+    put(14, 1, 4);
+    put(18, std::uint32_t(orientation), type == 4 ? 4 : 2);
+    return QByteArray("Exif\0\0", 6) + block;
+}
+
+QByteArray Marker(int code, QByteArray const& body) {
+    QByteArray marker("\xff", 1);
+    marker.append(char(code)).append(char((body.size() + 2) >> 8)).append(char(body.size() + 2));
+    return marker + body;
+}
+
+QByteArray XmpMarker(std::string const& packet) {
+    return Marker(
+        0xe1, QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) + QByteArray::fromStdString(packet));
+}
+
+QByteArray JpegWith(QList<QByteArray> const& markers) {
+    QByteArray jpeg = Saved("jpg");
+    jpeg.insert(2, markers.join());
+    return jpeg;
+}
+
+QByteArray Chunk(QByteArray const& type, QByteArray const& data) {
+    QByteArray chunk(4, '\0');
+    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
+    chunk.append(type).append(data);
+    QByteArray crc(4, '\0');
+    qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<Bytef const*>(chunk.constData() + 4),
+                                        uInt(chunk.size() - 4))),
+                          crc.data());
+    return chunk + crc;
+}
+
+QByteArray XmpChunk(std::string const& packet, bool compressed = false) {
+    QByteArray const text = QByteArray::fromStdString(packet);
+    return Chunk("iTXt", QByteArray("XML:com.adobe.xmp\0", 18) + char(compressed ? 1 : 0) +
+                             QByteArray(3, '\0') + (compressed ? qCompress(text).mid(4) : text));
+}
+
+// Qt's PNG with chunks put before its pixels and after them.
+QByteArray PngWith(QList<QByteArray> const& before, QList<QByteArray> const& after = {}) {
+    QByteArray png = Saved("png");
+    png.insert(png.indexOf("IDAT") - 4, before.join());
+    png.insert(png.indexOf("IEND") - 4, after.join());
+    return png;
+}
+
+struct FileCase {
+    char const* label;
+    char const* suffix;
+    QByteArray file;
+    int orientation;
+};
+
+void PrintTo(FileCase const& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class FileOrientation : public PhotoFileTest, public testing::WithParamInterface<FileCase> {};
+
+// What the header tells is what the toolkit reads from the whole file.
+TEST_P(FileOrientation, IsTheToolkits) {
+    FileCase const& c = GetParam();
+    QString const path = Put(QStringLiteral("picture.%1").arg(QLatin1String(c.suffix)), c.file);
+    std::string record;
+    int toolkit = 0;
+    ImageIO::ReadMetadata(path, record, toolkit);
+    EXPECT_EQ(toolkit, c.orientation);
+    LayerPictureHeader const header = ReadLayerPictureHeader(path);
+    ASSERT_TRUE(header.IsPicture());
+    EXPECT_EQ(header.shape.orientation, c.orientation);
+}
+
+std::string const kExtendedGuid = "0123456789ABCDEF0123456789ABCDEF";
+
+// The body of a marker that holds the whole of a packet's extension.
+QByteArray ExtendedXmp(std::string const& rest) {
+    QByteArray body = QByteArray("http://ns.adobe.com/xmp/extension/\0", 35) +
+                      QByteArray::fromStdString(kExtendedGuid) + QByteArray(8, '\0');
+    qToBigEndian<quint32>(quint32(rest.size()), body.data() + 35 + 32);
+    return body + QByteArray::fromStdString(rest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FileOrientation,
+    testing::Values(
+        FileCase{"JpegExif", "jpg", JpegWith({Marker(0xe1, Exif(6))}), 6},
+        FileCase{"JpegExifBigEndianLong", "jpg", JpegWith({Marker(0xe1, Exif(8, true, 4))}), 8},
+        FileCase{"JpegXmp", "jpg", JpegWith({XmpMarker(Element("3"))}), 3},
+        FileCase{"JpegExifOverXmp", "jpg",
+                 JpegWith({XmpMarker(Element("3")), Marker(0xe1, Exif(6))}), 6},
+        FileCase{"JpegXmpWhereExifHasNone", "jpg",
+                 JpegWith({Marker(0xe1, Exif(6, false, 3, 0x0110)), XmpMarker(Element("8"))}), 8},
+        FileCase{"JpegFirstExif", "jpg", JpegWith({Marker(0xe1, Exif(6)), Marker(0xe1, Exif(3))}),
+                 6},
+        FileCase{"JpegLastXmp", "jpg", JpegWith({XmpMarker(Element("3")), XmpMarker(Element("6"))}),
+                 6},
+        FileCase{"JpegExtendedXmpUnread", "jpg",
+                 JpegWith({XmpMarker(Packet({},
+                                            "xmlns:xmpNote=\"http://ns.adobe.com/xmp/note/\" "
+                                            "xmpNote:HasExtendedXMP=\"" +
+                                                kExtendedGuid + "\"")),
+                           Marker(0xe1, ExtendedXmp(Element("6")))}),
+                 1},
+        FileCase{"JpegNone", "jpg", JpegWith({}), 1},
+        FileCase{"PngXmp", "png", PngWith({XmpChunk(Element("6"))}), 6},
+        FileCase{"PngXmpAfterThePixels", "png", PngWith({}, {XmpChunk(Element("8"))}), 8},
+        FileCase{"PngFirstXmp", "png", PngWith({XmpChunk(Element("6")), XmpChunk(Element("3"))}),
+                 6},
+        FileCase{"PngCompressedXmpUnread", "png", PngWith({XmpChunk(Element("6"), true)}), 1},
+        FileCase{"PngExifUnread", "png", PngWith({Chunk("eXIf", Exif(6).mid(6))}), 1},
+        FileCase{"GifXmp", "gif", Gif() + GifXmp(Element("6")) + GifEnd(), 6},
+        FileCase{"GifNone", "gif", Gif() + GifEnd(), 1},
+        FileCase{"BmpWrappedPacket", "bmp", Saved("bmp") + QByteArray::fromStdString(Element("6")),
+                 6},
+        FileCase{
+            "BmpBarePacketUnread", "bmp",
+            Saved("bmp") + QByteArray::fromStdString("<rdf:RDF " + kNamespaces +
+                                                     "><rdf:Description tiff:Orientation=\"6\"/>"
+                                                     "</rdf:RDF>"),
+            1},
+        FileCase{"PpmWrappedPacket", "ppm", Saved("ppm") + QByteArray::fromStdString(Element("3")),
+                 3}),
+    [](testing::TestParamInfo<FileCase> const& info) { return info.param.label; });
+
+using LayerPictureOrientationTest = PhotoFileTest;
+
+// A small PNG carrying a packet of many megabytes, its orientation last:
+// the header reads it in a process allowed little more than it has mapped,
+// where the toolkit's parse of the whole packet could not be held.
+TEST_F(LayerPictureOrientationTest, AHugePacketIsReadInLittleMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer maps more memory than any limit lets it";
+#endif
+    std::string keywords = "<dc:subject xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><rdf:Bag>";
+    while (keywords.size() < std::size_t{24} << 20) keywords += "<rdf:li>keyword</rdf:li>";
+    keywords += "</rdf:Bag></dc:subject><tiff:Orientation>6</tiff:Orientation>";
+    QString const path = Put(QStringLiteral("packed.png"), PngWith({XmpChunk(Packet(keywords))}));
+    keywords = std::string();
+    auto const readShort = [&path] {
+        malloc_trim(0);
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        rlimit const limit{rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t{64} << 20),
+                           RLIM_INFINITY};
+        setrlimit(RLIMIT_AS, &limit);
+        try {
+            _exit(ReadLayerPictureHeader(path).shape.orientation);
+        } catch (std::bad_alloc const&) {
+            _exit(100);
+        }
+    };
+    EXPECT_EXIT(readShort(), testing::ExitedWithCode(6), "");
+}
+
+}  // namespace
+}  // namespace velmo::test
