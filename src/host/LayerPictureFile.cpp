@@ -17,6 +17,7 @@
 #include "host/LayerPictureOrientation.h"
 #include "host/PngRows.h"
 #include "host/Translate.h"
+#include "host/WholePictureLength.h"
 #include "platform/RegularFile.h"
 #include "platform/ScratchPictures.h"
 
@@ -268,8 +269,10 @@ void FillRow(unsigned char* out, QImage const& picture, int y, PixelOrganization
 // as they are asked for.
 class QtRows : public StoredRows {
 public:
-    // False where Qt cannot read it or it is a bitmap.
+    // False where Qt cannot read it, it is a bitmap, or it ends before what
+    // its header tells, whose missing rows Qt would hand back black.
     bool Read(platform::RegularFile const& file) {
+        if (!HoldsEveryByteItsHeaderTells(file)) return false;
         RegularFileDevice device(file);
         QImageReader reader(&device);
         QSize const size = reader.size();
@@ -281,10 +284,11 @@ public:
         if (std::unique_ptr<char[]> const room(new (std::nothrow) char[bytes]); !room) {
             throw std::bad_alloc();
         }
-        // Some of Qt's readers (BMP) leave the rows of a file that ends early
-        // as they find them and still answer a picture: given a cleared one
-        // of the size and form they make, they fill it, so that such rows
-        // come out the same every time, however memory stood.
+        // Some of Qt's readers (BMP) leave the pixels they do not reach (those
+        // an RLE bitmap skips) as they find them and still answer a picture:
+        // given a cleared one of the size and form they make, they fill it,
+        // so that such pixels come out the same every time, however memory
+        // stood.
         if (QImage::Format const form = reader.imageFormat();
             size.isValid() && form != QImage::Format_Invalid) {
             picture = QImage(size, form);

@@ -308,7 +308,7 @@ void SaveDialog::OnSaveClicked(bool) {
     QList<int> const ids =
         selectingFiles->AllPicturesButton()->isChecked() ? host->GetAllIDs() : selectedIds;
     rendering = true;
-    TellLeftOutLayerPictures(this, ids);
+    GoingOnWithout const leftOut = TellLeftOutLayerPictures(this, ids);
     int const result = host->RenderAllImagesWithDelegate(this, ids);
     rendering = false;
 

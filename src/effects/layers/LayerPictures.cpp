@@ -8,11 +8,13 @@
 #include <tuple>
 
 #include "effects/layers/LayerPictureCache.h"
+#include "effects/layers/LayerPictureChanges.h"
 #include "effects/layers/LayerPictureDecoding.h"
 #include "effects/layers/LayerPictureDecodingRoom.h"
 #include "effects/layers/LayerPictureFaultWords.h"
 #include "effects/layers/LayerPictureFolder.h"
 #include "effects/layers/LayerPictureReading.h"
+#include "effects/layers/LeftOutLayerPictures.h"
 #include "effects/layers/MultipleLayers.h"
 #include "effects/layers/SingleLayer.h"
 #include "imaging/ParallelFor.h"
@@ -85,9 +87,24 @@ void ChooseStored(std::vector<Wanted>& wanted, std::size_t bytesAtMost) {
     }
 }
 
-// Decodes one picture the layers want; in a render, one found damaged or
-// changed meanwhile ends it, else its layers get no picture. A picture
-// found damaged is known so while its file is unchanged.
+// In a render, a picture that cannot be drawn as the layers naming it want
+// ends it with words naming it, rather than leave them out: one known
+// damaged while its file is unchanged, and one whose file was written while
+// it was read or is no picture where it was one when last read; unless the
+// user chose to go on without it in the box before the batch. Elsewhere its
+// layers get no picture.
+void EndUnlessLeftOut(QString const& path, LayerPictureCache::Known const& known,
+                      LayerPictureRoom const* room) {
+    if (!room || (!known.damaged && !known.changed)) return;
+    if (GoingOnWithout::LeftOut(path, known.stamp)) return;
+    throw RenderFailure(known.damaged ? LayerPictureDamagedText(path)
+                                      : LayerPictureChangedText(path));
+}
+
+// Decodes one picture the layers want. Only a decode its file stood still
+// for is drawn: a file written meanwhile may have given the rows of one
+// picture decoded by the header and tables of another. A picture found
+// damaged is known so while its file is unchanged.
 void Decode(Wanted& picture, LayerPictureRoom const* room, bool aside,
             std::function<void(double pixels)> const& rowsDecoded) {
     LayerPictureCache& cache = LayerPictureCache::Shared();
@@ -99,17 +116,22 @@ void Decode(Wanted& picture, LayerPictureRoom const* room, bool aside,
     if (aside) target.aside = room->store->Folder();
     picture.picture = DecodeDrawnPicture(picture.path, picture.known.header.shape,
                                          picture.destination, target, rowsDecoded);
-    if (picture.picture) {
+    LayerPictureCache::Known found = picture.known;
+    found.changed = LayerPictureCache::StampOf(picture.path) != picture.known.stamp;
+    if (picture.picture && !found.changed) {
         if (!picture.stored) {
             cache.Keep(picture.path, picture.known.stamp, picture.destination, picture.picture);
         }
         return;
     }
-    bool const changed = LayerPictureCache::StampOf(picture.path) != picture.known.stamp;
-    if (!changed) cache.Damaged(picture.path, picture.known.stamp);
-    if (!room) return;
-    throw RenderFailure(changed ? LayerPictureChangedText(picture.path)
-                                : LayerPictureDamagedText(picture.path));
+    picture.picture.reset();
+    if (found.changed) {
+        LayerPictureChanges::Shared().Tell(picture.path);
+    } else {
+        cache.Damaged(picture.path, picture.known.stamp);
+        found.damaged = true;
+    }
+    EndUnlessLeftOut(picture.path, found, room);
 }
 
 }  // namespace
@@ -155,6 +177,8 @@ struct LayerPictureReading::Pictures {
     std::vector<LayerPicture const*> loaded;
     // Those wanted that are to be decoded, the least demanding first.
     std::vector<std::size_t> decoded;
+    // Every regular file named, as its header was read.
+    std::map<QString, LayerPictureCache::Known> headers;
 };
 
 LayerPictureReading::LayerPictureReading(std::vector<MultipleLayers*> const& lists,
@@ -166,7 +190,7 @@ LayerPictureReading::LayerPictureReading(std::vector<MultipleLayers*> const& lis
     // again for the other layers naming it.
     LayerPictureCache& cache = LayerPictureCache::Shared();
     std::vector<std::pair<std::shared_ptr<SingleLayer>, QString> > named;
-    std::map<QString, LayerPictureCache::Known> headers;
+    std::map<QString, LayerPictureCache::Known>& headers = pictures->headers;
     for (MultipleLayers const* list : lists) {
         for (int i = 0; i < list->Count(); ++i) {
             std::shared_ptr<SingleLayer> const layer = list->GetLayer(i);
@@ -322,6 +346,8 @@ void LayerPictureReading::Read(std::function<void(double pixels)> const& rowsDec
                                LayerPictureRoom const* room) {
     std::vector<Wanted>& wanted = pictures->wanted;
     std::vector<std::size_t> const& decoded = pictures->decoded;
+    // A picture known damaged or changed ends the render before any is decoded.
+    for (auto const& [path, known] : pictures->headers) EndUnlessLeftOut(path, known, room);
     // Side by side on the threads, the least demanding first, as long as
     // what they hold at once fits. In a render, a decoder that can keep what
     // it holds whole aside in a scratch file does so where it would not fit
