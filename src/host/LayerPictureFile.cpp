@@ -455,14 +455,14 @@ bool HandOnTurnedAside(StoredRows& stored, int orientation, LayerPictureRows con
     bool const quarter = orientation == 6 || orientation == 8;
     platform::ScratchPictures aside(rows.aside);
     platform::ScratchPictures::Writer writer(aside, w, h, channels, quarter);
-    if (!writer.Opened()) throw std::bad_alloc();
+    if (!writer.Opened()) aside.Throw();
     for (int y = 0; y < h; ++y) {
         unsigned char const* const row = stored.Next();
         if (!row) return false;
-        if (!writer.Push(row)) throw std::bad_alloc();
+        if (!writer.Push(row)) aside.Throw();
     }
     platform::ScratchPictures::Place place;
-    if (!writer.Finish(place)) throw std::bad_alloc();
+    if (!writer.Finish(place)) aside.Throw();
     Turn const turn{orientation, w, h};
     int const uprightWidth = quarter ? h : w;
     int const uprightHeight = quarter ? w : h;
@@ -483,7 +483,7 @@ bool HandOnTurnedAside(StoredRows& stored, int orientation, LayerPictureRows con
         int const down = std::max(y0, y1) + 1;
         std::size_t const stride = std::size_t(right - left) * std::size_t(channels);
         read.resize(stride * std::size_t(down - up));
-        if (!aside.Read(place, left, up, right, down, read.data(), stride)) throw std::bad_alloc();
+        if (!aside.Read(place, left, up, right, down, read.data(), stride)) aside.Throw();
         HandOnUpright(turn, top, bottom, left, up, read.data(), std::ptrdiff_t(stride), channels,
                       row, rows);
     }
