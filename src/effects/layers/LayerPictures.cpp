@@ -122,16 +122,17 @@ void ChooseStored(std::vector<Wanted>& wanted, std::size_t bytesAtMost) {
 
 // In a render, a picture that cannot be drawn as the layers naming it want
 // ends it with words naming it, rather than leave them out: one known
-// damaged while its file is unchanged, and one whose file was written while
-// it was read or is no picture where it was one when last read; unless the
-// user chose to go on without it in the box before the batch. Elsewhere its
-// layers get no picture.
+// damaged while its file is unchanged, one whose file was written while it
+// was read, and one that is no picture (or no file) where it was one when
+// last read; unless the user chose to go on without it in the box before
+// the batch. Elsewhere its layers get no picture.
 void EndUnlessLeftOut(QString const& path, LayerPictureCache::Known const& known,
                       LayerPictureRoom const* room) {
-    if (!room || (!known.damaged && !known.changed)) return;
+    if (!room || (!known.damaged && !known.changed && !known.noLonger)) return;
     if (GoingOnWithout::LeftOut(path, known.stamp)) return;
-    throw RenderFailure(known.damaged ? LayerPictureDamagedText(path)
-                                      : LayerPictureChangedText(path));
+    if (known.damaged) throw RenderFailure(LayerPictureDamagedText(path));
+    if (known.changed) throw RenderFailure(LayerPictureChangedText(path));
+    throw RenderFailure(LayerPictureNoLongerText(path));
 }
 
 // Decodes one picture the layers want. Only a decode its file stood still
@@ -218,10 +219,10 @@ void ReadLayerPictures(std::vector<MultipleLayers*> const& lists, IntRect const&
             std::shared_ptr<SingleLayer> const layer = list->GetLayer(i);
             if (!layer->IsVisible() || layer->IsLoaded()) continue;
             QString const path = LayerPicturePath(list->GetBaseFolder(), layer->GetFilename());
-            // Only a regular file can be a picture: a pipe would hold the reader.
-            LayerPictureCache::Known const known = path.isEmpty() || !QFileInfo(path).isFile()
-                                                       ? LayerPictureCache::Known{}
-                                                       : cache.Header(path);
+            // The cache opens only a regular file: a pipe would hold the
+            // reader. A file gone where a picture was read is being replaced.
+            LayerPictureCache::Known const known =
+                path.isEmpty() ? LayerPictureCache::Known{} : cache.Header(path);
             EndUnlessLeftOut(path, known, room);
             LayerPictureShape const& shape = known.header.shape;
             IntRect const at = known.header.IsPicture()
