@@ -14,6 +14,16 @@
 #include "pipelines/HostLayerPictureDecoder.h"
 #include "support/LayerPictureRoads.h"
 
+namespace {
+
+// Pictures of more pixels are read by their header alone. The readers'
+// faults are reached by small pictures as well, many more of them a second:
+// a mutated header claims a large picture often, and every road would decode
+// and scale it whole under the sanitizers.
+constexpr qint64 kPixelsRead = qint64{1} << 12;
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
     static int argc = 1;
     static char name[] = "layer_picture_fuzzer";
@@ -34,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         file.write(reinterpret_cast<char const*>(data), qint64(size));
     }
     try {
-        std::string const disagreement = velmo::test::LayerPictureRoadsDisagree(path, folder);
+        std::string const disagreement =
+            velmo::test::LayerPictureRoadsDisagree(path, folder, kPixelsRead);
         if (!disagreement.empty()) {
             std::fprintf(stderr, "layer picture roads disagree: %s\n", disagreement.c_str());
             std::abort();

@@ -1170,6 +1170,14 @@ wenn Sie auf der Registerkarte „Vorgaben“ mit der Maus auf die Vorgabe zeige
         <translation>Die Ebenenbilder, die nicht in den Speicher passen, konnten nicht in %1 geschrieben werden (%2)</translation>
     </message>
     <message>
+        <source>not set</source>
+        <translation>nicht gesetzt</translation>
+    </message>
+    <message>
+        <source>the layer pictures that do not fit in memory have no folder to be written to: neither XDG_CACHE_HOME (%1) nor HOME (%2) names one; set either to a folder of yours, by its full path and other than the root folder</source>
+        <translation>Die Ebenenbilder, die nicht in den Speicher passen, haben keinen Ordner, in den sie geschrieben werden können: Weder XDG_CACHE_HOME (%1) noch HOME (%2) nennt einen; setzen Sie eine der beiden Variablen auf einen Ihrer Ordner, mit vollem Pfad und nicht auf den Wurzelordner</translation>
+    </message>
+    <message>
         <source>(layer pictures take at most half of a disc&apos;s free room, and leave at least %1 free)</source>
         <translation>(Ebenenbilder belegen höchstens die Hälfte des freien Platzes eines Datenträgers und lassen mindestens %1 frei)</translation>
     </message>
@@ -1728,6 +1736,10 @@ Drücken Sie diese Schaltfläche, um sie erneut zu übernehmen.</translation>
         <source>A general error occurred during previewing.  Restarting the application may fix the problem.</source>
         <translation>Bei der Vorschau ist ein allgemeiner Fehler aufgetreten.  Ein Neustart der Anwendung kann das Problem beheben.</translation>
     </message>
+    <message>
+        <source>The preview cannot be rendered: %1</source>
+        <translation>Die Vorschau kann nicht gerendert werden: %1</translation>
+    </message>
 </context>
 <context>
     <name>QtFlickr</name>
@@ -2154,6 +2166,10 @@ Die aktuellen Parameter bleiben unverändert.
 </source>
         <translation>„%1“ kann nicht gerendert werden: %2
 </translation>
+    </message>
+    <message>
+        <source>it is too large: it has %1 x %2 pixels (%3 megapixels), and a photo of %4 bits per channel may have at most %5 megapixels.</source>
+        <translation>Es ist zu groß: Es hat %1 x %2 Pixel (%3 Megapixel), und ein Foto mit %4 Bit pro Kanal darf höchstens %5 Megapixel haben.</translation>
     </message>
 </context>
 <context>

@@ -141,7 +141,8 @@ void MainWindow::launchFilter(int kind) {
     emit filterDialogAccepted();
     // Photos never shown in the dialog are written over too: name the layers
     // they leave out before they are.
-    if (hostAdapter) TellLeftOutLayerPictures(this, hostAdapter->GetAllIDs());
+    GoingOnWithout const leftOut =
+        hostAdapter ? TellLeftOutLayerPictures(this, hostAdapter->GetAllIDs()) : GoingOnWithout();
     ZkResult const rendered = hostAdapter ? hostAdapter->Render(filter.get()) : kZkSuccess;
     rendering = false;
     if (rendered != kZkSuccess && rendered != kZkAborted) ShowOperationFailed();

@@ -38,11 +38,20 @@ void CheckFileBudget(std::int64_t size) {
 }
 
 void CheckPixelBudget(std::uint64_t width, std::uint64_t height, int channelBytes) {
+    if (width == 0 || height == 0) throw DecodeFailure();
+    std::uint64_t const most = kMaxPhotoBytes / std::uint64_t(3 * channelBytes);
     std::uint64_t pixels = 0;
-    std::uint64_t bytes = 0;
-    if (width == 0 || height == 0 || __builtin_mul_overflow(width, height, &pixels) ||
-        __builtin_mul_overflow(pixels, std::uint64_t(3 * channelBytes), &bytes) ||
-        bytes > kMaxPhotoBytes) {
-        throw DecodeFailure();
-    }
+    if (!__builtin_mul_overflow(width, height, &pixels) && pixels <= most) return;
+    // Two decimals tell a photo just over the limit from it.
+    auto const megapixels = [](double count) { return QString::number(count / 1e6, 'f', 2); };
+    ImageIOException refused(
+        QStringLiteral("The photo is too large: it has %1 x %2 pixels (%3 megapixels), and a "
+                       "photo of %4 bits per channel may have at most %5 megapixels.")
+            .arg(width)
+            .arg(height)
+            .arg(megapixels(double(width) * double(height)))
+            .arg(8 * channelBytes)
+            .arg(megapixels(double(most))));
+    refused.tooLarge = ImageIOException::TooLarge{width, height, most, 8 * channelBytes};
+    throw refused;
 }

@@ -20,5 +20,6 @@ int ChannelBytesFor(PhotoColours colours, int bitsPerPixel);
 void CheckFileBudget(std::int64_t size);
 
 // Throws unless a three-channel buffer of width x height pixels stays within
-// the memory a photo may take.
+// the memory a photo may take: a photo beyond it is told too large, with the
+// most pixels it may have (ImageIOException::tooLarge).
 void CheckPixelBudget(std::uint64_t width, std::uint64_t height, int channelBytes);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <exception>
+#include <optional>
 
 // The colours a photo file holds, as its decoder reads them.
 enum class PhotoColours { kRgb, kGrayscale, kCmyk, kOther };
@@ -32,4 +34,13 @@ public:
     // What a photo refused for its colours holds, so that a person can be
     // told what the file is; kRgb for every other failure.
     PhotoColours colours = PhotoColours::kRgb;
+    // A photo refused for its size: its pixels across and down, and the most
+    // a photo of its depth may have; none for every other failure.
+    struct TooLarge {
+        std::uint64_t width = 0;
+        std::uint64_t height = 0;
+        std::uint64_t pixelsAtMost = 0;
+        int bitsPerChannel = 8;
+    };
+    std::optional<TooLarge> tooLarge;
 };

@@ -146,6 +146,10 @@ JpegBlocksAside::JpegBlocksAside(QString folder) : folder(std::move(folder)) {}
 
 JpegBlocksAside::~JpegBlocksAside() = default;
 
+void JpegBlocksAside::ThrowFailure() const {
+    file->Throw();
+}
+
 void JpegBlocksAside::Install(jpeg_decompress_struct& info) {
     info.client_data = this;
     realizeSamples = info.mem->realize_virt_arrays;

@@ -30,6 +30,8 @@ public:
     // The scratch file could not be made, written or read: the decoder was
     // stopped for want of room, not for damage.
     bool Failed() const { return failed; }
+    // Throws platform::ScratchFileFailure for the failure.
+    [[noreturn]] void ThrowFailure() const;
 
     struct Array;
 

@@ -105,11 +105,11 @@ struct Decompression {
         jpeg_destroy_decompress(&info);
     }
 
-    // After a jump back: what a callback threw, or memory or room short,
-    // leaves as it is; anything else was the file's fault.
+    // After a jump back: what a callback threw, memory short, or a scratch
+    // file that failed leaves as it is; anything else was the file's fault.
     void ThrowUnlessDamaged() const {
         ThrowUnlessDamaged(errors);
-        if (aside && aside->Failed()) throw std::bad_alloc();
+        if (aside && aside->Failed()) aside->ThrowFailure();
     }
     static void ThrowUnlessDamaged(JpegErrors const& errors) {
         if (errors.thrown) std::rethrow_exception(errors.thrown);

@@ -62,7 +62,8 @@ public:
     // 0 to 1; what it throws leaves here, as does std::bad_alloc when memory
     // is short. The blocks of a file of several scans are kept in a scratch
     // file in the folder `aside` where one is given (JpegBlocksAside), else
-    // in memory; no room there is memory short too.
+    // in memory; a scratch file that cannot be made, written or read throws
+    // platform::ScratchFileFailure.
     static std::unique_ptr<JpegRowStream> Open(platform::RegularFile const& file, int atLeastWidth,
                                                int atLeastHeight, int scans = 1,
                                                std::function<void(double read)> const& heard = {},

@@ -17,6 +17,7 @@
 #include "host/LayerPictureOrientation.h"
 #include "host/PngRows.h"
 #include "host/Translate.h"
+#include "host/WholePictureLength.h"
 #include "platform/RegularFile.h"
 #include "platform/ScratchPictures.h"
 
@@ -268,8 +269,10 @@ void FillRow(unsigned char* out, QImage const& picture, int y, PixelOrganization
 // as they are asked for.
 class QtRows : public StoredRows {
 public:
-    // False where Qt cannot read it or it is a bitmap.
+    // False where Qt cannot read it, it is a bitmap, or it ends before what
+    // its header tells, whose missing rows Qt would hand back black.
     bool Read(platform::RegularFile const& file) {
+        if (!HoldsEveryByteItsHeaderTells(file)) return false;
         RegularFileDevice device(file);
         QImageReader reader(&device);
         QSize const size = reader.size();
@@ -281,10 +284,11 @@ public:
         if (std::unique_ptr<char[]> const room(new (std::nothrow) char[bytes]); !room) {
             throw std::bad_alloc();
         }
-        // Some of Qt's readers (BMP) leave the rows of a file that ends early
-        // as they find them and still answer a picture: given a cleared one
-        // of the size and form they make, they fill it, so that such rows
-        // come out the same every time, however memory stood.
+        // Some of Qt's readers (BMP) leave the pixels they do not reach (those
+        // an RLE bitmap skips) as they find them and still answer a picture:
+        // given a cleared one of the size and form they make, they fill it,
+        // so that such pixels come out the same every time, however memory
+        // stood.
         if (QImage::Format const form = reader.imageFormat();
             size.isValid() && form != QImage::Format_Invalid) {
             picture = QImage(size, form);
@@ -455,14 +459,14 @@ bool HandOnTurnedAside(StoredRows& stored, int orientation, LayerPictureRows con
     bool const quarter = orientation == 6 || orientation == 8;
     platform::ScratchPictures aside(rows.aside);
     platform::ScratchPictures::Writer writer(aside, w, h, channels, quarter);
-    if (!writer.Opened()) throw std::bad_alloc();
+    if (!writer.Opened()) aside.Throw();
     for (int y = 0; y < h; ++y) {
         unsigned char const* const row = stored.Next();
         if (!row) return false;
-        if (!writer.Push(row)) throw std::bad_alloc();
+        if (!writer.Push(row)) aside.Throw();
     }
     platform::ScratchPictures::Place place;
-    if (!writer.Finish(place)) throw std::bad_alloc();
+    if (!writer.Finish(place)) aside.Throw();
     Turn const turn{orientation, w, h};
     int const uprightWidth = quarter ? h : w;
     int const uprightHeight = quarter ? w : h;
@@ -483,7 +487,7 @@ bool HandOnTurnedAside(StoredRows& stored, int orientation, LayerPictureRows con
         int const down = std::max(y0, y1) + 1;
         std::size_t const stride = std::size_t(right - left) * std::size_t(channels);
         read.resize(stride * std::size_t(down - up));
-        if (!aside.Read(place, left, up, right, down, read.data(), stride)) throw std::bad_alloc();
+        if (!aside.Read(place, left, up, right, down, read.data(), stride)) aside.Throw();
         HandOnUpright(turn, top, bottom, left, up, read.data(), std::ptrdiff_t(stride), channels,
                       row, rows);
     }

@@ -37,7 +37,8 @@ LayerPictureHeader ReadLayerPictureHeader(QString const& path);
 // atLeastWidth x atLeastHeight where the decoder can reduce it (a JPEG),
 // else at its own, upright. False when it is no picture that can be read,
 // damaged or beyond the limits; rows may then have had some. What rows
-// throws leaves, as does std::bad_alloc when memory is short.
+// throws leaves, as does std::bad_alloc when memory is short and
+// platform::ScratchFileFailure when what is kept aside cannot be.
 bool DecodeLayerPicture(QString const& path, int atLeastWidth, int atLeastHeight,
                         LayerPictureRows const& rows);
 

@@ -300,7 +300,7 @@ struct PngRowStream::State {
         }
         aside = std::make_unique<platform::ScratchFile>(asideIn);
         qint64 const rowBytes = qint64(storedRowBytes);
-        if (!aside->IsOpen() || !aside->Reserve(rowBytes * height)) throw std::bad_alloc();
+        if (!aside->IsOpen() || !aside->Reserve(rowBytes * height)) aside->Throw();
         stored.resize(storedRowBytes);
         for (int pass = 0; pass < passes; ++pass) {
             for (int y = 0; y < height; ++y) {
@@ -310,9 +310,9 @@ struct PngRowStream::State {
                     continue;
                 }
                 char* const bytes = reinterpret_cast<char*>(stored.data());
-                if (!aside->ReadAt(rowBytes * y, bytes, rowBytes)) throw std::bad_alloc();
+                if (!aside->ReadAt(rowBytes * y, bytes, rowBytes)) aside->Throw();
                 if (!ReadRow(reading, stored.data())) return false;
-                if (!aside->WriteAt(rowBytes * y, bytes, rowBytes)) throw std::bad_alloc();
+                if (!aside->WriteAt(rowBytes * y, bytes, rowBytes)) aside->Throw();
             }
         }
         return true;
@@ -329,7 +329,7 @@ struct PngRowStream::State {
             stored.resize(storedRowBytes * std::size_t(storedRows));
             if (!aside->ReadAt(qint64(storedRowBytes) * y, reinterpret_cast<char*>(stored.data()),
                                qint64(storedRowBytes) * storedRows)) {
-                throw std::bad_alloc();
+                aside->Throw();
             }
         }
         return stored.data() + storedRowBytes * std::size_t(y - storedTop);

@@ -35,8 +35,9 @@ std::optional<PngShape> PngFileShape(platform::RegularFile const& file);
 // its samples as stored, read whole before the first row, in memory or, in
 // a scratch file in the folder `aside` where one is given
 // (platform::ScratchFile). The file stays open, read in pieces, while the
-// stream lives. Memory short, or no room aside, is thrown (std::bad_alloc),
-// not taken for damage.
+// stream lives. Memory short is thrown (std::bad_alloc), and a scratch file
+// that cannot be made, written or read too (platform::ScratchFileFailure):
+// neither is taken for damage.
 class PngRowStream {
 public:
     // None for any other file and for a damaged header.

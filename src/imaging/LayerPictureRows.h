@@ -94,7 +94,8 @@ QSize LayerPictureDecodedSize(LayerPictureShape const& shape, int atLeastWidth, 
 // `scans`, where given, hears how far it has read them, 0 to 1. Whatever the
 // three throw leaves the decoding, which holds nothing then. What decoding
 // holds whole (LayerPictureShape) is kept in a nameless scratch file in the
-// folder `aside` where one is given, else in memory.
+// folder `aside` where one is given, else in memory; a scratch file that
+// cannot be made or written is no damage (platform::ScratchFileFailure).
 struct LayerPictureRows {
     std::function<void(int width, int height, PixelOrganization const& layout)> start;
     std::function<void(unsigned char const* row)> row;

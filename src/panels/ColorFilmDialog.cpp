@@ -4,6 +4,7 @@
 #include <QSettings>
 #include <QShortcut>
 
+#include "effects/layers/LayerPictureChanges.h"
 #include "framework/Filter.h"
 #include "framework/GeneralFilter.h"
 #include "framework/SettingsKeys.h"
@@ -25,6 +26,11 @@ bool ShowStripTab() {
 }
 
 }  // namespace
+
+ColorFilmDialog::ColorFilmDialog(QWidget* parent) : FilterDialog(parent) {
+    connect(&LayerPictureChanges::Shared(), &LayerPictureChanges::Changed, this,
+            &FilterDialog::UpdateView);
+}
 
 void ColorFilmDialog::InitParameterControls() {
     BuildPanel(*this, ColorFilmPanel(ShowStripTab()));

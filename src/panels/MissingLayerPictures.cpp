@@ -73,9 +73,10 @@ LayerPictureCheck::LayerPictureCheck(QWidget* window, QVector<int> keys)
 
 void LayerPictureCheck::SetValueWithKey(int key, QVariant value) {
     if (!keys.contains(key)) return;
+    QString const given = value.toString();
     MultipleLayers layers;
-    layers.SetValueWithText(value.toString());
-    texts.insert(key, value.toString());
+    layers.SetValueWithText(given);
+    texts.insert(key, given);
     bool switchedOff = false;
     QStringList checked;
     for (int i = 0; i < layers.Count(); ++i) {
@@ -87,15 +88,15 @@ void LayerPictureCheck::SetValueWithKey(int key, QVariant value) {
             if (checked.contains(name)) continue;
             checked << name;
             CheckLayerPictureFully(this, layers.GetBaseFolder(), name,
-                                   [this, key, name](LayerPictureFault full) {
+                                   [this, key, given, name](LayerPictureFault full) {
                                        if (full != LayerPictureFault::kNone)
-                                           SwitchOff(key, name, full);
+                                           SwitchOff(key, given, name, full);
                                    });
             continue;
         }
         layer.SetVisible(false);
         switchedOff = true;
-        report.Later(name, fault);
+        Tell(key, given, name, fault);
     }
     if (switchedOff) {
         texts.insert(key, layers.GetValueAsText());
@@ -103,11 +104,23 @@ void LayerPictureCheck::SetValueWithKey(int key, QVariant value) {
     }
 }
 
-void LayerPictureCheck::SwitchOff(int key, QString const& fileName, LayerPictureFault fault) {
+void LayerPictureCheck::SwitchOff(int key, QString const& given, QString const& fileName,
+                                  LayerPictureFault fault) {
     MultipleLayers layers;
     layers.SetValueWithText(texts.value(key));
     if (!layers.SwitchOff(fileName)) return;
-    report.Later(fileName, fault);
+    Tell(key, given, fileName, fault);
     texts.insert(key, layers.GetValueAsText());
     emit ValueChanged(key, layers.GetValueAsText());
+}
+
+void LayerPictureCheck::Tell(int key, QString const& given, QString const& fileName,
+                             LayerPictureFault fault) {
+    QString const what =
+        QStringLiteral("%1\n%2\n%3\n%4").arg(key).arg(int(fault)).arg(fileName, given);
+    if (told.contains(what)) return;
+    // A session meets few looks; a flood of them is not kept for ever.
+    if (told.size() >= 1024) told.clear();
+    told.insert(what);
+    report.Later(fileName, fault);
 }

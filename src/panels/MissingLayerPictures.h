@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -51,7 +52,9 @@ std::unique_ptr<QMessageBox> MakeMissingLayerPicturesBox(
 // For a window that shows no layer control: keeps the layer lists of the live
 // set to pictures that can be read, as the layer control does while it shows
 // a list. A visible layer whose picture is missing, refused or no readable
-// file is switched off, the list is sent back, and the user is told.
+// file is switched off, the list is sent back, and the user is told, once
+// for each list as it came: an undo or redo that brings the look back
+// switches the layer off again without a word.
 class LayerPictureCheck : public QObject {
     Q_OBJECT
 
@@ -71,10 +74,15 @@ public slots:
     void SetValueWithKey(int key, QVariant value);
 
 private:
-    // Switches off the visible layers of the key's list named fileName.
-    void SwitchOff(int key, QString const& fileName, LayerPictureFault fault);
+    // Switches off the visible layers of the key's list named fileName; the
+    // list came as `given`.
+    void SwitchOff(int key, QString const& given, QString const& fileName, LayerPictureFault fault);
+    // Tells of the picture unless it was told of for the list as given.
+    void Tell(int key, QString const& given, QString const& fileName, LayerPictureFault fault);
 
     QVector<int> keys;
+    // What was told: each key, list as given, picture and fault.
+    QSet<QString> told;
     // The last text of each key, which a full check that ends later mends.
     QHash<int, QString> texts;
     MissingLayerPictureReport report;

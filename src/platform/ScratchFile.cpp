@@ -6,10 +6,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace platform {
 
@@ -31,18 +31,47 @@ int OpenNameless(QString const& folder) {
     return named;
 }
 
+// Makes the folder and those on the way to it that are missing: 0, else the
+// system's error and the path it concerns (a file in the way of a folder
+// is told where it lies).
+int MakeFolders(QString const& folder, QByteArray& at) {
+    QByteArray const path = QFile::encodeName(folder);
+    qsizetype end = 0;
+    while (end < path.size()) {
+        end = path.indexOf('/', end + 1);
+        if (end < 0) end = path.size();
+        at = path.left(end);
+        struct stat status {};
+        if (::stat(at.constData(), &status) != 0) {
+            if (errno != ENOENT) return errno;
+            if (::mkdir(at.constData(), 0777) == 0) continue;
+            // Made meanwhile by another render?
+            if (errno != EEXIST || ::stat(at.constData(), &status) != 0) return errno;
+        }
+        if (!S_ISDIR(status.st_mode)) return ENOTDIR;
+    }
+    return 0;
+}
+
 }  // namespace
 
-ScratchFile::ScratchFile(QString const& folder) {
-    if (folder.isEmpty() || !QDir::isAbsolutePath(folder)) {
+ScratchFileFailure::ScratchFileFailure(QString folder, QString reason)
+    : std::runtime_error("a scratch file could not be made or written"),
+      folder(std::move(folder)),
+      reason(std::move(reason)) {}
+
+ScratchFile::ScratchFile(QString folder) : folder(std::move(folder)) {
+    if (this->folder.isEmpty() || !QDir::isAbsolutePath(this->folder)) {
         error = ENOENT;
         return;
     }
-    if (!QDir().mkpath(folder)) {
-        error = QFileInfo(folder).exists() ? ENOTDIR : EACCES;
+    QByteArray at;
+    if (int const failed = MakeFolders(QDir::cleanPath(this->folder), at)) {
+        error = failed;
+        failedAt = QFile::decodeName(at);
         return;
     }
-    descriptor = OpenNameless(folder);
+    descriptor = OpenNameless(this->folder);
     if (descriptor < 0) error = errno;
 }
 
@@ -51,7 +80,13 @@ ScratchFile::~ScratchFile() {
 }
 
 QString ScratchFile::ErrorText() const {
-    return QString::fromLocal8Bit(std::strerror(error));
+    QString const words = QString::fromLocal8Bit(std::strerror(error));
+    if (failedAt.isEmpty() || failedAt == QDir::cleanPath(folder)) return words;
+    return words + QStringLiteral(": ") + failedAt;
+}
+
+void ScratchFile::Throw() const {
+    throw ScratchFileFailure(folder, ErrorText());
 }
 
 bool ScratchFile::WriteAt(qint64 offset, char const* data, qint64 count) {

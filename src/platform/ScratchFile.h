@@ -3,8 +3,20 @@
 #include <QString>
 #include <QtGlobal>
 #include <atomic>
+#include <stdexcept>
 
 namespace platform {
+
+// What did not fit in memory could not be kept in a scratch file: the
+// folder it was to lie in, and why, in the system's words. The user frees
+// room on the disc or mends the folder; no memory is short.
+class ScratchFileFailure : public std::runtime_error {
+public:
+    ScratchFileFailure(QString folder, QString reason);
+
+    QString const folder;
+    QString const reason;
+};
 
 // A file of the program's own in a folder (made when missing) for what does
 // not fit in memory, written and read at any offset from any thread. It has
@@ -14,14 +26,17 @@ class ScratchFile {
 public:
     // Not open when the folder cannot be made or written in (ErrorText says
     // why).
-    explicit ScratchFile(QString const& folder);
+    explicit ScratchFile(QString folder);
     ~ScratchFile();
     ScratchFile(ScratchFile const&) = delete;
     ScratchFile& operator=(ScratchFile const&) = delete;
 
     bool IsOpen() const { return descriptor >= 0; }
-    // The system's words for the last failure.
+    // The system's words for the last failure, with the path they concern
+    // where that is not the folder (a file in the way of it).
     QString ErrorText() const;
+    // Throws ScratchFileFailure for the last failure.
+    [[noreturn]] void Throw() const;
 
     // Writes count bytes at offset; false when the disc is full or fails.
     bool WriteAt(qint64 offset, char const* data, qint64 count);
@@ -32,6 +47,9 @@ public:
     bool Reserve(qint64 size);
 
 private:
+    QString const folder;
+    // Where making the folder failed, if not at the folder itself.
+    QString failedAt;
     int descriptor = -1;
     mutable std::atomic<int> error{0};
 };

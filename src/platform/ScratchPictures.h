@@ -38,6 +38,8 @@ public:
 
     // The system's words for the last failure.
     QString ErrorText() const { return file.ErrorText(); }
+    // Throws ScratchFileFailure for the last failure.
+    [[noreturn]] void Throw() const { file.Throw(); }
 
     // Writes one picture's rows as they come, a few hundred kilobytes at a
     // time. Every call answers false when the file cannot be made or

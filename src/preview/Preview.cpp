@@ -4,7 +4,6 @@
 #include <QFontMetrics>
 #include <QGraphicsView>
 #include <QMessageBox>
-#include <new>
 
 #include "framework/GeneralFilter.h"
 #include "framework/IHostAdapter.h"
@@ -153,15 +152,11 @@ void Preview::ReportingFailures(std::function<void()> const& work) {
     try {
         work();
         return;
-    } catch (PreviewErrorException const& e) {
-        ReportLater(e);
-    } catch (std::bad_alloc const&) {
-        ReportLater(PreviewErrorException(kZkOutOfMemory));
     } catch (RenderAbortException const&) {
         // A cancelled host read is no failure; the next step reads again.
         return;
     } catch (...) {
-        ReportLater(PreviewErrorException(kZkFailed));
+        ReportLater(PreviewErrorException::OfCurrentException());
     }
     renderError = true;
     geometryChanged = false;

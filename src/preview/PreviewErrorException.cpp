@@ -1,8 +1,15 @@
 #include "preview/PreviewErrorException.h"
 
 #include <QObject>
+#include <new>
 
-PreviewErrorException::PreviewErrorException(ZkResult result) {
+#include "imaging/RenderException.h"
+
+PreviewErrorException::PreviewErrorException(ZkResult result, QString const& why) {
+    if (!why.isEmpty() && (result == kZkOutOfMemory || result == kZkFailed)) {
+        message = QObject::tr("The preview cannot be rendered: %1").arg(why);
+        return;
+    }
     switch (result) {
         case kZkOutOfMemory:
             message = QObject::tr(
@@ -15,5 +22,21 @@ PreviewErrorException::PreviewErrorException(ZkResult result) {
             break;
         default:
             break;
+    }
+}
+
+PreviewErrorException PreviewErrorException::OfCurrentException() {
+    try {
+        throw;
+    } catch (PreviewErrorException const& error) {
+        return error;
+    } catch (RenderRefusedException const& refused) {
+        return PreviewErrorException(kZkOutOfMemory, refused.why);
+    } catch (RenderFailure const& failure) {
+        return PreviewErrorException(kZkFailed, failure.Words());
+    } catch (std::bad_alloc const&) {
+        return PreviewErrorException(kZkOutOfMemory);
+    } catch (...) {
+        return PreviewErrorException(kZkFailed);
     }
 }

@@ -12,7 +12,13 @@ class PreviewErrorException : public std::exception {
 public:
     PreviewErrorException() = default;
     // The message for out of memory and for a general failure; empty for any other code.
-    explicit PreviewErrorException(ZkResult result);
+    // Where the render told why it failed or was refused, in words for its
+    // user (RenderFailure, RenderRefusedException), the message gives them.
+    explicit PreviewErrorException(ZkResult result, QString const& why = {});
+
+    // The error of the exception being handled: a refusal's or a failure's
+    // own words, memory short, or a general failure. Only inside a catch.
+    static PreviewErrorException OfCurrentException();
 
     QString message;
 };

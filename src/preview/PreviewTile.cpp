@@ -1,7 +1,6 @@
 #include "preview/PreviewTile.h"
 
 #include <algorithm>
-#include <new>
 #include <optional>
 
 #include "framework/Filter.h"
@@ -206,7 +205,6 @@ void PreviewTile::PrepareRender(IntRect const& scaledSelection, double downscale
     }
     runner.Begin(pipeline, rp, sourceImage ? sourceImage->Bounds() : IntRect(), rp.output);
     stageRunning = false;
-    lastStageResult = kZkSuccess;
     readRefused = false;
 }
 
@@ -217,14 +215,10 @@ void PreviewTile::advanceStage() {
     } catch (RenderAbortException const&) {
         running = false;
         runner.Stop();
-    } catch (std::bad_alloc const&) {
-        running = false;
-        runner.Stop();
-        ReportError(kZkOutOfMemory);
     } catch (...) {
         running = false;
         runner.Stop();
-        ReportError(kZkFailed);
+        ReportError(PreviewErrorException::OfCurrentException());
     }
     if (!running && (!stage || stage->Finished())) LetGoOfContext();
 }
@@ -239,8 +233,19 @@ void PreviewTile::AdvanceStageUnguarded() {
             runner.Stop();
             return;
         }
-        if (QFuture<ZkResult> const ended = stageWatcher.future(); ended.resultCount() > 0) {
-            lastStageResult = ended.result();
+        QFuture<ZkResult> const ended = stageWatcher.future();
+        ZkResult const result = ended.resultCount() > 0 ? ended.result() : kZkSuccess;
+        // A stage that failed ends the render, as it ends a final render: no
+        // later stage draws without what it was to prepare (the layer
+        // pictures a render was refused for, or could not read).
+        if (result != kZkSuccess) {
+            running = false;
+            runner.Stop();
+            if (result != kZkAborted) {
+                ReportError(PreviewErrorException(result == kZkOutOfMemory ? result : kZkFailed,
+                                                  context ? context->WhyItFailed() : QString()));
+            }
+            return;
         }
     }
     if (runner.StagesLeft() && SourceChanged()) {
@@ -307,15 +312,13 @@ void PreviewTile::EndWithFailedRead(ZkResult result) {
     runner.Stop();
     // A cancelled read ends the render as a cancel does; any other failure
     // is reported as the render's own.
-    if (result != kZkAborted) ReportError(result == kZkOutOfMemory ? result : kZkFailed);
+    if (result != kZkAborted) {
+        ReportError(PreviewErrorException(result == kZkOutOfMemory ? result : kZkFailed));
+    }
 }
 
 void PreviewTile::FinishRender() {
     running = false;
-    if (lastStageResult == kZkOutOfMemory || lastStageResult == kZkFailed) {
-        ReportError(lastStageResult);
-        return;
-    }
     if (generation != startGeneration || !sourceImage) return;
 
     RenderParameters<unsigned char>& rp = renderParameters;
@@ -342,10 +345,10 @@ void PreviewTile::LetGoOfContext() {
     renderParameters.context = nullptr;
 }
 
-void PreviewTile::ReportError(ZkResult result) {
+void PreviewTile::ReportError(PreviewErrorException const& error) {
     if (errorReported) return;
     errorReported = true;
-    emit renderingError(PreviewErrorException(result));
+    emit renderingError(error);
 }
 
 void PreviewTile::OnFutureCanceled() {

@@ -120,7 +120,7 @@ private:
     // layer pictures it stored, whose files go with them, do not wait for
     // the next render. No task of the render may run.
     void LetGoOfContext();
-    void ReportError(ZkResult result);
+    void ReportError(PreviewErrorException const& error);
     void CancelStage();
     void ReadSource();
     // The selection at tile resolution; throws what the mask reads throw.
@@ -144,8 +144,6 @@ private:
     StageRunner<unsigned char> runner;
     // A stage's tasks were started and have not been seen to end.
     bool stageRunning = false;
-    // The result of the stage that ended last: only the last stage's decides.
-    ZkResult lastStageResult = kZkSuccess;
     // A stage's source could not be read since another guarded read ran.
     bool readRefused = false;
     RenderParameters<unsigned char> renderParameters;

@@ -4,7 +4,6 @@
 #include <QEventLoop>
 #include <QSettings>
 #include <cmath>
-#include <new>
 
 #include "framework/Filter.h"
 #include "framework/GeneralFilter.h"
@@ -29,13 +28,9 @@ template <class Work>
 void TileRenderer::ReportingFailures(Work&& work) {
     try {
         work();
-    } catch (PreviewErrorException const& e) {
-        emit renderingError(e);
     } catch (RenderAbortException const&) {
-    } catch (std::bad_alloc const&) {
-        emit renderingError(PreviewErrorException(kZkOutOfMemory));
     } catch (...) {
-        emit renderingError(PreviewErrorException(kZkFailed));
+        emit renderingError(PreviewErrorException::OfCurrentException());
     }
 }
 

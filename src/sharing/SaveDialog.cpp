@@ -308,7 +308,7 @@ void SaveDialog::OnSaveClicked(bool) {
     QList<int> const ids =
         selectingFiles->AllPicturesButton()->isChecked() ? host->GetAllIDs() : selectedIds;
     rendering = true;
-    TellLeftOutLayerPictures(this, ids);
+    GoingOnWithout const leftOut = TellLeftOutLayerPictures(this, ids);
     int const result = host->RenderAllImagesWithDelegate(this, ids);
     rendering = false;
 
@@ -413,9 +413,16 @@ int SaveDialog::GetOutputLength() const {
 
 void SaveDialog::FinishedRenderingAllImages(QString const& messages) {
     RenderAndSaveToDiskDelegate::FinishedRenderingAllImages(messages);
-    progressBar->setValue(progressBar->maximum());
     reportedFailures = !messages.isEmpty();
-    if (reportedFailures) ShowMessages(messages);
+    if (!reportedFailures) {
+        progressBar->setValue(progressBar->maximum());
+        return;
+    }
+    // A batch that failed is not shown done under the words that say so: the
+    // dialog is back as the user left it.
+    progressLabel->hide();
+    progressBar->hide();
+    ShowMessages(messages);
 }
 
 void SaveDialog::ShowMessages(QString const& messages) {

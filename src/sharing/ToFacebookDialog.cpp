@@ -449,7 +449,7 @@ void ToFacebookDialog::ProcessAndUpload() {
 }
 
 void ToFacebookDialog::RenderPhotos(QList<int> const& ids) {
-    TellLeftOutLayerPictures(this, ids);
+    GoingOnWithout const leftOut = TellLeftOutLayerPictures(this, ids);
     if (pGenFilter && pGenFilter->host) pGenFilter->host->RenderAllImagesWithDelegate(this, ids);
 }
 

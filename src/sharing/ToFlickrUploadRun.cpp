@@ -76,7 +76,7 @@ void ToFlickrDialog::ProcessAndUpload() {
         AllDone();
         return;
     }
-    TellLeftOutLayerPictures(this, ids);
+    GoingOnWithout const leftOut = TellLeftOutLayerPictures(this, ids);
     host->RenderAllImagesWithDelegate(this, ids);
 }
 

@@ -165,6 +165,37 @@ TEST_F(VelmoCommandsTest, ALookFileMayNameLayerPicturesOnlyUnderTheDataFolders) 
     }
 }
 
+// A look whose layer is refused says so once: undoing it and redoing it,
+// again and again, brings it back switched off without a word.
+TEST_F(VelmoCommandsTest, ARefusedLayerIsToldOncePerLookAcrossUndoAndRedo) {
+    QString const privatePhoto = Photos(1, "private").first();
+    framework_test::ScopedEnvironment const data(
+        "VELMO_DATA_DIR",
+        QFile::encodeName(DataWithBurnNaming(folder.filePath("data"), privatePhoto)));
+    Open();
+    Queue(Photos(1));
+    WaitUntilSettled(*window);
+    ChooseInStrip(*window, FactoryLook(*window, "Film", "Teal"));
+    missingPictures.clear();
+    ChooseInStrip(*window, FactoryLook(*window, "Frame", "Burn"));
+    ASSERT_TRUE(velmo::test::WaitUntil([&] { return !missingPictures.isEmpty(); }));
+    QString const burnt = FrameLayers();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        QMap<int, QVariant> look = LiveAfter(*window, &VelmoDialog::Undo);
+        EXPECT_EQ(look.value(kFilmLook).toString(), "Teal");
+        look = LiveAfter(*window, &VelmoDialog::Redo);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(FrameLayers(), burnt);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(missingPictures, QStringList{privatePhoto});
+    MultipleLayers frames;
+    frames.SetValueWithText(FrameLayers());
+    ASSERT_EQ(frames.Count(), 1);
+    EXPECT_FALSE(frames.GetLayer(0)->IsVisible());
+}
+
 // A photo's stored look is no safer than a look file: a picture it may not
 // name is switched off when the photo is shown, and the user is told why. The switch changes that
 // photo's look only, though other photos with looks of their own are selected too.

@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QSet>
 #include <QShortcut>
+#include <QTest>
 #include <QTimer>
 
 #include "camera/VelmoCommandsFixture.h"
@@ -16,6 +17,8 @@
 #include "effects/layers/MultipleLayers.h"
 #include "framework/support/ModalBoxes.h"
 #include "host/PhotoIntake.h"
+#include "host/RenderAndSaveToDiskDelegate.h"
+#include "preview/Preview.h"
 #include "preview/PreviewView.h"
 #include "support/OutputPath.h"
 #include "support/WaitUntil.h"
@@ -466,6 +469,57 @@ TEST_F(VelmoCommandsTest, TheDoubleExposureButtonFollowsTheCurrentPhoto) {
     EXPECT_FALSE(Button(CameraWindow::DoubleExposure)->isChecked());
     Strip().SetCurrentRow(0, QItemSelectionModel::ClearAndSelect, true, false, false);
     EXPECT_TRUE(Button(CameraWindow::DoubleExposure)->isChecked());
+}
+
+// With a double exposure laid, its picture written over is still drawn as
+// it was until something reads it; once a save finds it written since, the
+// preview draws it again from the file as it is, as the save does.
+TEST_F(VelmoCommandsTest, APictureASaveFindsWrittenSinceIsDrawnAnewInThePreview) {
+    QString const saved = folder.filePath("saved");
+    ASSERT_TRUE(QDir().mkpath(saved));
+    RegisterVelmoOutput(VelmoOutput::SaveToDisk, [&](QWidget*, QList<int> const& chosen, int) {
+        RenderAndSaveToDiskDelegate delegate(nullptr, saved, "_saved");
+        EXPECT_EQ(host.RenderAllImagesWithDelegate(&delegate, chosen), kZkSuccess);
+        return true;
+    });
+    Open();
+    window->resize(1200, 829);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QList<int> const ids = Queue(Photos(1));
+    ASSERT_TRUE(QDir().mkpath(folder.filePath("pictures")));
+    QString const picture = folder.filePath("pictures/picture.jpg");
+    QImage coloured(320, 240, QImage::Format_RGB32);
+    coloured.fill(Qt::red);
+    ASSERT_TRUE(coloured.save(picture));
+    auto const settled = [&] {
+        return window->Timing().IsPreviewDone() && window->Timing().Step2Done() &&
+               !window->PreviewScene()->ProgressShown();
+    };
+    // The preview's middle, where the double exposure lies over the photo.
+    auto const middle = [&] {
+        QImage const shown = window->View()->grab().toImage();
+        return shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    };
+    prompts.chosenFiles = {picture};
+    Click(CameraWindow::DoubleExposure);
+    ASSERT_TRUE(Button(CameraWindow::DoubleExposure)->isChecked());
+    ASSERT_TRUE(velmo::test::WaitUntil(settled));
+    QColor const red = middle();
+    window->grab().save(velmo::test::OutputPath("velmo_double_exposure_drawn_first.png"));
+
+    coloured.fill(Qt::blue);
+    ASSERT_TRUE(coloured.save(picture));
+    Click(CameraWindow::SaveToDisk);
+    ASSERT_EQ(QDir(saved).entryList(QDir::Files).size(), 1);
+    // Blue now where red was, by a quarter's opacity of each: well apart
+    // whatever the look and the painter make of them.
+    EXPECT_TRUE(velmo::test::WaitUntil([&] {
+        QColor const now = middle();
+        return settled() && now.blue() - red.blue() > 30 && red.red() - now.red() > 30;
+    })) << "red "
+        << red.name().toStdString() << ", now " << middle().name().toStdString();
+    window->grab().save(velmo::test::OutputPath("velmo_double_exposure_drawn_anew.png"));
 }
 
 }  // namespace

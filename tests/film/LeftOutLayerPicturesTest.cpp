@@ -180,7 +180,7 @@ TEST(LeftOutLayerPicturesBox, TakesItsTurnWithTheOtherBoxes) {
         if (open == "first") {
             // From the open box's loop, as a click there would ask for it.
             QTimer::singleShot(0, [&] {
-                TellLeftOutLayerPictures(nullptr, {photo.id});
+                GoingOnWithout const goneWithout = TellLeftOutLayerPictures(nullptr, {photo.id});
                 returned = true;
             });
         } else if (open == leftOut) {

@@ -15,7 +15,9 @@
 
 #include "FilmRenderSupport.h"
 #include "effects/layers/LayerPictureCache.h"
+#include "effects/layers/LayerPictureFaultWords.h"
 #include "effects/layers/LayerPictureFolder.h"
+#include "effects/layers/LeftOutLayerPictures.h"
 #include "film/FilmFilters.h"
 #include "framework/GeneralFilter.h"
 #include "framework/ParameterKey.h"
@@ -257,10 +259,11 @@ TEST_F(StoredLayerPictures, EveryKindOfPictureDrawsFromTheStoreAsHeld) {
 
 // A picture found damaged past its header ends the render that finds it,
 // whose photo must not be written without it, and its words name it; it is
-// then told unreadable, and the next render leaves it out as a layer
-// naming no picture does, whether the render holds its pictures or stores
-// them.
-TEST_F(StoredLayerPictures, ADamagedPictureEndsTheRenderNamingItAndIsThenLeftOut) {
+// then told unreadable, and every render after it ends so too, at once,
+// whether the render holds its pictures or stores them, until the user goes
+// on without it (the box before a batch), when it is left out as a layer
+// naming no picture is.
+TEST_F(StoredLayerPictures, ADamagedPictureEndsEveryRenderNamingItUnlessTheUserGoesOnWithout) {
     Image<unsigned char> const bytes = Converted<unsigned char>(*photo, kCut);
     FilterParameters const look = WithLayers(film_test::RegisteredDefaults());
     std::shared_ptr<Filter> const film = GeneralFilter::CreateFilter(1);
@@ -280,14 +283,24 @@ TEST_F(StoredLayerPictures, ADamagedPictureEndsTheRenderNamingItAndIsThenLeftOut
         Keeping(kept);
         ASSERT_TRUE(LayerPictureCache::Shared().Header(damaged).header.IsPicture())
             << "the header alone tells nothing";
-        Image<unsigned char> result(bytes.organization, kCut);
-        ZkProcess::ProcessConfiguration configuration =
-            film_test::WholeImageConfiguration(film, bytes, look, true);
-        configuration.input = std::make_shared<ZkImageBuffer>(bytes.buffer);
-        configuration.output = std::make_shared<ZkImageBuffer>(result.buffer);
-        EXPECT_EQ(ZkProcess::ProcessImage(configuration), kZkFailed);
-        EXPECT_TRUE(configuration.failure.contains(damaged)) << configuration.failure.toStdString();
-        EXPECT_EQ(LayerPictureNameFaultOf(QString(), damaged), LayerPictureFault::kUnreadable);
+        for (int render = 0; render < 3; ++render) {
+            Image<unsigned char> result(bytes.organization, kCut);
+            ZkProcess::ProcessConfiguration configuration =
+                film_test::WholeImageConfiguration(film, bytes, look, true);
+            configuration.input = std::make_shared<ZkImageBuffer>(bytes.buffer);
+            configuration.output = std::make_shared<ZkImageBuffer>(result.buffer);
+            int const decodes = LayerPictureCache::Shared().Decodes();
+            EXPECT_EQ(ZkProcess::ProcessImage(configuration), kZkFailed) << render;
+            EXPECT_EQ(configuration.failure.toStdString(),
+                      LayerPictureDamagedText(damaged).toStdString())
+                << render;
+            EXPECT_EQ(LayerPictureNameFaultOf(QString(), damaged), LayerPictureFault::kUnreadable);
+            // Known damaged, a render ends before a picture is decoded.
+            if (render > 0) {
+                EXPECT_EQ(LayerPictureCache::Shared().Decodes(), decodes);
+            }
+        }
+        GoingOnWithout const leftOut({{damaged, LayerPictureCache::StampOf(damaged)}});
         EXPECT_EQ(Differing(RunStages(film->Get8BitRenderPipeline(), look, bytes, 3), expected), 0);
     }
 }

@@ -142,6 +142,20 @@ TEST_F(BatchRenderTest, BadPhotosGiveTheirLinesAndTheBatchGoesOn) {
     }
 }
 
+// A photo over the size a photo may have is told too large in its line,
+// with the limit, not as a file that could not be loaded.
+TEST_F(BatchRenderTest, APhotoTooLargeIsToldSoWithTheLimit) {
+    QString const huge =
+        Put(QStringLiteral("huge.jpg"), WithJpegSize(MakeJpeg(JpegSpec()), 23174, 15450));
+    RecordingDelegate delegate(nullptr, QString(), QStringLiteral("_film"));
+    host.RenderAllImagesWithDelegate(&delegate, Queue({huge}));
+    EXPECT_EQ(delegate.finalMessages,
+              QStringLiteral("Unable to load '%1': The photo is too large: it has 23174 x 15450 "
+                             "pixels (358.04 megapixels), and a photo of 8 bits per channel may "
+                             "have at most 357.91 megapixels.\n")
+                  .arg(huge));
+}
+
 // A cancel during the second photo keeps the first one's copy, reads no
 // further photo and still closes the batch.
 TEST_F(BatchRenderTest, CancelInTheMiddleKeepsFinishedPhotos) {

@@ -187,6 +187,10 @@ TEST_F(CurrentPhotoTest, ABoxSaysInPlainWordsWhyAPhotoCannotBeOpened) {
         {Put("picture.png", "\x89PNG"),
          "only colour photos in JPEG files, whose names end in .jpg or .jpeg, can be opened."},
         {gone, "the file is missing or may not be read."},
+        // A sound photo just over the size a photo may have is no damaged one.
+        {Put("huge.jpg", WithJpegSize(MakeJpeg(JpegSpec()), 23174, 15450)),
+         "it is too large: it has 23174 x 15450 pixels (358.04 megapixels), and a photo of 8 "
+         "bits per channel may have at most 357.91 megapixels."},
     };
     ASSERT_TRUE(QFile::remove(gone));
     for (Case const& c : cases) {
@@ -196,7 +200,8 @@ TEST_F(CurrentPhotoTest, ABoxSaysInPlainWordsWhyAPhotoCannotBeOpened) {
         WarningLog const log;
         EXPECT_FALSE(host.SetCurrentImage(ids[0], true));
         EXPECT_EQ(closer.title, "Velmo");
-        EXPECT_EQ(closer.text, QString("'%1' cannot be opened: %2").arg(c.path, c.reason));
+        EXPECT_EQ(closer.text.toStdString(),
+                  QString("'%1' cannot be opened: %2").arg(c.path, c.reason).toStdString());
         EXPECT_FALSE(closer.text.contains("CreateCGImageFromFile"));
         // The program's log keeps the reader's own message.
         EXPECT_EQ(WarningLog::lines,

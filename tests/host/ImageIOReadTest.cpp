@@ -166,18 +166,10 @@ TEST_F(ReadTest, RefusedPhotosGiveTheirMessages) {
         {"photo.png", MakeJpeg(JpegSpec()), unsupported},
     };
     for (Case const& c : cases) {
-        EXPECT_EQ(ReadFailure(Put(QString::fromUtf8(c.name), c.file)), c.message) << c.name;
+        EXPECT_EQ(ReadFailure(Put(QString::fromUtf8(c.name), c.file)).toStdString(),
+                  c.message.toStdString())
+            << c.name;
     }
-}
-
-// A JPEG whose frame header claims width x height.
-QByteArray WithJpegSize(QByteArray file, int width, int height) {
-    qsizetype const frame = file.indexOf("\xff\xc0");
-    file[frame + 5] = char(height >> 8);
-    file[frame + 6] = char(height & 0xff);
-    file[frame + 7] = char(width >> 8);
-    file[frame + 8] = char(width & 0xff);
-    return file;
 }
 
 // An uncompressed RGB TIFF header claiming width x height over one missing strip.
@@ -229,15 +221,23 @@ TEST_F(ReadTest, DamagedFilesGiveTheirMessages) {
         {"truncated-progressive.jpg", MakeJpeg(progressive).left(jpeg.size() / 2), loading},
         {"progressive.jpg", MakeJpeg(progressive), QString()},
         {"scans.jpg", MakeJpeg(scans), loading},
-        {"huge.jpg", WithJpegSize(jpeg, 65000, 65000), loading},
+        {"huge.jpg", WithJpegSize(jpeg, 65000, 65000),
+         "The photo is too large: it has 65000 x 65000 pixels (4225.00 megapixels), and a photo "
+         "of 8 bits per channel may have at most 357.91 megapixels."},
         {"zero.jpg", WithJpegSize(jpeg, 0, 16), properties},
         {"truncated.tif", tiff.left(tiff.size() - 20), properties},
-        {"huge.tif", HugeTiff(200000, 200000), loading},
-        {"wide.tif", HugeTiff(0xffffffffu, 3), loading},
+        {"huge.tif", HugeTiff(200000, 200000),
+         "The photo is too large: it has 200000 x 200000 pixels (40000.00 megapixels), and a "
+         "photo of 8 bits per channel may have at most 357.91 megapixels."},
+        {"wide.tif", HugeTiff(0xffffffffu, 3),
+         "The photo is too large: it has 4294967295 x 3 pixels (12884.90 megapixels), and a "
+         "photo of 8 bits per channel may have at most 357.91 megapixels."},
         {"missing-strip.tif", HugeTiff(3000, 2000), loading},
     };
     for (Case const& c : cases) {
-        EXPECT_EQ(ReadFailure(Put(QString::fromUtf8(c.name), c.file)), c.message) << c.name;
+        EXPECT_EQ(ReadFailure(Put(QString::fromUtf8(c.name), c.file)).toStdString(),
+                  c.message.toStdString())
+            << c.name;
     }
     EXPECT_EQ(ReadFailure(Path(QStringLiteral("absent.jpg"))),
               QStringLiteral("Please check the filename and permissions."));

@@ -258,46 +258,78 @@ TEST_F(LayerPictureFileTest, APictureQtDecodesWholeWithinTheLimitsIsDrawn) {
     }
 }
 
-// Qt's BMP reader answers a picture for a file that ends early, leaving the
-// rows it did not reach as it found them: they come out black, the same
-// every time, however the memory they take stood before.
-TEST_F(LayerPictureFileTest, ABmpThatEndsEarlyGivesTheSameRowsEveryTime) {
-    QImage picture(80, 98, QImage::Format_RGB32);
-    picture.fill(qRgb(90, 140, 200));
-    QString const whole = Path(QStringLiteral("whole.bmp"));
-    ASSERT_TRUE(picture.save(whole, "BMP"));
-    QFile file(whole);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QByteArray const bytes = file.readAll();
-    // Its header and the lower half of its rows, which a BMP keeps first.
-    int const rowBytes = (80 * 3 + 3) / 4 * 4;
-    QString const cut = Path(QStringLiteral("cut.bmp"));
-    {
-        QFile out(cut);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes.left(bytes.size() - 49 * rowBytes));
+// An 8-bit BMP of gray rows coded in runs (RLE8), as Qt writes none: runs of
+// ten pixels a row, then the end of the row; the end of the bitmap last.
+QByteArray RleBmp(int width, int height) {
+    QByteArray pixels;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; x += 10) {
+            pixels.append(char(std::min(10, width - x))).append(char((x + 7 * y) & 255));
+        }
+        pixels.append('\0').append('\0');
     }
-    std::optional<Rows> first;
-    for (int round = 0; round < 3; ++round) {
-        {
-            // Memory as a picture of that size may find it.
-            std::vector<unsigned char> used(std::size_t(80) * 98 * 4, 0xab);
-            asm volatile("" : : "r"(used.data()) : "memory");
+    pixels.append('\0').append('\1');
+    QByteArray bmp("BM");
+    auto const word = [&](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) bmp.append(char((v >> (8 * i)) & 255));
+    };
+    std::uint32_t const start = 14 + 40 + 256 * 4;
+    word(start + std::uint32_t(pixels.size()), 4);
+    word(0, 4);
+    word(start, 4);
+    for (std::uint32_t const v : {40u, std::uint32_t(width), std::uint32_t(height)}) word(v, 4);
+    word(1, 2);
+    word(8, 2);
+    for (std::uint32_t const v : {1u, std::uint32_t(pixels.size()), 2835u, 2835u, 256u, 0u}) {
+        word(v, 4);
+    }
+    for (int i = 0; i < 256; ++i) word(std::uint32_t(i * 0x010101), 4);
+    return bmp + pixels;
+}
+
+// Qt's readers of BMP and GIF, and of the JPEGs it decodes itself (CMYK),
+// answer a picture for a file that ends early, its missing rows black or
+// gray: such a file is damaged wherever it is cut, and the whole one is
+// read.
+TEST_F(LayerPictureFileTest, APictureQtDecodesWholeThatEndsEarlyIsDamaged) {
+    QImage const picture = NoisyPicture(300, 200, QImage::Format_RGB32);
+    struct Kind {
+        char const* name;
+        QByteArray bytes;
+    };
+    auto const saved = [&](QString const& name, auto write) {
+        QString const path = Path(name);
+        EXPECT_TRUE(write(path)) << name.toStdString();
+        return ReadFile(path);
+    };
+    JpegSpec cmyk;
+    cmyk.width = 300;
+    cmyk.height = 200;
+    cmyk.components = 4;
+    std::vector<Kind> const kinds{
+        {"24-bit.bmp", saved("a.bmp", [&](QString const& path) { return picture.save(path); })},
+        {"palette.bmp",
+         saved("b.bmp",
+               [&](QString const& path) {
+                   return picture.convertToFormat(QImage::Format_Indexed8).save(path);
+               })},
+        {"rle.bmp", RleBmp(300, 200)},
+        {"gif", saved("c.gif",
+                      [&](QString const& path) {
+                          return WritePicture(path, PictureKind::kGif, picture);
+                      })},
+        {"cmyk.jpg", MakeJpeg(cmyk)}};
+    for (Kind const& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        QString const path = Put(QString::fromLatin1(kind.name), kind.bytes);
+        ASSERT_TRUE(ReadLayerPictureHeader(path).IsPicture());
+        EXPECT_TRUE(RowsDecoded(path).has_value());
+        for (double const kept : {0.95, 0.6, 0.3}) {
+            Put(QString::fromLatin1(kind.name),
+                kind.bytes.left(qsizetype(kind.bytes.size() * kept)));
+            ASSERT_TRUE(ReadLayerPictureHeader(path).IsPicture()) << kept;
+            EXPECT_FALSE(RowsDecoded(path).has_value()) << kept;
         }
-        std::optional<Rows> const rows = RowsDecoded(cut);
-        ASSERT_TRUE(rows.has_value());
-        ASSERT_EQ(rows->samples.size(), std::size_t(80) * 98 * rows->channels);
-        for (int y = 0; y < 98; ++y) {
-            unsigned char const* row = &rows->samples[std::size_t(y) * 80 * rows->channels];
-            std::vector<unsigned char> const expected =
-                y < 49 ? std::vector<unsigned char>{0, 0, 0}
-                       : std::vector<unsigned char>{90, 140, 200};
-            ASSERT_EQ(std::vector<unsigned char>(row, row + 3), expected) << "row " << y;
-        }
-        if (first) {
-            EXPECT_EQ(rows->samples, first->samples);
-        }
-        first = rows;
     }
 }
 

@@ -146,6 +146,15 @@ QByteArray MakeJpeg(JpegSpec const& spec) {
     return file;
 }
 
+QByteArray WithJpegSize(QByteArray file, int width, int height) {
+    qsizetype const frame = file.indexOf("\xff\xc0");
+    file[frame + 5] = char(height >> 8);
+    file[frame + 6] = char(height & 0xff);
+    file[frame + 7] = char(width >> 8);
+    file[frame + 8] = char(width & 0xff);
+    return file;
+}
+
 QByteArray MakeTiff(TiffSpec const& spec) {
     QString const path = QStringLiteral("%1/velmo-test-%2.tif")
                              .arg(QString::fromLocal8Bit(qgetenv("HOME")))

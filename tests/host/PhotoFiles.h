@@ -37,6 +37,10 @@ struct JpegSpec {
 };
 QByteArray MakeJpeg(JpegSpec const& spec);
 
+// The JPEG file with its frame header claiming width x height pixels: what
+// a photo of that size is judged by before a pixel of it is decoded.
+QByteArray WithJpegSize(QByteArray file, int width, int height);
+
 // Quadrant colours of JpegSpec::quadrants: top-left, top-right, bottom-left, bottom-right.
 extern std::uint8_t const kQuadrantColors[4][3];
 

@@ -24,6 +24,7 @@
 #include "framework/support/LiveFilterKit.h"
 #include "framework/support/TestHostAdapter.h"
 #include "imaging/Image.h"
+#include "imaging/RenderException.h"
 #include "imaging/ScaleImage.h"
 #include "support/WaitUntil.h"
 
@@ -102,9 +103,19 @@ inline Recorder& TheRecorder() {
 }
 
 // Keys of the recording look: a failure code the last stage's tasks end with
-// (-1, -108), a pause per row in milliseconds, and whether the stages write
-// the left half of the output only.
+// (-1, -108, or one of the two below), a pause per row in milliseconds, and
+// whether the stages write the left half of the output only.
 inline constexpr int kFailKey = "Tfal"_key;
+// The last stage's tasks refuse the render for want of memory, or fail it,
+// with these words; or the first stage's refuse it, as a render's set-up
+// refuses one whose layer pictures do not fit.
+inline constexpr int kRefuseCode = -1001;
+inline constexpr int kFailWithWordsCode = -1002;
+inline constexpr int kRefuseFirstCode = -1003;
+inline QString const kRefusalWords = QStringLiteral(
+    "The look needs 9.9 GB of memory at this photo's size, and the computer has only 1.2 GB free.");
+inline QString const kFailureWords =
+    QStringLiteral("layer file [leak.png] is damaged: it cannot be read to its end");
 inline constexpr int kRowPauseKey = "Trow"_key;
 inline constexpr int kLeftHalfKey = "Tlft"_key;
 
@@ -126,6 +137,10 @@ public:
         int const fail = parameters->parameters->GetParameter<int>(kFailKey);
         if (last && fail == -108) throw std::bad_alloc();
         if (last && fail == -1) throw std::runtime_error("failed");
+        if (fail == (last ? kRefuseCode : kRefuseFirstCode)) {
+            throw RenderRefusedException(kRefusalWords);
+        }
+        if (last && fail == kFailWithWordsCode) throw RenderFailure(kFailureWords);
         int const pause = parameters->parameters->GetParameter<int>(kRowPauseKey);
         if (!tileImage) return;
         IntRect b = tileImage->Bounds();

@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -14,13 +15,17 @@
 #include "effects/layers/LayerPictureFolder.h"
 #include "effects/layers/LayerPictureStore.h"
 #include "film/FilmFilters.h"
+#include "framework/support/ModalBoxes.h"
 #include "preview/OnlyOnce.h"
+#include "preview/Preview.h"
 #include "preview/PreviewErrorException.h"
 #include "preview/PreviewStageRun.h"
 #include "preview/PreviewTile.h"
+#include "preview/PreviewView.h"
 #include "support/LayerListTexts.h"
 #include "support/NoisyPicture.h"
 #include "support/OpenedFiles.h"
+#include "support/OutputPath.h"
 
 namespace {
 
@@ -208,6 +213,55 @@ TEST_F(TilePixmaps, AStageSourceThatCannotBeReadEndsTheRender) {
         }
     }
     EXPECT_EQ(OnlyOnce::count, 0);
+}
+
+// A render refused for want of memory, at its last stage or its first, or
+// failed with words for its user, shows those words, not a plain out of
+// memory or a general error, and no picture drawn without what the stage
+// was to prepare.
+TEST_F(TilePixmaps, ARefusalOrAFailureShowsItsOwnWords) {
+    live.emplace(GradientPhoto(300, 200), RecordingLook::kKind);
+    PreviewTile tile(1.0);
+    Show(tile, 1.0);
+    ASSERT_NE(tile.GetUnprocessedPixmap(), nullptr);
+    for (auto const& [code, words] :
+         {std::pair{kRefuseCode, kRefusalWords}, std::pair{kFailWithWordsCode, kFailureWords},
+          std::pair{kRefuseFirstCode, kRefusalWords}}) {
+        SCOPED_TRACE(code);
+        live->Parameters().SetParameter(kFailKey, code);
+        QSignalSpy errors(&tile, &PreviewTile::renderingError);
+        QSignalSpy done(&tile, &PreviewTile::processDone);
+        ASSERT_TRUE(tile.StartProcessing());
+        ASSERT_TRUE(WaitUntil([&] { return !tile.isRunning(); }));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(errors.count(), 1);
+        EXPECT_EQ(errors[0][0].value<PreviewErrorException>().message.toStdString(),
+                  ("The preview cannot be rendered: " + words).toStdString());
+        EXPECT_EQ(done.count(), 0);
+        EXPECT_EQ(tile.GetProcessedPixmap(), nullptr);
+    }
+}
+
+// In the window, the refusal's words are the box's.
+TEST_F(TilePixmaps, TheWindowShowsARefusalsWordsInItsBox) {
+    live.emplace(GradientPhoto(600, 400), RecordingLook::kKind);
+    live->Parameters().SetParameter(kFailKey, kRefuseCode);
+    Preview scene(nullptr, &live->host);
+    PreviewView view(&live->host, &scene, nullptr);
+    // A new view fits the photo on a timer of its own, which cancels a render
+    // started before it fires; one dropped so is asked for again.
+    bool fitted = false;
+    QTimer::singleShot(1, &view, [&] { fitted = true; });
+    QObject::connect(&scene, &Preview::forcePipelineRerun, &scene, &Preview::RunFilterStep1);
+    view.setFixedSize(640, 480);
+    view.show();
+    ASSERT_TRUE(WaitUntil([&] { return scene.ZoomFactor() > 0 && fitted; }));
+    QCoreApplication::sendPostedEvents();
+    framework_test::ShownBox shown;
+    framework_test::NoteNextMessageBox(shown, velmo::test::OutputPath("preview_refusal.png"));
+    scene.RunFilterStep1();
+    ASSERT_TRUE(WaitUntil([&] { return !shown.text.isEmpty(); }));
+    EXPECT_EQ(shown.text, "The preview cannot be rendered: " + kRefusalWords);
 }
 
 TEST_F(TilePixmaps, ABusyGuardGivesNoPixmapAndLeavesTheSourceStale) {

@@ -17,9 +17,6 @@ namespace velmo::test {
 
 namespace {
 
-// Pictures read through every road; larger ones by their header alone.
-constexpr qint64 kPixelsRead = 2'000'000;
-
 bool SameSamples(Image<unsigned char> const& a, Image<unsigned char> const& b) {
     if (!(a.Bounds() == b.Bounds()) || a.pixelStep != b.pixelStep ||
         a.organization.colorChannels != b.organization.colorChannels) {
@@ -58,7 +55,8 @@ Image<unsigned char> AsHeld(Image<unsigned char> picture) {
 
 }  // namespace
 
-std::string LayerPictureRoadsDisagree(QString const& path, QString const& scratch) {
+std::string LayerPictureRoadsDisagree(QString const& path, QString const& scratch,
+                                      qint64 pixelsRead) {
     LayerPictureHeader const header = ReadLayerPictureHeader(path);
     if (header.verdict != LayerPictureHeaderOf(path).verdict) {
         return "the installed decoder reads another header";
@@ -71,8 +69,8 @@ std::string LayerPictureRoadsDisagree(QString const& path, QString const& scratc
                    ? "a file that is no picture by its header decodes"
                    : "";
     }
-    if (qint64{shape.width} * shape.height > kPixelsRead ||
-        shape.wholeBytes > std::size_t(kPixelsRead) * 8) {
+    if (qint64{shape.width} * shape.height > pixelsRead ||
+        shape.wholeBytes > std::size_t(pixelsRead) * 8) {
         return "";
     }
     std::optional<Image<unsigned char>> const own = DecodeLayerPictureImage(path, INT_MAX, INT_MAX);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <string>
 
 namespace velmo::test {
@@ -14,10 +15,12 @@ namespace velmo::test {
 // one reads, all read, to the same samples, and the rows scaled as they come
 // are the whole picture scaled at once (within a step where it is held
 // shorter than a destination one way only and scaled the rest as it is
-// drawn). Pictures of more than a few
-// megapixels are read by their header alone. Answers how two roads first
+// drawn). Pictures of more than `pixelsRead` pixels (a few megapixels by
+// default) are read by their header alone. Answers how two roads first
 // disagree, or nothing; whatever a road throws (memory short, a store that
 // cannot be written) leaves.
-std::string LayerPictureRoadsDisagree(QString const& path, QString const& scratch);
+inline constexpr qint64 kLayerPictureRoadsPixelsRead = 2'000'000;
+std::string LayerPictureRoadsDisagree(QString const& path, QString const& scratch,
+                                      qint64 pixelsRead = kLayerPictureRoadsPixelsRead);
 
 }  // namespace velmo::test

@@ -1,10 +1,11 @@
 #include "effects/layers/LayerPictureCache.h"
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <algorithm>
-#include <chrono>
-#include <filesystem>
 
+#include "effects/layers/LayerPictureChanges.h"
 #include "effects/layers/LayerPictureDecoding.h"
 
 namespace {
@@ -20,16 +21,15 @@ LayerPictureCache& LayerPictureCache::Shared() {
 }
 
 LayerPictureCache::Stamp LayerPictureCache::StampOf(QString const& path) {
-    std::filesystem::path const file(QFile::encodeName(path).toStdString());
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) return {};
-    auto const size = std::filesystem::file_size(file, error);
-    if (error) return {};
-    auto const written = std::filesystem::last_write_time(file, error);
-    if (error) return {};
-    return {qint64(size),
-            qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(written.time_since_epoch())
-                       .count())};
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return {};
+    }
+    auto const nanoseconds = [](timespec const& time) {
+        return qint64(time.tv_sec) * 1'000'000'000 + qint64(time.tv_nsec);
+    };
+    return {qint64(status.st_size), nanoseconds(status.st_mtim), nanoseconds(status.st_ctim),
+            quint64(status.st_dev), quint64(status.st_ino)};
 }
 
 std::optional<LayerPictureCache::Known> LayerPictureCache::KnownHeader(QString const& path) {
@@ -46,19 +46,40 @@ LayerPictureCache::Known LayerPictureCache::Header(QString const& path) {
     if (std::optional<Known> const known = KnownHeader(path)) return *known;
     Stamp const stamp = StampOf(path);
     LayerPictureHeader const header = LayerPictureHeaderOf(path);
+    bool const noPicture = header.verdict == LayerPictureHeader::Verdict::kNoPicture;
+    if (stamp.size < 0) return {stamp, header};
     // A file written while its header was read is read anew next time.
-    if (stamp.size < 0 || StampOf(path) != stamp) return {stamp, header};
-    std::lock_guard const held(lock);
-    if (headers.size() >= kHeadersAtMost) headers.clear();
-    std::erase_if(headers, [&](HeaderOfFile const& known) { return known.path == path; });
-    headers.push_back({path, {stamp, header}});
-    return {stamp, header};
+    if (StampOf(path) != stamp) {
+        LayerPictureChanges::Shared().Tell(path);
+        return {stamp, header, false, noPicture};
+    }
+    Known known{stamp, header};
+    bool written = false;
+    {
+        std::lock_guard const held(lock);
+        auto const earlier =
+            std::find_if(headers.begin(), headers.end(),
+                         [&](HeaderOfFile const& file) { return file.path == path; });
+        // Another thread read it meanwhile, or found it damaged.
+        if (earlier != headers.end() && earlier->known.stamp == stamp) return earlier->known;
+        if (earlier != headers.end()) {
+            written = true;
+            Known const& was = earlier->known;
+            known.changed = noPicture && (was.header.IsPicture() || was.damaged || was.changed);
+            headers.erase(earlier);
+        }
+        if (headers.size() >= kHeadersAtMost) headers.clear();
+        headers.push_back({path, known});
+    }
+    // Whatever drew the file as it was draws it again as it is now.
+    if (written) LayerPictureChanges::Shared().Tell(path);
+    return known;
 }
 
 void LayerPictureCache::Damaged(QString const& path, Stamp const& stamp) {
     std::lock_guard const held(lock);
     std::erase_if(headers, [&](HeaderOfFile const& known) { return known.path == path; });
-    headers.push_back({path, {stamp, {}}});
+    headers.push_back({path, {stamp, {}, true}});
     std::erase_if(entries, [&](Entry const& entry) { return entry.path == path; });
 }
 
@@ -98,10 +119,14 @@ std::shared_ptr<LayerPicture const> LayerPictureCache::Get(QString const& path, 
     if (auto held = Held(path, known.stamp, destination)) return held;
     std::shared_ptr<LayerPicture const> picture =
         DecodeDrawnPicture(path, known.header.shape, destination, {}, rowsDecoded);
+    // A file written while it was read may have given rows of both: it is
+    // read anew next time. One that stood still and failed is damaged.
+    if (StampOf(path) != known.stamp) {
+        LayerPictureChanges::Shared().Tell(path);
+        return nullptr;
+    }
     if (!picture) {
-        // Damaged as it was when its header was read; a file written since
-        // is read anew.
-        if (StampOf(path) == known.stamp) Damaged(path, known.stamp);
+        Damaged(path, known.stamp);
         return nullptr;
     }
     Keep(path, known.stamp, destination, picture);

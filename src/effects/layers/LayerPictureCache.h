@@ -33,22 +33,34 @@ public:
 
     static LayerPictureCache& Shared();
 
-    // A file as it is now, by its size and when it was last written
-    // (nanoseconds); size -1 for no regular file. Read without the local
-    // time, which render threads would otherwise all ask for at once.
+    // A file as it is now: which file (its device and inode, so that one
+    // put in its place by a rename is another however its size and times
+    // were kept), its size, and when it was last written and its status
+    // last changed (nanoseconds), which no copy that keeps the times sets
+    // back; size -1 for no regular file. Read without the local time, which
+    // render threads would otherwise all ask for at once.
     struct Stamp {
         qint64 size = -1;
         qint64 modified = 0;
+        qint64 statusChanged = 0;
+        quint64 device = 0;
+        quint64 inode = 0;
         bool operator==(Stamp const&) const = default;
     };
     static Stamp StampOf(QString const& path);
 
     // What the header of the file at path said as the file is now, read
     // once while it is unchanged, and the stamp it was read at; no picture
-    // for a file found damaged as it is now.
+    // for a file found damaged as it is now, which `damaged` tells apart
+    // from one that is no picture by its header. `changed`: no picture,
+    // as the file was being written while its header was read, or, while
+    // it stays as it is, no longer one where it was when last read or
+    // checked.
     struct Known {
         Stamp stamp;
         LayerPictureHeader header;
+        bool damaged = false;
+        bool changed = false;
     };
     Known Header(QString const& path);
     // The same where it was read while the file is as it is now; reads
@@ -81,8 +93,8 @@ public:
     // is held where it is shorter than its destination some way and has no
     // more pixels than it, and scaled as it is drawn.
     static IntRect HeldFor(LayerPictureShape const& shape, IntRect const& area, bool mayTurn);
-    // Holds the file at path for no picture while it is as it was at stamp:
-    // it failed to decode then.
+    // Holds the file at path for a damaged picture while it is as it was
+    // at stamp: it failed to decode then.
     void Damaged(QString const& path, Stamp const& stamp);
 
     // What the kept pictures may take together: kBytesAtMost, unless a test

@@ -4,6 +4,10 @@
 #include <atomic>
 #include <stdexcept>
 
+#include "effects/layers/LayerPictureFaultWords.h"
+#include "imaging/RenderException.h"
+#include "platform/ScratchFile.h"
+
 namespace {
 
 std::atomic<LayerPictureDecoder const*> installed{nullptr};
@@ -34,5 +38,9 @@ LayerPictureHeader LayerPictureHeaderOf(QString const& path) {
 
 bool DecodeLayerPictureRows(QString const& path, int atLeastWidth, int atLeastHeight,
                             LayerPictureRows const& rows) {
-    return InstalledLayerPictureDecoder().decode(path, atLeastWidth, atLeastHeight, rows);
+    try {
+        return InstalledLayerPictureDecoder().decode(path, atLeastWidth, atLeastHeight, rows);
+    } catch (platform::ScratchFileFailure const& failure) {
+        throw RenderFailure(LayerPictureStoreFailedText(failure.folder, failure.reason));
+    }
 }

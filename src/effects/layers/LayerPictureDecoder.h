@@ -33,5 +33,7 @@ void SetLayerPictureDecoder(LayerPictureDecoder const* decoder);
 LayerPictureDecoder const& InstalledLayerPictureDecoder();
 
 LayerPictureHeader LayerPictureHeaderOf(QString const& path);
+// A decoder's scratch file (LayerPictureRows::aside) that cannot be made or
+// written ends the render as the store's own does (RenderFailure).
 bool DecodeLayerPictureRows(QString const& path, int atLeastWidth, int atLeastHeight,
                             LayerPictureRows const& rows);

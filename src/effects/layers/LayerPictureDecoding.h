@@ -27,7 +27,8 @@ struct LayerPictureTarget {
 // part of the scans of a progressive JPEG, stands for; what it throws leaves.
 // Null where the picture is damaged, no picture after all, or of another
 // size than `shape` (its file written since); memory short is
-// thrown (std::bad_alloc), and so is a store that cannot be written.
+// thrown (std::bad_alloc), and a store or a decoder's scratch file that
+// cannot be written throws RenderFailure naming its folder.
 std::shared_ptr<LayerPicture const> DecodeDrawnPicture(
     QString const& path, LayerPictureShape const& shape, IntRect const& destination,
     LayerPictureTarget const& target, std::function<void(double pixels)> const& pixelsDecoded);

@@ -121,6 +121,20 @@ QString LayerPictureDamagedText(QString const& path) {
 }
 
 QString LayerPictureStoreFailedText(QString const& folder, QString const& reason) {
+    if (folder.isEmpty()) {
+        // No cache folder is known: the user sets the variables it is found by.
+        auto const value = [](char const* variable) {
+            QString const set = qEnvironmentVariable(variable);
+            return set.isEmpty() ? QCoreApplication::translate("LayerPictures", "not set")
+                                 : QStringLiteral("\"%1\"").arg(set);
+        };
+        return QCoreApplication::translate(
+                   "LayerPictures",
+                   "the layer pictures that do not fit in memory have no folder to be written "
+                   "to: neither XDG_CACHE_HOME (%1) nor HOME (%2) names one; set either to a "
+                   "folder of yours, by its full path and other than the root folder")
+            .arg(value("XDG_CACHE_HOME"), value("HOME"));
+    }
     return QCoreApplication::translate("LayerPictures",
                                        "the layer pictures that do not fit in memory could not be "
                                        "written to %1 (%2)")

@@ -24,8 +24,10 @@ QString ChosenLayerPictureTooLargeText(QString const& path);
 
 // Why a render ended, for the line of its photo: a layer picture whose file
 // changed while it was read, one found damaged past its header, and the
-// store of pictures that do not fit in memory, which could not be written
-// in `folder` (`reason` in the system's words).
+// store of pictures that do not fit in memory (or a decoder's scratch file),
+// which could not be written in `folder` (`reason` in the system's words);
+// an empty folder is the user's cache folder that the environment names
+// none of.
 QString LayerPictureChangedText(QString const& path);
 QString LayerPictureDamagedText(QString const& path);
 QString LayerPictureStoreFailedText(QString const& folder, QString const& reason);

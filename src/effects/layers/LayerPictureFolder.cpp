@@ -171,8 +171,8 @@ bool Decodes(QFileInfo const& file, LayerPictureCache::Stamp const& stamp, int o
     // Judged only as the file was when its header was read: one written
     // meanwhile is judged again next time.
     if (LayerPictureCache::StampOf(file.filePath()) != stamp) return now.picture;
-    // A render, which would otherwise find it out part way, holds it for no
-    // picture from the start: the box before a batch has named it so.
+    // A render, which would otherwise find it out part way, ends at once
+    // for it, or, where the box before a batch named it, leaves it out.
     if (!now.picture) LayerPictureCache::Shared().Damaged(file.filePath(), stamp);
     DecodedFiles& decoded = Checked();
     std::lock_guard const held(decoded.lock);

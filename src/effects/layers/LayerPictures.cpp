@@ -9,9 +9,11 @@
 #include <tuple>
 
 #include "effects/layers/LayerPictureCache.h"
+#include "effects/layers/LayerPictureChanges.h"
 #include "effects/layers/LayerPictureDecoding.h"
 #include "effects/layers/LayerPictureFaultWords.h"
 #include "effects/layers/LayerPictureFolder.h"
+#include "effects/layers/LeftOutLayerPictures.h"
 #include "effects/layers/MultipleLayers.h"
 #include "effects/layers/SingleLayer.h"
 #include "imaging/ParallelFor.h"
@@ -118,9 +120,24 @@ void ChooseStored(std::vector<Wanted>& wanted, std::size_t bytesAtMost) {
     }
 }
 
-// Decodes one picture the layers want; in a render, one found damaged or
-// changed meanwhile ends it, else its layers get no picture. A picture
-// found damaged is known so while its file is unchanged.
+// In a render, a picture that cannot be drawn as the layers naming it want
+// ends it with words naming it, rather than leave them out: one known
+// damaged while its file is unchanged, and one whose file was written while
+// it was read or is no picture where it was one when last read; unless the
+// user chose to go on without it in the box before the batch. Elsewhere its
+// layers get no picture.
+void EndUnlessLeftOut(QString const& path, LayerPictureCache::Known const& known,
+                      LayerPictureRoom const* room) {
+    if (!room || (!known.damaged && !known.changed)) return;
+    if (GoingOnWithout::LeftOut(path, known.stamp)) return;
+    throw RenderFailure(known.damaged ? LayerPictureDamagedText(path)
+                                      : LayerPictureChangedText(path));
+}
+
+// Decodes one picture the layers want. Only a decode its file stood still
+// for is drawn: a file written meanwhile may have given the rows of one
+// picture decoded by the header and tables of another. A picture found
+// damaged is known so while its file is unchanged.
 void Decode(Wanted& picture, LayerPictureRoom const* room, bool aside,
             std::function<void(double pixels)> const& rowsDecoded) {
     LayerPictureCache& cache = LayerPictureCache::Shared();
@@ -132,17 +149,22 @@ void Decode(Wanted& picture, LayerPictureRoom const* room, bool aside,
     if (aside) target.aside = room->store->Folder();
     picture.picture = DecodeDrawnPicture(picture.path, picture.known.header.shape,
                                          picture.destination, target, rowsDecoded);
-    if (picture.picture) {
+    LayerPictureCache::Known found = picture.known;
+    found.changed = LayerPictureCache::StampOf(picture.path) != picture.known.stamp;
+    if (picture.picture && !found.changed) {
         if (!picture.stored) {
             cache.Keep(picture.path, picture.known.stamp, picture.destination, picture.picture);
         }
         return;
     }
-    bool const changed = LayerPictureCache::StampOf(picture.path) != picture.known.stamp;
-    if (!changed) cache.Damaged(picture.path, picture.known.stamp);
-    if (!room) return;
-    throw RenderFailure(changed ? LayerPictureChangedText(picture.path)
-                                : LayerPictureDamagedText(picture.path));
+    picture.picture.reset();
+    if (found.changed) {
+        LayerPictureChanges::Shared().Tell(picture.path);
+    } else {
+        cache.Damaged(picture.path, picture.known.stamp);
+        found.damaged = true;
+    }
+    EndUnlessLeftOut(picture.path, found, room);
 }
 
 }  // namespace
@@ -200,6 +222,7 @@ void ReadLayerPictures(std::vector<MultipleLayers*> const& lists, IntRect const&
             LayerPictureCache::Known const known = path.isEmpty() || !QFileInfo(path).isFile()
                                                        ? LayerPictureCache::Known{}
                                                        : cache.Header(path);
+            EndUnlessLeftOut(path, known, room);
             LayerPictureShape const& shape = known.header.shape;
             IntRect const at = known.header.IsPicture()
                                    ? LayerPictureCache::HeldFor(shape, area, layer->MayTurn())

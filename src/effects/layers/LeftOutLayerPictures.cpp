@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 #include "effects/layers/LayerPictureFaultWords.h"
@@ -35,16 +36,21 @@ struct LeftOutWords {
     Q_DECLARE_TR_FUNCTIONS(LeftOutLayerPictures)
 };
 
-}  // namespace
+// The box's text, and the pictures it names as no picture that can be read,
+// as their files are now.
+struct LeftOutBox {
+    QString text;
+    std::vector<std::pair<QString, LayerPictureCache::Stamp>> unreadable;
+};
 
-QString LeftOutLayerPicturesText(QList<int> const& ids) {
+LeftOutBox LeftOutBoxOf(QList<int> const& ids) {
     IHostAdapter* const host = pGenFilter ? pGenFilter->host : nullptr;
     if (!host) return {};
     // Each line waits for the full check of its picture where its name
     // finds no fault: no picture is opened on the window's thread.
     struct Line {
         QString photo;
-        QString fileName;
+        NamedLayerPicture picture;
         LayerPictureFault fault;
         qsizetype decoded;  // index into the pictures decoded, or -1
     };
@@ -72,7 +78,7 @@ QString LeftOutLayerPicturesText(QList<int> const& ids) {
                     decoded = known - decoding.begin();
                     if (known == decoding.end()) decoding.push_back(picture);
                 }
-                found.push_back({photo.path, picture.fileName, fault, decoded});
+                found.push_back({photo.path, picture, fault, decoded});
             }
         }
     }
@@ -81,10 +87,18 @@ QString LeftOutLayerPicturesText(QList<int> const& ids) {
     // its header is named too.
     std::vector<LayerPictureFault> const decoded = LayerPictureFullFaults(decoding);
     QStringList lines;
+    LeftOutBox leftOut;
     for (Line const& line : found) {
         LayerPictureFault const fault = line.decoded < 0 ? line.fault : decoded[line.decoded];
-        if (fault != LayerPictureFault::kNone) {
-            lines << LeftOutLayerLine(line.photo, line.fileName, fault, RegisteredProductName());
+        if (fault == LayerPictureFault::kNone) continue;
+        lines << LeftOutLayerLine(line.photo, line.picture.fileName, fault,
+                                  RegisteredProductName());
+        if (fault != LayerPictureFault::kUnreadable) continue;
+        QString const path = LayerPicturePath(line.picture.baseFolder, line.picture.fileName);
+        std::pair picture(path, LayerPictureCache::StampOf(path));
+        auto& unreadable = leftOut.unreadable;
+        if (std::find(unreadable.begin(), unreadable.end(), picture) == unreadable.end()) {
+            unreadable.push_back(std::move(picture));
         }
     }
     if (lines.isEmpty()) return {};
@@ -93,17 +107,60 @@ QString LeftOutLayerPicturesText(QList<int> const& ids) {
         lines = lines.mid(0, kMostLines);
         lines << LeftOutWords::tr("... and %1 more.").arg(more);
     }
-    return LeftOutWords::tr(
-               "These layers are left out of the photos, as their pictures cannot be "
-               "used:\n\n%1")
-        .arg(lines.join(QLatin1Char('\n')));
+    leftOut.text = LeftOutWords::tr(
+                       "These layers are left out of the photos, as their pictures cannot be "
+                       "used:\n\n%1")
+                       .arg(lines.join(QLatin1Char('\n')));
+    return leftOut;
 }
 
-void TellLeftOutLayerPictures(QWidget* parent, QList<int> const& ids) {
-    QString const text = LeftOutLayerPicturesText(ids);
-    if (text.isEmpty()) return;
-    TellBeforeGoingOn([parent = QPointer<QWidget>(parent), text] {
+// The pictures the batches now rendering go on without, each once for every
+// batch.
+struct GoneWithout {
+    std::mutex lock;
+    std::vector<std::pair<QString, LayerPictureCache::Stamp>> pictures;
+};
+
+GoneWithout& Gone() {
+    static GoneWithout gone;
+    return gone;
+}
+
+}  // namespace
+
+QString LeftOutLayerPicturesText(QList<int> const& ids) {
+    return LeftOutBoxOf(ids).text;
+}
+
+GoingOnWithout::GoingOnWithout(std::vector<std::pair<QString, LayerPictureCache::Stamp>> named)
+    : pictures(std::move(named)) {
+    GoneWithout& gone = Gone();
+    std::lock_guard const held(gone.lock);
+    gone.pictures.insert(gone.pictures.end(), pictures.begin(), pictures.end());
+}
+
+GoingOnWithout::~GoingOnWithout() {
+    GoneWithout& gone = Gone();
+    std::lock_guard const held(gone.lock);
+    for (auto const& picture : pictures) {
+        auto const at = std::find(gone.pictures.begin(), gone.pictures.end(), picture);
+        if (at != gone.pictures.end()) gone.pictures.erase(at);
+    }
+}
+
+bool GoingOnWithout::LeftOut(QString const& path, LayerPictureCache::Stamp const& stamp) {
+    GoneWithout& gone = Gone();
+    std::lock_guard const held(gone.lock);
+    return std::find(gone.pictures.begin(), gone.pictures.end(), std::pair(path, stamp)) !=
+           gone.pictures.end();
+}
+
+GoingOnWithout TellLeftOutLayerPictures(QWidget* parent, QList<int> const& ids) {
+    LeftOutBox leftOut = LeftOutBoxOf(ids);
+    if (leftOut.text.isEmpty()) return {};
+    TellBeforeGoingOn([parent = QPointer<QWidget>(parent), text = leftOut.text] {
         return MakePlainMessageBox(parent, QMessageBox::NoIcon, RegisteredProductName(), text,
                                    QMessageBox::Close);
     });
+    return GoingOnWithout(std::move(leftOut.unreadable));
 }

@@ -116,10 +116,12 @@ struct LayerPictureRoom {
 // rowsDecoded hears of each picture's rows as they are decoded, on the
 // thread decoding it. In a render (`room`), the pictures beyond what it
 // holds in memory are decoded into its store, what their decoders hold at
-// once is held to what it gives them, and a picture found damaged,
-// or whose file changed while it was read, ends it (RenderFailure naming
-// it); elsewhere its layers are left a placeholder. A picture found damaged
-// is then known so, while its file is unchanged.
+// once is held to what it gives them, and a picture found or known damaged
+// (unless the user chose to go on without it: GoingOnWithout), whose file
+// was written while it was read, or that is no picture where it was one
+// when last read, ends it (RenderFailure naming it); elsewhere its layers
+// are left a placeholder. A picture found damaged is then known so, while
+// its file is unchanged.
 void ReadLayerPictures(std::vector<MultipleLayers*> const& lists, IntRect const& area = IntRect(),
                        std::function<void(double pixels)> const& rowsDecoded = {}, int threads = 1,
                        LayerPictureRoom const* room = nullptr);

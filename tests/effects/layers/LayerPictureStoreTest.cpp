@@ -1,8 +1,9 @@
 // The store of the layer pictures a render does not hold in memory: what it
 // draws is what the pictures held draw, however few their rows or columns and
 // whether they turn; its file has no name and goes with it; and a render
-// whose store cannot be written, or whose picture changed while it was read,
-// ends with words that say so; memory short is told as such.
+// whose store (or a decoder's scratch file) cannot be written, or whose
+// picture changed while it was read, ends with words that say so; memory
+// short is told as such.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -18,21 +19,29 @@
 
 #include "effects/layers/LayerPictureCache.h"
 #include "effects/layers/LayerPictureDecoder.h"
+#include "effects/layers/LayerPictureDecoding.h"
+#include "effects/layers/LayerPictureFaultWords.h"
 #include "effects/layers/LayerPictureFixture.h"
 #include "effects/layers/LayerPictureFolder.h"
 #include "effects/layers/LayerPictureStore.h"
 #include "effects/layers/MultipleLayers.h"
+#include "framework/support/LiveFilterKit.h"
 #include "imaging/ImageTestSupport.h"
 #include "imaging/RenderException.h"
 #include "platform/DiscRoom.h"
+#include "support/MountedFolder.h"
 #include "support/NoisyPicture.h"
 #include "support/OpenedFiles.h"
+#include "support/PictureKinds.h"
 
 namespace {
 
 using imaging_test::FloatBits;
 using imaging_test::Samples;
 using velmo::test::NoisyPicture;
+using velmo::test::PictureKind;
+using velmo::test::WritePicture;
+using velmo::test::WriteTurnedJpeg;
 
 class LayerPictureStoreTest : public LayerPictureFixture {
 protected:
@@ -128,6 +137,100 @@ TEST_F(LayerPictureStoreTest, AStoreThatCannotBeWrittenEndsTheRenderNamingItsFol
         FAIL() << "the render went on";
     } catch (RenderFailure const& failure) {
         EXPECT_TRUE(failure.Words().contains(folder)) << failure.Words().toStdString();
+    }
+}
+
+// What a decoder holds whole and keeps aside (a progressive JPEG's blocks,
+// an interlaced PNG's samples, a picture its file turns a half or a
+// quarter) in a scratch file that cannot be made or written ends the render
+// as the store's own failure does, with its folder and the system's reason:
+// never told as memory short. The folder cannot be made for a file in its
+// way or on a read-only disc, and a full disc takes no more.
+TEST_F(LayerPictureStoreTest, ADecodersScratchFileThatFailsEndsTheRenderNamingItsFolder) {
+    // Large enough that a progressive JPEG's blocks do not fit in the
+    // decoder's window onto them, smooth so that its files stay small.
+    QImage picture(1600, 1200, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x / 7, y / 5, x ^ y));
+    }
+    struct Road {
+        char const* what;
+        QString path;
+    };
+    std::vector<Road> roads{
+        {"progressive JPEG", root.filePath("progressive.jpg")},
+        {"interlaced PNG", root.filePath("interlaced.png")},
+        {"turned a half", root.filePath("half.jpg")},
+        {"turned a quarter", root.filePath("quarter.jpg")},
+    };
+    ASSERT_TRUE(WritePicture(roads[0].path, PictureKind::kProgressiveJpeg, picture));
+    ASSERT_TRUE(WritePicture(roads[1].path, PictureKind::kInterlacedPng, picture));
+    ASSERT_TRUE(WriteTurnedJpeg(roads[2].path, picture, 3));
+    ASSERT_TRUE(WriteTurnedJpeg(roads[3].path, picture, 6));
+    struct Cause {
+        char const* what;
+        QString folder;
+        QString reason;
+    };
+    QFile blocker(root.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    std::vector<Cause> causes{{"a file in the way", root.filePath("blocker/cache"),
+                               "Not a directory: " + root.filePath("blocker")}};
+    velmo::test::MountedFolder const readOnly(root.filePath("read-only"), true);
+    if (readOnly.Mounted()) {
+        causes.push_back(
+            {"a read-only disc", root.filePath("read-only/cache"), "Read-only file system"});
+    }
+    velmo::test::MountedFolder const full(root.filePath("full"), false, 64);
+    if (full.Mounted()) {
+        causes.push_back({"a full disc", root.filePath("full"), "No space left on device"});
+    }
+    for (Road const& road : roads) {
+        AllowChosenLayerPicture(road.path);
+        LayerPictureHeader const header = LayerPictureHeaderOf(road.path);
+        ASSERT_TRUE(header.IsPicture()) << road.what;
+        ASSERT_TRUE(header.shape.HoldsAside()) << road.what;
+        for (Cause const& cause : causes) {
+            SCOPED_TRACE(testing::Message() << road.what << ", " << cause.what);
+            try {
+                DecodeDrawnPicture(road.path, header.shape, IntRect(),
+                                   {nullptr, false, cause.folder}, {});
+                ADD_FAILURE() << "the decode went on";
+            } catch (RenderFailure const& failure) {
+                EXPECT_EQ(failure.Words().toStdString(),
+                          LayerPictureStoreFailedText(cause.folder, cause.reason).toStdString());
+            } catch (std::bad_alloc const&) {
+                ADD_FAILURE() << "told as memory short";
+            }
+        }
+    }
+}
+
+// Where the environment names no cache folder (no HOME, or HOME the root
+// folder, and no XDG_CACHE_HOME), the words say which variables to set,
+// rather than naming an empty folder and a missing file.
+TEST_F(LayerPictureStoreTest, WithoutACacheFolderTheWordsSayWhatToSet) {
+    struct Case {
+        std::optional<QByteArray> home;
+        char const* shown;
+    };
+    for (Case const& c : {Case{std::nullopt, "not set"}, Case{QByteArray("/"), "\"/\""}}) {
+        SCOPED_TRACE(c.shown);
+        framework_test::ScopedEnvironment const cache("XDG_CACHE_HOME", std::nullopt);
+        framework_test::ScopedEnvironment const home("HOME", c.home);
+        LayerPictureStore store;
+        try {
+            LayerPictureStore::Writer writer(store, IntRect(0, 0, 5, 3),
+                                             PixelOrganization(kColorSpaceRGB, 3, false), false);
+            ADD_FAILURE() << "the store was written";
+        } catch (RenderFailure const& failure) {
+            EXPECT_EQ(failure.Words(),
+                      QString("the layer pictures that do not fit in memory have no folder to be "
+                              "written to: neither XDG_CACHE_HOME (not set) nor HOME (%1) names "
+                              "one; set either to a folder of yours, by its full path and other "
+                              "than the root folder")
+                          .arg(c.shown));
+        }
     }
 }
 

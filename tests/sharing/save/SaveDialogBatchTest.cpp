@@ -142,7 +142,8 @@ TEST_F(BatchTest, AMissingTargetFolderIsMadeAndOneThatCannotBeIsNamed) {
 }
 
 // A photo that cannot be written is named by the file it was to become,
-// with the system's reason, not by its source.
+// with the system's reason, not by its source; under the report the dialog
+// shows no progress done.
 TEST_F(BatchTest, AFailedSaveNamesItsTargetAndTheSystemsReason) {
     QList<int> const ids = Queue(Photos(1, folder.filePath("album")));
     prompts.folderAnswer = folder.filePath("out");
@@ -151,10 +152,21 @@ TEST_F(BatchTest, AFailedSaveNamesItsTargetAndTheSystemsReason) {
     ASSERT_TRUE(QDir().mkpath(target));
     SaveDialog dialog(nullptr, ids);
     Child<QPushButton>(dialog, "browseButton")->click();
+    auto* const bar = Child<QProgressBar>(dialog, "progressBar");
+    QStringList reports;
+    bool doneShown = false;
+    prompts.runDialog = [&](QDialog& report) {
+        reports << report.findChild<QTextEdit*>()->toPlainText();
+        doneShown = !bar->isHidden() && bar->value() == bar->maximum();
+        dialog.show();
+        QCoreApplication::processEvents();
+        dialog.grab().save(velmo::test::OutputPath(QStringLiteral("save_dialog_failed.png")));
+        return QDialog::Accepted;
+    };
     ClickSave(dialog);
-    ASSERT_EQ(prompts.reports.size(), 1);
-    EXPECT_EQ(prompts.reports[0],
-              "Unable to save '" + target + "': Filename refers to a directory\n");
+    EXPECT_EQ(reports,
+              QStringList({"Unable to save '" + target + "': Filename refers to a directory\n"}));
+    EXPECT_FALSE(doneShown);
 }
 
 // Photos of one name from two folders meet in the chosen folder: each keeps a
