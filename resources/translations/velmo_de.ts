@@ -132,6 +132,17 @@ Kein Webbrowser konnte die Seite anzeigen: Installieren Sie einen, oder öffnen 
     </message>
 </context>
 <context>
+    <name>DecodeRules</name>
+    <message>
+        <source>The photo is %1</source>
+        <translation>Das Foto ist %1</translation>
+    </message>
+    <message>
+        <source>too large: it has %1 x %2 pixels (%3 megapixels), and a photo of %4 bits per channel may have at most %5 megapixels.</source>
+        <translation>zu groß: Es hat %1 x %2 Pixel (%3 Megapixel), und ein Foto mit %4 Bit pro Kanal darf höchstens %5 Megapixel haben.</translation>
+    </message>
+</context>
+<context>
     <name>EditSettingsDlg</name>
     <message>
         <source>Setting Name:    </source>
@@ -1189,6 +1200,10 @@ wenn Sie auf der Registerkarte „Vorgaben“ mit der Maus auf die Vorgabe zeige
         <source>the disc of %1 can spare only %2 more for the layer pictures that do not fit in memory, which have taken %3 of it, and the next needs %4 %5</source>
         <translation>Der Datenträger von %1 hat nur noch %2 für die Ebenenbilder übrig, die nicht in den Speicher passen; sie belegen schon %3 davon, und das nächste braucht %4 %5</translation>
     </message>
+    <message>
+        <source>layer file [%1] has changed since it was last read and is no picture now</source>
+        <translation>Die Ebenendatei [%1] wurde geändert, seit sie zuletzt gelesen wurde, und ist jetzt kein Bild</translation>
+    </message>
 </context>
 <context>
     <name>LeftOutLayerPictures</name>
@@ -2166,10 +2181,6 @@ Die aktuellen Parameter bleiben unverändert.
 </source>
         <translation>„%1“ kann nicht gerendert werden: %2
 </translation>
-    </message>
-    <message>
-        <source>it is too large: it has %1 x %2 pixels (%3 megapixels), and a photo of %4 bits per channel may have at most %5 megapixels.</source>
-        <translation>Es ist zu groß: Es hat %1 x %2 Pixel (%3 Megapixel), und ein Foto mit %4 Bit pro Kanal darf höchstens %5 Megapixel haben.</translation>
     </message>
 </context>
 <context>

@@ -9,6 +9,7 @@
 
 #include "framework/ProductIdentity.h"
 #include "framework/SettingsKeys.h"
+#include "platform/ReplySignals.h"
 #include "platform/ServiceAddress.h"
 #include "platform/ServiceReply.h"
 
@@ -62,8 +63,9 @@ void RSSFeed::FetchNewsXml() {
     xml->clear();
     reply = network->get(QNetworkRequest(address));
     KeepWithinServiceLimits(reply, kMaximumFeedBytes, stallLimit);
-    connect(reply, &QNetworkReply::readyRead, this, &RSSFeed::NetworkRead);
-    connect(reply, &QNetworkReply::finished, this, &RSSFeed::NetworkFinished);
+    ReplySignals* const events = ReplySignals::Of(reply);
+    connect(events, &ReplySignals::ReadyRead, this, &RSSFeed::NetworkRead);
+    connect(events, &ReplySignals::Finished, this, &RSSFeed::NetworkFinished);
 }
 
 void RSSFeed::NetworkRead() {

@@ -1,5 +1,8 @@
 #include "host/DecodeRules.h"
 
+#include <QCoreApplication>
+#include <QLocale>
+
 namespace {
 
 // Larger than any camera's 16-bit photo; a file claiming more is hostile or broken.
@@ -42,16 +45,26 @@ void CheckPixelBudget(std::uint64_t width, std::uint64_t height, int channelByte
     std::uint64_t const most = kMaxPhotoBytes / std::uint64_t(3 * channelBytes);
     std::uint64_t pixels = 0;
     if (!__builtin_mul_overflow(width, height, &pixels) && pixels <= most) return;
-    // Two decimals tell a photo just over the limit from it.
-    auto const megapixels = [](double count) { return QString::number(count / 1e6, 'f', 2); };
+    ImageIOException::TooLarge const size{width, height, most, 8 * channelBytes};
     ImageIOException refused(
-        QStringLiteral("The photo is too large: it has %1 x %2 pixels (%3 megapixels), and a "
-                       "photo of %4 bits per channel may have at most %5 megapixels.")
-            .arg(width)
-            .arg(height)
-            .arg(megapixels(double(width) * double(height)))
-            .arg(8 * channelBytes)
-            .arg(megapixels(double(most))));
-    refused.tooLarge = ImageIOException::TooLarge{width, height, most, 8 * channelBytes};
+        QCoreApplication::translate("DecodeRules", "The photo is %1").arg(TooLargeWords(size)));
+    refused.tooLarge = size;
     throw refused;
+}
+
+QString TooLargeWords(ImageIOException::TooLarge const& size) {
+    // Two decimals tell a photo just over the limit from it.
+    QLocale const locale;
+    auto const megapixels = [&locale](double pixels) {
+        return locale.toString(pixels / 1e6, 'f', 2);
+    };
+    return QCoreApplication::translate("DecodeRules",
+                                       "too large: it has %1 x %2 pixels (%3 megapixels), and a "
+                                       "photo of %4 bits per channel may have at most %5 "
+                                       "megapixels.")
+        .arg(size.width)
+        .arg(size.height)
+        .arg(megapixels(double(size.width) * double(size.height)))
+        .arg(size.bitsPerChannel)
+        .arg(megapixels(double(size.pixelsAtMost)));
 }

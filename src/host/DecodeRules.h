@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <cstdint>
 
 #include "host/ImageIOException.h"
@@ -23,3 +24,7 @@ void CheckFileBudget(std::int64_t size);
 // the memory a photo may take: a photo beyond it is told too large, with the
 // most pixels it may have (ImageIOException::tooLarge).
 void CheckPixelBudget(std::uint64_t width, std::uint64_t height, int channelBytes);
+// Why a photo of that size is refused, with the limit, in the user's
+// language and numbers: "too large: it has ..." (the reader's message and the
+// box's reason each begin it their way).
+QString TooLargeWords(ImageIOException::TooLarge const& size);

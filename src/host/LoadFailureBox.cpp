@@ -3,11 +3,11 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QLocale>
 #include <QStringList>
 
 #include "framework/PlainMessageBox.h"
 #include "framework/ProductIdentity.h"
+#include "host/DecodeRules.h"
 #include "host/ImageIOException.h"
 #include "host/PhotoColoursText.h"
 
@@ -38,21 +38,8 @@ QString Reason(QString const& path, ImageIOException const* error, bool outOfMem
     if (QString const colours = PhotoColoursText(error->colours); !colours.isEmpty()) {
         return LoadFailureWords::tr("it is %1").arg(colours);
     }
-    if (error->tooLarge) {
-        ImageIOException::TooLarge const& size = *error->tooLarge;
-        QLocale const locale;
-        auto const megapixels = [&locale](double pixels) {
-            return locale.toString(pixels / 1e6, 'f', 2);
-        };
-        return LoadFailureWords::tr(
-                   "it is too large: it has %1 x %2 pixels (%3 megapixels), and a photo of %4 "
-                   "bits per channel may have at most %5 megapixels.")
-            .arg(size.width)
-            .arg(size.height)
-            .arg(megapixels(double(size.width) * double(size.height)))
-            .arg(size.bitsPerChannel)
-            .arg(megapixels(double(size.pixelsAtMost)));
-    }
+    if (error->tooLarge)
+        return LoadFailureWords::tr("it is %1").arg(TooLargeWords(*error->tooLarge));
     // The readers name a photo of another depth "Unsupported ...".
     if (error->message.startsWith(QLatin1String("Unsupported bit depth"))) {
         return LoadFailureWords::tr("only photos of 8 or 16 bits per channel can be opened.");

@@ -6,6 +6,8 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
+#include "platform/ReplySignals.h"
+
 namespace {
 
 char const* const kTooLargeProperty = "velmoReplyTooLarge";
@@ -47,8 +49,9 @@ void LimitReplySize(QNetworkReply* reply, qint64 limit) {
         reply->setProperty(kTooLargeProperty, true);
         reply->abort();
     };
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, check);
-    QObject::connect(reply, &QIODevice::readyRead, reply, [check] { check(0, 0); });
+    ReplySignals* const events = ReplySignals::Of(reply);
+    QObject::connect(events, &ReplySignals::DownloadProgress, events, check);
+    QObject::connect(events, &ReplySignals::ReadyRead, events, [check] { check(0, 0); });
 }
 
 bool IsReplyTooLarge(QNetworkReply const& reply) {
@@ -74,12 +77,13 @@ void GiveUpWhenStalled(QNetworkReply* reply, std::chrono::seconds limit) {
             reply->abort();
         },
         reply);
-    QObject::connect(reply, &QNetworkReply::uploadProgress, watch,
+    ReplySignals* const events = ReplySignals::Of(reply);
+    QObject::connect(events, &ReplySignals::UploadProgress, watch,
                      [watch](qint64 sent, qint64) { watch->Counted(StallWatch::kSent, sent); });
     QObject::connect(
-        reply, &QNetworkReply::downloadProgress, watch,
+        events, &ReplySignals::DownloadProgress, watch,
         [watch](qint64 received, qint64) { watch->Counted(StallWatch::kReceived, received); });
-    QObject::connect(reply, &QNetworkReply::finished, watch, [watch] { watch->Stop(); });
+    QObject::connect(events, &ReplySignals::Finished, watch, &StallWatch::Stop);
 }
 
 void KeepWithinServiceLimits(QNetworkReply* reply, qint64 sizeLimit,

@@ -12,6 +12,7 @@ class QNetworkReply;
 // The rules every request to the maker's or a photo service's servers
 // follows: no redirection is followed (FollowNoRedirections), and each reply
 // is limited in size and given up when it stalls (KeepWithinServiceLimits).
+// Code that follows a reply connects to its signals through ReplySignals.
 
 // What went wrong with a web service's reply, fit for the user and the log:
 // the service's HTTP status and reason when it refused, otherwise the

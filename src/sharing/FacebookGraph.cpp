@@ -5,6 +5,7 @@
 #include <QNetworkRequest>
 #include <QVariantMap>
 
+#include "platform/ReplySignals.h"
 #include "platform/ServiceAddress.h"
 #include "platform/ServiceReply.h"
 #include "sharing/JsonReader.h"
@@ -119,7 +120,7 @@ QNetworkReply* FacebookGraph::Send(QUrl const& address, bool post) {
     QNetworkReply* const reply =
         post ? network->post(request, QByteArray()) : network->get(request);
     KeepWithinServiceLimits(reply, kMaximumReplyBytes, stallLimit);
-    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    connect(ReplySignals::Of(reply), &ReplySignals::Finished, reply, &QObject::deleteLater);
     return reply;
 }
 
@@ -131,7 +132,7 @@ void FacebookGraph::TestToken(QString const& token) {
         emit TokenTested(result);
         return;
     }
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+    connect(ReplySignals::Of(reply), &ReplySignals::Finished, this, [this, reply] {
         FacebookTokenTest result;
         if (!IsReplyFailed(*reply)) {
             result = ReadTokenTestReply(ReplyText(reply->readAll()));
@@ -162,7 +163,7 @@ void FacebookGraph::ListAlbums(QString const& token) {
         emit AlbumsListed({}, false);
         return;
     }
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+    connect(ReplySignals::Of(reply), &ReplySignals::Finished, this, [this, reply] {
         QList<FacebookAlbum> albums;
         bool const ok =
             !IsReplyFailed(*reply) && ReadAlbumListReply(ReplyText(reply->readAll()), albums);
@@ -181,7 +182,7 @@ void FacebookGraph::CreateAlbum(QString const& token, QString const& name) {
         emit AlbumCreated(QString(), UnusableAddressText());
         return;
     }
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+    connect(ReplySignals::Of(reply), &ReplySignals::Finished, this, [this, reply] {
         QString id;
         QString failure;
         if (!IsReplyFailed(*reply)) {
@@ -200,7 +201,7 @@ void FacebookGraph::CreateAlbum(QString const& token, QString const& name) {
 
 void FacebookGraph::AbortAll() {
     for (QNetworkReply* const reply : network->findChildren<QNetworkReply*>()) {
-        reply->disconnect(this);
+        ReplySignals::Of(reply)->disconnect(this);
         reply->abort();
     }
 }

@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QTimer>
 
+#include "platform/ReplySignals.h"
 #include "platform/ServiceAddress.h"
 #include "platform/ServiceReply.h"
 #include "sharing/FlickrMultipart.h"
@@ -171,7 +172,8 @@ int QtFlickrPrivate::upload(QtfPhoto const& photo, QtfRequest const& request, vo
     post.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
     post.setRawHeader("Host", address.authority(QUrl::FullyEncoded).toLatin1());
     QNetworkReply* const reply = manager->post(post, body);
-    connect(reply, &QNetworkReply::uploadProgress, this, &QtFlickrPrivate::uploadProgress);
+    connect(ReplySignals::Of(reply), &ReplySignals::UploadProgress, this,
+            &QtFlickrPrivate::uploadProgress);
     return track(reply, request, userData);
 }
 

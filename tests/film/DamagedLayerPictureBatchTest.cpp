@@ -1,6 +1,7 @@
 // A batch whose photos' look names a damaged layer picture writes none of
 // them, each told why, however the picture came to be damaged; where the box
-// before the batch named it and the user went on, all are written without it.
+// before the batch named it (or it was deleted since it was read) and the
+// user went on, all are written without it.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -134,25 +136,42 @@ TEST_F(DamagedLayerPictureBatch, EveryPhotoNamingADamagedPictureFailsWithItsWord
     }
 }
 
-// The box before the batch names the damaged picture; the user closes it and
-// the batch goes on: every photo is written without it.
+// The box before the batch names the damaged picture, or one deleted since
+// it was read; the user closes it and the batch goes on: every photo is
+// written without it.
 TEST_F(DamagedLayerPictureBatch, ThePhotosTheBoxNamedItForAreWrittenWithoutIt) {
-    Cut();
-    framework_test::ShownBox shown;
-    framework_test::NoteNextMessageBox(shown);
-    ASSERT_TRUE(QDir(folder.path()).mkdir("out"));
-    TellingDelegate delegate(nullptr, folder.filePath("out"), "_film");
-    {
-        GoingOnWithout const leftOut = TellLeftOutLayerPictures(nullptr, ids);
-        EXPECT_TRUE(shown.text.contains("[" + picture + "] cannot be read as a picture"))
-            << shown.text.toStdString();
-        EXPECT_EQ(host.RenderAllImagesWithDelegate(&delegate, ids), kZkSuccess);
+    struct Undone {
+        char const* name;
+        char const* told;
+    };
+    for (Undone const undone :
+         {Undone{"cut", "cannot be read as a picture"}, Undone{"deleted", "does not exist"}}) {
+        SCOPED_TRACE(undone.name);
+        LayerPictureCache::Shared().Clear();
+        ASSERT_TRUE(NoisyPicture(400, 300, QImage::Format_RGB32).save(picture));
+        if (undone.name == std::string("cut")) {
+            Cut();
+        } else {
+            ASSERT_TRUE(LayerPictureCache::Shared().Header(picture).header.IsPicture());
+            ASSERT_TRUE(QFile::remove(picture));
+        }
+        framework_test::ShownBox shown;
+        framework_test::NoteNextMessageBox(shown);
+        QString const out = undone.name;
+        ASSERT_TRUE(QDir(folder.path()).mkdir(out));
+        TellingDelegate delegate(nullptr, folder.filePath(out), "_film");
+        {
+            GoingOnWithout const leftOut = TellLeftOutLayerPictures(nullptr, ids);
+            EXPECT_TRUE(shown.text.contains("[" + picture + "] " + undone.told))
+                << shown.text.toStdString();
+            EXPECT_EQ(host.RenderAllImagesWithDelegate(&delegate, ids), kZkSuccess);
+        }
+        EXPECT_EQ(delegate.told, (std::vector<TellingDelegate::Told>(3, {kZkSuccess, QString()})));
+        EXPECT_EQ(Written(out), 3);
+        // A batch the box did not go before fails for it.
+        TellingDelegate after(nullptr, folder.filePath("again"), "_film");
+        EXPECT_EQ(host.RenderAllImagesWithDelegate(&after, ids.mid(0, 1)), kZkFailed);
     }
-    EXPECT_EQ(delegate.told, (std::vector<TellingDelegate::Told>(3, {kZkSuccess, QString()})));
-    EXPECT_EQ(Written("out"), 3);
-    // A batch the box did not go before fails for it.
-    TellingDelegate after(nullptr, folder.filePath("again"), "_film");
-    EXPECT_EQ(host.RenderAllImagesWithDelegate(&after, ids.mid(0, 1)), kZkFailed);
 }
 
 }  // namespace

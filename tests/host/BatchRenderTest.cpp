@@ -1,5 +1,8 @@
 #include <QFileInfo>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QThread>
+#include <QTranslator>
 #include <stdexcept>
 #include <vector>
 
@@ -143,17 +146,37 @@ TEST_F(BatchRenderTest, BadPhotosGiveTheirLinesAndTheBatchGoesOn) {
 }
 
 // A photo over the size a photo may have is told too large in its line,
-// with the limit, not as a file that could not be loaded.
+// with the limit, not as a file that could not be loaded; in the user's
+// language and numbers.
 TEST_F(BatchRenderTest, APhotoTooLargeIsToldSoWithTheLimit) {
     QString const huge =
         Put(QStringLiteral("huge.jpg"), WithJpegSize(MakeJpeg(JpegSpec()), 23174, 15450));
-    RecordingDelegate delegate(nullptr, QString(), QStringLiteral("_film"));
-    host.RenderAllImagesWithDelegate(&delegate, Queue({huge}));
-    EXPECT_EQ(delegate.finalMessages,
-              QStringLiteral("Unable to load '%1': The photo is too large: it has 23174 x 15450 "
-                             "pixels (358.04 megapixels), and a photo of 8 bits per channel may "
-                             "have at most 357.91 megapixels.\n")
-                  .arg(huge));
+    QTranslator german;
+    ASSERT_TRUE(german.load(QStringLiteral(VELMO_GERMAN_TRANSLATION)));
+    auto const english = qScopeGuard([&german, locale = QLocale()] {
+        QCoreApplication::removeTranslator(&german);
+        QLocale::setDefault(locale);
+    });
+    struct Case {
+        QLocale::Language language;
+        char const* reason;
+    } const cases[] = {
+        {QLocale::English,
+         "The photo is too large: it has 23174 x 15450 pixels (358.04 megapixels), and a photo "
+         "of 8 bits per channel may have at most 357.91 megapixels."},
+        {QLocale::German,
+         "Das Foto ist zu groß: Es hat 23174 x 15450 Pixel (358,04 Megapixel), und ein Foto mit "
+         "8 Bit pro Kanal darf höchstens 357,91 Megapixel haben."},
+    };
+    for (Case const& c : cases) {
+        QLocale::setDefault(QLocale(c.language));
+        if (c.language == QLocale::German) QCoreApplication::installTranslator(&german);
+        RecordingDelegate delegate(nullptr, QString(), QStringLiteral("_film"));
+        host.RenderAllImagesWithDelegate(&delegate, Queue({huge}));
+        EXPECT_EQ(delegate.finalMessages.toStdString(), QStringLiteral("Unable to load '%1': %2\n")
+                                                            .arg(huge, QString::fromUtf8(c.reason))
+                                                            .toStdString());
+    }
 }
 
 // A cancel during the second photo keeps the first one's copy, reads no

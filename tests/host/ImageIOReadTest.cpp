@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
+#include <QScopeGuard>
 
 #include "host/ImageIO.h"
 #include "host/PhotoFiles.h"
@@ -209,6 +211,9 @@ TEST_F(ReadTest, DamagedFilesGiveTheirMessages) {
     QByteArray const tiff = MakeTiff(TiffSpec());
     QString const properties = QStringLiteral("Error reading image properties.");
     QString const loading = QStringLiteral("Error loading image (CreateCGImageFromFile).");
+    // A size is told in the user's numbers.
+    auto const restored = qScopeGuard([locale = QLocale()] { QLocale::setDefault(locale); });
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     struct Case {
         char const* name;
         QByteArray file;
@@ -222,15 +227,15 @@ TEST_F(ReadTest, DamagedFilesGiveTheirMessages) {
         {"progressive.jpg", MakeJpeg(progressive), QString()},
         {"scans.jpg", MakeJpeg(scans), loading},
         {"huge.jpg", WithJpegSize(jpeg, 65000, 65000),
-         "The photo is too large: it has 65000 x 65000 pixels (4225.00 megapixels), and a photo "
+         "The photo is too large: it has 65000 x 65000 pixels (4,225.00 megapixels), and a photo "
          "of 8 bits per channel may have at most 357.91 megapixels."},
         {"zero.jpg", WithJpegSize(jpeg, 0, 16), properties},
         {"truncated.tif", tiff.left(tiff.size() - 20), properties},
         {"huge.tif", HugeTiff(200000, 200000),
-         "The photo is too large: it has 200000 x 200000 pixels (40000.00 megapixels), and a "
+         "The photo is too large: it has 200000 x 200000 pixels (40,000.00 megapixels), and a "
          "photo of 8 bits per channel may have at most 357.91 megapixels."},
         {"wide.tif", HugeTiff(0xffffffffu, 3),
-         "The photo is too large: it has 4294967295 x 3 pixels (12884.90 megapixels), and a "
+         "The photo is too large: it has 4294967295 x 3 pixels (12,884.90 megapixels), and a "
          "photo of 8 bits per channel may have at most 357.91 megapixels."},
         {"missing-strip.tif", HugeTiff(3000, 2000), loading},
     };

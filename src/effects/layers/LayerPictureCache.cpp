@@ -42,12 +42,29 @@ std::optional<LayerPictureCache::Known> LayerPictureCache::KnownHeader(QString c
     return std::nullopt;
 }
 
+LayerPictureCache::Known LayerPictureCache::NoFile(QString const& path, Stamp const& stamp) {
+    Known known{stamp, {}};
+    {
+        std::lock_guard const held(lock);
+        auto const earlier =
+            std::find_if(headers.begin(), headers.end(),
+                         [&](HeaderOfFile const& file) { return file.path == path; });
+        if (earlier == headers.end()) return known;
+        Known const& was = earlier->known;
+        known.noLonger = was.header.IsPicture() || was.damaged || was.noLonger;
+        if (!known.noLonger || was.stamp == stamp) return known;
+        earlier->known = known;
+    }
+    LayerPictureChanges::Shared().Tell(path);
+    return known;
+}
+
 LayerPictureCache::Known LayerPictureCache::Header(QString const& path) {
-    if (std::optional<Known> const known = KnownHeader(path)) return *known;
     Stamp const stamp = StampOf(path);
+    if (stamp.size < 0) return NoFile(path, stamp);
+    if (std::optional<Known> const known = KnownHeader(path)) return *known;
     LayerPictureHeader const header = LayerPictureHeaderOf(path);
     bool const noPicture = header.verdict == LayerPictureHeader::Verdict::kNoPicture;
-    if (stamp.size < 0) return {stamp, header};
     // A file written while its header was read is read anew next time.
     if (StampOf(path) != stamp) {
         LayerPictureChanges::Shared().Tell(path);
@@ -65,7 +82,7 @@ LayerPictureCache::Known LayerPictureCache::Header(QString const& path) {
         if (earlier != headers.end()) {
             written = true;
             Known const& was = earlier->known;
-            known.changed = noPicture && (was.header.IsPicture() || was.damaged || was.changed);
+            known.noLonger = noPicture && (was.header.IsPicture() || was.damaged || was.noLonger);
             headers.erase(earlier);
         }
         if (headers.size() >= kHeadersAtMost) headers.clear();

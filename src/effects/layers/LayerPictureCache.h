@@ -52,15 +52,17 @@ public:
     // What the header of the file at path said as the file is now, read
     // once while it is unchanged, and the stamp it was read at; no picture
     // for a file found damaged as it is now, which `damaged` tells apart
-    // from one that is no picture by its header. `changed`: no picture,
-    // as the file was being written while its header was read, or, while
-    // it stays as it is, no longer one where it was when last read or
-    // checked.
+    // from one that is no picture by its header. `changed`: no picture, as
+    // the file was being written while its header was read. `noLonger`: no
+    // picture, or no file, where it was one when last read or checked, for
+    // as long as it stays so (a file being replaced, deleted or cut short
+    // first).
     struct Known {
         Stamp stamp;
         LayerPictureHeader header;
         bool damaged = false;
         bool changed = false;
+        bool noLonger = false;
     };
     Known Header(QString const& path);
     // The same where it was read while the file is as it is now; reads
@@ -111,6 +113,10 @@ public:
     void Clear();
 
 private:
+    // Known of path where no regular file is there now (stamp): noLonger
+    // where a picture was read there before.
+    Known NoFile(QString const& path, Stamp const& stamp);
+
     struct Entry {
         QString path;
         Stamp stamp;

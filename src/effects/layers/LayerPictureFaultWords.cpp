@@ -114,6 +114,13 @@ QString LayerPictureChangedText(QString const& path) {
         .arg(path);
 }
 
+QString LayerPictureNoLongerText(QString const& path) {
+    return QCoreApplication::translate(
+               "LayerPictures",
+               "layer file [%1] has changed since it was last read and is no picture now")
+        .arg(path);
+}
+
 QString LayerPictureDamagedText(QString const& path) {
     return QCoreApplication::translate("LayerPictures",
                                        "layer file [%1] is damaged: it cannot be read to its end")

@@ -23,12 +23,14 @@ QString SwitchedOffLayerText(QString const& fileName, LayerPictureFault fault,
 QString ChosenLayerPictureTooLargeText(QString const& path);
 
 // Why a render ended, for the line of its photo: a layer picture whose file
-// changed while it was read, one found damaged past its header, and the
+// changed while it was read, one whose file is no picture (or gone) where it
+// was one when last read, one found damaged past its header, and the
 // store of pictures that do not fit in memory (or a decoder's scratch file),
 // which could not be written in `folder` (`reason` in the system's words);
 // an empty folder is the user's cache folder that the environment names
 // none of.
 QString LayerPictureChangedText(QString const& path);
+QString LayerPictureNoLongerText(QString const& path);
 QString LayerPictureDamagedText(QString const& path);
 QString LayerPictureStoreFailedText(QString const& folder, QString const& reason);
 // Why a render is refused before its first picture is decoded: the pictures

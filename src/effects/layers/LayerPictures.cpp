@@ -89,16 +89,17 @@ void ChooseStored(std::vector<Wanted>& wanted, std::size_t bytesAtMost) {
 
 // In a render, a picture that cannot be drawn as the layers naming it want
 // ends it with words naming it, rather than leave them out: one known
-// damaged while its file is unchanged, and one whose file was written while
-// it was read or is no picture where it was one when last read; unless the
-// user chose to go on without it in the box before the batch. Elsewhere its
-// layers get no picture.
+// damaged while its file is unchanged, one whose file was written while it
+// was read, and one that is no picture (or no file) where it was one when
+// last read; unless the user chose to go on without it in the box before
+// the batch. Elsewhere its layers get no picture.
 void EndUnlessLeftOut(QString const& path, LayerPictureCache::Known const& known,
                       LayerPictureRoom const* room) {
-    if (!room || (!known.damaged && !known.changed)) return;
+    if (!room || (!known.damaged && !known.changed && !known.noLonger)) return;
     if (GoingOnWithout::LeftOut(path, known.stamp)) return;
-    throw RenderFailure(known.damaged ? LayerPictureDamagedText(path)
-                                      : LayerPictureChangedText(path));
+    if (known.damaged) throw RenderFailure(LayerPictureDamagedText(path));
+    if (known.changed) throw RenderFailure(LayerPictureChangedText(path));
+    throw RenderFailure(LayerPictureNoLongerText(path));
 }
 
 // Decodes one picture the layers want. Only a decode its file stood still
@@ -205,8 +206,9 @@ LayerPictureReading::LayerPictureReading(std::vector<MultipleLayers*> const& lis
             }
             QString const path = LayerPicturePath(list->GetBaseFolder(), layer->GetFilename());
             named.emplace_back(layer, path);
-            // Only a regular file can be a picture: a pipe would hold the reader.
-            if (!path.isEmpty() && QFileInfo(path).isFile()) headers.try_emplace(path);
+            // The cache opens only a regular file: a pipe would hold the
+            // reader. A file gone where a picture was read is being replaced.
+            if (!path.isEmpty()) headers.try_emplace(path);
         }
     }
     // The headers side by side: reading one may take as long as decoding a

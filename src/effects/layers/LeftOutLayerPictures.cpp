@@ -36,8 +36,8 @@ struct LeftOutWords {
     Q_DECLARE_TR_FUNCTIONS(LeftOutLayerPictures)
 };
 
-// The box's text, and the pictures it names as no picture that can be read,
-// as their files are now.
+// The box's text, and the pictures it names as no picture that can be read
+// or as missing, as their files are now.
 struct LeftOutBox {
     QString text;
     std::vector<std::pair<QString, LayerPictureCache::Stamp>> unreadable;
@@ -93,7 +93,11 @@ LeftOutBox LeftOutBoxOf(QList<int> const& ids) {
         if (fault == LayerPictureFault::kNone) continue;
         lines << LeftOutLayerLine(line.photo, line.picture.fileName, fault,
                                   RegisteredProductName());
-        if (fault != LayerPictureFault::kUnreadable) continue;
+        // A file missing where a picture was read before would end the
+        // batch's renders as changed.
+        if (fault != LayerPictureFault::kUnreadable && fault != LayerPictureFault::kMissing) {
+            continue;
+        }
         QString const path = LayerPicturePath(line.picture.baseFolder, line.picture.fileName);
         std::pair picture(path, LayerPictureCache::StampOf(path));
         auto& unreadable = leftOut.unreadable;

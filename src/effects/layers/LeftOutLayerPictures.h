@@ -21,8 +21,8 @@ class QWidget;
 // input: one too large or damaged past its header is named too.
 QString LeftOutLayerPicturesText(QList<int> const& ids);
 
-// The damaged pictures the box named, which the user went on without by
-// closing it: while this lives (the batch's renders, which would otherwise
+// The damaged or missing pictures the box named, which the user went on
+// without by closing it: while this lives (the batch's renders, which would otherwise
 // end for each), a render leaves each of them out as its file was when the
 // box's check decoded it. A file written since is read anew.
 class GoingOnWithout {

@@ -1,16 +1,19 @@
 // A picture that cannot be drawn as it is never is: one damaged ends every
 // render that names it until its file changes, unless the user went on
-// without it; one written while it is read, or no picture where it was one
-// when last read, ends the render as changed; a file replaced keeping its
-// size and times is read anew; and whoever drew a picture hears that its
-// file was written since.
+// without it; one written while it is read ends the render as changed, and
+// one that is no picture or no file where it was one when last read, as no
+// picture now; a file replaced keeping its size and times is read anew; and
+// whoever drew a picture hears that its file was written since.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
+#include <QThread>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -193,32 +196,52 @@ TEST_F(DamagedLayerPictures, APictureRewrittenWhileItIsDecodedIsNotDrawn) {
     }
 }
 
-// A file that is no picture where it was one when last read is being
-// written (an editor's save in place, truncating it and writing over a
-// second): a render that finds it so, or finds it written while its header
-// is read, ends told it changed rather than leave its layers out, until the
-// file is written again. A layer outside a render is left a placeholder.
+// A file that is no picture, or no file, where it was one when last read is
+// being written (an editor's save in place, truncating it and writing over a
+// second, or one that deletes it first): a render that finds it so ends told
+// that, rather than leave its layers out, until the file is written again,
+// and one that finds it written while its header is read ends told it
+// changed meanwhile. A layer outside a render is left a placeholder, and a
+// file missing from the start leaves its layers out.
 TEST_F(DamagedLayerPictures, AFileThatIsNoPictureWhereItWasOneIsToldChanged) {
     IntRect const area(0, 0, 200, 150);
     LayerPictureRoom const room = Room(SIZE_MAX);
-    QString const path = Save("saved.jpg", NoisyPicture(400, 300, QImage::Format_RGB32));
-    MultipleLayers first = ListOf(path);
-    ASSERT_EQ(EndsWith(first, area, room), "");
-    ASSERT_TRUE(QFile(path).resize(0));
-    // Its pixels counted first, as the set-up of a render does.
-    for (int render = 0; render < 2; ++render) {
-        MultipleLayers truncated = ListOf(path);
-        EXPECT_EQ(LayerPixelsToRead({{&truncated, truncated.GetValueAsText()}}, area), 0.0);
-        EXPECT_EQ(EndsWith(truncated, area, room), LayerPictureChangedText(path).toStdString())
-            << render;
+    QString const path = root.filePath("saved.jpg");
+    struct Undone {
+        char const* name;
+        std::function<bool()> undo;
+    };
+    for (Undone const& undone : {Undone{"cut to nothing", [&] { return QFile(path).resize(0); }},
+                                 Undone{"junk written over",
+                                        [&] {
+                                            QFile file(path);
+                                            return file.open(QIODevice::WriteOnly) &&
+                                                   file.write("junk") == 4;
+                                        }},
+                                 Undone{"deleted", [&] { return QFile::remove(path); }}}) {
+        SCOPED_TRACE(undone.name);
+        Save("saved.jpg", NoisyPicture(400, 300, QImage::Format_RGB32));
+        MultipleLayers first = ListOf(path);
+        ASSERT_EQ(EndsWith(first, area, room), "");
+        ASSERT_TRUE(undone.undo());
+        // Its pixels counted first, as the set-up of a render does.
+        for (int render = 0; render < 2; ++render) {
+            MultipleLayers truncated = ListOf(path);
+            EXPECT_EQ(LayerPixelsToRead({{&truncated, truncated.GetValueAsText()}}, area), 0.0);
+            EXPECT_EQ(EndsWith(truncated, area, room), LayerPictureNoLongerText(path).toStdString())
+                << render;
+        }
+        MultipleLayers outside = ListOf(path);
+        outside.ReadImages();
+        EXPECT_FALSE(outside.GetLayer(0)->IsLoaded());
+        Save("saved.jpg", NoisyPicture(400, 300, QImage::Format_RGB32, 2));
+        MultipleLayers saved = ListOf(path);
+        EXPECT_EQ(EndsWith(saved, area, room), "");
+        EXPECT_TRUE(saved.GetLayer(0)->IsLoaded());
     }
-    MultipleLayers outside = ListOf(path);
-    outside.ReadImages();
-    EXPECT_FALSE(outside.GetLayer(0)->IsLoaded());
-    Save("saved.jpg", NoisyPicture(400, 300, QImage::Format_RGB32, 2));
-    MultipleLayers saved = ListOf(path);
-    EXPECT_EQ(EndsWith(saved, area, room), "");
-    EXPECT_TRUE(saved.GetLayer(0)->IsLoaded());
+    MultipleLayers missing = ListOf(root.filePath("missing.jpg"));
+    EXPECT_EQ(EndsWith(missing, area, room), "");
+    EXPECT_FALSE(missing.GetLayer(0)->IsLoaded());
 
     // Written while its header is read: never read before.
     static QString saving;
@@ -238,6 +261,15 @@ TEST_F(DamagedLayerPictures, AFileThatIsNoPictureWhereItWasOneIsToldChanged) {
     SetLayerPictureDecoder(&writing);
     MultipleLayers caught = ListOf(saving);
     EXPECT_EQ(EndsWith(caught, area, room), LayerPictureChangedText(saving).toStdString());
+}
+
+// The changes are told from the application's thread, whichever thread
+// asked for them first (a pool thread, which ends).
+TEST(LayerPictureChanges, LiveOnTheApplicationsThread) {
+    std::unique_ptr<QThread> const pool(QThread::create([] { LayerPictureChanges::Shared(); }));
+    pool->start();
+    ASSERT_TRUE(pool->wait(QDeadlineTimer(60'000)));
+    EXPECT_EQ(LayerPictureChanges::Shared().thread(), QCoreApplication::instance()->thread());
 }
 
 // A picture put in place of another by a rename (as cp -p, rsync -t, tar and
