@@ -796,12 +796,12 @@ wenn Sie auf der Registerkarte „Vorgaben“ mit der Maus auf die Vorgabe zeige
 <context>
     <name>FilmRender</name>
     <message>
-        <source>The look needs %1 of memory at this photo&apos;s size, and the program may take only %2 more (its address-space limit).</source>
-        <translation>Der Look braucht bei der Größe dieses Fotos %1 Speicher, und das Programm darf nur noch %2 belegen (seine Grenze für den Adressraum).</translation>
+        <source>The look needs %1 of memory at this photo&apos;s size with what the program holds already, and its address-space limit allows it %2.</source>
+        <translation>Der Look braucht bei der Größe dieses Fotos mit dem, was das Programm schon belegt, %1 Speicher, und seine Grenze für den Adressraum erlaubt ihm %2.</translation>
     </message>
     <message>
-        <source>The look needs %1 of memory at this photo&apos;s size, and the program may take only %2 more (its data-size limit).</source>
-        <translation>Der Look braucht bei der Größe dieses Fotos %1 Speicher, und das Programm darf nur noch %2 belegen (seine Grenze für die Datengröße).</translation>
+        <source>The look needs %1 of memory at this photo&apos;s size with what the program holds already, and its data-size limit allows it %2.</source>
+        <translation>Der Look braucht bei der Größe dieses Fotos mit dem, was das Programm schon belegt, %1 Speicher, und seine Grenze für die Datengröße erlaubt ihm %2.</translation>
     </message>
     <message>
         <source>The look needs %1 of memory at this photo&apos;s size, and the program may take only %2 more within the memory limit of its control group (%3).</source>

@@ -319,7 +319,10 @@ FilmOperation::Memory GlowAndBlurOperation::WorkingMemory(PixelOrganization cons
     FocusValues::Focus const& focus = values.focus;
     bool const direct = (focus.glows && focus.glowSigma < kRecursiveBlurFrom) ||
                         (focus.blurs && focus.blurSigma < kRecursiveBlurFrom);
-    return {.imagePlanes = direct ? 2 : 1, .border = direct ? 2 : 0};
+    return {.imagePlanes = direct ? 2 : 1,
+            .border = direct ? 2 : 0,
+            .blurSigma =
+                std::max(focus.glows ? focus.glowSigma : 0.0, focus.blurs ? focus.blurSigma : 0.0)};
 }
 
 void GlowAndBlurOperation::Apply(Image<float>& image, OperationRun const& run) const {
@@ -368,7 +371,8 @@ FilmOperation::Memory SharpenOperation::WorkingMemory(PixelOrganization const& l
     return {.border = direct ? 2 : 0,
             .bandPlanes = (direct ? 2 : 1) * layout.totalChannels,
             .bandRows = bands.RowsHeld(),
-            .wholeRowsAtMost = bands.WholeRowsAtMost()};
+            .wholeRowsAtMost = bands.WholeRowsAtMost(),
+            .blurSigma = values.sharpenRadius};
 }
 
 void SharpenOperation::Apply(Image<float>& image, OperationRun const& run) const {

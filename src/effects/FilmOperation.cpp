@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "imaging/GaussianBlur.h"
+#include "imaging/HostMemory.h"
+
 namespace {
 
-// The bytes of a buffer of `rows` rows of `rowBytes` each, rows padded to
-// four bytes as every image's are.
+// The address space of a buffer of `rows` rows of `rowBytes` each, rows
+// padded to four bytes as every image's are.
 std::size_t Rows(long long rowBytes, long long rows) {
     if (rowBytes <= 0 || rows <= 0) return 0;
-    return static_cast<std::size_t>((rowBytes + 3) / 4 * 4) * static_cast<std::size_t>(rows);
+    return host_mapped_length(static_cast<std::size_t>((rowBytes + 3) / 4 * 4) *
+                              static_cast<std::size_t>(rows));
 }
 
 }  // namespace
@@ -27,10 +31,17 @@ std::size_t FilmOperation::Memory::Bytes(IntRect const& image, IntRect const& re
             Rows(planeRowBytes, h > wholeRowsAtMost ? std::min<long long>(planes.Height(), bandRows)
                                                     : planes.Height()));
     return held +
-           (written.IsEmpty() ? 0
-                              : static_cast<std::size_t>(regionPlanes) *
-                                    Rows(written.Width() * floatBytes, written.Height())) +
+           (written.IsEmpty()
+                ? 0
+                : Rows(regionPlanes * written.Width() * static_cast<long long>(floatBytes),
+                       written.Height())) +
            std::max(Rows(w * imageBytes, h), Rows(h * imageBytes, w));
+}
+
+std::size_t FilmOperation::Memory::ThreadBytes(IntRect const& image) const {
+    if (image.IsEmpty() || blurSigma <= 0.0) return 0;
+    return GaussianBlurThreadBytes(image, blurSigma, true) +
+           static_cast<std::size_t>(image.Width() + 3) / 4 * 4 * sizeof(float);
 }
 
 ProgressRange OperationRun::Progress(DeclaredProgress const& operation, int part) const {

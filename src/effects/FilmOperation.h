@@ -75,7 +75,9 @@ public:
     // image planes, never with them; float planes as large as the region of it that it
     // writes (the resize's scaled copy); and 8-bit samples a pixel of that
     // image, in rows along either of its sides (a picture scaled over it,
-    // turned or not).
+    // turned or not). Each thread working the image holds the lines of the
+    // widest recursive blur it runs on it, of `blurSigma` (0: none), and a
+    // row of floats.
     struct Memory {
         int imagePlanes = 0;
         int border = 0;
@@ -84,9 +86,13 @@ public:
         int wholeRowsAtMost = 0;
         int regionPlanes = 0;
         int imageBytes = 0;
+        double blurSigma = 0.0;
 
-        // The bytes for an image of these bounds of which it writes `region`.
+        // The bytes for an image of these bounds of which it writes `region`,
+        // each plane at the address space its buffer takes, and those each
+        // thread working it holds.
         std::size_t Bytes(IntRect const& image, IntRect const& region) const;
+        std::size_t ThreadBytes(IntRect const& image) const;
     };
 
     virtual ~FilmOperation() = default;

@@ -93,9 +93,36 @@ struct Methods {
         }
     }
 
+    // Holds every array whole in one buffer of host memory, zeroed, as the
+    // decoder asks its arrays to start.
+    static bool HoldWhole(JpegBlocksAside& aside) noexcept {
+        try {
+            aside.held = MakeHostBuffer<JCOEF>(std::size_t(aside.end) / sizeof(JCOEF));
+            std::fill_n(aside.held.get(), std::size_t(aside.end) / sizeof(JCOEF), JCOEF{0});
+            for (auto const& array : aside.arrays) {
+                JCOEF* const first =
+                    aside.held.get() + array->offset / static_cast<long long>(sizeof(JCOEF));
+                std::size_t const coefficients = std::size_t(array->blocksPerRow) * DCTSIZE2;
+                array->rowsInMemory = array->rows;
+                array->rowPointers.resize(array->rows);
+                for (JDIMENSION r = 0; r < array->rows; ++r) {
+                    array->rowPointers[r] = reinterpret_cast<JBLOCKROW>(first + r * coefficients);
+                }
+                array->loaded = true;
+            }
+            return true;
+        } catch (std::bad_alloc const&) {
+            return false;
+        }
+    }
+
     static void Realize(j_common_ptr info) {
         JpegBlocksAside& aside = Of(info);
         aside.realizeSamples(info);
+        if (aside.folder.isEmpty()) {
+            if (!HoldWhole(aside)) ERREXIT1(info, JERR_OUT_OF_MEMORY, 0);
+            return;
+        }
         if (!MakeWindows(aside)) ERREXIT1(info, JERR_OUT_OF_MEMORY, 0);
         try {
             aside.file = std::make_unique<platform::ScratchFile>(aside.folder);
@@ -119,7 +146,7 @@ struct Methods {
         JpegBlocksAside& aside = Of(info);
         auto& array = *reinterpret_cast<JpegBlocksAside::Array*>(which);
         JDIMENSION const end = start + count;
-        if (end > array.rows || count > array.rowsInMemory || array.window.empty()) {
+        if (end > array.rows || count > array.rowsInMemory || array.rowPointers.empty()) {
             ERREXIT(info, JERR_BAD_VIRTUAL_ACCESS);
         }
         if (!array.loaded || start < array.first || end > array.first + array.rowsInMemory) {

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "imaging/HostBuffer.h"
+
 struct jpeg_common_struct;
 struct jpeg_decompress_struct;
 
@@ -16,7 +18,9 @@ class ScratchFile;
 // for 100 megapixels. Kept aside, they lie in a scratch file in a folder
 // instead (platform::ScratchFile), a window of a few rows of each of its
 // colour components in memory at a time, as the decoder passes down them
-// scan after scan.
+// scan after scan. Held (no folder), they lie whole in host pixel memory
+// (HostBuffer), where the decoder's own would be faulted in page by page for
+// every picture.
 class JpegBlocksAside {
 public:
     explicit JpegBlocksAside(QString folder);
@@ -40,6 +44,8 @@ private:
 
     QString const folder;
     std::unique_ptr<platform::ScratchFile> file;
+    // Every array, held whole.
+    HostBuffer<short> held;
     std::vector<std::unique_ptr<Array>> arrays;
     long long end = 0;
     bool failed = false;

@@ -96,7 +96,7 @@ struct Decompression {
     ScanWatch progress{};
     JOCTET* iccProfile = nullptr;
     unsigned int iccProfileSize = 0;
-    // Where the blocks of a file of several scans are kept, if not in memory.
+    // Where the blocks of a file of several scans are kept: aside, or held.
     std::unique_ptr<JpegBlocksAside> aside;
 
     Decompression() { RouteErrors(info, errors); }
@@ -581,7 +581,7 @@ std::unique_ptr<JpegRowStream> JpegRowStream::Open(platform::RegularFile const& 
     }
     PhotoColours const colours = ColoursOf(d.info);
     if (colours != PhotoColours::kRgb && colours != PhotoColours::kGrayscale) return nullptr;
-    if (!aside.isEmpty() && !OneScan(d)) {
+    if (!OneScan(d)) {
         d.aside = std::make_unique<JpegBlocksAside>(aside);
         d.aside->Install(d.info);
     }

@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "imaging/HostBuffer.h"
 #include "platform/RegularFile.h"
 #include "platform/ScratchFile.h"
 
@@ -274,6 +275,8 @@ struct PngRowStream::State {
     int passes = 1;
     int next = 0;
     png_size_t storedRowBytes = 0;
+    // An interlaced file's samples held whole.
+    HostBuffer<png_byte> whole;
     std::vector<png_byte> stored;
     std::vector<png_byte> row;
     // An interlaced file's samples kept aside, and the rows of them read
@@ -288,10 +291,10 @@ struct PngRowStream::State {
     // back.
     bool ReadWhole() {
         if (asideIn.isEmpty()) {
-            stored.resize(storedRowBytes * static_cast<std::size_t>(height));
+            whole = MakeHostBuffer<png_byte>(storedRowBytes * static_cast<std::size_t>(height));
             for (int pass = 0; pass < passes; ++pass) {
                 for (int y = 0; y < height; ++y) {
-                    if (!ReadRow(reading, stored.data() + storedRowBytes * std::size_t(y))) {
+                    if (!ReadRow(reading, whole.get() + storedRowBytes * std::size_t(y))) {
                         return false;
                     }
                 }
@@ -320,7 +323,7 @@ struct PngRowStream::State {
 
     // Row y of the samples as stored, read whole or aside.
     png_byte const* StoredRow(int y) {
-        if (!aside) return stored.data() + storedRowBytes * std::size_t(y);
+        if (!aside) return whole.get() + storedRowBytes * std::size_t(y);
         if (y < storedTop || y >= storedTop + storedRows) {
             constexpr std::size_t kBytesAtOnce = std::size_t{256} << 10;
             storedTop = y;

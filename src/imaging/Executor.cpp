@@ -205,16 +205,29 @@ private:
 
 namespace {
 
+// The pool's threads from their first task to their end.
+std::atomic<int> poolThreads{0};
+
+struct PoolThreadCount {
+    PoolThreadCount() { poolThreads.fetch_add(1, std::memory_order_relaxed); }
+    ~PoolThreadCount() { poolThreads.fetch_sub(1, std::memory_order_relaxed); }
+};
+
 // One pool task of a run: works on whatever jobs are still unclaimed.
 class Helper : public QRunnable {
 public:
-    explicit Helper(std::shared_ptr<RunState> owner) : keep(std::move(owner)) {
+    // onPool: it runs on the pool of jobs, not aside.
+    Helper(std::shared_ptr<RunState> owner, bool onPool) : keep(std::move(owner)), onPool(onPool) {
         // Publishes the prepared run to the pool thread that picks this up,
         // whatever the pool synchronises internally.
         published.store(keep.get(), std::memory_order_release);
     }
 
     void run() override {
+        if (onPool) {
+            // Counted once a thread, until the thread ends.
+            thread_local PoolThreadCount const counted;
+        }
         RunState* const state = published.load(std::memory_order_acquire);
         while (state->RunNext()) {
         }
@@ -222,8 +235,17 @@ public:
 
 private:
     std::shared_ptr<RunState> keep;
+    bool const onPool;
     std::atomic<RunState*> published{nullptr};
 };
+
+}  // namespace
+
+int PoolThreadsRunning() {
+    return poolThreads.load(std::memory_order_relaxed);
+}
+
+namespace {
 
 struct Launched {
     std::shared_ptr<RunState> state;
@@ -242,7 +264,7 @@ Launched Launch(std::size_t count, IndexedJob job, Plan const& plan) {
     }
     try {
         for (std::size_t i = 0; i < std::min(helpers, count); ++i) {
-            auto helper = std::make_unique<Helper>(launched.state);
+            auto helper = std::make_unique<Helper>(launched.state, true);
             if (!plan.idleHelpersOnly) {
                 pool.start(helper.release());
             } else if (pool.tryStart(helper.get())) {
@@ -318,7 +340,7 @@ Handle Start(std::vector<Job> jobs, Plan const& plan) {
 Handle StartAside(Job job) {
     auto state = std::make_shared<RunState>(
         1, [job = std::move(job)](std::size_t) { return job(); }, Plan{});
-    Pools::ThePools().aside.start(new Helper(state));
+    Pools::ThePools().aside.start(new Helper(state, false));
     return Handle(std::move(state));
 }
 

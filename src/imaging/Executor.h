@@ -35,6 +35,9 @@ namespace Executor {
 // The pool jobs run on, as many threads as the machine has cores; tests and
 // benchmarks may size it.
 QThreadPool& Pool();
+// The pool's threads that have taken a task and not ended since, idle or
+// working: each holds its stack, and its allocator arena.
+int PoolThreadsRunning();
 
 using Job = std::function<ZkResult()>;
 // Job index: 0 .. count - 1.

@@ -134,6 +134,17 @@ int GaussianBlurReach(double sigma) {
     return CeilingAtMost(16.0 * sigma + 4.0, 1 << 30);
 }
 
+std::size_t GaussianBlurThreadBytes(IntRect const& bounds, double sigma, bool extendEdges) {
+    if (!(sigma >= kRecursiveBlurFrom) || bounds.IsEmpty()) return 0;
+    std::size_t const margin = static_cast<std::size_t>(MarginLength(sigma, extendEdges));
+    auto const lines = [margin](int length, int lanes) {
+        return (static_cast<std::size_t>(length) + margin) * static_cast<std::size_t>(lanes) *
+               sizeof(double);
+    };
+    // On one thread a filter of each serves every line.
+    return lines(bounds.Width(), kRowLanes) + lines(bounds.Height(), kColumnLanes);
+}
+
 template <class T>
 ZkResult GaussianBlur(Image<T>& image, double sigma, AbortTester& tester, bool extendEdges,
                       ProgressUpdateSink* sink, double from, double to, int threads) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "imaging/AbortTester.h"
 #include "imaging/Image.h"
 #include "imaging/Progress.h"
@@ -36,6 +38,12 @@ constexpr double kRecursiveBlurFrom = 0.5;
 // double-precision sums, started elsewhere, round apart, which now and then
 // tips a result's last bits (up to 3.6e-7 has been seen on a photo).
 int GaussianBlurReach(double sigma);
+
+// What each thread blurring an image of these bounds holds beside it at
+// most: the recursive filter's lines, as long as the image's rows and
+// columns and its margin (0 below kRecursiveBlurFrom: the direct kernel
+// works on a copy of the image).
+std::size_t GaussianBlurThreadBytes(IntRect const& bounds, double sigma, bool extendEdges);
 
 // Blurs the whole image in place with a Gaussian of the given sigma, every
 // channel alike: nothing below 0.01, the direct kernel below 0.5, above that

@@ -37,13 +37,20 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 // block was made (its mapped length, 0 from the heap), then the size asked for.
 constexpr std::size_t kHeader = 64;
 
+// What the heap's buffers take beside what they hold: its own count of a
+// block's length, the block rounded to its alignment.
+constexpr std::size_t kHeapOverhead = 2 * alignof(std::max_align_t);
+
 std::atomic<std::size_t> inUse{0};
 std::atomic<std::size_t> mostInUse{0};
+// The heap's buffers in use, at their lengths, and the most of those and the
+// mappings at once.
+std::atomic<std::size_t> onTheHeap{0};
+std::atomic<std::size_t> mostMapped{0};
 
-void CountIn(std::size_t size) {
-    std::size_t const now = inUse.fetch_add(size, std::memory_order_relaxed) + size;
-    std::size_t most = mostInUse.load(std::memory_order_relaxed);
-    while (now > most && !mostInUse.compare_exchange_weak(most, now, std::memory_order_relaxed)) {
+void Raise(std::atomic<std::size_t>& most, std::size_t now) {
+    std::size_t seen = most.load(std::memory_order_relaxed);
+    while (now > seen && !most.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {
     }
 }
 
@@ -52,6 +59,16 @@ MappedBlocks& Mapped() {
     static MappedBlocks* const blocks =
         new MappedBlocks(kKeptAtMost, kOverPeakAtMost, MappedBlocks::ProcessResident, kHugePage);
     return *blocks;
+}
+
+std::size_t HeapLength(std::size_t total) {
+    return (total + kHeapOverhead + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
+           alignof(std::max_align_t);
+}
+
+void CountIn(std::size_t size) {
+    Raise(mostInUse, inUse.fetch_add(size, std::memory_order_relaxed) + size);
+    Raise(mostMapped, host_mapped_bytes());
 }
 
 }  // namespace
@@ -69,6 +86,7 @@ void* host_malloc(unsigned long size) {
         block = std::malloc(total);
         if (!block) return nullptr;
         *static_cast<std::size_t*>(block) = 0;
+        onTheHeap.fetch_add(HeapLength(total), std::memory_order_relaxed);
     }
     static_cast<std::size_t*>(block)[1] = size;
     CountIn(size);
@@ -83,6 +101,8 @@ void host_free(void* p) {
     if (mapped) {
         Mapped().Unmap({block, mapped});
     } else {
+        onTheHeap.fetch_sub(HeapLength(static_cast<std::size_t*>(block)[1] + kHeader),
+                            std::memory_order_relaxed);
         std::free(block);
     }
 }
@@ -93,6 +113,16 @@ void host_trim() {
 
 void host_make_room(unsigned long bytes) {
     Mapped().MakeRoom(bytes);
+}
+
+void host_count_from_here() {
+    Mapped().Mark();
+}
+
+unsigned long host_mapped_length(unsigned long size) {
+    if (size > ~std::size_t{0} - kHeader - 4096) return size;
+    std::size_t const total = size + kHeader;
+    return size >= kMappedFrom ? Mapped().Rounded(total) : HeapLength(total);
 }
 
 unsigned long host_kept_bytes() {
@@ -107,6 +137,15 @@ unsigned long host_most_in_use_bytes() {
     return mostInUse.load(std::memory_order_relaxed);
 }
 
+unsigned long host_mapped_bytes() {
+    return onTheHeap.load(std::memory_order_relaxed) + Mapped().MappedBytes();
+}
+
+unsigned long host_most_mapped_bytes() {
+    return mostMapped.load(std::memory_order_relaxed);
+}
+
 void host_reset_most_in_use() {
     mostInUse.store(inUse.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    mostMapped.store(host_mapped_bytes(), std::memory_order_relaxed);
 }

@@ -61,13 +61,20 @@ std::size_t MappedBlocks::Rounded(std::size_t length) const {
 
 auto MappedBlocks::Fresh(std::size_t size) const -> Block {
     // Over-mapped by a granule less a page, then cut to the boundary: the
-    // system places a mapping on any page.
+    // system places a mapping on any page. Where the address space has no
+    // room for the spare, the mapping is taken as the system places it.
     std::size_t const align = size % granule == 0 ? granule : PageSize();
     std::size_t const spare = align - PageSize();
     if (size > SIZE_MAX - spare) return {};
-    void* const mapped =
-        mmap(nullptr, size + spare, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) return {};
+    int const protection = PROT_READ | PROT_WRITE;
+    int const flags = MAP_PRIVATE | MAP_ANONYMOUS;
+    void* mapped = mmap(nullptr, size + spare, protection, flags, -1, 0);
+    if (mapped == MAP_FAILED) {
+        mapped = spare ? mmap(nullptr, size, protection, flags, -1, 0) : MAP_FAILED;
+        if (mapped == MAP_FAILED) return {};
+        PreferHugePages(mapped, size);
+        return {mapped, size};
+    }
     auto* const first = static_cast<std::byte*>(mapped);
     auto* const start = first + (RoundedUp(reinterpret_cast<std::uintptr_t>(first), align) -
                                  reinterpret_cast<std::uintptr_t>(first));
@@ -99,7 +106,7 @@ auto MappedBlocks::Map(std::size_t length) -> Block {
     std::size_t const now = resident();
     std::vector<Block> surplus;
     Block block;
-    std::size_t mostBefore = 0, held = 0;
+    std::size_t mostBefore = 0, held = 0, mostInUseBefore = 0;
     {
         std::lock_guard lock(mutex);
         // The kept mappings are resident; the new one will be.
@@ -117,18 +124,26 @@ auto MappedBlocks::Map(std::size_t length) -> Block {
         }
         inUseBytes += size;
         mostBefore = mostHeld;
+        mostInUseBefore = mostInUse;
+        mostInUse = std::max(mostInUse, inUseBytes);
         TakeOverBound(held, surplus);
     }
-    if (!block.start) {
-        // The surplus goes after, so that the new mapping cannot take its place.
-        block = Fresh(size);
-        if (!block.start) {
-            std::lock_guard lock(mutex);
-            inUseBytes -= size;
-            if (mostHeld == held) mostHeld = mostBefore;
-        }
-    }
+    // What goes is unmapped first, so that its address space serves the
+    // new mapping.
     for (Block const& b : surplus) munmap(b.start, b.length);
+    if (!block.start) block = Fresh(size);
+    if (!block.start && KeptBytes() > 0) {
+        // What is kept serves no request of this size: it goes rather than
+        // leave the request without memory.
+        Release();
+        block = Fresh(size);
+    }
+    if (!block.start) {
+        std::lock_guard lock(mutex);
+        inUseBytes -= size;
+        if (mostHeld == held) mostHeld = mostBefore;
+        if (mostInUse == inUseBytes + size) mostInUse = mostInUseBefore;
+    }
     return block;
 }
 
@@ -154,8 +169,16 @@ void MappedBlocks::Release() {
         all.swap(kept);
         keptBytes = 0;
         mostHeld = 0;
+        keptAtMark = 0;
+        mostInUse = inUseBytes;
     }
     for (Block const& b : all) munmap(b.start, b.length);
+}
+
+void MappedBlocks::Mark() {
+    std::lock_guard lock(mutex);
+    keptAtMark = keptBytes;
+    mostInUse = inUseBytes;
 }
 
 void MappedBlocks::MakeRoom(std::size_t bytes) {
@@ -200,9 +223,12 @@ void MappedBlocks::TakeOverBound(std::size_t held, std::vector<Block>& out, bool
     };
     while (kept.size() > kKeptCountAtMost) unmap(kept.begin());
     if (!foreseen) mostHeld = std::max(mostHeld, held);
-    // Pages kept beyond this would hold the process above its peak.
+    // Pages kept beyond this would hold the process above its peak, or map
+    // more than was mapped at the mark and the growth of what is in use.
     std::size_t const below = mostHeld > held ? mostHeld - held : 0;
-    std::size_t const allowed = held ? std::min(keptAtMost, below + overPeakAtMost) : 0;
+    std::size_t const grown = mostInUse > inUseBytes ? mostInUse - inUseBytes : 0;
+    std::size_t const allowed =
+        held ? std::min({keptAtMost, below + overPeakAtMost, keptAtMark + grown}) : 0;
     while (keptBytes > allowed) {
         // The shortest that covers the excess, else the longest.
         std::size_t const excess = keptBytes - allowed;

@@ -20,6 +20,12 @@
 // given back: buffers fill up after they are made (a render's output photo,
 // block by block), so kept mappings are unmapped as the rest of the process
 // grows, whole so that the others keep serving requests of their size.
+//
+// Nor must they take address space that nobody counted: since the last mark
+// (Mark, as a render measures what the process may still take), what is
+// mapped stays within what was mapped then and what the mappings in use grew
+// by at most, so that a render whose plan counts what it uses maps no more.
+// A kept mapping that no request fits goes before a new one is mapped.
 // Safe to use from any thread.
 class MappedBlocks {
 public:
@@ -49,6 +55,9 @@ public:
     void Unmap(Block block);
     // Unmaps every kept mapping, and measures the peak afresh.
     void Release();
+    // From now on, what is mapped stays within what is mapped now and what
+    // the mappings in use grow by beyond what they are now.
+    void Mark();
     // Unmaps kept mappings so that `bytes` more, which the process is about
     // to take elsewhere, would not take it above its peak.
     void MakeRoom(std::size_t bytes);
@@ -57,6 +66,9 @@ public:
     std::size_t KeptBytes() const;
     // Bytes of mappings in use and kept.
     std::size_t MappedBytes() const;
+    // The length a request of length bytes is mapped with (0 when that does
+    // not fit).
+    std::size_t Rounded(std::size_t length) const;
 
     // length rounded up to whole pages (0 when that does not fit).
     static std::size_t PageRounded(std::size_t length);
@@ -65,18 +77,15 @@ public:
     static std::size_t ProcessResident();
 
 private:
-    // The length a request of length bytes is mapped with (0 when that does
-    // not fit).
-    std::size_t Rounded(std::size_t length) const;
     // A new mapping of size bytes, starting on a granule's boundary when it
     // is whole granules.
     Block Fresh(std::size_t size) const;
     // The kept mapping that serves a request of size bytes (end when none does).
     std::vector<Block>::iterator Fitting(std::size_t size);
     // With `held` bytes held by the process without the kept ones: takes
-    // kept mappings out until the bounds hold; the caller unmaps them once
-    // the lock is let go. A held figure that is only foreseen does not
-    // count towards the peak.
+    // kept mappings out until the bounds hold (see the class); the caller
+    // unmaps them once the lock is let go. A held figure that is only
+    // foreseen does not count towards the peak.
     void TakeOverBound(std::size_t held, std::vector<Block>& out, bool foreseen = false);
 
     std::size_t const keptAtMost;
@@ -89,4 +98,7 @@ private:
     std::size_t inUseBytes = 0;
     // The most the process held without the kept mappings.
     std::size_t mostHeld = 0;
+    // What was kept at the last mark, and the most in use since.
+    std::size_t keptAtMark = 0;
+    std::size_t mostInUse = 0;
 };

@@ -2,14 +2,13 @@
 
 #include <sys/resource.h>
 
-#include <QThreadPool>
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <utility>
 
-#include "imaging/Executor.h"
+#include "imaging/HostMemory.h"
 
 namespace {
 
@@ -131,7 +130,7 @@ std::optional<MemoryRoom> MemoryRoomIn(MemoryAccounts const& accounts, std::size
                             MemoryRoom::Bound bound) {
         if (!limit) return;
         std::size_t const mapped = KilobytesOf(accounts.status, used).value_or(0) + reserved;
-        Bound(room, {*limit > mapped ? *limit - mapped : 0, bound});
+        Bound(room, {*limit > mapped ? *limit - mapped : 0, bound, 0, mapped});
     };
     leftBy(accounts.addressSpaceLimit, "VmSize", MemoryRoom::Bound::kAddressSpace);
     leftBy(accounts.dataLimit, "VmData", MemoryRoom::Bound::kData);
@@ -139,11 +138,7 @@ std::optional<MemoryRoom> MemoryRoomIn(MemoryAccounts const& accounts, std::size
 }
 
 std::optional<MemoryRoom> MemoryTheProcessMayTake(std::size_t untouched, std::size_t reserved) {
+    // What the allocator keeps from here on is held within what it maps now.
+    host_count_from_here();
     return MemoryRoomIn(MemoryAccounts::OfThisProcess(), untouched, reserved);
-}
-
-std::size_t ReservedForThreads(int threads) {
-    constexpr std::size_t kArenaAndStack = std::size_t{72} << 20;
-    int const pool = std::max(1, Executor::Pool().maxThreadCount());
-    return static_cast<std::size_t>(std::clamp(threads, 1, pool)) * kArenaAndStack;
 }

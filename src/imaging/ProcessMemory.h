@@ -17,6 +17,9 @@ struct MemoryRoom {
     Bound bound = Bound::kMachine;
     // The control group's limit, where that is the bound.
     std::size_t groupLimit = 0;
+    // Where the process's own limit is the bound, what the process holds
+    // against it already: what it has mapped and what its threads will map.
+    std::size_t held = 0;
 };
 
 // A control group's (version 2) accounts of its memory, as the text of its
@@ -65,12 +68,17 @@ struct MemoryAccounts {
 std::optional<MemoryRoom> MemoryRoomIn(MemoryAccounts const& accounts, std::size_t untouched = 0,
                                        std::size_t reserved = 0);
 
-// The same for this process now.
+// The same for this process now. From here on, the buffers the allocator
+// keeps for reuse take no address space beyond what they hold now and what
+// the buffers in use grow by (host_count_from_here), so that a render whose
+// plan counts its buffers maps no more than it counts beside what is mapped
+// now.
 std::optional<MemoryRoom> MemoryTheProcessMayTake(std::size_t untouched = 0,
                                                   std::size_t reserved = 0);
 
 // What a render on this many threads (as many as the executor's pool, which
-// runs its jobs, has at most) maps beside the pixel memory it counts: each
-// thread's allocator arena (glibc reserves 64 MiB of address space for one)
-// and its stack.
+// runs its jobs, has at most) maps beside the memory it counts: the stacks
+// of the pool's threads it is yet to start, and their allocator arenas where
+// no free one is left (ThreadMemory.h). Threads that run already are mapped
+// already.
 std::size_t ReservedForThreads(int threads);

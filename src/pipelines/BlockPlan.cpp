@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "imaging/HostMemory.h"
 #include "imaging/ParallelFor.h"
 #include "pipelines/FilmWorkingImage.h"
 
@@ -73,6 +74,31 @@ std::vector<IntRect> CutByMemory(IntRect const& block, std::size_t most, Bytes c
     }
 }
 
+// Pieces whose images take more than this are cut further where that works
+// out next to nothing again (CutWhileCheap).
+constexpr std::size_t kCheapPieceBytesAtLeast = std::size_t{16} << 20;
+constexpr double kCheapWorkAtMost = 1.25;
+
+// Halves the longer side of every piece whose images take more than
+// kCheapPieceBytesAtLeast, a round at a time, while the pieces' working
+// areas together stay within kCheapWorkAtMost times the block's: for steps
+// that give the same pixels however the block is cut (no blur). A new page
+// a piece's images take costs the system more to hand out than working the
+// few pixels around a smaller piece again, above all under a hypervisor, and
+// the smaller pieces' pages serve one piece after the other.
+template <class Bytes, class Work>
+std::vector<IntRect> CutWhileCheap(std::vector<IntRect> pieces, IntRect const& block,
+                                   Bytes const& bytes, Work const& work) {
+    double const workAtMost = kCheapWorkAtMost * work(block);
+    for (;;) {
+        CutRound round = HalvedOnce(pieces, kCheapPieceBytesAtLeast, bytes);
+        double worked = 0.0;
+        for (IntRect const& piece : round.pieces) worked += work(piece);
+        if (round.pieces.size() == pieces.size() || worked > workAtMost) return pieces;
+        pieces = std::move(round.pieces);
+    }
+}
+
 // Halves the longer side of every piece whose images take more than `most`
 // bytes, a round at a time, however much work it adds, while a round brings
 // the largest piece's bytes down by at least 1/kCutToFitSavesAtLeast: for a
@@ -97,11 +123,12 @@ std::vector<IntRect> CutToFit(IntRect const& block, std::size_t most, Bytes cons
     return pieces;
 }
 
-// The bytes of a float image of this many channels over rect.
+// The address space of a float image of this many channels over rect.
 std::size_t Floats(IntRect const& rect, int channels) {
     if (rect.IsEmpty()) return 0;
-    return static_cast<std::size_t>(rect.Width()) * static_cast<std::size_t>(rect.Height()) *
-           static_cast<std::size_t>(channels) * sizeof(float);
+    return host_mapped_length(static_cast<std::size_t>(rect.Width()) *
+                              static_cast<std::size_t>(rect.Height()) *
+                              static_cast<std::size_t>(channels) * sizeof(float));
 }
 
 // The first `rows` rows of rect, within the columns of `columns`.
@@ -151,14 +178,18 @@ public:
 
 private:
     // The most that the steps of [from, to) that (do not) read neighbours
-    // hold beside an image of `layout` over `image`.
+    // hold beside an image of `layout` over `image`: one that reads them
+    // works it on every thread.
     std::size_t Held(Steps from, Steps to, PixelOrganization const& held, IntRect const& image,
                      IntRect const& piece, bool neighbours) const {
         std::size_t most = 0;
         std::for_each(from, to, [&](std::size_t a) {
             FilmOperation const& step = *look.steps[a].operation;
             if (step.ReadsNeighbours() != neighbours) return;
-            most = std::max(most, step.WorkingMemory(held).Bytes(image, piece));
+            FilmOperation::Memory const memory = step.WorkingMemory(held);
+            std::size_t const threadBytes =
+                neighbours ? static_cast<std::size_t>(threads) * memory.ThreadBytes(image) : 0;
+            most = std::max(most, memory.Bytes(image, piece) + threadBytes);
         });
         return most;
     }
@@ -391,8 +422,11 @@ BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
             blurs && !onlyBlurs && pieceBytes(wholePlan, block) > beside(most);
         if (onlyBlurs || channelPlan.channelsToSaveMemory) plan = channelPlan;
     }
+    // Blurs give their pixels but for a last bit wherever a piece's edge
+    // falls: only steps that do not are cut below the budget.
     BlockPlan const planned = cutBy(plan, [&](auto const& planBytes) {
-        return CutByMemory(block, beside(most), planBytes, work);
+        std::vector<IntRect> pieces = CutByMemory(block, beside(most), planBytes, work);
+        return blurs ? pieces : CutWhileCheap(std::move(pieces), block, planBytes, work);
     });
     if (planned.fits) return planned;
 

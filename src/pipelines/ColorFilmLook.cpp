@@ -1,6 +1,5 @@
 #include "pipelines/ColorFilmLook.h"
 
-#include <algorithm>
 #include <memory>
 
 #include "effects/BlurAndSharpen.h"
@@ -11,10 +10,8 @@
 #include "effects/ResizeOperation.h"
 #include "effects/ToneOperation.h"
 #include "effects/Vignette.h"
-#include "effects/layers/LayerPictureCache.h"
 #include "effects/layers/LayersOperation.h"
 #include "framework/ParameterKey.h"
-#include "pipelines/BlockPlan.h"
 
 namespace {
 
@@ -88,14 +85,8 @@ FilmLook<T> ColorFilmSteps::Look(RenderRecord<T> const& record, SharedParameters
                                                          : &lists.lightLeakLayers;
         look.layerLists.emplace_back(list, parameters.GetParameter<QString>(key));
     }
-    // The pictures a render holds take at most half of a block's budget, and
-    // no more than the cache of layer pictures keeps, so that they cut its
-    // blocks in no more pieces than its working images would; the rest go
-    // to a store of the render's own, made with its first picture. Their
-    // decoders together hold at once no more than the cache keeps either.
-    std::size_t const kept = LayerPictureCache::Shared().BytesAtMost();
-    look.layerRoom = {std::min(kept, WorkingBytesAtMost(look.layer) / 2),
-                      std::make_shared<LayerPictureStore>(), kept};
+    // Its files are made only for the pictures that go there.
+    look.layerStore = std::make_shared<LayerPictureStore>();
     return look;
 }
 

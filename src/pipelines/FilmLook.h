@@ -59,9 +59,9 @@ struct FilmLook {
     // as they stand, and the texts the setup stage fills them from for every
     // block.
     std::vector<std::pair<MultipleLayers*, QString>> layerLists;
-    // What the render gives the pictures of those lists: the bytes it holds
-    // of them in memory, and the store the others go to.
-    LayerPictureRoom layerRoom;
+    // The render's store, where the pictures of those lists that memory does
+    // not hold go (see SettleBlockRoom).
+    std::shared_ptr<LayerPictureStore> layerStore;
 
     // How far around any region of the layer a working image reaches: the
     // steps' reaches together, no farther than the layer's longer side, and

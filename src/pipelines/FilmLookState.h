@@ -1,7 +1,12 @@
 #pragma once
 
+#include <mutex>
+#include <optional>
+#include <utility>
+
 #include "framework/RenderContext.h"
 #include "framework/RenderParameters.h"
+#include "imaging/ProcessMemory.h"
 #include "pipelines/FilmLook.h"
 #include "pipelines/PreparedOnce.h"
 
@@ -19,13 +24,37 @@ public:
 
     PreparedOnce<FilmLook<T>> look;
 
+    // The room the set-up stage measured for a block before it decoded the
+    // block's pictures, which the main stage's driver plans the block within
+    // rather than measure it again (the pictures it decoded are counted in
+    // the plan, and in what the process has mapped since); none for a block
+    // no set-up stage measured (Black and White has none).
+    void KeepBlockRoom(int block, std::optional<MemoryRoom> room) {
+        std::lock_guard const held(roomLock);
+        blockRoom = {block, room};
+    }
+    std::optional<MemoryRoom> BlockRoom(int block) const {
+        std::lock_guard const held(roomLock);
+        return blockRoom.first == block ? blockRoom.second : std::nullopt;
+    }
+
 protected:
     // The look of the render the record describes.
     virtual FilmLook<T> MakeLook(RenderRecord<T> const& record) = 0;
+
+private:
+    mutable std::mutex roomLock;
+    std::pair<int, std::optional<MemoryRoom>> blockRoom{-1, std::nullopt};
 };
+
+// The state of the film render the record belongs to.
+template <class T>
+FilmLookState<T>& FilmStateOf(RenderRecord<T> const& record) {
+    return static_cast<FilmLookState<T>&>(*record.context->state);
+}
 
 // The look of the render the record belongs to.
 template <class T>
 FilmLook<T> const& LookOf(RenderRecord<T> const& record) {
-    return static_cast<FilmLookState<T>&>(*record.context->state).Look(record);
+    return FilmStateOf(record).Look(record);
 }

@@ -15,7 +15,8 @@ void FilmMainRenderStageTask<T>::Process() {
     if (!params.input) return;
     OperationCalls::NoProgress none;
     ProgressUpdateSink& sink = this->progress ? *this->progress : none;
-    DriveLook(LookOf(params), params, *this->tileImage, sink);
+    DriveLook(LookOf(params), params, *this->tileImage, sink, 0,
+              FilmStateOf(params).BlockRoom(params.blockIndex));
 }
 
 template class FilmMainRenderStageTask<unsigned char>;

@@ -15,6 +15,7 @@
 #include "imaging/ParallelFor.h"
 #include "imaging/RenderException.h"
 #include "pipelines/BlockPlan.h"
+#include "pipelines/BlockRoom.h"
 #include "pipelines/MemoryRefusal.h"
 #include "pipelines/OperationCalls.h"
 
@@ -627,13 +628,12 @@ void DriveLook(FilmLook<T> const& look, RenderParameters<T> const& params, Image
                                                              static_cast<std::size_t>(b.Height()) *
                                                              block.pixelStep * sizeof(T);
     bool const measured = !room;
-    std::size_t const reserved = ReservedForThreads(params.threads);
-    if (measured) room = MemoryTheProcessMayTake(output, reserved);
+    if (measured) room = MeasureBlockRoom(output, params.threads);
     if (room && plan.bytes > room->bytes) {
         // The buffers kept for reuse go first.
         if (measured) {
             host_trim();
-            room = MemoryTheProcessMayTake(output, reserved);
+            room = MeasureBlockRoom(output, params.threads);
         }
         if (room && plan.bytes > room->bytes) {
             plan = PlanBlock(look, params, b, most, room->bytes);

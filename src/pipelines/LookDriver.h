@@ -30,8 +30,9 @@
 // Every piece ends with dust and scratches and the selection on the block.
 //
 // Before the first pixel, the plan is held to the room the process has
-// (`room`, else MemoryTheProcessMayTake, the block's output counted where it
-// is yet to be written): a plan over it is cut further (see PlanBlock), and
+// (`room`, measured for the block before anything of it was held, which is
+// not measured again; else MeasureBlockRoom, the block's output counted where
+// it is yet to be written): a plan over it is cut further (see PlanBlock), and
 // where no cut fits, the block is refused with RenderRefusedException, which
 // says why in words for the user.
 template <class T>

@@ -2,10 +2,34 @@
 
 #include <QCoreApplication>
 
+namespace {
+
+// Decimals beyond the first a figure takes at most: a gigabyte's bytes.
+constexpr int kDecimalsAtMost = 8;
+
+QString MemoryText(std::size_t bytes, int moreDecimals) {
+    // What would show as a thousand megabytes shows as a gigabyte.
+    double const megabytes = static_cast<double>(bytes) / 1e6;
+    if (megabytes >= 999.5) {
+        return QStringLiteral("%L1 GB").arg(megabytes / 1e3, 0, 'f', 1 + moreDecimals);
+    }
+    return QStringLiteral("%L1 MB").arg(megabytes, 0, 'f', moreDecimals);
+}
+
+}  // namespace
+
 QString MemoryText(std::size_t bytes) {
-    double const gigabytes = static_cast<double>(bytes) / 1e9;
-    if (gigabytes >= 1.0) return QStringLiteral("%L1 GB").arg(gigabytes, 0, 'f', 1);
-    return QStringLiteral("%L1 MB").arg(static_cast<double>(bytes) / 1e6, 0, 'f', 0);
+    return MemoryText(bytes, 0);
+}
+
+std::pair<QString, QString> MemoryTexts(std::size_t first, std::size_t second) {
+    int more = 0;
+    std::pair<QString, QString> texts{MemoryText(first, more), MemoryText(second, more)};
+    while (first != second && texts.first == texts.second && more < kDecimalsAtMost) {
+        ++more;
+        texts = {MemoryText(first, more), MemoryText(second, more)};
+    }
+    return texts;
 }
 
 QString MemoryRefusalText(std::size_t least, MemoryRoom const& room, std::size_t output) {
@@ -13,26 +37,31 @@ QString MemoryRefusalText(std::size_t least, MemoryRoom const& room, std::size_t
     // The block's pixels take the control group's memory as they are
     // written, as they take the machine's.
     bool const group = room.bound == MemoryRoom::Bound::kGroup;
-    std::size_t const unwritten = machine || group ? output : 0;
-    if (group) {
-        return QCoreApplication::translate(
-                   "FilmRender",
-                   "The look needs %1 of memory at this photo's size, and the program may take "
-                   "only %2 more within the memory limit of its control group (%3).")
-            .arg(MemoryText(least + unwritten), MemoryText(room.bytes + unwritten),
-                 MemoryText(room.groupLimit));
+    if (machine || group) {
+        auto const [needs, may] = MemoryTexts(least + output, room.bytes + output);
+        if (group) {
+            return QCoreApplication::translate(
+                       "FilmRender",
+                       "The look needs %1 of memory at this photo's size, and the program may "
+                       "take only %2 more within the memory limit of its control group (%3).")
+                .arg(needs, may, MemoryText(room.groupLimit));
+        }
+        return QCoreApplication::translate("FilmRender",
+                                           "The look needs %1 of memory at this photo's size, "
+                                           "and the computer has only %2 free.")
+            .arg(needs, may);
     }
+    // A limit the user sets bounds all the process maps: the render is told
+    // as all it would take, the photo and what the program holds with it.
+    auto const [needs, allows] = MemoryTexts(room.held + least, room.held + room.bytes);
     char const* const words =
-        machine ? QT_TRANSLATE_NOOP("FilmRender",
-                                    "The look needs %1 of memory at this photo's size, and the "
-                                    "computer has only %2 free.")
-        : room.bound == MemoryRoom::Bound::kAddressSpace
+        room.bound == MemoryRoom::Bound::kAddressSpace
             ? QT_TRANSLATE_NOOP("FilmRender",
-                                "The look needs %1 of memory at this photo's size, and the "
-                                "program may take only %2 more (its address-space limit).")
+                                "The look needs %1 of memory at this photo's size with what the "
+                                "program holds already, and its address-space limit allows it "
+                                "%2.")
             : QT_TRANSLATE_NOOP("FilmRender",
-                                "The look needs %1 of memory at this photo's size, and the "
-                                "program may take only %2 more (its data-size limit).");
-    return QCoreApplication::translate("FilmRender", words)
-        .arg(MemoryText(least + unwritten), MemoryText(room.bytes + unwritten));
+                                "The look needs %1 of memory at this photo's size with what the "
+                                "program holds already, and its data-size limit allows it %2.");
+    return QCoreApplication::translate("FilmRender", words).arg(needs, allows);
 }

@@ -2,11 +2,17 @@
 
 #include <QString>
 #include <cstddef>
+#include <utility>
 
 #include "imaging/ProcessMemory.h"
 
 // A count of bytes for the user: gigabytes, or megabytes below one.
 QString MemoryText(std::size_t bytes);
+
+// Two counts of bytes for the user, each as MemoryText gives it, but with as
+// many more decimals as it takes to tell them apart where they differ: a
+// need and a room that differ are never told as the same figure.
+std::pair<QString, QString> MemoryTexts(std::size_t first, std::size_t second);
 
 // Why a render that no plan fits is refused: what its work would take at the
 // least, and the room the process has. Where the machine's memory bounds it,

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <mutex>
 
+#include "effects/layers/LayerPictureReading.h"
 #include "imaging/AbortTester.h"
+#include "imaging/HostMemory.h"
+#include "pipelines/BlockRoom.h"
 #include "pipelines/FilmLookState.h"
 
 template <class T>
@@ -32,30 +35,39 @@ double SetupRenderStage<T>::StageProgress(RenderParameters<T>* parameters) const
 
 template <class T>
 void SetupRenderStageTask<T>::Process() {
-    FilmLook<T> const& look = LookOf(*this->parameters);
-    double const total = LayerPixelsToRead(look.layerLists, look.layer);
+    RenderParameters<T> const& params = *this->parameters;
+    FilmLook<T> const& look = LookOf(params);
     std::vector<MultipleLayers*> lists;
     for (auto const& [layers, text] : look.layerLists) {
         layers->SetValueWithText(text);
         lists.push_back(layers);
     }
+    // A picture that several layers of the three lists name is decoded once,
+    // at the size the render draws it. Before any is, by their headers, the
+    // block's room is measured, once, and split between the pictures and the
+    // block's work, or the render refused.
+    LayerPictureReading reading(lists, look.layer, std::max(1, params.threads));
+    double const total = reading.PixelsToDecode();
+    SettledBlockRoom const room = SettleBlockRoom(look, params, reading);
+    FilmStateOf(params).KeepBlockRoom(params.blockIndex, room.work);
     std::shared_ptr<ProgressUpdateSink> const sink = this->Progress();
-    AbortTester const* const abort = this->parameters->abortTester;
+    AbortTester const* const abort = params.abortTester;
     std::mutex reporting;
     double decoded = 0.0;
-    // A picture that several layers of the three lists name is decoded once,
-    // at the size the render draws it, the pictures side by side on the
-    // render's threads, into memory or the render's store. A cancel is heard
-    // within a row, or a part of a scan: the window may be waiting for it.
-    ReadLayerPictures(
-        lists, look.layer,
+    // The pictures side by side on the render's threads, into memory or the
+    // render's store. A cancel is heard within a row, or a part of a scan:
+    // the window may be waiting for it.
+    reading.Read(
         [&](double pixels) {
             if (abort) abort->TestThrow();
             std::lock_guard const held(reporting);
             decoded += pixels;
             if (sink && total > 0.0) sink->Update(std::min(1.0, decoded / total));
         },
-        std::max(1, this->parameters->threads), &look.layerRoom);
+        std::max(1, params.threads), &room.pictures);
+    // What the decoders held whole, kept for the next picture, goes back:
+    // the room measured holds the block's pictures and its work, not them.
+    if (reading.ToDecode() > 0) host_trim();
     if (sink) sink->Update(1.0);
 }
 

@@ -9,8 +9,11 @@
 // The first stage of the Color Film and Velmo pipelines: once per block, before
 // the main stage's parallel tasks start, one task loads the render's three
 // picture-layer lists (in its context) from the texts its look took from the
-// parameters, their pictures at the size the render draws them. The main
-// tasks only read them. It produces no pixels; its share of the progress is
+// parameters, their pictures at the size the render draws them. Before it
+// decodes any, it measures the block's room once, splits it between the
+// pictures and the block's work, or refuses the render at once
+// (SettleBlockRoom), and leaves the room for the main stage. The main tasks
+// only read the lists. It produces no pixels; its share of the progress is
 // what it decodes, and moves row by row as the pictures are decoded.
 template <class T>
 class SetupRenderStage : public RenderStage<T> {
@@ -44,7 +47,8 @@ public:
     // Refills the lists from TFly, MEly and LLly and loads the pictures they
     // name (a picture already loaded under the same name is kept, and a
     // picture named by several layers is read once and shared), its progress
-    // moving with every row decoded.
+    // moving with every row decoded. Refused for want of memory or of room on
+    // the disc, it decodes nothing.
     void Process() override;
 };
 

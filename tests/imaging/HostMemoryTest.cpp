@@ -75,6 +75,26 @@ TEST(HostMemory, AFreedLargeBufferServesTheNextOneWithItsPagesUntilTrimmed) {
     EXPECT_NE(mincore(start, 1, &residency), 0);
 }
 
+// What a plan counts of a buffer is the address space it takes: a buffer of
+// 1 to 2 MiB (a thread's rows) takes a whole huge page, and the heap's
+// buffers their own count and alignment.
+TEST(HostMemory, ABufferTakesTheAddressSpaceItsLengthSays) {
+    host_trim();
+    for (unsigned long const size : {100ul, 70 * 1024ul, kMiB + 1, 3 * kMiB + 5, 9 * kMiB}) {
+        SCOPED_TRACE(size);
+        unsigned long const length = host_mapped_length(size);
+        EXPECT_GE(length, size);
+        if (!kOnTheHeap && size > kMiB) EXPECT_EQ(length % (2 * kMiB), 0u);
+        unsigned long const before = host_mapped_bytes();
+        void* const p = host_malloc(size);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(host_mapped_bytes() - before, length);
+        host_free(p);
+        host_trim();
+    }
+    if (!kOnTheHeap) EXPECT_EQ(host_mapped_length(kMiB + 1), 2 * kMiB);
+}
+
 // Render tasks allocate and free working images on many threads at once: no
 // buffer is handed out twice, and every one keeps what its thread wrote.
 TEST(HostMemory, ManyThreadsAllocateAndFreeAtOnce) {

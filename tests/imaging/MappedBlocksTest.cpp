@@ -2,12 +2,14 @@
 // how much memory stays mapped meanwhile.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -363,6 +365,106 @@ TEST(MappedBlocks, KeptMappingsNeverRaiseThePeakOfARandomRun) {
         ASSERT_LE(blocks.KeptBytes(), bound);
     }
     for (Held const& h : held) blocks.Unmap(h.block);
+}
+
+// From a mark (a render measuring the room it may take), the kept mappings
+// take no address space beyond what was mapped then and what the mappings in
+// use grew by: one that no request fits goes before a new one is mapped, even
+// where the process's peak would let it stay.
+TEST(MappedBlocks, FromAMarkWhatIsMappedGrowsNoMoreThanWhatIsInUse) {
+    Process process(256 * kMiB);
+    MappedBlocks& blocks = process.blocks;
+    // A peak far above: the resident bound keeps whatever is given back.
+    process.other = 1024 * kMiB;
+    blocks.Unmap(blocks.Map(1 * kMiB));
+    process.other = 64 * kMiB;
+    Block const twelve = blocks.Map(12 * kMiB);
+    blocks.Unmap(blocks.Map(4 * kMiB));
+    blocks.Unmap(twelve);
+    ASSERT_EQ(blocks.KeptBytes(), 16 * kMiB);
+
+    blocks.Mark();
+    // Nothing kept fits 20 MiB: the kept ones were mapped at the mark.
+    Block const twenty = blocks.Map(20 * kMiB);
+    EXPECT_EQ(blocks.MappedBytes(), 36 * kMiB);
+    blocks.Unmap(twenty);
+    EXPECT_EQ(blocks.KeptBytes(), 36 * kMiB);
+    // 30 MiB: 20 of its growth would be the kept 20 MiB mapping's, which
+    // goes.
+    Block const thirty = blocks.Map(30 * kMiB);
+    EXPECT_EQ(blocks.MappedBytes(), 16 * kMiB + 30 * kMiB);
+    EXPECT_EQ(blocks.KeptBytes(), 16 * kMiB);
+    EXPECT_TRUE(IsMapped(twelve.start, twelve.length));
+    blocks.Unmap(thirty);
+}
+
+// A render's pattern from a mark: whatever is kept never takes the mapped
+// total beyond what was mapped at the mark and the most the mappings in use
+// grew by since.
+TEST(MappedBlocks, FromAMarkARandomRunMapsNoMoreThanItsGrowthInUse) {
+    Process process(512 * kMiB);
+    MappedBlocks& blocks = process.blocks;
+    process.other = 4096 * kMiB;
+    blocks.Unmap(blocks.Map(1 * kMiB));
+    process.other = 64 * kMiB;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<std::size_t> lengths(1, 12 * kMiB);
+    std::vector<Block> held;
+    std::size_t heldBytes = 0;
+    for (int round = 0; round < 4; ++round) {
+        blocks.Mark();
+        std::size_t const mappedAtMark = blocks.MappedBytes();
+        std::size_t const heldAtMark = heldBytes;
+        std::size_t mostHeld = heldBytes;
+        for (int step = 0; step < 100; ++step) {
+            if (held.size() < 6 && (held.empty() || random() % 2)) {
+                Block const b = blocks.Map(lengths(random));
+                ASSERT_NE(b.start, nullptr);
+                held.push_back(b);
+                heldBytes += b.length;
+            } else {
+                std::size_t const i = random() % held.size();
+                blocks.Unmap(held[i]);
+                heldBytes -= held[i].length;
+                held.erase(held.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+            mostHeld = std::max(mostHeld, heldBytes);
+            ASSERT_LE(blocks.MappedBytes(), mappedAtMark + (mostHeld - heldAtMark));
+        }
+    }
+    for (Block const& b : held) blocks.Unmap(b);
+}
+
+// In a process whose address space is short (ulimit -v): a request that no
+// kept mapping fits takes their room before it fails.
+[[noreturn]] void MapWithinAShortAddressSpace() {
+    MappedBlocks blocks(
+        512 * kMiB, 0, [] { return 4096 * kMiB; }, 2 * kMiB);
+    blocks.Unmap(blocks.Map(96 * kMiB));
+    // Counted in what is mapped, which the limit is set beside.
+    blocks.Mark();
+    if (blocks.KeptBytes() != 96 * kMiB) std::exit(2);
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    std::size_t mapped = 0;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmSize:", 0) == 0) mapped = std::stoull(line.substr(7)) * 1024;
+    }
+    rlimit const cap{.rlim_cur = mapped + 64 * kMiB, .rlim_max = RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &cap) != 0) std::exit(3);
+    Block const taken = blocks.Map(128 * kMiB);
+    if (!taken.start || blocks.KeptBytes() != 0) std::exit(4);
+    std::memset(taken.start, 1, taken.length);
+    std::fprintf(stderr, "mapped\n");
+    std::exit(0);
+}
+
+TEST(MappedBlocks, AShortAddressSpaceTakesTheKeptMappingsBeforeARequestFails) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the checkers map their own shadows beside every mapping";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(MapWithinAShortAddressSpace(), testing::ExitedWithCode(0), "mapped");
 }
 
 }  // namespace

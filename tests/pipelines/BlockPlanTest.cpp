@@ -117,8 +117,9 @@ class FarReachOnAPhoto : public testing::TestWithParam<WidestCase> {};
 // On a 24-megapixel photo, computed without rendering: a look that reads so
 // far that its pieces work out most of the photo holds its working image of
 // every channel over what a piece reads, and beside it at most half as much
-// again (a channel's scratch, sharpening's band of rows), not two bands of
-// sharpening's rows nor a copy of the resized picture.
+// again (a channel's scratch, sharpening's band of rows) and the lines each
+// thread's blur holds with its buffers' pages, not two bands of sharpening's
+// rows nor a copy of the resized picture.
 TEST_P(FarReachOnAPhoto, HoldsBesideItsWorkingImageAtMostHalfAsMuchAgain) {
     IntRect const layer(0, 0, 6000, 4000);
     FilterParameters parameters = NeutralLook();
@@ -141,7 +142,7 @@ TEST_P(FarReachOnAPhoto, HoldsBesideItsWorkingImageAtMostHalfAsMuchAgain) {
     }
     double const working = largest * 3 * sizeof(float);
     EXPECT_GT(largest, Area(layer) / 2);
-    EXPECT_LE(static_cast<double>(plan.bytes), 1.5 * working);
+    EXPECT_LE(static_cast<double>(plan.bytes), 1.51 * working);
     if (GetParam().workedOnce) {
         EXPECT_EQ(plan.pieces.size(), 1u);
     }
@@ -163,5 +164,46 @@ INSTANTIATE_TEST_SUITE_P(
             {{"IRhg"_key, 100.0}, {"CFbr"_key, 100.0}, {"CFsr"_key, 100.0}, {"IMrs"_key, 1.5}},
             true}),
     [](testing::TestParamInfo<WidestCase> const& info) { return info.param.label; });
+
+}  // namespace
+
+namespace {
+
+// A resize, grain and tone give the same pixels however a block is cut: on a
+// 24-megapixel photo it is cut below its budget while the pieces work out
+// little more than the block, so that its pieces take fewer new pages, and
+// a look that blurs is cut no further than its budget asks.
+TEST(CheapCuts, ALookThatGivesItsPixelsAnywhereIsCutBelowItsBudgetWhileThatCostsLittle) {
+    IntRect const layer(0, 0, 6000, 4000);
+    NeverAbort never;
+    MultipleLayers const layers;
+    auto const plan = [&](FilterParameters const& parameters, double& worked) {
+        RenderParameters<unsigned char> params =
+            LayerRecord<unsigned char>(parameters, never, layer, 3);
+        params.input = std::make_shared<Image<unsigned char>>(imaging_test::Rgb(), layer);
+        params.threads = 4;
+        FilmLook<unsigned char> const look = SteppedLook(params, layers);
+        BlockPlan const planned = PlanBlock(look, params, layer, WorkingBytesAtMost(layer));
+        worked = 0.0;
+        for (IntRect const& piece : planned.pieces) {
+            worked += Area(WorkingArea(look, params, piece));
+        }
+        return planned;
+    };
+    FilterParameters resized = NeutralLook();
+    resized.SetParameter("IMrs"_key, 0.84);
+    resized.SetParameter("CGst"_key, 60.0);
+    double worked = 0.0;
+    BlockPlan const cut = plan(resized, worked);
+    EXPECT_GE(cut.pieces.size(), 8u);
+    EXPECT_LE(cut.bytes, WorkingBytesAtMost(layer) / 4);
+    EXPECT_LE(worked, 1.25 * Area(layer));
+
+    FilterParameters sharpened = resized;
+    sharpened.SetParameter("CFsa"_key, 60.0);
+    BlockPlan const budget = plan(sharpened, worked);
+    EXPECT_LE(budget.pieces.size(), 4u);
+    EXPECT_GT(budget.bytes, WorkingBytesAtMost(layer) / 2);
+}
 
 }  // namespace

@@ -11,7 +11,8 @@
 
 // A block's plan counts what its pieces' working images take from what the
 // steps declare they hold: rendered in pieces, every factory look holds no
-// more pixel memory at once than its plan counted.
+// more pixel memory at once than its plan counted, and maps no more address
+// space for it, whatever the allocator kept from the looks before.
 namespace {
 
 using imaging_test::LockedRecordingSink;
@@ -43,9 +44,13 @@ void ExpectWithinPlan(int kind, FilterParameters const& parameters, Image<T> con
     LockedRecordingSink sink;
     host_reset_most_in_use();
     std::size_t const before = host_in_use_bytes();
+    std::size_t const mapped = host_mapped_bytes();
     DriveLook(look, params, block, sink, most);
     std::size_t const held = host_most_in_use_bytes() - before;
     EXPECT_LE(held, plan.bytes);
+    // Nor do its buffers take more address space, as they are mapped, with
+    // what the allocator keeps of them for reuse.
+    EXPECT_LE(host_most_mapped_bytes() - mapped, plan.bytes);
     if (plan.readsNeighbours) {
         EXPECT_GT(plan.pieces.size(), 1u);
         EXPECT_GT(held, 0u);

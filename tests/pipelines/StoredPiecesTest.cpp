@@ -45,10 +45,7 @@ protected:
             AllowChosenLayerPicture(path);
         }
     }
-    void TearDown() override {
-        LayerPictureCache::Shared().SetBytesAtMost(LayerPictureCache::kBytesAtMost);
-        LayerPictureCache::Shared().Clear();
-    }
+    void TearDown() override { LayerPictureCache::Shared().Clear(); }
 
     QString List(std::vector<char const*> const& names) const {
         return velmo::test::LayerListTextOf(int(names.size()), 0, [&](int i) {
@@ -63,7 +60,6 @@ protected:
     Drawn Draw(FilterParameters const& parameters, std::size_t kept, std::size_t most,
                int threads) {
         LayerPictureCache::Shared().Clear();
-        LayerPictureCache::Shared().SetBytesAtMost(kept);
         NeverAbort never;
         RenderParameters<unsigned char> params =
             LayerRecord<unsigned char>(parameters, never, layer, 5);
@@ -77,12 +73,12 @@ protected:
             list->SetValueWithText(text);
             filled.push_back(list);
         }
-        ReadLayerPictures(filled, look.layer, {}, 1, &look.layerRoom);
+        LayerPictureRoom const room{kept, look.layerStore, SIZE_MAX};
+        ReadLayerPictures(filled, look.layer, {}, 1, &room);
         imaging_test::LockedRecordingSink recorder;
         RenderBlock(params, look, block, threads, most, &recorder);
         return {imaging_test::Samples(*params.output), recorder.reports,
-                look.layerRoom.store->Bytes() > 0,
-                PlanBlock(look, params, block, most).pieces.size()};
+                look.layerStore->Bytes() > 0, PlanBlock(look, params, block, most).pieces.size()};
     }
 
     QTemporaryDir folder;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <QFile>
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -16,6 +18,7 @@
 #include "effects/layers/LayerPictureStore.h"
 #include "film/FilmFilters.h"
 #include "framework/support/ModalBoxes.h"
+#include "pipelines/BlockRoom.h"
 #include "preview/OnlyOnce.h"
 #include "preview/Preview.h"
 #include "preview/PreviewErrorException.h"
@@ -323,24 +326,27 @@ TEST_F(TilePixmaps, ARendersStoredLayerPicturesGoWhenItEnds) {
     RegisterFilmFilters();
     QTemporaryDir pictures;
     ASSERT_TRUE(pictures.isValid());
-    QString const picture = pictures.filePath("leak.png");
-    ASSERT_TRUE(velmo::test::NoisyPicture(120, 80, QImage::Format_RGB32, 3).save(picture));
-    AllowChosenLayerPicture(picture);
-    // A render holding no picture in memory stores every one.
+    // 64 pictures, names of one file, each held at 240 kB over the photo:
+    // the room, 8 MB, holds the block's work and a picture or two, but not
+    // all of them, so most go to the store.
+    constexpr int kPictures = 64;
+    QStringList names = {pictures.filePath("leak0.png")};
+    ASSERT_TRUE(velmo::test::NoisyPicture(600, 400, QImage::Format_ARGB32, 3).save(names[0]));
+    for (int i = 1; i < kPictures; ++i) {
+        names << pictures.filePath(QStringLiteral("leak%1.png").arg(i));
+        ASSERT_EQ(::link(QFile::encodeName(names[0]).constData(),
+                         QFile::encodeName(names.last()).constData()),
+                  0);
+    }
+    for (QString const& name : names) AllowChosenLayerPicture(name);
+    BlockRoomStandIn const room(
+        [](std::size_t, std::size_t) { return MemoryRoom{std::size_t{8} << 20}; });
     LayerPictureCache& cache = LayerPictureCache::Shared();
     cache.Clear();
-    cache.SetBytesAtMost(0);
-    struct Restore {
-        LayerPictureCache& cache;
-        ~Restore() {
-            cache.SetBytesAtMost(LayerPictureCache::kBytesAtMost);
-            cache.Clear();
-        }
-    } const restore{cache};
     live.emplace(GradientPhoto(300, 200), 1);
     live->Parameters().SetParameter(
-        "MEly"_key, velmo::test::LayerListTextOf(1, 0, [&](int) {
-            return velmo::test::LayerItems{picture, 0, QStringLiteral("0.6")};
+        "MEly"_key, velmo::test::LayerListTextOf(kPictures, 0, [&](int i) {
+            return velmo::test::LayerItems{names[i], 0, QStringLiteral("0.6")};
         }));
     QString const store = LayerPictureStore::DefaultFolder();
     ASSERT_FALSE(store.isEmpty());
@@ -355,11 +361,13 @@ TEST_F(TilePixmaps, ARendersStoredLayerPicturesGoWhenItEnds) {
         ASSERT_TRUE(WaitUntil([&] { return !tile.isRunning(); }));
         EXPECT_EQ(done.count(), 1);
         ASSERT_NE(tile.GetProcessedPixmap(), nullptr);
-        // The picture was decoded into the store, whose folder it made.
-        EXPECT_EQ(cache.Decodes() - decodes, 1);
+        // The pictures were decoded, most into the store, whose folder it
+        // made.
+        EXPECT_EQ(cache.Decodes() - decodes, kPictures);
         EXPECT_TRUE(QDir(store).exists());
         EXPECT_EQ(velmo::test::FilesOpenIn(store), 0);
     }
+    cache.Clear();
 }
 
 TEST_F(TilePixmaps, AFailingReadThrowsAndKeepsTheSourceStale) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QThreadPool>
+#include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 #include "imaging/Executor.h"
@@ -66,5 +68,31 @@ private:
     int holding = 0;
     bool released = false;
 };
+
+// Has every thread of the executor's pool take a job of a run at once, each
+// allocating, so that all of them run (with their stacks and allocator
+// arenas); false where they did not all come within a generous while.
+inline bool StartEveryPoolThread() {
+    int const count = Executor::Pool().maxThreadCount();
+    std::mutex lock;
+    std::condition_variable arrived;
+    int came = 0;
+    Executor::Plan plan;
+    plan.helpers = count;
+    Executor::Handle const run = Executor::Start(
+        static_cast<std::size_t>(count),
+        [&](std::size_t) {
+            auto const allocated = std::make_unique<char[]>(64);
+            std::unique_lock held(lock);
+            ++came;
+            arrived.notify_all();
+            arrived.wait_for(held, std::chrono::seconds(60), [&] { return came == count; });
+            return kZkSuccess;
+        },
+        plan);
+    if (!run.WaitFor(std::chrono::seconds(120))) return false;
+    std::lock_guard const held(lock);
+    return came == count;
+}
 
 }  // namespace velmo::test

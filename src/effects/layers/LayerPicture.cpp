@@ -23,6 +23,7 @@ PixelOrganization LayerPicture::Layout() const {
 }
 
 std::size_t LayerPicture::Bytes() const {
+    if (plan) return plan->held ? plan->bytes : 0;
     if (!pixels) return 0;
     IntRect const bounds = pixels->Bounds();
     return static_cast<std::size_t>(bounds.Width()) * static_cast<std::size_t>(bounds.Height()) *

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 
 #include "effects/layers/LayerPictureStore.h"
 #include "imaging/Image.h"
@@ -31,6 +32,14 @@ struct LayerPicture {
     int height = 0;
     // The destination it is held for; empty for the picture at its own size.
     IntRect destination;
+    // Planned, not decoded yet: where a render will hold it, by its file's
+    // header, so that the render plans its work before it decodes a
+    // picture. Its layout is place.layout; it draws nothing.
+    struct Plan {
+        bool held = false;
+        std::size_t bytes = 0;
+    };
+    std::optional<Plan> plan;
 
     // A picture held at its own size.
     static std::shared_ptr<LayerPicture const> Whole(
@@ -40,12 +49,14 @@ struct LayerPicture {
     // Held over its destination: drawn as its pixels are.
     bool DrawnAsHeld() const { return Scaled() && HeldBounds() == destination; }
     bool IsStored() const { return store != nullptr; }
+    // Whether its pixels are (or will be) held in memory.
+    bool IsHeld() const { return pixels || (plan && plan->held); }
     IntRect OwnBounds() const { return IntRect(0, 0, width, height); }
     // The bounds its pixels cover (LayerPictureHeldBounds).
     IntRect HeldBounds() const;
     // The layout of its pixels as they are drawn.
     PixelOrganization Layout() const;
-    // The bytes it holds in memory.
+    // The bytes it holds (or will hold) in memory.
     std::size_t Bytes() const;
     // Its pixels over rect, within HeldBounds: a view of them held, or read
     // from the store.

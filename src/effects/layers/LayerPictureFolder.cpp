@@ -12,6 +12,8 @@
 
 #include "effects/layers/LayerPictureCache.h"
 #include "effects/layers/LayerPictureDecoder.h"
+#include "effects/layers/LayerPictureDecodingRoom.h"
+#include "effects/layers/LayerPictureStore.h"
 #include "framework/GeneralFilter.h"
 #include "platform/DataFolders.h"
 
@@ -153,16 +155,38 @@ std::optional<bool> KnownToDecode(QFileInfo const& file) {
     return known->picture;
 }
 
+// Where a check keeps aside what decoding a picture of this shape holds
+// whole: in the folder of layer picture stores, where its decoder can keep
+// anything aside, a file can be made there and its disc has room; else
+// nowhere, and the check waits for room in memory.
+QString CheckAside(LayerPictureShape const& shape, QSize const& decoded) {
+    if (!shape.HoldsAside()) return {};
+    LayerPictureStore const store;
+    qint64 const bytes = qint64(shape.BytesToDecode(decoded) - shape.BytesToDecode(decoded, true));
+    if (std::optional<qint64> const disc = store.RoomOnDisc(); disc && *disc < bytes) return {};
+    return store.CannotWrite().isEmpty() ? store.Folder() : QString();
+}
+
 // Decodes every row, keeping none (a JPEG at an eighth of its size), turned
-// as the header read with `stamp` recorded.
-bool Decodes(QFileInfo const& file, LayerPictureCache::Stamp const& stamp, int orientation) {
+// as the header read with `stamp` recorded, let in by the process's decoding
+// room as a full check (LayerPictureDecodingRoom).
+bool Decodes(QFileInfo const& file, LayerPictureCache::Stamp const& stamp,
+             LayerPictureShape const& shape) {
     if (std::optional<bool> const known = KnownToDecode(file)) return *known;
     Decoded now{stamp};
     try {
+        QSize const decoded = LayerPictureDecodedSize(shape, 1, 1);
+        QString const aside = CheckAside(shape, decoded);
+        LayerPictureDecodingRoom& room = LayerPictureDecodingRoom::Shared();
+        LayerPictureDecodingRoom::Grant const grant = room.Admit(
+            shape.BytesToDecode(decoded),
+            aside.isEmpty() ? std::nullopt : std::optional(shape.BytesToDecode(decoded, true)),
+            room.CheckBytesAtMost());
         LayerPictureRows rows;
         rows.start = [](int, int, PixelOrganization const&) {};
         rows.row = [](unsigned char const*) {};
-        rows.orientation = orientation;
+        rows.orientation = shape.orientation;
+        if (grant.Aside()) rows.aside = aside;
         now.picture = DecodeLayerPictureRows(file.filePath(), 1, 1, rows);
     } catch (std::bad_alloc const&) {
         // Not remembered: the next look may find the memory.
@@ -237,9 +261,8 @@ LayerPictureFault LayerPictureFullFaultOf(QString const& baseFolder, QString con
         LayerPictureCache::Known const known = LayerPictureCache::Shared().Header(file.filePath());
         LayerPictureFault const fault = HeaderFault(known.header);
         if (fault != LayerPictureFault::kNone) return fault;
-        return Decodes(file, known.stamp, known.header.shape.orientation)
-                   ? LayerPictureFault::kNone
-                   : LayerPictureFault::kUnreadable;
+        return Decodes(file, known.stamp, known.header.shape) ? LayerPictureFault::kNone
+                                                              : LayerPictureFault::kUnreadable;
     });
 }
 

@@ -117,3 +117,8 @@ std::optional<qint64> LayerPictureStore::RoomOnDisc() const {
                             : available + written;
     return std::max<qint64>(0, RoomWithin(free) - taken);
 }
+
+QString LayerPictureStore::CannotWrite() const {
+    platform::ScratchFile const probe(folder);
+    return probe.IsOpen() ? QString() : probe.ErrorText();
+}

@@ -94,6 +94,9 @@ public:
     // stores leave the system and the user (RoomWithin), less what the
     // program's stores hold already; none where that is not known.
     std::optional<qint64> RoomOnDisc() const;
+    // Why no file can be made in its folder now, in the system's words;
+    // empty where one can.
+    QString CannotWrite() const;
 
 private:
     [[noreturn]] void Fail(platform::ScratchPictures const& file) const;

@@ -1,6 +1,5 @@
 #include <QFileInfo>
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -11,8 +10,10 @@
 #include "effects/layers/LayerPictureCache.h"
 #include "effects/layers/LayerPictureChanges.h"
 #include "effects/layers/LayerPictureDecoding.h"
+#include "effects/layers/LayerPictureDecodingRoom.h"
 #include "effects/layers/LayerPictureFaultWords.h"
 #include "effects/layers/LayerPictureFolder.h"
+#include "effects/layers/LayerPictureReading.h"
 #include "effects/layers/LeftOutLayerPictures.h"
 #include "effects/layers/MultipleLayers.h"
 #include "effects/layers/SingleLayer.h"
@@ -30,45 +31,6 @@ using HeldKey = std::tuple<QString, int, int, int, int>;
 HeldKey KeyOf(QString const& path, IntRect const& at) {
     return HeldKey(path, at.left, at.top, at.right, at.bottom);
 }
-
-// The memory the pictures decoded side by side hold at once beside their
-// rows, taken before each starts and given back as it ends, up to a bound
-// each asks by; a picture that needs more than its bound is decoded alone.
-class DecodingRoom {
-public:
-    void Take(std::size_t need, std::size_t most) {
-        std::unique_lock held(lock);
-        freed.wait(held, [&] { return Fits(need, most); });
-        taken += need;
-    }
-    // Takes what fits at once.
-    bool TryTake(std::size_t need, std::size_t most) {
-        std::lock_guard const held(lock);
-        if (!Fits(need, most)) return false;
-        taken += need;
-        return true;
-    }
-    void Give(std::size_t need) {
-        {
-            std::lock_guard const held(lock);
-            taken -= need;
-        }
-        freed.notify_all();
-    }
-
-private:
-    bool Fits(std::size_t need, std::size_t most) const {
-        return taken == 0 || taken + need <= most;
-    }
-
-    std::size_t taken = 0;
-    std::mutex lock;
-    std::condition_variable freed;
-};
-
-// Outside a render, the bytes decoding the pictures side by side may hold at
-// once beside their rows.
-constexpr std::size_t kDecodingBytesAtMost = LayerPictureCache::kBytesAtMost;
 
 // A picture the layers of a render read: where it comes from and how it is
 // held.
@@ -94,6 +56,11 @@ struct Wanted {
         int const atLeastHeight = destination.IsEmpty() ? shape.height : destination.Height();
         return shape.BytesToDecode(LayerPictureDecodedSize(shape, atLeastWidth, atLeastHeight),
                                    aside);
+    }
+    // What decoding it keeps aside on disc, where it can keep anything aside.
+    std::optional<qint64> AsideBytes() const {
+        if (!known.header.shape.HoldsAside()) return std::nullopt;
+        return qint64(BytesToDecode() - BytesToDecode(true));
     }
 };
 
@@ -203,83 +170,205 @@ void MultipleLayers::ReadImages() {
     ReadLayerPictures({this});
 }
 
-void ReadLayerPictures(std::vector<MultipleLayers*> const& lists, IntRect const& area,
-                       std::function<void(double pixels)> const& rowsDecoded, int threads,
-                       LayerPictureRoom const* room) {
+struct LayerPictureReading::Pictures {
+    std::vector<Wanted> wanted;
+    // Each layer to read, and the picture it wants.
+    std::vector<std::pair<std::shared_ptr<SingleLayer>, std::size_t> > readers;
+    // The pictures in memory the loaded visible layers draw.
+    std::vector<LayerPicture const*> loaded;
+    // Those wanted that are to be decoded, the least demanding first.
+    std::vector<std::size_t> decoded;
+    // Every regular file named, as its header was read.
+    std::map<QString, LayerPictureCache::Known> headers;
+};
+
+LayerPictureReading::LayerPictureReading(std::vector<MultipleLayers*> const& lists,
+                                         IntRect const& area, int threads)
+    : pictures(std::make_unique<Pictures>()) {
     // What the layers read, each picture once however many layers of these
     // lists hold it alike: the cache may not keep a large picture, but every
     // layer drawing it shares the one read. A file that failed is not tried
     // again for the other layers naming it.
     LayerPictureCache& cache = LayerPictureCache::Shared();
-    std::vector<Wanted> wanted;
-    std::vector<std::pair<std::shared_ptr<SingleLayer>, std::size_t> > readers;
-    std::map<HeldKey, std::size_t> held;
+    std::vector<std::pair<std::shared_ptr<SingleLayer>, QString> > named;
+    std::map<QString, LayerPictureCache::Known>& headers = pictures->headers;
     for (MultipleLayers const* list : lists) {
         for (int i = 0; i < list->Count(); ++i) {
             std::shared_ptr<SingleLayer> const layer = list->GetLayer(i);
-            if (!layer->IsVisible() || layer->IsLoaded()) continue;
+            if (!layer->IsVisible()) continue;
+            if (layer->IsLoaded()) {
+                LayerPicture const* const picture = layer->GetPicture().get();
+                std::vector<LayerPicture const*>& loaded = pictures->loaded;
+                if (picture->pixels &&
+                    std::find(loaded.begin(), loaded.end(), picture) == loaded.end())
+                    loaded.push_back(picture);
+                continue;
+            }
             QString const path = LayerPicturePath(list->GetBaseFolder(), layer->GetFilename());
+            named.emplace_back(layer, path);
             // The cache opens only a regular file: a pipe would hold the
             // reader. A file gone where a picture was read is being replaced.
-            LayerPictureCache::Known const known =
-                path.isEmpty() ? LayerPictureCache::Known{} : cache.Header(path);
-            EndUnlessLeftOut(path, known, room);
-            LayerPictureShape const& shape = known.header.shape;
-            IntRect const at = known.header.IsPicture()
-                                   ? LayerPictureCache::HeldFor(shape, area, layer->MayTurn())
-                                   : IntRect();
-            HeldKey const key = known.header.IsPicture() ? KeyOf(path, at) : HeldKey();
-            auto const [found, added] = held.emplace(key, wanted.size());
-            if (added) {
-                Wanted picture;
-                picture.path = known.header.IsPicture() ? path : QString();
-                picture.known = known;
-                picture.destination = at;
-                if (known.header.IsPicture()) picture.picture = cache.Held(path, known.stamp, at);
-                wanted.push_back(std::move(picture));
-            }
-            wanted[found->second].turned =
-                wanted[found->second].turned ||
-                LayerPictureTurns(area, shape.width, shape.height, layer->MayTurn());
-            readers.emplace_back(layer, found->second);
+            if (!path.isEmpty()) headers.try_emplace(path);
         }
     }
-    if (room && room->store) ChooseStored(wanted, room->bytesAtMost);
-    std::vector<std::size_t> decoded;
+    // The headers side by side: reading one may take as long as decoding a
+    // small picture.
+    std::vector<std::map<QString, LayerPictureCache::Known>::iterator> files;
+    for (auto file = headers.begin(); file != headers.end(); ++file) files.push_back(file);
+    ParallelFor(int(files.size()), threads, [&](int i) {
+        files[std::size_t(i)]->second = cache.Header(files[std::size_t(i)]->first);
+    });
+    std::vector<Wanted>& wanted = pictures->wanted;
+    std::map<HeldKey, std::size_t> held;
+    for (auto const& [layer, path] : named) {
+        auto const header = headers.find(path);
+        LayerPictureCache::Known const known =
+            header == headers.end() ? LayerPictureCache::Known{} : header->second;
+        LayerPictureShape const& shape = known.header.shape;
+        IntRect const at = known.header.IsPicture()
+                               ? LayerPictureCache::HeldFor(shape, area, layer->MayTurn())
+                               : IntRect();
+        HeldKey const key = known.header.IsPicture() ? KeyOf(path, at) : HeldKey();
+        auto const [found, added] = held.emplace(key, wanted.size());
+        if (added) {
+            Wanted picture;
+            picture.path = known.header.IsPicture() ? path : QString();
+            picture.known = known;
+            picture.destination = at;
+            if (known.header.IsPicture()) picture.picture = cache.Held(path, known.stamp, at);
+            wanted.push_back(std::move(picture));
+        }
+        wanted[found->second].turned =
+            wanted[found->second].turned ||
+            LayerPictureTurns(area, shape.width, shape.height, layer->MayTurn());
+        pictures->readers.emplace_back(layer, found->second);
+    }
+    std::vector<std::size_t>& decoded = pictures->decoded;
     for (std::size_t i = 0; i < wanted.size(); ++i) {
         if (!wanted[i].picture && !wanted[i].path.isEmpty()) decoded.push_back(i);
     }
-    // Side by side on the threads, the least demanding first, as long as
-    // what they hold at once fits.
     std::stable_sort(decoded.begin(), decoded.end(), [&](std::size_t a, std::size_t b) {
         return wanted[a].BytesToDecode() < wanted[b].BytesToDecode();
     });
-    // In a render, a decoder that can keep what it holds whole aside in a
-    // scratch file does so where it would not fit beside the others, rather
-    // than wait; one that cannot
-    // (Qt's) may take twice as much before it waits, so that pictures Qt
-    // decodes whole, each taking much, still decode side by side.
-    DecodingRoom decoding;
-    std::size_t const most = room ? room->decodingBytesAtMost : kDecodingBytesAtMost;
+}
+
+LayerPictureReading::~LayerPictureReading() = default;
+
+int LayerPictureReading::ToDecode() const {
+    return int(pictures->decoded.size());
+}
+
+double LayerPictureReading::PixelsToDecode() const {
+    double pixels = 0.0;
+    for (std::size_t i : pictures->decoded) {
+        LayerPictureShape const& shape = pictures->wanted[i].known.header.shape;
+        pixels += double(shape.width) * double(shape.height);
+    }
+    return pixels;
+}
+
+void LayerPictureReading::HoldAtMost(std::size_t bytes) {
+    ChooseStored(pictures->wanted, bytes);
+}
+
+void LayerPictureReading::StoreLargest(int count) {
+    std::vector<Wanted>& wanted = pictures->wanted;
+    std::vector<std::size_t> bySize = pictures->decoded;
+    std::stable_sort(bySize.begin(), bySize.end(), [&](std::size_t a, std::size_t b) {
+        return wanted[a].Bytes() > wanted[b].Bytes();
+    });
+    for (std::size_t k = 0; k < bySize.size(); ++k) wanted[bySize[k]].stored = int(k) < count;
+}
+
+std::size_t LayerPictureReading::HeldAlready() const {
+    std::size_t bytes = 0;
+    for (LayerPicture const* picture : pictures->loaded) bytes += picture->Bytes();
+    for (Wanted const& picture : pictures->wanted) {
+        if (picture.picture && std::find(pictures->loaded.begin(), pictures->loaded.end(),
+                                         picture.picture.get()) == pictures->loaded.end()) {
+            bytes += picture.picture->Bytes();
+        }
+    }
+    return bytes;
+}
+
+std::size_t LayerPictureReading::HeldBytes() const {
+    std::size_t bytes = 0;
+    for (std::size_t i : pictures->decoded) {
+        if (!pictures->wanted[i].stored) bytes += pictures->wanted[i].Bytes();
+    }
+    return bytes;
+}
+
+qint64 LayerPictureReading::StoredBytes() const {
+    qint64 bytes = 0;
+    for (std::size_t i : pictures->decoded) {
+        if (pictures->wanted[i].stored) bytes += qint64(pictures->wanted[i].Bytes());
+    }
+    return bytes;
+}
+
+std::size_t LayerPictureReading::LeastToDecode(qint64 asideRoom) const {
+    qint64 const room = asideRoom - StoredBytes();
+    std::size_t least = 0;
+    for (std::size_t i : pictures->decoded) {
+        Wanted const& picture = pictures->wanted[i];
+        std::optional<qint64> const aside = picture.AsideBytes();
+        least = std::max(least, picture.BytesToDecode(aside && *aside <= room));
+    }
+    return least;
+}
+
+LayerPictureReading::Planned::Planned(LayerPictureReading const& reading) {
+    std::vector<Wanted> const& wanted = reading.pictures->wanted;
+    std::vector<std::shared_ptr<LayerPicture const> > planned(wanted.size());
+    for (std::size_t i : reading.pictures->decoded) {
+        Wanted const& picture = wanted[i];
+        LayerPictureShape const& shape = picture.known.header.shape;
+        auto standing = std::make_shared<LayerPicture>();
+        standing->width = shape.width;
+        standing->height = shape.height;
+        standing->destination = picture.destination;
+        standing->place.layout = PixelOrganization(shape.gray ? kColorSpaceGray : kColorSpaceRGB,
+                                                   shape.gray ? 1 : 3, shape.alpha);
+        standing->plan = LayerPicture::Plan{!picture.stored, picture.Bytes()};
+        planned[i] = std::move(standing);
+    }
+    for (auto const& [layer, i] : reading.pictures->readers) {
+        own.emplace_back(layer, layer->GetPicture());
+        layer->StandIn(wanted[i].picture ? wanted[i].picture : planned[i]);
+    }
+}
+
+LayerPictureReading::Planned::~Planned() {
+    for (auto const& [layer, picture] : own) layer->StandIn(picture);
+}
+
+void LayerPictureReading::Read(std::function<void(double pixels)> const& rowsDecoded, int threads,
+                               LayerPictureRoom const* room) {
+    std::vector<Wanted>& wanted = pictures->wanted;
+    std::vector<std::size_t> const& decoded = pictures->decoded;
+    // A picture known damaged or changed ends the render before any is decoded.
+    for (auto const& [path, known] : pictures->headers) EndUnlessLeftOut(path, known, room);
+    // Side by side on the threads, the least demanding first, as long as
+    // what they hold at once fits. In a render, a decoder that can keep what
+    // it holds whole aside in a scratch file does so where it would not fit
+    // beside the others, rather than wait, where the disc has room for it.
+    LayerPictureDecodingRoom& decoding = LayerPictureDecodingRoom::Shared();
+    std::size_t const most = room ? room->decodingBytesAtMost : decoding.CheckBytesAtMost();
+    bool const keepsAside = room && room->store && room->keepsAside;
     ParallelFor(int(decoded.size()), threads, [&](int k) {
         Wanted& picture = wanted[decoded[std::size_t(k)]];
-        std::size_t need = picture.BytesToDecode();
-        bool aside = false;
-        if (!room || !room->store || !picture.known.header.shape.HoldsAside()) {
-            decoding.Take(need, 2 * most);
-        } else if (!decoding.TryTake(need, most)) {
-            aside = true;
-            need = picture.BytesToDecode(true);
-            decoding.Take(need, most);
+        std::optional<std::size_t> aside;
+        if (std::optional<qint64> const bytes = picture.AsideBytes(); keepsAside && bytes) {
+            std::optional<qint64> const disc = room->store->RoomOnDisc();
+            if (!disc || *bytes <= *disc) aside = picture.BytesToDecode(true);
         }
-        struct Given {
-            DecodingRoom& room;
-            std::size_t need;
-            ~Given() { room.Give(need); }
-        } const given{decoding, need};
-        Decode(picture, room, aside, rowsDecoded);
+        LayerPictureDecodingRoom::Grant const grant =
+            decoding.Admit(picture.BytesToDecode(), aside, most);
+        Decode(picture, room, grant.Aside(), rowsDecoded);
     });
-    for (auto const& [layer, i] : readers) {
+    for (auto const& [layer, i] : pictures->readers) {
         if (wanted[i].picture) {
             layer->SetPicture(wanted[i].picture);
         } else {
@@ -287,6 +376,14 @@ void ReadLayerPictures(std::vector<MultipleLayers*> const& lists, IntRect const&
             layer->ReadImage(QString());
         }
     }
+}
+
+void ReadLayerPictures(std::vector<MultipleLayers*> const& lists, IntRect const& area,
+                       std::function<void(double pixels)> const& rowsDecoded, int threads,
+                       LayerPictureRoom const* room) {
+    LayerPictureReading reading(lists, area, threads);
+    if (room && room->store) reading.HoldAtMost(room->bytesAtMost);
+    reading.Read(rowsDecoded, threads, room);
 }
 
 double LayerPixelsToRead(std::vector<std::pair<MultipleLayers*, QString> > const& lists,

@@ -100,11 +100,13 @@ private:
 // in memory together, beyond which they go to its store of layer pictures,
 // and the bytes their decoders may hold at once beside their rows, beyond
 // which a decoder keeps what it holds whole aside in a scratch file by the
-// store where it can (LayerPictureRows::aside), else waits.
+// store where it can (LayerPictureRows::aside) and `keepsAside` lets it,
+// else waits.
 struct LayerPictureRoom {
     std::size_t bytesAtMost = 0;
     std::shared_ptr<LayerPictureStore> store;
     std::size_t decodingBytesAtMost = 0;
+    bool keepsAside = true;
 };
 
 // Loads the pictures of the visible layers of every list, at the size they
@@ -121,7 +123,8 @@ struct LayerPictureRoom {
 // was written while it was read, or that is no picture where it was one
 // when last read, ends it (RenderFailure naming it); elsewhere its layers
 // are left a placeholder. A picture found damaged is then known so, while
-// its file is unchanged.
+// its file is unchanged. (LayerPictureReading does the same in steps, for a
+// render that settles its room first.)
 void ReadLayerPictures(std::vector<MultipleLayers*> const& lists, IntRect const& area = IntRect(),
                        std::function<void(double pixels)> const& rowsDecoded = {}, int threads = 1,
                        LayerPictureRoom const* room = nullptr);

@@ -71,6 +71,9 @@ public:
         picture_ = std::move(picture);
         loaded_ = picture_ != nullptr;
     }
+    // Stands `picture` in for the layer's, whether it is loaded left as it
+    // is: a render plans its work with the pictures it is yet to decode.
+    void StandIn(std::shared_ptr<LayerPicture const> picture) { picture_ = std::move(picture); }
 
     // Reads the picture unless it is already loaded, from the cache of layer
     // pictures (LayerPictureCache), at the size it is drawn stretched over

@@ -1,4 +1,5 @@
 #include <cstddef>
+#include <stdexcept>
 #include <vector>
 
 #include "effects/layers/LayerBlend.h"
@@ -186,7 +187,7 @@ void ScaledLayerPictures::Drop(std::shared_ptr<LayerPicture const> const& pictur
 }
 
 bool SingleLayer::DrawsFromCopy(IntRect const& area) const {
-    if (!picture_ || !picture_->pixels || !picture_->DrawnAsHeld()) return true;
+    if (!picture_ || !picture_->IsHeld() || !picture_->DrawnAsHeld()) return true;
     return picture_->destination !=
            LayerPictureDestination(area, picture_->width, picture_->height, MayTurn());
 }
@@ -200,6 +201,7 @@ void SingleLayer::Composite(IntRect const& area, Image<float>& image,
                             ScaledLayerPictures& scaled) const {
     if (!Draws()) return;
     LayerPicture const& picture = *picture_;
+    if (picture.plan) throw std::logic_error("A layer picture not yet decoded was drawn.");
     IntRect const bounds = image.Bounds();
     if (area.IsEmpty() || bounds.IsEmpty() || picture.width <= 0 || picture.height <= 0) return;
 

@@ -7,11 +7,8 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -20,6 +17,7 @@
 #include "effects/layers/LayerPictureFolder.h"
 #include "effects/layers/LayerPictureStore.h"
 #include "effects/layers/MultipleLayers.h"
+#include "effects/layers/WatchedLayerDecoder.h"
 #include "framework/support/LiveFilterKit.h"
 #include "imaging/Executor.h"
 #include "imaging/ImageTestSupport.h"
@@ -333,21 +331,10 @@ TEST_F(LayerPictures, AFileThatIsNoPictureIsTriedOnceForAllItsLayers) {
     }
 }
 
-// The decodings running at once, and the most seen.
-struct SideBySide {
-    std::mutex lock;
-    std::condition_variable changed;
-    int started = 0;
-    int inside = 0;
-    int most = 0;
-    int total = 0;
-    bool waitedTooLong = false;
-};
-
 // Pictures decoded side by side hold at once no more than a render gives
-// their decoding: with room for one picture that Qt decodes whole, which may
-// take up to twice the room before it waits, two decode at once and never
-// more, however many threads there are.
+// their decoding: with room for two pictures that Qt decodes whole (which
+// cannot keep anything aside), two decode at once and never more, however
+// many threads there are.
 TEST_F(LayerPictures, PicturesDecodedSideBySideHoldNoMoreThanTheRenderGives) {
     constexpr int kPictures = 6;
     QStringList names;
@@ -356,34 +343,6 @@ TEST_F(LayerPictures, PicturesDecodedSideBySideHoldNoMoreThanTheRenderGives) {
         ASSERT_TRUE(velmo::test::NoisyPicture(300, 200, QImage::Format_RGB32, i)
                         .save(base_ + names.last()));
     }
-    SideBySide watched;
-    watched.total = kPictures;
-    static SideBySide* seen;
-    seen = &watched;
-    static LayerPictureDecoder const* host = &InstalledLayerPictureDecoder();
-    // The host's decoder, each decoding waiting until another runs beside
-    // it, or until every one has started, so that those let in at once are
-    // seen at once.
-    static LayerPictureDecoder const counting{
-        host->header,
-        [](QString const& path, int w, int h, LayerPictureRows const& rows) {
-            {
-                std::unique_lock held(seen->lock);
-                ++seen->started;
-                seen->most = std::max(seen->most, ++seen->inside);
-                seen->changed.notify_all();
-                if (!seen->changed.wait_for(
-                        held, std::chrono::milliseconds(velmo::test::kPatience),
-                        [] { return seen->inside >= 2 || seen->started == seen->total; })) {
-                    seen->waitedTooLong = true;
-                }
-            }
-            bool const decoded = host->decode(path, w, h, rows);
-            std::lock_guard const held(seen->lock);
-            --seen->inside;
-            return decoded;
-        },
-        host->limits};
     velmo::test::CountedLayerReads const reads;
     velmo::test::PoolThreads const threads(kPictures);
     // Every decoding finds a thread: none is held by what ran before.
@@ -393,17 +352,18 @@ TEST_F(LayerPictures, PicturesDecodedSideBySideHoldNoMoreThanTheRenderGives) {
     ASSERT_FALSE(shape.HoldsAside());
     LayerPictureRoom const room{SIZE_MAX,
                                 std::make_shared<LayerPictureStore>(root_.filePath("cache")),
-                                shape.BytesToDecode(QSize(shape.width, shape.height))};
+                                2 * shape.BytesToDecode(QSize(shape.width, shape.height))};
     MultipleLayers list;
     list.SetBaseFolder(base_);
     list.SetValueWithText(ManyLayers(names, kPictures));
-    SetLayerPictureDecoder(&counting);
-    ReadLayerPictures({&list}, IntRect(), {}, kPictures, &room);
-    SetLayerPictureDecoder(host);
+    {
+        velmo::test::WatchedLayerDecoder const watched(2, kPictures);
+        ReadLayerPictures({&list}, IntRect(), {}, kPictures, &room);
+        EXPECT_FALSE(watched.waitedTooLong);
+        EXPECT_EQ(watched.mostRunning, 2);
+    }
     EXPECT_EQ(reads.Calls(), kPictures);
     for (int i = 0; i < kPictures; ++i) EXPECT_TRUE(list.GetLayer(i)->IsLoaded()) << i;
-    EXPECT_FALSE(watched.waitedTooLong);
-    EXPECT_EQ(watched.most, 2);
 }
 
 // A layer is drawn as the layer composition control would show it: an

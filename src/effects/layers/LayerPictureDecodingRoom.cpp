@@ -1,0 +1,58 @@
+#include "effects/layers/LayerPictureDecodingRoom.h"
+
+#include <algorithm>
+
+LayerPictureDecodingRoom& LayerPictureDecodingRoom::Shared() {
+    static LayerPictureDecodingRoom room;
+    return room;
+}
+
+LayerPictureDecodingRoom::Grant LayerPictureDecodingRoom::Admit(std::size_t inMemory,
+                                                                std::optional<std::size_t> aside,
+                                                                std::size_t most) {
+    std::unique_lock taking(lock);
+    if (Fits(inMemory, most)) return Hold(inMemory, false);
+    bool const keptAside = aside && *aside < inMemory;
+    std::size_t const need = keptAside ? *aside : inMemory;
+    freed.wait(taking, [&] { return Fits(need, most) || (need > most && held == 0); });
+    return Hold(need, keptAside);
+}
+
+LayerPictureDecodingRoom::Grant LayerPictureDecodingRoom::Hold(std::size_t need, bool aside) {
+    held += need;
+    mostHeld = std::max(mostHeld, held);
+    return Grant(*this, need, aside);
+}
+
+void LayerPictureDecodingRoom::Give(std::size_t bytes) {
+    {
+        std::lock_guard const giving(lock);
+        held -= bytes;
+    }
+    freed.notify_all();
+}
+
+std::size_t LayerPictureDecodingRoom::CheckBytesAtMost() const {
+    std::lock_guard const reading(lock);
+    return checkBytesAtMost;
+}
+
+void LayerPictureDecodingRoom::SetCheckBytesAtMost(std::size_t bytes) {
+    std::lock_guard const setting(lock);
+    checkBytesAtMost = bytes;
+}
+
+std::size_t LayerPictureDecodingRoom::Held() const {
+    std::lock_guard const reading(lock);
+    return held;
+}
+
+std::size_t LayerPictureDecodingRoom::MostHeld() const {
+    std::lock_guard const reading(lock);
+    return mostHeld;
+}
+
+void LayerPictureDecodingRoom::ForgetMost() {
+    std::lock_guard const forgetting(lock);
+    mostHeld = held;
+}

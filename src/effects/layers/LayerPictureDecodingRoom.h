@@ -1,0 +1,77 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <optional>
+
+// The memory every layer picture decoding of the process holds at once
+// beside its rows (LayerPictureShape::BytesToDecode): renders' and the full
+// checks' alike, so that a check started beside a render, or renders side by
+// side, do not each hold their own bound's worth. Each decoding is let in by
+// the bound its caller gives (a render: what its room leaves beside its
+// pictures; a check: kCheckBytesAtMost) and gives back what it took as it
+// ends.
+class LayerPictureDecodingRoom {
+public:
+    static LayerPictureDecodingRoom& Shared();
+
+    // What one decoding took, given back as it goes.
+    class Grant {
+    public:
+        Grant(LayerPictureDecodingRoom& room, std::size_t bytes, bool aside)
+            : room(&room), bytes(bytes), aside(aside) {}
+        Grant(Grant&& other) noexcept : room(other.room), bytes(other.bytes), aside(other.aside) {
+            other.room = nullptr;
+        }
+        Grant(Grant const&) = delete;
+        Grant& operator=(Grant const&) = delete;
+        Grant& operator=(Grant&&) = delete;
+        ~Grant() {
+            if (room) room->Give(bytes);
+        }
+        // Whether the decoder keeps what it holds whole aside.
+        bool Aside() const { return aside; }
+        std::size_t Bytes() const { return bytes; }
+
+    private:
+        LayerPictureDecodingRoom* room;
+        std::size_t bytes;
+        bool aside;
+    };
+
+    // Lets a decoding in that holds `inMemory` bytes, or `aside` bytes with
+    // what it holds whole kept aside in a scratch file (none where it cannot
+    // keep it aside): in memory where that fits beside what every other
+    // decoding holds within `most`; else kept aside, rather than waiting,
+    // where it can; else once it fits. A need beyond `most` alone (which a
+    // render's plan never gives) waits until no other decoding holds
+    // anything.
+    Grant Admit(std::size_t inMemory, std::optional<std::size_t> aside, std::size_t most);
+
+    // What the full checks' decodings may hold at once together with every
+    // other: 8 pictures checked side by side hold within this of what one
+    // checked alone holds. A test may set another.
+    static constexpr std::size_t kCheckBytesAtMost = std::size_t{256} << 20;
+    std::size_t CheckBytesAtMost() const;
+    void SetCheckBytesAtMost(std::size_t bytes);
+
+    // The bytes held now, and the most held at once since the last
+    // ForgetMost: for tests and benchmarks.
+    std::size_t Held() const;
+    std::size_t MostHeld() const;
+    void ForgetMost();
+
+private:
+    void Give(std::size_t bytes);
+    // Whether `need` fits now, beside what is held, within `most`: nothing
+    // always does.
+    bool Fits(std::size_t need, std::size_t most) const { return need == 0 || held + need <= most; }
+    Grant Hold(std::size_t need, bool aside);
+
+    mutable std::mutex lock;
+    std::condition_variable freed;
+    std::size_t held = 0;
+    std::size_t mostHeld = 0;
+    std::size_t checkBytesAtMost = kCheckBytesAtMost;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+
+// What the executor's threads map as they start: each its stack, and an
+// allocator arena for each that finds none free (glibc reserves an arena's
+// address space whole, 64 MiB, the first time a thread allocates).
+struct ThreadAccounts {
+    // The pool's threads a render runs on, and those of them running now.
+    int wanted = 0;
+    int running = 0;
+    // The process's threads and the allocator's arenas now: an arena beyond
+    // the threads is free for a thread that starts.
+    int processThreads = 0;
+    int arenas = 0;
+    // What a thread's stack and an arena map.
+    std::size_t stackBytes = 0;
+    std::size_t arenaBytes = 0;
+
+    // This process's, for a render on this many threads.
+    static ThreadAccounts OfThisProcess(int threads);
+};
+
+// What the threads a render is yet to start map, by those accounts.
+std::size_t ReservedIn(ThreadAccounts const& accounts);

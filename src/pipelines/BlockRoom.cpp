@@ -1,0 +1,161 @@
+#include "pipelines/BlockRoom.h"
+
+#include <algorithm>
+#include <limits>
+#include <mutex>
+
+#include "effects/layers/LayerPictureFaultWords.h"
+#include "effects/layers/LayerPictureStore.h"
+#include "imaging/HostMemory.h"
+#include "imaging/RenderException.h"
+#include "pipelines/BlockPlan.h"
+#include "pipelines/MemoryRefusal.h"
+
+namespace {
+
+struct StandIn {
+    std::mutex lock;
+    BlockRoomStandIn::Measure measure;
+};
+
+StandIn& TheStandIn() {
+    static StandIn standIn;
+    return standIn;
+}
+
+// The bytes a block's output takes as its pixels are written.
+template <class T>
+std::size_t OutputBytes(RenderParameters<T> const& params) {
+    if (params.outputOverSource || !params.output) return 0;
+    IntRect const& b = params.output->Bounds();
+    return static_cast<std::size_t>(b.Width()) * static_cast<std::size_t>(b.Height()) *
+           params.output->pixelStep * sizeof(T);
+}
+
+// The most one split of the pictures takes beyond what the process holds:
+// its block's work as planned within `room` (which counts the pictures held
+// already), or the pictures held and what decoding one of them holds at
+// the least, whichever is more. The split is left in `reading`.
+template <class T>
+class SplitNeeds {
+public:
+    SplitNeeds(FilmLook<T> const& look, RenderParameters<T> const& params,
+               LayerPictureReading& reading, std::size_t already)
+        : look(look), params(params), reading(reading), already(already) {}
+
+    std::size_t Of(int stored, qint64 asideRoom, std::size_t room) const {
+        reading.StoreLargest(stored);
+        std::size_t work = 0;
+        if (params.input && params.output) {
+            LayerPictureReading::Planned const planned(reading);
+            work = PlanBlock(look, params, params.output->Bounds(),
+                             WorkingBytesAtMost(params.scaledLayerRect), room)
+                       .bytes;
+        }
+        return std::max(work, already + reading.HeldBytes() + reading.LeastToDecode(asideRoom));
+    }
+
+private:
+    FilmLook<T> const& look;
+    RenderParameters<T> const& params;
+    LayerPictureReading& reading;
+    std::size_t const already;
+};
+
+}  // namespace
+
+std::optional<MemoryRoom> MeasureBlockRoom(std::size_t output, int threads) {
+    std::size_t const reserved = ReservedForThreads(threads);
+    StandIn& standIn = TheStandIn();
+    {
+        std::lock_guard const held(standIn.lock);
+        if (standIn.measure) return standIn.measure(output, reserved);
+    }
+    return MemoryTheProcessMayTake(output, reserved);
+}
+
+BlockRoomStandIn::BlockRoomStandIn(Measure measure) {
+    std::lock_guard const held(TheStandIn().lock);
+    TheStandIn().measure = std::move(measure);
+}
+
+BlockRoomStandIn::~BlockRoomStandIn() {
+    std::lock_guard const held(TheStandIn().lock);
+    TheStandIn().measure = nullptr;
+}
+
+template <class T>
+SettledBlockRoom SettleBlockRoom(FilmLook<T> const& look, RenderParameters<T> const& params,
+                                 LayerPictureReading& reading) {
+    std::shared_ptr<LayerPictureStore> const& store = look.layerStore;
+    std::size_t const output = OutputBytes(params);
+    std::optional<MemoryRoom> measured = MeasureBlockRoom(output, params.threads);
+    if (!measured) {
+        // Nothing tells the room: every picture in memory, decoded side by
+        // side within the block's budget, and the driver measures the work.
+        reading.StoreLargest(0);
+        return {std::nullopt, {0, store, WorkingBytesAtMost(params.scaledLayerRect), false}};
+    }
+    // The plan counts the pictures in memory already, which the room, as
+    // measured, holds already.
+    std::size_t const already = reading.HeldAlready();
+    SplitNeeds<T> const needs(look, params, reading, already);
+    auto const room = [&] { return measured->bytes + already; };
+    // Memory first: every picture held, no decoder keeping anything aside.
+    int const pictures = reading.ToDecode();
+    std::size_t need = needs.Of(0, 0, room());
+    if (need > room()) {
+        // The buffers kept for reuse go first.
+        host_trim();
+        if (std::optional<MemoryRoom> const again = MeasureBlockRoom(output, params.threads)) {
+            measured = again;
+            need = needs.Of(0, 0, room());
+        }
+    }
+    bool const memoryShort = need > room();
+    QString cannotWrite;
+    if (memoryShort) {
+        // The largest pictures go to the store, and decoders may keep what
+        // they hold whole aside, as far as the disc has room for both.
+        cannotWrite = store->CannotWrite();
+        qint64 const disc = cannotWrite.isEmpty()
+                                ? store->RoomOnDisc().value_or(std::numeric_limits<qint64>::max())
+                                : 0;
+        auto const fits = [&](int count) { return needs.Of(count, disc, room()) <= room(); };
+        if (!fits(pictures)) {
+            std::size_t const least = needs.Of(pictures, disc, room());
+            throw RenderRefusedException(
+                MemoryRefusalText(least > already ? least - already : 0, *measured, output));
+        }
+        // The fewest stored that fit: storing more holds less.
+        int stored = 0;
+        if (!fits(0)) {
+            int low = 0;
+            stored = pictures;
+            while (stored - low > 1) {
+                int const middle = low + (stored - low) / 2;
+                (fits(middle) ? stored : low) = middle;
+            }
+        }
+        needs.Of(stored, disc, room());
+        qint64 const onDisc = reading.StoredBytes();
+        if (onDisc > 0 && !cannotWrite.isEmpty()) {
+            throw RenderFailure(LayerPictureStoreFailedText(store->Folder(), cannotWrite));
+        }
+        if (onDisc > disc) {
+            throw RenderFailure(LayerPicturesDiscShortText(store->Folder(), onDisc, disc));
+        }
+    }
+    std::size_t const held = already + reading.HeldBytes();
+    return {MemoryRoom{room(), measured->bound},
+            {0, store, room() > held ? room() - held : 0, memoryShort && cannotWrite.isEmpty()}};
+}
+
+template SettledBlockRoom SettleBlockRoom(FilmLook<unsigned char> const&,
+                                          RenderParameters<unsigned char> const&,
+                                          LayerPictureReading&);
+template SettledBlockRoom SettleBlockRoom(FilmLook<unsigned short> const&,
+                                          RenderParameters<unsigned short> const&,
+                                          LayerPictureReading&);
+template SettledBlockRoom SettleBlockRoom(FilmLook<float> const&, RenderParameters<float> const&,
+                                          LayerPictureReading&);

@@ -1,0 +1,127 @@
+// The process's one room for decoding layer pictures: a render's first
+// picture obeys the room its decoding is given like the others, keeping what
+// it holds whole aside rather than being let in whatever it holds; and the
+// full checks decode in the same room, held to what it gives them together
+// with every render's decoding, keeping aside what their decoders can.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QSize>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "effects/layers/LayerPictureCache.h"
+#include "effects/layers/LayerPictureDecodingRoom.h"
+#include "effects/layers/LayerPictureFixture.h"
+#include "effects/layers/LayerPictureFullCheck.h"
+#include "effects/layers/LayerPictureStore.h"
+#include "effects/layers/MultipleLayers.h"
+#include "effects/layers/WatchedLayerDecoder.h"
+#include "imaging/Executor.h"
+#include "support/LayerListTexts.h"
+#include "support/NoisyPicture.h"
+#include "support/PictureKinds.h"
+#include "support/PoolThreads.h"
+
+namespace {
+
+using velmo::test::PictureKind;
+
+class LayerPictureDecodingRoomTest : public LayerPictureFixture {
+protected:
+    void TearDown() override {
+        room.SetCheckBytesAtMost(LayerPictureDecodingRoom::kCheckBytesAtMost);
+        LayerPictureFixture::TearDown();
+    }
+
+    // An interlaced PNG, whose decoder holds its samples as stored whole, in
+    // memory or aside, and `links` more names of the same file, which the
+    // layers and checks take as pictures of their own.
+    std::vector<QString> Interlaced(int links, QString const& name = QStringLiteral("p")) {
+        QString const path = root.filePath(name + QStringLiteral("0.png"));
+        EXPECT_TRUE(
+            velmo::test::WritePicture(path, PictureKind::kInterlacedPng,
+                                      velmo::test::NoisyPicture(240, 160, QImage::Format_ARGB32)));
+        AllowChosenLayerPicture(path);
+        std::vector<QString> paths = {path};
+        for (int i = 1; i <= links; ++i) {
+            QString const link = root.filePath(name + QStringLiteral("%1.png").arg(i));
+            EXPECT_EQ(
+                ::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()),
+                0);
+            AllowChosenLayerPicture(link);
+            paths.push_back(link);
+        }
+        return paths;
+    }
+
+    LayerPictureDecodingRoom& room = LayerPictureDecodingRoom::Shared();
+};
+
+// Decoding it in memory takes one byte more than the render gives its
+// decoding: alone as it is, it keeps its samples aside, rather than being let
+// in because nothing else decodes.
+TEST_F(LayerPictureDecodingRoomTest, TheFirstPictureKeepsAsideWhatTheRoomDoesNotHold) {
+    QString const path = Interlaced(0).front();
+    LayerPictureShape const shape = LayerPictureCache::Shared().Header(path).header.shape;
+    ASSERT_TRUE(shape.HoldsAside());
+    std::size_t const need = shape.BytesToDecode(QSize(shape.width, shape.height));
+    ASSERT_EQ(shape.BytesToDecode(QSize(shape.width, shape.height), true), 0u);
+    LayerPictureRoom const given{
+        SIZE_MAX, std::make_shared<LayerPictureStore>(root.filePath("cache")), need - 1};
+    MultipleLayers list;
+    list.SetValueWithText(
+        velmo::test::LayerListTextOf(1, 0, [&](int) { return velmo::test::LayerItems{path}; }));
+    velmo::test::WatchedLayerDecoder const decoder(1, 1);
+    room.ForgetMost();
+    ReadLayerPictures({&list}, IntRect(), {}, 1, &given);
+    EXPECT_TRUE(list.GetLayer(0)->IsLoaded());
+    EXPECT_EQ(decoder.aside, 1);
+    EXPECT_EQ(decoder.inMemory, 0);
+    EXPECT_LE(room.MostHeld(), need - 1);
+}
+
+// Eight pictures checked side by side, on as many threads, within room for
+// two and a half of them decoded in memory: two are, and the others keep
+// their samples aside, never more than the room granted at once. While a
+// render's decodings hold the whole room, every one keeps them aside.
+TEST_F(LayerPictureDecodingRoomTest, FullChecksDecodeWithinTheRoomTheyShareWithRenders) {
+    constexpr int kPictures = 8;
+    velmo::test::PoolThreads const threads(kPictures);
+    Executor::Pool().waitForDone();
+    for (bool const renderHoldsTheRoom : {false, true}) {
+        SCOPED_TRACE(renderHoldsTheRoom ? "beside a render's decodings" : "alone");
+        // Pictures of their own: a file once checked is known until it
+        // changes.
+        std::vector<QString> const paths = Interlaced(
+            kPictures - 1, renderHoldsTheRoom ? QStringLiteral("r") : QStringLiteral("a"));
+        LayerPictureShape const shape = LayerPictureCache::Shared().Header(paths[0]).header.shape;
+        std::size_t const need = shape.BytesToDecode(LayerPictureDecodedSize(shape, 1, 1));
+        std::size_t const bound = 2 * need + need / 2;
+        room.SetCheckBytesAtMost(bound);
+        std::vector<NamedLayerPicture> named;
+        for (QString const& path : paths) named.push_back({QString(), path});
+        std::optional<LayerPictureDecodingRoom::Grant> render;
+        if (renderHoldsTheRoom) render.emplace(room.Admit(bound, std::nullopt, bound));
+        room.ForgetMost();
+        velmo::test::WatchedLayerDecoder const decoder(kPictures, kPictures);
+        std::vector<LayerPictureFault> const faults = LayerPictureFullFaults(named);
+        ASSERT_EQ(faults.size(), std::size_t(kPictures));
+        for (LayerPictureFault const fault : faults) EXPECT_EQ(fault, LayerPictureFault::kNone);
+        EXPECT_EQ(decoder.inMemory + decoder.aside, kPictures);
+        EXPECT_GE(decoder.mostRunning, 2);
+        EXPECT_LE(room.MostHeld(), bound);
+        if (renderHoldsTheRoom) {
+            EXPECT_EQ(decoder.inMemory, 0);
+        } else {
+            EXPECT_GE(room.MostHeld(), 2 * need);
+            EXPECT_EQ(decoder.inMemory, 2);
+            EXPECT_EQ(decoder.aside, kPictures - 2);
+        }
+    }
+    EXPECT_EQ(room.Held(), 0u);
+}
+
+}  // namespace

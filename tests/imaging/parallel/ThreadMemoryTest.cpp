@@ -1,0 +1,67 @@
+// What a render reserves for the threads it is yet to start: a thread that
+// runs already has its stack and its allocator arena in the process's
+// mappings, which the room is measured beside.
+#include <gtest/gtest.h>
+
+#include "imaging/Executor.h"
+#include "imaging/ProcessMemory.h"
+#include "imaging/ThreadMemory.h"
+#include "support/PoolThreads.h"
+
+namespace {
+
+constexpr std::size_t kMebibyte = std::size_t{1} << 20;
+
+struct ReserveCase {
+    char const* label;
+    ThreadAccounts accounts;
+    std::size_t bytes;
+};
+
+void PrintTo(ReserveCase const& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class ThreadReserve : public testing::TestWithParam<ReserveCase> {};
+
+TEST_P(ThreadReserve, CountsWhatTheThreadsYetToStartMap) {
+    EXPECT_EQ(ReservedIn(GetParam().accounts), GetParam().bytes);
+}
+
+constexpr std::size_t kStack = 8 * kMebibyte + 4096;
+constexpr std::size_t kArena = 64 * kMebibyte;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ThreadReserve,
+    testing::Values(ReserveCase{"NoneRunsYet", {8, 0, 2, 2, kStack, kArena}, 8 * (kStack + kArena)},
+                    ReserveCase{"EveryOneRuns", {8, 8, 10, 10, kStack, kArena}, 0},
+                    ReserveCase{"MoreRunThanTheRenderWants", {3, 8, 10, 10, kStack, kArena}, 0},
+                    ReserveCase{"SomeRun", {6, 2, 4, 4, kStack, kArena}, 4 * (kStack + kArena)},
+                    // Threads that ended left their arenas free for those that start.
+                    ReserveCase{
+                        "ArenasLeftFree", {6, 2, 4, 7, kStack, kArena}, 4 * kStack + kArena},
+                    ReserveCase{"EnoughArenasFree", {6, 0, 3, 12, kStack, kArena}, 6 * kStack}),
+    [](testing::TestParamInfo<ReserveCase> const& info) { return info.param.label; });
+
+// The false refusal of a render that fits: the threads running already were
+// counted again beside the mappings that hold them.
+TEST(ThreadMemory, ThreadsThatRunAlreadyAreNotReservedAgain) {
+    velmo::test::PoolThreads const pool(4);
+    ASSERT_TRUE(velmo::test::StartEveryPoolThread());
+    EXPECT_GE(Executor::PoolThreadsRunning(), 4);
+    EXPECT_EQ(ReservedForThreads(4), 0u);
+    EXPECT_EQ(ReservedForThreads(2), 0u);
+}
+
+// The accounts of this process are read: the arenas the allocator has, at
+// least one, and a stack's size.
+TEST(ThreadMemory, TheProcessAccountsAreRead) {
+    ThreadAccounts const accounts = ThreadAccounts::OfThisProcess(64);
+    EXPECT_EQ(accounts.wanted, Executor::Pool().maxThreadCount());
+    EXPECT_GE(accounts.processThreads, 1);
+    EXPECT_GE(accounts.arenas, 1);
+    EXPECT_GT(accounts.stackBytes, 64 * 1024u);
+    EXPECT_EQ(accounts.arenaBytes, kArena);
+}
+
+}  // namespace

@@ -1,0 +1,242 @@
+// A Color Film block's room is measured once, by its set-up stage, before
+// any layer picture is decoded, and split there between the pictures and
+// the block's work: the pictures are held in memory where the room has
+// them, whatever the cache of layer pictures keeps between renders, so that
+// a render whose store cannot be written still draws them; a render the room
+// cannot hold is refused before any picture is decoded; and the main stage
+// plans within that room rather than measure it again.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "effects/layers/LayerPictureCache.h"
+#include "effects/layers/LayerPictureFolder.h"
+#include "framework/ParameterKey.h"
+#include "framework/StageRunner.h"
+#include "framework/support/StageRuns.h"
+#include "imaging/ImageTestSupport.h"
+#include "imaging/ZkResult.h"
+#include "pipelines/BlockRoom.h"
+#include "pipelines/ColorFilmRenderPipeline.h"
+#include "pipelines/FilmRenderState.h"
+#include "pipelines/LookDriver.h"
+#include "pipelines/SteppedLook.h"
+#include "support/LayerListTexts.h"
+#include "support/NoisyPicture.h"
+
+namespace {
+
+using imaging_test::NeverAbort;
+
+// Every measure of a block's room, answered with `bytes`, and the pictures
+// decoded before each.
+struct Measures {
+    explicit Measures(std::size_t bytes)
+        : standIn([this, bytes](std::size_t, std::size_t) {
+              decodedBefore.push_back(LayerPictureCache::Shared().Decodes());
+              return MemoryRoom{bytes, MemoryRoom::Bound::kAddressSpace};
+          }) {}
+
+    std::vector<int> decodedBefore;
+    BlockRoomStandIn const standIn;
+};
+
+// The user's cache folder, where renders make their stores, for as long as
+// it lives.
+class CacheFolder {
+public:
+    explicit CacheFolder(QString const& folder) : saved(qgetenv("XDG_CACHE_HOME")) {
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(folder));
+    }
+    ~CacheFolder() { qputenv("XDG_CACHE_HOME", saved); }
+    CacheFolder(CacheFolder const&) = delete;
+    CacheFolder& operator=(CacheFolder const&) = delete;
+
+private:
+    QByteArray const saved;
+};
+
+// Renders of a 600x400 photo through the Color Film pipeline whose double
+// exposure names pictures of the photo's size, each held at 720 kB.
+class BlockRoom : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        LayerPictureCache::Shared().Clear();
+        // A file where the cache folder's parent should be: no store can be
+        // made there, whoever runs the test.
+        QFile blocker(folder.filePath("blocker"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+    }
+    void TearDown() override {
+        LayerPictureCache::Shared().SetBytesAtMost(LayerPictureCache::kBytesAtMost);
+        LayerPictureCache::Shared().Clear();
+    }
+
+    // `count` pictures of width x height: names of one file, which layers
+    // take as pictures of their own.
+    QString Pictures(int count, int width = 600, int height = 400) {
+        QString const first = folder.filePath("p0.jpg");
+        EXPECT_TRUE(velmo::test::NoisyPicture(width, height, QImage::Format_RGB32).save(first));
+        QStringList names = {first};
+        for (int i = 1; i < count; ++i) {
+            names << folder.filePath(QStringLiteral("p%1.jpg").arg(i));
+            EXPECT_EQ(::link(QFile::encodeName(first).constData(),
+                             QFile::encodeName(names.last()).constData()),
+                      0);
+        }
+        for (QString const& name : names) AllowChosenLayerPicture(name);
+        return velmo::test::LayerListTextOf(count, 0, [&](int i) {
+            return velmo::test::LayerItems{names[i], 0, QStringLiteral("0.5")};
+        });
+    }
+
+    QString Unwritable() const { return folder.filePath("blocker/cache"); }
+
+    struct Rendered {
+        ZkResult result = kZkSuccess;
+        QString why;
+        std::shared_ptr<Image<unsigned char>> output;
+        std::shared_ptr<LayerPictureStore> store;
+    };
+
+    // One render of the photo, its one block through both stages.
+    Rendered Render(QString const& layers) {
+        FilterParameters parameters = pipelines_test::NeutralLook();
+        parameters.SetParameter("MEly"_key, layers);
+        ColorFilmRenderPipeline<unsigned char> pipeline(nullptr);
+        RenderContext context(pipeline.NewState(nullptr));
+        NeverAbort never;
+        RenderParameters<unsigned char> record;
+        record.context = &context;
+        record.parameters = &parameters;
+        record.abortTester = &never;
+        record.layerRect = record.selectionRect = record.documentRect = layer;
+        record.scaledLayerRect = record.scaledSelectionRect = layer;
+        record.threads = 3;
+        StageRunner<unsigned char> runner;
+        Rendered rendered;
+        rendered.output = std::make_shared<Image<unsigned char>>(imaging_test::Rgb(), layer);
+        rendered.result =
+            framework_test::RunBlockStages(runner, pipeline, record, photo, layer, rendered.output);
+        rendered.why = context.WhyItFailed();
+        rendered.store = LookOf(record).layerStore;
+        return rendered;
+    }
+
+    QTemporaryDir folder;
+    IntRect const layer{0, 0, 600, 400};
+    Image<unsigned char> const photo =
+        imaging_test::PatternImage<unsigned char>(imaging_test::Rgb(), layer);
+};
+
+// Two pictures far beyond what the cache keeps between renders, with a
+// cache folder no store can be made in: the room holds them, so they are
+// drawn from memory.
+TEST_F(BlockRoom, PicturesTheRoomHoldsAreHeldInMemoryWhateverTheCacheKeeps) {
+    QString const layers = Pictures(2);
+    LayerPictureCache::Shared().SetBytesAtMost(1);
+    Measures const measures(std::size_t{1} << 30);
+    CacheFolder const cache(Unwritable());
+    int const decodes = LayerPictureCache::Shared().Decodes();
+    Rendered const rendered = Render(layers);
+    EXPECT_EQ(rendered.result, kZkSuccess) << rendered.why.toStdString();
+    EXPECT_EQ(LayerPictureCache::Shared().Decodes() - decodes, 2);
+    EXPECT_EQ(rendered.store->Bytes(), 0);
+    EXPECT_NE(imaging_test::Samples(*rendered.output), imaging_test::Samples(photo));
+}
+
+// The room is measured once for the block, by the set-up stage before it
+// decodes a picture; the main stage's driver plans within it. A room handed
+// to the driver is not measured again.
+TEST_F(BlockRoom, IsMeasuredOnceBeforeAnyPictureIsDecoded) {
+    QString const layers = Pictures(2);
+    Measures const measures(std::size_t{1} << 30);
+    int const decodes = LayerPictureCache::Shared().Decodes();
+    Rendered const rendered = Render(layers);
+    EXPECT_EQ(rendered.result, kZkSuccess) << rendered.why.toStdString();
+    EXPECT_EQ(LayerPictureCache::Shared().Decodes() - decodes, 2);
+    EXPECT_EQ(measures.decodedBefore, std::vector<int>{decodes});
+
+    NeverAbort never;
+    FilterParameters const neutral = pipelines_test::NeutralLook();
+    RenderParameters<unsigned char> params = pipelines_test::PatternRecord(neutral, never, layer);
+    MultipleLayers const none;
+    Image<unsigned char> block(*params.output, layer);
+    imaging_test::RecordingSink sink;
+    DriveLook(pipelines_test::SteppedLook(params, none), params, block, sink, 0,
+              MemoryRoom{std::size_t{1} << 30});
+    EXPECT_EQ(measures.decodedBefore.size(), 1u);
+}
+
+// A room that cannot hold the block's work is told before any picture is
+// decoded: each render of a batch is refused at once, with the room's
+// words. One that holds the work but not the pictures, whose store cannot
+// be written, is refused at once too, naming the folder.
+TEST_F(BlockRoom, ARenderTheRoomCannotHoldIsRefusedBeforeAnyPictureIsDecoded) {
+    QString const layers = Pictures(16);
+    int const decodes = LayerPictureCache::Shared().Decodes();
+    {
+        Measures const measures(1000);
+        for (int photoOfBatch = 0; photoOfBatch < 3; ++photoOfBatch) {
+            Rendered const rendered = Render(layers);
+            EXPECT_EQ(rendered.result, kZkOutOfMemory);
+            EXPECT_TRUE(rendered.why.contains(QStringLiteral("address-space")))
+                << rendered.why.toStdString();
+        }
+    }
+    {
+        // The pictures would hold 11.5 MB; the work of rows of pixels holds
+        // little beside them.
+        Measures const measures(std::size_t{4} << 20);
+        CacheFolder const cache(Unwritable());
+        Rendered const rendered = Render(layers);
+        EXPECT_NE(rendered.result, kZkSuccess);
+        EXPECT_TRUE(rendered.why.contains(Unwritable())) << rendered.why.toStdString();
+    }
+    EXPECT_EQ(LayerPictureCache::Shared().Decodes(), decodes);
+}
+
+// Pictures longer than the photo one way are counted as they are held, no
+// longer than drawn: sixteen of 6000x100 hold 2.9 MB on a 600x400 photo,
+// where at their own size they would take 28.8 MB, more than the room, and
+// need a store that cannot be made.
+TEST_F(BlockRoom, PicturesAreCountedAtTheSizeTheyAreHeld) {
+    QString const layers = Pictures(16, 6000, 100);
+    Measures const measures(std::size_t{4} << 20);
+    CacheFolder const cache(Unwritable());
+    Rendered const rendered = Render(layers);
+    EXPECT_EQ(rendered.result, kZkSuccess) << rendered.why.toStdString();
+    EXPECT_EQ(rendered.store->Bytes(), 0);
+    EXPECT_NE(imaging_test::Samples(*rendered.output), imaging_test::Samples(photo));
+}
+
+// Memory short, the largest pictures go to the store, the others are held,
+// and the block comes out as it does with every picture held.
+TEST_F(BlockRoom, WhereMemoryIsShortOnlyWhatItCannotHoldGoesToTheStore) {
+    QString const layers = Pictures(16);
+    Rendered held;
+    {
+        Measures const measures(std::size_t{1} << 30);
+        held = Render(layers);
+    }
+    ASSERT_EQ(held.result, kZkSuccess);
+    EXPECT_EQ(held.store->Bytes(), 0);
+    LayerPictureCache::Shared().Clear();
+    Measures const measures(std::size_t{4} << 20);
+    CacheFolder const cache(folder.filePath("cache"));
+    Rendered const stored = Render(layers);
+    ASSERT_EQ(stored.result, kZkSuccess) << stored.why.toStdString();
+    EXPECT_GT(stored.store->Bytes(), 0);
+    EXPECT_LT(stored.store->Bytes(), qint64(16) * 600 * 400 * 3);
+    EXPECT_EQ(imaging_test::Samples(*stored.output), imaging_test::Samples(*held.output));
+}
+
+}  // namespace

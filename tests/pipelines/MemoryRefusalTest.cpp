@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <vector>
+
+#include "pipelines/MemoryRefusal.h"
+
+// The words of a render refused for want of memory tell the user what its
+// work would take and what the program may still take: a need over the room
+// is never told as the same figure as the room.
+namespace {
+
+struct RefusalCase {
+    char const* label;
+    std::size_t least;
+    std::size_t room;
+    MemoryRoom::Bound bound;
+    std::size_t output;
+};
+
+void PrintTo(RefusalCase const& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class MemoryRefusal : public testing::TestWithParam<RefusalCase> {};
+
+// The amounts the words give, in bytes, in their order.
+std::vector<double> Amounts(QString const& words) {
+    std::vector<double> amounts;
+    QRegularExpression const figure(QStringLiteral("([0-9][0-9.,]*) ([MG])B"));
+    for (auto match = figure.globalMatch(words); match.hasNext();) {
+        QRegularExpressionMatch const found = match.next();
+        double const unit = found.captured(2) == QLatin1String("G") ? 1e9 : 1e6;
+        amounts.push_back(found.captured(1).remove(QLatin1Char(',')).toDouble() * unit);
+    }
+    return amounts;
+}
+
+TEST_P(MemoryRefusal, TellsTheNeedAndTheRoomApart) {
+    RefusalCase const& c = GetParam();
+    QString const words =
+        MemoryRefusalText(c.least, MemoryRoom{c.room, c.bound, 8 * c.room}, c.output);
+    std::vector<double> const amounts = Amounts(words);
+    // A control group's limit follows them.
+    ASSERT_EQ(amounts.size(), c.bound == MemoryRoom::Bound::kGroup ? 3u : 2u)
+        << words.toStdString();
+    EXPECT_GT(amounts[0], amounts[1]) << words.toStdString();
+}
+
+constexpr std::size_t kMB = 1000 * 1000;
+constexpr std::size_t kGB = 1000 * kMB;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MemoryRefusal,
+    testing::Values(
+        RefusalCase{"GigabytesApartByLessThanATenth", 3300 * kMB + 40 * kMB, 3300 * kMB,
+                    MemoryRoom::Bound::kAddressSpace, 0},
+        RefusalCase{"GigabytesApartByAByte", 3 * kGB + 1, 3 * kGB, MemoryRoom::Bound::kData, 0},
+        RefusalCase{"MegabytesApartByLessThanOne", 36 * kMB + 300 * 1000, 36 * kMB,
+                    MemoryRoom::Bound::kAddressSpace, 0},
+        RefusalCase{"TheOutputOnBothSides", 1004 * kMB, 1001 * kMB, MemoryRoom::Bound::kMachine,
+                    6 * kGB},
+        RefusalCase{"AGigabyteAndJustBelow", kGB + 2 * kMB, 999700 * 1000,
+                    MemoryRoom::Bound::kAddressSpace, 0},
+        RefusalCase{"WithinAControlGroup", 2040 * kMB, 2010 * kMB, MemoryRoom::Bound::kGroup, 0},
+        RefusalCase{"FarApart", 9100 * kMB, 6200 * kMB, MemoryRoom::Bound::kMachine, 0}),
+    [](testing::TestParamInfo<RefusalCase> const& info) { return info.param.label; });
+
+// Under a limit the user sets, the words give all the render would take and
+// all the limit allows, what the program holds already with them: not the
+// few megabytes its pieces lack beside nothing left.
+TEST(MemoryRefusalUnderALimit, TellsAllTheRenderWouldTake) {
+    for (MemoryRoom::Bound const bound :
+         {MemoryRoom::Bound::kAddressSpace, MemoryRoom::Bound::kData}) {
+        MemoryRoom const room{.bytes = 0, .bound = bound, .held = 1100 * kMB};
+        QString const words = MemoryRefusalText(36 * kMB, room, 0);
+        std::vector<double> const amounts = Amounts(words);
+        ASSERT_EQ(amounts.size(), 2u) << words.toStdString();
+        EXPECT_NEAR(amounts[0], 1136 * kMB, 10 * kMB) << words.toStdString();
+        EXPECT_NEAR(amounts[1], 1100 * kMB, 10 * kMB) << words.toStdString();
+    }
+}
+
+// Figures that differ by enough are told as before: gigabytes to a tenth,
+// megabytes whole.
+TEST(MemoryRefusalFigures, AreAsShortAsTellsThemApart) {
+    auto const [need, room] = MemoryTexts(9100 * kMB, 6200 * kMB);
+    EXPECT_EQ(need, QStringLiteral("9.1 GB"));
+    EXPECT_EQ(room, QStringLiteral("6.2 GB"));
+    auto const [close, closer] = MemoryTexts(3340 * kMB, 3300 * kMB);
+    EXPECT_EQ(close, QStringLiteral("3.34 GB"));
+    EXPECT_EQ(closer, QStringLiteral("3.30 GB"));
+    EXPECT_EQ(MemoryTexts(36 * kMB, 36 * kMB).first, QStringLiteral("36 MB"));
+}
+
+}  // namespace
