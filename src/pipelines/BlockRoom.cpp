@@ -147,7 +147,13 @@ SettledBlockRoom SettleBlockRoom(FilmLook<T> const& look, RenderParameters<T> co
         }
     }
     std::size_t const held = already + reading.HeldBytes();
-    return {MemoryRoom{room(), measured->bound},
+    // The main stage plans the pictures held already within its room, which
+    // the process's own limit counted as held: its words give the limit as
+    // these would.
+    MemoryRoom work = *measured;
+    work.bytes = room();
+    work.held = measured->held > already ? measured->held - already : 0;
+    return {work,
             {0, store, room() > held ? room() - held : 0, memoryShort && cannotWrite.isEmpty()}};
 }
 

@@ -110,6 +110,11 @@ enum class Limit { kFitsAChannelPlan, kFitsNoPlan };
 }
 
 TEST(AddressSpaceLimit, AFarLookWithinTheLimitIsWorkedAChannelAtATime) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A cap drawn from the plan's count is tight: the checkers' allocators
+    // keep freed buffers mapped for a while and map their own shadows.
+    GTEST_SKIP() << "the checkers map beside every buffer more than the plan counts";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(RenderUnderLimit(Limit::kFitsAChannelPlan), testing::ExitedWithCode(0),
                 "same pixels");

@@ -4,12 +4,14 @@
 // them, whatever the cache of layer pictures keeps between renders, so that
 // a render whose store cannot be written still draws them; a render the room
 // cannot hold is refused before any picture is decoded; and the main stage
-// plans within that room rather than measure it again.
+// plans within that room rather than measure it again, telling its limit
+// as the set-up stage measured it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <memory>
 #include <optional>
@@ -21,9 +23,11 @@
 #include "framework/StageRunner.h"
 #include "framework/support/StageRuns.h"
 #include "imaging/ImageTestSupport.h"
+#include "imaging/RenderException.h"
 #include "imaging/ZkResult.h"
 #include "pipelines/BlockRoom.h"
 #include "pipelines/ColorFilmRenderPipeline.h"
+#include "pipelines/FilmLookState.h"
 #include "pipelines/FilmRenderState.h"
 #include "pipelines/LookDriver.h"
 #include "pipelines/SteppedLook.h"
@@ -105,6 +109,8 @@ protected:
         QString why;
         std::shared_ptr<Image<unsigned char>> output;
         std::shared_ptr<LayerPictureStore> store;
+        // The room the set-up stage handed the main stage.
+        std::optional<MemoryRoom> work;
     };
 
     // One render of the photo, its one block through both stages.
@@ -128,6 +134,7 @@ protected:
             framework_test::RunBlockStages(runner, pipeline, record, photo, layer, rendered.output);
         rendered.why = context.WhyItFailed();
         rendered.store = LookOf(record).layerStore;
+        rendered.work = FilmStateOf(record).BlockRoom(record.blockIndex);
         return rendered;
     }
 
@@ -237,6 +244,57 @@ TEST_F(BlockRoom, WhereMemoryIsShortOnlyWhatItCannotHoldGoesToTheStore) {
     EXPECT_GT(stored.store->Bytes(), 0);
     EXPECT_LT(stored.store->Bytes(), qint64(16) * 600 * 400 * 3);
     EXPECT_EQ(imaging_test::Samples(*stored.output), imaging_test::Samples(*held.output));
+}
+
+// The room the set-up stage hands on keeps what bounds it: a refusal the
+// main stage's driver gives within it names the control group's limit, or
+// the whole of what the process's own limit allows, as the set-up stage
+// would; the pictures the cache held already count in both.
+TEST_F(BlockRoom, TheMainStageTellsTheLimitTheSetUpStageMeasured) {
+    QString const layers = Pictures(2);
+    {
+        Measures const measures(std::size_t{1} << 30);
+        ASSERT_EQ(Render(layers).result, kZkSuccess);
+    }
+    std::size_t const bytes = std::size_t{4} << 20;
+    constexpr std::size_t kLimit = 3'000'000'000;
+    struct Case {
+        MemoryRoom measured;
+        char const* words;
+    };
+    for (Case const& c :
+         {Case{MemoryRoom{bytes, MemoryRoom::Bound::kGroup, kLimit},
+               R"(memory limit of its control group \(3\.0 GB\))"},
+          Case{MemoryRoom{bytes, MemoryRoom::Bound::kAddressSpace, 0, kLimit - bytes},
+               R"(address-space limit allows it 3\.0+ GB)"}}) {
+        SCOPED_TRACE(c.words);
+        BlockRoomStandIn const standIn([&](std::size_t, std::size_t) { return c.measured; });
+        Rendered const rendered = Render(layers);
+        ASSERT_EQ(rendered.result, kZkSuccess) << rendered.why.toStdString();
+        ASSERT_TRUE(rendered.work);
+        // A far-reaching look over a block whose working image alone is
+        // beyond the room.
+        IntRect const large{0, 0, 3000, 2000};
+        NeverAbort never;
+        FilterParameters far = pipelines_test::NeutralLook();
+        far.SetParameter("EXva"_key, 40.0);
+        far.SetParameter("IRho"_key, 60);
+        far.SetParameter("IRhg"_key, 100.0);
+        far.SetParameter("CFbo"_key, 40);
+        far.SetParameter("CFbr"_key, 30.0);
+        RenderParameters<unsigned char> params = pipelines_test::PatternRecord(far, never, large);
+        MultipleLayers const none;
+        Image<unsigned char> block(*params.output, large);
+        imaging_test::RecordingSink sink;
+        try {
+            DriveLook(pipelines_test::SteppedLook(params, none), params, block, sink, 0,
+                      rendered.work);
+            ADD_FAILURE() << "rendered";
+        } catch (RenderRefusedException const& refused) {
+            EXPECT_TRUE(refused.why.contains(QRegularExpression(QString::fromLatin1(c.words))))
+                << refused.why.toStdString();
+        }
+    }
 }
 
 }  // namespace

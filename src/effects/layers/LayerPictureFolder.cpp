@@ -15,6 +15,7 @@
 #include "effects/layers/LayerPictureDecodingRoom.h"
 #include "effects/layers/LayerPictureStore.h"
 #include "framework/GeneralFilter.h"
+#include "imaging/RenderException.h"
 #include "platform/DataFolders.h"
 
 namespace {
@@ -167,9 +168,26 @@ QString CheckAside(LayerPictureShape const& shape, QSize const& decoded) {
     return store.CannotWrite().isEmpty() ? store.Folder() : QString();
 }
 
+// Decodes every row, keeping none, let in by the process's decoding room as
+// a full check (LayerPictureDecodingRoom), with what it holds whole kept in
+// `aside` where the room would have it there and that is not empty.
+bool DecodesRows(QFileInfo const& file, LayerPictureShape const& shape, QSize const& decoded,
+                 QString const& aside) {
+    LayerPictureDecodingRoom& room = LayerPictureDecodingRoom::Shared();
+    LayerPictureDecodingRoom::Grant const grant = room.Admit(
+        shape.BytesToDecode(decoded),
+        aside.isEmpty() ? std::nullopt : std::optional(shape.BytesToDecode(decoded, true)),
+        room.CheckBytesAtMost());
+    LayerPictureRows rows;
+    rows.start = [](int, int, PixelOrganization const&) {};
+    rows.row = [](unsigned char const*) {};
+    rows.orientation = shape.orientation;
+    if (grant.Aside()) rows.aside = aside;
+    return DecodeLayerPictureRows(file.filePath(), 1, 1, rows);
+}
+
 // Decodes every row, keeping none (a JPEG at an eighth of its size), turned
-// as the header read with `stamp` recorded, let in by the process's decoding
-// room as a full check (LayerPictureDecodingRoom).
+// as the header read with `stamp` recorded.
 bool Decodes(QFileInfo const& file, LayerPictureCache::Stamp const& stamp,
              LayerPictureShape const& shape) {
     if (std::optional<bool> const known = KnownToDecode(file)) return *known;
@@ -177,19 +195,21 @@ bool Decodes(QFileInfo const& file, LayerPictureCache::Stamp const& stamp,
     try {
         QSize const decoded = LayerPictureDecodedSize(shape, 1, 1);
         QString const aside = CheckAside(shape, decoded);
-        LayerPictureDecodingRoom& room = LayerPictureDecodingRoom::Shared();
-        LayerPictureDecodingRoom::Grant const grant = room.Admit(
-            shape.BytesToDecode(decoded),
-            aside.isEmpty() ? std::nullopt : std::optional(shape.BytesToDecode(decoded, true)),
-            room.CheckBytesAtMost());
-        LayerPictureRows rows;
-        rows.start = [](int, int, PixelOrganization const&) {};
-        rows.row = [](unsigned char const*) {};
-        rows.orientation = shape.orientation;
-        if (grant.Aside()) rows.aside = aside;
-        now.picture = DecodeLayerPictureRows(file.filePath(), 1, 1, rows);
+        try {
+            now.picture = DecodesRows(file, shape, decoded, aside);
+        } catch (RenderFailure const&) {
+            // Its scratch file could not be made or written (a disc filled,
+            // a folder made read-only meanwhile): the check holds it in
+            // memory instead, once the room lets it in.
+            if (aside.isEmpty()) throw;
+            now.picture = DecodesRows(file, shape, decoded, QString());
+        }
     } catch (std::bad_alloc const&) {
         // Not remembered: the next look may find the memory.
+        return false;
+    } catch (RenderFailure const&) {
+        // Nor is a scratch file that failed: the file itself may be sound.
+        // A check runs on a pool thread, whose waiter is the window.
         return false;
     }
     // Judged only as the file was when its header was read: one written

@@ -2,17 +2,22 @@
 // picture obeys the room its decoding is given like the others, keeping what
 // it holds whole aside rather than being let in whatever it holds; and the
 // full checks decode in the same room, held to what it gives them together
-// with every render's decoding, keeping aside what their decoders can.
+// with every render's decoding, keeping aside what their decoders can; a
+// scratch file that fails them costs a check its aside, never its answer.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QSize>
+#include <atomic>
 #include <memory>
+#include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "effects/layers/LayerPictureCache.h"
+#include "effects/layers/LayerPictureDecoder.h"
 #include "effects/layers/LayerPictureDecodingRoom.h"
 #include "effects/layers/LayerPictureFixture.h"
 #include "effects/layers/LayerPictureFullCheck.h"
@@ -28,6 +33,55 @@
 namespace {
 
 using velmo::test::PictureKind;
+
+// The host's layer picture decoder, in place of it while one lives, its
+// scratch files sent to `aside` (a folder that cannot be made, as a disc
+// that has filled fails them) and, where memory is short, every decoding in
+// memory failing for want of it.
+class FailingAside {
+public:
+    FailingAside(QString aside, bool memoryShort)
+        : host(&InstalledLayerPictureDecoder()), failing{host->header, &Decode, host->limits} {
+        Seen().host = host;
+        Seen().aside = std::move(aside);
+        Seen().memoryShort = memoryShort;
+        Seen().asideTried = 0;
+        SetLayerPictureDecoder(&failing);
+    }
+    ~FailingAside() {
+        SetLayerPictureDecoder(host);
+        Seen().host = nullptr;
+    }
+    FailingAside(FailingAside const&) = delete;
+    FailingAside& operator=(FailingAside const&) = delete;
+
+    int AsideTried() const { return Seen().asideTried; }
+
+private:
+    static bool Decode(QString const& path, int w, int h, LayerPictureRows const& rows) {
+        if (rows.aside.isEmpty()) {
+            if (Seen().memoryShort) throw std::bad_alloc();
+            return Seen().host->decode(path, w, h, rows);
+        }
+        ++Seen().asideTried;
+        LayerPictureRows failed = rows;
+        failed.aside = Seen().aside;
+        return Seen().host->decode(path, w, h, failed);
+    }
+
+    struct State {
+        LayerPictureDecoder const* host = nullptr;
+        QString aside;
+        bool memoryShort = false;
+        std::atomic<int> asideTried{0};
+    };
+    static State& Seen() {
+        static State state;
+        return state;
+    }
+    LayerPictureDecoder const* const host;
+    LayerPictureDecoder const failing;
+};
 
 class LayerPictureDecodingRoomTest : public LayerPictureFixture {
 protected:
@@ -120,6 +174,44 @@ TEST_F(LayerPictureDecodingRoomTest, FullChecksDecodeWithinTheRoomTheyShareWithR
             EXPECT_EQ(decoder.inMemory, 2);
             EXPECT_EQ(decoder.aside, kPictures - 2);
         }
+    }
+    EXPECT_EQ(room.Held(), 0u);
+}
+
+// Checks whose room has every picture keep it aside, and their scratch
+// files cannot be made: each picture is decoded in memory instead and found
+// sound; where memory is short too, it is not decodable now, but not taken
+// for damaged, and is found sound once the room is back. No check throws at
+// the thread that waits for them.
+TEST_F(LayerPictureDecodingRoomTest, AScratchFileThatFailsCostsTheCheckOnlyItsAside) {
+    QFile blocker(root.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    struct Case {
+        char const* name;
+        bool memoryShort;
+        LayerPictureFault fault;
+    };
+    for (Case const& c : {Case{"m", false, LayerPictureFault::kNone},
+                          Case{"s", true, LayerPictureFault::kUnreadable}}) {
+        SCOPED_TRACE(c.memoryShort ? "memory short" : "memory there");
+        std::vector<QString> const paths = Interlaced(3, QString::fromLatin1(c.name));
+        LayerPictureShape const shape = LayerPictureCache::Shared().Header(paths[0]).header.shape;
+        room.SetCheckBytesAtMost(shape.BytesToDecode(LayerPictureDecodedSize(shape, 1, 1)) - 1);
+        std::vector<NamedLayerPicture> named;
+        for (QString const& path : paths) named.push_back({QString(), path});
+        {
+            FailingAside const failing(root.filePath("blocker/aside"), c.memoryShort);
+            std::vector<LayerPictureFault> faults;
+            EXPECT_NO_THROW(faults = LayerPictureFullFaults(named));
+            EXPECT_EQ(faults, std::vector<LayerPictureFault>(paths.size(), c.fault));
+            EXPECT_EQ(failing.AsideTried(), int(paths.size()));
+        }
+        for (QString const& path : paths) {
+            EXPECT_EQ(LayerPictureNameFaultOf(QString(), path), LayerPictureFault::kNone);
+        }
+        EXPECT_EQ(LayerPictureFullFaults(named),
+                  std::vector<LayerPictureFault>(paths.size(), LayerPictureFault::kNone));
     }
     EXPECT_EQ(room.Held(), 0u);
 }
