@@ -224,11 +224,12 @@ public:
     }
 
     void run() override {
+        // First: what the constructor wrote is seen from here on.
+        RunState* const state = published.load(std::memory_order_acquire);
         if (onPool) {
             // Counted once a thread, until the thread ends.
             thread_local PoolThreadCount const counted;
         }
-        RunState* const state = published.load(std::memory_order_acquire);
         while (state->RunNext()) {
         }
     }
