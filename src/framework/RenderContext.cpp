@@ -8,6 +8,7 @@
 RenderContext::RenderContext(std::shared_ptr<State> prepared) : state(std::move(prepared)) {}
 
 RenderContext::~RenderContext() {
+    if (state) state->RenderEnded();
     if (givesBuffersBack) host_trim();
 }
 

@@ -16,6 +16,10 @@ public:
     class State {
     public:
         virtual ~State() = default;
+        // The render has ended, by whatever way, and every task of it with
+        // it: what its state held for its blocks goes (the state itself may
+        // be kept for the next render).
+        virtual void RenderEnded() {}
     };
 
     explicit RenderContext(std::shared_ptr<State> prepared = nullptr);
