@@ -39,6 +39,8 @@ public:
     ~LayerRender() { pipeline.KeepState(context.state); }
 
     ZkResult Run() {
+        context.withinAnother = RenderContext::Driving::Here();
+        RenderContext::Driving const driving;
         ZkResult const result = RenderLayer();
         if (result != kZkSuccess) configuration.failure = context.WhyItFailed();
         return result;

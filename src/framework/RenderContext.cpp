@@ -12,6 +12,24 @@ RenderContext::~RenderContext() {
     if (givesBuffersBack) host_trim();
 }
 
+namespace {
+
+thread_local int drivenHere = 0;
+
+}  // namespace
+
+RenderContext::Driving::Driving() {
+    ++drivenHere;
+}
+
+RenderContext::Driving::~Driving() {
+    --drivenHere;
+}
+
+bool RenderContext::Driving::Here() {
+    return drivenHere > 0;
+}
+
 void RenderContext::FirstWords::Tell(QString const& told) {
     std::lock_guard const held(lock);
     if (words.isEmpty()) words = told;

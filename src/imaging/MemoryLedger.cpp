@@ -100,6 +100,13 @@ int MemoryLedger::Waiting() const {
     return waiting;
 }
 
+std::size_t MemoryLedger::Reserved() const {
+    std::lock_guard const guard(lock);
+    std::size_t bytes = 0;
+    for (auto const& [by, held] : reserved) bytes += held;
+    return bytes;
+}
+
 void MemoryLedger::Release(void const* owner, std::size_t bytes) {
     {
         std::lock_guard const guard(lock);

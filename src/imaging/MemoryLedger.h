@@ -71,8 +71,10 @@ public:
         std::unique_lock<std::mutex> held;
     };
 
-    // Renders waiting for a release now (for tests to see one waits).
+    // Renders waiting for a release now, and the bytes reserved (for tests
+    // to see one waits, and what is held).
     int Waiting() const;
+    std::size_t Reserved() const;
 
 private:
     void Release(void const* owner, std::size_t bytes);

@@ -6,6 +6,7 @@
 
 #include "effects/layers/LayerPictureFaultWords.h"
 #include "effects/layers/LayerPictureStore.h"
+#include "framework/RenderContext.h"
 #include "imaging/HostMemory.h"
 #include "imaging/RenderException.h"
 #include "pipelines/BlockPlan.h"
@@ -65,10 +66,16 @@ std::optional<MemoryRoom> MeasureBlockRoom(std::size_t output, int threads, bool
     return MemoryTheProcessMayTake(output, reserved, othersCounting);
 }
 
+template <class T>
 MemoryLedger::Reservation SettleInTheLedger(
-    std::size_t output, int threads, AbortTester const* abort, void const* owner,
+    RenderParameters<T> const& params, std::size_t output,
     std::function<std::size_t(MeasureRoom const& measure)> const& settle) {
-    MemoryLedger::Turn turn(MemoryLedger::OfTheProcess(), owner);
+    int const threads = params.threads;
+    MemoryLedger::Turn turn(MemoryLedger::OfTheProcess(), params.context);
+    if (params.context && params.context->withinAnother) {
+        return turn.Reserve(
+            settle([&] { return MeasureBlockRoom(output, threads, turn.AnyReserved()); }));
+    }
     for (;;) {
         std::size_t others = 0;
         auto const measure = [&]() -> std::optional<MemoryRoom> {
@@ -89,9 +96,19 @@ MemoryLedger::Reservation SettleInTheLedger(
         // Refused beside the others: alone, the refusal stands at once;
         // else the render waits for their room.
         settle([&] { return MeasureBlockRoom(output, threads, turn.AnyReserved()); });
-        turn.WaitForARelease(abort);
+        turn.WaitForARelease(params.abortTester);
     }
 }
+
+template MemoryLedger::Reservation SettleInTheLedger(
+    RenderParameters<unsigned char> const&, std::size_t,
+    std::function<std::size_t(MeasureRoom const&)> const&);
+template MemoryLedger::Reservation SettleInTheLedger(
+    RenderParameters<unsigned short> const&, std::size_t,
+    std::function<std::size_t(MeasureRoom const&)> const&);
+template MemoryLedger::Reservation SettleInTheLedger(
+    RenderParameters<float> const&, std::size_t,
+    std::function<std::size_t(MeasureRoom const&)> const&);
 
 BlockRoomStandIn::BlockRoomStandIn(Measure measure) {
     std::lock_guard const held(TheStandIn().lock);
@@ -109,9 +126,8 @@ SettledBlockRoom SettleBlockRoom(FilmLook<T> const& look, RenderParameters<T> co
     std::shared_ptr<LayerPictureStore> const& store = look.layerStore;
     std::size_t const output = params.output ? OutputBytesLeft(params, *params.output) : 0;
     SettledBlockRoom settled;
-    settled.reserved = SettleInTheLedger(
-        output, params.threads, params.abortTester, params.context,
-        [&](MeasureRoom const& measure) -> std::size_t {
+    settled.reserved =
+        SettleInTheLedger(params, output, [&](MeasureRoom const& measure) -> std::size_t {
             std::optional<MemoryRoom> measured = measure();
             if (!measured) {
                 // Nothing tells the room: every picture in memory, decoded

@@ -44,10 +44,14 @@ std::size_t OutputBytesLeft(RenderParameters<T> const& params, Image<T> const& b
 // (RenderRefusedException, RenderFailure) beside the others' reservations
 // but not without them, the render waits for one to be released and
 // measures again; a cancel through `abort` is heard meanwhile. Where it
-// refuses without them too, that refusal is thrown at once.
+// refuses without them too, that refusal is thrown at once. A render
+// started from another's waiting loop (RenderContext::withinAnother) never
+// waits: it settles in the room as measured, as the one it was started
+// within lets go of nothing before it returns.
 using MeasureRoom = std::function<std::optional<MemoryRoom>()>;
+template <class T>
 MemoryLedger::Reservation SettleInTheLedger(
-    std::size_t output, int threads, AbortTester const* abort, void const* owner,
+    RenderParameters<T> const& params, std::size_t output,
     std::function<std::size_t(MeasureRoom const& measure)> const& settle);
 
 // For tests: while one lives, MeasureBlockRoom answers what `measure` gives

@@ -644,8 +644,7 @@ void DriveLook(FilmLook<T> const& look, RenderParameters<T> const& params, Image
     // Measured here where no set-up stage did: what the block takes is
     // reserved until it ends.
     MemoryLedger::Reservation const reserved =
-        room ? MemoryLedger::Reservation()
-             : SettleInTheLedger(output, params.threads, params.abortTester, params.context, fit);
+        room ? MemoryLedger::Reservation() : SettleInTheLedger(params, output, fit);
     if (room) fit(nullptr);
     if (params.outputOverSource && plan.readsNeighbours) {
         throw std::logic_error("A look that reads neighbours was to render over its photo.");
