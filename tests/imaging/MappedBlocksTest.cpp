@@ -442,12 +442,15 @@ TEST(MappedBlocks, FromAMarkARandomRunMapsNoMoreThanItsGrowthInUse) {
 TEST(MappedBlocks, AMarkWhileAnEarlierOneStandsKeepsBothBounds) {
     Process process(256 * kMiB);
     MappedBlocks& blocks = process.blocks;
+    // A peak far above: the resident bound keeps whatever is given back.
     process.other = 1024 * kMiB;
+    blocks.Unmap(blocks.Map(1 * kMiB));
+    process.other = 64 * kMiB;
     blocks.Mark();
     std::size_t const atFirst = blocks.MappedBytes();
     // The first render takes 20 MiB and gives it back: kept within its bound.
     blocks.Unmap(blocks.Map(20 * kMiB));
-    ASSERT_EQ(blocks.KeptBytes(), 20 * kMiB);
+    ASSERT_EQ(blocks.KeptBytes(), 21 * kMiB);
     blocks.Mark(true);
     std::size_t const atSecond = blocks.MappedBytes();
     // The first takes 30 MiB, which the kept mapping does not serve; the

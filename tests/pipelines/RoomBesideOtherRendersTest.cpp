@@ -340,6 +340,8 @@ TEST_F(RoomBesideOtherRenders, AReservationGoesWhateverWayTheBlockEnds) {
         });
         EXPECT_EQ(result, kZkFailed);
         EXPECT_GT(Ledger().Reserved(), 0u);
+        // The pipeline keeps the state for its next render.
+        std::shared_ptr<RenderContext::State> const kept = context->state;
         context.reset();
         EXPECT_EQ(Ledger().Reserved(), 0u);
     }
