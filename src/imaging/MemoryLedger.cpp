@@ -1,10 +1,13 @@
 #include "imaging/MemoryLedger.h"
 
+#include <QThread>
+#include <QThreadPool>
 #include <algorithm>
 #include <chrono>
 #include <utility>
 
 #include "imaging/AbortTester.h"
+#include "imaging/Executor.h"
 
 namespace {
 
@@ -68,13 +71,20 @@ void MemoryLedger::Turn::WaitForARelease(AbortTester const* abort) {
         ++ledger.waiting;
     }
     held.unlock();
+    // A pool thread that waits lets the pool start another in its place: the
+    // render whose release it waits for may need one to end its work.
+    QThreadPool& pool = Executor::Pool();
+    bool const pooled = pool.contains(QThread::currentThread());
+    if (pooled) pool.releaseThread();
     struct Leaving {
         MemoryLedger& ledger;
+        QThreadPool* pool;
         ~Leaving() {
+            if (pool) pool->reserveThread();
             std::lock_guard const guard(ledger.lock);
             --ledger.waiting;
         }
-    } const leaving{ledger};
+    } const leaving{ledger, pooled ? &pool : nullptr};
     for (;;) {
         {
             std::unique_lock guard(ledger.lock);

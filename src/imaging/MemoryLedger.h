@@ -61,7 +61,8 @@ public:
         // Whether any render holds a reservation now, this one's too.
         bool AnyReserved() const;
         // Waits, the turn let go meanwhile, until a reservation is released;
-        // hears `abort` (RenderAbortException) within a short while.
+        // hears `abort` (RenderAbortException) within a short while. On a
+        // thread of the executor's pool, the pool may start another meanwhile.
         void WaitForARelease(AbortTester const* abort);
         Reservation Reserve(std::size_t bytes);
 
