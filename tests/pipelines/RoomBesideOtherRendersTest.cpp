@@ -4,7 +4,6 @@
 // not beside them waits for their release, then renders; one that does not
 // fit even alone is refused at once; a wait ends with the render's cancel.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,10 +13,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "effects/layers/LayerPictureCache.h"
-#include "effects/layers/LayerPictureFolder.h"
 #include "framework/ParameterKey.h"
 #include "framework/StageRunner.h"
 #include "framework/support/StageRuns.h"
@@ -30,9 +29,8 @@
 #include "pipelines/FilmLookState.h"
 #include "pipelines/FilmMainRenderStageTask.h"
 #include "pipelines/FilmRenderState.h"
+#include "pipelines/LinkedPictures.h"
 #include "pipelines/SteppedLook.h"
-#include "support/LayerListTexts.h"
-#include "support/NoisyPicture.h"
 
 namespace {
 
@@ -120,21 +118,8 @@ protected:
         LayerPictureCache::Shared().Clear();
     }
 
-    // `count` pictures of the photo's size, named `name`0.jpg and on.
     QString Pictures(int count, QString const& name) {
-        QString const first = folder.filePath(name + "0.jpg");
-        EXPECT_TRUE(velmo::test::NoisyPicture(600, 400, QImage::Format_RGB32).save(first));
-        QStringList names = {first};
-        for (int i = 1; i < count; ++i) {
-            names << folder.filePath(name + QString::number(i) + ".jpg");
-            EXPECT_EQ(::link(QFile::encodeName(first).constData(),
-                             QFile::encodeName(names.last()).constData()),
-                      0);
-        }
-        for (QString const& each : names) AllowChosenLayerPicture(each);
-        return velmo::test::LayerListTextOf(count, 0, [&](int i) {
-            return velmo::test::LayerItems{names[i], 0, QStringLiteral("0.5")};
-        });
+        return pipelines_test::LinkedPictures(folder, count, name);
     }
 
     // Starts a render of the photo with `layers`, held at `gate` (where
@@ -185,10 +170,27 @@ protected:
         return reserved;
     }
 
+    // Starts `first`, with `layers`, and holds it at `gate`, its block's room
+    // reserved, in a room that holds one such block but not two.
+    void StartHeld(Rendering& first, QString const& layers, Gate& gate) {
+        std::size_t const need = Reserves(layers);
+        ASSERT_GT(need, 0u);
+        room.emplace([need](std::size_t, std::size_t) { return MemoryRoom{need + need / 2}; });
+        Start(first, layers, never, &gate);
+        ASSERT_TRUE(WaitUntil([&] { return gate.Reached() || first.done; }));
+    }
+
+    // Starts `second` beside one held, and waits until it waits or is done.
+    void StartBeside(Rendering& second, QString const& layers, AbortTester const& abort) {
+        Start(second, layers, abort);
+        ASSERT_TRUE(WaitUntil([&] { return Ledger().Waiting() > 0 || second.done; }));
+    }
+
     static MemoryLedger& Ledger() { return MemoryLedger::OfTheProcess(); }
 
     QTemporaryDir folder;
     QByteArray saved;
+    std::optional<BlockRoomStandIn> room;
     imaging_test::NeverAbort never;
     IntRect const layer{0, 0, 600, 400};
     Image<unsigned char> const photo =
@@ -205,17 +207,10 @@ TEST_F(RoomBesideOtherRenders, ARenderThatFitsOnlyAloneWaitsForTheOthersThenRend
     Start(alone, others, never);
     alone.thread.join();
     ASSERT_EQ(alone.result, kZkSuccess);
-    std::size_t const need = Reserves(layers);
-    ASSERT_GT(need, 0u);
-
-    BlockRoomStandIn const room(
-        [need](std::size_t, std::size_t) { return MemoryRoom{need + need / 2}; });
     Gate gate;
     Rendering first, second;
-    Start(first, layers, never, &gate);
-    ASSERT_TRUE(WaitUntil([&] { return gate.Reached() || first.done; }));
-    Start(second, others, never);
-    ASSERT_TRUE(WaitUntil([&] { return Ledger().Waiting() > 0 || second.done; }));
+    StartHeld(first, layers, gate);
+    StartBeside(second, others, never);
     EXPECT_FALSE(second.done) << "rendered beside the other's reservation";
     gate.Open();
     first.thread.join();
@@ -231,16 +226,12 @@ TEST_F(RoomBesideOtherRenders, ARenderThatFitsOnlyAloneWaitsForTheOthersThenRend
 TEST_F(RoomBesideOtherRenders, AWaitingRenderEndsWithItsCancel) {
     QString const layers = Pictures(2, "p");
     QString const others = Pictures(2, "q");
-    std::size_t const need = Reserves(layers);
-    BlockRoomStandIn const room(
-        [need](std::size_t, std::size_t) { return MemoryRoom{need + need / 2}; });
     Gate gate;
     Rendering first, second;
-    Start(first, layers, never, &gate);
-    ASSERT_TRUE(WaitUntil([&] { return gate.Reached() || first.done; }));
+    StartHeld(first, layers, gate);
     Cancel cancel;
-    Start(second, others, cancel);
-    ASSERT_TRUE(WaitUntil([&] { return Ledger().Waiting() > 0 || second.done; }));
+    StartBeside(second, others, cancel);
+    ASSERT_FALSE(second.done);
     cancel.cancelled = true;
     EXPECT_TRUE(WaitUntil([&] { return second.done.load(); }));
     EXPECT_EQ(second.result, kZkAborted);
@@ -256,13 +247,9 @@ TEST_F(RoomBesideOtherRenders, AWaitingRenderEndsWithItsCancel) {
 TEST_F(RoomBesideOtherRenders, ARenderTooLargeAloneIsRefusedAtOnceBesideAnother) {
     QString const small = Pictures(2, "p");
     QString const large = Pictures(16, "q");
-    std::size_t const need = Reserves(small);
-    BlockRoomStandIn const room(
-        [need](std::size_t, std::size_t) { return MemoryRoom{need + need / 2}; });
     Gate gate;
     Rendering first, second;
-    Start(first, small, never, &gate);
-    ASSERT_TRUE(WaitUntil([&] { return gate.Reached() || first.done; }));
+    StartHeld(first, small, gate);
     Start(second, large, never);
     second.thread.join();
     EXPECT_NE(second.result, kZkSuccess);
