@@ -52,6 +52,7 @@ MemoryLedger::Turn::Turn(MemoryLedger& ledger, void const* owner)
 std::size_t MemoryLedger::Turn::Others() const {
     std::lock_guard const guard(ledger.lock);
     std::size_t others = 0;
+    releasesSeen = ledger.releases;
     for (auto const& [by, bytes] : ledger.reserved) {
         if (by != owner) others += bytes;
     }
@@ -67,7 +68,7 @@ void MemoryLedger::Turn::WaitForARelease(AbortTester const* abort) {
     std::size_t seen = 0;
     {
         std::lock_guard const guard(ledger.lock);
-        seen = ledger.releases;
+        seen = releasesSeen;
         ++ledger.waiting;
     }
     held.unlock();

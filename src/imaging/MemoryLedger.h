@@ -70,6 +70,7 @@ public:
         MemoryLedger& ledger;
         void const* const owner;
         std::unique_lock<std::mutex> held;
+        mutable std::size_t releasesSeen = 0;
     };
 
     // Renders waiting for a release now, and the bytes reserved (for tests

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -332,6 +333,43 @@ TEST_F(RoomBesideOtherRenders, AReservationGoesWhateverWayTheBlockEnds) {
         context.reset();
         EXPECT_EQ(Ledger().Reserved(), 0u);
     }
+}
+
+// REVIEW: the other's release comes while the waiting render checks whether
+// it fits alone (after its refusal beside the other, before its wait).
+TEST_F(RoomBesideOtherRenders, ReviewAReleaseDuringTheAloneCheckIsHeard) {
+    QString const layers = Pictures(2, "p");
+    QString const others = Pictures(2, "q");
+    std::size_t const need = Reserves(layers);
+    ASSERT_GT(need, 0u);
+    Gate gate;
+    Rendering first, second;
+    std::atomic<bool> held{false};
+    std::atomic<int> calls{0};
+    room.emplace([&, need](std::size_t, std::size_t) {
+        if (held && ++calls == 3) {
+            // The third measure of the second render: its check alone.
+            gate.Open();
+            WaitUntil([&] { return first.done.load() && Ledger().Reserved() == 0; });
+        }
+        return MemoryRoom{need + need / 2};
+    });
+    Start(first, layers, never, &gate);
+    ASSERT_TRUE(WaitUntil([&] { return gate.Reached() || first.done; }));
+    held = true;
+    Cancel cancel;
+    Start(second, others, cancel);
+    auto const until = std::chrono::steady_clock::now() + 10s;
+    while (!second.done && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(1ms);
+    bool const ended = second.done;
+    std::cerr << "calls=" << calls << " waiting=" << Ledger().Waiting()
+              << " reserved=" << Ledger().Reserved() << " ended=" << ended << "\n";
+    cancel.cancelled = true;
+    first.thread.join();
+    second.thread.join();
+    EXPECT_TRUE(ended) << "the second render still waits, nothing reserved";
+    EXPECT_EQ(first.result, kZkSuccess);
 }
 
 }  // namespace
