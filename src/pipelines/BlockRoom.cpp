@@ -78,16 +78,24 @@ MemoryLedger::Reservation SettleInTheLedger(
     }
     for (;;) {
         std::size_t others = 0;
+        bool outputUncounted = false;
         auto const measure = [&]() -> std::optional<MemoryRoom> {
             // The renders under way counted by their own marks of the
             // allocator, which must go on holding.
             std::optional<MemoryRoom> room = MeasureBlockRoom(output, threads, turn.AnyReserved());
             others = turn.Others();
             if (room) room->bytes -= std::min(room->bytes, others);
+            // The output yet to be written takes the machine's or the
+            // group's memory as it is written, unseen by the others'
+            // measures; against the process's own limits it is mapped and
+            // counted already.
+            outputUncounted = room && (room->bound == MemoryRoom::Bound::kMachine ||
+                                       room->bound == MemoryRoom::Bound::kGroup);
             return room;
         };
         try {
-            return turn.Reserve(settle(measure));
+            std::size_t const takes = settle(measure);
+            return turn.Reserve(takes + (outputUncounted ? output : 0));
         } catch (RenderRefusedException const&) {
             if (others == 0) throw;
         } catch (RenderFailure const&) {

@@ -8,10 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
-#include <functional>
-#include <iostream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -32,20 +29,11 @@
 #include "pipelines/FilmRenderState.h"
 #include "pipelines/LinkedPictures.h"
 #include "pipelines/SteppedLook.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
-using namespace std::chrono_literals;
-
-// Whether `done` came true within a generous while.
-bool WaitUntil(std::function<bool()> const& done) {
-    auto const until = std::chrono::steady_clock::now() + 60s;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+using velmo::test::WaitUntil;
 
 // A cancel the test gives, or that comes on the render's first look.
 class Cancel : public AbortTester {
@@ -335,9 +323,9 @@ TEST_F(RoomBesideOtherRenders, AReservationGoesWhateverWayTheBlockEnds) {
     }
 }
 
-// REVIEW: the other's release comes while the waiting render checks whether
-// it fits alone (after its refusal beside the other, before its wait).
-TEST_F(RoomBesideOtherRenders, ReviewAReleaseDuringTheAloneCheckIsHeard) {
+// The other's release comes while the refused render checks whether it fits
+// alone, before it waits: it is heard, and the render goes on.
+TEST_F(RoomBesideOtherRenders, AReleaseWhileItChecksWhetherItFitsAloneIsHeard) {
     QString const layers = Pictures(2, "p");
     QString const others = Pictures(2, "q");
     std::size_t const need = Reserves(layers);
@@ -348,7 +336,7 @@ TEST_F(RoomBesideOtherRenders, ReviewAReleaseDuringTheAloneCheckIsHeard) {
     std::atomic<int> calls{0};
     room.emplace([&, need](std::size_t, std::size_t) {
         if (held && ++calls == 3) {
-            // The third measure of the second render: its check alone.
+            // The second render's third measure: its check alone.
             gate.Open();
             WaitUntil([&] { return first.done.load() && Ledger().Reserved() == 0; });
         }
@@ -359,17 +347,44 @@ TEST_F(RoomBesideOtherRenders, ReviewAReleaseDuringTheAloneCheckIsHeard) {
     held = true;
     Cancel cancel;
     Start(second, others, cancel);
-    auto const until = std::chrono::steady_clock::now() + 10s;
-    while (!second.done && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(1ms);
-    bool const ended = second.done;
-    std::cerr << "calls=" << calls << " waiting=" << Ledger().Waiting()
-              << " reserved=" << Ledger().Reserved() << " ended=" << ended << "\n";
+    bool const ended = WaitUntil([&] { return second.done.load(); });
     cancel.cancelled = true;
     first.thread.join();
     second.thread.join();
-    EXPECT_TRUE(ended) << "the second render still waits, nothing reserved";
+    EXPECT_TRUE(ended) << "the second render still waits with nothing reserved";
     EXPECT_EQ(first.result, kZkSuccess);
+    EXPECT_EQ(second.result, kZkSuccess);
+}
+
+// The output yet to be written takes the machine's memory as it is written,
+// which another render's measure cannot see: where the machine bounds the
+// room it is reserved with the block's work; against the process's own
+// limit it is mapped, and counted by every measure, already.
+TEST_F(RoomBesideOtherRenders, TheOutputYetToBeWrittenIsReservedWhereTheMachineBoundsTheRoom) {
+    QString const layers = Pictures(1, "p");
+    auto const reserves = [&](MemoryRoom::Bound bound, std::size_t& output) {
+        BlockRoomStandIn const ample([&, bound](std::size_t untouched, std::size_t) {
+            output = untouched;
+            MemoryRoom room{std::size_t{1} << 30};
+            room.bound = bound;
+            return room;
+        });
+        Gate gate;
+        Rendering r;
+        Start(r, layers, never, &gate);
+        EXPECT_TRUE(WaitUntil([&] { return gate.Reached() || r.done; }));
+        std::size_t const reserved = Ledger().Reserved();
+        gate.Open();
+        r.thread.join();
+        EXPECT_EQ(r.result, kZkSuccess) << r.why.toStdString();
+        LayerPictureCache::Shared().Clear();
+        return reserved;
+    };
+    std::size_t output = 0;
+    std::size_t const limited = reserves(MemoryRoom::Bound::kAddressSpace, output);
+    ASSERT_GT(output, 0u);
+    EXPECT_EQ(reserves(MemoryRoom::Bound::kMachine, output), limited + output);
+    EXPECT_EQ(reserves(MemoryRoom::Bound::kGroup, output), limited + output);
 }
 
 }  // namespace
