@@ -9,12 +9,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "imaging/MappedBlocks.h"
+#include "support/AddressSpaceMapped.h"
 
 namespace {
 
@@ -435,6 +435,34 @@ TEST(MappedBlocks, FromAMarkARandomRunMapsNoMoreThanItsGrowthInUse) {
     for (Block const& b : held) blocks.Unmap(b);
 }
 
+// Two renders side by side: the second measures, and marks, while the
+// first is under way. The first's bound still holds (what is mapped stays
+// within what was mapped at its mark and what both grew by in use), and so
+// does the second's.
+TEST(MappedBlocks, AMarkWhileAnEarlierOneStandsKeepsBothBounds) {
+    Process process(256 * kMiB);
+    MappedBlocks& blocks = process.blocks;
+    // A peak far above: the resident bound keeps whatever is given back.
+    process.other = 1024 * kMiB;
+    blocks.Unmap(blocks.Map(1 * kMiB));
+    process.other = 64 * kMiB;
+    blocks.Mark();
+    std::size_t const atFirst = blocks.MappedBytes();
+    // The first render takes 20 MiB and gives it back: kept within its bound.
+    blocks.Unmap(blocks.Map(20 * kMiB));
+    ASSERT_EQ(blocks.KeptBytes(), 21 * kMiB);
+    blocks.Mark(true);
+    std::size_t const atSecond = blocks.MappedBytes();
+    // The first takes 30 MiB, which the kept mapping does not serve; the
+    // second takes 8 MiB.
+    Block const thirty = blocks.Map(30 * kMiB);
+    Block const eight = blocks.Map(8 * kMiB);
+    EXPECT_LE(blocks.MappedBytes(), atFirst + 30 * kMiB + 8 * kMiB);
+    EXPECT_LE(blocks.MappedBytes(), atSecond + 30 * kMiB + 8 * kMiB);
+    blocks.Unmap(eight);
+    blocks.Unmap(thirty);
+}
+
 // In a process whose address space is short (ulimit -v): a request that no
 // kept mapping fits takes their room before it fails.
 [[noreturn]] void MapWithinAShortAddressSpace() {
@@ -444,13 +472,8 @@ TEST(MappedBlocks, FromAMarkARandomRunMapsNoMoreThanItsGrowthInUse) {
     // Counted in what is mapped, which the limit is set beside.
     blocks.Mark();
     if (blocks.KeptBytes() != 96 * kMiB) std::exit(2);
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    std::size_t mapped = 0;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmSize:", 0) == 0) mapped = std::stoull(line.substr(7)) * 1024;
-    }
-    rlimit const cap{.rlim_cur = mapped + 64 * kMiB, .rlim_max = RLIM_INFINITY};
+    rlimit const cap{.rlim_cur = test_support::AddressSpaceMapped() + 64 * kMiB,
+                     .rlim_max = RLIM_INFINITY};
     if (setrlimit(RLIMIT_AS, &cap) != 0) std::exit(3);
     Block const taken = blocks.Map(128 * kMiB);
     if (!taken.start || blocks.KeptBytes() != 0) std::exit(4);
