@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -117,8 +118,11 @@ public:
     // ApplyChannel).
     virtual Memory WorkingMemory(PixelOrganization const&) const { return {}; }
     // What it holds for the whole render, beside every image it is given
-    // (the pictures of picture layers), once it is ready to be applied.
-    virtual std::size_t HeldBytes() const { return 0; }
+    // (the pictures of picture layers), once it is ready to be applied: the
+    // bytes of each thing it holds by its address, which another operation
+    // may hold too.
+    using Held = std::map<void const*, std::size_t>;
+    virtual void AddHeld(Held&) const {}
     virtual Clamps Clamping() const { return Clamps::kNothing; }
     // Whether it works within each channel apart in images without alpha;
     // then ApplyChannel on a one-channel image holding one colour sample of

@@ -357,9 +357,12 @@ BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
                          ? first
                          : std::find_if(acting.rbegin(), acting.rend(), neighbours).base();
     PieceBytes<T> const bytes(look, params, layout, acting, first, end);
-    // What the steps hold for the whole render takes its part of the budget.
+    // What the steps hold for the whole render takes its part of the budget:
+    // a picture two lists draw, once.
+    FilmOperation::Held holds;
+    for (std::size_t a : acting) steps[a].operation->AddHeld(holds);
     std::size_t held = 0;
-    for (std::size_t a : acting) held += steps[a].operation->HeldBytes();
+    for (auto const& [thing, bytes] : holds) held += bytes;
     auto const beside = [held](std::size_t bound) { return bound > held ? bound - held : 0; };
     // Steps that work pixel by pixel hold only a few rows at a time.
     if (first == acting.end()) {

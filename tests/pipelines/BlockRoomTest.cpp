@@ -96,10 +96,12 @@ protected:
         std::optional<MemoryRoom> work;
     };
 
-    // One render of the photo, its one block through both stages.
-    Rendered Render(QString const& layers) {
+    // One render of the photo, its one block through both stages; the light
+    // leaks' list too where given.
+    Rendered Render(QString const& layers, QString const& leaks = {}) {
         FilterParameters parameters = pipelines_test::NeutralLook();
         parameters.SetParameter("MEly"_key, layers);
+        if (!leaks.isEmpty()) parameters.SetParameter("LLly"_key, leaks);
         ColorFilmRenderPipeline<unsigned char> pipeline(nullptr);
         RenderContext context(pipeline.NewState(nullptr));
         NeverAbort never;
@@ -206,6 +208,17 @@ TEST_F(BlockRoom, PicturesAreCountedAtTheSizeTheyAreHeld) {
     EXPECT_EQ(rendered.result, kZkSuccess) << rendered.why.toStdString();
     EXPECT_EQ(rendered.store->Bytes(), 0);
     EXPECT_NE(imaging_test::Samples(*rendered.output), imaging_test::Samples(photo));
+}
+
+// The same pictures drawn by two lists are held once, and counted once: the
+// room that holds them for one list holds them for both, with no store.
+TEST_F(BlockRoom, PicturesTwoListsDrawAreCountedOnce) {
+    QString const layers = Pictures(16, 6000, 100);
+    Measures const measures(std::size_t{4} << 20);
+    CacheFolder const cache(Unwritable());
+    Rendered const rendered = Render(layers, layers);
+    EXPECT_EQ(rendered.result, kZkSuccess) << rendered.why.toStdString();
+    EXPECT_EQ(rendered.store->Bytes(), 0);
 }
 
 // Memory short, the largest pictures go to the store, the others are held,

@@ -1,5 +1,6 @@
 #include "effects/layers/LayerPicture.h"
 
+#include "imaging/HostMemory.h"
 #include "imaging/LayerPictureRows.h"
 
 std::shared_ptr<LayerPicture const> LayerPicture::Whole(
@@ -25,9 +26,7 @@ PixelOrganization LayerPicture::Layout() const {
 std::size_t LayerPicture::Bytes() const {
     if (plan) return plan->held ? plan->bytes : 0;
     if (!pixels) return 0;
-    IntRect const bounds = pixels->Bounds();
-    return static_cast<std::size_t>(bounds.Width()) * static_cast<std::size_t>(bounds.Height()) *
-           static_cast<std::size_t>(pixels->pixelStep);
+    return LayerPictureHeldBytes(pixels->Bounds(), pixels->pixelStep);
 }
 
 Image<unsigned char> LayerPicture::Pixels(IntRect const& rect) const {
@@ -54,6 +53,12 @@ IntRect LayerPictureHeldBounds(int width, int height, IntRect const& destination
     bool const down = height >= destination.Height();
     return IntRect(across ? destination.left : 0, down ? destination.top : 0,
                    across ? destination.right : width, down ? destination.bottom : height);
+}
+
+std::size_t LayerPictureHeldBytes(IntRect const& bounds, int channels) {
+    if (bounds.IsEmpty() || channels <= 0) return 0;
+    std::size_t const row = std::size_t(bounds.Width()) * std::size_t(channels);
+    return host_mapped_length((row + 3) / 4 * 4 * std::size_t(bounds.Height()));
 }
 
 LayerPicturePasses LayerPicturePassesFor(int width, int height, IntRect const& destination) {

@@ -56,7 +56,8 @@ struct LayerPicture {
     IntRect HeldBounds() const;
     // The layout of its pixels as they are drawn.
     PixelOrganization Layout() const;
-    // The bytes it holds (or will hold) in memory.
+    // The bytes it holds (or will hold) in memory, as mapped
+    // (LayerPictureHeldBytes).
     std::size_t Bytes() const;
     // Its pixels over rect, within HeldBounds: a view of them held, or read
     // from the store.
@@ -74,6 +75,10 @@ IntRect LayerPictureDestination(IntRect const& area, int width, int height, bool
 // each direction the destination's extent where the picture is at least as
 // long, else its own from 0; its own bounds for an empty destination.
 IntRect LayerPictureHeldBounds(int width, int height, IntRect const& destination);
+// The address space a picture held in memory over `bounds` with `channels`
+// samples a pixel takes: its image's rows, padded as every image's are, in
+// host memory's whole pages (host_mapped_length).
+std::size_t LayerPictureHeldBytes(IntRect const& bounds, int channels);
 // The sinc passes that scale a picture of this own size onto destination
 // through its held bounds: `decoded` from its own size onto them as its rows
 // come, `drawn` from them onto the destination (kBoth for a picture held at

@@ -9,19 +9,22 @@ LayerPictureDecodingRoom& LayerPictureDecodingRoom::Shared() {
 
 LayerPictureDecodingRoom::Grant LayerPictureDecodingRoom::Admit(std::size_t inMemory,
                                                                 std::optional<std::size_t> aside,
-                                                                std::size_t most) {
+                                                                std::size_t most,
+                                                                DiscRoom const& disc) {
     std::unique_lock taking(lock);
     if (Fits(inMemory, most)) return Hold(inMemory, false);
-    bool const keptAside = aside && *aside < inMemory;
+    std::unique_ptr<LayerPictureStore::AsideRoom> onDisc;
+    bool const keptAside = aside && *aside < inMemory && (!disc || (onDisc = disc()));
     std::size_t const need = keptAside ? *aside : inMemory;
     freed.wait(taking, [&] { return Fits(need, most) || (need > most && held == 0); });
-    return Hold(need, keptAside);
+    return Hold(need, keptAside, std::move(onDisc));
 }
 
-LayerPictureDecodingRoom::Grant LayerPictureDecodingRoom::Hold(std::size_t need, bool aside) {
+LayerPictureDecodingRoom::Grant LayerPictureDecodingRoom::Hold(
+    std::size_t need, bool aside, std::unique_ptr<LayerPictureStore::AsideRoom> disc) {
     held += need;
     mostHeld = std::max(mostHeld, held);
-    return Grant(*this, need, aside);
+    return Grant(*this, need, aside, std::move(disc));
 }
 
 void LayerPictureDecodingRoom::Give(std::size_t bytes) {

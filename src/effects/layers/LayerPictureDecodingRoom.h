@@ -2,8 +2,12 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
+
+#include "effects/layers/LayerPictureStore.h"
 
 // The memory every layer picture decoding of the process holds at once
 // beside its rows (LayerPictureShape::BytesToDecode): renders' and the full
@@ -16,12 +20,22 @@ class LayerPictureDecodingRoom {
 public:
     static LayerPictureDecodingRoom& Shared();
 
-    // What one decoding took, given back as it goes.
+    // Room on the disc for what a decoding keeps aside, taken where the disc
+    // has it (LayerPictureStore::PromiseAside); none where not.
+    using DiscRoom = std::function<std::unique_ptr<LayerPictureStore::AsideRoom>()>;
+
+    // What one decoding took, given back as it goes, with the room on the
+    // disc its scratch file was promised.
     class Grant {
     public:
-        Grant(LayerPictureDecodingRoom& room, std::size_t bytes, bool aside)
-            : room(&room), bytes(bytes), aside(aside) {}
-        Grant(Grant&& other) noexcept : room(other.room), bytes(other.bytes), aside(other.aside) {
+        Grant(LayerPictureDecodingRoom& room, std::size_t bytes, bool aside,
+              std::unique_ptr<LayerPictureStore::AsideRoom> disc)
+            : room(&room), bytes(bytes), aside(aside), disc(std::move(disc)) {}
+        Grant(Grant&& other) noexcept
+            : room(other.room),
+              bytes(other.bytes),
+              aside(other.aside),
+              disc(std::move(other.disc)) {
             other.room = nullptr;
         }
         Grant(Grant const&) = delete;
@@ -38,16 +52,19 @@ public:
         LayerPictureDecodingRoom* room;
         std::size_t bytes;
         bool aside;
+        std::unique_ptr<LayerPictureStore::AsideRoom> disc;
     };
 
     // Lets a decoding in that holds `inMemory` bytes, or `aside` bytes with
     // what it holds whole kept aside in a scratch file (none where it cannot
     // keep it aside): in memory where that fits beside what every other
     // decoding holds within `most`; else kept aside, rather than waiting,
-    // where it can; else once it fits. A need beyond `most` alone (which a
+    // where it can and `disc`, where given, has the room for its file (asked
+    // only then); else once it fits. A need beyond `most` alone (which a
     // render's plan never gives) waits until no other decoding holds
     // anything.
-    Grant Admit(std::size_t inMemory, std::optional<std::size_t> aside, std::size_t most);
+    Grant Admit(std::size_t inMemory, std::optional<std::size_t> aside, std::size_t most,
+                DiscRoom const& disc = {});
 
     // What the full checks' decodings may hold at once together with every
     // other: 8 pictures checked side by side hold within this of what one
@@ -67,7 +84,8 @@ private:
     // Whether `need` fits now, beside what is held, within `most`: nothing
     // always does.
     bool Fits(std::size_t need, std::size_t most) const { return need == 0 || held + need <= most; }
-    Grant Hold(std::size_t need, bool aside);
+    Grant Hold(std::size_t need, bool aside,
+               std::unique_ptr<LayerPictureStore::AsideRoom> disc = nullptr);
 
     mutable std::mutex lock;
     std::condition_variable freed;

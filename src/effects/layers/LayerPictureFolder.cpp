@@ -158,26 +158,27 @@ std::optional<bool> KnownToDecode(QFileInfo const& file) {
 
 // Where a check keeps aside what decoding a picture of this shape holds
 // whole: in the folder of layer picture stores, where its decoder can keep
-// anything aside, a file can be made there and its disc has room; else
-// nowhere, and the check waits for room in memory.
-QString CheckAside(LayerPictureShape const& shape, QSize const& decoded) {
+// anything aside and a file can be made there; else nowhere, and the check
+// waits for room in memory.
+QString CheckAside(LayerPictureShape const& shape) {
     if (!shape.HoldsAside()) return {};
     LayerPictureStore const store;
-    qint64 const bytes = qint64(shape.BytesToDecode(decoded) - shape.BytesToDecode(decoded, true));
-    if (std::optional<qint64> const disc = store.RoomOnDisc(); disc && *disc < bytes) return {};
     return store.CannotWrite().isEmpty() ? store.Folder() : QString();
 }
 
 // Decodes every row, keeping none, let in by the process's decoding room as
 // a full check (LayerPictureDecodingRoom), with what it holds whole kept in
-// `aside` where the room would have it there and that is not empty.
+// `aside` where the room would have it there, that is not empty and the
+// disc has room for it beside the stores and other scratch files.
 bool DecodesRows(QFileInfo const& file, LayerPictureShape const& shape, QSize const& decoded,
                  QString const& aside) {
     LayerPictureDecodingRoom& room = LayerPictureDecodingRoom::Shared();
+    std::size_t const inMemory = shape.BytesToDecode(decoded);
+    std::size_t const kept = shape.BytesToDecode(decoded, true);
+    LayerPictureStore const store(aside);
     LayerPictureDecodingRoom::Grant const grant = room.Admit(
-        shape.BytesToDecode(decoded),
-        aside.isEmpty() ? std::nullopt : std::optional(shape.BytesToDecode(decoded, true)),
-        room.CheckBytesAtMost());
+        inMemory, aside.isEmpty() ? std::nullopt : std::optional(kept), room.CheckBytesAtMost(),
+        [&] { return store.PromiseAside(qint64(inMemory - kept)); });
     LayerPictureRows rows;
     rows.start = [](int, int, PixelOrganization const&) {};
     rows.row = [](unsigned char const*) {};
@@ -194,7 +195,7 @@ bool Decodes(QFileInfo const& file, LayerPictureCache::Stamp const& stamp,
     Decoded now{stamp};
     try {
         QSize const decoded = LayerPictureDecodedSize(shape, 1, 1);
-        QString const aside = CheckAside(shape, decoded);
+        QString const aside = CheckAside(shape);
         try {
             now.picture = DecodesRows(file, shape, decoded, aside);
         } catch (RenderFailure const&) {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <algorithm>
+#include <condition_variable>
 #include <limits>
 #include <mutex>
 
@@ -12,14 +13,19 @@
 
 namespace {
 
-// What the program's stores hold together: the bytes of their pictures, and
-// of those the bytes promised and not handed to their files yet, which no
-// reading of a disc counts. One count for every store, whatever disc it is
-// on.
+// What the program's stores hold together: the bytes of their pictures and
+// of decoders' scratch files, and of those the bytes promised and not handed
+// to their files yet, which no reading of a disc counts. One count for every
+// store, whatever disc it is on. A scratch file is counted as promised while
+// it lives, whatever of it is written: the room is then short by what the
+// file holds, never over.
 std::atomic<qint64> takenBytes{0};
 std::atomic<qint64> promisedBytes{0};
 // Held while a picture is weighed against the room and promised its part.
 std::mutex promising;
+// Scratch files promised their room and not gone yet, and news of one going.
+int asides = 0;
+std::condition_variable asideGone;
 
 }  // namespace
 
@@ -83,14 +89,54 @@ LayerPictureStore::Place LayerPictureStore::Writer::Finish() {
 }
 
 void LayerPictureStore::Promise(qint64 picture) {
-    std::lock_guard const held(promising);
-    std::optional<qint64> const room = RoomOnDisc();
-    if (room && picture > *room) {
-        throw RenderFailure(LayerPictureStoreDiscShortText(folder, bytes.load(), picture, *room));
+    std::unique_lock held(promising);
+    if (std::optional<qint64> const room = PromiseHeld(picture)) {
+        held.unlock();
+        RefuseOnDisc(picture, *room);
     }
+    bytes += picture;
+}
+
+std::optional<qint64> LayerPictureStore::PromiseHeld(qint64 picture) const {
+    std::optional<qint64> const room = RoomOnDisc();
+    if (room && picture > *room) return room;
     promisedBytes += picture;
     takenBytes += picture;
-    bytes += picture;
+    return std::nullopt;
+}
+
+void LayerPictureStore::RefuseOnDisc(qint64 picture, qint64 room) const {
+    throw RenderFailure(LayerPictureStoreDiscShortText(folder, bytes.load(), picture, room));
+}
+
+std::unique_ptr<LayerPictureStore::AsideRoom> LayerPictureStore::PromiseAside(qint64 file) const {
+    std::lock_guard const held(promising);
+    if (PromiseHeld(file)) return nullptr;
+    ++asides;
+    return std::make_unique<AsideRoom>(file);
+}
+
+std::unique_ptr<LayerPictureStore::AsideRoom> LayerPictureStore::PromiseAsideOrWait(
+    qint64 file) const {
+    std::unique_lock held(promising);
+    std::optional<qint64> room;
+    while ((room = PromiseHeld(file)) && asides > 0) asideGone.wait(held);
+    if (room) {
+        held.unlock();
+        RefuseOnDisc(file, *room);
+    }
+    ++asides;
+    return std::make_unique<AsideRoom>(file);
+}
+
+LayerPictureStore::AsideRoom::~AsideRoom() {
+    {
+        std::lock_guard const held(promising);
+        takenBytes -= bytes;
+        promisedBytes -= bytes;
+        --asides;
+    }
+    asideGone.notify_all();
 }
 
 Image<unsigned char> LayerPictureStore::Read(Place const& place, IntRect const& rect) const {

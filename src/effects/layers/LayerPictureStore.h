@@ -25,7 +25,9 @@
 // The stores never fill their disc: before a picture is written, what it
 // takes is held to the room its folder's disc has (RoomOnDisc), and a
 // picture past it is refused (RenderFailure, words naming the disc) with
-// nothing of it written.
+// nothing of it written. What decoders keep aside in scratch files in the
+// folder (LayerPictureRows::aside) is promised its room the same way
+// (PromiseAside), so that all the program writes there keeps within it.
 class LayerPictureStore {
 public:
     // Of what their disc would have free to the user without them, the
@@ -86,6 +88,27 @@ public:
         qint64 promised = 0;
     };
 
+    // Room on the disc promised to a decoder's scratch file, counted with
+    // the stores' pictures until it goes, as the file does when the decoding
+    // ends.
+    class AsideRoom {
+    public:
+        explicit AsideRoom(qint64 bytes) : bytes(bytes) {}
+        ~AsideRoom();
+        AsideRoom(AsideRoom const&) = delete;
+        AsideRoom& operator=(AsideRoom const&) = delete;
+
+    private:
+        qint64 const bytes;
+    };
+    // Promises a scratch file of `file` bytes its room; none where the disc
+    // has not that room beside what the stores and other scratch files hold.
+    std::unique_ptr<AsideRoom> PromiseAside(qint64 file) const;
+    // Promises it, waiting while other scratch files that hold the room
+    // go; where none is left to go, refuses it with words naming the disc
+    // (RenderFailure).
+    std::unique_ptr<AsideRoom> PromiseAsideOrWait(qint64 file) const;
+
     // The picture's pixels over rect, within its bounds.
     Image<unsigned char> Read(Place const& place, IntRect const& rect) const;
     // The bytes of the pictures it was given, written or being written.
@@ -103,6 +126,10 @@ private:
     // Promises a picture of `picture` bytes its room on the disc, or refuses
     // it.
     void Promise(qint64 picture);
+    // Promises `picture` bytes not on the disc yet their room where it has
+    // it, the promising lock held; the room it has where not.
+    std::optional<qint64> PromiseHeld(qint64 picture) const;
+    [[noreturn]] void RefuseOnDisc(qint64 picture, qint64 room) const;
 
     QString const folder;
     DiscReader const readDisc;

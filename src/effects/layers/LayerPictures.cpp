@@ -14,6 +14,7 @@
 #include "effects/layers/LayerPictureFaultWords.h"
 #include "effects/layers/LayerPictureFolder.h"
 #include "effects/layers/LayerPictureReading.h"
+#include "effects/layers/LayerPictureStore.h"
 #include "effects/layers/LeftOutLayerPictures.h"
 #include "effects/layers/MultipleLayers.h"
 #include "effects/layers/SingleLayer.h"
@@ -43,10 +44,18 @@ struct Wanted {
     bool stored = false;
     std::shared_ptr<LayerPicture const> picture;
 
+    // Held in memory, the address space it takes; stored, the bytes it
+    // writes.
     std::size_t Bytes() const {
+        return LayerPictureHeldBytes(HeldBounds(), known.header.shape.Channels());
+    }
+    qint64 StoredBytes() const {
+        IntRect const at = HeldBounds();
+        return qint64(at.Width()) * at.Height() * known.header.shape.Channels();
+    }
+    IntRect HeldBounds() const {
         LayerPictureShape const& shape = known.header.shape;
-        IntRect const at = LayerPictureHeldBounds(shape.width, shape.height, destination);
-        return std::size_t(at.Width()) * std::size_t(at.Height()) * std::size_t(shape.Channels());
+        return LayerPictureHeldBounds(shape.width, shape.height, destination);
     }
     // What decoding it holds at once beside its rows, what it holds whole
     // kept aside or not.
@@ -303,7 +312,7 @@ std::size_t LayerPictureReading::HeldBytes() const {
 qint64 LayerPictureReading::StoredBytes() const {
     qint64 bytes = 0;
     for (std::size_t i : pictures->decoded) {
-        if (pictures->wanted[i].stored) bytes += qint64(pictures->wanted[i].Bytes());
+        if (pictures->wanted[i].stored) bytes += pictures->wanted[i].StoredBytes();
     }
     return bytes;
 }
@@ -353,19 +362,28 @@ void LayerPictureReading::Read(std::function<void(double pixels)> const& rowsDec
     // Side by side on the threads, the least demanding first, as long as
     // what they hold at once fits. In a render, a decoder that can keep what
     // it holds whole aside in a scratch file does so where it would not fit
-    // beside the others, rather than wait, where the disc has room for it.
+    // beside the others, rather than wait, where the disc has room for it
+    // beside the store and the other scratch files. One that can never fit
+    // in memory waits for other scratch files to go where they hold the
+    // disc's room; where none does (the disc's room fell since the render
+    // was planned), it ends the render with words naming the disc rather
+    // than take memory beyond the render's bound.
     LayerPictureDecodingRoom& decoding = LayerPictureDecodingRoom::Shared();
     std::size_t const most = room ? room->decodingBytesAtMost : decoding.CheckBytesAtMost();
     bool const keepsAside = room && room->store && room->keepsAside;
     ParallelFor(int(decoded.size()), threads, [&](int k) {
         Wanted& picture = wanted[decoded[std::size_t(k)]];
+        std::size_t const inMemory = picture.BytesToDecode();
         std::optional<std::size_t> aside;
-        if (std::optional<qint64> const bytes = picture.AsideBytes(); keepsAside && bytes) {
-            std::optional<qint64> const disc = room->store->RoomOnDisc();
-            if (!disc || *bytes <= *disc) aside = picture.BytesToDecode(true);
+        std::unique_ptr<LayerPictureStore::AsideRoom> promised;
+        std::optional<qint64> const bytes = picture.AsideBytes();
+        if (keepsAside && bytes) {
+            aside = picture.BytesToDecode(true);
+            if (inMemory > most) promised = room->store->PromiseAsideOrWait(*bytes);
         }
-        LayerPictureDecodingRoom::Grant const grant =
-            decoding.Admit(picture.BytesToDecode(), aside, most);
+        LayerPictureDecodingRoom::Grant const grant = decoding.Admit(inMemory, aside, most, [&] {
+            return promised ? std::move(promised) : room->store->PromiseAside(*bytes);
+        });
         Decode(picture, room, grant.Aside(), rowsDecoded);
     });
     for (auto const& [layer, i] : pictures->readers) {

@@ -36,16 +36,11 @@ FilmOperation::Memory LayersOperation::WorkingMemory(PixelOrganization const&) c
     return {.imageBytes = most};
 }
 
-std::size_t LayersOperation::HeldBytes() const {
-    std::vector<LayerPicture const*> pictures;
-    std::size_t bytes = 0;
+void LayersOperation::AddHeld(Held& held) const {
     for (int i = 0; i < layers.Count(); ++i) {
         SingleLayer const& layer = *layers.GetLayer(i);
         if (!layer.IsVisible() || !layer.Draws()) continue;
         LayerPicture const* picture = layer.GetPicture().get();
-        if (std::find(pictures.begin(), pictures.end(), picture) != pictures.end()) continue;
-        pictures.push_back(picture);
-        bytes += picture->Bytes();
+        held.emplace(picture, picture->Bytes());
     }
-    return bytes;
 }

@@ -22,8 +22,8 @@ public:
     // layer drawing it there blends, and which goes once the last of them
     // has. A picture held at the size it is drawn needs none.
     Memory WorkingMemory(PixelOrganization const&) const override;
-    // The pictures the list's layers hold in memory, each once.
-    std::size_t HeldBytes() const override;
+    // The pictures the list's layers hold in memory.
+    void AddHeld(Held& held) const override;
 
 private:
     MultipleLayers const& layers;

@@ -154,7 +154,7 @@ TEST_F(LayerPictureCacheTest, APictureLongerOneWayOnlyIsHeldNoLongerThanItIsDraw
         auto const inMemory = held.GetLayer(0)->GetPicture();
         ASSERT_TRUE(inMemory && !inMemory->IsStored());
         EXPECT_EQ(inMemory->HeldBounds(), c.held);
-        EXPECT_EQ(inMemory->Bytes(), bytes);
+        EXPECT_EQ(inMemory->Bytes(), LayerPictureHeldBytes(c.held, 3));
         LayerPictureCache::Shared().Clear();
         auto const store = std::make_shared<LayerPictureStore>(root.filePath("cache"));
         LayerPictureRoom const room{0, store};
@@ -205,7 +205,9 @@ TEST_F(LayerPictureCacheTest, LayersCyclingThroughPicturesScaleEachOnce) {
     EXPECT_EQ(scaled.Count(), 13u);
     LayersOperation const operation(list, area, true);
     EXPECT_EQ(operation.WorkingMemory(imaging_test::Rgb()).imageBytes, 13 * 3);
-    EXPECT_GT(operation.HeldBytes(), 0u);
+    FilmOperation::Held held;
+    operation.AddHeld(held);
+    EXPECT_EQ(held.size(), 13u);
 }
 
 // Rows are told as they are decoded: every picture's rows, standing together
@@ -281,7 +283,8 @@ TEST_F(LayerPictureCacheTest, KeepsWithinItsBoundTheMostLatelyUsed) {
         paths[i] =
             Save(QStringLiteral("p%1.png").arg(i), NoisyPicture(40, 25, QImage::Format_RGB32, i));
     }
-    std::size_t const one = 40u * 25u * 3u;
+    // Each held as the address space it takes.
+    std::size_t const one = LayerPictureHeldBytes(IntRect(0, 0, 40, 25), 3);
     cache.SetBytesAtMost(3 * one);
     IntRect const own;
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(cache.Get(paths[i], own, false));

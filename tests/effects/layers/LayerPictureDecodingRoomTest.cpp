@@ -3,7 +3,9 @@
 // it holds whole aside rather than being let in whatever it holds; and the
 // full checks decode in the same room, held to what it gives them together
 // with every render's decoding, keeping aside what their decoders can; a
-// scratch file that fails them costs a check its aside, never its answer.
+// scratch file that fails them costs a check its aside, never its answer;
+// and scratch files are promised their room on the disc, within the bound
+// the stores keep, before they are written.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -19,16 +21,20 @@
 #include "effects/layers/LayerPictureCache.h"
 #include "effects/layers/LayerPictureDecoder.h"
 #include "effects/layers/LayerPictureDecodingRoom.h"
+#include "effects/layers/LayerPictureFaultWords.h"
 #include "effects/layers/LayerPictureFixture.h"
 #include "effects/layers/LayerPictureFullCheck.h"
 #include "effects/layers/LayerPictureStore.h"
 #include "effects/layers/MultipleLayers.h"
 #include "effects/layers/WatchedLayerDecoder.h"
 #include "imaging/Executor.h"
+#include "imaging/RenderException.h"
+#include "platform/DiscRoom.h"
 #include "support/LayerListTexts.h"
 #include "support/NoisyPicture.h"
 #include "support/PictureKinds.h"
 #include "support/PoolThreads.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -83,6 +89,65 @@ private:
     LayerPictureDecoder const failing;
 };
 
+// The host's layer picture decoder, in place of it while one lives, each
+// decoding held until the disc has been read `reads` times (every picture
+// weighed against it), and the decodings keeping aside counted: in all and
+// the most at once.
+class DecodingOnceWeighed {
+public:
+    DecodingOnceWeighed(std::atomic<int> const& discReads, int reads)
+        : host(&InstalledLayerPictureDecoder()), held{host->header, &Decode, host->limits} {
+        Seen().host = host;
+        Seen().discReads = &discReads;
+        Seen().reads = reads;
+        Seen().aside = 0;
+        Seen().asideNow = 0;
+        Seen().mostAside = 0;
+        SetLayerPictureDecoder(&held);
+    }
+    ~DecodingOnceWeighed() {
+        SetLayerPictureDecoder(host);
+        Seen().host = nullptr;
+    }
+    DecodingOnceWeighed(DecodingOnceWeighed const&) = delete;
+    DecodingOnceWeighed& operator=(DecodingOnceWeighed const&) = delete;
+
+    int Aside() const { return Seen().aside; }
+    int MostAsideAtOnce() const { return Seen().mostAside; }
+
+private:
+    static bool Decode(QString const& path, int w, int h, LayerPictureRows const& rows) {
+        State& seen = Seen();
+        bool const aside = !rows.aside.isEmpty();
+        if (aside) {
+            ++seen.aside;
+            int const now = ++seen.asideNow;
+            for (int most = seen.mostAside;
+                 most < now && !seen.mostAside.compare_exchange_weak(most, now);) {
+            }
+        }
+        EXPECT_TRUE(velmo::test::WaitUntil([&] { return *seen.discReads >= seen.reads; }));
+        bool const decoded = seen.host->decode(path, w, h, rows);
+        if (aside) --seen.asideNow;
+        return decoded;
+    }
+
+    struct State {
+        LayerPictureDecoder const* host = nullptr;
+        std::atomic<int> const* discReads = nullptr;
+        int reads = 0;
+        std::atomic<int> aside{0};
+        std::atomic<int> asideNow{0};
+        std::atomic<int> mostAside{0};
+    };
+    static State& Seen() {
+        static State state;
+        return state;
+    }
+    LayerPictureDecoder const* const host;
+    LayerPictureDecoder const held;
+};
+
 class LayerPictureDecodingRoomTest : public LayerPictureFixture {
 protected:
     void TearDown() override {
@@ -111,7 +176,34 @@ protected:
         return paths;
     }
 
+    // A store in root's "cache" whose disc is made up: `room` bytes beyond
+    // what the stores leave the system and the user, every reading counted.
+    std::shared_ptr<LayerPictureStore> StoreWithRoom(qint64 room) {
+        return std::make_shared<LayerPictureStore>(
+            root.filePath("cache"), [this, room](QString const&) {
+                ++discReads;
+                return std::optional(platform::DiscReading{
+                    static_cast<unsigned long long>(LayerPictureStore::kDiscKeptFree + room), 1});
+            });
+    }
+
+    // A list of one layer for each path.
+    static MultipleLayers ListOf(std::vector<QString> const& paths) {
+        MultipleLayers list;
+        list.SetValueWithText(velmo::test::LayerListTextOf(int(paths.size()), 0, [&](int i) {
+            return velmo::test::LayerItems{paths[std::size_t(i)]};
+        }));
+        return list;
+    }
+
+    static void ExpectTheDiscsWords(RenderFailure const& failure, QString const& folder) {
+        EXPECT_TRUE(failure.Words().contains(folder)) << failure.Words().toStdString();
+        EXPECT_TRUE(failure.Words().contains(QStringLiteral("disc")))
+            << failure.Words().toStdString();
+    }
+
     LayerPictureDecodingRoom& room = LayerPictureDecodingRoom::Shared();
+    std::atomic<int> discReads{0};
 };
 
 // Decoding it in memory takes one byte more than the render gives its
@@ -214,6 +306,64 @@ TEST_F(LayerPictureDecodingRoomTest, AScratchFileThatFailsCostsTheCheckOnlyItsAs
                   std::vector<LayerPictureFault>(paths.size(), LayerPictureFault::kNone));
     }
     EXPECT_EQ(room.Held(), 0u);
+}
+
+// Two pictures whose decoding the render's room holds only with their
+// samples kept aside, side by side, on a disc with room for one scratch file
+// and a half: the first is promised its room before its file is written,
+// and the second, weighed while the first decodes, waits for the first's
+// file to go rather than write beyond the disc's room or be let into memory
+// beyond the render's bound; then it fits. Every promise goes with its file.
+TEST_F(LayerPictureDecodingRoomTest, ScratchFilesSideBySideKeepTogetherWithinTheDiscsRoom) {
+    std::vector<QString> const paths = Interlaced(1);
+    LayerPictureShape const shape = LayerPictureCache::Shared().Header(paths[0]).header.shape;
+    QSize const size(shape.width, shape.height);
+    std::size_t const need = shape.BytesToDecode(size);
+    qint64 const aside = qint64(need - shape.BytesToDecode(size, true));
+    ASSERT_GT(aside, 0);
+    std::shared_ptr<LayerPictureStore> const store = StoreWithRoom(aside + aside / 2);
+    LayerPictureRoom const given{SIZE_MAX, store, need - 1};
+    velmo::test::PoolThreads const threads(2);
+    Executor::Pool().waitForDone();
+    room.ForgetMost();
+    MultipleLayers both = ListOf(paths);
+    {
+        DecodingOnceWeighed const decoder(discReads, 2);
+        ReadLayerPictures({&both}, IntRect(), {}, 2, &given);
+        EXPECT_EQ(decoder.Aside(), 2);
+        EXPECT_EQ(decoder.MostAsideAtOnce(), 1);
+    }
+    EXPECT_TRUE(both.GetLayer(0)->IsLoaded());
+    EXPECT_TRUE(both.GetLayer(1)->IsLoaded());
+    EXPECT_LE(room.MostHeld(), need - 1);
+    EXPECT_EQ(store->RoomOnDisc(), aside + aside / 2);
+    EXPECT_EQ(room.Held(), 0u);
+}
+
+// The disc's room fell below what a picture's decoder keeps aside since the
+// render was planned, and memory holds its decoding only beyond the room the
+// render gives it: the render ends with words naming the disc before it is
+// decoded, rather than be let into memory because nothing else decodes.
+TEST_F(LayerPictureDecodingRoomTest, ADecodingTheDiscNoLongerHoldsIsRefusedNotLetIntoMemory) {
+    QString const path = Interlaced(0).front();
+    LayerPictureShape const shape = LayerPictureCache::Shared().Header(path).header.shape;
+    QSize const size(shape.width, shape.height);
+    std::size_t const need = shape.BytesToDecode(size);
+    qint64 const aside = qint64(need - shape.BytesToDecode(size, true));
+    std::shared_ptr<LayerPictureStore> const store = StoreWithRoom(aside - 1);
+    LayerPictureRoom const given{SIZE_MAX, store, need - 1};
+    MultipleLayers list = ListOf({path});
+    room.ForgetMost();
+    int const decodes = LayerPictureCache::Shared().Decodes();
+    try {
+        ReadLayerPictures({&list}, IntRect(), {}, 1, &given);
+        ADD_FAILURE() << "the picture was decoded";
+    } catch (RenderFailure const& failure) {
+        ExpectTheDiscsWords(failure, store->Folder());
+    }
+    EXPECT_EQ(LayerPictureCache::Shared().Decodes(), decodes);
+    EXPECT_LE(room.MostHeld(), need - 1);
+    EXPECT_EQ(store->RoomOnDisc(), aside - 1);
 }
 
 }  // namespace

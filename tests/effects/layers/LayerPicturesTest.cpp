@@ -15,11 +15,13 @@
 #include "effects/layers/LayerPictureCache.h"
 #include "effects/layers/LayerPictureDecoder.h"
 #include "effects/layers/LayerPictureFolder.h"
+#include "effects/layers/LayerPictureReading.h"
 #include "effects/layers/LayerPictureStore.h"
 #include "effects/layers/MultipleLayers.h"
 #include "effects/layers/WatchedLayerDecoder.h"
 #include "framework/support/LiveFilterKit.h"
 #include "imaging/Executor.h"
+#include "imaging/HostMemory.h"
 #include "imaging/ImageTestSupport.h"
 #include "support/CountedLayerReads.h"
 #include "support/LayerListTexts.h"
@@ -364,6 +366,31 @@ TEST_F(LayerPictures, PicturesDecodedSideBySideHoldNoMoreThanTheRenderGives) {
     }
     EXPECT_EQ(reads.Calls(), kPictures);
     for (int i = 0; i < kPictures; ++i) EXPECT_TRUE(list.GetLayer(i)->IsLoaded()) << i;
+}
+
+// A picture held in memory counts the address space its pixels take, a
+// whole huge page for 1.5 MiB of them, in the render's plan and once held;
+// stored, the bytes it writes.
+TEST_F(LayerPictures, APictureHeldIsCountedAtTheAddressSpaceItTakes) {
+    SavePicture("wide.png", QColor(200, 40, 10), 1024, 512);
+    std::size_t const pixels = std::size_t(1024) * 512 * 3;
+    std::size_t const mapped = host_mapped_length(pixels);
+    ASSERT_EQ(mapped, std::size_t{2} << 20);
+    MultipleLayers list;
+    list.SetBaseFolder(base_);
+    list.SetValueWithText(OneLayer("wide.png"));
+    {
+        LayerPictureReading reading({&list}, IntRect());
+        reading.StoreLargest(0);
+        EXPECT_EQ(reading.HeldBytes(), mapped);
+        EXPECT_EQ(reading.StoredBytes(), 0);
+        reading.StoreLargest(1);
+        EXPECT_EQ(reading.HeldBytes(), 0u);
+        EXPECT_EQ(reading.StoredBytes(), qint64(pixels));
+    }
+    list.ReadImages();
+    ASSERT_TRUE(list.GetLayer(0)->IsLoaded());
+    EXPECT_EQ(list.GetLayer(0)->GetPicture()->Bytes(), mapped);
 }
 
 // A layer is drawn as the layer composition control would show it: an
