@@ -815,6 +815,18 @@ wenn Sie auf der Registerkarte „Vorgaben“ mit der Maus auf die Vorgabe zeige
 <context>
     <name>FilterDialog</name>
     <message>
+        <source>A thumbnail of the photos cannot be made for want of memory.</source>
+        <translation>Ein Vorschaubild der Fotos kann mangels Speicher nicht erstellt werden.</translation>
+    </message>
+    <message>
+        <source>The program holds %1 already, and its address-space limit allows it %2.</source>
+        <translation>Das Programm belegt bereits %1, und seine Grenze für den Adressraum erlaubt ihm %2.</translation>
+    </message>
+    <message>
+        <source>The program holds %1 already, and its data-size limit allows it %2.</source>
+        <translation>Das Programm belegt bereits %1, und seine Grenze für die Datengröße erlaubt ihm %2.</translation>
+    </message>
+    <message>
         <source>About %1</source>
         <translation>Über %1</translation>
     </message>
