@@ -336,6 +336,8 @@ int main(int argc, char** argv) {
     getrusage(RUSAGE_SELF, &usage);
     std::printf("result %d, %d photos in %.2f s, peak memory %.1f MB\n", result,
                 static_cast<int>(ids.size()), seconds, usage.ru_maxrss / 1024.0);
+    // Told before the program's objects go, whatever their end takes.
+    std::fflush(stdout);
     DeleteGeneralFilter(live);
     SetProductIdentity(nullptr);
     return result == 0 ? 0 : 1;
