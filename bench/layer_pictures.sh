@@ -7,7 +7,8 @@
 # of 64 different pictures, the vips processor time for the 64 pictures, and
 # the targets:
 #   +MB   peak memory of 64 different pictures over one picture 64 times
-#         (target: at most 256);
+#         (no target: the pictures are held in memory where the machine has
+#         room for them, and go to the disc only when it is short);
 #   xcpu  processor time of 64 different pictures over that of one picture
 #         64 times plus the vips time (target: at most 1.5);
 #   xwall wall time over processor time spread over the cores the render

@@ -7,8 +7,6 @@
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <string>
 
 #include "FilmRenderSupport.h"
 #include "film/FilmFilters.h"
@@ -19,18 +17,9 @@
 #include "imaging/ProcessMemory.h"
 #include "pipelines/BlockPlan.h"
 #include "pipelines/LookBuilders.h"
+#include "support/AddressSpaceMapped.h"
 
 namespace {
-
-// What the process has mapped now (VmSize), in bytes.
-std::size_t Mapped() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
-    }
-    return 0;
-}
 
 enum class Limit { kFitsAChannelPlan, kFitsNoPlan };
 
@@ -89,7 +78,8 @@ enum class Limit { kFitsAChannelPlan, kFitsNoPlan };
                                  ? least.bytes + (whole.bytes - least.bytes) / 2
                                  : least.bytes / 2;
     std::size_t const result = static_cast<std::size_t>(layer.Width()) * layer.Height() * 3;
-    rlimit const cap{.rlim_cur = Mapped() + result + ReservedForThreads(params.threads) + work,
+    rlimit const cap{.rlim_cur = test_support::AddressSpaceMapped() + result +
+                                 ReservedForThreads(params.threads) + work,
                      .rlim_max = RLIM_INFINITY};
     if (setrlimit(RLIMIT_AS, &cap) != 0) std::exit(4);
 

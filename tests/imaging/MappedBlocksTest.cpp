@@ -9,12 +9,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "imaging/MappedBlocks.h"
+#include "support/AddressSpaceMapped.h"
 
 namespace {
 
@@ -444,13 +444,8 @@ TEST(MappedBlocks, FromAMarkARandomRunMapsNoMoreThanItsGrowthInUse) {
     // Counted in what is mapped, which the limit is set beside.
     blocks.Mark();
     if (blocks.KeptBytes() != 96 * kMiB) std::exit(2);
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    std::size_t mapped = 0;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmSize:", 0) == 0) mapped = std::stoull(line.substr(7)) * 1024;
-    }
-    rlimit const cap{.rlim_cur = mapped + 64 * kMiB, .rlim_max = RLIM_INFINITY};
+    rlimit const cap{.rlim_cur = test_support::AddressSpaceMapped() + 64 * kMiB,
+                     .rlim_max = RLIM_INFINITY};
     if (setrlimit(RLIMIT_AS, &cap) != 0) std::exit(3);
     Block const taken = blocks.Map(128 * kMiB);
     if (!taken.start || blocks.KeptBytes() != 0) std::exit(4);

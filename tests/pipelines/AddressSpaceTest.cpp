@@ -9,12 +9,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <string>
 
 #include "imaging/HostMemory.h"
 #include "imaging/RenderException.h"
 #include "pipelines/SteppedLook.h"
+#include "support/AddressSpaceMapped.h"
 #include "support/PoolThreads.h"
 
 namespace {
@@ -22,38 +21,13 @@ namespace {
 using imaging_test::NeverAbort;
 using imaging_test::PatternImage;
 using imaging_test::Samples;
+using pipelines_test::FarLook;
 using pipelines_test::LayerRecord;
-using pipelines_test::NeutralLook;
 using pipelines_test::SteppedLook;
-
-// What the process has mapped now (VmSize), in bytes.
-std::size_t Mapped() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
-    }
-    return 0;
-}
 
 // What the limit leaves beside the plan: the few pages the process's own
 // small allocations take meanwhile.
 constexpr std::size_t kLeeway = std::size_t{1} << 20;
-
-// Halation and the film blur reaching across the photo, sharpening, grain
-// and a resize.
-FilterParameters FarLook() {
-    FilterParameters parameters = NeutralLook();
-    parameters.SetParameter("EXva"_key, 40.0);
-    parameters.SetParameter("IRho"_key, 60);
-    parameters.SetParameter("IRhg"_key, 100.0);
-    parameters.SetParameter("CFbo"_key, 40);
-    parameters.SetParameter("CFbr"_key, 30.0);
-    parameters.SetParameter("CFsa"_key, 60.0);
-    parameters.SetParameter("CGst"_key, 60.0);
-    parameters.SetParameter("IMrs"_key, 0.9);
-    return parameters;
-}
 
 // The look over a pattern photo of `layer`, rendered into params.output in
 // pieces of at most `most` bytes; throws where it runs out of memory or is
@@ -73,7 +47,8 @@ std::vector<unsigned char> Render(FilterParameters const& parameters, IntRect co
     imaging_test::LockedRecordingSink sink;
     if (limit) {
         BlockPlan const plan = PlanBlock(look, params, layer, most);
-        rlimit const cap{.rlim_cur = Mapped() + plan.bytes + kLeeway, .rlim_max = RLIM_INFINITY};
+        rlimit const cap{.rlim_cur = test_support::AddressSpaceMapped() + plan.bytes + kLeeway,
+                         .rlim_max = RLIM_INFINITY};
         if (setrlimit(RLIMIT_AS, &cap) != 0) std::exit(9);
     }
     DriveLook(look, params, pixels, sink, most);
@@ -87,13 +62,14 @@ std::vector<unsigned char> Render(FilterParameters const& parameters, IntRect co
 [[noreturn]] void RenderWithinThePlan() {
     Executor::Pool().setMaxThreadCount(4);
     if (!velmo::test::StartEveryPoolThread()) std::exit(2);
-    FilterParameters const parameters = FarLook();
+    FilterParameters const parameters = FarLook(0.9);
     IntRect const layer(0, 0, 1600, 1200);
     std::size_t const most = WorkingBytesAtMost(layer) / 2;
     Render(parameters, IntRect(0, 0, 1900, 1300), WorkingBytesAtMost(layer));
     std::vector<unsigned char> const wide = Render(parameters, layer, most);
     try {
-        bool const same = Render(parameters, layer, most, Mapped()) == wide;
+        bool const same =
+            Render(parameters, layer, most, test_support::AddressSpaceMapped()) == wide;
         std::fprintf(stderr, "%s\n", same ? "same pixels" : "other pixels");
         std::exit(same ? 0 : 3);
     } catch (RenderRefusedException const& refused) {

@@ -19,24 +19,10 @@ namespace {
 using imaging_test::NeverAbort;
 using imaging_test::PatternImage;
 using imaging_test::Samples;
+using pipelines_test::FarLook;
 using pipelines_test::LayerRecord;
 using pipelines_test::NeutralLook;
 using pipelines_test::SteppedLook;
-
-// Halation, the film blur and sharpening, grain and the resize: the glow and
-// the blur read across most of the small layer.
-FilterParameters FarLook(double resize) {
-    FilterParameters parameters = NeutralLook();
-    parameters.SetParameter("EXva"_key, 40.0);
-    parameters.SetParameter("IRho"_key, 60);
-    parameters.SetParameter("IRhg"_key, 100.0);
-    parameters.SetParameter("CFbo"_key, 40);
-    parameters.SetParameter("CFbr"_key, 30.0);
-    parameters.SetParameter("CFsa"_key, 60.0);
-    parameters.SetParameter("CGst"_key, 60.0);
-    parameters.SetParameter("IMrs"_key, resize);
-    return parameters;
-}
 
 struct Rendered {
     std::vector<unsigned char> samples;

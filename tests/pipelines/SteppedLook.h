@@ -181,4 +181,19 @@ inline FilterParameters NeutralLook() {
     return p;
 }
 
+// Halation and the film blur reaching across most of the photo, sharpening,
+// grain and a resize.
+inline FilterParameters FarLook(double resize) {
+    FilterParameters parameters = NeutralLook();
+    parameters.SetParameter("EXva"_key, 40.0);
+    parameters.SetParameter("IRho"_key, 60);
+    parameters.SetParameter("IRhg"_key, 100.0);
+    parameters.SetParameter("CFbo"_key, 40);
+    parameters.SetParameter("CFbr"_key, 30.0);
+    parameters.SetParameter("CFsa"_key, 60.0);
+    parameters.SetParameter("CGst"_key, 60.0);
+    parameters.SetParameter("IMrs"_key, resize);
+    return parameters;
+}
+
 }  // namespace pipelines_test
