@@ -10,14 +10,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
-#include <string>
 #include <thread>
 #include <vector>
 
 #include "imaging/Executor.h"
+#include "support/AddressSpaceMapped.h"
 #include "support/PoolThreads.h"
 #include "support/WaitUntil.h"
 
@@ -374,13 +373,8 @@ TEST(Executor, AWaitingRunNoPoolTaskTakesRunsOnTheWaitingThread) {
     Executor::Pool().setMaxThreadCount(4);
     // No stack this size fits in what the limit leaves.
     Executor::Pool().setStackSize(256 << 20);
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    std::size_t mapped = 0;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmSize:", 0) == 0) mapped = std::stoull(line.substr(7)) * 1024;
-    }
-    rlimit const cap{.rlim_cur = mapped + (32 << 20), .rlim_max = RLIM_INFINITY};
+    rlimit const cap{.rlim_cur = test_support::AddressSpaceMapped() + (32 << 20),
+                     .rlim_max = RLIM_INFINITY};
     if (setrlimit(RLIMIT_AS, &cap) != 0) std::exit(2);
     std::atomic<int> ran{0};
     std::vector<Executor::Job> jobs(8, [&ran] {
