@@ -398,8 +398,10 @@ ZkResult RunWaiting(std::vector<Job> jobs, Plan const& plan, std::chrono::millis
         count, [jobs = std::move(jobs)](std::size_t index) { return jobs[index](); }, plan);
     RunState& state = *launched.state;
     // With no pool task to take them, the jobs are this thread's. So they
-    // are where none of the run's tasks has begun after a pause while no
-    // task holds the pool: the pool could start no thread for them.
+    // are where none of the run's tasks has begun long after their start
+    // while no task holds the pool: the pool could start no thread for them.
+    constexpr std::chrono::seconds kNoThreadAfter{2};
+    auto const started = std::chrono::steady_clock::now();
     bool works = launched.helpers == 0;
     for (bool done = state.WaitFor(std::chrono::milliseconds(0)); !done;) {
         try {
@@ -417,7 +419,8 @@ ZkResult RunWaiting(std::vector<Job> jobs, Plan const& plan, std::chrono::millis
         }
         done = state.WaitFor(pause);
         works = !done && !state.AnyHelperBegan() &&
-                Pools::ThePools().jobTasks.load(std::memory_order_relaxed) == 0;
+                Pools::ThePools().jobTasks.load(std::memory_order_relaxed) == 0 &&
+                std::chrono::steady_clock::now() - started >= kNoThreadAfter;
     }
     state.Wait();
     return state.Outcome();
