@@ -39,6 +39,8 @@ public:
     ~LayerRender() { pipeline.KeepState(context.state); }
 
     ZkResult Run() {
+        context.withinAnother = RenderContext::Driving::Here();
+        RenderContext::Driving const driving;
         ZkResult const result = RenderLayer();
         if (result != kZkSuccess) configuration.failure = context.WhyItFailed();
         return result;
@@ -62,12 +64,15 @@ private:
         params.blockCount = static_cast<int>(blocks.size());
         FinalRenderingProgress progress(blocks);
         if (straightOut) ChooseOutput(scaledLayer);
+        params.outputPixelsLeft = 0;
+        for (IntRect const& block : blocks) params.outputPixelsLeft += Pixels(block);
         for (std::size_t i = 0; i < blocks.size(); ++i) {
             // The waiting loop asks only while tasks still run: a block whose
             // tasks end before its first pass would miss a cancel, and a
             // batch of small photos would never stop.
             if (c.CheckAbort()) return kZkAborted;
             if (ZkResult const r = RenderBlock(static_cast<int>(i), blocks[i], progress)) return r;
+            params.outputPixelsLeft -= Pixels(blocks[i]);
         }
         c.filter->KeepRenderedParameters(c.parameters);
         return kZkSuccess;
@@ -119,6 +124,10 @@ private:
             }
         }
         return true;
+    }
+
+    static std::size_t Pixels(IntRect const& r) {
+        return static_cast<std::size_t>(r.Width()) * static_cast<std::size_t>(r.Height());
     }
 
     static void Clear(Image<T>& image) {

@@ -8,7 +8,26 @@
 RenderContext::RenderContext(std::shared_ptr<State> prepared) : state(std::move(prepared)) {}
 
 RenderContext::~RenderContext() {
+    if (state) state->RenderEnded();
     if (givesBuffersBack) host_trim();
+}
+
+namespace {
+
+thread_local int drivenHere = 0;
+
+}  // namespace
+
+RenderContext::Driving::Driving() {
+    ++drivenHere;
+}
+
+RenderContext::Driving::~Driving() {
+    --drivenHere;
+}
+
+bool RenderContext::Driving::Here() {
+    return drivenHere > 0;
 }
 
 void RenderContext::FirstWords::Tell(QString const& told) {

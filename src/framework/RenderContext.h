@@ -16,6 +16,10 @@ public:
     class State {
     public:
         virtual ~State() = default;
+        // The render has ended, by whatever way, and every task of it with
+        // it: what its state held for its blocks goes (the state itself may
+        // be kept for the next render).
+        virtual void RenderEnded() {}
     };
 
     explicit RenderContext(std::shared_ptr<State> prepared = nullptr);
@@ -37,6 +41,21 @@ public:
     // (host_malloc); when set, they are given back as the context goes. A
     // preview leaves them to the next preview.
     bool givesBuffersBack = false;
+    // The render was started on a thread that drives another render
+    // (Driving), from that one's waiting loop: it must not wait for the
+    // other's room, which that one lets go only once this one returns.
+    bool withinAnother = false;
+
+    // While one lives, the thread drives a render to its end.
+    class Driving {
+    public:
+        Driving();
+        ~Driving();
+        Driving(Driving const&) = delete;
+        Driving& operator=(Driving const&) = delete;
+        // Whether this thread drives a render now.
+        static bool Here();
+    };
 
     static constexpr int kDefaultSpeedFavor = 50;
 

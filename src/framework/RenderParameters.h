@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "framework/FilterParameters.h"
@@ -54,6 +55,10 @@ struct RenderParameters : RenderRecord<T> {
     // The current block's output; tasks write disjoint tiles of it.
     std::shared_ptr<Image<T>> output;
     int blockIndex = 0;
+    // The pixels of the render's output yet to be written as the block
+    // starts: the block's own and the later blocks'; 0 where the block is
+    // the render's last, or its only one.
+    std::size_t outputPixelsLeft = 0;
     // The block's output lies over its source, as the stages allowed
     // (RenderStage::ReadsOnlyWhereItWrites): a task whose steps read
     // neighbours would read pixels other blocks have written, and refuses.

@@ -115,8 +115,8 @@ void host_make_room(unsigned long bytes) {
     Mapped().MakeRoom(bytes);
 }
 
-void host_count_from_here() {
-    Mapped().Mark();
+void host_count_from_here(bool earlierStands) {
+    Mapped().Mark(earlierStands);
 }
 
 unsigned long host_mapped_length(unsigned long size) {

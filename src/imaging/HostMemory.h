@@ -14,8 +14,10 @@ void host_make_room(unsigned long bytes);
 // From now on, the freed large buffers kept for the next ones take no more
 // address space than they hold now and what the buffers in use grow by
 // beyond what they are now: what a render may still take, measured now,
-// holds whatever it keeps (see MemoryTheProcessMayTake).
-void host_count_from_here();
+// holds whatever it keeps (see MemoryTheProcessMayTake). Where an earlier
+// mark stands, for a render under way that counted by it, what is kept
+// stays within both.
+void host_count_from_here(bool earlierStands = false);
 // The bytes of freed large buffers kept for the next ones.
 unsigned long host_kept_bytes();
 // The address space a buffer of `size` bytes takes: a large one is a mapping

@@ -175,10 +175,19 @@ void MappedBlocks::Release() {
     for (Block const& b : all) munmap(b.start, b.length);
 }
 
-void MappedBlocks::Mark() {
-    std::lock_guard lock(mutex);
-    keptAtMark = keptBytes;
-    mostInUse = inUseBytes;
+void MappedBlocks::Mark(bool earlierStands) {
+    std::size_t const now = earlierStands ? resident() : 0;
+    std::vector<Block> surplus;
+    {
+        std::lock_guard lock(mutex);
+        // What is mapped stays within what was kept at the mark and the most
+        // in use since: with the least kept at either mark and what is in
+        // use now, it stays within both bounds whatever is taken later.
+        keptAtMark = earlierStands ? std::min(keptAtMark, keptBytes) : keptBytes;
+        mostInUse = inUseBytes;
+        if (keptBytes > keptAtMark) TakeOverBound(now > keptBytes ? now - keptBytes : 0, surplus);
+    }
+    for (Block const& b : surplus) munmap(b.start, b.length);
 }
 
 void MappedBlocks::MakeRoom(std::size_t bytes) {

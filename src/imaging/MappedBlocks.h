@@ -56,8 +56,10 @@ public:
     // Unmaps every kept mapping, and measures the peak afresh.
     void Release();
     // From now on, what is mapped stays within what is mapped now and what
-    // the mappings in use grow by beyond what they are now.
-    void Mark();
+    // the mappings in use grow by beyond what they are now. Where an earlier
+    // mark stands (a render that counted by it is under way), its bound
+    // holds too: the kept mappings stay within what was kept at either.
+    void Mark(bool earlierStands = false);
     // Unmaps kept mappings so that `bytes` more, which the process is about
     // to take elsewhere, would not take it above its peak.
     void MakeRoom(std::size_t bytes);

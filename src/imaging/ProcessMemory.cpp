@@ -137,8 +137,9 @@ std::optional<MemoryRoom> MemoryRoomIn(MemoryAccounts const& accounts, std::size
     return room;
 }
 
-std::optional<MemoryRoom> MemoryTheProcessMayTake(std::size_t untouched, std::size_t reserved) {
+std::optional<MemoryRoom> MemoryTheProcessMayTake(std::size_t untouched, std::size_t reserved,
+                                                  bool othersCounting) {
     // What the allocator keeps from here on is held within what it maps now.
-    host_count_from_here();
+    host_count_from_here(othersCounting);
     return MemoryRoomIn(MemoryAccounts::OfThisProcess(), untouched, reserved);
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "imaging/Executor.h"
+#include "imaging/MemoryLedger.h"
 #include "imaging/ProcessMemory.h"
 
 namespace {
@@ -60,7 +61,9 @@ std::size_t StackBytes() {
 
 ThreadAccounts ThreadAccounts::OfThisProcess(int threads) {
     int const pool = std::max(1, Executor::Pool().maxThreadCount());
-    return {.wanted = std::clamp(threads, 1, pool),
+    // A pool thread that waits in the ledger for another render's room lets
+    // the pool start one more in its place.
+    return {.wanted = std::clamp(threads, 1, pool) + MemoryLedger::OfTheProcess().Waiting(),
             .running = Executor::PoolThreadsRunning(),
             .processThreads = ProcessThreads(),
             .arenas = Arenas(),

@@ -6,7 +6,8 @@
 // allocator arena for each that finds none free (glibc reserves an arena's
 // address space whole, 64 MiB, the first time a thread allocates).
 struct ThreadAccounts {
-    // The pool's threads a render runs on, and those of them running now.
+    // The pool's threads a render runs on (with those started in the place of
+    // threads that wait for another render's room), and those running now.
     int wanted = 0;
     int running = 0;
     // The process's threads and the allocator's arenas now: an arena beyond

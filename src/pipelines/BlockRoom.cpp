@@ -6,6 +6,7 @@
 
 #include "effects/layers/LayerPictureFaultWords.h"
 #include "effects/layers/LayerPictureStore.h"
+#include "framework/RenderContext.h"
 #include "imaging/HostMemory.h"
 #include "imaging/RenderException.h"
 #include "pipelines/BlockPlan.h"
@@ -21,15 +22,6 @@ struct StandIn {
 StandIn& TheStandIn() {
     static StandIn standIn;
     return standIn;
-}
-
-// The bytes a block's output takes as its pixels are written.
-template <class T>
-std::size_t OutputBytes(RenderParameters<T> const& params) {
-    if (params.outputOverSource || !params.output) return 0;
-    IntRect const& b = params.output->Bounds();
-    return static_cast<std::size_t>(b.Width()) * static_cast<std::size_t>(b.Height()) *
-           params.output->pixelStep * sizeof(T);
 }
 
 // The most one split of the pictures takes beyond what the process holds:
@@ -64,15 +56,67 @@ private:
 
 }  // namespace
 
-std::optional<MemoryRoom> MeasureBlockRoom(std::size_t output, int threads) {
+std::optional<MemoryRoom> MeasureBlockRoom(std::size_t output, int threads, bool othersCounting) {
     std::size_t const reserved = ReservedForThreads(threads);
     StandIn& standIn = TheStandIn();
     {
         std::lock_guard const held(standIn.lock);
         if (standIn.measure) return standIn.measure(output, reserved);
     }
-    return MemoryTheProcessMayTake(output, reserved);
+    return MemoryTheProcessMayTake(output, reserved, othersCounting);
 }
+
+template <class T>
+MemoryLedger::Reservation SettleInTheLedger(
+    RenderParameters<T> const& params, std::size_t output,
+    std::function<std::size_t(MeasureRoom const& measure)> const& settle) {
+    int const threads = params.threads;
+    MemoryLedger::Turn turn(MemoryLedger::OfTheProcess(), params.context);
+    if (params.context && params.context->withinAnother) {
+        return turn.Reserve(
+            settle([&] { return MeasureBlockRoom(output, threads, turn.AnyReserved()); }));
+    }
+    for (;;) {
+        std::size_t others = 0;
+        bool outputUncounted = false;
+        auto const measure = [&]() -> std::optional<MemoryRoom> {
+            // The renders under way counted by their own marks of the
+            // allocator, which must go on holding.
+            std::optional<MemoryRoom> room = MeasureBlockRoom(output, threads, turn.AnyReserved());
+            others = turn.Others();
+            if (room) room->bytes -= std::min(room->bytes, others);
+            // The output yet to be written takes the machine's or the
+            // group's memory as it is written, unseen by the others'
+            // measures; against the process's own limits it is mapped and
+            // counted already.
+            outputUncounted = room && (room->bound == MemoryRoom::Bound::kMachine ||
+                                       room->bound == MemoryRoom::Bound::kGroup);
+            return room;
+        };
+        try {
+            std::size_t const takes = settle(measure);
+            return turn.Reserve(takes + (outputUncounted ? output : 0));
+        } catch (RenderRefusedException const&) {
+            if (others == 0) throw;
+        } catch (RenderFailure const&) {
+            if (others == 0) throw;
+        }
+        // Refused beside the others: alone, the refusal stands at once;
+        // else the render waits for their room.
+        settle([&] { return MeasureBlockRoom(output, threads, turn.AnyReserved()); });
+        turn.WaitForARelease(params.abortTester);
+    }
+}
+
+template MemoryLedger::Reservation SettleInTheLedger(
+    RenderParameters<unsigned char> const&, std::size_t,
+    std::function<std::size_t(MeasureRoom const&)> const&);
+template MemoryLedger::Reservation SettleInTheLedger(
+    RenderParameters<unsigned short> const&, std::size_t,
+    std::function<std::size_t(MeasureRoom const&)> const&);
+template MemoryLedger::Reservation SettleInTheLedger(
+    RenderParameters<float> const&, std::size_t,
+    std::function<std::size_t(MeasureRoom const&)> const&);
 
 BlockRoomStandIn::BlockRoomStandIn(Measure measure) {
     std::lock_guard const held(TheStandIn().lock);
@@ -88,73 +132,90 @@ template <class T>
 SettledBlockRoom SettleBlockRoom(FilmLook<T> const& look, RenderParameters<T> const& params,
                                  LayerPictureReading& reading) {
     std::shared_ptr<LayerPictureStore> const& store = look.layerStore;
-    std::size_t const output = OutputBytes(params);
-    std::optional<MemoryRoom> measured = MeasureBlockRoom(output, params.threads);
-    if (!measured) {
-        // Nothing tells the room: every picture in memory, decoded side by
-        // side within the block's budget, and the driver measures the work.
-        reading.StoreLargest(0);
-        return {std::nullopt, {0, store, WorkingBytesAtMost(params.scaledLayerRect), false}};
-    }
-    // The plan counts the pictures in memory already, which the room, as
-    // measured, holds already.
-    std::size_t const already = reading.HeldAlready();
-    SplitNeeds<T> const needs(look, params, reading, already);
-    auto const room = [&] { return measured->bytes + already; };
-    // Memory first: every picture held, no decoder keeping anything aside.
-    int const pictures = reading.ToDecode();
-    std::size_t need = needs.Of(0, 0, room());
-    if (need > room()) {
-        // The buffers kept for reuse go first.
-        host_trim();
-        if (std::optional<MemoryRoom> const again = MeasureBlockRoom(output, params.threads)) {
-            measured = again;
-            need = needs.Of(0, 0, room());
-        }
-    }
-    bool const memoryShort = need > room();
-    QString cannotWrite;
-    if (memoryShort) {
-        // The largest pictures go to the store, and decoders may keep what
-        // they hold whole aside, as far as the disc has room for both.
-        cannotWrite = store->CannotWrite();
-        qint64 const disc = cannotWrite.isEmpty()
-                                ? store->RoomOnDisc().value_or(std::numeric_limits<qint64>::max())
-                                : 0;
-        auto const fits = [&](int count) { return needs.Of(count, disc, room()) <= room(); };
-        if (!fits(pictures)) {
-            std::size_t const least = needs.Of(pictures, disc, room());
-            throw RenderRefusedException(
-                MemoryRefusalText(least > already ? least - already : 0, *measured, output));
-        }
-        // The fewest stored that fit: storing more holds less.
-        int stored = 0;
-        if (!fits(0)) {
-            int low = 0;
-            stored = pictures;
-            while (stored - low > 1) {
-                int const middle = low + (stored - low) / 2;
-                (fits(middle) ? stored : low) = middle;
+    std::size_t const output = params.output ? OutputBytesLeft(params, *params.output) : 0;
+    SettledBlockRoom settled;
+    settled.reserved =
+        SettleInTheLedger(params, output, [&](MeasureRoom const& measure) -> std::size_t {
+            std::optional<MemoryRoom> measured = measure();
+            if (!measured) {
+                // Nothing tells the room: every picture in memory, decoded
+                // side by side within the block's budget, and the driver
+                // measures the work.
+                reading.StoreLargest(0);
+                settled = {std::nullopt,
+                           {0, store, WorkingBytesAtMost(params.scaledLayerRect), false},
+                           {}};
+                return 0;
             }
-        }
-        needs.Of(stored, disc, room());
-        qint64 const onDisc = reading.StoredBytes();
-        if (onDisc > 0 && !cannotWrite.isEmpty()) {
-            throw RenderFailure(LayerPictureStoreFailedText(store->Folder(), cannotWrite));
-        }
-        if (onDisc > disc) {
-            throw RenderFailure(LayerPicturesDiscShortText(store->Folder(), onDisc, disc));
-        }
-    }
-    std::size_t const held = already + reading.HeldBytes();
-    // The main stage plans the pictures held already within its room, which
-    // the process's own limit counted as held: its words give the limit as
-    // these would.
-    MemoryRoom work = *measured;
-    work.bytes = room();
-    work.held = measured->held > already ? measured->held - already : 0;
-    return {work,
-            {0, store, room() > held ? room() - held : 0, memoryShort && cannotWrite.isEmpty()}};
+            // The plan counts the pictures in memory already, which the
+            // room, as measured, holds already.
+            std::size_t const already = reading.HeldAlready();
+            SplitNeeds<T> const needs(look, params, reading, already);
+            auto const room = [&] { return measured->bytes + already; };
+            // Memory first: every picture held, no decoder keeping anything
+            // aside.
+            int const pictures = reading.ToDecode();
+            std::size_t need = needs.Of(0, 0, room());
+            if (need > room()) {
+                // The buffers kept for reuse go first.
+                host_trim();
+                if (std::optional<MemoryRoom> const again = measure()) {
+                    measured = again;
+                    need = needs.Of(0, 0, room());
+                }
+            }
+            bool const memoryShort = need > room();
+            QString cannotWrite;
+            if (memoryShort) {
+                // The largest pictures go to the store, and decoders may keep
+                // what they hold whole aside, as far as the disc has room for
+                // both.
+                cannotWrite = store->CannotWrite();
+                qint64 const disc =
+                    cannotWrite.isEmpty()
+                        ? store->RoomOnDisc().value_or(std::numeric_limits<qint64>::max())
+                        : 0;
+                auto const fits = [&](int count) {
+                    return needs.Of(count, disc, room()) <= room();
+                };
+                if (!fits(pictures)) {
+                    std::size_t const least = needs.Of(pictures, disc, room());
+                    throw RenderRefusedException(MemoryRefusalText(
+                        least > already ? least - already : 0, *measured, output));
+                }
+                // The fewest stored that fit: storing more holds less.
+                int stored = 0;
+                if (!fits(0)) {
+                    int low = 0;
+                    stored = pictures;
+                    while (stored - low > 1) {
+                        int const middle = low + (stored - low) / 2;
+                        (fits(middle) ? stored : low) = middle;
+                    }
+                }
+                need = needs.Of(stored, disc, room());
+                qint64 const onDisc = reading.StoredBytes();
+                if (onDisc > 0 && !cannotWrite.isEmpty()) {
+                    throw RenderFailure(LayerPictureStoreFailedText(store->Folder(), cannotWrite));
+                }
+                if (onDisc > disc) {
+                    throw RenderFailure(LayerPicturesDiscShortText(store->Folder(), onDisc, disc));
+                }
+            }
+            std::size_t const held = already + reading.HeldBytes();
+            // The main stage plans the pictures held already within its room,
+            // which the process's own limit counted as held: its words give
+            // the limit as these would.
+            MemoryRoom work = *measured;
+            work.bytes = room();
+            work.held = measured->held > already ? measured->held - already : 0;
+            settled = {
+                work,
+                {0, store, room() > held ? room() - held : 0, memoryShort && cannotWrite.isEmpty()},
+                {}};
+            return need > already ? need - already : 0;
+        });
+    return settled;
 }
 
 template SettledBlockRoom SettleBlockRoom(FilmLook<unsigned char> const&,

@@ -1,22 +1,58 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <optional>
 
 #include "effects/layers/LayerPictureReading.h"
 #include "framework/RenderParameters.h"
+#include "imaging/MemoryLedger.h"
 #include "imaging/ProcessMemory.h"
 #include "pipelines/FilmLook.h"
 
 // The room the work of one block of a render may take: what the process may
-// take now (MemoryTheProcessMayTake), with the block's `output` bytes, yet to
+// take now (MemoryTheProcessMayTake), with the render's `output` bytes yet to
 // be written, and what the render's `threads` will map (ReservedForThreads)
 // set aside. Measured once a block, before anything of it is held: by the
 // set-up stage where the pipeline has one, before it decodes a picture,
 // which hands it to the main stage (FilmLookState::BlockRoom); else by the
-// look's driver.
-std::optional<MemoryRoom> MeasureBlockRoom(std::size_t output, int threads);
+// look's driver. Where `othersCounting`, renders under way count by their
+// own measures, which stand (MemoryTheProcessMayTake).
+std::optional<MemoryRoom> MeasureBlockRoom(std::size_t output, int threads,
+                                           bool othersCounting = false);
+
+// The bytes of the render's output yet to be written as the block (its
+// output `block`) starts: the block's own and the later blocks'
+// (RenderParameters::outputPixelsLeft), which take the machine's memory as
+// they are written; none where the output lies over the source.
+template <class T>
+std::size_t OutputBytesLeft(RenderParameters<T> const& params, Image<T> const& block) {
+    if (params.outputOverSource) return 0;
+    IntRect const& b = block.Bounds();
+    std::size_t const own =
+        static_cast<std::size_t>(b.Width()) * static_cast<std::size_t>(b.Height());
+    return std::max(own, params.outputPixelsLeft) * block.pixelStep * sizeof(T);
+}
+
+// A block's room as the process's MemoryLedger gives it: measured
+// (MeasureBlockRoom) in the render's turn, less what other renders under way
+// reserved, and settled by `settle`, which measures with what it is given
+// (as often as it must) and answers the bytes the block will take beyond
+// what the process held as it measured, which stay reserved for the render
+// (`owner`: its context) until the reservation goes. Where `settle` refuses
+// (RenderRefusedException, RenderFailure) beside the others' reservations
+// but not without them, the render waits for one to be released and
+// measures again; a cancel through `abort` is heard meanwhile. Where it
+// refuses without them too, that refusal is thrown at once. A render
+// started from another's waiting loop (RenderContext::withinAnother) never
+// waits: it settles in the room as measured, as the one it was started
+// within lets go of nothing before it returns.
+using MeasureRoom = std::function<std::optional<MemoryRoom>()>;
+template <class T>
+MemoryLedger::Reservation SettleInTheLedger(
+    RenderParameters<T> const& params, std::size_t output,
+    std::function<std::size_t(MeasureRoom const& measure)> const& settle);
 
 // For tests: while one lives, MeasureBlockRoom answers what `measure` gives
 // for the bytes it sets aside (output, and the threads' reserve) in place of
@@ -39,9 +75,13 @@ public:
 struct SettledBlockRoom {
     std::optional<MemoryRoom> work;
     LayerPictureRoom pictures;
+    // What the block will take, reserved in the process's ledger until the
+    // block's work ends.
+    MemoryLedger::Reservation reserved;
 };
 
-// Measures the block's room once and splits `reading`'s pictures in it:
+// Measures the block's room once (in the ledger: SettleInTheLedger) and
+// splits `reading`'s pictures in it:
 // every picture held in memory where the room has them beside the block's
 // work (PlanBlock, counting them as they will be held) and what decoding
 // them holds, else the largest go to the store, each in turn, while memory

@@ -6,6 +6,7 @@
 
 #include "framework/RenderContext.h"
 #include "framework/RenderParameters.h"
+#include "imaging/MemoryLedger.h"
 #include "imaging/ProcessMemory.h"
 #include "pipelines/FilmLook.h"
 #include "pipelines/PreparedOnce.h"
@@ -28,15 +29,25 @@ public:
     // block's pictures, which the main stage's driver plans the block within
     // rather than measure it again (the pictures it decoded are counted in
     // the plan, and in what the process has mapped since); none for a block
-    // no set-up stage measured (Black and White has none).
-    void KeepBlockRoom(int block, std::optional<MemoryRoom> room) {
+    // no set-up stage measured (Black and White has none). What the block
+    // takes stays reserved until the main stage takes the reservation
+    // (TakeBlockReservation) and its work ends, or the render does.
+    void KeepBlockRoom(int block, std::optional<MemoryRoom> room,
+                       MemoryLedger::Reservation reservation = {}) {
+        MemoryLedger::Reservation earlier;
         std::lock_guard const held(roomLock);
         blockRoom = {block, room};
+        earlier = std::exchange(reserved, std::move(reservation));
     }
     std::optional<MemoryRoom> BlockRoom(int block) const {
         std::lock_guard const held(roomLock);
         return blockRoom.first == block ? blockRoom.second : std::nullopt;
     }
+    MemoryLedger::Reservation TakeBlockReservation() {
+        std::lock_guard const held(roomLock);
+        return std::exchange(reserved, {});
+    }
+    void RenderEnded() override { TakeBlockReservation(); }
 
 protected:
     // The look of the render the record describes.
@@ -45,6 +56,7 @@ protected:
 private:
     mutable std::mutex roomLock;
     std::pair<int, std::optional<MemoryRoom>> blockRoom{-1, std::nullopt};
+    MemoryLedger::Reservation reserved;
 };
 
 // The state of the film render the record belongs to.

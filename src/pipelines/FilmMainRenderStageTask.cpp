@@ -6,6 +6,10 @@
 
 template <class T>
 void FilmMainRenderStageTask<T>::Process() {
+    // What the set-up stage reserved for the block goes as its work ends, by
+    // whatever way.
+    MemoryLedger::Reservation const reserved =
+        FilmStateOf(*this->parameters).TakeBlockReservation();
     if (!this->tileImage) return;
     // The block's images stay alive while the task works, whatever its
     // caller does with its parameters.

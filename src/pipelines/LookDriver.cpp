@@ -620,27 +620,32 @@ void DriveLook(FilmLook<T> const& look, RenderParameters<T> const& params, Image
     params.abortTester->TestThrow();
     std::size_t const most =
         workingBytesAtMost ? workingBytesAtMost : WorkingBytesAtMost(params.scaledLayerRect);
-    BlockPlan plan = PlanBlock(look, params, block.Bounds(), most);
-    // The block's pixels take the machine's memory as the pieces write them.
     IntRect const& b = block.Bounds();
-    std::size_t const output = params.outputOverSource ? 0
-                                                       : static_cast<std::size_t>(b.Width()) *
-                                                             static_cast<std::size_t>(b.Height()) *
-                                                             block.pixelStep * sizeof(T);
-    bool const measured = !room;
-    if (measured) room = MeasureBlockRoom(output, params.threads);
-    if (room && plan.bytes > room->bytes) {
-        // The buffers kept for reuse go first.
-        if (measured) {
-            host_trim();
-            room = MeasureBlockRoom(output, params.threads);
-        }
+    BlockPlan plan;
+    // The render's pixels take the machine's memory as the pieces write them.
+    std::size_t const output = OutputBytesLeft(params, block);
+    auto const fit = [&](MeasureRoom const& measure) {
+        plan = PlanBlock(look, params, b, most);
+        if (measure) room = measure();
         if (room && plan.bytes > room->bytes) {
-            plan = PlanBlock(look, params, b, most, room->bytes);
-            if (!plan.fits)
-                throw RenderRefusedException(MemoryRefusalText(plan.bytes, *room, output));
+            // The buffers kept for reuse go first.
+            if (measure) {
+                host_trim();
+                room = measure();
+            }
+            if (room && plan.bytes > room->bytes) {
+                plan = PlanBlock(look, params, b, most, room->bytes);
+                if (!plan.fits)
+                    throw RenderRefusedException(MemoryRefusalText(plan.bytes, *room, output));
+            }
         }
-    }
+        return room ? plan.bytes : 0;
+    };
+    // Measured here where no set-up stage did: what the block takes is
+    // reserved until it ends.
+    MemoryLedger::Reservation const reserved =
+        room ? MemoryLedger::Reservation() : SettleInTheLedger(params, output, fit);
+    if (room) fit(nullptr);
     if (params.outputOverSource && plan.readsNeighbours) {
         throw std::logic_error("A look that reads neighbours was to render over its photo.");
     }

@@ -31,10 +31,11 @@
 //
 // Before the first pixel, the plan is held to the room the process has
 // (`room`, measured for the block before anything of it was held, which is
-// not measured again; else MeasureBlockRoom, the block's output counted where
-// it is yet to be written): a plan over it is cut further (see PlanBlock), and
-// where no cut fits, the block is refused with RenderRefusedException, which
-// says why in words for the user.
+// not measured again; else measured in the process's ledger,
+// SettleInTheLedger, the render's output counted where it is yet to be
+// written, and what the plan counts reserved until the block ends): a plan
+// over it is cut further (see PlanBlock), and where no cut fits, the block is
+// refused with RenderRefusedException, which says why in words for the user.
 template <class T>
 void DriveLook(FilmLook<T> const& look, RenderParameters<T> const& params, Image<T>& block,
                ProgressUpdateSink& sink, std::size_t workingBytesAtMost = 0,

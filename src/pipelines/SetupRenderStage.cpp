@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 #include "effects/layers/LayerPictureReading.h"
 #include "imaging/AbortTester.h"
@@ -48,8 +49,9 @@ void SetupRenderStageTask<T>::Process() {
     // block's work, or the render refused.
     LayerPictureReading reading(lists, look.layer, std::max(1, params.threads));
     double const total = reading.PixelsToDecode();
-    SettledBlockRoom const room = SettleBlockRoom(look, params, reading);
-    FilmStateOf(params).KeepBlockRoom(params.blockIndex, room.work);
+    // What the block takes stays reserved while it decodes, and goes with
+    // its room to the main stage: a block that fails here lets it go.
+    SettledBlockRoom room = SettleBlockRoom(look, params, reading);
     std::shared_ptr<ProgressUpdateSink> const sink = this->Progress();
     AbortTester const* const abort = params.abortTester;
     std::mutex reporting;
@@ -68,6 +70,7 @@ void SetupRenderStageTask<T>::Process() {
     // What the decoders held whole, kept for the next picture, goes back:
     // the room measured holds the block's pictures and its work, not them.
     if (reading.ToDecode() > 0) host_trim();
+    FilmStateOf(params).KeepBlockRoom(params.blockIndex, room.work, std::move(room.reserved));
     if (sink) sink->Update(1.0);
 }
 

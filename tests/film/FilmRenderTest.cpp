@@ -14,6 +14,7 @@
 #include "framework/ZkProcess.h"
 #include "framework/support/LiveFilterKit.h"
 #include "imaging/ImageTestSupport.h"
+#include "pipelines/BlockRoom.h"
 
 namespace {
 
@@ -261,6 +262,53 @@ TEST_F(FilmRender, PixelsOutsideTheSelectionKeepTheirValues) {
     Image<unsigned char> const selected(result, IntRect(50, 40, 250, 160));
     Image<unsigned char> const original(bytes, IntRect(50, 40, 250, 160));
     EXPECT_EQ(imaging_test::Samples(selected), imaging_test::Samples(original));
+}
+
+// Under the machine's bound, the output a render is yet to write takes
+// memory as its blocks write it: each block's room counts the whole of the
+// output still to come, so that a render is refused at its first block or
+// renders to its end, never refused at a later block where the first fit.
+TEST_F(FilmRender, ARenderIsRefusedAtItsFirstBlockOrNever) {
+    SetBlockSide(1000);
+    Image<unsigned char> const bytes = Converted<unsigned char>(*photo, IntRect(0, 0, 2500, 400));
+    std::size_t const total = std::size_t{2500} * 400 * 3;
+    int finished = 0, refused = 0;
+    for (std::size_t available = total / 2; available < 3 * total; available += total / 40) {
+        SCOPED_TRACE(available);
+        Image<unsigned char> result(bytes.organization, bytes.Bounds());
+        TestHostAdapter host(bytes.organization, bytes.Bounds(), 1);
+        host.source = std::make_shared<ZkImageBuffer>(bytes.buffer);
+        host.result = std::make_shared<ZkImageBuffer>(result.buffer);
+        // What the machine has left as the blocks' output is written.
+        BlockRoomStandIn const machine([&](std::size_t untouched, std::size_t) {
+            std::size_t written = 0;
+            for (IntRect const& block : host.writtenBlocks) {
+                written += std::size_t(block.Width()) * block.Height() * 3;
+            }
+            std::size_t const left = available - written;
+            return MemoryRoom{left > untouched ? left - untouched : 0};
+        });
+        ZkProcess::ProcessConfiguration configuration{.host = &host,
+                                                      .delegate = &host,
+                                                      .filter = filter,
+                                                      .standalone = true,
+                                                      .parameters = defaults,
+                                                      .organization = bytes.organization,
+                                                      .layerRect = bytes.Bounds(),
+                                                      .selectionRect = bytes.Bounds(),
+                                                      .documentRect = bytes.Bounds()};
+        ZkResult const rendered = ZkProcess::ProcessImage(configuration);
+        if (rendered == kZkSuccess) {
+            ++finished;
+            EXPECT_EQ(host.writtenBlocks.size(), 3u);
+        } else {
+            ++refused;
+            EXPECT_EQ(rendered, kZkOutOfMemory);
+            EXPECT_EQ(host.writtenBlocks.size(), 0u) << "refused at a later block";
+        }
+    }
+    EXPECT_GT(finished, 0);
+    EXPECT_GT(refused, 0);
 }
 
 // Each render keeps what it prepares in a context of its own: a render

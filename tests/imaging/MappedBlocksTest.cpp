@@ -435,6 +435,34 @@ TEST(MappedBlocks, FromAMarkARandomRunMapsNoMoreThanItsGrowthInUse) {
     for (Block const& b : held) blocks.Unmap(b);
 }
 
+// Two renders side by side: the second measures, and marks, while the
+// first is under way. The first's bound still holds (what is mapped stays
+// within what was mapped at its mark and what both grew by in use), and so
+// does the second's.
+TEST(MappedBlocks, AMarkWhileAnEarlierOneStandsKeepsBothBounds) {
+    Process process(256 * kMiB);
+    MappedBlocks& blocks = process.blocks;
+    // A peak far above: the resident bound keeps whatever is given back.
+    process.other = 1024 * kMiB;
+    blocks.Unmap(blocks.Map(1 * kMiB));
+    process.other = 64 * kMiB;
+    blocks.Mark();
+    std::size_t const atFirst = blocks.MappedBytes();
+    // The first render takes 20 MiB and gives it back: kept within its bound.
+    blocks.Unmap(blocks.Map(20 * kMiB));
+    ASSERT_EQ(blocks.KeptBytes(), 21 * kMiB);
+    blocks.Mark(true);
+    std::size_t const atSecond = blocks.MappedBytes();
+    // The first takes 30 MiB, which the kept mapping does not serve; the
+    // second takes 8 MiB.
+    Block const thirty = blocks.Map(30 * kMiB);
+    Block const eight = blocks.Map(8 * kMiB);
+    EXPECT_LE(blocks.MappedBytes(), atFirst + 30 * kMiB + 8 * kMiB);
+    EXPECT_LE(blocks.MappedBytes(), atSecond + 30 * kMiB + 8 * kMiB);
+    blocks.Unmap(eight);
+    blocks.Unmap(thirty);
+}
+
 // In a process whose address space is short (ulimit -v): a request that no
 // kept mapping fits takes their room before it fails.
 [[noreturn]] void MapWithinAShortAddressSpace() {

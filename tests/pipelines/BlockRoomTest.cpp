@@ -7,7 +7,6 @@
 // plans within that room rather than measure it again, telling its limit
 // as the set-up stage measured it.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +17,6 @@
 #include <vector>
 
 #include "effects/layers/LayerPictureCache.h"
-#include "effects/layers/LayerPictureFolder.h"
 #include "framework/ParameterKey.h"
 #include "framework/StageRunner.h"
 #include "framework/support/StageRuns.h"
@@ -29,10 +27,9 @@
 #include "pipelines/ColorFilmRenderPipeline.h"
 #include "pipelines/FilmLookState.h"
 #include "pipelines/FilmRenderState.h"
+#include "pipelines/LinkedPictures.h"
 #include "pipelines/LookDriver.h"
 #include "pipelines/SteppedLook.h"
-#include "support/LayerListTexts.h"
-#include "support/NoisyPicture.h"
 
 namespace {
 
@@ -85,22 +82,8 @@ protected:
         LayerPictureCache::Shared().Clear();
     }
 
-    // `count` pictures of width x height: names of one file, which layers
-    // take as pictures of their own.
     QString Pictures(int count, int width = 600, int height = 400) {
-        QString const first = folder.filePath("p0.jpg");
-        EXPECT_TRUE(velmo::test::NoisyPicture(width, height, QImage::Format_RGB32).save(first));
-        QStringList names = {first};
-        for (int i = 1; i < count; ++i) {
-            names << folder.filePath(QStringLiteral("p%1.jpg").arg(i));
-            EXPECT_EQ(::link(QFile::encodeName(first).constData(),
-                             QFile::encodeName(names.last()).constData()),
-                      0);
-        }
-        for (QString const& name : names) AllowChosenLayerPicture(name);
-        return velmo::test::LayerListTextOf(count, 0, [&](int i) {
-            return velmo::test::LayerItems{names[i], 0, QStringLiteral("0.5")};
-        });
+        return pipelines_test::LinkedPictures(folder, count, QStringLiteral("p"), width, height);
     }
 
     QString Unwritable() const { return folder.filePath("blocker/cache"); }

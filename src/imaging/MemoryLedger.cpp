@@ -1,0 +1,132 @@
+#include "imaging/MemoryLedger.h"
+
+#include <QThread>
+#include <QThreadPool>
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include "imaging/AbortTester.h"
+#include "imaging/Executor.h"
+
+namespace {
+
+// How soon a waiting render hears its cancel: the window's preview cancels
+// renders as the user moves a control.
+constexpr std::chrono::milliseconds kAbortHeardWithin{20};
+
+}  // namespace
+
+MemoryLedger& MemoryLedger::OfTheProcess() {
+    static MemoryLedger ledger;
+    return ledger;
+}
+
+MemoryLedger::Reservation::Reservation(MemoryLedger* ledger, void const* owner, std::size_t bytes)
+    : ledger(ledger), owner(owner), bytes(bytes) {}
+
+MemoryLedger::Reservation::Reservation(Reservation&& other) noexcept
+    : ledger(std::exchange(other.ledger, nullptr)), owner(other.owner), bytes(other.bytes) {}
+
+MemoryLedger::Reservation& MemoryLedger::Reservation::operator=(Reservation&& other) noexcept {
+    if (this != &other) {
+        Release();
+        ledger = std::exchange(other.ledger, nullptr);
+        owner = other.owner;
+        bytes = other.bytes;
+    }
+    return *this;
+}
+
+MemoryLedger::Reservation::~Reservation() {
+    Release();
+}
+
+void MemoryLedger::Reservation::Release() {
+    if (MemoryLedger* const from = std::exchange(ledger, nullptr)) from->Release(owner, bytes);
+}
+
+MemoryLedger::Turn::Turn(MemoryLedger& ledger, void const* owner)
+    : ledger(ledger), owner(owner), held(ledger.turn) {}
+
+std::size_t MemoryLedger::Turn::Others() const {
+    std::lock_guard const guard(ledger.lock);
+    std::size_t others = 0;
+    releasesSeen = ledger.releases;
+    for (auto const& [by, bytes] : ledger.reserved) {
+        if (by != owner) others += bytes;
+    }
+    return others;
+}
+
+bool MemoryLedger::Turn::AnyReserved() const {
+    std::lock_guard const guard(ledger.lock);
+    return !ledger.reserved.empty();
+}
+
+void MemoryLedger::Turn::WaitForARelease(AbortTester const* abort) {
+    std::size_t seen = 0;
+    {
+        std::lock_guard const guard(ledger.lock);
+        seen = releasesSeen;
+        ++ledger.waiting;
+    }
+    held.unlock();
+    // A pool thread that waits lets the pool start another in its place: the
+    // render whose release it waits for may need one to end its work.
+    QThreadPool& pool = Executor::Pool();
+    bool const pooled = pool.contains(QThread::currentThread());
+    if (pooled) pool.releaseThread();
+    struct Leaving {
+        MemoryLedger& ledger;
+        QThreadPool* pool;
+        ~Leaving() {
+            if (pool) pool->reserveThread();
+            std::lock_guard const guard(ledger.lock);
+            --ledger.waiting;
+        }
+    } const leaving{ledger, pooled ? &pool : nullptr};
+    for (;;) {
+        {
+            std::unique_lock guard(ledger.lock);
+            if (ledger.released.wait_for(guard, kAbortHeardWithin,
+                                         [&] { return ledger.releases != seen; })) {
+                break;
+            }
+        }
+        if (abort) abort->TestThrow();
+    }
+    held.lock();
+}
+
+MemoryLedger::Reservation MemoryLedger::Turn::Reserve(std::size_t bytes) {
+    if (bytes == 0) return {};
+    std::lock_guard const guard(ledger.lock);
+    ledger.reserved[owner] += bytes;
+    return {&ledger, owner, bytes};
+}
+
+int MemoryLedger::Waiting() const {
+    std::lock_guard const guard(lock);
+    return waiting;
+}
+
+std::size_t MemoryLedger::Reserved() const {
+    std::lock_guard const guard(lock);
+    std::size_t bytes = 0;
+    for (auto const& [by, held] : reserved) bytes += held;
+    return bytes;
+}
+
+void MemoryLedger::Release(void const* owner, std::size_t bytes) {
+    {
+        std::lock_guard const guard(lock);
+        auto const at = reserved.find(owner);
+        if (at != reserved.end()) {
+            at->second -= std::min(at->second, bytes);
+            if (at->second == 0) reserved.erase(at);
+        }
+        ++releases;
+    }
+    released.notify_all();
+}

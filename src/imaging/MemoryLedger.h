@@ -1,0 +1,92 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <map>
+#include <mutex>
+
+class AbortTester;
+
+// What the renders under way have reserved of the memory the process may
+// take: each measures the room once, before it takes anything, and what one
+// measured is no room for another. A render takes a turn (one at a time),
+// measures, deducts what the others reserved (Others) and reserves what its
+// plan counts beyond what the process held as it measured, until its work
+// ends. Where its plan fits only without the others' reservations it waits
+// for one to be released, the turn let go meanwhile, and measures again.
+//
+// A reservation partly taken already is counted again by whoever measures
+// after: the room is never overstated. Renders are told apart by an owner
+// (their context): a render's own reservations are never deducted from its
+// room, so a render never waits for itself.
+class MemoryLedger {
+public:
+    // The ledger of this process.
+    static MemoryLedger& OfTheProcess();
+
+    MemoryLedger() = default;
+    MemoryLedger(MemoryLedger const&) = delete;
+    MemoryLedger& operator=(MemoryLedger const&) = delete;
+
+    // Bytes reserved, given back as it goes (or on Release).
+    class Reservation {
+    public:
+        Reservation() = default;
+        Reservation(Reservation&& other) noexcept;
+        Reservation& operator=(Reservation&& other) noexcept;
+        ~Reservation();
+
+        std::size_t Bytes() const { return bytes; }
+        void Release();
+
+    private:
+        friend class MemoryLedger;
+        Reservation(MemoryLedger* ledger, void const* owner, std::size_t bytes);
+
+        MemoryLedger* ledger = nullptr;
+        void const* owner = nullptr;
+        std::size_t bytes = 0;
+    };
+
+    // One render's turn at measuring and reserving: while it lives no other
+    // turn is taken, and no reservation is made but through it.
+    class Turn {
+    public:
+        Turn(MemoryLedger& ledger, void const* owner);
+        Turn(Turn const&) = delete;
+        Turn& operator=(Turn const&) = delete;
+
+        // What the other renders hold reserved now.
+        std::size_t Others() const;
+        // Whether any render holds a reservation now, this one's too.
+        bool AnyReserved() const;
+        // Waits, the turn let go meanwhile, until a reservation is released;
+        // hears `abort` (RenderAbortException) within a short while. On a
+        // thread of the executor's pool, the pool may start another meanwhile.
+        void WaitForARelease(AbortTester const* abort);
+        Reservation Reserve(std::size_t bytes);
+
+    private:
+        MemoryLedger& ledger;
+        void const* const owner;
+        std::unique_lock<std::mutex> held;
+        mutable std::size_t releasesSeen = 0;
+    };
+
+    // Renders waiting for a release now, and the bytes reserved (for tests
+    // to see one waits, and what is held).
+    int Waiting() const;
+    std::size_t Reserved() const;
+
+private:
+    void Release(void const* owner, std::size_t bytes);
+
+    // Held by a turn for as long as it lives but while it waits.
+    std::mutex turn;
+    // Guards what follows; taken after `turn`, never before it.
+    mutable std::mutex lock;
+    std::condition_variable released;
+    std::map<void const*, std::size_t> reserved;
+    std::size_t releases = 0;
+    int waiting = 0;
+};

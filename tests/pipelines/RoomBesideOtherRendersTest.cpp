@@ -1,0 +1,390 @@
+// Renders side by side share the room the process has: what a block's plan
+// counts stays reserved until its work ends, and another render's block
+// measures its room less those reservations. One whose plan fits alone but
+// not beside them waits for their release, then renders; one that does not
+// fit even alone is refused at once; a wait ends with the render's cancel.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "effects/layers/LayerPictureCache.h"
+#include "framework/ParameterKey.h"
+#include "framework/StageRunner.h"
+#include "framework/support/StageRuns.h"
+#include "imaging/ImageTestSupport.h"
+#include "imaging/MemoryLedger.h"
+#include "imaging/RenderException.h"
+#include "imaging/ZkResult.h"
+#include "pipelines/BlockRoom.h"
+#include "pipelines/ColorFilmRenderPipeline.h"
+#include "pipelines/FilmLookState.h"
+#include "pipelines/FilmMainRenderStageTask.h"
+#include "pipelines/FilmRenderState.h"
+#include "pipelines/LinkedPictures.h"
+#include "pipelines/SteppedLook.h"
+#include "support/WaitUntil.h"
+
+namespace {
+
+using velmo::test::WaitUntil;
+
+// A cancel the test gives, or that comes on the render's first look.
+class Cancel : public AbortTester {
+public:
+    bool Test() const override { return cancelled || (onFirstLook && looks.fetch_add(1) >= 0); }
+    void TestThrow() const override {
+        if (Test()) throw RenderAbortException();
+    }
+    std::atomic<bool> cancelled{false};
+    bool onFirstLook = false;
+
+private:
+    mutable std::atomic<int> looks{0};
+};
+
+// Holds a render between its set-up stage and its main stage (the block's
+// room settled and reserved) until let go.
+class Gate {
+public:
+    void Hold() {
+        std::unique_lock held(lock);
+        reached = true;
+        changed.notify_all();
+        changed.wait(held, [this] { return open; });
+    }
+    bool Reached() {
+        std::lock_guard const held(lock);
+        return reached;
+    }
+    void Open() {
+        std::lock_guard const held(lock);
+        open = true;
+        changed.notify_all();
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    bool reached = false;
+    bool open = false;
+};
+
+// A render of a 600x400 photo through the Color Film pipeline on a thread of
+// its own, its double exposure naming pictures it must hold in memory (no
+// store can be made).
+struct Rendering {
+    ZkResult result = kZkSuccess;
+    QString why;
+    std::shared_ptr<Image<unsigned char>> output;
+    std::atomic<bool> done{false};
+    std::thread thread;
+
+    ~Rendering() {
+        if (thread.joinable()) thread.join();
+    }
+};
+
+class RoomBesideOtherRenders : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        LayerPictureCache::Shared().Clear();
+        QFile blocker(folder.filePath("blocker"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        saved = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(folder.filePath("blocker/cache")));
+    }
+    void TearDown() override {
+        qputenv("XDG_CACHE_HOME", saved);
+        LayerPictureCache::Shared().Clear();
+    }
+
+    QString Pictures(int count, QString const& name) {
+        return pipelines_test::LinkedPictures(folder, count, name);
+    }
+
+    // Starts a render of the photo with `layers`, held at `gate` (where
+    // given) before its main stage.
+    void Start(Rendering& r, QString const& layers, AbortTester const& abort,
+               Gate* gate = nullptr) {
+        r.output = std::make_shared<Image<unsigned char>>(imaging_test::Rgb(), layer);
+        r.thread = std::thread([this, &r, layers, &abort, gate] {
+            FilterParameters parameters = pipelines_test::NeutralLook();
+            parameters.SetParameter("MEly"_key, layers);
+            ColorFilmRenderPipeline<unsigned char> pipeline(nullptr);
+            RenderContext context(pipeline.NewState(nullptr));
+            RenderParameters<unsigned char> record;
+            record.context = &context;
+            record.parameters = &parameters;
+            record.abortTester = &abort;
+            record.layerRect = record.selectionRect = record.documentRect = layer;
+            record.scaledLayerRect = record.scaledSelectionRect = layer;
+            record.threads = 3;
+            StageRunner<unsigned char> runner;
+            r.result = framework_test::RunBlockStages(
+                runner, pipeline, record, photo, layer, r.output, [gate](auto const& tasks) {
+                    bool const main =
+                        std::dynamic_pointer_cast<FilmMainRenderStageTask<unsigned char>>(
+                            tasks.front()) != nullptr;
+                    if (main && gate) gate->Hold();
+                });
+            r.why = context.WhyItFailed();
+            r.done = true;
+        });
+    }
+
+    // What a render of `layers` reserves for its block where the room is
+    // ample and none of its pictures is held yet (the cache emptied after).
+    std::size_t Reserves(QString const& layers) {
+        BlockRoomStandIn const ample(
+            [](std::size_t, std::size_t) { return MemoryRoom{std::size_t{1} << 30}; });
+        Gate gate;
+        Rendering r;
+        Start(r, layers, never, &gate);
+        EXPECT_TRUE(WaitUntil([&] { return gate.Reached() || r.done; }));
+        std::size_t const reserved = Ledger().Reserved();
+        gate.Open();
+        r.thread.join();
+        EXPECT_EQ(r.result, kZkSuccess) << r.why.toStdString();
+        EXPECT_EQ(Ledger().Reserved(), 0u);
+        LayerPictureCache::Shared().Clear();
+        return reserved;
+    }
+
+    // Starts `first`, with `layers`, and holds it at `gate`, its block's room
+    // reserved, in a room that holds one such block but not two.
+    void StartHeld(Rendering& first, QString const& layers, Gate& gate) {
+        std::size_t const need = Reserves(layers);
+        ASSERT_GT(need, 0u);
+        room.emplace([need](std::size_t, std::size_t) { return MemoryRoom{need + need / 2}; });
+        Start(first, layers, never, &gate);
+        ASSERT_TRUE(WaitUntil([&] { return gate.Reached() || first.done; }));
+    }
+
+    // Starts `second` beside one held, and waits until it waits or is done.
+    void StartBeside(Rendering& second, QString const& layers, AbortTester const& abort) {
+        Start(second, layers, abort);
+        ASSERT_TRUE(WaitUntil([&] { return Ledger().Waiting() > 0 || second.done; }));
+    }
+
+    static MemoryLedger& Ledger() { return MemoryLedger::OfTheProcess(); }
+
+    QTemporaryDir folder;
+    QByteArray saved;
+    std::optional<BlockRoomStandIn> room;
+    imaging_test::NeverAbort never;
+    IntRect const layer{0, 0, 600, 400};
+    Image<unsigned char> const photo =
+        imaging_test::PatternImage<unsigned char>(imaging_test::Rgb(), layer);
+};
+
+// Two renders whose plans each fit the room but not together (each holds
+// pictures of its own): the second waits while the first holds its
+// reservation, then renders the pixels it renders alone.
+TEST_F(RoomBesideOtherRenders, ARenderThatFitsOnlyAloneWaitsForTheOthersThenRenders) {
+    QString const layers = Pictures(2, "p");
+    QString const others = Pictures(2, "q");
+    Rendering alone;
+    Start(alone, others, never);
+    alone.thread.join();
+    ASSERT_EQ(alone.result, kZkSuccess);
+    Gate gate;
+    Rendering first, second;
+    StartHeld(first, layers, gate);
+    StartBeside(second, others, never);
+    EXPECT_FALSE(second.done) << "rendered beside the other's reservation";
+    gate.Open();
+    first.thread.join();
+    second.thread.join();
+    EXPECT_EQ(first.result, kZkSuccess) << first.why.toStdString();
+    EXPECT_EQ(second.result, kZkSuccess) << second.why.toStdString();
+    EXPECT_EQ(imaging_test::Samples(*second.output), imaging_test::Samples(*alone.output));
+    EXPECT_EQ(Ledger().Reserved(), 0u);
+}
+
+// A render waiting for another's room ends with its cancel, while the other
+// still holds its reservation.
+TEST_F(RoomBesideOtherRenders, AWaitingRenderEndsWithItsCancel) {
+    QString const layers = Pictures(2, "p");
+    QString const others = Pictures(2, "q");
+    Gate gate;
+    Rendering first, second;
+    StartHeld(first, layers, gate);
+    Cancel cancel;
+    StartBeside(second, others, cancel);
+    ASSERT_FALSE(second.done);
+    cancel.cancelled = true;
+    EXPECT_TRUE(WaitUntil([&] { return second.done.load(); }));
+    EXPECT_EQ(second.result, kZkAborted);
+    EXPECT_FALSE(first.done);
+    gate.Open();
+    first.thread.join();
+    EXPECT_EQ(first.result, kZkSuccess);
+    EXPECT_EQ(Ledger().Reserved(), 0u);
+}
+
+// A render the room cannot hold even alone is refused at once, not made to
+// wait for another's reservation.
+TEST_F(RoomBesideOtherRenders, ARenderTooLargeAloneIsRefusedAtOnceBesideAnother) {
+    QString const small = Pictures(2, "p");
+    QString const large = Pictures(16, "q");
+    Gate gate;
+    Rendering first, second;
+    StartHeld(first, small, gate);
+    Start(second, large, never);
+    second.thread.join();
+    EXPECT_NE(second.result, kZkSuccess);
+    EXPECT_FALSE(second.why.isEmpty());
+    EXPECT_FALSE(first.done);
+    gate.Open();
+    first.thread.join();
+    EXPECT_EQ(first.result, kZkSuccess);
+}
+
+// What a block reserved goes when its render ends another way: cancelled
+// in its main stage, cancelled as it decodes, or with its main stage never
+// run.
+TEST_F(RoomBesideOtherRenders, AReservationGoesWhateverWayTheBlockEnds) {
+    QString const layers = Pictures(2, "p");
+    std::atomic<int> measures = 0;
+    BlockRoomStandIn const ample([&](std::size_t, std::size_t) {
+        ++measures;
+        return MemoryRoom{std::size_t{1} << 30};
+    });
+    {
+        // Cancelled as its main stage starts.
+        Cancel cancel;
+        Gate gate;
+        Rendering r;
+        Start(r, layers, cancel, &gate);
+        ASSERT_TRUE(WaitUntil([&] { return gate.Reached() || r.done; }));
+        EXPECT_GT(Ledger().Reserved(), 0u);
+        cancel.cancelled = true;
+        gate.Open();
+        r.thread.join();
+        EXPECT_EQ(r.result, kZkAborted);
+        EXPECT_EQ(Ledger().Reserved(), 0u);
+    }
+    {
+        // Cancelled on its first look as it decodes.
+        LayerPictureCache::Shared().Clear();
+        Cancel cancel;
+        cancel.onFirstLook = true;
+        Rendering r;
+        int const before = measures;
+        Start(r, layers, cancel);
+        r.thread.join();
+        EXPECT_EQ(r.result, kZkAborted);
+        EXPECT_EQ(measures, before + 1);
+        EXPECT_EQ(Ledger().Reserved(), 0u);
+    }
+    {
+        // The block's set-up stage ran, then its render ended.
+        FilterParameters parameters = pipelines_test::NeutralLook();
+        parameters.SetParameter("MEly"_key, layers);
+        ColorFilmRenderPipeline<unsigned char> pipeline(nullptr);
+        auto context = std::make_unique<RenderContext>(pipeline.NewState(nullptr));
+        RenderParameters<unsigned char> record;
+        record.context = context.get();
+        record.parameters = &parameters;
+        record.abortTester = &never;
+        record.layerRect = record.selectionRect = record.documentRect = layer;
+        record.scaledLayerRect = record.scaledSelectionRect = layer;
+        record.threads = 3;
+        StageRunner<unsigned char> runner;
+        auto const output = std::make_shared<Image<unsigned char>>(imaging_test::Rgb(), layer);
+        runner.Begin(pipeline, record, layer, output);
+        auto const read = [this](std::shared_ptr<Image<unsigned char>>& copy, IntRect const& area) {
+            copy = std::make_shared<Image<unsigned char>>(photo.organization, area);
+            copy->buffer.CopyFrom(area, photo.buffer);
+            return kZkSuccess;
+        };
+        int stage = 0;
+        ZkResult const result = runner.RunToEnd(read, [&](auto const& tasks) {
+            if (stage++ > 0) return kZkFailed;
+            for (auto const& task : tasks)
+                EXPECT_EQ(ProcessTask<unsigned char>()(task), kZkSuccess);
+            return kZkSuccess;
+        });
+        EXPECT_EQ(result, kZkFailed);
+        EXPECT_GT(Ledger().Reserved(), 0u);
+        // The pipeline keeps the state for its next render.
+        std::shared_ptr<RenderContext::State> const kept = context->state;
+        context.reset();
+        EXPECT_EQ(Ledger().Reserved(), 0u);
+    }
+}
+
+// The other's release comes while the refused render checks whether it fits
+// alone, before it waits: it is heard, and the render goes on.
+TEST_F(RoomBesideOtherRenders, AReleaseWhileItChecksWhetherItFitsAloneIsHeard) {
+    QString const layers = Pictures(2, "p");
+    QString const others = Pictures(2, "q");
+    std::size_t const need = Reserves(layers);
+    ASSERT_GT(need, 0u);
+    Gate gate;
+    Rendering first, second;
+    std::atomic<bool> held{false};
+    std::atomic<int> calls{0};
+    room.emplace([&, need](std::size_t, std::size_t) {
+        if (held && ++calls == 3) {
+            // The second render's third measure: its check alone.
+            gate.Open();
+            WaitUntil([&] { return first.done.load() && Ledger().Reserved() == 0; });
+        }
+        return MemoryRoom{need + need / 2};
+    });
+    Start(first, layers, never, &gate);
+    ASSERT_TRUE(WaitUntil([&] { return gate.Reached() || first.done; }));
+    held = true;
+    Cancel cancel;
+    Start(second, others, cancel);
+    bool const ended = WaitUntil([&] { return second.done.load(); });
+    cancel.cancelled = true;
+    first.thread.join();
+    second.thread.join();
+    EXPECT_TRUE(ended) << "the second render still waits with nothing reserved";
+    EXPECT_EQ(first.result, kZkSuccess);
+    EXPECT_EQ(second.result, kZkSuccess);
+}
+
+// The output yet to be written takes the machine's memory as it is written,
+// which another render's measure cannot see: where the machine bounds the
+// room it is reserved with the block's work; against the process's own
+// limit it is mapped, and counted by every measure, already.
+TEST_F(RoomBesideOtherRenders, TheOutputYetToBeWrittenIsReservedWhereTheMachineBoundsTheRoom) {
+    QString const layers = Pictures(1, "p");
+    auto const reserves = [&](MemoryRoom::Bound bound, std::size_t& output) {
+        BlockRoomStandIn const ample([&, bound](std::size_t untouched, std::size_t) {
+            output = untouched;
+            MemoryRoom room{std::size_t{1} << 30};
+            room.bound = bound;
+            return room;
+        });
+        Gate gate;
+        Rendering r;
+        Start(r, layers, never, &gate);
+        EXPECT_TRUE(WaitUntil([&] { return gate.Reached() || r.done; }));
+        std::size_t const reserved = Ledger().Reserved();
+        gate.Open();
+        r.thread.join();
+        EXPECT_EQ(r.result, kZkSuccess) << r.why.toStdString();
+        LayerPictureCache::Shared().Clear();
+        return reserved;
+    };
+    std::size_t output = 0;
+    std::size_t const limited = reserves(MemoryRoom::Bound::kAddressSpace, output);
+    ASSERT_GT(output, 0u);
+    EXPECT_EQ(reserves(MemoryRoom::Bound::kMachine, output), limited + output);
+    EXPECT_EQ(reserves(MemoryRoom::Bound::kGroup, output), limited + output);
+}
+
+}  // namespace
