@@ -16,6 +16,7 @@
 
 #include "PassThroughFilter.h"
 #include "TimedSaveDelegate.h"
+#include "effects/layers/LeftOutLayerPictures.h"
 #include "effects/layers/MultipleLayers.h"
 #include "film/FilmFilters.h"
 #include "framework/GeneralFilter.h"
@@ -323,6 +324,12 @@ int main(int argc, char** argv) {
         }
     }
 
+    // As the program's box before a batch: layers whose pictures cannot be
+    // used (missing, damaged, outside the data folders) are named, not left
+    // out unsaid.
+    if (QString const leftOut = LeftOutLayerPicturesText(ids); !leftOut.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(leftOut));
+    }
     std::printf("filter %s, %d threads, output length %d\n", qPrintable(live->GetFilterName()),
                 Executor::Pool().maxThreadCount(), parser.value(lengthOption).toInt());
     render_photos::TimedSaveDelegate delegate(out, parser.value(lengthOption).toInt(),
@@ -336,6 +343,8 @@ int main(int argc, char** argv) {
     getrusage(RUSAGE_SELF, &usage);
     std::printf("result %d, %d photos in %.2f s, peak memory %.1f MB\n", result,
                 static_cast<int>(ids.size()), seconds, usage.ru_maxrss / 1024.0);
+    // Told before the program's objects go, whatever their end takes.
+    std::fflush(stdout);
     DeleteGeneralFilter(live);
     SetProductIdentity(nullptr);
     return result == 0 ? 0 : 1;

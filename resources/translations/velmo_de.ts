@@ -815,6 +815,18 @@ wenn Sie auf der Registerkarte „Vorgaben“ mit der Maus auf die Vorgabe zeige
 <context>
     <name>FilterDialog</name>
     <message>
+        <source>A thumbnail of the photos cannot be made for want of memory.</source>
+        <translation>Ein Vorschaubild der Fotos kann mangels Speicher nicht erstellt werden.</translation>
+    </message>
+    <message>
+        <source>The program holds %1 already, and its address-space limit allows it %2.</source>
+        <translation>Das Programm belegt bereits %1, und seine Grenze für den Adressraum erlaubt ihm %2.</translation>
+    </message>
+    <message>
+        <source>The program holds %1 already, and its data-size limit allows it %2.</source>
+        <translation>Das Programm belegt bereits %1, und seine Grenze für die Datengröße erlaubt ihm %2.</translation>
+    </message>
+    <message>
         <source>About %1</source>
         <translation>Über %1</translation>
     </message>
@@ -1154,6 +1166,10 @@ wenn Sie auf der Registerkarte „Vorgaben“ mit der Maus auf die Vorgabe zeige
         <translation>Die Ebenendatei [%1] kann nicht als Bild gelesen werden. Diese Ebene wird ausgeschaltet.</translation>
     </message>
     <message>
+        <source>Layer file [%1] could not be read: there is not enough memory. Disabling this layer.</source>
+        <translation>Die Ebenendatei [%1] konnte nicht gelesen werden: Es ist nicht genug Speicher frei. Diese Ebene wird ausgeschaltet.</translation>
+    </message>
+    <message>
         <source>Layer file [%1] does not exist. Disabling this layer.</source>
         <translation>Die Ebenendatei [%1] ist nicht vorhanden. Diese Ebene wird ausgeschaltet.</translation>
     </message>
@@ -1214,6 +1230,10 @@ wenn Sie auf der Registerkarte „Vorgaben“ mit der Maus auf die Vorgabe zeige
     <message>
         <source>&apos;%1&apos;: layer file [%2] cannot be read as a picture.</source>
         <translation>„%1“: Die Ebenendatei [%2] kann nicht als Bild gelesen werden.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos;: layer file [%2] could not be read: there is not enough memory.</source>
+        <translation>„%1“: Die Ebenendatei [%2] konnte nicht gelesen werden: Es ist nicht genug Speicher frei.</translation>
     </message>
     <message>
         <source>&apos;%1&apos;: layer file [%2] does not exist.</source>

@@ -105,7 +105,9 @@ void CheckChosenPictures(QStringList const& chosen, QString const& photo, QWidge
             } else if (*fault == LayerPictureFault::kTooLarge) {
                 lines << ChosenLayerPictureTooLargeText(path);
             } else {
-                lines << LoadFailureBox::Text(path, nullptr, false);
+                // A sound picture the check had no memory for is not called damaged.
+                lines << LoadFailureBox::Text(path, nullptr,
+                                              *fault == LayerPictureFault::kMemoryShort);
             }
         }
         Laid const laid = lay(usable.mid(0, most));

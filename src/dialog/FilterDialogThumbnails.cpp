@@ -13,6 +13,8 @@
 #include "framework/GeneralFilter.h"
 #include "framework/IHostAdapter.h"
 #include "imaging/Executor.h"
+#include "imaging/ProcessMemory.h"
+#include "pipelines/MemoryRefusal.h"
 
 // A photo being read and fitted into a thumbnail off the user-interface
 // thread; the copy is shared with the reading job, which may outlive the
@@ -212,6 +214,17 @@ void FilterDialog::ShowThumbnailPlaceholder(int id) {
 void FilterDialog::ReportThumbnailOutOfMemory() {
     if (thumbnailMemoryReported) return;
     thumbnailMemoryReported = true;
-    FilterDialogPrompts().Warn(
-        this, tr("The filter ran out of available memory while rendering the preview image."));
+    // The strip's thumbnails, not the preview: under the process's own limit
+    // the words give what it holds against that limit, as measured now.
+    QString text = tr("A thumbnail of the photos cannot be made for want of memory.");
+    std::optional<MemoryRoom> const room = MemoryRoomIn(MemoryAccounts::OfThisProcess());
+    if (room && room->limit > 0) {
+        auto const [held, limit] = MemoryTexts(room->held, room->limit);
+        text += QLatin1Char(' ') +
+                (room->bound == MemoryRoom::Bound::kAddressSpace
+                     ? tr("The program holds %1 already, and its address-space limit allows it %2.")
+                     : tr("The program holds %1 already, and its data-size limit allows it %2."))
+                    .arg(held, limit);
+    }
+    FilterDialogPrompts().Warn(this, text);
 }

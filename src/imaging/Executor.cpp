@@ -20,27 +20,59 @@ namespace Executor {
 
 namespace {
 
+// The pool tasks that have begun and not ended. Where a pool cannot start a
+// thread (the address space or the threads a process may have are used up),
+// Qt keeps the task it was for, which never runs, and counts it as running
+// for ever: a wait for the pool would never end. So the program waits for
+// the tasks that run, which it counts itself, and once it closes a task that
+// begins later runs no job.
+class Tasks {
+public:
+    // False once the program closes: the task runs nothing then.
+    bool Begin() {
+        std::lock_guard const held(lock);
+        if (closing) return false;
+        ++running;
+        return true;
+    }
+    void End() {
+        std::lock_guard const held(lock);
+        if (--running == 0) ended.notify_all();
+    }
+    void Close() {
+        std::unique_lock held(lock);
+        closing = true;
+        ended.wait(held, [this] { return running == 0; });
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable ended;
+    int running = 0;
+    bool closing = false;
+};
+
 // The pool of jobs and the threads of jobs aside, which only wait, so that
 // there is no count to keep to: every one starts at once. Jobs nobody waits
 // for (the full check of a picture whose window has gone) end before the
 // program's objects go, as the application object goes, as those of Qt's
-// global pool do.
+// global pool do. The pools are never destroyed: a pool's destructor waits
+// for the task of a thread it could not start.
 struct Pools {
     Pools() {
         aside.setMaxThreadCount(std::numeric_limits<int>::max());
-        qAddPostRoutine([] {
-            // Aside first: a render aside may still start jobs.
-            ThePools().aside.waitForDone();
-            ThePools().jobs.waitForDone();
-        });
+        qAddPostRoutine([] { ThePools().tasks.Close(); });
     }
     static Pools& ThePools() {
-        static Pools pools;
-        return pools;
+        static Pools* const pools = new Pools;
+        return *pools;
     }
 
     QThreadPool jobs;
     QThreadPool aside;
+    Tasks tasks;
+    // The tasks running on the pool of jobs.
+    std::atomic<int> jobTasks{0};
 };
 
 }  // namespace
@@ -118,6 +150,9 @@ public:
         std::lock_guard lock(mutex);
         canceled = true;
     }
+
+    void HelperBegan() { helpersBegun.fetch_add(1, std::memory_order_relaxed); }
+    bool AnyHelperBegan() const { return helpersBegun.load(std::memory_order_relaxed) > 0; }
 
     bool Finished() {
         std::lock_guard lock(mutex);
@@ -201,6 +236,7 @@ private:
     std::exception_ptr failure;
     // Made when someone asks for the future.
     std::optional<QPromise<ZkResult>> promise;
+    std::atomic<int> helpersBegun{0};
 };
 
 namespace {
@@ -226,12 +262,18 @@ public:
     void run() override {
         // First: what the constructor wrote is seen from here on.
         RunState* const state = published.load(std::memory_order_acquire);
+        Pools& pools = Pools::ThePools();
+        if (!pools.tasks.Begin()) return;
+        state->HelperBegan();
         if (onPool) {
             // Counted once a thread, until the thread ends.
             thread_local PoolThreadCount const counted;
+            pools.jobTasks.fetch_add(1, std::memory_order_relaxed);
         }
         while (state->RunNext()) {
         }
+        if (onPool) pools.jobTasks.fetch_sub(1, std::memory_order_relaxed);
+        pools.tasks.End();
     }
 
 private:
@@ -355,10 +397,13 @@ ZkResult RunWaiting(std::vector<Job> jobs, Plan const& plan, std::chrono::millis
     Launched const launched = Launch(
         count, [jobs = std::move(jobs)](std::size_t index) { return jobs[index](); }, plan);
     RunState& state = *launched.state;
-    // With no pool task to take them, the jobs are this thread's.
-    bool const works = launched.helpers == 0;
-    for (bool done = state.WaitFor(std::chrono::milliseconds(0)); !done;
-         done = works ? state.Finished() : state.WaitFor(pause)) {
+    // With no pool task to take them, the jobs are this thread's. So they
+    // are where none of the run's tasks has begun long after their start
+    // while no task holds the pool: the pool could start no thread for them.
+    constexpr std::chrono::seconds kNoThreadAfter{2};
+    auto const started = std::chrono::steady_clock::now();
+    bool works = launched.helpers == 0;
+    for (bool done = state.WaitFor(std::chrono::milliseconds(0)); !done;) {
         try {
             pass();
         } catch (...) {
@@ -367,7 +412,15 @@ ZkResult RunWaiting(std::vector<Job> jobs, Plan const& plan, std::chrono::millis
             state.Wait();
             throw;
         }
-        if (works) state.RunNext();
+        if (works) {
+            state.RunNext();
+            done = state.Finished();
+            continue;
+        }
+        done = state.WaitFor(pause);
+        works = !done && !state.AnyHelperBegan() &&
+                Pools::ThePools().jobTasks.load(std::memory_order_relaxed) == 0 &&
+                std::chrono::steady_clock::now() - started >= kNoThreadAfter;
     }
     state.Wait();
     return state.Outcome();

@@ -130,7 +130,7 @@ std::optional<MemoryRoom> MemoryRoomIn(MemoryAccounts const& accounts, std::size
                             MemoryRoom::Bound bound) {
         if (!limit) return;
         std::size_t const mapped = KilobytesOf(accounts.status, used).value_or(0) + reserved;
-        Bound(room, {*limit > mapped ? *limit - mapped : 0, bound, 0, mapped});
+        Bound(room, {*limit > mapped ? *limit - mapped : 0, bound, 0, mapped, *limit});
     };
     leftBy(accounts.addressSpaceLimit, "VmSize", MemoryRoom::Bound::kAddressSpace);
     leftBy(accounts.dataLimit, "VmData", MemoryRoom::Bound::kData);

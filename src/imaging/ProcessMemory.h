@@ -20,6 +20,9 @@ struct MemoryRoom {
     // Where the process's own limit is the bound, what the process holds
     // against it already: what it has mapped and what its threads will map.
     std::size_t held = 0;
+    // That limit, where it is the bound. What is held may be beyond it
+    // (bytes is then 0), so held and bytes do not give it back.
+    std::size_t limit = 0;
 };
 
 // A control group's (version 2) accounts of its memory, as the text of its

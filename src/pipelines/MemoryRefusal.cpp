@@ -52,8 +52,9 @@ QString MemoryRefusalText(std::size_t least, MemoryRoom const& room, std::size_t
             .arg(needs, may);
     }
     // A limit the user sets bounds all the process maps: the render is told
-    // as all it would take, the photo and what the program holds with it.
-    auto const [needs, allows] = MemoryTexts(room.held + least, room.held + room.bytes);
+    // as all it would take, the photo and what the program holds with it,
+    // against the limit itself (what is held may pass it already).
+    auto const [needs, allows] = MemoryTexts(room.held + least, room.limit);
     char const* const words =
         room.bound == MemoryRoom::Bound::kAddressSpace
             ? QT_TRANSLATE_NOOP("FilmRender",

@@ -11,6 +11,7 @@
 #include <QShortcut>
 #include <QTest>
 #include <QTimer>
+#include <new>
 
 #include "camera/VelmoCommandsFixture.h"
 #include "dialog/FilterDialogFactory.h"
@@ -21,6 +22,7 @@
 #include "preview/Preview.h"
 #include "preview/PreviewView.h"
 #include "support/OutputPath.h"
+#include "support/RowHookedLayerDecoder.h"
 #include "support/WaitUntil.h"
 
 namespace velmo_window_test {
@@ -328,6 +330,31 @@ TEST_F(VelmoCommandsTest, ADamagedOrEmptyDoubleExposurePictureIsRefusedWithItsRe
         EXPECT_EQ(visible, c.layered);
         EXPECT_EQ(StoredLayers(ids[0]), LiveLayers());
     }
+}
+
+// A sound picture whose check runs out of memory is not called damaged: the
+// box says memory was short, and nothing is laid over the photo.
+TEST_F(VelmoCommandsTest, ADoubleExposurePictureShortOfMemoryIsToldSo) {
+    Open();
+    QList<int> const ids = Queue(Photos(1));
+    // A copy of its own, which no check has decoded before.
+    QString const sound = folder.filePath("pictures/short of memory.jpg");
+    ASSERT_TRUE(QFile::copy(Photos(1, "pictures").first(), sound));
+    velmo::test::RowHookedLayerDecoder const shortOfMemory([sound](QString const& path, int) {
+        if (path == sound) throw std::bad_alloc();
+    });
+    prompts.chosenFiles = {sound};
+    framework_test::ShownBox shown;
+    framework_test::NoteNextMessageBox(
+        shown, velmo::test::OutputPath("velmo_double_exposure_short_of_memory.png"));
+    Click(CameraWindow::DoubleExposure);
+    ASSERT_TRUE(velmo::test::WaitUntil([&] { return !shown.text.isEmpty(); }));
+    EXPECT_EQ(shown.text,
+              "'" + sound + "' cannot be opened: there is not enough memory to open it.");
+    EXPECT_FALSE(Button(CameraWindow::DoubleExposure)->isChecked());
+    MultipleLayers layers;
+    layers.SetValueWithText(StoredLayers(ids[0]));
+    for (int i = 0; i < layers.Count(); ++i) EXPECT_FALSE(layers.GetLayer(i)->IsVisible()) << i;
 }
 
 // Started with photos that cannot be opened and files it does not take, the

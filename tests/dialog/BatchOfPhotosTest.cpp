@@ -312,9 +312,10 @@ TEST_F(BatchOfPhotos, MemoryRunningShortIsReportedOnceAndEndsNothing) {
     ASSERT_TRUE(ThumbnailsDone(*dialog));
     strip->AddAllItemsToDirtyList();
     ASSERT_TRUE(ThumbnailsDone(*dialog));
+    // The words are the strip's, not the preview's.
     EXPECT_EQ(prompts.warnings,
-              QStringList{QStringLiteral(
-                  "The filter ran out of available memory while rendering the preview image.")});
+              QStringList{
+                  QStringLiteral("A thumbnail of the photos cannot be made for want of memory.")});
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), 0);
     // Every thumbnail shows the placeholder.

@@ -49,7 +49,8 @@ struct RoomCase {
     std::size_t untouched, reserved;
     std::size_t bytes;
     MemoryRoom::Bound bound;
-    std::size_t groupLimit = 0;
+    // The limit that bounds it, the group's or the process's own.
+    std::size_t limit = 0;
 };
 
 void PrintTo(RoomCase const& c, std::ostream* os) {
@@ -66,7 +67,11 @@ TEST_P(Room, IsTheLeastTheAccountsLeave) {
     ASSERT_TRUE(room);
     EXPECT_EQ(room->bytes, c.bytes);
     EXPECT_EQ(room->bound, c.bound);
-    EXPECT_EQ(room->groupLimit, c.groupLimit);
+    bool const group = c.bound == MemoryRoom::Bound::kGroup;
+    bool const own =
+        c.bound == MemoryRoom::Bound::kAddressSpace || c.bound == MemoryRoom::Bound::kData;
+    EXPECT_EQ(room->groupLimit, group ? c.limit : 0);
+    EXPECT_EQ(room->limit, own ? c.limit : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -119,12 +124,18 @@ INSTANTIATE_TEST_SUITE_P(
                  0, 0, 768 * kMebibyte, MemoryRoom::Bound::kGroup, 2 * kGibibyte},
         RoomCase{"TheAddressSpaceLimit",
                  [](MemoryAccounts& a) { a.addressSpaceLimit = 2048 * kMebibyte; }, 96 * kMebibyte,
-                 256 * kMebibyte, 1280 * kMebibyte, MemoryRoom::Bound::kAddressSpace},
+                 256 * kMebibyte, 1280 * kMebibyte, MemoryRoom::Bound::kAddressSpace,
+                 2048 * kMebibyte},
         RoomCase{"TheDataLimit", [](MemoryAccounts& a) { a.dataLimit = 1024 * kMebibyte; }, 0, 0,
-                 768 * kMebibyte, MemoryRoom::Bound::kData},
+                 768 * kMebibyte, MemoryRoom::Bound::kData, 1024 * kMebibyte},
         RoomCase{"ALimitAlreadyReached",
                  [](MemoryAccounts& a) { a.addressSpaceLimit = 256 * kMebibyte; }, 0, 0, 0,
-                 MemoryRoom::Bound::kAddressSpace}),
+                 MemoryRoom::Bound::kAddressSpace, 256 * kMebibyte},
+        // What the threads would map passes the limit: the limit is kept
+        // apart from what is held beyond it.
+        RoomCase{"ALimitPassedByTheThreadsReserve",
+                 [](MemoryAccounts& a) { a.addressSpaceLimit = 640 * kMebibyte; }, 0,
+                 256 * kMebibyte, 0, MemoryRoom::Bound::kAddressSpace, 640 * kMebibyte}),
     [](testing::TestParamInfo<RoomCase> const& info) { return info.param.label; });
 
 // The groups are read from the hierarchy where it is mounted, the process's

@@ -41,7 +41,8 @@ struct Measures {
     explicit Measures(std::size_t bytes)
         : standIn([this, bytes](std::size_t, std::size_t) {
               decodedBefore.push_back(LayerPictureCache::Shared().Decodes());
-              return MemoryRoom{bytes, MemoryRoom::Bound::kAddressSpace};
+              return MemoryRoom{
+                  .bytes = bytes, .bound = MemoryRoom::Bound::kAddressSpace, .limit = bytes};
           }) {}
 
     std::vector<int> decodedBefore;
@@ -261,7 +262,7 @@ TEST_F(BlockRoom, TheMainStageTellsTheLimitTheSetUpStageMeasured) {
     for (Case const& c :
          {Case{MemoryRoom{bytes, MemoryRoom::Bound::kGroup, kLimit},
                R"(memory limit of its control group \(3\.0 GB\))"},
-          Case{MemoryRoom{bytes, MemoryRoom::Bound::kAddressSpace, 0, kLimit - bytes},
+          Case{MemoryRoom{bytes, MemoryRoom::Bound::kAddressSpace, 0, kLimit - bytes, kLimit},
                R"(address-space limit allows it 3\.0+ GB)"}}) {
         SCOPED_TRACE(c.words);
         BlockRoomStandIn const standIn([&](std::size_t, std::size_t) { return c.measured; });

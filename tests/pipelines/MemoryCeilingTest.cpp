@@ -145,7 +145,7 @@ TEST(MemoryCeilingPlan, ABlockNoCutFitsIsRefusedAtOnceAndSaysWhy) {
         imaging_test::RecordingSink sink;
         try {
             DriveLook(look, params, pixels, sink, 0,
-                      MemoryRoom{plane, bound, std::size_t{3} << 30});
+                      MemoryRoom{plane, bound, std::size_t{3} << 30, 0, plane});
             ADD_FAILURE() << "rendered";
         } catch (RenderRefusedException const& refused) {
             QString const& why = refused.why;

@@ -38,8 +38,11 @@ std::vector<double> Amounts(QString const& words) {
 
 TEST_P(MemoryRefusal, TellsTheNeedAndTheRoomApart) {
     RefusalCase const& c = GetParam();
-    QString const words =
-        MemoryRefusalText(c.least, MemoryRoom{c.room, c.bound, 8 * c.room}, c.output);
+    bool const own =
+        c.bound == MemoryRoom::Bound::kAddressSpace || c.bound == MemoryRoom::Bound::kData;
+    MemoryRoom const room{
+        .bytes = c.room, .bound = c.bound, .groupLimit = 8 * c.room, .limit = own ? c.room : 0};
+    QString const words = MemoryRefusalText(c.least, room, c.output);
     std::vector<double> const amounts = Amounts(words);
     // A control group's limit follows them.
     ASSERT_EQ(amounts.size(), c.bound == MemoryRoom::Bound::kGroup ? 3u : 2u)
@@ -66,20 +69,51 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"FarApart", 9100 * kMB, 6200 * kMB, MemoryRoom::Bound::kMachine, 0}),
     [](testing::TestParamInfo<RefusalCase> const& info) { return info.param.label; });
 
-// Under a limit the user sets, the words give all the render would take and
-// all the limit allows, what the program holds already with them: not the
-// few megabytes its pieces lack beside nothing left.
-TEST(MemoryRefusalUnderALimit, TellsAllTheRenderWouldTake) {
+// Under a limit the user sets, the words give all the render would take,
+// what the program holds already with it, and the limit itself: not the few
+// megabytes its pieces lack beside nothing left, nor a limit beyond the one
+// set where what the program holds with its threads' reserve passes it.
+struct LimitCase {
+    char const* label;
+    std::size_t least, held, limit;
+    double needs, allows;
+};
+
+void PrintTo(LimitCase const& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class MemoryRefusalUnderALimit : public testing::TestWithParam<LimitCase> {};
+
+TEST_P(MemoryRefusalUnderALimit, TellsAllTheRenderWouldTakeAndTheLimit) {
+    LimitCase const& c = GetParam();
     for (MemoryRoom::Bound const bound :
          {MemoryRoom::Bound::kAddressSpace, MemoryRoom::Bound::kData}) {
-        MemoryRoom const room{.bytes = 0, .bound = bound, .held = 1100 * kMB};
-        QString const words = MemoryRefusalText(36 * kMB, room, 0);
+        MemoryRoom const room{.bytes = c.limit > c.held ? c.limit - c.held : 0,
+                              .bound = bound,
+                              .held = c.held,
+                              .limit = c.limit};
+        QString const words = MemoryRefusalText(c.least, room, 0);
         std::vector<double> const amounts = Amounts(words);
         ASSERT_EQ(amounts.size(), 2u) << words.toStdString();
-        EXPECT_NEAR(amounts[0], 1136 * kMB, 10 * kMB) << words.toStdString();
-        EXPECT_NEAR(amounts[1], 1100 * kMB, 10 * kMB) << words.toStdString();
+        // Figures are rounded to the decimals that tell them apart.
+        EXPECT_NEAR(amounts[0], c.needs, 10e6) << words.toStdString();
+        EXPECT_NEAR(amounts[1], c.allows, 10e6) << words.toStdString();
+        EXPECT_LE(amounts[1], 1.01 * static_cast<double>(c.limit)) << words.toStdString();
+        EXPECT_GT(amounts[0], amounts[1]) << words.toStdString();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MemoryRefusalUnderALimit,
+    testing::Values(
+        LimitCase{"HeldUpToTheLimit", 36 * kMB, 1100 * kMB, 1100 * kMB, 1136e6, 1100e6},
+        LimitCase{"HeldBelowTheLimit", 300 * kMB, 800 * kMB, 1000 * kMB, 1100e6, 1000e6},
+        // 300,000 kB, with the reserve of threads the process
+        // could not start.
+        LimitCase{"HeldBeyondTheLimit", 19 * kMB, 449 * kMB, 307'200'000, 468e6, 307e6},
+        LimitCase{"NothingMoreBeyondTheLimit", 0, 500 * kMB, 204'800'000, 500e6, 205e6}),
+    [](testing::TestParamInfo<LimitCase> const& info) { return info.param.label; });
 
 // Figures that differ by enough are told as before: gigabytes to a tenth,
 // megabytes whole.

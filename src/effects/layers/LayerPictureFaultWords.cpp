@@ -33,6 +33,12 @@ constexpr FaultWords kFaultWords[] = {
                        "'%1': layer file [%2] cannot be read as a picture."),
      QT_TRANSLATE_NOOP("LayerCompositionControl",
                        "Layer file [%1] cannot be read as a picture. Disabling this layer.")},
+    {LayerPictureFault::kMemoryShort,
+     QT_TRANSLATE_NOOP("LeftOutLayerPictures",
+                       "'%1': layer file [%2] could not be read: there is not enough memory."),
+     QT_TRANSLATE_NOOP("LayerCompositionControl",
+                       "Layer file [%1] could not be read: there is not enough memory. Disabling "
+                       "this layer.")},
     {LayerPictureFault::kMissing,
      QT_TRANSLATE_NOOP("LeftOutLayerPictures", "'%1': layer file [%2] does not exist."),
      QT_TRANSLATE_NOOP("LayerCompositionControl",

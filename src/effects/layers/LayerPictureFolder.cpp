@@ -188,10 +188,14 @@ bool DecodesRows(QFileInfo const& file, LayerPictureShape const& shape, QSize co
 }
 
 // Decodes every row, keeping none (a JPEG at an eighth of its size), turned
-// as the header read with `stamp` recorded.
-bool Decodes(QFileInfo const& file, LayerPictureCache::Stamp const& stamp,
-             LayerPictureShape const& shape) {
-    if (std::optional<bool> const known = KnownToDecode(file)) return *known;
+// as the header read with `stamp` recorded: kNone, kUnreadable, or
+// kMemoryShort where the memory ran out.
+LayerPictureFault Decodes(QFileInfo const& file, LayerPictureCache::Stamp const& stamp,
+                          LayerPictureShape const& shape) {
+    auto const fault = [](bool picture) {
+        return picture ? LayerPictureFault::kNone : LayerPictureFault::kUnreadable;
+    };
+    if (std::optional<bool> const known = KnownToDecode(file)) return fault(*known);
     Decoded now{stamp};
     try {
         QSize const decoded = LayerPictureDecodedSize(shape, 1, 1);
@@ -207,15 +211,15 @@ bool Decodes(QFileInfo const& file, LayerPictureCache::Stamp const& stamp,
         }
     } catch (std::bad_alloc const&) {
         // Not remembered: the next look may find the memory.
-        return false;
+        return LayerPictureFault::kMemoryShort;
     } catch (RenderFailure const&) {
         // Nor is a scratch file that failed: the file itself may be sound.
         // A check runs on a pool thread, whose waiter is the window.
-        return false;
+        return LayerPictureFault::kUnreadable;
     }
     // Judged only as the file was when its header was read: one written
     // meanwhile is judged again next time.
-    if (LayerPictureCache::StampOf(file.filePath()) != stamp) return now.picture;
+    if (LayerPictureCache::StampOf(file.filePath()) != stamp) return fault(now.picture);
     // A render, which would otherwise find it out part way, ends at once
     // for it, or, where the box before a batch named it, leaves it out.
     if (!now.picture) LayerPictureCache::Shared().Damaged(file.filePath(), stamp);
@@ -224,7 +228,7 @@ bool Decodes(QFileInfo const& file, LayerPictureCache::Stamp const& stamp,
     // A run meets few pictures; a flood of names is not kept for ever.
     if (decoded.files.size() >= 1024) decoded.files.clear();
     decoded.files.insert(file.filePath(), now);
-    return now.picture;
+    return fault(now.picture);
 }
 
 // The fault the header of a regular file tells.
@@ -282,8 +286,7 @@ LayerPictureFault LayerPictureFullFaultOf(QString const& baseFolder, QString con
         LayerPictureCache::Known const known = LayerPictureCache::Shared().Header(file.filePath());
         LayerPictureFault const fault = HeaderFault(known.header);
         if (fault != LayerPictureFault::kNone) return fault;
-        return Decodes(file, known.stamp, known.header.shape) ? LayerPictureFault::kNone
-                                                              : LayerPictureFault::kUnreadable;
+        return Decodes(file, known.stamp, known.header.shape);
     });
 }
 

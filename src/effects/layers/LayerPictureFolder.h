@@ -21,13 +21,15 @@ QString LayerPicturePath(QString const& baseFolder, QString const& fileName);
 
 // Why a layer's picture is not drawn.
 enum class LayerPictureFault {
-    kNone,        // a picture that can be read
-    kMissing,     // nothing of that name, or no name
-    kRefused,     // the name leads outside the folders a layer may read from
-    kTooLarge,    // a picture beyond the limits a layer picture is held to
-    kUnreadable,  // no picture that can be read: damaged, of another kind,
-                  // not a regular file (a folder, a link leading round in a
-                  // loop), or not to be read by the user
+    kNone,         // a picture that can be read
+    kMissing,      // nothing of that name, or no name
+    kRefused,      // the name leads outside the folders a layer may read from
+    kTooLarge,     // a picture beyond the limits a layer picture is held to
+    kUnreadable,   // no picture that can be read: damaged, of another kind,
+                   // not a regular file (a folder, a link leading round in a
+                   // loop), or not to be read by the user
+    kMemoryShort,  // memory ran out while its full check decoded it: the file
+                   // may be sound, and the next check may find the memory
 };
 
 // What keeps a layer's picture from being drawn, kNone when nothing does,

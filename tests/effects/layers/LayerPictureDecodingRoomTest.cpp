@@ -272,7 +272,7 @@ TEST_F(LayerPictureDecodingRoomTest, FullChecksDecodeWithinTheRoomTheyShareWithR
 
 // Checks whose room has every picture keep it aside, and their scratch
 // files cannot be made: each picture is decoded in memory instead and found
-// sound; where memory is short too, it is not decodable now, but not taken
+// sound; where memory is short too, it is told short of memory, not taken
 // for damaged, and is found sound once the room is back. No check throws at
 // the thread that waits for them.
 TEST_F(LayerPictureDecodingRoomTest, AScratchFileThatFailsCostsTheCheckOnlyItsAside) {
@@ -285,7 +285,7 @@ TEST_F(LayerPictureDecodingRoomTest, AScratchFileThatFailsCostsTheCheckOnlyItsAs
         LayerPictureFault fault;
     };
     for (Case const& c : {Case{"m", false, LayerPictureFault::kNone},
-                          Case{"s", true, LayerPictureFault::kUnreadable}}) {
+                          Case{"s", true, LayerPictureFault::kMemoryShort}}) {
         SCOPED_TRACE(c.memoryShort ? "memory short" : "memory there");
         std::vector<QString> const paths = Interlaced(3, QString::fromLatin1(c.name));
         LayerPictureShape const shape = LayerPictureCache::Shared().Header(paths[0]).header.shape;

@@ -10,14 +10,17 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <memory>
+#include <new>
 #include <optional>
 #include <vector>
 
+#include "effects/layers/LayerPictureFaultWords.h"
 #include "effects/layers/LayerPictureFolder.h"
 #include "effects/layers/LayerPictureFullCheck.h"
 #include "effects/layers/MultipleLayers.h"
 #include "framework/support/LiveFilterKit.h"
 #include "imaging/ImageTestSupport.h"
+#include "support/RowHookedLayerDecoder.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -156,6 +159,27 @@ TEST_F(LayerPictureFaults, AFileThatBecomesAPictureIsOneAtOnce) {
     Save(textures + "/later.png", Qt::red);
     EXPECT_EQ(LayerPictureNameFaultOf(textures + "/", "later.png"), LayerPictureFault::kNone);
     EXPECT_EQ(LayerPictureFullFaultOf(textures + "/", "later.png"), LayerPictureFault::kNone);
+}
+
+// A sound picture whose check ran out of memory is told so, not as damaged,
+// and the next check, which may find the memory, decodes it again.
+TEST_F(LayerPictureFaults, ACheckShortOfMemoryIsToldSoAndNotRemembered) {
+    framework_test::LiveFilterScope live(root.path() + "/data");
+    Save(textures + "/sound.png", Qt::red);
+    {
+        velmo::test::RowHookedLayerDecoder const shortOfMemory(
+            [](QString const&, int) { throw std::bad_alloc(); });
+        EXPECT_EQ(LayerPictureFullFaultOf(textures + "/", "sound.png"),
+                  LayerPictureFault::kMemoryShort);
+    }
+    EXPECT_EQ(LayerPictureNameFaultOf(textures + "/", "sound.png"), LayerPictureFault::kNone);
+    EXPECT_EQ(LayerPictureFullFaultOf(textures + "/", "sound.png"), LayerPictureFault::kNone);
+    for (QString const& words :
+         {LeftOutLayerLine("photo.jpg", "sound.png", LayerPictureFault::kMemoryShort, "Velmo"),
+          SwitchedOffLayerText("sound.png", LayerPictureFault::kMemoryShort, "Velmo")}) {
+        EXPECT_TRUE(words.contains("not enough memory")) << words.toStdString();
+        EXPECT_FALSE(words.contains("cannot be read as a picture")) << words.toStdString();
+    }
 }
 
 // The full checks decode their pictures off the calling thread and hand the

@@ -1,16 +1,22 @@
 // The one executor every render's parallel work goes through.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <QCoreApplication>
 #include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "imaging/Executor.h"
+#include "support/AddressSpaceMapped.h"
 #include "support/PoolThreads.h"
 #include "support/WaitUntil.h"
 
@@ -351,6 +357,49 @@ TEST(Executor, AWaitingRunNoPoolTaskTakesRunsOnTheWaitingThread) {
     // The holding jobs read the flag until they end, before it goes.
     release = true;
     EXPECT_EQ(busy.Wait(), kZkSuccess);
+}
+
+// In a process that can start no more threads, its address space used up
+// (ulimit -v): the pool keeps the tasks it could start no thread for, which
+// never begin. The thread that waits runs the jobs, and the program closes,
+// rather than wait for them for ever.
+[[noreturn]] void RunWhereNoThreadStarts() {
+    // A wait that never ends fails the test rather than hold it.
+    alarm(120);
+    int argc = 1;
+    char name[] = "executor";
+    char* argv[] = {name, nullptr};
+    auto application = std::make_unique<QCoreApplication>(argc, argv);
+    Executor::Pool().setMaxThreadCount(4);
+    // No stack this size fits in what the limit leaves.
+    Executor::Pool().setStackSize(256 << 20);
+    rlimit const cap{.rlim_cur = test_support::AddressSpaceMapped() + (32 << 20),
+                     .rlim_max = RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &cap) != 0) std::exit(2);
+    std::atomic<int> ran{0};
+    std::vector<Executor::Job> jobs(8, [&ran] {
+        ++ran;
+        return kZkSuccess;
+    });
+    if (Executor::RunWaiting(jobs, {}, std::chrono::milliseconds(10), [] {}) != kZkSuccess ||
+        ran != 8) {
+        std::exit(3);
+    }
+    if (Executor::Run(8, [&jobs](std::size_t) { return jobs[0](); }) != kZkSuccess || ran != 16) {
+        std::exit(4);
+    }
+    // The application object's end and the process's.
+    application.reset();
+    std::fprintf(stderr, "closed\n");
+    std::exit(0);
+}
+
+TEST(Executor, APoolThatCanStartNoThreadHoldsNoWaitForEver) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the checkers map their own shadows beside every mapping";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunWhereNoThreadStarts(), testing::ExitedWithCode(0), "closed");
 }
 
 }  // namespace
