@@ -42,6 +42,9 @@ public:
         Grant& operator=(Grant const&) = delete;
         Grant& operator=(Grant&&) = delete;
         ~Grant() {
+            // The file goes first, so that a decoding the memory given back
+            // lets in finds its room on the disc.
+            disc.reset();
             if (room) room->Give(bytes);
         }
         // Whether the decoder keeps what it holds whole aside.

@@ -21,6 +21,9 @@ namespace {
 // file holds, never over.
 std::atomic<qint64> takenBytes{0};
 std::atomic<qint64> promisedBytes{0};
+// What renders planned to store and have not promised yet: kept for them
+// from before they decode, as their plans counted on it.
+std::atomic<qint64> plannedBytes{0};
 // Held while a picture is weighed against the room and promised its part.
 std::mutex promising;
 // Scratch files promised their room and not gone yet, and news of one going.
@@ -90,19 +93,38 @@ LayerPictureStore::Place LayerPictureStore::Writer::Finish() {
 
 void LayerPictureStore::Promise(qint64 picture) {
     std::unique_lock held(promising);
-    if (std::optional<qint64> const room = PromiseHeld(picture)) {
+    qint64 const drawn = std::min(picture, planned);
+    planned -= drawn;
+    plannedBytes -= drawn;
+    if (std::optional<qint64> const room = PromiseHeld(picture, drawn)) {
         held.unlock();
         RefuseOnDisc(picture, *room);
     }
     bytes += picture;
 }
 
-std::optional<qint64> LayerPictureStore::PromiseHeld(qint64 picture) const {
+std::optional<qint64> LayerPictureStore::PromiseHeld(qint64 picture, qint64 kept) const {
     std::optional<qint64> const room = RoomOnDisc();
-    if (room && picture > *room) return room;
+    if (room && picture - kept > *room) return room;
     promisedBytes += picture;
     takenBytes += picture;
     return std::nullopt;
+}
+
+LayerPictureStore::Plan::Plan(LayerPictureStore& store, qint64 bytes) : store(&store) {
+    std::unique_lock held(promising);
+    if (std::optional<qint64> const room = store.RoomOnDisc(); room && bytes > *room) {
+        held.unlock();
+        store.RefuseOnDisc(bytes, *room);
+    }
+    store.planned += bytes;
+    plannedBytes += bytes;
+}
+
+LayerPictureStore::Plan::~Plan() {
+    std::lock_guard const held(promising);
+    plannedBytes -= store->planned;
+    store->planned = 0;
 }
 
 void LayerPictureStore::RefuseOnDisc(qint64 picture, qint64 room) const {
@@ -110,14 +132,19 @@ void LayerPictureStore::RefuseOnDisc(qint64 picture, qint64 room) const {
 }
 
 std::unique_ptr<LayerPictureStore::AsideRoom> LayerPictureStore::PromiseAside(qint64 file) const {
+    // Made before anything is counted, which it takes back only once it
+    // counts it.
+    auto aside = std::make_unique<AsideRoom>(file);
     std::lock_guard const held(promising);
     if (PromiseHeld(file)) return nullptr;
     ++asides;
-    return std::make_unique<AsideRoom>(file);
+    aside->counted = true;
+    return aside;
 }
 
 std::unique_ptr<LayerPictureStore::AsideRoom> LayerPictureStore::PromiseAsideOrWait(
     qint64 file) const {
+    auto aside = std::make_unique<AsideRoom>(file);
     std::unique_lock held(promising);
     std::optional<qint64> room;
     while ((room = PromiseHeld(file)) && asides > 0) asideGone.wait(held);
@@ -126,10 +153,12 @@ std::unique_ptr<LayerPictureStore::AsideRoom> LayerPictureStore::PromiseAsideOrW
         RefuseOnDisc(file, *room);
     }
     ++asides;
-    return std::make_unique<AsideRoom>(file);
+    aside->counted = true;
+    return aside;
 }
 
 LayerPictureStore::AsideRoom::~AsideRoom() {
+    if (!counted) return;
     {
         std::lock_guard const held(promising);
         takenBytes -= bytes;
@@ -161,7 +190,7 @@ std::optional<qint64> LayerPictureStore::RoomOnDisc() const {
     qint64 const free = available > std::numeric_limits<qint64>::max() - written
                             ? std::numeric_limits<qint64>::max()
                             : available + written;
-    return std::max<qint64>(0, RoomWithin(free) - taken);
+    return std::max<qint64>(0, RoomWithin(free) - taken - plannedBytes.load());
 }
 
 QString LayerPictureStore::CannotWrite() const {

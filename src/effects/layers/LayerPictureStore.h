@@ -99,7 +99,10 @@ public:
         AsideRoom& operator=(AsideRoom const&) = delete;
 
     private:
+        friend class LayerPictureStore;
         qint64 const bytes;
+        // Whether the stores' count holds it yet.
+        bool counted = false;
     };
     // Promises a scratch file of `file` bytes its room; none where the disc
     // has not that room beside what the stores and other scratch files hold.
@@ -109,13 +112,30 @@ public:
     // (RenderFailure).
     std::unique_ptr<AsideRoom> PromiseAsideOrWait(qint64 file) const;
 
+    // The room on the disc a render's plan counted on for the pictures it
+    // stores, kept for it from before it decodes any, so that scratch files
+    // and other renders leave it: each picture it stores draws on it, and
+    // what is left goes with it. Refused at once (RenderFailure, words
+    // naming the disc) where the disc has not that room now.
+    class Plan {
+    public:
+        Plan(LayerPictureStore& store, qint64 bytes);
+        ~Plan();
+        Plan(Plan const&) = delete;
+        Plan& operator=(Plan const&) = delete;
+
+    private:
+        LayerPictureStore* const store;
+    };
+
     // The picture's pixels over rect, within its bounds.
     Image<unsigned char> Read(Place const& place, IntRect const& rect) const;
     // The bytes of the pictures it was given, written or being written.
     qint64 Bytes() const { return bytes.load(); }
     // The bytes it may still write on its folder's disc, within the room the
     // stores leave the system and the user (RoomWithin), less what the
-    // program's stores hold already; none where that is not known.
+    // program's stores hold already and what renders planned to store;
+    // none where that is not known.
     std::optional<qint64> RoomOnDisc() const;
     // Why no file can be made in its folder now, in the system's words;
     // empty where one can.
@@ -128,10 +148,14 @@ private:
     void Promise(qint64 picture);
     // Promises `picture` bytes not on the disc yet their room where it has
     // it, the promising lock held; the room it has where not.
-    std::optional<qint64> PromiseHeld(qint64 picture) const;
+    // Bytes of it `kept` for it by a plan need no room beyond that.
+    std::optional<qint64> PromiseHeld(qint64 picture, qint64 kept = 0) const;
     [[noreturn]] void RefuseOnDisc(qint64 picture, qint64 room) const;
 
     QString const folder;
     DiscReader const readDisc;
     std::atomic<qint64> bytes{0};
+    // What its render planned to store and has not promised yet (under the
+    // promising lock).
+    qint64 planned = 0;
 };

@@ -371,6 +371,12 @@ void LayerPictureReading::Read(std::function<void(double pixels)> const& rowsDec
     LayerPictureDecodingRoom& decoding = LayerPictureDecodingRoom::Shared();
     std::size_t const most = room ? room->decodingBytesAtMost : decoding.CheckBytesAtMost();
     bool const keepsAside = room && room->store && room->keepsAside;
+    // The disc's room for the pictures stored, which scratch files side by
+    // side must not take from them.
+    std::optional<LayerPictureStore::Plan> plan;
+    if (qint64 const stored = StoredBytes(); room && room->store && stored > 0) {
+        plan.emplace(*room->store, stored);
+    }
     ParallelFor(int(decoded.size()), threads, [&](int k) {
         Wanted& picture = wanted[decoded[std::size_t(k)]];
         std::size_t const inMemory = picture.BytesToDecode();

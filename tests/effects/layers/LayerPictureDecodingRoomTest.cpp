@@ -366,4 +366,44 @@ TEST_F(LayerPictureDecodingRoomTest, ADecodingTheDiscNoLongerHoldsIsRefusedNotLe
     EXPECT_EQ(store->RoomOnDisc(), aside - 1);
 }
 
+// Two pictures stored, each decoded by a decoder that keeps its samples
+// aside, on a disc with room for both pictures and one scratch file, which
+// the render's plan counted on: the scratch files, weighed side by side
+// before either picture is written, leave the pictures the room the plan
+// kept for them, and take turns, rather than the second picture be refused
+// for the disc the first scratch file holds.
+TEST_F(LayerPictureDecodingRoomTest, ScratchFilesLeaveThePicturesStoredTheRoomThePlanKeptForThem) {
+    std::vector<QString> const paths = Interlaced(1);
+    LayerPictureShape const shape = LayerPictureCache::Shared().Header(paths[0]).header.shape;
+    QSize const size(shape.width, shape.height);
+    std::size_t const need = shape.BytesToDecode(size);
+    qint64 const aside = qint64(need - shape.BytesToDecode(size, true));
+    ASSERT_GT(aside, 0);
+    qint64 stored = 0;
+    {
+        std::shared_ptr<LayerPictureStore> const ample = StoreWithRoom(qint64{1} << 40);
+        LayerPictureRoom const given{0, ample, SIZE_MAX};
+        MultipleLayers both = ListOf(paths);
+        ReadLayerPictures({&both}, IntRect(), {}, 1, &given);
+        stored = ample->Bytes();
+        LayerPictureCache::Shared().Clear();
+    }
+    ASSERT_GT(stored, 0);
+    std::shared_ptr<LayerPictureStore> const store = StoreWithRoom(stored + aside);
+    LayerPictureRoom const given{0, store, need - 1};
+    velmo::test::PoolThreads const threads(2);
+    Executor::Pool().waitForDone();
+    room.ForgetMost();
+    MultipleLayers both = ListOf(paths);
+    {
+        DecodingOnceWeighed const decoder(discReads, 2);
+        EXPECT_NO_THROW(ReadLayerPictures({&both}, IntRect(), {}, 2, &given));
+        EXPECT_EQ(decoder.MostAsideAtOnce(), 1);
+    }
+    EXPECT_TRUE(both.GetLayer(0)->IsLoaded());
+    EXPECT_TRUE(both.GetLayer(1)->IsLoaded());
+    EXPECT_EQ(store->Bytes(), stored);
+    EXPECT_EQ(room.Held(), 0u);
+}
+
 }  // namespace
