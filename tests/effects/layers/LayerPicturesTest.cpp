@@ -368,14 +368,15 @@ TEST_F(LayerPictures, PicturesDecodedSideBySideHoldNoMoreThanTheRenderGives) {
     for (int i = 0; i < kPictures; ++i) EXPECT_TRUE(list.GetLayer(i)->IsLoaded()) << i;
 }
 
-// A picture held in memory counts the address space its pixels take, a
-// whole huge page for 1.5 MiB of them, in the render's plan and once held;
-// stored, the bytes it writes.
+// A picture held in memory counts the address space its pixels take (a
+// whole huge page for 1.5 MiB of them where large buffers are mappings of
+// their own; the heap's block under the sanitizers), in the render's plan and
+// once held; stored, the bytes it writes.
 TEST_F(LayerPictures, APictureHeldIsCountedAtTheAddressSpaceItTakes) {
     SavePicture("wide.png", QColor(200, 40, 10), 1024, 512);
     std::size_t const pixels = std::size_t(1024) * 512 * 3;
     std::size_t const mapped = host_mapped_length(pixels);
-    ASSERT_EQ(mapped, std::size_t{2} << 20);
+    ASSERT_GT(mapped, pixels);
     MultipleLayers list;
     list.SetBaseFolder(base_);
     list.SetValueWithText(OneLayer("wide.png"));
