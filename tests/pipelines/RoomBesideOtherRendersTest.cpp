@@ -142,10 +142,17 @@ protected:
     }
 
     // What a render of `layers` reserves for its block where the room is
-    // ample and none of its pictures is held yet (the cache emptied after).
-    std::size_t Reserves(QString const& layers) {
-        BlockRoomStandIn const ample(
-            [](std::size_t, std::size_t) { return MemoryRoom{std::size_t{1} << 30}; });
+    // ample, bound by `bound`, and none of its pictures is held yet (the
+    // cache emptied after); `output` hears the output it set aside.
+    std::size_t Reserves(QString const& layers,
+                         MemoryRoom::Bound bound = MemoryRoom::Bound::kMachine,
+                         std::size_t* output = nullptr) {
+        BlockRoomStandIn const ample([bound, output](std::size_t untouched, std::size_t) {
+            if (output) *output = untouched;
+            MemoryRoom room{std::size_t{1} << 30};
+            room.bound = bound;
+            return room;
+        });
         Gate gate;
         Rendering r;
         Start(r, layers, never, &gate);
@@ -362,29 +369,11 @@ TEST_F(RoomBesideOtherRenders, AReleaseWhileItChecksWhetherItFitsAloneIsHeard) {
 // limit it is mapped, and counted by every measure, already.
 TEST_F(RoomBesideOtherRenders, TheOutputYetToBeWrittenIsReservedWhereTheMachineBoundsTheRoom) {
     QString const layers = Pictures(1, "p");
-    auto const reserves = [&](MemoryRoom::Bound bound, std::size_t& output) {
-        BlockRoomStandIn const ample([&, bound](std::size_t untouched, std::size_t) {
-            output = untouched;
-            MemoryRoom room{std::size_t{1} << 30};
-            room.bound = bound;
-            return room;
-        });
-        Gate gate;
-        Rendering r;
-        Start(r, layers, never, &gate);
-        EXPECT_TRUE(WaitUntil([&] { return gate.Reached() || r.done; }));
-        std::size_t const reserved = Ledger().Reserved();
-        gate.Open();
-        r.thread.join();
-        EXPECT_EQ(r.result, kZkSuccess) << r.why.toStdString();
-        LayerPictureCache::Shared().Clear();
-        return reserved;
-    };
     std::size_t output = 0;
-    std::size_t const limited = reserves(MemoryRoom::Bound::kAddressSpace, output);
+    std::size_t const limited = Reserves(layers, MemoryRoom::Bound::kAddressSpace, &output);
     ASSERT_GT(output, 0u);
-    EXPECT_EQ(reserves(MemoryRoom::Bound::kMachine, output), limited + output);
-    EXPECT_EQ(reserves(MemoryRoom::Bound::kGroup, output), limited + output);
+    EXPECT_EQ(Reserves(layers, MemoryRoom::Bound::kMachine, &output), limited + output);
+    EXPECT_EQ(Reserves(layers, MemoryRoom::Bound::kGroup, &output), limited + output);
 }
 
 }  // namespace
