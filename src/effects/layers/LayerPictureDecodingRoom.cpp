@@ -10,21 +10,31 @@ LayerPictureDecodingRoom& LayerPictureDecodingRoom::Shared() {
 LayerPictureDecodingRoom::Grant LayerPictureDecodingRoom::Admit(std::size_t inMemory,
                                                                 std::optional<std::size_t> aside,
                                                                 std::size_t most,
-                                                                DiscRoom const& disc) {
+                                                                DiscRoom const& disc,
+                                                                Beyond const& beyond) {
     std::unique_lock taking(lock);
     if (Fits(inMemory, most)) return Hold(inMemory, false);
     std::unique_ptr<LayerPictureStore::AsideRoom> onDisc;
     bool const keptAside = aside && *aside < inMemory && (!disc || (onDisc = disc()));
     std::size_t const need = keptAside ? *aside : inMemory;
+    if (!keptAside && beyond && !Fits(need, most)) {
+        // The ledger's turn may wait for a render's measure: not with the
+        // room held.
+        taking.unlock();
+        MemoryLedger::Reservation reserved = beyond(need);
+        taking.lock();
+        if (reserved.Bytes() > 0) return Hold(need, false, nullptr, std::move(reserved));
+    }
     freed.wait(taking, [&] { return Fits(need, most) || (need > most && held == 0); });
     return Hold(need, keptAside, std::move(onDisc));
 }
 
 LayerPictureDecodingRoom::Grant LayerPictureDecodingRoom::Hold(
-    std::size_t need, bool aside, std::unique_ptr<LayerPictureStore::AsideRoom> disc) {
+    std::size_t need, bool aside, std::unique_ptr<LayerPictureStore::AsideRoom> disc,
+    MemoryLedger::Reservation beyond) {
     held += need;
     mostHeld = std::max(mostHeld, held);
-    return Grant(*this, need, aside, std::move(disc));
+    return Grant(*this, need, aside, std::move(disc), std::move(beyond));
 }
 
 void LayerPictureDecodingRoom::Give(std::size_t bytes) {

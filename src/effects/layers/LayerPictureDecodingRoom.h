@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "effects/layers/LayerPictureStore.h"
+#include "imaging/MemoryLedger.h"
 
 // The memory every layer picture decoding of the process holds at once
 // beside its rows (LayerPictureShape::BytesToDecode): renders' and the full
@@ -23,19 +24,28 @@ public:
     // Room on the disc for what a decoding keeps aside, taken where the disc
     // has it (LayerPictureStore::PromiseAside); none where not.
     using DiscRoom = std::function<std::unique_ptr<LayerPictureStore::AsideRoom>()>;
+    // Memory beyond the caller's bound for a decoding of this many bytes that
+    // would otherwise wait, reserved where the process's room has it; none
+    // (nothing reserved) where not.
+    using Beyond = std::function<MemoryLedger::Reservation(std::size_t bytes)>;
 
     // What one decoding took, given back as it goes, with the room on the
     // disc its scratch file was promised.
     class Grant {
     public:
         Grant(LayerPictureDecodingRoom& room, std::size_t bytes, bool aside,
-              std::unique_ptr<LayerPictureStore::AsideRoom> disc)
-            : room(&room), bytes(bytes), aside(aside), disc(std::move(disc)) {}
+              std::unique_ptr<LayerPictureStore::AsideRoom> disc, MemoryLedger::Reservation beyond)
+            : room(&room),
+              bytes(bytes),
+              aside(aside),
+              disc(std::move(disc)),
+              beyond(std::move(beyond)) {}
         Grant(Grant&& other) noexcept
             : room(other.room),
               bytes(other.bytes),
               aside(other.aside),
-              disc(std::move(other.disc)) {
+              disc(std::move(other.disc)),
+              beyond(std::move(other.beyond)) {
             other.room = nullptr;
         }
         Grant(Grant const&) = delete;
@@ -56,6 +66,8 @@ public:
         std::size_t bytes;
         bool aside;
         std::unique_ptr<LayerPictureStore::AsideRoom> disc;
+        // Given back after the memory, which it covers.
+        MemoryLedger::Reservation beyond;
     };
 
     // Lets a decoding in that holds `inMemory` bytes, or `aside` bytes with
@@ -63,11 +75,12 @@ public:
     // keep it aside): in memory where that fits beside what every other
     // decoding holds within `most`; else kept aside, rather than waiting,
     // where it can and `disc`, where given, has the room for its file (asked
-    // only then); else once it fits. A need beyond `most` alone (which a
-    // render's plan never gives) waits until no other decoding holds
-    // anything.
+    // only then); else in memory beyond `most`, at once, where `beyond`,
+    // where given, reserves it; else once it fits. A need beyond `most` alone
+    // (which a render's plan never gives) waits until no other decoding
+    // holds anything.
     Grant Admit(std::size_t inMemory, std::optional<std::size_t> aside, std::size_t most,
-                DiscRoom const& disc = {});
+                DiscRoom const& disc = {}, Beyond const& beyond = {});
 
     // What the full checks' decodings may hold at once together with every
     // other: 8 pictures checked side by side hold within this of what one
@@ -88,7 +101,8 @@ private:
     // always does.
     bool Fits(std::size_t need, std::size_t most) const { return need == 0 || held + need <= most; }
     Grant Hold(std::size_t need, bool aside,
-               std::unique_ptr<LayerPictureStore::AsideRoom> disc = nullptr);
+               std::unique_ptr<LayerPictureStore::AsideRoom> disc = nullptr,
+               MemoryLedger::Reservation beyond = {});
 
     mutable std::mutex lock;
     std::condition_variable freed;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -15,6 +16,8 @@
 #include "effects/layers/LayerPictureDecodingRoom.h"
 #include "effects/layers/LayerPictureStore.h"
 #include "framework/GeneralFilter.h"
+#include "imaging/MemoryLedger.h"
+#include "imaging/ProcessMemory.h"
 #include "imaging/RenderException.h"
 #include "platform/DataFolders.h"
 
@@ -166,6 +169,18 @@ QString CheckAside(LayerPictureShape const& shape) {
     return store.CannotWrite().isEmpty() ? store.Folder() : QString();
 }
 
+// Memory for a check's decoding beyond the checks' own bound, which it
+// would otherwise wait for (a picture Qt decodes whole cannot keep it aside):
+// reserved beside what the renders under way reserved, where half the room
+// the process may take holds it, the rest left to the work it runs beside.
+MemoryLedger::Reservation BeyondTheCheckBound(void const* decoding, std::size_t bytes) {
+    MemoryLedger::Turn turn(MemoryLedger::OfTheProcess(), decoding);
+    std::optional<MemoryRoom> const room = MemoryRoomIn(MemoryAccounts::OfThisProcess());
+    if (!room) return {};
+    std::size_t const free = room->bytes - std::min(room->bytes, turn.Others());
+    return bytes <= free / 2 ? turn.Reserve(bytes) : MemoryLedger::Reservation();
+}
+
 // Decodes every row, keeping none, let in by the process's decoding room as
 // a full check (LayerPictureDecodingRoom), with what it holds whole kept in
 // `aside` where the room would have it there, that is not empty and the
@@ -178,7 +193,8 @@ bool DecodesRows(QFileInfo const& file, LayerPictureShape const& shape, QSize co
     LayerPictureStore const store(aside);
     LayerPictureDecodingRoom::Grant const grant = room.Admit(
         inMemory, aside.isEmpty() ? std::nullopt : std::optional(kept), room.CheckBytesAtMost(),
-        [&] { return store.PromiseAside(qint64(inMemory - kept)); });
+        [&] { return store.PromiseAside(qint64(inMemory - kept)); },
+        [&](std::size_t bytes) { return BeyondTheCheckBound(&store, bytes); });
     LayerPictureRows rows;
     rows.start = [](int, int, PixelOrganization const&) {};
     rows.row = [](unsigned char const*) {};

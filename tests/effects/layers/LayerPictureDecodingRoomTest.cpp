@@ -28,6 +28,7 @@
 #include "effects/layers/MultipleLayers.h"
 #include "effects/layers/WatchedLayerDecoder.h"
 #include "imaging/Executor.h"
+#include "imaging/MemoryLedger.h"
 #include "imaging/RenderException.h"
 #include "platform/DiscRoom.h"
 #include "support/LayerListTexts.h"
@@ -159,14 +160,19 @@ protected:
     // memory or aside, and `links` more names of the same file, which the
     // layers and checks take as pictures of their own.
     std::vector<QString> Interlaced(int links, QString const& name = QStringLiteral("p")) {
-        QString const path = root.filePath(name + QStringLiteral("0.png"));
-        EXPECT_TRUE(
-            velmo::test::WritePicture(path, PictureKind::kInterlacedPng,
-                                      velmo::test::NoisyPicture(240, 160, QImage::Format_ARGB32)));
+        return Linked(PictureKind::kInterlacedPng, links, name);
+    }
+
+    // A picture of the kind and `links` more names of the same file.
+    std::vector<QString> Linked(PictureKind kind, int links, QString const& name) {
+        QString const suffix = QString::fromLatin1(velmo::test::SuffixOf(kind));
+        QString const path = root.filePath(name + QStringLiteral("0.") + suffix);
+        EXPECT_TRUE(velmo::test::WritePicture(
+            path, kind, velmo::test::NoisyPicture(240, 160, QImage::Format_ARGB32)));
         AllowChosenLayerPicture(path);
         std::vector<QString> paths = {path};
         for (int i = 1; i <= links; ++i) {
-            QString const link = root.filePath(name + QStringLiteral("%1.png").arg(i));
+            QString const link = root.filePath(name + QString::number(i) + '.' + suffix);
             EXPECT_EQ(
                 ::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()),
                 0);
@@ -266,6 +272,49 @@ TEST_F(LayerPictureDecodingRoomTest, FullChecksDecodeWithinTheRoomTheyShareWithR
             EXPECT_EQ(decoder.inMemory, 2);
             EXPECT_EQ(decoder.aside, kPictures - 2);
         }
+    }
+    EXPECT_EQ(room.Held(), 0u);
+}
+
+// Pictures Qt decodes whole cannot keep anything aside: checked side by
+// side within room for one and a half of them, all four decode at once,
+// beyond the checks' bound, where the process has the room, reserved in the
+// ledger while they decode; where the renders under way reserved it all,
+// they take turns within the bound.
+TEST_F(LayerPictureDecodingRoomTest, PicturesHeldWholeAreCheckedSideBySideWhereTheProcessHasRoom) {
+    constexpr int kPictures = 4;
+    velmo::test::PoolThreads const threads(kPictures);
+    Executor::Pool().waitForDone();
+    MemoryLedger& ledger = MemoryLedger::OfTheProcess();
+    for (bool const othersReserved : {false, true}) {
+        SCOPED_TRACE(othersReserved ? "the room reserved by others" : "the room there");
+        std::vector<QString> const paths =
+            Linked(PictureKind::kGif, kPictures - 1,
+                   othersReserved ? QStringLiteral("r") : QStringLiteral("a"));
+        LayerPictureShape const shape = LayerPictureCache::Shared().Header(paths[0]).header.shape;
+        ASSERT_FALSE(shape.HoldsAside());
+        std::size_t const need = shape.BytesToDecode(LayerPictureDecodedSize(shape, 1, 1));
+        std::size_t const bound = need + need / 2;
+        room.SetCheckBytesAtMost(bound);
+        std::vector<NamedLayerPicture> named;
+        for (QString const& path : paths) named.push_back({QString(), path});
+        int const others = 0;
+        MemoryLedger::Reservation reserved;
+        if (othersReserved) reserved = MemoryLedger::Turn(ledger, &others).Reserve(SIZE_MAX / 2);
+        room.ForgetMost();
+        velmo::test::WatchedLayerDecoder const decoder(othersReserved ? 1 : kPictures, kPictures);
+        std::vector<LayerPictureFault> const faults = LayerPictureFullFaults(named);
+        EXPECT_EQ(faults, std::vector<LayerPictureFault>(kPictures, LayerPictureFault::kNone));
+        EXPECT_FALSE(decoder.waitedTooLong);
+        EXPECT_EQ(decoder.inMemory, kPictures);
+        if (othersReserved) {
+            EXPECT_EQ(decoder.mostRunning, 1);
+            EXPECT_LE(room.MostHeld(), bound);
+        } else {
+            EXPECT_EQ(decoder.mostRunning, kPictures);
+            EXPECT_EQ(room.MostHeld(), kPictures * need);
+        }
+        EXPECT_EQ(ledger.Reserved(), reserved.Bytes());
     }
     EXPECT_EQ(room.Held(), 0u);
 }
