@@ -22,11 +22,15 @@ MemoryLedger& MemoryLedger::OfTheProcess() {
     return ledger;
 }
 
-MemoryLedger::Reservation::Reservation(MemoryLedger* ledger, void const* owner, std::size_t bytes)
-    : ledger(ledger), owner(owner), bytes(bytes) {}
+MemoryLedger::Reservation::Reservation(MemoryLedger* ledger, void const* owner, std::size_t bytes,
+                                       bool brief)
+    : ledger(ledger), owner(owner), bytes(bytes), brief(brief) {}
 
 MemoryLedger::Reservation::Reservation(Reservation&& other) noexcept
-    : ledger(std::exchange(other.ledger, nullptr)), owner(other.owner), bytes(other.bytes) {}
+    : ledger(std::exchange(other.ledger, nullptr)),
+      owner(other.owner),
+      bytes(other.bytes),
+      brief(other.brief) {}
 
 MemoryLedger::Reservation& MemoryLedger::Reservation::operator=(Reservation&& other) noexcept {
     if (this != &other) {
@@ -34,6 +38,7 @@ MemoryLedger::Reservation& MemoryLedger::Reservation::operator=(Reservation&& ot
         ledger = std::exchange(other.ledger, nullptr);
         owner = other.owner;
         bytes = other.bytes;
+        brief = other.brief;
     }
     return *this;
 }
@@ -43,7 +48,8 @@ MemoryLedger::Reservation::~Reservation() {
 }
 
 void MemoryLedger::Reservation::Release() {
-    if (MemoryLedger* const from = std::exchange(ledger, nullptr)) from->Release(owner, bytes);
+    if (MemoryLedger* const from = std::exchange(ledger, nullptr))
+        from->Release(owner, bytes, brief);
 }
 
 MemoryLedger::Turn::Turn(MemoryLedger& ledger, void const* owner)
@@ -53,10 +59,21 @@ std::size_t MemoryLedger::Turn::Others() const {
     std::lock_guard const guard(ledger.lock);
     std::size_t others = 0;
     releasesSeen = ledger.releases;
-    for (auto const& [by, bytes] : ledger.reserved) {
-        if (by != owner) others += bytes;
+    for (auto const* held : {&ledger.reserved, &ledger.reservedBriefly}) {
+        for (auto const& [by, bytes] : *held) {
+            if (by != owner) others += bytes;
+        }
     }
     return others;
+}
+
+std::size_t MemoryLedger::Turn::Brief() const {
+    std::lock_guard const guard(ledger.lock);
+    std::size_t brief = 0;
+    for (auto const& [by, bytes] : ledger.reservedBriefly) {
+        if (by != owner) brief += bytes;
+    }
+    return brief;
 }
 
 bool MemoryLedger::Turn::AnyReserved() const {
@@ -103,7 +120,14 @@ MemoryLedger::Reservation MemoryLedger::Turn::Reserve(std::size_t bytes) {
     if (bytes == 0) return {};
     std::lock_guard const guard(ledger.lock);
     ledger.reserved[owner] += bytes;
-    return {&ledger, owner, bytes};
+    return {&ledger, owner, bytes, false};
+}
+
+MemoryLedger::Reservation MemoryLedger::Turn::ReserveBriefly(std::size_t bytes) {
+    if (bytes == 0) return {};
+    std::lock_guard const guard(ledger.lock);
+    ledger.reservedBriefly[owner] += bytes;
+    return {&ledger, owner, bytes, true};
 }
 
 int MemoryLedger::Waiting() const {
@@ -114,17 +138,20 @@ int MemoryLedger::Waiting() const {
 std::size_t MemoryLedger::Reserved() const {
     std::lock_guard const guard(lock);
     std::size_t bytes = 0;
-    for (auto const& [by, held] : reserved) bytes += held;
+    for (auto const* each : {&reserved, &reservedBriefly}) {
+        for (auto const& [by, held] : *each) bytes += held;
+    }
     return bytes;
 }
 
-void MemoryLedger::Release(void const* owner, std::size_t bytes) {
+void MemoryLedger::Release(void const* owner, std::size_t bytes, bool brief) {
     {
         std::lock_guard const guard(lock);
-        auto const at = reserved.find(owner);
-        if (at != reserved.end()) {
+        std::map<void const*, std::size_t>& from = brief ? reservedBriefly : reserved;
+        auto const at = from.find(owner);
+        if (at != from.end()) {
             at->second -= std::min(at->second, bytes);
-            if (at->second == 0) reserved.erase(at);
+            if (at->second == 0) from.erase(at);
         }
         ++releases;
     }

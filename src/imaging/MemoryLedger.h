@@ -19,6 +19,11 @@ class AbortTester;
 // after: the room is never overstated. Renders are told apart by an owner
 // (their context): a render's own reservations are never deducted from its
 // room, so a render never waits for itself.
+//
+// Work that holds memory only briefly (a full check's decoding of a layer
+// picture) reserves it briefly, by an owner of its own: renders deduct it
+// like the others', but one that would fit once it is given back waits for
+// it rather than be refused.
 class MemoryLedger {
 public:
     // The ledger of this process.
@@ -41,11 +46,12 @@ public:
 
     private:
         friend class MemoryLedger;
-        Reservation(MemoryLedger* ledger, void const* owner, std::size_t bytes);
+        Reservation(MemoryLedger* ledger, void const* owner, std::size_t bytes, bool brief);
 
         MemoryLedger* ledger = nullptr;
         void const* owner = nullptr;
         std::size_t bytes = 0;
+        bool brief = false;
     };
 
     // One render's turn at measuring and reserving: while it lives no other
@@ -56,15 +62,19 @@ public:
         Turn(Turn const&) = delete;
         Turn& operator=(Turn const&) = delete;
 
-        // What the other renders hold reserved now.
+        // What the other renders and brief work hold reserved now.
         std::size_t Others() const;
-        // Whether any render holds a reservation now, this one's too.
+        // Of those, what brief work holds.
+        std::size_t Brief() const;
+        // Whether any render holds a reservation now, this one's too (brief
+        // work aside: it measures by no mark of the allocator).
         bool AnyReserved() const;
         // Waits, the turn let go meanwhile, until a reservation is released;
         // hears `abort` (RenderAbortException) within a short while. On a
         // thread of the executor's pool, the pool may start another meanwhile.
         void WaitForARelease(AbortTester const* abort);
         Reservation Reserve(std::size_t bytes);
+        Reservation ReserveBriefly(std::size_t bytes);
 
     private:
         MemoryLedger& ledger;
@@ -79,7 +89,7 @@ public:
     std::size_t Reserved() const;
 
 private:
-    void Release(void const* owner, std::size_t bytes);
+    void Release(void const* owner, std::size_t bytes, bool brief);
 
     // Held by a turn for as long as it lives but while it waits.
     std::mutex turn;
@@ -87,6 +97,7 @@ private:
     mutable std::mutex lock;
     std::condition_variable released;
     std::map<void const*, std::size_t> reserved;
+    std::map<void const*, std::size_t> reservedBriefly;
     std::size_t releases = 0;
     int waiting = 0;
 };

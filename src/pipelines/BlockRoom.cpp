@@ -102,8 +102,13 @@ MemoryLedger::Reservation SettleInTheLedger(
             if (others == 0) throw;
         }
         // Refused beside the others: alone, the refusal stands at once;
-        // else the render waits for their room.
-        settle([&] { return MeasureBlockRoom(output, threads, turn.AnyReserved()); });
+        // else the render waits for their room. What brief work holds is
+        // soon given back, mapped or not: a render that fits then waits.
+        settle([&] {
+            std::optional<MemoryRoom> room = MeasureBlockRoom(output, threads, turn.AnyReserved());
+            if (room) room->bytes += turn.Brief();
+            return room;
+        });
         turn.WaitForARelease(params.abortTester);
     }
 }

@@ -238,6 +238,29 @@ TEST_F(RoomBesideOtherRenders, AWaitingRenderEndsWithItsCancel) {
     EXPECT_EQ(Ledger().Reserved(), 0u);
 }
 
+// Brief work (a full check's decoding) holds memory the render's room, as
+// measured, no longer has: the render, which fits once that is given back,
+// waits for it rather than be refused, then renders.
+TEST_F(RoomBesideOtherRenders, ARenderWaitsForMemoryBriefWorkHolds) {
+    QString const layers = Pictures(2, "p");
+    std::size_t const need = Reserves(layers);
+    ASSERT_GT(need, 0u);
+    std::atomic<bool> briefHolds = true;
+    room.emplace([&](std::size_t, std::size_t) {
+        return MemoryRoom{briefHolds ? need / 2 : need + need / 2};
+    });
+    int const check = 0;
+    MemoryLedger::Reservation brief = MemoryLedger::Turn(Ledger(), &check).ReserveBriefly(need);
+    Rendering r;
+    StartBeside(r, layers, never);
+    EXPECT_FALSE(r.done) << "refused beside brief work: " << r.why.toStdString();
+    briefHolds = false;
+    brief.Release();
+    r.thread.join();
+    EXPECT_EQ(r.result, kZkSuccess) << r.why.toStdString();
+    EXPECT_EQ(Ledger().Reserved(), 0u);
+}
+
 // A render the room cannot hold even alone is refused at once, not made to
 // wait for another's reservation.
 TEST_F(RoomBesideOtherRenders, ARenderTooLargeAloneIsRefusedAtOnceBesideAnother) {

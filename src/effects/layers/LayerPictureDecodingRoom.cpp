@@ -17,12 +17,14 @@ LayerPictureDecodingRoom::Grant LayerPictureDecodingRoom::Admit(std::size_t inMe
     std::unique_ptr<LayerPictureStore::AsideRoom> onDisc;
     bool const keptAside = aside && *aside < inMemory && (!disc || (onDisc = disc()));
     std::size_t const need = keptAside ? *aside : inMemory;
-    if (!keptAside && beyond && !Fits(need, most)) {
+    if (!keptAside && beyond) {
         // The ledger's turn may wait for a render's measure: not with the
         // room held.
         taking.unlock();
         MemoryLedger::Reservation reserved = beyond(need);
         taking.lock();
+        // Room given back meanwhile holds it within the bound after all.
+        if (Fits(need, most)) return Hold(need, false);
         if (reserved.Bytes() > 0) return Hold(need, false, nullptr, std::move(reserved));
     }
     freed.wait(taking, [&] { return Fits(need, most) || (need > most && held == 0); });
@@ -32,15 +34,15 @@ LayerPictureDecodingRoom::Grant LayerPictureDecodingRoom::Admit(std::size_t inMe
 LayerPictureDecodingRoom::Grant LayerPictureDecodingRoom::Hold(
     std::size_t need, bool aside, std::unique_ptr<LayerPictureStore::AsideRoom> disc,
     MemoryLedger::Reservation beyond) {
-    held += need;
-    mostHeld = std::max(mostHeld, held);
+    (beyond.Bytes() > 0 ? heldBeyond : held) += need;
+    mostHeld = std::max(mostHeld, held + heldBeyond);
     return Grant(*this, need, aside, std::move(disc), std::move(beyond));
 }
 
-void LayerPictureDecodingRoom::Give(std::size_t bytes) {
+void LayerPictureDecodingRoom::Give(std::size_t bytes, bool beyond) {
     {
         std::lock_guard const giving(lock);
-        held -= bytes;
+        (beyond ? heldBeyond : held) -= bytes;
     }
     freed.notify_all();
 }
@@ -57,7 +59,7 @@ void LayerPictureDecodingRoom::SetCheckBytesAtMost(std::size_t bytes) {
 
 std::size_t LayerPictureDecodingRoom::Held() const {
     std::lock_guard const reading(lock);
-    return held;
+    return held + heldBeyond;
 }
 
 std::size_t LayerPictureDecodingRoom::MostHeld() const {
@@ -67,5 +69,5 @@ std::size_t LayerPictureDecodingRoom::MostHeld() const {
 
 void LayerPictureDecodingRoom::ForgetMost() {
     std::lock_guard const forgetting(lock);
-    mostHeld = held;
+    mostHeld = held + heldBeyond;
 }

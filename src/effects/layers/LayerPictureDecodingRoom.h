@@ -15,8 +15,8 @@
 // checks' alike, so that a check started beside a render, or renders side by
 // side, do not each hold their own bound's worth. Each decoding is let in by
 // the bound its caller gives (a render: what its room leaves beside its
-// pictures; a check: kCheckBytesAtMost) and gives back what it took as it
-// ends.
+// pictures; a check: kCheckBytesAtMost, or beyond it what the process's room
+// has, reserved in its ledger) and gives back what it took as it ends.
 class LayerPictureDecodingRoom {
 public:
     static LayerPictureDecodingRoom& Shared();
@@ -55,7 +55,7 @@ public:
             // The file goes first, so that a decoding the memory given back
             // lets in finds its room on the disc.
             disc.reset();
-            if (room) room->Give(bytes);
+            if (room) room->Give(bytes, this->beyond.Bytes() > 0);
         }
         // Whether the decoder keeps what it holds whole aside.
         bool Aside() const { return aside; }
@@ -83,20 +83,21 @@ public:
                 DiscRoom const& disc = {}, Beyond const& beyond = {});
 
     // What the full checks' decodings may hold at once together with every
-    // other: 8 pictures checked side by side hold within this of what one
-    // checked alone holds. A test may set another.
+    // other, but those the process's room lets in beyond it: 8 pictures that
+    // can keep what they hold whole aside, checked side by side, hold within
+    // this of what one checked alone holds. A test may set another.
     static constexpr std::size_t kCheckBytesAtMost = std::size_t{256} << 20;
     std::size_t CheckBytesAtMost() const;
     void SetCheckBytesAtMost(std::size_t bytes);
 
-    // The bytes held now, and the most held at once since the last
-    // ForgetMost: for tests and benchmarks.
+    // The bytes held now, beyond the bounds too, and the most held at once
+    // since the last ForgetMost: for tests and benchmarks.
     std::size_t Held() const;
     std::size_t MostHeld() const;
     void ForgetMost();
 
 private:
-    void Give(std::size_t bytes);
+    void Give(std::size_t bytes, bool beyond);
     // Whether `need` fits now, beside what is held, within `most`: nothing
     // always does.
     bool Fits(std::size_t need, std::size_t most) const { return need == 0 || held + need <= most; }
@@ -106,7 +107,10 @@ private:
 
     mutable std::mutex lock;
     std::condition_variable freed;
+    // Within the callers' bounds, and beyond them: memory the ledger holds
+    // for a decoding is no room another decoding waits for.
     std::size_t held = 0;
+    std::size_t heldBeyond = 0;
     std::size_t mostHeld = 0;
     std::size_t checkBytesAtMost = kCheckBytesAtMost;
 };

@@ -16,6 +16,7 @@
 #include "effects/layers/LayerPictureDecodingRoom.h"
 #include "effects/layers/LayerPictureStore.h"
 #include "framework/GeneralFilter.h"
+#include "imaging/Executor.h"
 #include "imaging/MemoryLedger.h"
 #include "imaging/ProcessMemory.h"
 #include "imaging/RenderException.h"
@@ -170,15 +171,23 @@ QString CheckAside(LayerPictureShape const& shape) {
 }
 
 // Memory for a check's decoding beyond the checks' own bound, which it
-// would otherwise wait for (a picture Qt decodes whole cannot keep it aside):
-// reserved beside what the renders under way reserved, where half the room
-// the process may take holds it, the rest left to the work it runs beside.
+// would otherwise wait for (a picture Qt decodes whole cannot keep it aside,
+// nor can one whose scratch file the disc does not take): reserved briefly
+// beside what the renders under way reserved and the threads a render may
+// yet start, where half the room the process may take holds it, the rest
+// left to the work it runs beside. None where the room cannot be read.
 MemoryLedger::Reservation BeyondTheCheckBound(void const* decoding, std::size_t bytes) {
-    MemoryLedger::Turn turn(MemoryLedger::OfTheProcess(), decoding);
-    std::optional<MemoryRoom> const room = MemoryRoomIn(MemoryAccounts::OfThisProcess());
-    if (!room) return {};
-    std::size_t const free = room->bytes - std::min(room->bytes, turn.Others());
-    return bytes <= free / 2 ? turn.Reserve(bytes) : MemoryLedger::Reservation();
+    try {
+        MemoryLedger::Turn turn(MemoryLedger::OfTheProcess(), decoding);
+        std::optional<MemoryRoom> const room =
+            MemoryRoomIn(MemoryAccounts::OfThisProcess(), 0,
+                         ReservedForThreads(Executor::Pool().maxThreadCount()));
+        if (!room) return {};
+        std::size_t const free = room->bytes - std::min(room->bytes, turn.Others());
+        return bytes <= free / 2 ? turn.ReserveBriefly(bytes) : MemoryLedger::Reservation();
+    } catch (std::bad_alloc const&) {
+        return {};
+    }
 }
 
 // Decodes every row, keeping none, let in by the process's decoding room as

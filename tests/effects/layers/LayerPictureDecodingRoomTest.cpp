@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QSize>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <new>
@@ -302,7 +303,9 @@ TEST_F(LayerPictureDecodingRoomTest, PicturesHeldWholeAreCheckedSideBySideWhereT
         MemoryLedger::Reservation reserved;
         if (othersReserved) reserved = MemoryLedger::Turn(ledger, &others).Reserve(SIZE_MAX / 2);
         room.ForgetMost();
-        velmo::test::WatchedLayerDecoder const decoder(othersReserved ? 1 : kPictures, kPictures);
+        velmo::test::WatchedLayerDecoder decoder(othersReserved ? 1 : kPictures, kPictures);
+        std::size_t mostReserved = 0;
+        decoder.whileRunning = [&] { mostReserved = std::max(mostReserved, ledger.Reserved()); };
         std::vector<LayerPictureFault> const faults = LayerPictureFullFaults(named);
         EXPECT_EQ(faults, std::vector<LayerPictureFault>(kPictures, LayerPictureFault::kNone));
         EXPECT_FALSE(decoder.waitedTooLong);
@@ -313,6 +316,8 @@ TEST_F(LayerPictureDecodingRoomTest, PicturesHeldWholeAreCheckedSideBySideWhereT
         } else {
             EXPECT_EQ(decoder.mostRunning, kPictures);
             EXPECT_EQ(room.MostHeld(), kPictures * need);
+            // All but the one the bound holds, reserved as they decode.
+            EXPECT_EQ(mostReserved, (kPictures - 1) * need);
         }
         EXPECT_EQ(ledger.Reserved(), reserved.Bytes());
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 #include "effects/layers/LayerPictureDecoder.h"
@@ -14,7 +15,8 @@ namespace velmo::test {
 // The host's layer picture decoder, in place of it while one lives, each
 // decoding noted (whole in memory or kept aside) and held until `together`
 // run at once or `total` have started, so that the decodings let in at once
-// are seen at once.
+// are seen at once; `whileRunning`, where set, is called by each as it is
+// let go, before it decodes.
 class WatchedLayerDecoder {
 public:
     WatchedLayerDecoder(int together, int total)
@@ -35,6 +37,7 @@ public:
     int aside = 0;
     int inMemory = 0;
     int mostRunning = 0;
+    std::function<void()> whileRunning;
     // A decoding waited the whole of the test's patience.
     bool waitedTooLong = false;
 
@@ -52,6 +55,7 @@ private:
                 })) {
                 seen.waitedTooLong = true;
             }
+            if (seen.whileRunning) seen.whileRunning();
         }
         bool const decoded = seen.host->decode(path, w, h, rows);
         std::lock_guard const held(seen.lock);
