@@ -54,8 +54,9 @@ public:
         bool brief = false;
     };
 
-    // One render's turn at measuring and reserving: while it lives no other
-    // turn is taken, and no reservation is made but through it.
+    // One render's (or brief work's) turn at measuring and reserving: while
+    // it lives no other turn is taken, and no reservation is made but
+    // through it.
     class Turn {
     public:
         Turn(MemoryLedger& ledger, void const* owner);

@@ -72,6 +72,7 @@ MemoryLedger::Reservation SettleInTheLedger(
     std::function<std::size_t(MeasureRoom const& measure)> const& settle) {
     int const threads = params.threads;
     MemoryLedger::Turn turn(MemoryLedger::OfTheProcess(), params.context);
+    bool waitedForBriefWork = false;
     if (params.context && params.context->withinAnother) {
         return turn.Reserve(
             settle([&] { return MeasureBlockRoom(output, threads, turn.AnyReserved()); }));
@@ -103,12 +104,16 @@ MemoryLedger::Reservation SettleInTheLedger(
         }
         // Refused beside the others: alone, the refusal stands at once;
         // else the render waits for their room. What brief work holds is
-        // soon given back, mapped or not: a render that fits then waits.
+        // soon given back, mapped or not: a render that fits then waits, once
+        // (what that work gave back may stay with the allocator, and work
+        // after it would keep the render waiting).
+        std::size_t const brief = waitedForBriefWork ? 0 : turn.Brief();
         settle([&] {
             std::optional<MemoryRoom> room = MeasureBlockRoom(output, threads, turn.AnyReserved());
-            if (room) room->bytes += turn.Brief();
+            if (room) room->bytes += brief;
             return room;
         });
+        waitedForBriefWork = waitedForBriefWork || brief > 0;
         turn.WaitForARelease(params.abortTester);
     }
 }

@@ -37,14 +37,15 @@ std::size_t OutputBytesLeft(RenderParameters<T> const& params, Image<T> const& b
 
 // A block's room as the process's MemoryLedger gives it: measured
 // (MeasureBlockRoom) in the render's turn, less what other renders under way
-// reserved, and settled by `settle`, which measures with what it is given
-// (as often as it must) and answers the bytes the block will take beyond
-// what the process held as it measured, which stay reserved for the render
+// and brief work (a full check's decoding) reserved, and settled by `settle`, which measures with
+// what it is given (as often as it must) and answers the bytes the block will take beyond what the
+// process held as it measured, which stay reserved for the render
 // (`owner`: its context) until the reservation goes. Where `settle` refuses
 // (RenderRefusedException, RenderFailure) beside the others' reservations
 // but not without them, the render waits for one to be released and
 // measures again; a cancel through `abort` is heard meanwhile. Where it
-// refuses without them too, that refusal is thrown at once. A render
+// refuses without them too, that refusal is thrown at once, but that it
+// waits once where it would fit were brief work's memory given back. A render
 // started from another's waiting loop (RenderContext::withinAnother) never
 // waits: it settles in the room as measured, as the one it was started
 // within lets go of nothing before it returns.

@@ -27,7 +27,7 @@ LayerPictureDecodingRoom::Grant LayerPictureDecodingRoom::Admit(std::size_t inMe
         if (Fits(need, most)) return Hold(need, false);
         if (reserved.Bytes() > 0) return Hold(need, false, nullptr, std::move(reserved));
     }
-    freed.wait(taking, [&] { return Fits(need, most) || (need > most && held == 0); });
+    freed.wait(taking, [&] { return Fits(need, most) || (need > most && held + heldBeyond == 0); });
     return Hold(need, keptAside, std::move(onDisc));
 }
 

@@ -78,7 +78,7 @@ public:
     // only then); else in memory beyond `most`, at once, where `beyond`,
     // where given, reserves it; else once it fits. A need beyond `most` alone
     // (which a render's plan never gives) waits until no other decoding
-    // holds anything.
+    // holds anything, within its bound or beyond it.
     Grant Admit(std::size_t inMemory, std::optional<std::size_t> aside, std::size_t most,
                 DiscRoom const& disc = {}, Beyond const& beyond = {});
 

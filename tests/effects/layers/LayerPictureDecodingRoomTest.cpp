@@ -13,6 +13,8 @@
 #include <QSize>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <new>
 #include <optional>
@@ -321,6 +323,27 @@ TEST_F(LayerPictureDecodingRoomTest, PicturesHeldWholeAreCheckedSideBySideWhereT
         }
         EXPECT_EQ(ledger.Reserved(), reserved.Bytes());
     }
+    EXPECT_EQ(room.Held(), 0u);
+}
+
+// A check's decoding let in beyond its bound holds memory the ledger
+// reserved for it: a render's decoding within its own bound does not wait
+// for it.
+TEST_F(LayerPictureDecodingRoomTest, ARendersDecodingDoesNotWaitForOneLetInBeyondItsBound) {
+    MemoryLedger& ledger = MemoryLedger::OfTheProcess();
+    int const check = 0;
+    std::optional<LayerPictureDecodingRoom::Grant> beyond;
+    beyond.emplace(room.Admit(100, std::nullopt, 50, {}, [&](std::size_t bytes) {
+        return MemoryLedger::Turn(ledger, &check).ReserveBriefly(bytes);
+    }));
+    EXPECT_EQ(ledger.Reserved(), 100u);
+    std::future<void> const render = std::async(std::launch::async, [this] {
+        LayerPictureDecodingRoom::Grant const grant = room.Admit(40, std::nullopt, 50);
+    });
+    EXPECT_TRUE(velmo::test::WaitUntil(
+        [&] { return render.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    beyond.reset();
+    EXPECT_EQ(ledger.Reserved(), 0u);
     EXPECT_EQ(room.Held(), 0u);
 }
 
