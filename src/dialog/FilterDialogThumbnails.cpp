@@ -14,7 +14,7 @@
 #include "framework/IHostAdapter.h"
 #include "imaging/Executor.h"
 #include "imaging/ProcessMemory.h"
-#include "pipelines/MemoryRefusal.h"
+#include "imaging/MemoryRefusal.h"
 
 // A photo being read and fitted into a thumbnail off the user-interface
 // thread; the copy is shared with the reading job, which may outlive the

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
+#include <optional>
 #include <vector>
 
 #include "framework/Filter.h"
@@ -20,6 +22,8 @@
 #include "imaging/Executor.h"
 #include "imaging/HostMemory.h"
 #include "imaging/Image.h"
+#include "imaging/MemoryRefusal.h"
+#include "imaging/ProcessMemory.h"
 
 namespace ZkProcess {
 
@@ -63,7 +67,9 @@ private:
         std::vector<IntRect> const blocks = pipeline.DivideIntoBlocks(area, params);
         params.blockCount = static_cast<int>(blocks.size());
         FinalRenderingProgress progress(blocks);
-        if (straightOut) ChooseOutput(scaledLayer);
+        if (straightOut) {
+            if (ZkResult const r = ChooseOutput(scaledLayer)) return r;
+        }
         params.outputPixelsLeft = 0;
         for (IntRect const& block : blocks) params.outputPixelsLeft += Pixels(block);
         for (std::size_t i = 0; i < blocks.size(); ++i) {
@@ -97,15 +103,35 @@ private:
 
     // A handed-over source's blocks write straight into the output: the
     // source itself where that is safe, else a buffer of the render's own,
-    // whose part-written pixels after a failure only its caller sees.
-    void ChooseOutput(IntRect const& scaledLayer) {
+    // whose part-written pixels after a failure only its caller sees. One the
+    // process cannot take refuses the render with what it takes, before any
+    // block's plan would tell more.
+    ZkResult ChooseOutput(IntRect const& scaledLayer) {
         ProcessConfiguration& c = configuration;
         params.outputOverSource = MayWriteOverSource(scaledLayer);
-        c.output = params.outputOverSource
-                       ? c.input
-                       : std::make_shared<ZkImageBuffer>(scaledLayer, c.input->channelBytes,
-                                                         c.input->channels);
+        try {
+            c.output = params.outputOverSource
+                           ? c.input
+                           : std::make_shared<ZkImageBuffer>(scaledLayer, c.input->channelBytes,
+                                                             c.input->channels);
+        } catch (std::bad_alloc const&) {
+            TellWhyTheOutputDoesNotFit(Pixels(scaledLayer) * std::size_t(c.input->channelBytes) *
+                                       std::size_t(c.input->channels));
+            return kZkOutOfMemory;
+        }
         destination = c.output.get();
+        return kZkSuccess;
+    }
+
+    void TellWhyTheOutputDoesNotFit(std::size_t bytes) {
+        try {
+            if (std::optional<MemoryRoom> const room =
+                    MemoryRoomIn(MemoryAccounts::OfThisProcess())) {
+                context.TellWhyItFails(MemoryRefusalText(bytes, *room, 0));
+            }
+        } catch (std::bad_alloc const&) {
+            // Too short of memory to read the room: told as short of it.
+        }
     }
 
     bool MayWriteOverSource(IntRect const& scaledLayer) const {

@@ -8,9 +8,9 @@
 #include "effects/layers/LayerPictureStore.h"
 #include "framework/RenderContext.h"
 #include "imaging/HostMemory.h"
+#include "imaging/MemoryRefusal.h"
 #include "imaging/RenderException.h"
 #include "pipelines/BlockPlan.h"
-#include "pipelines/MemoryRefusal.h"
 
 namespace {
 

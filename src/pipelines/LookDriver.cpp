@@ -16,7 +16,7 @@
 #include "imaging/RenderException.h"
 #include "pipelines/BlockPlan.h"
 #include "pipelines/BlockRoom.h"
-#include "pipelines/MemoryRefusal.h"
+#include "imaging/MemoryRefusal.h"
 #include "pipelines/OperationCalls.h"
 
 namespace {

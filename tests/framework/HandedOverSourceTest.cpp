@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "RenderSupport.h"
 #include "imaging/ScaleImage.h"
+#include "support/AddressSpaceMapped.h"
 
 // A source the caller gives up to the render is written over only where no
 // stage reads a pixel it or another block has already written; everywhere
@@ -84,6 +89,31 @@ TYPED_TEST(HandedOverSource, IsOnlyReadWhenKeptByTheCaller) {
     Image<T> const original = imaging_test::PatternImage<T>(render.source.organization, bounds);
     EXPECT_EQ(imaging_test::Samples(render.source), imaging_test::Samples(original));
     ExpectPixels(render.result, ExpectedInversion(original, 0), bounds);
+}
+
+// In this process, its address space capped short of the render's own copy
+// of a handed-over source: the render is refused with what it takes and the
+// limit, rather than told only that memory ran out. Exits 0 where it is.
+[[noreturn]] void RenderACopyBeyondTheLimit() {
+    IntRect const bounds(0, 0, 4000, 3000);
+    InMemoryRender<unsigned char> render(bounds, std::make_shared<InvertFilter>(16, 3, 1));
+    render.configuration.output.reset();
+    render.configuration.sourceHandedOver = true;
+    rlimit const cap{.rlim_cur = test_support::AddressSpaceMapped() + (16 << 20),
+                     .rlim_max = RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &cap) != 0) std::exit(2);
+    if (render.Render() != kZkOutOfMemory) std::exit(3);
+    std::fprintf(stderr, "%s\n", render.configuration.failure.toUtf8().constData());
+    std::exit(0);
+}
+
+TEST(HandedOverSourceCopy, ThatTheProcessCannotTakeRefusesTheRenderWithItsFigures) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the checkers map their own shadows beside every mapping";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RenderACopyBeyondTheLimit(), testing::ExitedWithCode(0),
+                "The look needs [0-9]+ MB of memory .*address-space limit allows it [0-9]+ MB");
 }
 
 }  // namespace

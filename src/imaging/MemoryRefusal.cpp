@@ -1,4 +1,4 @@
-#include "pipelines/MemoryRefusal.h"
+#include "imaging/MemoryRefusal.h"
 
 #include <QCoreApplication>
 
