@@ -12,11 +12,11 @@
 #include "imaging/HostMemory.h"
 #include "imaging/ImageCopying.h"
 #include "imaging/ImageMasking.h"
+#include "imaging/MemoryRefusal.h"
 #include "imaging/ParallelFor.h"
 #include "imaging/RenderException.h"
 #include "pipelines/BlockPlan.h"
 #include "pipelines/BlockRoom.h"
-#include "imaging/MemoryRefusal.h"
 #include "pipelines/OperationCalls.h"
 
 namespace {
