@@ -811,6 +811,22 @@ wenn Sie auf der Registerkarte „Vorgaben“ mit der Maus auf die Vorgabe zeige
         <source>The look needs %1 of memory at this photo&apos;s size, and the computer has only %2 free.</source>
         <translation>Der Look braucht bei der Größe dieses Fotos %1 Speicher, und der Computer hat nur %2 frei.</translation>
     </message>
+    <message>
+        <source>The look needs at least %1 of memory at this photo&apos;s size, and the program may take only %2 more within the memory limit of its control group (%3).</source>
+        <translation>Der Look braucht bei der Größe dieses Fotos mindestens %1 Speicher, und das Programm darf innerhalb der Speichergrenze seiner Control Group (%3) nur noch %2 belegen.</translation>
+    </message>
+    <message>
+        <source>The look needs at least %1 of memory at this photo&apos;s size, and the computer has only %2 free.</source>
+        <translation>Der Look braucht bei der Größe dieses Fotos mindestens %1 Speicher, und der Computer hat nur %2 frei.</translation>
+    </message>
+    <message>
+        <source>The look needs at least %1 of memory at this photo&apos;s size with what the program holds already, and its address-space limit allows it %2.</source>
+        <translation>Der Look braucht bei der Größe dieses Fotos mit dem, was das Programm schon belegt, mindestens %1 Speicher, und seine Grenze für den Adressraum erlaubt ihm %2.</translation>
+    </message>
+    <message>
+        <source>The look needs at least %1 of memory at this photo&apos;s size with what the program holds already, and its data-size limit allows it %2.</source>
+        <translation>Der Look braucht bei der Größe dieses Fotos mit dem, was das Programm schon belegt, mindestens %1 Speicher, und seine Grenze für die Datengröße erlaubt ihm %2.</translation>
+    </message>
 </context>
 <context>
     <name>FilterDialog</name>
@@ -1006,10 +1022,6 @@ wenn Sie auf der Registerkarte „Vorgaben“ mit der Maus auf die Vorgabe zeige
     <message>
         <source>Save the current filter settings for later use.</source>
         <translation>Die aktuellen Filtereinstellungen als Vorgabe speichern.</translation>
-    </message>
-    <message>
-        <source>The filter ran out of available memory while rendering the preview image.</source>
-        <translation>Beim Rendern des Vorschaubilds war nicht genug Speicher für den Filter frei.</translation>
     </message>
     <message>
         <source>ToolBar</source>

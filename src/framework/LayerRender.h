@@ -127,7 +127,7 @@ private:
         try {
             if (std::optional<MemoryRoom> const room =
                     MemoryRoomIn(MemoryAccounts::OfThisProcess())) {
-                context.TellWhyItFails(MemoryRefusalText(bytes, *room, 0));
+                context.TellWhyItFails(MemoryRefusalText(bytes, *room, 0, true));
             }
         } catch (std::bad_alloc const&) {
             // Too short of memory to read the room: told as short of it.

@@ -32,7 +32,8 @@ std::pair<QString, QString> MemoryTexts(std::size_t first, std::size_t second) {
     return texts;
 }
 
-QString MemoryRefusalText(std::size_t least, MemoryRoom const& room, std::size_t output) {
+QString MemoryRefusalText(std::size_t least, MemoryRoom const& room, std::size_t output,
+                          bool needsMore) {
     bool const machine = room.bound == MemoryRoom::Bound::kMachine;
     // The block's pixels take the control group's memory as they are
     // written, as they take the machine's.
@@ -40,16 +41,27 @@ QString MemoryRefusalText(std::size_t least, MemoryRoom const& room, std::size_t
     if (machine || group) {
         auto const [needs, may] = MemoryTexts(least + output, room.bytes + output);
         if (group) {
-            return QCoreApplication::translate(
-                       "FilmRender",
-                       "The look needs %1 of memory at this photo's size, and the program may "
-                       "take only %2 more within the memory limit of its control group (%3).")
+            char const* const words =
+                needsMore ? QT_TRANSLATE_NOOP("FilmRender",
+                                              "The look needs at least %1 of memory at this "
+                                              "photo's size, and the program may take only %2 "
+                                              "more within the memory limit of its control group "
+                                              "(%3).")
+                          : QT_TRANSLATE_NOOP("FilmRender",
+                                              "The look needs %1 of memory at this photo's size, "
+                                              "and the program may take only %2 more within the "
+                                              "memory limit of its control group (%3).");
+            return QCoreApplication::translate("FilmRender", words)
                 .arg(needs, may, MemoryText(room.groupLimit));
         }
-        return QCoreApplication::translate("FilmRender",
-                                           "The look needs %1 of memory at this photo's size, "
-                                           "and the computer has only %2 free.")
-            .arg(needs, may);
+        char const* const words =
+            needsMore ? QT_TRANSLATE_NOOP("FilmRender",
+                                          "The look needs at least %1 of memory at this photo's "
+                                          "size, and the computer has only %2 free.")
+                      : QT_TRANSLATE_NOOP("FilmRender",
+                                          "The look needs %1 of memory at this photo's size, and "
+                                          "the computer has only %2 free.");
+        return QCoreApplication::translate("FilmRender", words).arg(needs, may);
     }
     // A limit the user sets bounds all the process maps: the render is told
     // as all it would take, the photo and what the program holds with it,
@@ -57,12 +69,21 @@ QString MemoryRefusalText(std::size_t least, MemoryRoom const& room, std::size_t
     auto const [needs, allows] = MemoryTexts(room.held + least, room.limit);
     char const* const words =
         room.bound == MemoryRoom::Bound::kAddressSpace
-            ? QT_TRANSLATE_NOOP("FilmRender",
-                                "The look needs %1 of memory at this photo's size with what the "
-                                "program holds already, and its address-space limit allows it "
-                                "%2.")
-            : QT_TRANSLATE_NOOP("FilmRender",
-                                "The look needs %1 of memory at this photo's size with what the "
-                                "program holds already, and its data-size limit allows it %2.");
+            ? (needsMore ? QT_TRANSLATE_NOOP("FilmRender",
+                                             "The look needs at least %1 of memory at this "
+                                             "photo's size with what the program holds already, "
+                                             "and its address-space limit allows it %2.")
+                         : QT_TRANSLATE_NOOP("FilmRender",
+                                             "The look needs %1 of memory at this photo's size "
+                                             "with what the program holds already, and its "
+                                             "address-space limit allows it %2."))
+            : (needsMore ? QT_TRANSLATE_NOOP("FilmRender",
+                                             "The look needs at least %1 of memory at this "
+                                             "photo's size with what the program holds already, "
+                                             "and its data-size limit allows it %2.")
+                         : QT_TRANSLATE_NOOP("FilmRender",
+                                             "The look needs %1 of memory at this photo's size "
+                                             "with what the program holds already, and its "
+                                             "data-size limit allows it %2."));
     return QCoreApplication::translate("FilmRender", words).arg(needs, allows);
 }

@@ -17,4 +17,7 @@ std::pair<QString, QString> MemoryTexts(std::size_t first, std::size_t second);
 // Why a render that no plan fits is refused: what its work would take at the
 // least, and the room the process has. Where the machine's memory bounds it,
 // the block's pixels yet to be written (`output`) count on both sides.
-QString MemoryRefusalText(std::size_t least, MemoryRoom const& room, std::size_t output);
+// Where `needsMore`, what it would take is told as the least of it: the
+// render ended before its plan could count the rest.
+QString MemoryRefusalText(std::size_t least, MemoryRoom const& room, std::size_t output,
+                          bool needsMore = false);

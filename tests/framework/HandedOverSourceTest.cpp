@@ -113,7 +113,8 @@ TEST(HandedOverSourceCopy, ThatTheProcessCannotTakeRefusesTheRenderWithItsFigure
 #endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(RenderACopyBeyondTheLimit(), testing::ExitedWithCode(0),
-                "The look needs [0-9]+ MB of memory .*address-space limit allows it [0-9]+ MB");
+                "The look needs at least [0-9]+ MB of memory .*address-space limit allows "
+                "it [0-9]+ MB");
 }
 
 }  // namespace
