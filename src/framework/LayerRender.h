@@ -115,18 +115,28 @@ private:
                            : std::make_shared<ZkImageBuffer>(scaledLayer, c.input->channelBytes,
                                                              c.input->channels);
         } catch (std::bad_alloc const&) {
-            TellWhyTheOutputDoesNotFit(Pixels(scaledLayer) * std::size_t(c.input->channelBytes) *
-                                       std::size_t(c.input->channels));
+            TellWhyTheOutputDoesNotFit(scaledLayer);
             return kZkOutOfMemory;
         }
         destination = c.output.get();
         return kZkSuccess;
     }
 
-    void TellWhyTheOutputDoesNotFit(std::size_t bytes) {
+    // Told only where the figures show it: a mapping may fail for a cause
+    // the room does not show (the system's count of mappings, strict
+    // overcommit), which is told as memory short, no more.
+    void TellWhyTheOutputDoesNotFit(IntRect const& scaledLayer) {
+        ProcessConfiguration const& c = configuration;
+        std::size_t const row = std::size_t(scaledLayer.Width()) *
+                                std::size_t(c.input->channelBytes) * std::size_t(c.input->channels);
+        std::size_t const bytes =
+            host_mapped_length((row + 3) / 4 * 4 * std::size_t(scaledLayer.Height()));
         try {
-            if (std::optional<MemoryRoom> const room =
-                    MemoryRoomIn(MemoryAccounts::OfThisProcess())) {
+            std::optional<MemoryRoom> const room = MemoryRoomIn(MemoryAccounts::OfThisProcess());
+            if (!room) return;
+            bool const machine = room->bound == MemoryRoom::Bound::kMachine ||
+                                 room->bound == MemoryRoom::Bound::kGroup;
+            if (machine ? bytes > room->bytes : room->held + bytes > room->limit) {
                 context.TellWhyItFails(MemoryRefusalText(bytes, *room, 0, true));
             }
         } catch (std::bad_alloc const&) {

@@ -61,7 +61,8 @@ public:
 
     // Why the render fails, or was refused for want of memory
     // (RenderRefusedException), in words its user is told (translated), from
-    // the first task that gave any; empty when none did. Any thread.
+    // the first task (or the render's driver) that gave any; empty when none
+    // did. Any thread.
     void TellWhyItFails(QString const& words) { failure.Tell(words); }
     QString WhyItFailed() const { return failure.Told(); }
 

@@ -64,7 +64,7 @@ struct ProcessConfiguration {
     // this one's working images leave; else the render gives them back.
     bool callerGivesBuffersBack = false;
     // Set by the engine: why a render that failed did, in words its user is
-    // told, where a stage gave them; else empty.
+    // told, where a stage or the engine itself gave them; else empty.
     QString failure{};
 
     void UpdateProgress(double fraction) const;

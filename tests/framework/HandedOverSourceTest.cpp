@@ -96,7 +96,7 @@ TYPED_TEST(HandedOverSource, IsOnlyReadWhenKeptByTheCaller) {
 // limit, rather than told only that memory ran out. Exits 0 where it is.
 [[noreturn]] void RenderACopyBeyondTheLimit() {
     IntRect const bounds(0, 0, 4000, 3000);
-    InMemoryRender<unsigned char> render(bounds, std::make_shared<InvertFilter>(16, 3, 1));
+    InMemoryRender<unsigned char> render(bounds, std::make_shared<InvertFilter>(512, 3, 1));
     render.configuration.output.reset();
     render.configuration.sourceHandedOver = true;
     rlimit const cap{.rlim_cur = test_support::AddressSpaceMapped() + (16 << 20),
@@ -113,8 +113,8 @@ TEST(HandedOverSourceCopy, ThatTheProcessCannotTakeRefusesTheRenderWithItsFigure
 #endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(RenderACopyBeyondTheLimit(), testing::ExitedWithCode(0),
-                "The look needs at least [0-9]+ MB of memory .*address-space limit allows "
-                "it [0-9]+ MB");
+                "The look needs at least [0-9.,]+ [MG]B of memory .*address-space limit "
+                "allows it [0-9.,]+ [MG]B");
 }
 
 }  // namespace

@@ -42,12 +42,18 @@ TEST_P(MemoryRefusal, TellsTheNeedAndTheRoomApart) {
         c.bound == MemoryRoom::Bound::kAddressSpace || c.bound == MemoryRoom::Bound::kData;
     MemoryRoom const room{
         .bytes = c.room, .bound = c.bound, .groupLimit = 8 * c.room, .limit = own ? c.room : 0};
-    QString const words = MemoryRefusalText(c.least, room, c.output);
-    std::vector<double> const amounts = Amounts(words);
-    // A control group's limit follows them.
-    ASSERT_EQ(amounts.size(), c.bound == MemoryRoom::Bound::kGroup ? 3u : 2u)
-        << words.toStdString();
-    EXPECT_GT(amounts[0], amounts[1]) << words.toStdString();
+    // Told as it is, and as the least of it where the render ended before
+    // its plan counted the rest.
+    for (bool const needsMore : {false, true}) {
+        QString const words = MemoryRefusalText(c.least, room, c.output, needsMore);
+        std::vector<double> const amounts = Amounts(words);
+        // A control group's limit follows them.
+        ASSERT_EQ(amounts.size(), c.bound == MemoryRoom::Bound::kGroup ? 3u : 2u)
+            << words.toStdString();
+        EXPECT_GT(amounts[0], amounts[1]) << words.toStdString();
+        EXPECT_EQ(words.contains(QStringLiteral("needs at least")), needsMore)
+            << words.toStdString();
+    }
 }
 
 constexpr std::size_t kMB = 1000 * 1000;
