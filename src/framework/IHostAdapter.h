@@ -68,6 +68,11 @@ public:
     // Takes one block of rendered pixels into the current photo's result;
     // -108 when there is no place for it.
     virtual ZkResult WriteOutputPixels(ZkImageBuffer const& source) = 0;
+    // Makes the current photo's result before any block is rendered, so that
+    // the blocks' room counts it as taken; -108 where the process cannot
+    // take it. A host whose result takes no memory of the process has none
+    // to make.
+    virtual ZkResult MakeOutput() { return kZkSuccess; }
     // Layout of the given buffer, or of the current photo's for an empty pointer.
     virtual PixelOrganization GetInputOrganization(std::shared_ptr<ZkImageBuffer> buffer) = 0;
     // 0 without a host window.

@@ -69,6 +69,8 @@ private:
         FinalRenderingProgress progress(blocks);
         if (straightOut) {
             if (ZkResult const r = ChooseOutput(scaledLayer)) return r;
+        } else if (c.host) {
+            if (ZkResult const r = MakeHostOutput()) return r;
         }
         params.outputPixelsLeft = 0;
         for (IntRect const& block : blocks) params.outputPixelsLeft += Pixels(block);
@@ -115,22 +117,35 @@ private:
                            : std::make_shared<ZkImageBuffer>(scaledLayer, c.input->channelBytes,
                                                              c.input->channels);
         } catch (std::bad_alloc const&) {
-            TellWhyTheOutputDoesNotFit(scaledLayer);
+            TellWhyTheOutputDoesNotFit(scaledLayer, c.input->channelBytes, c.input->channels);
             return kZkOutOfMemory;
         }
         destination = c.output.get();
         return kZkSuccess;
     }
 
+    // The host's result, made before any block, so that the blocks' room
+    // counts it as taken (a render would otherwise plan without it and fail
+    // as its first block is written); one the process cannot take refuses
+    // the render at once.
+    ZkResult MakeHostOutput() {
+        ProcessConfiguration const& c = configuration;
+        ZkResult const made = c.MakeHostOutput();
+        if (made == kZkOutOfMemory) {
+            TellWhyTheOutputDoesNotFit(c.layerRect, c.GetBytesPerChannel(),
+                                       c.organization.totalChannels);
+        }
+        return made;
+    }
+
     // Told only where the figures show it: a mapping may fail for a cause
     // the room does not show (the system's count of mappings, strict
     // overcommit), which is told as memory short, no more.
-    void TellWhyTheOutputDoesNotFit(IntRect const& scaledLayer) {
-        ProcessConfiguration const& c = configuration;
-        std::size_t const row = std::size_t(scaledLayer.Width()) *
-                                std::size_t(c.input->channelBytes) * std::size_t(c.input->channels);
+    void TellWhyTheOutputDoesNotFit(IntRect const& area, int channelBytes, int channels) {
+        std::size_t const row =
+            std::size_t(area.Width()) * std::size_t(channelBytes) * std::size_t(channels);
         std::size_t const bytes =
-            host_mapped_length((row + 3) / 4 * 4 * std::size_t(scaledLayer.Height()));
+            host_mapped_length((row + 3) / 4 * 4 * std::size_t(area.Height()));
         try {
             std::optional<MemoryRoom> const room = MemoryRoomIn(MemoryAccounts::OfThisProcess());
             if (!room) return;

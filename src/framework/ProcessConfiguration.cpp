@@ -57,6 +57,10 @@ ZkResult ProcessConfiguration::WriteOutputPixels(ZkImageBuffer const& buffer) co
     return kZkSuccess;
 }
 
+ZkResult ProcessConfiguration::MakeHostOutput() const {
+    return host ? host->MakeOutput() : kZkSuccess;
+}
+
 ZkResult ProcessConfiguration::ReadInputPixels(ZkImageBuffer& buffer,
                                                Vector2<int> const& size) const {
     if (host)

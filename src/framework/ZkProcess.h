@@ -74,6 +74,9 @@ struct ProcessConfiguration {
     bool MaskExists() const;
     ZkResult ReadUnscaledMaskPixels(IntRect const& rect, ZkImageBuffer& buffer) const;
     ZkResult WriteOutputPixels(ZkImageBuffer const& buffer) const;
+    // The host's result made before any block (IHostAdapter::MakeOutput);
+    // nothing to make without a host.
+    ZkResult MakeHostOutput() const;
     // Fills buffer with the source scaled so that all of it spans (0, 0)-size.
     ZkResult ReadInputPixels(ZkImageBuffer& buffer, Vector2<int> const& size) const;
     // Without a host, the source when it spans (0, 0)-size as it is, so that

@@ -52,6 +52,7 @@ public:
         return kZkSuccess;
     }
     ZkResult WriteOutputPixels(ZkImageBuffer const& source) override;
+    ZkResult MakeOutput() override;
     PixelOrganization GetInputOrganization(std::shared_ptr<ZkImageBuffer> buffer) override;
     WId GetHostWindowID() override;
     QWidget* GetHostWindow() override;

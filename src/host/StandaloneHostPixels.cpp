@@ -91,6 +91,15 @@ ZkResult StandaloneHostAdapter::ReadScaledInputPixels(Image<unsigned char>& dest
     }
 }
 
+ZkResult StandaloneHostAdapter::MakeOutput() {
+    if (!currentImageIO) return kZkSuccess;
+    try {
+        return currentImageIO->GetoutputZkImageBuffer() ? kZkSuccess : kZkOutOfMemory;
+    } catch (std::bad_alloc const&) {
+        return kZkOutOfMemory;
+    }
+}
+
 ZkResult StandaloneHostAdapter::WriteOutputPixels(ZkImageBuffer const& source) {
     std::shared_ptr<ZkImageBuffer> const output =
         currentImageIO ? currentImageIO->GetoutputZkImageBuffer() : nullptr;

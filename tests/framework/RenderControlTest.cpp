@@ -229,19 +229,22 @@ TEST(RenderControl, RefusedInputs) {
 TEST(RenderControl, HostCodesEndTheRender) {
     struct Case {
         char const* what;
-        ZkResult maskResult, writeResult;
+        ZkResult maskResult, writeResult, outputResult;
         std::size_t blocksWritten;
         int mainTasks;
     };
-    Case const cases[] = {{"mask read fails", kZkFailed, kZkSuccess, 0, 0},
-                          {"no result buffer", kZkSuccess, kZkOutOfMemory, 1, 2},
-                          {"all answers succeed", kZkSuccess, kZkSuccess, 3, 6}};
+    Case const cases[] = {{"mask read fails", kZkFailed, kZkSuccess, kZkSuccess, 0, 0},
+                          {"no result buffer", kZkSuccess, kZkOutOfMemory, kZkSuccess, 1, 2},
+                          // Before any block is rendered.
+                          {"no room for the result", kZkSuccess, kZkSuccess, kZkOutOfMemory, 0, 0},
+                          {"all answers succeed", kZkSuccess, kZkSuccess, kZkSuccess, 3, 6}};
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         TestHostAdapter host(imaging_test::Rgb(), kThreeBlocks, 1);
         host.hasMask = true;
         host.maskResult = c.maskResult;
         host.writeResult = c.writeResult;
+        host.outputResult = c.outputResult;
         auto const filter = std::make_shared<InvertFilter>(10, 2);
         ZkProcess::ProcessConfiguration configuration{.host = &host,
                                                       .filter = filter,
@@ -249,10 +252,13 @@ TEST(RenderControl, HostCodesEndTheRender) {
                                                       .layerRect = kThreeBlocks,
                                                       .selectionRect = IntRect(0, 0, 30, 8),
                                                       .documentRect = kThreeBlocks};
-        ZkResult const expected = c.maskResult != kZkSuccess ? c.maskResult : c.writeResult;
+        ZkResult const expected = c.maskResult != kZkSuccess     ? c.maskResult
+                                  : c.outputResult != kZkSuccess ? c.outputResult
+                                                                 : c.writeResult;
         EXPECT_EQ(ZkProcess::ProcessImage(configuration), expected);
         EXPECT_EQ(host.maskReads, std::vector<IntRect>{IntRect(0, 0, 30, 8)});
         EXPECT_EQ(host.writtenBlocks.size(), c.blocksWritten);
+        EXPECT_EQ(host.outputsMade, c.maskResult == kZkSuccess ? 1 : 0);
         EXPECT_EQ(filter->probe.mainTasks, c.mainTasks);
         for (RecordSnapshot const& seen : filter->probe.snapshots) {
             EXPECT_TRUE(seen.hasMask && seen.hasUnscaledMask);

@@ -27,6 +27,9 @@ public:
     // What the mask read and the block writes answer.
     ZkResult maskResult = kZkSuccess;
     ZkResult writeResult = kZkSuccess;
+    // What making the result answers, and how often it was asked.
+    ZkResult outputResult = kZkSuccess;
+    int outputsMade = 0;
     std::function<bool()> checkAbort;
     std::vector<double> progress;
     std::vector<Vector2<int>> readSizes;
@@ -39,6 +42,10 @@ public:
     std::atomic<int> colorConversions{0};
 
     bool CheckAbort() override { return checkAbort && checkAbort(); }
+    ZkResult MakeOutput() override {
+        ++outputsMade;
+        return outputResult;
+    }
     void UpdateProgress(double fraction) override { progress.push_back(fraction); }
     int GetBytesPerChannel() override { return bytesPerChannel; }
     IntRect GetDocumentArea() override { return layer; }
