@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# What reading a layer picture's header and orientation costs on files made
+# to be walked slowly: JPEGs of 0xFF fill bytes, of empty APP2 segments and
+# of tiny Exif segments; PNGs of empty private chunks before and after their
+# pixels and with a large eXIf chunk; GIFs of empty application extensions
+# and of empty comments (bench/layer_header_speed/hostile_files.py makes
+# them, each of 640x400 pixels, up to the 256 MiB a layer picture may have).
+# One row per file and build: what the header tells, the processor seconds
+# of the header read (ReadLayerPictureHeader, which reads the orientation
+# too; target: at least 200 MB/s), of the orientation read alone
+# (LayerPictureOrientation, as a decode reads it again) and the peak memory
+# of both (target: at most 64 MB), on one core. A run is stopped after
+# LAYER_HEADER_SPEED_LIMIT seconds (default 60), a render after
+# LAYER_HEADER_SPEED_RENDER_LIMIT (default 600).
+#
+# Then, with the build given first, each file as the one layer of a double
+# exposure on a 2560x1600 photo through bench/render_photos, and 64 hard
+# links of it as 64 layers (the layers take them as different pictures):
+# wall and processor seconds, peak memory and the render's result
+# (LAYER_HEADER_SPEED_RENDERS=0 leaves them out).
+#
+# Usage, from the project's root after a build:
+#   bench/layer_header_speed.sh [build folder (default build)] [earlier build folder]
+# The files are made at run time under $LAYER_HEADER_SPEED_DIR (default
+# /tmp/layer-header-speed), about 1.6 GB, and kept for the next run; never
+# commit them. LAYER_HEADER_SPEED_FILES names some of them (separated by
+# spaces). Needs the Debian packages imagemagick, time and mate-backgrounds.
+set -euo pipefail
+root=$PWD
+build=$(cd "${1:-build}" && pwd)
+before=${2:+$(cd "$2" && pwd)}
+tool=bench/layer_header_speed/layer_header_speed
+rp=$build/bench/render_photos/render_photos
+[ -x "$build/$tool" ] || { echo "no $build/$tool: build the project first"; exit 1; }
+[[ -z $before || -x $before/$tool ]] || { echo "no $before/$tool"; exit 1; }
+need() { dpkg -s "$1" >/dev/null 2>&1 || apt-get install -y -o DPkg::Lock::Timeout=600 "$1" >/dev/null; }
+for p in imagemagick time mate-backgrounds; do need $p; done
+im() { convert-im6.q16 "$@"; }
+limit=${LAYER_HEADER_SPEED_LIMIT:-60}
+render_limit=${LAYER_HEADER_SPEED_RENDER_LIMIT:-600}
+
+work=${LAYER_HEADER_SPEED_DIR:-${TMPDIR:-/tmp}/layer-header-speed}
+# A data folder of its own, the files among its textures, where a layer
+# list's names reach them.
+data=$work/data
+textures=$data/Tarnwick/Velmo/Textures
+hostile=$textures/Hostile
+mkdir -p "$work/out" "$hostile"
+for f in "$root"/data/Tarnwick/Velmo/*; do
+  [[ $(basename "$f") == Textures ]] || ln -sfn "$f" "$data/Tarnwick/Velmo/$(basename "$f")"
+done
+cp -n "$root"/data/Tarnwick/Velmo/Textures/*.png "$textures/"
+export VELMO_DATA_DIR=$data
+
+nature=/usr/share/backgrounds/mate/nature
+[ -f "$work/base.jpg" ] || im "$nature/Wood.jpg" -resize '640x400!' -quality 90 "$work/base.jpg"
+[ -f "$work/base.png" ] || im "$work/base.jpg" "png24:$work/base.png"
+[ -f "$work/base.gif" ] || im "$work/base.jpg" -colors 256 "$work/base.gif"
+[ -f "$work/photo2560.jpg" ] ||
+  im "$nature/Aqua.jpg" -resize '2560x1600!' -attenuate 0.3 +noise Gaussian -quality 92 \
+    "$work/photo2560.jpg"
+files=(jpeg-fill-1m.jpg jpeg-fill-16m.jpg jpeg-fill-64m.jpg jpeg-fill-256m.jpg
+  jpeg-app2-67m.jpg jpeg-exif-1m.jpg png-chunks-22m.png png-after-1.4m.png png-exif-1m.png
+  png-exif-10m.png png-exif-210m.png gif-extensions-85m.gif gif-comments-85m.gif)
+[[ -n ${LAYER_HEADER_SPEED_FILES:-} ]] && read -r -a files <<<"$LAYER_HEADER_SPEED_FILES"
+python3 "$root/bench/layer_header_speed/hostile_files.py" "$hostile" "$work/base.jpg" \
+  "$work/base.png" "$work/base.gif" "${files[@]}"
+
+# Runs a command stopped after a number of seconds: its result ("done",
+# "stopped", "failed") and /usr/bin/time's wall user sys peakKB.
+timed() {
+  local code=0 seconds=$1
+  shift
+  /usr/bin/time -f "%e %U %S %M" -o "$work/time.txt" timeout "$seconds" "$@" >"$work/run.log" 2>&1 ||
+    code=$?
+  local result=done
+  ((code == 124)) && result=stopped
+  ((code != 0 && code != 124)) && result=failed
+  echo "$result $(tail -n 1 "$work/time.txt")"
+}
+
+echo "header read (its orientation read with it), then the orientation alone; one core,"
+echo "stopped after $limit s"
+printf '%-24s %8s %-6s | %-8s %-30s | %8s %8s %8s %8s\n' file MB build result "what it tells" \
+  "header s" "MB/s" "orient s" "peak MB"
+for name in "${files[@]}"; do
+  bytes=$(stat -c %s "$hostile/$name")
+  for side in after ${before:+before}; do
+    folder=$build
+    [[ $side == before ]] && folder=$before
+    read -r result wall user sys peak <<<"$(timed "$limit" taskset -c 0 "$folder/$tool" \
+      "$hostile/$name")"
+    # picture 640x400 orientation 1 | header 0.1 s, orientation alone 0.1 s processor, ...
+    line=$(head -n 1 "$work/run.log")
+    told=${line%% | *} header=nan orientation=nan
+    read -r _ header _ _ _ orientation _ <<<"${line#* | }"
+    [[ $result == done ]] || told=- header=nan orientation=nan
+    awk -v n="$name" -v b="$bytes" -v s="$side" -v r="$result" -v t="$told" -v h="$header" \
+      -v o="$orientation" -v m="$peak" 'BEGIN {
+        printf "%-24s %8.1f %-6s | %-8s %-30s | %8.3f %8.0f %8.3f %8.1f\n", n, b / 1e6, s, r, t, h,
+          (h > 0 ? b / 1e6 / h : 0), o, m / 1024 }'
+  done
+done
+
+[[ ${LAYER_HEADER_SPEED_RENDERS:-1} == 1 ]] || exit 0
+[ -x "$rp" ] || { echo "no $rp"; exit 1; }
+# A layer-list text: a double exposure (Normal, unturned, opacity 0.25) of
+# each name given.
+list() {
+  local items="$#*^*0" name
+  for name in "$@"; do items+="*^*0*^*$name*^*0*^*1*^*0.25*^*1*^*0*^*0"; done
+  printf '%s' "$items"
+}
+echo
+echo "as the one layer of a double exposure on a 2560x1600 photo, and as 64 links of it"
+echo "(render_photos, all cores, stopped after $render_limit s)"
+printf '%-24s %-4s | %-8s %8s %8s %8s | %s\n' file "as" result "wall s" "cpu s" "peak MB" \
+  "render_photos says"
+for name in "${files[@]}"; do
+  stem=${name%.*} suffix=${name##*.}
+  links=()
+  mkdir -p "$hostile/links-$stem"
+  for i in $(seq 0 63); do
+    ln -f "$hostile/$name" "$hostile/links-$stem/p$i.$suffix"
+    links+=("Hostile/links-$stem/p$i.$suffix")
+  done
+  for case in one 64; do
+    if [[ $case == one ]]; then layers=$(list "Hostile/$name"); else layers=$(list "${links[@]}"); fi
+    read -r result wall user sys peak <<<"$(timed "$render_limit" "$rp" --out "$work/out" --format jpg \
+      --filter velmo --set "MEly=$layers" "$work/photo2560.jpg")"
+    said=$(grep -E '^result|^render_photos:' "$work/run.log" | tail -n 1 || true)
+    awk -v n="$name" -v c="$case" -v r="$result" -v w="$wall" -v u="$user" -v y="$sys" \
+      -v m="$peak" -v s="$said" 'BEGIN {
+        printf "%-24s %-4s | %-8s %8.2f %8.2f %8.0f | %s\n", n, c, r, w, u + y, m / 1024, s }'
+  done
+  rm -rf "$hostile/links-$stem"
+done
