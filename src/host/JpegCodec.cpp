@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "host/DecodeRules.h"
@@ -21,6 +22,7 @@
 #include "host/JpegMarker.h"
 #include "host/SampleScale.h"
 #include "imaging/LayerPictureRows.h"
+#include "platform/ForwardReader.h"
 #include "platform/RegularFile.h"
 
 // libjpeg reports errors by calling back; each stage that may fail runs in a
@@ -209,14 +211,15 @@ PhotoProperties PropertiesOf(Decompression const& d) {
     return properties;
 }
 
-// A file's header read in pieces, markers skipped without reading them, so
-// that telling what a photo holds costs a few small reads however large it is.
+// A file read a piece at a time, markers skipped without reading them, so
+// that telling what a photo holds costs a few reads however large it is.
 struct FileSource {
+    explicit FileSource(platform::RegularFile const& file) : bytes(file) {}
+
     jpeg_source_mgr manager{};
-    platform::RegularFile const* file = nullptr;
-    // Where in the file the byte after the buffer lies.
+    platform::ForwardReader bytes;
+    // Where in the file the byte after those handed to the decoder lies.
     qint64 offset = 0;
-    JOCTET buffer[4096];
 };
 
 FileSource& SourceOf(j_decompress_ptr info) {
@@ -225,18 +228,19 @@ FileSource& SourceOf(j_decompress_ptr info) {
 
 void StartFileSource(j_decompress_ptr) {}
 
-// The header ends before the image data: a file that ends first is damaged.
+// The decoder is handed the bytes the reader holds, read where it holds
+// none; the header ends before the image data, so a file that ends first is
+// damaged.
 boolean FillFromFile(j_decompress_ptr info) {
     FileSource& source = SourceOf(info);
-    qint64 const got = source.file->ReadAt(source.offset, reinterpret_cast<char*>(source.buffer),
-                                           static_cast<qint64>(sizeof source.buffer));
-    if (got <= 0) {
+    std::span<unsigned char const> const held = source.bytes.At(source.offset);
+    if (held.empty()) {
         ERREXIT(info, JERR_INPUT_EOF);
         return FALSE;
     }
-    source.offset += got;
-    source.manager.next_input_byte = source.buffer;
-    source.manager.bytes_in_buffer = static_cast<std::size_t>(got);
+    source.offset += static_cast<qint64>(held.size());
+    source.manager.next_input_byte = held.data();
+    source.manager.bytes_in_buffer = held.size();
     return TRUE;
 }
 
@@ -448,17 +452,10 @@ bool OneScan(Decompression& d) {
 int JpegScans(platform::RegularFile const& file, int atMost) {
     // The markers of the file read in order; a scan's data ends at the first
     // marker after it (a 0xFF followed by neither 0 nor a restart marker).
-    constexpr qint64 kChunk = qint64{1} << 16;
-    std::vector<char> chunk(static_cast<std::size_t>(kChunk));
-    qint64 chunkAt = 0;
-    qint64 chunkBytes = 0;
+    platform::ForwardReader bytes(file);
     auto const byteAt = [&](qint64 offset) -> int {
-        if (offset < chunkAt || offset >= chunkAt + chunkBytes) {
-            chunkAt = offset;
-            chunkBytes = std::max<qint64>(0, file.ReadAt(offset, chunk.data(), kChunk));
-            if (chunkBytes == 0) return -1;
-        }
-        return static_cast<unsigned char>(chunk[static_cast<std::size_t>(offset - chunkAt)]);
+        std::optional<unsigned char> const byte = bytes.Byte(offset);
+        return byte ? int(*byte) : -1;
     };
     int scans = 0;
     qint64 at = 2;
@@ -476,15 +473,12 @@ int JpegScans(platform::RegularFile const& file, int atMost) {
         if (marker != 0xDA) continue;
         ++scans;
         for (;;) {
-            int const b = byteAt(at);
-            if (b < 0) return scans;
-            if (b == 0xFF) {
-                int const next = byteAt(at + 1);
-                if (next != 0 && !(next >= 0xD0 && next <= 0xD7)) break;
-                at += 2;
-                continue;
-            }
-            ++at;
+            std::optional<qint64> const next = bytes.Find(at, 0xFF);
+            if (!next) return scans;
+            at = *next;
+            int const after = byteAt(at + 1);
+            if (after != 0 && !(after >= 0xD0 && after <= 0xD7)) break;
+            at += 2;
         }
     }
     return scans;
@@ -494,8 +488,7 @@ int JpegScans(platform::RegularFile const& file, int atMost) {
 
 std::optional<PhotoColours> JpegFileColours(platform::RegularFile const& file) {
     Decompression d;
-    FileSource source;
-    source.file = &file;
+    FileSource source(file);
     if (!ReadHeaderFrom(d, source)) return std::nullopt;
     return ColoursOf(d.info);
 }
@@ -533,8 +526,7 @@ QByteArray EncodeJpeg(ZkImageBuffer const& pixels, PhotoProperties const& proper
 
 std::optional<JpegShape> JpegFileShape(platform::RegularFile const& file, int scansAtMost) {
     Decompression d;
-    FileSource source;
-    source.file = &file;
+    FileSource source(file);
     if (!ReadHeaderFrom(d, source)) {
         d.ThrowUnlessDamaged();
         return std::nullopt;
@@ -559,6 +551,8 @@ std::optional<JpegShape> JpegFileShape(platform::RegularFile const& file, int sc
 }
 
 struct JpegRowStream::State {
+    explicit State(platform::RegularFile const& file) : source(file) {}
+
     Decompression d;
     FileSource source;
     JSAMPARRAY row = nullptr;
@@ -572,8 +566,7 @@ std::unique_ptr<JpegRowStream> JpegRowStream::Open(platform::RegularFile const& 
                                                    int atLeastWidth, int atLeastHeight, int scans,
                                                    std::function<void(double read)> const& heard,
                                                    QString const& aside) {
-    auto state = std::make_unique<State>();
-    state->source.file = &file;
+    auto state = std::make_unique<State>(file);
     Decompression& d = state->d;
     if (!ReadHeaderFrom(d, state->source)) {
         d.ThrowUnlessDamaged();

@@ -18,26 +18,28 @@
 #include "host/PngRows.h"
 #include "host/Translate.h"
 #include "host/WholePictureLength.h"
+#include "platform/ForwardReader.h"
 #include "platform/RegularFile.h"
 #include "platform/ScratchPictures.h"
 
 namespace {
 
-// A regular file as Qt's image readers read it: in pieces, as they ask.
+// A regular file as Qt's image readers read it: as they ask, a piece at a
+// time.
 class RegularFileDevice : public QIODevice {
 public:
-    explicit RegularFileDevice(platform::RegularFile const& file) : file(file) {
+    explicit RegularFileDevice(platform::RegularFile const& file) : bytes(file) {
         open(QIODevice::ReadOnly);
     }
     bool isSequential() const override { return false; }
-    qint64 size() const override { return file.Size(); }
+    qint64 size() const override { return bytes.Size(); }
 
 protected:
-    qint64 readData(char* data, qint64 count) override { return file.ReadAt(pos(), data, count); }
+    qint64 readData(char* data, qint64 count) override { return bytes.Read(pos(), data, count); }
     qint64 writeData(char const*, qint64) override { return -1; }
 
 private:
-    platform::RegularFile const& file;
+    platform::ForwardReader bytes;
 };
 
 enum class Road { kJpeg, kPng, kWhole };
@@ -140,7 +142,9 @@ std::optional<Header> ReadHeader(platform::RegularFile const& file) {
     LetQtDecodeEveryLayerPicture();
     RegularFileDevice device(file);
     QImageReader reader(&device);
-    QSize const size = GifScreen(file).value_or(reader.size());
+    // Qt's reader tells a GIF's size by walking all of it.
+    std::optional<QSize> const screen = GifScreen(file);
+    QSize const size = screen ? *screen : reader.size();
     if (!reader.canRead() || size.isEmpty()) return {};
     QImage const format(1, 1, reader.imageFormat());
     // A bitmap is no picture a layer draws.
@@ -497,7 +501,10 @@ bool HandOnTurnedAside(StoredRows& stored, int orientation, LayerPictureRows con
 }  // namespace
 
 LayerPictureHeader ReadLayerPictureHeader(QString const& path) {
-    platform::RegularFile const file(path);
+    return ReadLayerPictureHeader(platform::RegularFile(path));
+}
+
+LayerPictureHeader ReadLayerPictureHeader(platform::RegularFile const& file) {
     std::optional<Header> header = ReadHeldHeader(file);
     if (!header) return {};
     if (!header->told.IsPicture()) return header->told;
@@ -513,7 +520,11 @@ LayerPictureHeader ReadLayerPictureHeader(QString const& path) {
 
 bool DecodeLayerPicture(QString const& path, int atLeastWidth, int atLeastHeight,
                         LayerPictureRows const& rows) {
-    platform::RegularFile const file(path);
+    return DecodeLayerPicture(platform::RegularFile(path), atLeastWidth, atLeastHeight, rows);
+}
+
+bool DecodeLayerPicture(platform::RegularFile const& file, int atLeastWidth, int atLeastHeight,
+                        LayerPictureRows const& rows) {
     std::optional<Header> const header = ReadHeldHeader(file);
     if (!header || !header->told.IsPicture()) return false;
     int const orientation = rows.orientation > 0 ? rows.orientation : LayerPictureOrientation(file);

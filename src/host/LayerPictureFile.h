@@ -6,6 +6,10 @@
 
 #include "imaging/LayerPictureRows.h"
 
+namespace platform {
+class RegularFile;
+}
+
 // Layer pictures read row by row where their file allows: a JPEG through the
 // decoder's own scaling, a PNG through libpng. What a decoder must hold whole
 // (a progressive JPEG's blocks, an interlaced PNG's samples, a picture its
@@ -32,6 +36,8 @@ inline constexpr qint64 kLayerPictureScanPixelsAtMost = 1'000'000'000;
 // (a progressive JPEG's scans counted by its markers), else its shape,
 // upright. Memory short is thrown (std::bad_alloc).
 LayerPictureHeader ReadLayerPictureHeader(QString const& path);
+// The same for a file opened.
+LayerPictureHeader ReadLayerPictureHeader(platform::RegularFile const& file);
 
 // Decodes the picture at path into rows, at a size no smaller than
 // atLeastWidth x atLeastHeight where the decoder can reduce it (a JPEG),
@@ -40,6 +46,9 @@ LayerPictureHeader ReadLayerPictureHeader(QString const& path);
 // throws leaves, as does std::bad_alloc when memory is short and
 // platform::ScratchFileFailure when what is kept aside cannot be.
 bool DecodeLayerPicture(QString const& path, int atLeastWidth, int atLeastHeight,
+                        LayerPictureRows const& rows);
+// The same for a file opened.
+bool DecodeLayerPicture(platform::RegularFile const& file, int atLeastWidth, int atLeastHeight,
                         LayerPictureRows const& rows);
 
 // The picture at path decoded as DecodeLayerPicture decodes it, into an

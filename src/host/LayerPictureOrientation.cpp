@@ -1,57 +1,78 @@
 #include "host/LayerPictureOrientation.h"
 
 #include <QByteArray>
-#include <QtEndian>
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string_view>
-#include <vector>
 
 #include "host/ExifBlock.h"
+#include "host/GifBlocks.h"
 #include "host/JpegXmp.h"
 #include "host/XmpOrientation.h"
+#include "platform/ForwardReader.h"
 #include "platform/RegularFile.h"
 
 namespace {
 
-constexpr qint64 kPieceBytes = qint64{1} << 16;
+using Bytes = std::span<unsigned char const>;
+
 // The keyword of PNG's XMP chunk, then no compression and no language.
-QByteArray const kPngXmpKey("XML:com.adobe.xmp\0\0\0\0\0", 22);
-QByteArray const kGifXmpApplication("\x0bXMP DataXMP", 12);
+constexpr std::string_view kPngXmpKey("XML:com.adobe.xmp\0\0\0\0\0", 22);
+constexpr std::string_view kGifXmpApplication("\x0bXMP DataXMP", 12);
+constexpr std::string_view kExifSignature("Exif\0", 5);
 constexpr std::string_view kPacketBegin = "<?xpacket begin=";
 
-QByteArray Bytes(platform::RegularFile const& file, qint64 at, qint64 count) {
-    QByteArray bytes(count, '\0');
-    qint64 const read = file.ReadAt(at, bytes.data(), count);
-    bytes.truncate(std::max<qint64>(read, 0));
-    return bytes;
+bool StartsWith(Bytes bytes, std::string_view start) {
+    return bytes.size() >= start.size() &&
+           std::memcmp(bytes.data(), start.data(), start.size()) == 0;
 }
 
-// The orientation the packet in the file's bytes from..to records, read in
-// pieces up to its end.
-std::optional<int> PacketOrientation(platform::RegularFile const& file, qint64 from, qint64 to) {
-    XmpOrientationLook look;
-    std::vector<char> piece(kPieceBytes);
-    for (qint64 at = from; at < to && !look.Ended();) {
-        qint64 const read = file.ReadAt(at, piece.data(), std::min(kPieceBytes, to - at));
-        if (read <= 0) break;
-        look.Feed(piece.data(), std::size_t(read));
-        at += read;
+qint64 BigEndian(Bytes bytes, int count) {
+    qint64 value = 0;
+    for (int i = 0; i < count; ++i) value = value << 8 | bytes[std::size_t(i)];
+    return value;
+}
+
+// Feeds the look the file's bytes from..to, unless it has ended; where the
+// feeding stopped.
+qint64 Feed(XmpOrientationLook& look, platform::ForwardReader& bytes, qint64 from, qint64 to) {
+    while (from < to && !look.Ended()) {
+        Bytes const held = bytes.At(from);
+        if (held.empty()) return to;
+        std::size_t const size = std::size_t(std::min(qint64(held.size()), to - from));
+        look.Feed(reinterpret_cast<char const*>(held.data()), size);
+        from += qint64(size);
     }
+    return to;
+}
+
+// The orientation the packet in the file's bytes from..to records.
+std::optional<int> PacketOrientation(platform::ForwardReader& bytes, qint64 from, qint64 to) {
+    XmpOrientationLook look;
+    Feed(look, bytes, from, to);
     return look.Orientation();
 }
 
-std::optional<int> JpegOrientation(platform::RegularFile const& file) {
+std::optional<int> JpegOrientation(platform::ForwardReader& bytes) {
+    std::string_view const kXmpSignature(kJpegXmpSignature.constData(),
+                                         std::size_t(kJpegXmpSignature.size()));
     std::optional<int> exif;
     bool exifSeen = false;
-    std::optional<int> xmp;
+    // The last XMP marker's packet, read once the markers are walked: the
+    // last one wins, as the toolkit reads them.
+    qint64 xmpAt = -1;
+    qint64 xmpLength = 0;
     for (qint64 at = 2;;) {
-        QByteArray const head = Bytes(file, at, 4);
-        if (head.size() < 2 || uchar(head[0]) != 0xFF) break;
-        uchar const marker = uchar(head[1]);
+        Bytes const head = bytes.At(at, 4);
+        if (head.size() < 2 || head[0] != 0xFF) break;
+        unsigned char const marker = head[1];
         if (marker == 0xFF) {
-            ++at;
+            // Fill bytes: the run held is stepped over to its last.
+            auto const other = std::find_if(head.begin() + 1, head.end(),
+                                            [](unsigned char byte) { return byte != 0xFF; });
+            at += (other - head.begin()) - 1;
             continue;
         }
         // Markers without a body.
@@ -61,152 +82,139 @@ std::optional<int> JpegOrientation(platform::RegularFile const& file) {
         }
         // The toolkit reads no further than the first scan.
         if (marker == 0xDA || marker == 0xD9 || head.size() < 4) break;
-        qint64 const length = qFromBigEndian<quint16>(head.constData() + 2);
+        qint64 const length = BigEndian(head.subspan(2), 2);
         if (length < 2) break;
         if (marker == 0xE1) {
             // Only the signature of the markers that extend a packet is read.
-            QByteArray const signature =
-                Bytes(file, at + 4, std::min<qint64>(length - 2, kJpegXmpSignature.size()));
-            bool const exifBlock = !exifSeen && signature.startsWith(QByteArray("Exif\0", 5)) &&
+            qint64 const signatureLength = std::min<qint64>(length - 2, kXmpSignature.size());
+            Bytes signature = bytes.At(at + 4, signatureLength);
+            signature = signature.first(std::min<std::size_t>(signature.size(), signatureLength));
+            bool const exifBlock = !exifSeen && StartsWith(signature, kExifSignature) &&
                                    signature.size() >= 6 &&
-                                   (signature[5] == '\0' || uchar(signature[5]) == 0xFF);
-            if (exifBlock || signature == kJpegXmpSignature) {
-                QByteArray const body = Bytes(file, at + 4, length - 2);
-                if (exifBlock) {
-                    exifSeen = true;
-                    exif = OrientationOfExif(body.mid(6));
-                } else if (body.startsWith(kJpegXmpSignature)) {
-                    // The last packet wins, as the toolkit reads them.
-                    xmp = XmpOrientation(
-                        std::string_view(body.constData() + kJpegXmpSignature.size(),
-                                         std::size_t(body.size() - kJpegXmpSignature.size())));
-                }
+                                   (signature[5] == '\0' || signature[5] == 0xFF);
+            if (exifBlock) {
+                exifSeen = true;
+                Bytes const body = bytes.At(at + 4, length - 2);
+                std::size_t const size = std::min<std::size_t>(body.size(), length - 2);
+                exif = OrientationOfExif(QByteArray(reinterpret_cast<char const*>(body.data()) + 6,
+                                                    qsizetype(size) - 6));
+            } else if (signature.size() == kXmpSignature.size() &&
+                       StartsWith(signature, kXmpSignature)) {
+                xmpAt = at + 4 + qint64(kXmpSignature.size());
+                xmpLength = length - 2 - qint64(kXmpSignature.size());
             }
         }
         at += 2 + length;
     }
-    return exif ? exif : xmp;
+    if (exif || xmpAt < 0) return exif;
+    Bytes const packet = bytes.At(xmpAt, std::max<qint64>(xmpLength, 1));
+    return XmpOrientation(std::string_view(reinterpret_cast<char const*>(packet.data()),
+                                           std::min<std::size_t>(packet.size(), xmpLength)));
 }
 
-std::optional<int> PngOrientation(platform::RegularFile const& file) {
+std::optional<int> PngOrientation(platform::ForwardReader& bytes) {
+    qint64 const headBytes = 8 + qint64(kPngXmpKey.size());
     for (qint64 at = 8;;) {
-        QByteArray const head = Bytes(file, at, 8 + kPngXmpKey.size());
+        Bytes const head = bytes.At(at, headBytes);
         if (head.size() < 8) return std::nullopt;
-        qint64 const length = qFromBigEndian<quint32>(head.constData());
-        QByteArray const type = head.mid(4, 4);
-        if (type == "IEND") return std::nullopt;
-        if (type == "iTXt" && length >= kPngXmpKey.size() && head.mid(8) == kPngXmpKey) {
-            return PacketOrientation(file, at + head.size(), at + 8 + length);
+        qint64 const length = BigEndian(head, 4);
+        Bytes const type = head.subspan(4, 4);
+        if (StartsWith(type, "IEND")) return std::nullopt;
+        if (StartsWith(type, "iTXt") && length >= qint64(kPngXmpKey.size()) &&
+            StartsWith(head.subspan(8), kPngXmpKey)) {
+            return PacketOrientation(bytes, at + headBytes, at + 8 + length);
         }
+        // Nothing can be read past a chunk that runs past the end.
         at += 12 + length;
+        if (at >= bytes.Size()) return std::nullopt;
     }
 }
 
-// A GIF's bytes, a piece at a time, for walking its blocks byte by byte.
-class GifBytes {
-public:
-    explicit GifBytes(platform::RegularFile const& file) : file(file) {}
-
-    // The byte at `at`, -1 past the end.
-    int At(qint64 at) {
-        if (at < start || at >= start + piece.size()) {
-            start = at;
-            piece = Bytes(file, at, kPieceBytes);
+// What a GIF's XMP extension whose data starts at `at` records: its bytes
+// are the packet, walked as sub-blocks up to their terminator by a trailer
+// the packet ends in, and fed to the look on the way; none at the outside
+// where the walk runs past the end.
+std::optional<std::optional<int>> GifXmpOrientation(platform::ForwardReader& bytes, qint64 at) {
+    XmpOrientationLook look;
+    for (qint64 fed = at;;) {
+        // Fed up to the walk before it reads on, so that both read one piece.
+        fed = Feed(look, bytes, fed, at);
+        std::optional<unsigned char> const size = bytes.Byte(at);
+        if (!size) return std::nullopt;
+        at += 1 + *size;
+        if (*size == 0) {
+            Feed(look, bytes, fed, at);
+            return look.Orientation();
         }
-        return at - start < piece.size() ? uchar(piece[at - start]) : -1;
     }
-
-    // Where the run of sub-blocks from `at` ends, past its terminator; none
-    // where the file ends first.
-    std::optional<qint64> PastSubBlocks(qint64 at) {
-        for (int size = At(at); size != 0; size = At(at)) {
-            if (size < 0) return std::nullopt;
-            at += 1 + size;
-        }
-        return at + 1;
-    }
-
-private:
-    platform::RegularFile const& file;
-    qint64 start = 0;
-    QByteArray piece;
-};
+}
 
 // What the GIF's XMP extension records; none at the outside where its
 // blocks cannot be walked.
-std::optional<std::optional<int>> GifOrientation(platform::RegularFile const& file) {
-    GifBytes bytes(file);
-    int const screen = bytes.At(10);
-    if (screen < 0) return std::nullopt;
-    qint64 at = 13 + ((screen & 0x80) ? 3 << ((screen & 7) + 1) : 0);
+std::optional<std::optional<int>> GifOrientation(platform::ForwardReader& bytes) {
+    std::optional<unsigned char> const screen = bytes.Byte(10);
+    if (!screen) return std::nullopt;
+    qint64 at = 13 + GifTableBytes(*screen);
     for (;;) {
-        switch (bytes.At(at)) {
+        std::optional<unsigned char> const block = bytes.Byte(at);
+        if (!block) return std::nullopt;
+        std::optional<qint64> past;
+        switch (*block) {
             case 0x3B:
                 return std::optional<int>();
-            case 0x21: {
-                bool const xmp =
-                    bytes.At(at + 1) == 0xFF &&
-                    Bytes(file, at + 2, kGifXmpApplication.size()) == kGifXmpApplication;
-                qint64 const data = at + 2 + (xmp ? kGifXmpApplication.size() : 0);
-                std::optional<qint64> const past = bytes.PastSubBlocks(data);
-                if (!past) return std::nullopt;
-                // The packet's bytes, read as sub-blocks, end in a trailer
-                // that leads to the terminator; the look ends with the packet.
-                if (xmp) return PacketOrientation(file, data, *past);
-                at = *past;
+            case 0x21:
+                if (bytes.Byte(at + 1) == 0xFF &&
+                    StartsWith(bytes.At(at + 2, qint64(kGifXmpApplication.size())),
+                               kGifXmpApplication)) {
+                    return GifXmpOrientation(bytes, at + 2 + qint64(kGifXmpApplication.size()));
+                }
+                past = AfterGifSubBlocks(bytes, at + 2);
                 break;
-            }
             case 0x2C: {
-                int const image = bytes.At(at + 9);
-                if (image < 0) return std::nullopt;
-                at += 10 + ((image & 0x80) ? 3 << ((image & 7) + 1) : 0) + 1;
-                std::optional<qint64> const past = bytes.PastSubBlocks(at);
-                if (!past) return std::nullopt;
-                at = *past;
+                std::optional<unsigned char> const image = bytes.Byte(at + 9);
+                if (!image) return std::nullopt;
+                past = AfterGifSubBlocks(bytes, at + 10 + GifTableBytes(*image) + 1);
                 break;
             }
             default:
                 return std::nullopt;
         }
+        if (!past) return std::nullopt;
+        at = *past;
     }
 }
 
 // What the first packet found wrapped anywhere in the file records.
-std::optional<int> ScannedOrientation(platform::RegularFile const& file) {
-    std::vector<char> piece(std::size_t(kPieceBytes) + kPacketBegin.size());
-    std::size_t held = 0;
+std::optional<int> ScannedOrientation(platform::ForwardReader& bytes) {
+    qint64 const wrapper = qint64(kPacketBegin.size());
     for (qint64 at = 0;;) {
-        qint64 const read = file.ReadAt(at, piece.data() + held, kPieceBytes);
-        if (read <= 0) return std::nullopt;
-        std::size_t const size = held + std::size_t(read);
-        void const* const found =
-            memmem(piece.data(), size, kPacketBegin.data(), kPacketBegin.size());
-        if (found) {
-            qint64 const begin =
-                at - qint64(held) + (static_cast<char const*>(found) - piece.data());
-            return PacketOrientation(file, begin, file.Size());
+        Bytes const held = bytes.At(at, wrapper);
+        if (qint64(held.size()) < wrapper) return std::nullopt;
+        if (void const* const found =
+                memmem(held.data(), held.size(), kPacketBegin.data(), kPacketBegin.size())) {
+            return PacketOrientation(
+                bytes, at + (static_cast<unsigned char const*>(found) - held.data()), bytes.Size());
         }
         // The start of a wrapper cut by the piece's end is found in the next.
-        held = std::min(size, kPacketBegin.size() - 1);
-        std::memmove(piece.data(), piece.data() + size - held, held);
-        at += read;
+        at += qint64(held.size()) - (wrapper - 1);
     }
 }
 
 }  // namespace
 
 int LayerPictureOrientation(platform::RegularFile const& file) {
-    QByteArray const head = Bytes(file, 0, 8);
+    platform::ForwardReader bytes(file);
+    Bytes const head = bytes.At(0, 8);
     std::optional<int> orientation;
-    if (head.startsWith("\xFF\xD8\xFF")) {
-        orientation = JpegOrientation(file);
-    } else if (head == QByteArray("\x89PNG\r\n\x1a\n", 8)) {
-        orientation = PngOrientation(file);
+    if (StartsWith(head, "\xFF\xD8\xFF")) {
+        orientation = JpegOrientation(bytes);
+    } else if (StartsWith(head, "\x89PNG\r\n\x1a\n")) {
+        orientation = PngOrientation(bytes);
     } else if (std::optional<std::optional<int>> const gif =
-                   head.startsWith("GIF8") ? GifOrientation(file) : std::nullopt) {
+                   StartsWith(head, "GIF8") ? GifOrientation(bytes) : std::nullopt) {
         orientation = *gif;
     } else {
-        orientation = ScannedOrientation(file);
+        orientation = ScannedOrientation(bytes);
     }
     return orientation.value_or(1);
 }

@@ -14,6 +14,8 @@ class RegularFile;
 // - a GIF: the one its XMP application extension records;
 // - any other file, or a GIF whose blocks cannot be walked: the one the
 //   first packet wrapped as such (<?xpacket begin=) anywhere in it records.
-// A packet is read in pieces as it comes (XmpOrientationLook), never held
-// whole, so its size costs time in proportion, and no memory.
+// The file is walked a piece at a time (platform::ForwardReader), and a
+// packet is read in pieces as it comes (XmpOrientationLook), never held
+// whole: a file of any size, or of any number of markers, chunks or blocks,
+// costs time in proportion to its size, and no memory.
 int LayerPictureOrientation(platform::RegularFile const& file);

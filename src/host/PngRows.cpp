@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "imaging/HostBuffer.h"
+#include "platform/ForwardReader.h"
 #include "platform/RegularFile.h"
 #include "platform/ScratchFile.h"
 
@@ -20,23 +21,23 @@
 namespace {
 
 struct PngSource {
-    platform::RegularFile const* file = nullptr;
+    explicit PngSource(platform::RegularFile const& file) : bytes(file) {}
+
+    platform::ForwardReader bytes;
     qint64 offset = 0;
     // libpng asked for memory and got none: the jump back is no damage.
     bool memoryShort = false;
 };
 
+// libpng asks for a few bytes at a time: a chunk's length and type, its
+// check, a piece of its data.
 void ReadFromFile(png_structp png, png_bytep data, png_size_t length) {
     auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
-    qint64 done = 0;
-    while (done < static_cast<qint64>(length)) {
-        qint64 const got =
-            source->file->ReadAt(source->offset + done, reinterpret_cast<char*>(data) + done,
-                                 static_cast<qint64>(length) - done);
-        if (got <= 0) png_error(png, "The file ends early.");
-        done += got;
+    qint64 const count = static_cast<qint64>(length);
+    if (source->bytes.Read(source->offset, reinterpret_cast<char*>(data), count) != count) {
+        png_error(png, "The file ends early.");
     }
-    source->offset += done;
+    source->offset += count;
 }
 
 png_voidp Allocate(png_structp png, png_alloc_size_t size) {
@@ -57,8 +58,7 @@ struct PngReading {
     png_infop info = nullptr;
     PngSource source;
 
-    explicit PngReading(platform::RegularFile const& file) {
-        source.file = &file;
+    explicit PngReading(platform::RegularFile const& file) : source(file) {
         png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, IgnoreWarning,
                                        &source, Allocate, Free);
         if (png) info = png_create_info_struct(png);
@@ -77,10 +77,11 @@ bool ReadInfo(PngReading& r) {
     if (!r.info || setjmp(png_jmpbuf(r.png))) return false;
     // A layer picture is held to its own limits by the caller.
     png_set_user_limits(r.png, 0x7fffffff, 0x7fffffff);
-    // Text, however long, is passed unheld: no row needs it, and the
-    // picture's orientation is read apart, from its file.
-    static png_byte const kText[] = "iTXt\0tEXt\0zTXt";
-    png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_NEVER, kText, 3);
+    // Text and Exif, however long, are stepped over unheld, as libpng steps
+    // over chunks it does not know: no row needs them, and the picture's
+    // orientation is read apart, from its file.
+    static png_byte const kUnread[] = "eXIf\0iTXt\0tEXt\0zTXt";
+    png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_NEVER, kUnread, 4);
     png_read_info(r.png, r.info);
     return true;
 }

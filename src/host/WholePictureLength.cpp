@@ -4,70 +4,30 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <vector>
+#include <span>
+
+#include "host/GifBlocks.h"
+#include "platform/ForwardReader.h"
 
 namespace {
 
-// The bytes of a file read forward, a piece at a time.
-class FileBytes {
-public:
-    explicit FileBytes(platform::RegularFile const& file) : file(file), piece(kPieceBytes) {}
+using platform::ForwardReader;
 
-    qint64 Size() const { return file.Size(); }
+// A number of two or four bytes, least significant first (BMP).
+std::optional<quint32> LittleEndian(ForwardReader& bytes, qint64 offset, int count) {
+    std::span<unsigned char const> const held = bytes.At(offset, count);
+    if (held.size() < std::size_t(count)) return std::nullopt;
+    quint32 value = 0;
+    for (int i = count; i-- > 0;) value = value << 8 | held[std::size_t(i)];
+    return value;
+}
 
-    // The byte at offset; none past the end, or where the file cannot be read.
-    std::optional<unsigned char> At(qint64 offset) {
-        if (!Holds(offset)) return std::nullopt;
-        return static_cast<unsigned char>(piece[std::size_t(offset - start)]);
-    }
-    // A number of two or four bytes, least significant first (BMP).
-    std::optional<quint32> LittleEndian(qint64 offset, int bytes) {
-        quint32 value = 0;
-        for (int i = bytes; i-- > 0;) {
-            std::optional<unsigned char> const byte = At(offset + i);
-            if (!byte) return std::nullopt;
-            value = value << 8 | *byte;
-        }
-        return value;
-    }
-    // A number of two bytes, most significant first (JPEG).
-    std::optional<quint32> BigEndianTwo(qint64 offset) {
-        std::optional<unsigned char> const high = At(offset);
-        std::optional<unsigned char> const low = At(offset + 1);
-        if (!high || !low) return std::nullopt;
-        return quint32(*high) << 8 | *low;
-    }
-    // Where the first byte `value` lies from offset on; none before the end.
-    std::optional<qint64> Find(qint64 offset, unsigned char value) {
-        for (qint64 at = offset; Holds(at);) {
-            char const* const from = piece.data() + (at - start);
-            std::size_t const left = std::size_t(start + length - at);
-            if (auto const* found = static_cast<char const*>(std::memchr(from, value, left))) {
-                return at + (found - from);
-            }
-            at = start + length;
-        }
-        return std::nullopt;
-    }
-
-private:
-    static constexpr qint64 kPieceBytes = qint64{1} << 16;
-
-    // Reads the piece from offset on unless it holds the byte there.
-    bool Holds(qint64 offset) {
-        if (offset < 0 || offset >= file.Size()) return false;
-        if (offset >= start && offset < start + length) return true;
-        qint64 const read = file.ReadAt(offset, piece.data(), kPieceBytes);
-        start = offset;
-        length = std::max<qint64>(read, 0);
-        return length > 0;
-    }
-
-    platform::RegularFile const& file;
-    std::vector<char> piece;
-    qint64 start = 0;
-    qint64 length = 0;
-};
+// A number of two bytes, most significant first (JPEG).
+std::optional<quint32> BigEndianTwo(ForwardReader& bytes, qint64 offset) {
+    std::span<unsigned char const> const held = bytes.At(offset, 2);
+    if (held.size() < 2) return std::nullopt;
+    return quint32(held[0]) << 8 | held[1];
+}
 
 // The file header, then the information header: of the Windows form (40
 // bytes or more) or of the OS/2 one (12).
@@ -84,11 +44,11 @@ enum BmpCompression : quint32 {
 
 // An RLE bitmap's codes from `at` on reach the end of its bitmap, or of its
 // last row: two bytes a code, an absolute run padded to an even count.
-bool RleReachesItsEnd(FileBytes& bytes, qint64 at, qint64 rows, bool nibbles) {
+bool RleReachesItsEnd(ForwardReader& bytes, qint64 at, qint64 rows, bool nibbles) {
     qint64 row = 0;
     while (row < rows) {
-        std::optional<unsigned char> const count = bytes.At(at);
-        std::optional<unsigned char> const code = bytes.At(at + 1);
+        std::optional<unsigned char> const count = bytes.Byte(at);
+        std::optional<unsigned char> const code = bytes.Byte(at + 1);
         if (!count || !code) return false;
         at += 2;
         if (*count > 0) continue;
@@ -99,7 +59,7 @@ bool RleReachesItsEnd(FileBytes& bytes, qint64 at, qint64 rows, bool nibbles) {
             case 1:
                 return true;
             case 2: {
-                std::optional<unsigned char> const down = bytes.At(at + 1);
+                std::optional<unsigned char> const down = bytes.Byte(at + 1);
                 if (!down) return false;
                 row += *down;
                 at += 2;
@@ -115,26 +75,26 @@ bool RleReachesItsEnd(FileBytes& bytes, qint64 at, qint64 rows, bool nibbles) {
     return true;
 }
 
-bool BmpHoldsItsRows(FileBytes& bytes) {
-    std::optional<quint32> const offset = bytes.LittleEndian(10, 4);
-    std::optional<quint32> const info = bytes.LittleEndian(kBmpFileHeader, 4);
+bool BmpHoldsItsRows(ForwardReader& bytes) {
+    std::optional<quint32> const offset = LittleEndian(bytes, 10, 4);
+    std::optional<quint32> const info = LittleEndian(bytes, kBmpFileHeader, 4);
     if (!offset || !info) return false;
     qint64 width = 0;
     qint64 rows = 0;
     std::optional<quint32> bits;
     quint32 compression = kBmpRgb;
     if (*info == kBmpCoreHeader) {
-        std::optional<quint32> const w = bytes.LittleEndian(18, 2);
-        std::optional<quint32> const h = bytes.LittleEndian(20, 2);
-        bits = bytes.LittleEndian(24, 2);
+        std::optional<quint32> const w = LittleEndian(bytes, 18, 2);
+        std::optional<quint32> const h = LittleEndian(bytes, 20, 2);
+        bits = LittleEndian(bytes, 24, 2);
         if (!w || !h) return false;
         width = *w;
         rows = *h;
     } else if (*info >= kBmpInfoHeader) {
-        std::optional<quint32> const w = bytes.LittleEndian(18, 4);
-        std::optional<quint32> const h = bytes.LittleEndian(22, 4);
-        std::optional<quint32> const how = bytes.LittleEndian(30, 4);
-        bits = bytes.LittleEndian(28, 2);
+        std::optional<quint32> const w = LittleEndian(bytes, 18, 4);
+        std::optional<quint32> const h = LittleEndian(bytes, 22, 4);
+        std::optional<quint32> const how = LittleEndian(bytes, 30, 4);
+        bits = LittleEndian(bytes, 28, 2);
         if (!w || !h || !how) return false;
         width = qint32(*w);
         rows = std::llabs(qint32(*h));
@@ -162,37 +122,20 @@ bool BmpHoldsItsRows(FileBytes& bytes) {
     }
 }
 
-// A colour table of 2^(n+1) colours, three bytes each, where the flag says
-// there is one.
-qint64 GifTableBytes(unsigned char flags) {
-    return (flags & 0x80) != 0 ? qint64{3} << ((flags & 7) + 1) : 0;
-}
-
-// Skips the sub-blocks from `at` on, each led by its length, up to the
-// empty one that ends them: where they end, or none before the end.
-std::optional<qint64> AfterGifSubBlocks(FileBytes& bytes, qint64 at) {
-    for (;;) {
-        std::optional<unsigned char> const length = bytes.At(at);
-        if (!length) return std::nullopt;
-        at += 1 + *length;
-        if (*length == 0) return at;
-    }
-}
-
 // Qt decodes the first image of a GIF: its data must end within the file.
-bool GifHoldsItsFirstImage(FileBytes& bytes) {
-    std::optional<unsigned char> const screen = bytes.At(10);
+bool GifHoldsItsFirstImage(ForwardReader& bytes) {
+    std::optional<unsigned char> const screen = bytes.Byte(10);
     if (!screen) return false;
     qint64 at = 13 + GifTableBytes(*screen);
     for (;;) {
-        std::optional<unsigned char> const block = bytes.At(at);
+        std::optional<unsigned char> const block = bytes.Byte(at);
         if (!block) return false;
         if (*block == 0x21) {
             std::optional<qint64> const after = AfterGifSubBlocks(bytes, at + 2);
             if (!after) return false;
             at = *after;
         } else if (*block == 0x2C) {
-            std::optional<unsigned char> const image = bytes.At(at + 9);
+            std::optional<unsigned char> const image = bytes.Byte(at + 9);
             if (!image) return false;
             // The descriptor, its colour table and the code size.
             return AfterGifSubBlocks(bytes, at + 10 + GifTableBytes(*image) + 1).has_value();
@@ -214,21 +157,21 @@ bool StandsAlone(unsigned char marker) {
 
 // A JPEG's segments and scans reach its end marker; the data of a scan ends
 // at the first marker in it that is neither a stuffed byte nor a restart.
-bool JpegReachesItsEnd(FileBytes& bytes) {
+bool JpegReachesItsEnd(ForwardReader& bytes) {
     qint64 at = 2;
     for (;;) {
         std::optional<qint64> const marker = bytes.Find(at, kJpegMarker);
         if (!marker) return false;
         at = *marker + 1;
-        std::optional<unsigned char> kind = bytes.At(at);
-        while (kind && *kind == kJpegMarker) kind = bytes.At(++at);
+        std::optional<unsigned char> kind = bytes.Byte(at);
+        while (kind && *kind == kJpegMarker) kind = bytes.Byte(++at);
         if (!kind) return false;
         if (*kind == kJpegEnd) return true;
         if (StandsAlone(*kind) || *kind == 0) {
             ++at;
             continue;
         }
-        std::optional<quint32> const length = bytes.BigEndianTwo(at + 1);
+        std::optional<quint32> const length = BigEndianTwo(bytes, at + 1);
         if (!length) return false;
         at += 1 + *length;
         if (at > bytes.Size()) return false;
@@ -237,7 +180,7 @@ bool JpegReachesItsEnd(FileBytes& bytes) {
         for (;;) {
             std::optional<qint64> const next = bytes.Find(at, kJpegMarker);
             if (!next) return false;
-            std::optional<unsigned char> const after = bytes.At(*next + 1);
+            std::optional<unsigned char> const after = bytes.Byte(*next + 1);
             if (!after) return false;
             if (*after != 0 && !StandsAlone(*after) && *after != kJpegMarker) {
                 at = *next;
@@ -251,9 +194,10 @@ bool JpegReachesItsEnd(FileBytes& bytes) {
 }  // namespace
 
 bool HoldsEveryByteItsHeaderTells(platform::RegularFile const& file) {
-    FileBytes bytes(file);
+    ForwardReader bytes(file);
     unsigned char head[4] = {};
-    for (int i = 0; i < 4; ++i) head[i] = bytes.At(i).value_or(0);
+    std::span<unsigned char const> const held = bytes.At(0, 4);
+    std::copy_n(held.begin(), std::min<std::size_t>(held.size(), 4), head);
     if (head[0] == 'B' && head[1] == 'M') return BmpHoldsItsRows(bytes);
     if (std::memcmp(head, "GIF8", 4) == 0) return GifHoldsItsFirstImage(bytes);
     if (head[0] == 0xFF && head[1] == 0xD8) return JpegReachesItsEnd(bytes);

@@ -66,6 +66,7 @@ bool RegularFile::ReadAll(QByteArray& bytes) const {
 qint64 RegularFile::ReadAt(qint64 offset, char* data, qint64 count) const {
     if (descriptor < 0 || offset < 0 || count < 0) return -1;
     count = std::min(count, std::max<qint64>(size - offset, 0));
+    reads.fetch_add(1, std::memory_order_relaxed);
     for (;;) {
         ssize_t const got = ::pread(descriptor, data, static_cast<std::size_t>(count), offset);
         if (got >= 0 || errno != EINTR) return got;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 
 namespace platform {
 
@@ -37,11 +38,15 @@ public:
     // Reads up to count bytes at offset into data, as far as Size() reaches:
     // the count read, 0 at the end, -1 when it is not open or reading fails.
     qint64 ReadAt(qint64 offset, char* data, qint64 count) const;
+    // How many reads have been asked of the file, so that a walk over it
+    // can be held to few.
+    qint64 Reads() const { return reads.load(std::memory_order_relaxed); }
 
 private:
     int descriptor = -1;
     FileKind kind = FileKind::kUnreachable;
     qint64 size = 0;
+    mutable std::atomic<qint64> reads{0};
 };
 
 }  // namespace platform

@@ -18,9 +18,12 @@
 
 #include "host/ImageIO.h"
 #include "host/LayerPictureFile.h"
+#include "host/LayerPictureOrientation.h"
 #include "host/PhotoFiles.h"
+#include "host/WholePictureLength.h"
 #include "host/XmpHandles.h"
 #include "host/XmpOrientation.h"
+#include "platform/RegularFile.h"
 
 namespace velmo::test {
 namespace {
@@ -344,6 +347,150 @@ TEST_F(LayerPictureOrientationTest, AHugePacketIsReadInLittleMemory) {
     };
     EXPECT_EXIT(readShort(), testing::ExitedWithCode(6), "");
 }
+
+// The walks over a file's markers, chunks and blocks read it a piece of
+// 64 KiB at a time, however small its segments: a few reads a piece, never
+// one a segment or a byte. Each file holds its orientation past them, so
+// that every walk that looks for it passes over all of them.
+constexpr qint64 kPieceBytes = qint64{64} << 10;
+constexpr qint64 kFewReads = 4;
+
+// A packet of about `bytes` bytes of keywords, its orientation last.
+std::string LongPacket(std::size_t bytes, std::string const& orientation) {
+    std::string keywords = "<dc:subject xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><rdf:Bag>";
+    while (keywords.size() < bytes) keywords += "<rdf:li>keyword</rdf:li>";
+    return Packet(keywords + "</rdf:Bag></dc:subject><tiff:Orientation>" + orientation +
+                  "</tiff:Orientation>");
+}
+
+// A 1024x1024 bitmap of eight bits a pixel, RLE-coded one pixel a code,
+// then `after`.
+QByteArray RleBmp(QByteArray const& after) {
+    constexpr int kSide = 1024;
+    QByteArray codes;
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) codes.append('\1').append(char(x));
+        codes.append(QByteArray(2, '\0'));
+    }
+    codes.append(QByteArray("\0\1", 2));
+    QByteArray palette;
+    for (int i = 0; i < 256; ++i) palette.append(QByteArray(3, char(i))).append('\0');
+    QByteArray head(54, '\0');
+    auto const put = [&head](int at, quint32 value) { qToLittleEndian(value, head.data() + at); };
+    head.replace(0, 2, "BM");
+    put(2, quint32(head.size() + palette.size() + codes.size() + after.size()));
+    put(10, quint32(head.size() + palette.size()));
+    put(14, 40);
+    put(18, kSide);
+    put(22, kSide);
+    qToLittleEndian<quint16>(1, head.data() + 26);
+    qToLittleEndian<quint16>(8, head.data() + 28);
+    put(30, 1);
+    put(34, quint32(codes.size()));
+    put(46, 256);
+    return head + palette + codes + after;
+}
+
+struct WalkCase {
+    char const* label;
+    char const* suffix;
+    // Made as the case runs: a few megabytes each.
+    QByteArray (*file)();
+    int orientation;
+    // The walks a decode makes over the file: its header's, its
+    // orientation's and its decoder's; a picture Qt decodes is first checked
+    // to hold what its header tells, and Qt's GIF reader walks it twice, for
+    // its size and for its pixels.
+    int decodeWalks;
+};
+
+void PrintTo(WalkCase const& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class Walk : public PhotoFileTest, public testing::WithParamInterface<WalkCase> {
+protected:
+    // The reads `walk` makes of the file at path, opened for it.
+    template <class Step>
+    static qint64 Reads(QString const& path, Step const& walk) {
+        platform::RegularFile const file(path);
+        walk(file);
+        return file.Reads();
+    }
+};
+
+TEST_P(Walk, ReadsAPieceAtATime) {
+    WalkCase const& c = GetParam();
+    QByteArray const bytes = c.file();
+    QString const path = Put(QStringLiteral("walked.%1").arg(QLatin1String(c.suffix)), bytes);
+    qint64 const pieces = bytes.size() / kPieceBytes + kFewReads;
+    qint64 const orientation = Reads(path, [&](platform::RegularFile const& file) {
+        EXPECT_EQ(LayerPictureOrientation(file), c.orientation);
+    });
+    EXPECT_LE(orientation, pieces);
+    qint64 const whole = Reads(path, [](platform::RegularFile const& file) {
+        EXPECT_TRUE(HoldsEveryByteItsHeaderTells(file));
+    });
+    EXPECT_LE(whole, pieces);
+    // The kind's own walk to its pixels, and the orientation's.
+    qint64 const header = Reads(path, [&](platform::RegularFile const& file) {
+        LayerPictureHeader const told = ReadLayerPictureHeader(file);
+        EXPECT_TRUE(told.IsPicture());
+        EXPECT_EQ(told.shape.orientation, c.orientation);
+    });
+    EXPECT_LE(header, 2 * pieces);
+    qint64 const decode = Reads(path, [](platform::RegularFile const& file) {
+        int height = 0;
+        int rows = 0;
+        EXPECT_TRUE(DecodeLayerPicture(file, 1, 1,
+                                       {[&](int, int h, PixelOrganization const&) { height = h; },
+                                        [&](unsigned char const*) { ++rows; }}));
+        EXPECT_EQ(rows, height);
+    });
+    EXPECT_LE(decode, c.decodeWalks * pieces);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Walk,
+    testing::Values(
+        WalkCase{"JpegFillBytes", "jpg",
+                 [] {
+                     return JpegWith({QByteArray(2 << 20, '\xff'), Marker(0xe1, Exif(6))});
+                 },
+                 6, 3},
+        WalkCase{"JpegEmptyApp2", "jpg",
+                 [] {
+                     return JpegWith({Marker(0xe2, {}).repeated(500'000), Marker(0xe1, Exif(8))});
+                 },
+                 8, 3},
+        WalkCase{"JpegTinyExif", "jpg",
+                 [] {
+                     return JpegWith({Marker(0xe1, Exif(6)), Marker(0xe1, Exif(3)).repeated(60'000),
+                                      XmpMarker(Element("8"))});
+                 },
+                 6, 3},
+        WalkCase{"PngEmptyChunks", "png",
+                 [] {
+                     QByteArray const empty = Chunk("prVt", {});
+                     return PngWith({empty.repeated(100'000)},
+                                    {empty.repeated(100'000), XmpChunk(Element("8"))});
+                 },
+                 8, 3},
+        WalkCase{"PngLargeExif", "png",
+                 [] {
+                     return PngWith({Chunk("eXIf", Exif(3).mid(6) + QByteArray(2 << 20, '\0')),
+                                     XmpChunk(Element("6"))});
+                 },
+                 6, 3},
+        WalkCase{"GifEmptyApplicationExtensions", "gif",
+                 [] {
+                     return Gif() + QByteArray("\x21\xff\x00", 3).repeated(700'000) +
+                            GifXmp(Element("6")) + GifEnd();
+                 },
+                 6, 4},
+        WalkCase{"BmpRleCodesThenALongPacket", "bmp",
+                 [] { return RleBmp(QByteArray::fromStdString(LongPacket(2 << 20, "8"))); }, 8, 4}),
+    [](testing::TestParamInfo<WalkCase> const& info) { return info.param.label; });
 
 }  // namespace
 }  // namespace velmo::test
