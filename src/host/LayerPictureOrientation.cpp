@@ -20,6 +20,9 @@ constexpr qint64 kPieceBytes = qint64{1} << 16;
 QByteArray const kPngXmpKey("XML:com.adobe.xmp\0\0\0\0\0", 22);
 QByteArray const kGifXmpApplication("\x0bXMP DataXMP", 12);
 constexpr std::string_view kPacketBegin = "<?xpacket begin=";
+// What follows a GIF's packet: bytes that lead any reader of sub-blocks to
+// their end, and the end.
+constexpr qint64 kGifXmpTrailer = 258;
 
 QByteArray Bytes(platform::RegularFile const& file, qint64 at, qint64 count) {
     QByteArray bytes(count, '\0');
@@ -30,8 +33,10 @@ QByteArray Bytes(platform::RegularFile const& file, qint64 at, qint64 count) {
 
 // The orientation the packet in the file's bytes from..to records, read in
 // pieces up to its end.
-std::optional<int> PacketOrientation(platform::RegularFile const& file, qint64 from, qint64 to) {
-    XmpOrientationLook look;
+std::optional<int> PacketOrientation(
+    platform::RegularFile const& file, qint64 from, qint64 to,
+    XmpOrientationLook::End end = XmpOrientationLook::End::kBytes) {
+    XmpOrientationLook look(end);
     std::vector<char> piece(kPieceBytes);
     for (qint64 at = from; at < to && !look.Ended();) {
         qint64 const read = file.ReadAt(at, piece.data(), std::min(kPieceBytes, to - at));
@@ -152,7 +157,7 @@ std::optional<std::optional<int>> GifOrientation(platform::RegularFile const& fi
                 if (!past) return std::nullopt;
                 // The packet's bytes, read as sub-blocks, end in a trailer
                 // that leads to the terminator; the look ends with the packet.
-                if (xmp) return PacketOrientation(file, data, *past);
+                if (xmp) return PacketOrientation(file, data, *past - kGifXmpTrailer);
                 at = *past;
                 break;
             }
@@ -184,7 +189,7 @@ std::optional<int> ScannedOrientation(platform::RegularFile const& file) {
         if (found) {
             qint64 const begin =
                 at - qint64(held) + (static_cast<char const*>(found) - piece.data());
-            return PacketOrientation(file, begin, file.Size());
+            return PacketOrientation(file, begin, file.Size(), XmpOrientationLook::End::kTrailer);
         }
         // The start of a wrapper cut by the piece's end is found in the next.
         held = std::min(size, kPacketBegin.size() - 1);

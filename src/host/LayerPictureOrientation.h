@@ -13,7 +13,8 @@ class RegularFile;
 //   language), not its Exif chunk, which the toolkit does not read;
 // - a GIF: the one its XMP application extension records;
 // - any other file, or a GIF whose blocks cannot be walked: the one the
-//   first packet wrapped as such (<?xpacket begin=) anywhere in it records.
+//   first packet wrapped as such anywhere in it records (its header with the
+//   packet id, to its trailer).
 // A packet is read in pieces as it comes (XmpOrientationLook), never held
 // whole, so its size costs time in proportion, and no memory.
 int LayerPictureOrientation(platform::RegularFile const& file);

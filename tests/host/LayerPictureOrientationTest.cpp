@@ -29,16 +29,38 @@ std::string const kNamespaces =
     "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
     "xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\"";
 
-// A packet whose rdf:Description has the given attributes and properties.
-std::string Packet(std::string const& properties, std::string const& attributes = {}) {
+// A packet whose rdf:Description has the given attributes and properties,
+// and whose rdf:RDF holds more after it. The description is about "" unless
+// its attributes say.
+std::string Packet(std::string const& properties, std::string const& attributes = {},
+                   std::string const& more = {}) {
+    std::string const about =
+        attributes.find("rdf:about") == std::string::npos ? "rdf:about=\"\" " : "";
     return "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
            "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF " +
-           kNamespaces + "><rdf:Description rdf:about=\"\" " + attributes + ">" + properties +
-           "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+           kNamespaces + "><rdf:Description " + about + attributes + ">" + properties +
+           "</rdf:Description>" + more + "</rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
 }
 
 std::string Element(std::string const& value) {
     return Packet("<tiff:Orientation>" + value + "</tiff:Orientation>");
+}
+
+std::string const kSix = "tiff:Orientation='6'";
+
+// Orientation 6 beside a camera make of the given text.
+std::string Make(std::string const& make) {
+    return Packet("<tiff:Make>" + make + "</tiff:Make>", kSix);
+}
+
+std::string Utf16(std::string const& packet) {
+    std::u16string const text = QString::fromStdString(packet).toStdU16String();
+    std::string bytes("\xff\xfe");
+    for (char16_t const c : text) {
+        bytes.push_back(char(c & 0xff));
+        bytes.push_back(char(c >> 8));
+    }
+    return bytes;
 }
 
 // What the toolkit reads from the packet, as the program read it before.
@@ -144,7 +166,144 @@ INSTANTIATE_TEST_SUITE_P(
         PacketCase{"NotAnInteger", Element("6.0"), std::nullopt},
         PacketCase{"Empty", Element(""), std::nullopt},
         PacketCase{"Beyond32Bits", Element("2147483648"), std::nullopt},
-        PacketCase{"CutShort", Element("6").substr(0, Element("6").size() - 40), std::nullopt}),
+        PacketCase{"CutShort", Element("6").substr(0, Element("6").size() - 40), std::nullopt},
+        // The toolkit mends bytes before parsing them.
+        PacketCase{"WithAControlCharacter",
+                   Make("a\x01"
+                        "b"),
+                   6},
+        PacketCase{"WithAControlCharacterInAName",
+                   Packet("<tiff:Ma\x01ke>a</tiff:Ma\x01ke>", "tiff:Orientation=\"6\""),
+                   std::nullopt},
+        PacketCase{"WithALatin1Name", Packet("<tiff:Mak\xe9>a</tiff:Mak\xe9>", kSix), 6},
+        PacketCase{"WithAWindows1252SymbolInAName", Packet("<tiff:Mak\x80>a</tiff:Mak\x80>", kSix),
+                   std::nullopt},
+        PacketCase{"WithAnUndefinedWindows1252ByteInAName",
+                   Packet("<tiff:Mak\x81>a</tiff:Mak\x81>", kSix), 6},
+        PacketCase{"WithAnOverlongSequence",
+                   Make("a\xc0\x80"
+                        "b"),
+                   std::nullopt},
+        PacketCase{"WithAControlReference", Make("a&#x1;b"), 6},
+        PacketCase{"WithADecimalControlReference", Make("a&#1;b"), std::nullopt},
+        PacketCase{"AsAShortHexadecimalReference", Element("&#x36;"), std::nullopt},
+        PacketCase{"AsALongHexadecimalReference", Element("&#x036;"), 6},
+        PacketCase{"WithZerosAfter", Element("6").append(3, '\0'), 6},
+        PacketCase{"InUtf16", Utf16(Element("6")), 6},
+        // Integers as the toolkit reads them.
+        PacketCase{"HexadecimalWithoutDigits", Element("0x"), 0},
+        PacketCase{"HexadecimalPastSixtyFourBits", Element("0xFFFFFFFFFFFFFFFA"), -6},
+        PacketCase{"HexadecimalPast32Bits", Element("0x80000000"), std::nullopt},
+        PacketCase{"InUpperCaseHexadecimal", Element("0X6"), std::nullopt},
+        PacketCase{"WithManyLeadingZeros", Element(std::string(100, '0') + "6"), 6},
+        PacketCase{"BlankInside", Element("6 6"), std::nullopt},
+        // XML the toolkit refuses, before or after the property.
+        PacketCase{"EndTagMismatchedBefore",
+                   Packet("<tiff:Make>a</tiff:Model><tiff:Orientation>6</tiff:Orientation>"),
+                   std::nullopt},
+        PacketCase{"EndTagMismatchedAfter",
+                   Packet("<tiff:Orientation>6</tiff:Orientation><tiff:Make>a</tiff:Model>"),
+                   std::nullopt},
+        PacketCase{"BareAmpersand", Make("a & b"), std::nullopt},
+        PacketCase{"UndefinedEntity", Make("&nbsp;"), std::nullopt},
+        PacketCase{"UndeclaredPrefix", Packet("<zz:Make>a</zz:Make>", kSix), std::nullopt},
+        PacketCase{"DuplicatedAttribute", Packet("", kSix + " tiff:Make='a' tiff:Make='b'"),
+                   std::nullopt},
+        PacketCase{"DoubleHyphenInAComment", Packet("<!-- a -- b -->", kSix), std::nullopt},
+        PacketCase{"DocumentTypeWithoutEntities", "<!DOCTYPE x:xmpmeta>" + Element("6"),
+                   std::nullopt},
+        PacketCase{"TextAfterTheRoot", Element("6") + "junk", std::nullopt},
+        PacketCase{"ElementAfterTheRoot", Element("6") + "<a/>", std::nullopt},
+        PacketCase{"BlanksAfterTheRoot", Element("6") + " \n ", 6},
+        // RDF the toolkit refuses.
+        PacketCase{"AboutsThatDiffer",
+                   Packet("", "rdf:about='a' " + kSix, "<rdf:Description rdf:about='b'/>"),
+                   std::nullopt},
+        PacketCase{"AnEmptyAboutBesideAnother",
+                   Packet("", kSix, "<rdf:Description rdf:about='b'/>"), 6},
+        PacketCase{"NodeIdBesideAbout", Packet("", "rdf:nodeID='n' " + kSix), std::nullopt},
+        PacketCase{"AnotherPropertyTwice",
+                   Packet("<tiff:Make>a</tiff:Make><tiff:Make>b</tiff:Make>", kSix), std::nullopt},
+        PacketCase{"InTwoDescriptions",
+                   Packet("", kSix,
+                          "<rdf:Description rdf:about=''><tiff:Orientation>6"
+                          "</tiff:Orientation></rdf:Description>"),
+                   std::nullopt},
+        PacketCase{"AFieldTwice",
+                   Packet("<tiff:Make rdf:parseType='Resource'><tiff:q>1</tiff:q><tiff:q>2"
+                          "</tiff:q></tiff:Make>",
+                          kSix),
+                   std::nullopt},
+        PacketCase{"ALiteralParseTypeElsewhere",
+                   Packet("<tiff:Make rdf:parseType='Literal'>a</tiff:Make>", kSix), std::nullopt},
+        PacketCase{"AnElementInNoNamespace", Packet("<Make>a</Make>", kSix), std::nullopt},
+        PacketCase{"AnAttributeInNoNamespace", Packet("", kSix + " make='a'"), std::nullopt},
+        PacketCase{"TextAmongProperties", Packet("text<tiff:Make>a</tiff:Make>", kSix),
+                   std::nullopt},
+        PacketCase{"APacketInstructionAmongProperties", Packet("<?xpacket x?>", kSix),
+                   std::nullopt},
+        PacketCase{"AnotherInstructionAmongProperties", Packet("<?other x?>", kSix), 6},
+        PacketCase{"AQualifierBesideItsText",
+                   Packet("<tiff:Orientation tiff:q='1'>6</tiff:Orientation>"), std::nullopt},
+        PacketCase{"ABlankBesideAValueAttribute",
+                   Packet("<tiff:Orientation rdf:value='6'> </tiff:Orientation>"), std::nullopt},
+        PacketCase{"ATypedNodeAtTheTop", Packet("", kSix, "<tiff:Thing/>"), std::nullopt},
+        PacketCase{"AnItemOutsideAnArray", Packet("<rdf:li>a</rdf:li>", kSix), std::nullopt},
+        PacketCase{"AFieldInAnArray",
+                   Packet("<tiff:Make><rdf:Bag><tiff:q>a</tiff:q></rdf:Bag></tiff:Make>", kSix),
+                   std::nullopt},
+        PacketCase{"AValueAtTheTop", Packet("<rdf:value>a</rdf:value>", kSix), std::nullopt},
+        PacketCase{"TwoLanguagesOfAValue",
+                   Packet("<tiff:Make xml:lang='en'><rdf:Description><rdf:value xml:lang='fr'>a"
+                          "</rdf:value></rdf:Description></tiff:Make>",
+                          kSix),
+                   std::nullopt},
+        PacketCase{"AQualifierOfAValueBesideAField",
+                   Packet("<tiff:Make rdf:parseType='Resource'><rdf:value tiff:q='1' "
+                          "rdf:resource='x'/><tiff:q>2</tiff:q></tiff:Make>",
+                          kSix),
+                   std::nullopt},
+        PacketCase{
+            "AttributesOfTheRoot",
+            "<rdf:RDF " + kNamespaces + " tiff:a='b'><rdf:Description " + kSix + "/></rdf:RDF>",
+            std::nullopt},
+        PacketCase{"ADroppedChangeLog",
+                   Packet("<iX:changes xmlns:iX='http://ns.adobe.com/iX/1.0/'><a>&amp;</a>x"
+                          "</iX:changes>",
+                          kSix),
+                   6},
+        PacketCase{"OldDublinCoreBesideNew",
+                   Packet("<a:title xmlns:a='http://purl.org/dc/1.1/'>a</a:title><b:title "
+                          "xmlns:b='http://purl.org/dc/elements/1.1/'>b</b:title>",
+                          kSix),
+                   std::nullopt},
+        PacketCase{"AsTheLastOfTwoValues",
+                   Packet("<tiff:Orientation rdf:parseType='Resource'><rdf:value>6</rdf:value>"
+                          "<rdf:value>3</rdf:value></tiff:Orientation>"),
+                   3},
+        PacketCase{"AsAValueOfATypedNode",
+                   Packet("<tiff:Orientation><tiff:T><rdf:value>6</rdf:value></tiff:T>"
+                          "</tiff:Orientation>"),
+                   6},
+        // The root the toolkit takes among several.
+        PacketCase{"InTheFirstOfTwoRdfs",
+                   "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF " + kNamespaces +
+                       "><rdf:Description " + kSix + "/></rdf:RDF><rdf:RDF " + kNamespaces +
+                       "><rdf:Description tiff:Orientation='3'/></rdf:RDF></x:xmpmeta>",
+                   6},
+        PacketCase{"BesideAnRdfInAnotherElement",
+                   "<a xmlns='http://e/'><b><rdf:RDF " + kNamespaces +
+                       "><rdf:Description tiff:Orientation='3'/></rdf:RDF></b><rdf:RDF " +
+                       kNamespaces + "><rdf:Description " + kSix + "/></rdf:RDF></a>",
+                   6},
+        PacketCase{"InAnRdfDeepInside",
+                   "<a xmlns='http://e/'><b><rdf:RDF " + kNamespaces + "><rdf:Description " + kSix +
+                       "/></rdf:RDF></b></a>",
+                   6},
+        PacketCase{"BesideEmptyElementsOutsideTheRdf",
+                   "<x:xmpmeta xmlns:x='adobe:ns:meta/'><a/><a/><rdf:RDF " + kNamespaces +
+                       "><rdf:Description " + kSix + "/></rdf:RDF></x:xmpmeta>",
+                   6}),
     [](testing::TestParamInfo<PacketCase> const& info) { return info.param.label; });
 
 // Pictures as a file of each kind holds them, metadata put in by hand.
@@ -314,6 +473,115 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"PpmWrappedPacket", "ppm", Saved("ppm") + QByteArray::fromStdString(Element("3")),
                  3}),
     [](testing::TestParamInfo<FileCase> const& info) { return info.param.label; });
+
+std::string const kMismatched =
+    Packet("<tiff:Make>a</tiff:Model><tiff:Orientation>6</tiff:Orientation>");
+
+struct AlikeCase {
+    char const* label;
+    char const* suffix;
+    QByteArray file;
+    int orientation;
+};
+
+void PrintTo(AlikeCase const& c, std::ostream* os) {
+    *os << c.label;
+}
+
+// A layer picture turns as the same file turns when opened as a photo.
+void ExpectTurnedAlike(QString const& path, char const* suffix, int orientation) {
+    std::string record;
+    int photo = 0;
+    ImageIO::ReadMetadata(path, record, photo);
+    EXPECT_EQ(photo, orientation) << "as the toolkit reads the file";
+    LayerPictureHeader const header = ReadLayerPictureHeader(path);
+    ASSERT_TRUE(header.IsPicture());
+    EXPECT_EQ(header.shape.orientation, orientation) << "as a layer";
+    if (QByteArray(suffix) != "jpg") return;
+    ImageIO image;
+    image.ReadImage(path);
+    bool const quarter = orientation == 6 || orientation == 8;
+    EXPECT_EQ(image.InputBuffer()->bounds.Width(), quarter ? 6 : 8) << "as a photo opens";
+    EXPECT_EQ(header.shape.width, image.InputBuffer()->bounds.Width());
+}
+
+class TurnedAlike : public PhotoFileTest, public testing::WithParamInterface<AlikeCase> {};
+
+TEST_P(TurnedAlike, AsAPhotoAndAsALayer) {
+    AlikeCase const& c = GetParam();
+    QString const path = Put(QStringLiteral("picture.%1").arg(QLatin1String(c.suffix)), c.file);
+    ExpectTurnedAlike(path, c.suffix, c.orientation);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Markers, TurnedAlike,
+    testing::Values(AlikeCase{"SeveralXmpMarkers", "jpg",
+                              JpegWith({XmpMarker(Element("3")), XmpMarker(Element("8")),
+                                        XmpMarker(Element("6"))}),
+                              6},
+                    AlikeCase{"SeveralXmpMarkersTheLastMalformed", "jpg",
+                              JpegWith({XmpMarker(Element("3")), XmpMarker(kMismatched)}), 1},
+                    AlikeCase{"SeveralXmpMarkersTheFirstMalformed", "jpg",
+                              JpegWith({XmpMarker(kMismatched), XmpMarker(Element("8"))}), 8}),
+    [](testing::TestParamInfo<AlikeCase> const& info) { return info.param.label; });
+
+// Packets the toolkit refuses or reads, in each kind of file that carries
+// one: a layer reads what the toolkit reads from the file, and from the
+// packet alone.
+struct FormCase {
+    char const* label;
+    std::string packet;
+    int orientation;
+};
+
+void PrintTo(FormCase const& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class FormTurnedAlike : public PhotoFileTest,
+                        public testing::WithParamInterface<std::tuple<FormCase, char const*>> {};
+
+TEST_P(FormTurnedAlike, AsAPhotoAndAsALayer) {
+    auto const& [c, suffix] = GetParam();
+    QByteArray const file = QByteArray(suffix) == "jpg"   ? JpegWith({XmpMarker(c.packet)})
+                            : QByteArray(suffix) == "png" ? PngWith({XmpChunk(c.packet)})
+                                                          : Gif() + GifXmp(c.packet) + GifEnd();
+    EXPECT_EQ(ToolkitOrientation(c.packet).value_or(1), c.orientation) << "the packet alone";
+    QString const path = Put(QStringLiteral("picture.%1").arg(QLatin1String(suffix)), file);
+    ExpectTurnedAlike(path, suffix, c.orientation);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, FormTurnedAlike,
+    testing::Combine(
+        testing::Values(
+            FormCase{"Sound", Element("6"), 6},
+            FormCase{"EndTagMismatchedBefore",
+                     Packet("<tiff:Make>a</tiff:Model><tiff:Orientation>6</tiff:Orientation>"), 1},
+            FormCase{"EndTagMismatchedAfter", kMismatched, 1},
+            FormCase{"BareAmpersand", Make("a & b"), 1},
+            FormCase{"UndefinedEntity", Make("&nbsp;"), 1},
+            FormCase{"UndeclaredPrefix", Packet("<zz:Make>a</zz:Make>", kSix), 1},
+            FormCase{"DuplicatedAttribute", Packet("", kSix + " tiff:Make='a' tiff:Make='b'"), 1},
+            FormCase{"DoubleHyphenInAComment", Packet("<!-- a -- b -->", kSix), 1},
+            FormCase{"JunkAfterTheTrailer", Element("6") + "junk", 1},
+            FormCase{"AboutsThatDiffer",
+                     Packet("", "rdf:about='a' " + kSix, "<rdf:Description rdf:about='b'/>"), 1},
+            FormCase{"NodeIdBesideAbout", Packet("", "rdf:nodeID='n' " + kSix), 1},
+            FormCase{"AnotherPropertyTwice",
+                     Packet("<tiff:Make>a</tiff:Make><tiff:Make>b</tiff:Make>", kSix), 1},
+            FormCase{"ALiteralParseTypeElsewhere",
+                     Packet("<tiff:Make rdf:parseType='Literal'>a</tiff:Make>", kSix), 1},
+            FormCase{"AControlCharacterMended",
+                     Make("a\x01"
+                          "b"),
+                     6},
+            FormCase{"ALatin1NameMended", Packet("<tiff:Mak\xe9>a</tiff:Mak\xe9>", kSix), 6}),
+        testing::Values("jpg", "png", "gif")),
+    [](testing::TestParamInfo<std::tuple<FormCase, char const*>> const& info) {
+        return std::string(std::get<0>(info.param).label) + "In" +
+               char(std::toupper(std::get<1>(info.param)[0])) + (std::get<1>(info.param) + 1);
+    });
 
 using LayerPictureOrientationTest = PhotoFileTest;
 
