@@ -9,6 +9,7 @@ namespace {
 constexpr std::uint16_t kExifDirectoryTag = 0x8769;
 constexpr std::uint16_t kGpsDirectoryTag = 0x8825;
 constexpr std::uint16_t kOrientationTag = 0x0112;
+constexpr std::uint16_t kInteroperabilityTag = 0xA005;
 constexpr std::uint16_t kAsciiType = 2;
 constexpr std::uint32_t kMaxEntries = 1000;
 
@@ -163,45 +164,102 @@ QByteArray ExifForPixels(QByteArray const& exif, int orientation, int width, int
     });
 }
 
-std::optional<int> OrientationOfExif(QByteArray const& exif) {
-    if (!exif.startsWith(QByteArray("MM\0*", 4)) && !exif.startsWith(QByteArray("II*\0", 4))) {
-        return std::nullopt;
+namespace {
+
+// How the XMP toolkit reads an Exif block's directories for a photo.
+class ToolkitDirectories {
+public:
+    explicit ToolkitDirectories(QByteArray const& exif) : exif(exif) {}
+
+    // The directory at offset, as a directory the block must hold: false
+    // where it does not (the toolkit then refuses the whole block).
+    bool Holds(std::uint32_t offset) const {
+        if (!Within(offset)) return false;
+        std::optional<std::uint32_t> const count = Read(exif, offset, 2);
+        return count && *count < 0x4000 &&
+               2 + 12 * qsizetype(*count) + 4 <= exif.size() - qsizetype(offset);
     }
-    std::optional<std::uint32_t> const first = Read(exif, 4, 4);
-    std::optional<std::uint32_t> const count = first ? Read(exif, *first, 2) : std::nullopt;
-    if (!count) return std::nullopt;
-    for (std::uint32_t i = 0; i < std::min(*count, kMaxEntries); ++i) {
-        qsizetype const e = qsizetype(*first) + 2 + qsizetype(i) * 12;
-        auto const tag = Read(exif, e, 2);
-        auto const type = Read(exif, e + 2, 2);
-        auto const n = Read(exif, e + 4, 4);
-        if (!tag || !type || !n) break;
-        if (*tag != kOrientationTag || *n != 1) continue;
-        // Byte, short, long and their signed kinds, held in the entry itself.
-        int size = 0;
-        switch (*type) {
-            case 1:
-            case 6:
-                size = 1;
-                break;
-            case 3:
-            case 8:
-                size = 2;
-                break;
-            case 4:
-            case 9:
-                size = 4;
-                break;
-            default:
-                return std::nullopt;
+
+    // The same for a directory the toolkit follows only where its offset
+    // lies within the block.
+    bool HoldsWhereWithin(std::uint32_t offset) const { return !Within(offset) || Holds(offset); }
+
+    // The last entry of the directory with the tag: the toolkit keeps the
+    // last of entries that repeat a tag.
+    std::optional<qsizetype> Last(std::uint32_t offset, std::uint16_t tag) const {
+        std::optional<qsizetype> found;
+        std::uint32_t const count = *Read(exif, offset, 2);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            qsizetype const e = qsizetype(offset) + 2 + qsizetype(i) * 12;
+            if (*Read(exif, e, 2) == tag) found = e;
         }
-        auto const value = Read(exif, e + 8, size);
-        if (!value) return std::nullopt;
-        if (*type == 6) return int(std::int8_t(*value));
-        if (*type == 8) return int(std::int16_t(*value));
-        return int(*value);
+        return found;
     }
-    return std::nullopt;
+
+    // Where the entry's one long value points; none for another type or count.
+    std::optional<std::uint32_t> Pointer(std::optional<qsizetype> entry) const {
+        if (!entry || *Read(exif, *entry + 2, 2) != 4 || *Read(exif, *entry + 4, 4) != 1) {
+            return std::nullopt;
+        }
+        return Read(exif, *entry + 8, 4);
+    }
+
+    std::uint32_t Next(std::uint32_t offset) const {
+        return *Read(exif, offset + 2 + *Read(exif, offset, 2) * 12, 4);
+    }
+
+private:
+    bool Within(std::uint32_t offset) const {
+        return offset >= 8 && qsizetype(offset) <= exif.size() - 6;
+    }
+
+    QByteArray const& exif;
+};
+
+}  // namespace
+
+ExifOrientation OrientationOfExif(QByteArray const& exif) {
+    ExifOrientation damaged;
+    damaged.damaged = true;
+    if (exif.isEmpty()) return {};
+    if (exif.size() < 8) return damaged;
+    if (!exif.startsWith(QByteArray("MM\0*", 4)) && !exif.startsWith(QByteArray("II*\0", 4))) {
+        return damaged;
+    }
+    std::uint32_t const first = *Read(exif, 4, 4);
+    if (first == 0) return {};
+    ToolkitDirectories const directories(exif);
+    if (!directories.Holds(first)) return damaged;
+    // The toolkit reads the next directory, the Exif, GPS and interoperability
+    // directories too, and refuses the block for any of them it cannot hold.
+    if (!directories.HoldsWhereWithin(directories.Next(first))) return damaged;
+    std::optional<std::uint32_t> const exifDirectory =
+        directories.Pointer(directories.Last(first, kExifDirectoryTag));
+    if (exifDirectory) {
+        if (!directories.Holds(*exifDirectory)) return damaged;
+        std::optional<std::uint32_t> const interoperability =
+            directories.Pointer(directories.Last(*exifDirectory, kInteroperabilityTag));
+        if (interoperability && !directories.HoldsWhereWithin(*interoperability)) return damaged;
+    }
+    std::optional<std::uint32_t> const gps =
+        directories.Pointer(directories.Last(first, kGpsDirectoryTag));
+    if (gps && !directories.HoldsWhereWithin(*gps)) return damaged;
+
+    std::optional<qsizetype> const e = directories.Last(first, kOrientationTag);
+    if (!e || *Read(exif, *e + 4, 4) != 1) return {};
+    // One value of an integer type, whatever it is, held in the entry itself.
+    std::uint32_t const type = *Read(exif, *e + 2, 2);
+    int const size = type == 1 || type == 6   ? 1
+                     : type == 3 || type == 8 ? 2
+                     : type == 4 || type == 9 ? 4
+                                              : 0;
+    if (size == 0) return {};
+    std::uint32_t const value = *Read(exif, *e + 8, size);
+    ExifOrientation read;
+    read.orientation = type == 6   ? int(std::int8_t(value))
+                       : type == 8 ? int(std::int16_t(value))
+                                   : int(value);
+    return read;
 }
 
 bool IsBigEndianExif(QByteArray const& exif) {

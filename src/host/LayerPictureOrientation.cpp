@@ -48,7 +48,7 @@ std::optional<int> PacketOrientation(
 }
 
 std::optional<int> JpegOrientation(platform::RegularFile const& file) {
-    std::optional<int> exif;
+    std::optional<ExifOrientation> exif;
     bool exifSeen = false;
     std::optional<int> xmp;
     for (qint64 at = 2;;) {
@@ -90,7 +90,10 @@ std::optional<int> JpegOrientation(platform::RegularFile const& file) {
         }
         at += 2 + length;
     }
-    return exif ? exif : xmp;
+    // The toolkit reads none of the metadata of a file whose Exif block it
+    // refuses.
+    if (exif && exif->damaged) return std::nullopt;
+    return exif && exif->orientation ? exif->orientation : xmp;
 }
 
 std::optional<int> PngOrientation(platform::RegularFile const& file) {

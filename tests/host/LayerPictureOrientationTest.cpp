@@ -474,6 +474,45 @@ INSTANTIATE_TEST_SUITE_P(
                  3}),
     [](testing::TestParamInfo<FileCase> const& info) { return info.param.label; });
 
+// One entry of an Exif directory, its value held in the entry.
+struct ExifEntry {
+    std::uint16_t tag;
+    std::uint16_t type;
+    std::uint32_t count;
+    std::uint32_t value;
+};
+
+ExifEntry Orientation(std::uint32_t value, std::uint16_t type = 3) {
+    return {0x0112, type, 1, value};
+}
+
+// An Exif marker whose first directory, at 8, holds the entries but claims
+// `claimed` of them (their number unless told); then come `after`: the next
+// directory's offset and whatever further directories the entries point to.
+QByteArray ExifMarker(QList<ExifEntry> const& entries, int claimed = -1,
+                      QByteArray const& after = QByteArray(4, '\0')) {
+    QByteArray block("II*\0\x08\0\0\0", 8);
+    auto const put = [&block](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) block.append(char(value >> (8 * i)));
+    };
+    put(std::uint32_t(claimed < 0 ? entries.size() : claimed), 2);
+    for (ExifEntry const& e : entries) {
+        put(e.tag, 2);
+        put(e.type, 2);
+        put(e.count, 4);
+        put(e.value, 4);
+    }
+    return Marker(0xe1, QByteArray("Exif\0\0", 6) + block + after);
+}
+
+// Where a further directory starts after a first one of n entries.
+std::uint32_t AfterFirst(int n) {
+    return std::uint32_t(8 + 2 + 12 * n + 4);
+}
+
+// A directory that claims 40 entries and holds none.
+QByteArray const kDamagedDirectory = QByteArray("\x28\0", 2) + QByteArray(8, '\0');
+
 std::string const kMismatched =
     Packet("<tiff:Make>a</tiff:Model><tiff:Orientation>6</tiff:Orientation>");
 
@@ -512,6 +551,47 @@ TEST_P(TurnedAlike, AsAPhotoAndAsALayer) {
     QString const path = Put(QStringLiteral("picture.%1").arg(QLatin1String(c.suffix)), c.file);
     ExpectTurnedAlike(path, c.suffix, c.orientation);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Exif, TurnedAlike,
+    testing::Values(
+        AlikeCase{"BesideXmp", "jpg",
+                  JpegWith({XmpMarker(Element("3")), ExifMarker({Orientation(6)})}), 6},
+        AlikeCase{"BesideMalformedXmp", "jpg",
+                  JpegWith({ExifMarker({Orientation(6)}), XmpMarker(kMismatched)}), 6},
+        AlikeCase{"WithTooManyEntries", "jpg",
+                  JpegWith({ExifMarker({Orientation(6)}, 40), XmpMarker(Element("3"))}), 1},
+        AlikeCase{"WithoutTheNextOffset", "jpg",
+                  JpegWith({ExifMarker({Orientation(6)}, -1, {}), XmpMarker(Element("3"))}), 1},
+        AlikeCase{"WithADamagedExifDirectory", "jpg",
+                  JpegWith({ExifMarker({Orientation(6), {0x8769, 4, 1, AfterFirst(2)}}, -1,
+                                       QByteArray(4, '\0') + kDamagedDirectory),
+                            XmpMarker(Element("3"))}),
+                  1},
+        AlikeCase{"WithADamagedNextDirectory", "jpg",
+                  JpegWith({ExifMarker({Orientation(6)}, -1,
+                                       QByteArray("\x1a\0\0\0", 4) + kDamagedDirectory)}),
+                  1},
+        AlikeCase{"WithAGpsDirectoryOutside", "jpg",
+                  JpegWith({ExifMarker({Orientation(6), {0x8825, 4, 1, 5000}})}), 6},
+        AlikeCase{"WithAnExifDirectoryOutside", "jpg",
+                  JpegWith({ExifMarker({Orientation(6), {0x8769, 4, 1, 5000}})}), 1},
+        AlikeCase{"Twice", "jpg", JpegWith({ExifMarker({Orientation(3), Orientation(6)})}), 6},
+        AlikeCase{
+            "TwiceTheLastUnreadable", "jpg",
+            JpegWith({ExifMarker({Orientation(6), Orientation(8, 7)}), XmpMarker(Element("3"))}),
+            3},
+        AlikeCase{"AsASignedByte", "jpg", JpegWith({ExifMarker({Orientation(6, 6)})}), 6},
+        AlikeCase{"OfTwoValues", "jpg",
+                  JpegWith({ExifMarker({{0x0112, 3, 2, 6}}), XmpMarker(Element("8"))}), 8},
+        AlikeCase{"EmptyBlock", "jpg",
+                  JpegWith({Marker(0xe1, QByteArray("Exif\0\0", 6)), XmpMarker(Element("3"))}), 3},
+        AlikeCase{
+            "TooShortABlock", "jpg",
+            JpegWith({Marker(0xe1, QByteArray("Exif\0\0II*\0", 10)), XmpMarker(Element("3"))}), 1},
+        AlikeCase{"FirstOfTwoDamaged", "jpg",
+                  JpegWith({ExifMarker({Orientation(6)}, 40), ExifMarker({Orientation(3)})}), 1}),
+    [](testing::TestParamInfo<AlikeCase> const& info) { return info.param.label; });
 
 INSTANTIATE_TEST_SUITE_P(
     Markers, TurnedAlike,
