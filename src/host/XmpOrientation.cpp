@@ -84,11 +84,16 @@ private:
     Budget* before;
 };
 
+// Early writers named Dublin Core by this; the toolkit reads it as the other.
+constexpr std::string_view kOldDc = "http://purl.org/dc/1.1/";
+constexpr std::string_view kDc = "http://purl.org/dc/elements/1.1/";
+
 XmpName NameOf(char const* name) {
     std::string_view const full(name);
     std::size_t const separator = full.rfind(kSeparator);
     if (separator == std::string_view::npos) return {{}, full};
-    return {full.substr(0, separator), full.substr(separator + 1)};
+    std::string_view const uri = full.substr(0, separator);
+    return {uri == kOldDc ? kDc : uri, full.substr(separator + 1)};
 }
 
 bool IsBlank(char c) {

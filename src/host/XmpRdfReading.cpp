@@ -11,9 +11,6 @@ constexpr std::string_view kTiff = "http://ns.adobe.com/tiff/1.0/";
 constexpr std::string_view kMeta = "adobe:ns:meta/";
 constexpr std::string_view kXml = "http://www.w3.org/XML/1998/namespace";
 constexpr std::string_view kIx = "http://ns.adobe.com/iX/1.0/";
-// Early writers named Dublin Core by this; the toolkit reads it as the other.
-constexpr std::string_view kOldDc = "http://purl.org/dc/1.1/";
-constexpr std::string_view kDc = "http://purl.org/dc/elements/1.1/";
 
 // No packet a JPEG marker can hold comes near these.
 constexpr std::size_t kNameBytesAtMost = std::size_t{8} << 20;
@@ -252,11 +249,9 @@ enum class Form {
     kChaff,
 };
 
+// An open element of the RDF the toolkit reads.
 struct Frame {
-    Role role = Role::kOutside;
-    bool meta = false;  // an x:xmpmeta
-    Pick pick;
-    // Node and property elements.
+    Role role = Role::kNode;
     Compound* compound = nullptr;  // the node's, or the property's own
     std::unique_ptr<Compound> owned;
     Compound* parent = nullptr;  // the property's
@@ -274,9 +269,18 @@ struct Frame {
     Summary summary;
 };
 
+// Any open element: most are outside the RDF or unread, and cost little.
+struct Open {
+    Role role = Role::kOutside;
+    bool meta = false;  // an x:xmpmeta
+    Pick pick;
+    bool full = false;  // it has a Frame
+};
+
 }  // namespace
 
 struct XmpRdfReading::State {
+    std::vector<Open> open;
     std::vector<Frame> frames;
     Pick document;
     int rdfCount = 0;
@@ -289,7 +293,13 @@ struct XmpRdfReading::State {
     bool bounded = true;
 
     void Refuse() { refused = true; }
-    bool InRefusedCandidate() const;
+    void PushOpen(Role role, bool meta = false) { open.push_back({role, meta, {}, false}); }
+    Frame& Push(Role role) {
+        open.push_back({role, false, {}, true});
+        Frame& frame = frames.emplace_back();
+        frame.role = role;
+        return frame;
+    }
     void StartTopNode(XmpName name, std::vector<XmpAttribute> const& attributes);
     void NodeAttributes(std::vector<XmpAttribute> const& attributes, Compound& compound,
                         bool topLevel, bool description);
@@ -304,21 +314,8 @@ struct XmpRdfReading::State {
     Summary Fixup(Compound& compound);
     void EndProperty(Frame& property);
     void Forget(Compound const& compound);
-    void Report(Pick& pick, Frame const& child, std::optional<Answer> const& result);
+    void Report(Pick& pick, Open const& child, std::optional<Answer> const& result);
 };
-
-namespace {
-
-XmpName Canonical(XmpName name) {
-    if (name.uri == kOldDc) name.uri = kDc;
-    return name;
-}
-
-}  // namespace
-
-bool XmpRdfReading::State::InRefusedCandidate() const {
-    return refused && !frames.empty() && frames.back().role != Role::kOutside;
-}
 
 bool XmpRdfReading::State::AddChild(Compound& compound, XmpName name, bool topLevel, bool& value) {
     value = false;
@@ -387,9 +384,7 @@ void XmpRdfReading::State::NodeAttributes(std::vector<XmpAttribute> const& attri
 
 void XmpRdfReading::State::StartTopNode(XmpName name, std::vector<XmpAttribute> const& attributes) {
     Compound* const compound = frames.back().compound;
-    frames.emplace_back();
-    Frame& frame = frames.back();
-    frame.role = Role::kNode;
+    Frame& frame = Push(Role::kNode);
     frame.compound = compound;
     frame.topLevel = true;
     // The toolkit takes no typed node at the top.
@@ -402,9 +397,7 @@ void XmpRdfReading::State::StartProperty(XmpName name, std::vector<XmpAttribute>
     bool const topLevel = owner.role == Role::kNode && owner.topLevel;
     bool const ownerRelevant = owner.relevant;
     Compound* const parent = owner.compound;
-    frames.emplace_back();
-    Frame& frame = frames.back();
-    frame.role = Role::kProperty;
+    Frame& frame = Push(Role::kProperty);
     frame.parent = parent;
     frame.topLevel = topLevel;
     Term const term = TermOf(name);
@@ -525,13 +518,13 @@ void XmpRdfReading::State::StartNodeOfProperty(XmpName name,
     property.content = true;
     if (property.form == Form::kMaybeChaff) {
         property.form = Form::kChaff;
-        frames.emplace_back().role = Role::kIgnored;
+        PushOpen(Role::kIgnored);
         return;
     }
     // Text or an instruction before the node element, or a second one.
     if (property.nonBlank || second) {
         Refuse();
-        frames.emplace_back().role = Role::kIgnored;
+        PushOpen(Role::kIgnored);
         return;
     }
     auto compound = std::make_unique<Compound>();
@@ -548,9 +541,7 @@ void XmpRdfReading::State::StartNodeOfProperty(XmpName name,
     property.compound = property.owned.get();
     bool const relevant = property.relevant;
     Compound* const filled = property.compound;
-    frames.emplace_back();
-    Frame& frame = frames.back();
-    frame.role = Role::kNode;
+    Frame& frame = Push(Role::kNode);
     frame.relevant = relevant;
     frame.compound = filled;
     if (!refused) NodeAttributes(attributes, *filled, false, term == Term::kDescription);
@@ -607,7 +598,7 @@ void XmpRdfReading::State::EndProperty(Frame& property) {
     Deliver(property, Fixup(*property.compound));
 }
 
-void XmpRdfReading::State::Report(Pick& pick, Frame const& child,
+void XmpRdfReading::State::Report(Pick& pick, Open const& child,
                                   std::optional<Answer> const& result) {
     if (child.role == Role::kCandidate) {
         if (!pick.rdf) {
@@ -627,55 +618,40 @@ XmpRdfReading::XmpRdfReading() : state(std::make_unique<State>()) {}
 
 XmpRdfReading::~XmpRdfReading() = default;
 
-void XmpRdfReading::StartElement(XmpName name, std::vector<XmpAttribute> const& given) {
+void XmpRdfReading::StartElement(XmpName name, std::vector<XmpAttribute> const& attributes) {
     State& s = *state;
-    if (s.frames.size() >= kDepthAtMost) s.bounded = false;
-    name = Canonical(name);
-    std::vector<XmpAttribute> attributes = given;
-    for (XmpAttribute& a : attributes) a.name = Canonical(a.name);
+    if (s.open.size() >= kDepthAtMost) s.bounded = false;
     bool const rdf = Is(name, kRdf, "RDF");
     if (rdf) ++s.rdfCount;
-    Frame* const parent = s.frames.empty() ? nullptr : &s.frames.back();
-    Role const around = parent ? parent->role : Role::kOutside;
+    Role const around = s.open.empty() ? Role::kOutside : s.open.back().role;
     if (around == Role::kOutside) {
-        Frame frame;
-        if (rdf) {
-            frame.role = Role::kCandidate;
-            frame.owned = std::make_unique<Compound>();
-            frame.compound = frame.owned.get();
-            s.refused = !attributes.empty();
-            s.treeName.reset();
-            s.orientation.reset();
-        } else {
-            frame.meta = Is(name, kMeta, "xmpmeta") || Is(name, kMeta, "xapmeta");
-        }
-        s.frames.push_back(std::move(frame));
+        if (!rdf)
+            return s.PushOpen(Role::kOutside,
+                              Is(name, kMeta, "xmpmeta") || Is(name, kMeta, "xapmeta"));
+        Frame& frame = s.Push(Role::kCandidate);
+        frame.owned = std::make_unique<Compound>();
+        frame.compound = frame.owned.get();
+        s.refused = !attributes.empty();
+        s.treeName.reset();
+        s.orientation.reset();
         return;
     }
-    if (around == Role::kIgnored || s.refused) {
-        Frame frame;
-        frame.role = Role::kIgnored;
-        s.frames.push_back(std::move(frame));
-        return;
-    }
+    if (around == Role::kIgnored || s.refused) return s.PushOpen(Role::kIgnored);
+    Frame& parent = s.frames.back();
     switch (around) {
         case Role::kCandidate:
             return s.StartTopNode(name, attributes);
         case Role::kNode:
-            return s.StartProperty(name, attributes, *parent);
+            return s.StartProperty(name, attributes, parent);
         case Role::kProperty:
-            switch (parent->form) {
+            switch (parent.form) {
                 case Form::kStruct:
-                    return s.StartProperty(name, attributes, *parent);
+                    return s.StartProperty(name, attributes, parent);
                 case Form::kUndecided:
                 case Form::kMaybeChaff:
-                    return s.StartNodeOfProperty(name, attributes, *parent);
-                case Form::kChaff: {
-                    Frame frame;
-                    frame.role = Role::kIgnored;
-                    s.frames.push_back(std::move(frame));
-                    return;
-                }
+                    return s.StartNodeOfProperty(name, attributes, parent);
+                case Form::kChaff:
+                    return s.PushOpen(Role::kIgnored);
                 case Form::kEmpty:
                 case Form::kLiteral:
                     break;
@@ -686,48 +662,47 @@ void XmpRdfReading::StartElement(XmpName name, std::vector<XmpAttribute> const& 
     }
     // Content where the form allows none.
     s.Refuse();
-    Frame frame;
-    frame.role = Role::kIgnored;
-    s.frames.push_back(std::move(frame));
+    s.PushOpen(Role::kIgnored);
 }
 
 void XmpRdfReading::EndElement() {
     State& s = *state;
-    if (s.frames.empty()) return;
-    Frame frame = std::move(s.frames.back());
-    s.frames.pop_back();
-    Pick* const pick = s.frames.empty()                         ? &s.document
-                       : s.frames.back().role == Role::kOutside ? &s.frames.back().pick
-                                                                : nullptr;
+    if (s.open.empty()) return;
+    Open const ended = s.open.back();
+    s.open.pop_back();
+    Pick* const pick = s.open.empty()                         ? &s.document
+                       : s.open.back().role == Role::kOutside ? &s.open.back().pick
+                                                              : nullptr;
+    if (!ended.full) {
+        if (ended.role == Role::kOutside && pick) s.Report(*pick, ended, ended.pick.Result());
+        return;
+    }
+    Frame& frame = s.frames.back();
     switch (frame.role) {
-        case Role::kOutside:
-            if (pick) s.Report(*pick, frame, frame.pick.Result());
-            return;
         case Role::kCandidate: {
             Answer answer;
             answer.refused = s.refused;
             if (!s.refused && s.orientation && s.orientation->simple) {
                 answer.orientation = s.orientation->integer.Value();
             }
-            s.Forget(*frame.compound);
             s.lastCandidate = answer;
             s.refused = false;
-            if (pick) s.Report(*pick, frame, answer);
-            return;
+            if (pick) s.Report(*pick, ended, answer);
+            break;
         }
         case Role::kProperty:
             if (!s.refused) s.EndProperty(frame);
-            if (frame.owned) s.Forget(*frame.owned);
-            return;
-        case Role::kNode:
-        case Role::kIgnored:
-            return;
+            break;
+        default:
+            break;
     }
+    if (frame.owned) s.Forget(*frame.owned);
+    s.frames.pop_back();
 }
 
 void XmpRdfReading::Text(std::string_view text) {
     State& s = *state;
-    if (s.frames.empty() || s.refused) return;
+    if (s.open.empty() || !s.open.back().full || s.refused) return;
     Frame& f = s.frames.back();
     bool const blank = IsBlankText(text);
     switch (f.role) {
@@ -764,7 +739,7 @@ void XmpRdfReading::Text(std::string_view text) {
 
 void XmpRdfReading::PacketInstruction() {
     State& s = *state;
-    if (s.frames.empty() || s.refused) return;
+    if (s.open.empty() || !s.open.back().full || s.refused) return;
     Frame& f = s.frames.back();
     switch (f.role) {
         case Role::kCandidate:
