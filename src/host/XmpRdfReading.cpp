@@ -31,8 +31,8 @@ enum class Term {
     kOld,  // aboutEach, aboutEachPrefix, bagID
 };
 
-bool Is(XmpName name, std::string_view uri, std::string_view local) {
-    return name.uri == uri && name.local == local;
+inline bool Is(XmpName name, std::string_view uri, std::string_view local) {
+    return name.local == local && name.uri == uri;
 }
 
 Term TermOf(XmpName name) {
@@ -674,7 +674,11 @@ void XmpRdfReading::EndElement() {
                        : s.open.back().role == Role::kOutside ? &s.open.back().pick
                                                               : nullptr;
     if (!ended.full) {
-        if (ended.role == Role::kOutside && pick) s.Report(*pick, ended, ended.pick.Result());
+        // Most elements outside the RDF hold none and are no x:xmpmeta.
+        std::optional<Answer> const result = ended.pick.Result();
+        if (ended.role == Role::kOutside && pick && (result || ended.meta)) {
+            s.Report(*pick, ended, result);
+        }
         return;
     }
     Frame& frame = s.frames.back();
