@@ -1,6 +1,8 @@
 #include "host/ExifBlock.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <exiv2/exiv2.hpp>
 #include <optional>
 
@@ -166,54 +168,194 @@ QByteArray ExifForPixels(QByteArray const& exif, int orientation, int width, int
 
 namespace {
 
-// How the XMP toolkit reads an Exif block's directories for a photo.
-class ToolkitDirectories {
+// The sizes of TIFF's value types 1..13.
+constexpr std::uint32_t kTypeSizes[14] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
+
+// An Exif block read the way the XMP toolkit reads it for a photo: it turns
+// each directory's entries in place into its own form (tag, type and byte
+// count in the machine's order, data out of the block emptied), sorts them,
+// keeping the last of entries that repeat a tag, and reads later
+// directories, and the values, from the bytes so changed. A directory it
+// must read that the block cannot hold makes it refuse the whole block.
+class ToolkitExif {
 public:
-    explicit ToolkitDirectories(QByteArray const& exif) : exif(exif) {}
+    explicit ToolkitExif(QByteArray const& exif)
+        : bytes(exif.begin(), exif.end()), big(exif.startsWith("MM")) {}
 
-    // The directory at offset, as a directory the block must hold: false
-    // where it does not (the toolkit then refuses the whole block).
-    bool Holds(std::uint32_t offset) const {
-        if (!Within(offset)) return false;
-        std::optional<std::uint32_t> const count = Read(exif, offset, 2);
-        return count && *count < 0x4000 &&
-               2 + 12 * qsizetype(*count) + 4 <= exif.size() - qsizetype(offset);
-    }
-
-    // The same for a directory the toolkit follows only where its offset
-    // lies within the block.
-    bool HoldsWhereWithin(std::uint32_t offset) const { return !Within(offset) || Holds(offset); }
-
-    // The last entry of the directory with the tag: the toolkit keeps the
-    // last of entries that repeat a tag.
-    std::optional<qsizetype> Last(std::uint32_t offset, std::uint16_t tag) const {
-        std::optional<qsizetype> found;
-        std::uint32_t const count = *Read(exif, offset, 2);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            qsizetype const e = qsizetype(offset) + 2 + qsizetype(i) * 12;
-            if (*Read(exif, e, 2) == tag) found = e;
+    // Reads the directories as the toolkit does; false where it refuses
+    // the block.
+    bool Read() {
+        std::uint32_t const first = Get32(4);
+        if (first == 0) return true;
+        std::uint32_t next = 0;
+        if (!Process(first, kPrimary, &next)) return false;
+        if (std::optional<std::uint32_t> const exif = Pointer(kPrimary, kExifDirectoryTag)) {
+            if (!Process(*exif, kExif, nullptr)) return false;
         }
-        return found;
-    }
-
-    // Where the entry's one long value points; none for another type or count.
-    std::optional<std::uint32_t> Pointer(std::optional<qsizetype> entry) const {
-        if (!entry || *Read(exif, *entry + 2, 2) != 4 || *Read(exif, *entry + 4, 4) != 1) {
-            return std::nullopt;
+        if (!ProcessWhereWithin(Pointer(kPrimary, kGpsDirectoryTag), kGps)) return false;
+        if (!ProcessWhereWithin(Pointer(kExif, kInteroperabilityTag), kInteroperability)) {
+            return false;
         }
-        return Read(exif, *entry + 8, 4);
+        return next == 0 || ProcessWhereWithin(next, kThumbnail);
     }
 
-    std::uint32_t Next(std::uint32_t offset) const {
-        return *Read(exif, offset + 2 + *Read(exif, offset, 2) * 12, 4);
+    // The first directory's orientation: one value of an integer type.
+    std::optional<int> Orientation() const {
+        std::optional<std::size_t> const e = Find(kPrimary, kOrientationTag);
+        if (!e) return std::nullopt;
+        std::uint16_t const type = Native16(*e + 2);
+        if (type < 1 || type > 13 || Native32(*e + 4) / kTypeSizes[type] != 1) return std::nullopt;
+        std::size_t const at = *e + 8;
+        std::int64_t value = 0;
+        switch (type) {
+            case 1:
+                value = bytes[at];
+                break;
+            case 6:
+                value = std::int8_t(bytes[at]);
+                break;
+            case 3:
+                value = Get16(at);
+                break;
+            case 8:
+                value = std::int16_t(Get16(at));
+                break;
+            case 4:
+                value = Get32(at);
+                break;
+            case 9:
+                value = std::int32_t(Get32(at));
+                break;
+            default:
+                return std::nullopt;
+        }
+        if (value > INT32_MAX) return std::nullopt;
+        return int(value);
     }
 
 private:
-    bool Within(std::uint32_t offset) const {
-        return offset >= 8 && qsizetype(offset) <= exif.size() - 6;
+    enum Directory { kPrimary, kExif, kGps, kInteroperability, kThumbnail, kDirectories };
+
+    struct Entries {
+        std::size_t at = 0;
+        std::uint16_t count = 0;
+    };
+
+    std::uint32_t Size() const { return std::uint32_t(bytes.size()); }
+
+    std::uint16_t Get16(std::size_t at) const {
+        return big ? std::uint16_t(bytes[at] << 8 | bytes[at + 1])
+                   : std::uint16_t(bytes[at + 1] << 8 | bytes[at]);
+    }
+    std::uint32_t Get32(std::size_t at) const {
+        return big ? std::uint32_t(Get16(at)) << 16 | Get16(at + 2)
+                   : std::uint32_t(Get16(at + 2)) << 16 | Get16(at);
+    }
+    // The toolkit's own form, the machine's order (taken as little-endian).
+    std::uint16_t Native16(std::size_t at) const {
+        return std::uint16_t(bytes[at + 1] << 8 | bytes[at]);
+    }
+    std::uint32_t Native32(std::size_t at) const {
+        return std::uint32_t(Native16(at + 2)) << 16 | Native16(at);
+    }
+    void SetNative32(std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = std::uint8_t(value >> (8 * i));
+    }
+    void Flip(std::size_t at, int size) {
+        if (big) std::reverse(bytes.begin() + qsizetype(at), bytes.begin() + qsizetype(at + size));
     }
 
-    QByteArray const& exif;
+    bool Process(std::uint32_t offset, Directory directory, std::uint32_t* next) {
+        if (offset < 8 || offset > Size() - 6) return false;
+        std::uint16_t const count = Get16(offset);
+        if (count >= 0x4000 || 2 + 12 * std::uint32_t(count) + 4 > Size() - offset) return false;
+        std::size_t const first = offset + 2;
+        std::int32_t previous = -1;
+        bool sorted = true;
+        for (std::size_t e = first; e < first + 12 * std::size_t(count); e += 12) {
+            Flip(e, 2);
+            Flip(e + 2, 2);
+            Flip(e + 4, 4);
+            std::uint16_t const tag = Native16(e);
+            if (tag <= previous) sorted = false;
+            previous = tag;
+            std::uint16_t const type = Native16(e + 2);
+            if (type < 1 || type > 13) continue;
+            std::uint32_t const size = Native32(e + 4) * kTypeSizes[type];
+            SetNative32(e + 4, size);
+            if (size <= 4) continue;
+            Flip(e + 8, 4);
+            std::uint32_t const position = Native32(e + 8);
+            if (position < 8 || position >= Size() || size > Size() - position) {
+                SetNative32(e + 4, 0);
+                SetNative32(e + 8, 0);
+            }
+        }
+        if (next) *next = Get32(first + 12 * std::size_t(count));
+        entries[directory] = {first, count};
+        if (!sorted) Sort(entries[directory]);
+        return true;
+    }
+
+    // The offsets the toolkit follows only where they lie within the block.
+    bool ProcessWhereWithin(std::optional<std::uint32_t> offset, Directory directory) {
+        if (!offset || *offset < 8 || *offset >= Size() - 6) return true;
+        return Process(*offset, directory, nullptr);
+    }
+
+    void Move(std::size_t to, std::size_t from, std::size_t count) {
+        std::memmove(bytes.data() + to, bytes.data() + from, count * 12);
+    }
+
+    void Sort(Entries& list) {
+        auto const entry = [&list](std::size_t i) { return list.at + 12 * i; };
+        std::uint16_t previous = Native16(entry(0));
+        for (std::size_t i = 1; i < list.count; ++i) {
+            std::uint16_t const tag = Native16(entry(i));
+            if (tag > previous) {
+                previous = tag;
+            } else if (tag == previous) {
+                // The later of two entries with a tag stays.
+                Move(entry(i - 1), entry(i), list.count - i);
+                --list.count;
+                --i;
+            } else {
+                std::ptrdiff_t j = std::ptrdiff_t(i) - 1;
+                while (j >= 0 && Native16(entry(std::size_t(j))) > tag) --j;
+                if (j >= 0 && Native16(entry(std::size_t(j))) == tag) {
+                    Move(entry(std::size_t(j)), entry(i), 1);
+                    Move(entry(i), entry(i + 1), list.count - (i + 1));
+                    --list.count;
+                    --i;
+                } else {
+                    std::uint8_t held[12];
+                    std::memcpy(held, bytes.data() + entry(i), 12);
+                    Move(entry(std::size_t(j + 1) + 1), entry(std::size_t(j + 1)),
+                         i - std::size_t(j + 1));
+                    std::memcpy(bytes.data() + entry(std::size_t(j + 1)), held, 12);
+                }
+            }
+        }
+    }
+
+    std::optional<std::size_t> Find(Directory directory, std::uint16_t tag) const {
+        Entries const& list = entries[directory];
+        for (std::size_t i = 0; i < list.count; ++i) {
+            if (Native16(list.at + 12 * i) == tag) return list.at + 12 * i;
+        }
+        return std::nullopt;
+    }
+
+    // Where a one-long entry points.
+    std::optional<std::uint32_t> Pointer(Directory directory, std::uint16_t tag) const {
+        std::optional<std::size_t> const e = Find(directory, tag);
+        if (!e || Native16(*e + 2) != 4 || Native32(*e + 4) != 4) return std::nullopt;
+        return Get32(*e + 8);
+    }
+
+    std::vector<std::uint8_t> bytes;
+    bool big;
+    Entries entries[kDirectories];
 };
 
 }  // namespace
@@ -226,40 +368,11 @@ ExifOrientation OrientationOfExif(QByteArray const& exif) {
     if (!exif.startsWith(QByteArray("MM\0*", 4)) && !exif.startsWith(QByteArray("II*\0", 4))) {
         return damaged;
     }
-    std::uint32_t const first = *Read(exif, 4, 4);
-    if (first == 0) return {};
-    ToolkitDirectories const directories(exif);
-    if (!directories.Holds(first)) return damaged;
-    // The toolkit reads the next directory, the Exif, GPS and interoperability
-    // directories too, and refuses the block for any of them it cannot hold.
-    if (!directories.HoldsWhereWithin(directories.Next(first))) return damaged;
-    std::optional<std::uint32_t> const exifDirectory =
-        directories.Pointer(directories.Last(first, kExifDirectoryTag));
-    if (exifDirectory) {
-        if (!directories.Holds(*exifDirectory)) return damaged;
-        std::optional<std::uint32_t> const interoperability =
-            directories.Pointer(directories.Last(*exifDirectory, kInteroperabilityTag));
-        if (interoperability && !directories.HoldsWhereWithin(*interoperability)) return damaged;
-    }
-    std::optional<std::uint32_t> const gps =
-        directories.Pointer(directories.Last(first, kGpsDirectoryTag));
-    if (gps && !directories.HoldsWhereWithin(*gps)) return damaged;
-
-    std::optional<qsizetype> const e = directories.Last(first, kOrientationTag);
-    if (!e || *Read(exif, *e + 4, 4) != 1) return {};
-    // One value of an integer type, whatever it is, held in the entry itself.
-    std::uint32_t const type = *Read(exif, *e + 2, 2);
-    int const size = type == 1 || type == 6   ? 1
-                     : type == 3 || type == 8 ? 2
-                     : type == 4 || type == 9 ? 4
-                                              : 0;
-    if (size == 0) return {};
-    std::uint32_t const value = *Read(exif, *e + 8, size);
-    ExifOrientation read;
-    read.orientation = type == 6   ? int(std::int8_t(value))
-                       : type == 8 ? int(std::int16_t(value))
-                                   : int(value);
-    return read;
+    ToolkitExif read(exif);
+    if (!read.Read()) return damaged;
+    ExifOrientation found;
+    found.orientation = read.Orientation();
+    return found;
 }
 
 bool IsBigEndianExif(QByteArray const& exif) {

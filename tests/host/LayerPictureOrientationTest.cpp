@@ -582,6 +582,13 @@ INSTANTIATE_TEST_SUITE_P(
             JpegWith({ExifMarker({Orientation(6), Orientation(8, 7)}), XmpMarker(Element("3"))}),
             3},
         AlikeCase{"AsASignedByte", "jpg", JpegWith({ExifMarker({Orientation(6, 6)})}), 6},
+        AlikeCase{"AsALongPast31Bits", "jpg",
+                  JpegWith({ExifMarker({Orientation(0xA0050006u, 4)}), XmpMarker(Element("3"))}),
+                  3},
+        // The toolkit counts a value's bytes in 32 bits: four times this count is four.
+        AlikeCase{"OfACountThatWraps", "jpg",
+                  JpegWith({ExifMarker({{0x0112, 4, 0x40000001u, 6}}), XmpMarker(Element("3"))}),
+                  6},
         AlikeCase{"OfTwoValues", "jpg",
                   JpegWith({ExifMarker({{0x0112, 3, 2, 6}}), XmpMarker(Element("8"))}), 8},
         AlikeCase{"EmptyBlock", "jpg",
