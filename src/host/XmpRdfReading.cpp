@@ -13,6 +13,7 @@ constexpr std::string_view kXml = "http://www.w3.org/XML/1998/namespace";
 constexpr std::string_view kIx = "http://ns.adobe.com/iX/1.0/";
 
 // No packet a JPEG marker can hold comes near these.
+constexpr std::size_t kNamesAtMost = 65536;
 constexpr std::size_t kNameBytesAtMost = std::size_t{8} << 20;
 constexpr std::size_t kDepthAtMost = 65536;
 
@@ -289,6 +290,8 @@ struct XmpRdfReading::State {
     bool refused = false;
     std::optional<std::string> treeName;
     std::optional<Summary> orientation;
+    // The names held, and their bytes.
+    std::size_t names = 0;
     std::size_t nameBytes = 0;
     bool bounded = true;
 
@@ -332,7 +335,7 @@ bool XmpRdfReading::State::AddChild(Compound& compound, XmpName name, bool topLe
         std::size_t const bytes = key.size();
         if (!compound.names.insert(std::move(key)).second) return false;
         nameBytes += bytes;
-        if (nameBytes > kNameBytesAtMost) bounded = false;
+        if (++names > kNamesAtMost || nameBytes > kNameBytesAtMost) bounded = false;
     }
     if (value) {
         if (topLevel || compound.kind != Compound::Kind::kStruct) return false;
@@ -343,6 +346,7 @@ bool XmpRdfReading::State::AddChild(Compound& compound, XmpName name, bool topLe
 
 void XmpRdfReading::State::Forget(Compound const& compound) {
     for (std::string const& name : compound.names) nameBytes -= name.size();
+    names -= compound.names.size();
 }
 
 void XmpRdfReading::State::NodeAttributes(std::vector<XmpAttribute> const& attributes,

@@ -670,20 +670,62 @@ INSTANTIATE_TEST_SUITE_P(
                char(std::toupper(std::get<1>(info.param)[0])) + (std::get<1>(info.param) + 1);
     });
 
-using LayerPictureOrientationTest = PhotoFileTest;
+// Packets of many megabytes, each of a shape that makes a reader hold much.
+struct HugeCase {
+    char const* label;
+    std::string (*make)();
+    int orientation;
+};
 
-// A small PNG carrying a packet of many megabytes, its orientation last:
-// the header reads it in a process allowed little more than it has mapped,
-// where the toolkit's parse of the whole packet could not be held.
-TEST_F(LayerPictureOrientationTest, AHugePacketIsReadInLittleMemory) {
+void PrintTo(HugeCase const& c, std::ostream* os) {
+    *os << c.label;
+}
+
+constexpr std::size_t kHugeBytes = std::size_t{24} << 20;
+
+std::string ManyKeywords() {
+    std::string keywords = "<dc:subject xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><rdf:Bag>";
+    while (keywords.size() < kHugeBytes) keywords += "<rdf:li>keyword</rdf:li>";
+    keywords += "</rdf:Bag></dc:subject><tiff:Orientation>6</tiff:Orientation>";
+    return Packet(keywords);
+}
+
+// Past the parser's bound: one token must be held whole.
+std::string OneHugeComment() {
+    return Packet("<!--" + std::string(kHugeBytes, 'c') + "-->", kSix);
+}
+
+// Past the bound on the names of the properties of one structure.
+std::string ManyDistinctProperties() {
+    std::string properties;
+    for (int i = 0; properties.size() < kHugeBytes; ++i) {
+        properties += "<tiff:property" + std::to_string(i) + "/>";
+    }
+    return Packet(properties, kSix);
+}
+
+// Past the bound on the depth of elements.
+std::string DeepElements() {
+    std::string open;
+    std::string close;
+    for (int i = 0; i < 100000; ++i) {
+        open += "<a>";
+        close += "</a>";
+    }
+    return "<x:xmpmeta xmlns:x='adobe:ns:meta/' xmlns='http://e/'>" + open + close + "<rdf:RDF " +
+           kNamespaces + "><rdf:Description " + kSix + "/></rdf:RDF></x:xmpmeta>";
+}
+
+class HugePacket : public PhotoFileTest, public testing::WithParamInterface<HugeCase> {};
+
+// A small PNG carrying the packet: the header reads it in a process allowed
+// little more than it has mapped, where the toolkit's parse of the whole
+// packet could not be held.
+TEST_P(HugePacket, IsReadInLittleMemory) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "a sanitizer maps more memory than any limit lets it";
 #endif
-    std::string keywords = "<dc:subject xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><rdf:Bag>";
-    while (keywords.size() < std::size_t{24} << 20) keywords += "<rdf:li>keyword</rdf:li>";
-    keywords += "</rdf:Bag></dc:subject><tiff:Orientation>6</tiff:Orientation>";
-    QString const path = Put(QStringLiteral("packed.png"), PngWith({XmpChunk(Packet(keywords))}));
-    keywords = std::string();
+    QString const path = Put(QStringLiteral("packed.png"), PngWith({XmpChunk(GetParam().make())}));
     auto const readShort = [&path] {
         malloc_trim(0);
         long pages = 0;
@@ -697,8 +739,16 @@ TEST_F(LayerPictureOrientationTest, AHugePacketIsReadInLittleMemory) {
             _exit(100);
         }
     };
-    EXPECT_EXIT(readShort(), testing::ExitedWithCode(6), "");
+    EXPECT_EXIT(readShort(), testing::ExitedWithCode(GetParam().orientation), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, HugePacket,
+    testing::Values(HugeCase{"ManyKeywords", ManyKeywords, 6},
+                    HugeCase{"OneHugeComment", OneHugeComment, 1},
+                    HugeCase{"ManyDistinctProperties", ManyDistinctProperties, 1},
+                    HugeCase{"DeepElements", DeepElements, 1}),
+    [](testing::TestParamInfo<HugeCase> const& info) { return info.param.label; });
 
 }  // namespace
 }  // namespace velmo::test
