@@ -9,6 +9,7 @@ class RegularFile;
 // file than that takes:
 // - a JPEG: the Orientation of its first Exif block, else the one its last
 //   XMP marker records (each within one marker, before the first scan);
+//   none where the toolkit refuses that Exif block;
 // - a PNG: the one its first XMP text chunk records (uncompressed, with no
 //   language), not its Exif chunk, which the toolkit does not read;
 // - a GIF: the one its XMP application extension records;
