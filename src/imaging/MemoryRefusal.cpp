@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "imaging/FiguresApart.h"
+
 namespace {
 
 // Decimals beyond the first a figure takes at most: a gigabyte's bytes.
@@ -23,13 +25,9 @@ QString MemoryText(std::size_t bytes) {
 }
 
 std::pair<QString, QString> MemoryTexts(std::size_t first, std::size_t second) {
-    int more = 0;
-    std::pair<QString, QString> texts{MemoryText(first, more), MemoryText(second, more)};
-    while (first != second && texts.first == texts.second && more < kDecimalsAtMost) {
-        ++more;
-        texts = {MemoryText(first, more), MemoryText(second, more)};
-    }
-    return texts;
+    return FiguresApart(first != second, kDecimalsAtMost, [&](int more) {
+        return std::pair{MemoryText(first, more), MemoryText(second, more)};
+    });
 }
 
 QString MemoryRefusalText(std::size_t least, MemoryRoom const& room, std::size_t output,
