@@ -1189,6 +1189,10 @@ wenn Sie auf der Registerkarte „Vorgaben“ mit der Maus auf die Vorgabe zeige
         <source>Layer file [%1] is too large for a layer picture: %2. Disabling this layer.</source>
         <translation>Die Ebenendatei [%1] ist zu groß für ein Ebenenbild: %2. Diese Ebene wird ausgeschaltet.</translation>
     </message>
+    <message>
+        <source>%1. Disabling this layer.</source>
+        <translation>%1. Diese Ebene wird ausgeschaltet.</translation>
+    </message>
 </context>
 <context>
     <name>LayerPictures</name>
@@ -1270,6 +1274,10 @@ wenn Sie auf der Registerkarte „Vorgaben“ mit der Maus auf die Vorgabe zeige
         <translation>Diese Ebenen werden in den Fotos weggelassen, da ihre Bilder nicht verwendet werden können:
 
 %1</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos;: %2.</source>
+        <translation>„%1“: %2.</translation>
     </message>
 </context>
 <context>
