@@ -1560,6 +1560,25 @@ wenn Sie auf der Registerkarte „Vorgaben“ mit der Maus auf die Vorgabe zeige
     </message>
 </context>
 <context>
+    <name>PhotoMemory</name>
+    <message>
+        <source>The photo needs %1 of memory to be opened, and the computer has only %2 free.</source>
+        <translation>Das Foto braucht zum Öffnen %1 Speicher, und der Computer hat nur %2 frei.</translation>
+    </message>
+    <message>
+        <source>The photo needs %1 of memory to be opened, and the program may take only %2 more within the memory limit of its control group (%3).</source>
+        <translation>Das Foto braucht zum Öffnen %1 Speicher, und das Programm darf innerhalb der Speichergrenze seiner Control Group (%3) nur noch %2 belegen.</translation>
+    </message>
+    <message>
+        <source>The photo needs %1 of memory to be opened with what the program holds already, and its address-space limit allows it %2.</source>
+        <translation>Das Foto braucht zum Öffnen mit dem, was das Programm schon belegt, %1 Speicher, und seine Grenze für den Adressraum erlaubt ihm %2.</translation>
+    </message>
+    <message>
+        <source>The photo needs %1 of memory to be opened with what the program holds already, and its data-size limit allows it %2.</source>
+        <translation>Das Foto braucht zum Öffnen mit dem, was das Programm schon belegt, %1 Speicher, und seine Grenze für die Datengröße erlaubt ihm %2.</translation>
+    </message>
+</context>
+<context>
     <name>PreferencesDialog</name>
     <message>
         <source>Use progressive preview</source>

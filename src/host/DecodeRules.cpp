@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "imaging/FiguresApart.h"
+#include "imaging/HostMemory.h"
+#include "imaging/MemoryRefusal.h"
 
 namespace {
 
@@ -74,4 +76,14 @@ QString TooLargeWords(ImageIOException::TooLarge const& size) {
         .arg(has)
         .arg(size.bitsPerChannel)
         .arg(mayHave);
+}
+
+void CheckRoomToDecode(PhotoDecoding const& decoding, bool turned) {
+    // The checks above hold a photo's pixels well within the address space.
+    std::size_t const row = std::size_t(decoding.width) * 3 * std::size_t(decoding.channelBytes);
+    std::size_t const pixels = host_mapped_length((row + 3) / 4 * 4 * decoding.height);
+    std::size_t const bytes = (turned ? 2 : 1) * pixels + decoding.decoderBytes;
+    if (std::optional<QString> const refusal = PhotoMemoryShort(bytes)) {
+        throw PhotoRefusedException(*refusal);
+    }
 }
