@@ -112,7 +112,7 @@ void Preview::setSplitMode(SPLITMODE newMode) {
 }
 
 void Preview::showError(PreviewErrorException e) {
-    if (errorBoxOpen) return;
+    if (errorBoxOpen || !changingFiles.ToShow(e)) return;
     errorBoxOpen = true;
     IProductIdentity const* const identity = RegisteredProductIdentity();
     // Over the window of the view that shows the photo, which need not hold
@@ -132,6 +132,7 @@ void Preview::setShowOriginal(bool Original) {
 
 void Preview::allDone() {
     progress = 1.0;
+    changingFiles.RenderSucceeded();
     emit PreviewProcessingDone();
 }
 
