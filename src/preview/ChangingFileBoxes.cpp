@@ -38,6 +38,7 @@ ChangingFileBoxes::State ChangingFileBoxes::StateOf(QString const& path) {
 }
 
 void ChangingFileBoxes::Look() {
+    QStringList stood;
     for (auto file = told.begin(); file != told.end();) {
         State const now = StateOf(file.key());
         if (!(now == file->state)) {
@@ -45,10 +46,12 @@ void ChangingFileBoxes::Look() {
             file->unchanged.start();
         }
         if (file->unchanged.hasExpired(kStillForMs)) {
+            stood << file.key();
             file = told.erase(file);
         } else {
             ++file;
         }
     }
     if (told.isEmpty()) looking.stop();
+    for (QString const& path : stood) emit StoodStill(path);
 }

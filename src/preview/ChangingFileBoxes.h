@@ -15,8 +15,9 @@
 // every change of the file makes the preview render again, so while it goes
 // on being written each render would fail anew. Such a box comes once for
 // the file and its failure, and again only once the file has stood still
-// for a while or a render has succeeded; a box for another file, or for
-// another failure of the same file, still comes. GUI thread only.
+// for a while (when it is told, so that the preview is rendered again) or a
+// render has succeeded; a box for another file, or for another failure of
+// the same file, still comes. GUI thread only.
 class ChangingFileBoxes : public QObject {
     Q_OBJECT
 
@@ -34,6 +35,11 @@ public:
     void RenderSucceeded();
     // Whether boxes for the file at path are held back now.
     bool HoldsBack(QString const& path) const { return told.contains(path); }
+
+signals:
+    // A file the renders failed for has stood still since: rendering again
+    // reads it as it is now.
+    void StoodStill(QString const& path);
 
 private:
     // The file as it is now: its size and when it was last written and its

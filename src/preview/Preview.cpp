@@ -21,6 +21,9 @@ Preview::Preview(QObject* parent, IHostAdapter* host) : QGraphicsScene(parent), 
     connect(&renderer, &TileRenderer::forcePipelineRerun, this, &Preview::forwardRerunRequest);
     renderClock.start();
     connect(&progressTimer, &QTimer::timeout, this, &Preview::updateProgress);
+    // The last render failed for a file being written, which nothing else
+    // reads again once it is done.
+    connect(&changingFiles, &ChangingFileBoxes::StoodStill, this, &Preview::forwardRerunRequest);
     lastProgressPaint.start();
 }
 

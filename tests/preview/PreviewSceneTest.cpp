@@ -342,9 +342,10 @@ TEST_F(PreviewSceneTest, FailedReadsAreReportedOnceAndPaintingWaitsForAChange) {
 
 // While a layer file goes on being written, every change of it asks for a
 // render, which fails anew as the file changes while it is read: its box
-// comes once, and again only once the file has stood still a while or a
-// render has succeeded. A box for another file, for another failure of the
-// same file, or for a failure that lasts, still comes every time.
+// comes once, and again only once the file has stood still a while, when the
+// preview asks to be rendered again, or a render has succeeded. A box for
+// another file, for another failure of the same file, or for a failure that
+// lasts, still comes every time.
 TEST_F(PreviewSceneTest, AFileBeingWrittenIsToldOfOnceUntilItStandsStill) {
     ShowPhoto();
     // Renders only as the test says: one that succeeds forgets the files.
@@ -388,9 +389,12 @@ TEST_F(PreviewSceneTest, AFileBeingWrittenIsToldOfOnceUntilItStandsStill) {
     scene->allDone();
     EXPECT_EQ(failed(changed, leak), 6);
     EXPECT_EQ(failed(changed, leak), 6);
+    int reruns = 0;
+    QObject::connect(scene.get(), &Preview::forcePipelineRerun, [&] { ++reruns; });
     writing.stop();
     ASSERT_TRUE(WaitUntil([&] { return failed(changed, leak) == 7; }));
     EXPECT_GE(sinceWritten.elapsed(), ChangingFileBoxes::kStillForMs);
+    EXPECT_EQ(reruns, 1);
     EXPECT_EQ(closer.text, "The preview cannot be rendered: " + changed);
 }
 
