@@ -1189,6 +1189,10 @@ wenn Sie auf der Registerkarte „Vorgaben“ mit der Maus auf die Vorgabe zeige
         <source>Layer file [%1] is too large for a layer picture: %2. Disabling this layer.</source>
         <translation>Die Ebenendatei [%1] ist zu groß für ein Ebenenbild: %2. Diese Ebene wird ausgeschaltet.</translation>
     </message>
+    <message>
+        <source>%1. Disabling this layer.</source>
+        <translation>%1. Diese Ebene wird ausgeschaltet.</translation>
+    </message>
 </context>
 <context>
     <name>LayerPictures</name>
@@ -1270,6 +1274,10 @@ wenn Sie auf der Registerkarte „Vorgaben“ mit der Maus auf die Vorgabe zeige
         <translation>Diese Ebenen werden in den Fotos weggelassen, da ihre Bilder nicht verwendet werden können:
 
 %1</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos;: %2.</source>
+        <translation>„%1“: %2.</translation>
     </message>
 </context>
 <context>
@@ -1549,6 +1557,25 @@ wenn Sie auf der Registerkarte „Vorgaben“ mit der Maus auf die Vorgabe zeige
         <translation>%1 öffnet nur Farbfotos in JPEG-Dateien, deren Namen auf .jpg oder .jpeg enden. Diese wurden nicht geöffnet:
 
 %2</translation>
+    </message>
+</context>
+<context>
+    <name>PhotoMemory</name>
+    <message>
+        <source>The photo needs %1 of memory to be opened, and the computer has only %2 free.</source>
+        <translation>Das Foto braucht zum Öffnen %1 Speicher, und der Computer hat nur %2 frei.</translation>
+    </message>
+    <message>
+        <source>The photo needs %1 of memory to be opened, and the program may take only %2 more within the memory limit of its control group (%3).</source>
+        <translation>Das Foto braucht zum Öffnen %1 Speicher, und das Programm darf innerhalb der Speichergrenze seiner Control Group (%3) nur noch %2 belegen.</translation>
+    </message>
+    <message>
+        <source>The photo needs %1 of memory to be opened with what the program holds already, and its address-space limit allows it %2.</source>
+        <translation>Das Foto braucht zum Öffnen mit dem, was das Programm schon belegt, %1 Speicher, und seine Grenze für den Adressraum erlaubt ihm %2.</translation>
+    </message>
+    <message>
+        <source>The photo needs %1 of memory to be opened with what the program holds already, and its data-size limit allows it %2.</source>
+        <translation>Das Foto braucht zum Öffnen mit dem, was das Programm schon belegt, %1 Speicher, und seine Grenze für die Datengröße erlaubt ihm %2.</translation>
     </message>
 </context>
 <context>

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "host/ImageIOException.h"
 
@@ -28,3 +30,19 @@ void CheckPixelBudget(std::uint64_t width, std::uint64_t height, int channelByte
 // language and numbers: "too large: it has ..." (the reader's message and the
 // box's reason each begin it their way).
 QString TooLargeWords(ImageIOException::TooLarge const& size);
+
+// What decoding a photo takes, as its header tells before a pixel is
+// decoded: its pixels, and what its decoder holds beside them as it reads.
+struct PhotoDecoding {
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    int channelBytes = 1;
+    std::size_t decoderBytes = 0;
+};
+// Told what decoding takes once the header passed the checks above, just
+// before the pixels are made; throws to refuse the photo.
+using BeforeDecoding = std::function<void(PhotoDecoding const&)>;
+// Throws PhotoRefusedException, with what decoding takes beside what the
+// process holds and the room it has, unless the process has the room for it
+// and, where `turned`, for a second copy of the pixels turned upright.
+void CheckRoomToDecode(PhotoDecoding const& decoding, bool turned);

@@ -30,8 +30,8 @@ PhotoFormat FormatOfPath(QString const& path) {
 }
 
 // The decoder follows the file's content, as the suffix may not tell the truth.
-DecodedPhoto Decode(QByteArray const& file) {
-    return file.startsWith("\xff\xd8") ? DecodeJpeg(file) : DecodeTiff(file);
+DecodedPhoto Decode(QByteArray const& file, BeforeDecoding const& before) {
+    return file.startsWith("\xff\xd8") ? DecodeJpeg(file, before) : DecodeTiff(file, before);
 }
 
 int JpegQuality(float quality) {
@@ -84,11 +84,15 @@ void ImageIO::ReadImage(QString const& path) {
     colorProfile.clear();
     orientation = 1;
 
-    DecodedPhoto photo = Decode(ReadRegularFile(path));
+    int turn = 1;
+    DecodedPhoto photo = Decode(ReadRegularFile(path), [&](PhotoDecoding const& decoding) {
+        // Read once the decoder took the header, before the pixels are
+        // decoded, so that the room counts the copy they are turned into.
+        ReadMetadata(path, metadataRecord, turn);
+        CheckRoomToDecode(decoding, TurnsUpright(turn));
+    });
     QByteArray const profile = UsableRgbProfile(photo.properties.iccProfile);
     int const intent = RenderingIntentOf(profile);
-    int turn = 1;
-    ReadMetadata(path, metadataRecord, turn);
     if (TurnsUpright(turn)) {
         photo.pixels = TurnedUpright(*photo.pixels, turn);
         if (turn != 3) {

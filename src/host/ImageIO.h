@@ -24,7 +24,9 @@ public:
     ImageIO(ImageIO const&) = delete;
     ImageIO& operator=(ImageIO const&) = delete;
 
-    // Throws ImageIOException, or std::bad_alloc when memory is short.
+    // Throws ImageIOException, or std::bad_alloc when memory is short:
+    // PhotoRefusedException, with the figures, where the process has too
+    // little room for the photo's pixels by its header.
     void ReadImage(QString const& path);
 
     // Writes buffer (the output buffer when buffer is empty) to target as

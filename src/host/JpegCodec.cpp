@@ -490,6 +490,29 @@ int JpegScans(platform::RegularFile const& file, int atMost) {
     return scans;
 }
 
+// What the decoder keeps of every block while it reads the scans of a file
+// of several.
+std::size_t CoefficientBytes(jpeg_decompress_struct const& info) {
+    std::size_t bytes = 0;
+    for (int c = 0; c < info.num_components; ++c) {
+        jpeg_component_info const& component = info.comp_info[c];
+        auto const roundUp = [](JDIMENSION n, int step) {
+            return std::size_t((n + JDIMENSION(step) - 1) / JDIMENSION(step) * JDIMENSION(step));
+        };
+        bytes += roundUp(component.width_in_blocks, component.h_samp_factor) *
+                 roundUp(component.height_in_blocks, component.v_samp_factor) * sizeof(JBLOCK);
+    }
+    return bytes;
+}
+
+// At most what the decoder holds of the rows it works on, read from its
+// header: each component's rows of a row of blocks, with those around them
+// it smooths and upsamples from, twice over.
+std::size_t WorkingRowBytes(jpeg_decompress_struct const& info) {
+    return std::size_t(info.image_width + DCTSIZE) * std::size_t(info.num_components) *
+           std::size_t(info.max_v_samp_factor) * DCTSIZE * 4;
+}
+
 }  // namespace
 
 std::optional<PhotoColours> JpegFileColours(platform::RegularFile const& file) {
@@ -505,11 +528,18 @@ bool JpegDecodesWhole(QByteArray const& file) {
     return ReadHeader(d, file) && DecodesEveryRow(d);
 }
 
-DecodedPhoto DecodeJpeg(QByteArray const& file) {
+DecodedPhoto DecodeJpeg(QByteArray const& file, BeforeDecoding const& before) {
     Decompression d;
     if (!ReadHeader(d, file)) throw PropertiesUnreadable();
     int const channelBytes = ChannelBytesFor(ColoursOf(d.info), 8 * d.info.num_components);
     CheckPixelBudget(d.info.image_width, d.info.image_height, channelBytes);
+    if (before) {
+        // Beside the rows it works on, a file of several scans has every
+        // block of the photo kept as they are read.
+        std::size_t const blocks = jpeg_has_multiple_scans(&d.info) ? CoefficientBytes(d.info) : 0;
+        before({d.info.image_width, d.info.image_height, channelBytes,
+                blocks + WorkingRowBytes(d.info)});
+    }
     DecodedPhoto photo;
     photo.pixels = std::make_shared<ZkImageBuffer>(
         IntRect(0, 0, static_cast<int>(d.info.image_width), static_cast<int>(d.info.image_height)),
@@ -543,17 +573,7 @@ std::optional<JpegShape> JpegFileShape(platform::RegularFile const& file, int sc
                     ColoursOf(d.info), OneScan(d)};
     if (!shape.oneScan) {
         shape.scans = JpegScans(file, scansAtMost);
-        // What the decoder keeps of every block while it reads the scans.
-        for (int c = 0; c < d.info.num_components; ++c) {
-            jpeg_component_info const& component = d.info.comp_info[c];
-            auto const roundUp = [](JDIMENSION n, int step) {
-                return std::size_t((n + JDIMENSION(step) - 1) / JDIMENSION(step) *
-                                   JDIMENSION(step));
-            };
-            shape.coefficientBytes += roundUp(component.width_in_blocks, component.h_samp_factor) *
-                                      roundUp(component.height_in_blocks, component.v_samp_factor) *
-                                      sizeof(JBLOCK);
-        }
+        shape.coefficientBytes = CoefficientBytes(d.info);
     }
     return shape;
 }

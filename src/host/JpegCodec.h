@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "host/DecodeRules.h"
 #include "host/ImageIOException.h"
 #include "host/PhotoProperties.h"
 
@@ -16,8 +17,9 @@ class RegularFile;
 }
 
 // JPEG files in memory. Decoding throws ImageIOException (std::bad_alloc when
-// memory is short) and gives RGB pixels of 8 bits as stored, not turned.
-DecodedPhoto DecodeJpeg(QByteArray const& file);
+// memory is short) and gives RGB pixels of 8 bits as stored, not turned;
+// `before` is told what it takes first (DecodeRules.h).
+DecodedPhoto DecodeJpeg(QByteArray const& file, BeforeDecoding const& before = {});
 
 // Whether every row of a JPEG file in memory decodes, whatever its colours:
 // false for a file that ends early or whose data stops at a marker, which

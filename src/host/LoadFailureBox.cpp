@@ -21,8 +21,13 @@ struct LoadFailureWords {
     Q_DECLARE_TR_FUNCTIONS(StandaloneHostAdapter)
 };
 
-QString Reason(QString const& path, ImageIOException const* error, bool outOfMemory) {
-    if (outOfMemory) return LoadFailureWords::tr("there is not enough memory to open it.");
+QString Reason(QString const& path, ImageIOException const* error, bool outOfMemory,
+               QString const& whyMemoryShort) {
+    if (outOfMemory) {
+        return whyMemoryShort.isEmpty()
+                   ? LoadFailureWords::tr("there is not enough memory to open it.")
+                   : whyMemoryShort;
+    }
     QFileInfo const file(path);
     if (!file.isFile() || !file.isReadable()) {
         return LoadFailureWords::tr("the file is missing or may not be read.");
@@ -64,9 +69,10 @@ QWidget* Window(QObject const* filterDialog) {
 
 }  // namespace
 
-QString Text(QString const& path, ImageIOException const* error, bool outOfMemory) {
+QString Text(QString const& path, ImageIOException const* error, bool outOfMemory,
+             QString const& whyMemoryShort) {
     return LoadFailureWords::tr("'%1' cannot be opened: %2")
-        .arg(path, Reason(path, error, outOfMemory));
+        .arg(path, Reason(path, error, outOfMemory, whyMemoryShort));
 }
 
 void Show(QString const& text, QObject const* filterDialog) {

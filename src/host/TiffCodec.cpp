@@ -310,13 +310,21 @@ bool WriteRows(TIFF* t, ZkImageBuffer const& pixels) {
 
 }  // namespace
 
-DecodedPhoto DecodeTiff(QByteArray const& file) {
+DecodedPhoto DecodeTiff(QByteArray const& file, BeforeDecoding const& before) {
     QBuffer device;
     device.setData(file);
     device.open(QIODevice::ReadOnly);
     TiffHandle const t = Open(device, "r");
     if (!t) throw PropertiesUnreadable();
     TiffLayout const layout = ReadLayout(t.get());
+    if (before) {
+        // The rows or tile it reads into, and a strip or tile as stored.
+        std::int64_t const work = TIFFIsTiled(t.get())
+                                      ? 2 * TIFFTileSize64(t.get())
+                                      : TIFFScanlineSize64(t.get()) + TIFFStripSize64(t.get());
+        before({layout.width, layout.height, layout.channelBytes,
+                std::size_t(std::clamp<std::int64_t>(work, 0, 2 * kMaxSingleAllocation))});
+    }
     DecodedPhoto photo;
     photo.pixels = std::make_shared<ZkImageBuffer>(
         IntRect(0, 0, static_cast<int>(layout.width), static_cast<int>(layout.height)),

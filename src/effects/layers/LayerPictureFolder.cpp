@@ -213,12 +213,14 @@ bool DecodesRows(QFileInfo const& file, LayerPictureShape const& shape, QSize co
 }
 
 // Decodes every row, keeping none (a JPEG at an eighth of its size), turned
-// as the header read with `stamp` recorded: kNone, kUnreadable, or
-// kMemoryShort where the memory ran out.
+// as the header read with `stamp` recorded: kNone, kDamaged where the rows
+// fail while the file stands still (kUnreadable where it was written
+// meanwhile), or kMemoryShort where the memory ran out.
 LayerPictureFault Decodes(QFileInfo const& file, LayerPictureCache::Stamp const& stamp,
                           LayerPictureShape const& shape) {
-    auto const fault = [](bool picture) {
-        return picture ? LayerPictureFault::kNone : LayerPictureFault::kUnreadable;
+    auto const fault = [](bool picture, bool stoodStill = true) {
+        if (picture) return LayerPictureFault::kNone;
+        return stoodStill ? LayerPictureFault::kDamaged : LayerPictureFault::kUnreadable;
     };
     if (std::optional<bool> const known = KnownToDecode(file)) return fault(*known);
     Decoded now{stamp};
@@ -244,7 +246,7 @@ LayerPictureFault Decodes(QFileInfo const& file, LayerPictureCache::Stamp const&
     }
     // Judged only as the file was when its header was read: one written
     // meanwhile is judged again next time.
-    if (LayerPictureCache::StampOf(file.filePath()) != stamp) return fault(now.picture);
+    if (LayerPictureCache::StampOf(file.filePath()) != stamp) return fault(now.picture, false);
     // A render, which would otherwise find it out part way, ends at once
     // for it, or, where the box before a batch named it, leaves it out.
     if (!now.picture) LayerPictureCache::Shared().Damaged(file.filePath(), stamp);
@@ -256,9 +258,11 @@ LayerPictureFault Decodes(QFileInfo const& file, LayerPictureCache::Stamp const&
     return fault(now.picture);
 }
 
-// The fault the header of a regular file tells.
-LayerPictureFault HeaderFault(LayerPictureHeader const& header) {
-    switch (header.verdict) {
+// The fault the header of a regular file tells, or a render or check
+// found past it.
+LayerPictureFault HeaderFault(LayerPictureCache::Known const& known) {
+    if (known.damaged) return LayerPictureFault::kDamaged;
+    switch (known.header.verdict) {
         case LayerPictureHeader::Verdict::kPicture:
             return LayerPictureFault::kNone;
         case LayerPictureHeader::Verdict::kTooLarge:
@@ -298,18 +302,18 @@ QString LayerPicturePath(QString const& baseFolder, QString const& fileName) {
 LayerPictureFault LayerPictureNameFaultOf(QString const& baseFolder, QString const& fileName) {
     return FaultOf(baseFolder, fileName, [](QFileInfo const& file) {
         if (std::optional<bool> const known = KnownToDecode(file); known && !*known) {
-            return LayerPictureFault::kUnreadable;
+            return LayerPictureFault::kDamaged;
         }
         std::optional<LayerPictureCache::Known> const header =
             LayerPictureCache::Shared().KnownHeader(file.filePath());
-        return header ? HeaderFault(header->header) : LayerPictureFault::kNone;
+        return header ? HeaderFault(*header) : LayerPictureFault::kNone;
     });
 }
 
 LayerPictureFault LayerPictureFullFaultOf(QString const& baseFolder, QString const& fileName) {
     return FaultOf(baseFolder, fileName, [](QFileInfo const& file) {
         LayerPictureCache::Known const known = LayerPictureCache::Shared().Header(file.filePath());
-        LayerPictureFault const fault = HeaderFault(known.header);
+        LayerPictureFault const fault = HeaderFault(known);
         if (fault != LayerPictureFault::kNone) return fault;
         return Decodes(file, known.stamp, known.header.shape);
     });

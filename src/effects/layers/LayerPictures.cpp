@@ -107,8 +107,9 @@ void EndUnlessLeftOut(QString const& path, LayerPictureCache::Known const& known
     if (!room || (!known.damaged && !known.changed && !known.noLonger)) return;
     if (GoingOnWithout::LeftOut(path, known.stamp)) return;
     if (known.damaged) throw RenderFailure(LayerPictureDamagedText(path));
-    if (known.changed) throw RenderFailure(LayerPictureChangedText(path));
-    throw RenderFailure(LayerPictureNoLongerText(path));
+    // Both last only while the file is written.
+    if (known.changed) throw RenderFailure(LayerPictureChangedText(path), path);
+    throw RenderFailure(LayerPictureNoLongerText(path), path);
 }
 
 // Decodes one picture the layers want. Only a decode its file stood still
