@@ -13,6 +13,7 @@
 #include "host/RegularFile.h"
 #include "host/TiffCodec.h"
 #include "host/Translate.h"
+#include "host/XmpRouting.h"
 
 namespace {
 
@@ -79,21 +80,23 @@ void ImageIO::ReadImage(QString const& path) {
     fileName = QFileInfo(path).fileName();
     // Nothing of the previous photo may reach this photo's copy, even when
     // this read fails half way.
-    metadataRecord.clear();
+    metadataRecord = PhotoXmp();
     sourceProperties = PhotoProperties();
     colorProfile.clear();
     orientation = 1;
 
-    DecodedPhoto photo = Decode(ReadRegularFile(path));
+    QByteArray file = ReadRegularFile(path);
+    DecodedPhoto photo = Decode(file);
     QByteArray const profile = UsableRgbProfile(photo.properties.iccProfile);
     int const intent = RenderingIntentOf(profile);
     int turn = 1;
-    ReadMetadata(path, metadataRecord, turn);
+    ReadXmp(path, file, metadataRecord, turn);
+    file.clear();
     if (TurnsUpright(turn)) {
         photo.pixels = TurnedUpright(*photo.pixels, turn);
         if (turn != 3) {
             std::swap(photo.properties.resolution.x, photo.properties.resolution.y);
-            SwapXmpResolution(metadataRecord);
+            SwapXmpResolution(metadataRecord.packet);
         }
         photo.properties.exif = TurnedExif(photo.properties.exif, turn);
         turn = 1;
@@ -122,14 +125,12 @@ void ImageIO::WriteImage(QString const&, QString const& target,
     std::string const metadata = StampedMetadata(pixels);
     ReplaceFile(target, [&](QIODevice& file) {
         if (format == PhotoFormat::kTiff) {
-            EncodeTiff(file, pixels, properties, metadata, orientation);
+            EncodeTiff(file, pixels, properties, XmpPacketWith(metadata, metadataRecord.extended),
+                       orientation);
             return;
         }
-        QByteArray const bytes =
-            EncodeJpeg(pixels, properties, JpegXmpMarkers(metadata), JpegQuality(quality));
-        if (file.write(bytes) != bytes.size()) {
-            throw ImageIOException(ImageIOException::kUnableToWrite, file.errorString());
-        }
+        JpegXmpMarkers const xmp(metadata, metadataRecord.extended);
+        EncodeJpeg(file, pixels, properties, xmp.Bodies(), JpegQuality(quality));
     });
 }
 

@@ -10,6 +10,16 @@
 #include "imaging/Image.h"
 #include "imaging/ZkImageBuffer.h"
 
+// A photo's XMP as a read keeps it for the copy: its packet, which the XMP
+// toolkit reads together with the camera's tags, and the properties of a
+// JPEG's extended packet, kept apart as text (descriptions, XmpRouting.h):
+// far too large for the toolkit's tree, and holding nothing the copy sets
+// itself nor any property of the packet.
+struct PhotoXmp {
+    std::string packet;
+    std::string extended;
+};
+
 // Reads and writes the photos the system works on: JPEG and TIFF files with
 // three colour channels of 8 or 16 bits. A read turns the pixels upright and
 // keeps what a write needs to give the copy the photo's colour profile,
@@ -46,9 +56,10 @@ public:
     static int ReadByteImage(std::shared_ptr<Image<unsigned char>>& out, QString const& path);
 
     // Fills record with the file's XMP packet (camera tags as the XMP
-    // toolkit presents them) and orientation with its tiff:Orientation (the
-    // camera's, else the packet's own), 1 when it has none. False when the file's metadata cannot
-    // be read; the record is then left as it was. Thread-safe.
+    // toolkit presents them, a JPEG's extended packet joined in) and
+    // orientation with its tiff:Orientation (the camera's, else the main
+    // packet's own), 1 when it has none. False when the file's metadata
+    // cannot be read; the record is then left as it was. Thread-safe.
     static bool ReadMetadata(QString const& path, std::string& record, int& orientation);
 
     std::shared_ptr<ZkImageBuffer> const& InputBuffer() const { return inputBuffer; }
@@ -56,8 +67,6 @@ public:
     QString const& FileName() const { return fileName; }
     // tiff:Orientation of the last photo read; 1 once its pixels were turned upright.
     int Orientation() const { return orientation; }
-    // The serialised XMP packet of the last photo read.
-    std::string const& MetadataRecord() const { return metadataRecord; }
     PhotoProperties const& SourceProperties() const { return sourceProperties; }
     // ICC profile of the last photo read (sRGB when it has none usable);
     // empty before a successful read.
@@ -66,6 +75,9 @@ public:
     int RenderingIntent() const { return renderingIntent; }
 
 private:
+    // ReadMetadata of the file's bytes, as they were read from path.
+    static bool ReadXmp(QString const& path, QByteArray const& file, PhotoXmp& record,
+                        int& orientation);
     // The kept packet for a copy of the given pixels: the creator tool, the
     // orientation and the pixel size set, the source's storage tags left out.
     std::string StampedMetadata(ZkImageBuffer const& pixels) const;
@@ -76,7 +88,7 @@ private:
     std::shared_ptr<ZkImageBuffer> outputBuffer;
     QString fileName;
     int orientation = 1;
-    std::string metadataRecord;
+    PhotoXmp metadataRecord;
     PhotoProperties sourceProperties;
     QByteArray colorProfile;
     int renderingIntent = 0;

@@ -3,11 +3,18 @@
 #include <exempi/xmpconsts.h>
 
 #include <QFile>
+#include <set>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "framework/ProductIdentity.h"
 #include "host/ImageIO.h"
+#include "host/JpegXmp.h"
 #include "host/RegularFile.h"
 #include "host/XmpHandles.h"
+#include "host/XmpRouting.h"
+#include "platform/MemoryFile.h"
 
 namespace {
 
@@ -20,6 +27,43 @@ char const* const kStorageTags[] = {
     "ImageWidth",       "ImageLength",      "BitsPerSample",
     "Compression",      "SamplesPerPixel",  "PlanarConfiguration",
     "YCbCrSubSampling", "YCbCrPositioning", "PhotometricInterpretation"};
+
+char const kXmpNote[] = "http://ns.adobe.com/xmp/note/";
+
+// What a copy writes itself, or what describes its own pixels and how they
+// are stored: taken from the main packet and the camera's tags, never from
+// an extended packet, where it would override what the copy says.
+bool SetByTheCopy(XmpPropertyName const& p) {
+    if (p.ns == NS_TIFF) {
+        if (p.name == "Orientation" || p.name == "XResolution" || p.name == "YResolution") {
+            return true;
+        }
+        for (char const* tag : kStorageTags) {
+            if (p.name == tag) return true;
+        }
+        return false;
+    }
+    return (p.ns == NS_XAP && p.name == "CreatorTool") ||
+           (p.ns == NS_EXIF && (p.name == "PixelXDimension" || p.name == "PixelYDimension")) ||
+           (p.ns == kXmpNote && p.name == "HasExtendedXMP");
+}
+
+using PropertyNames = std::set<std::pair<std::string, std::string>>;
+
+PropertyNames TopLevelNames(std::string const& packet) {
+    PropertyNames names;
+    XmpParts parts;
+    if (!packet.empty()) {
+        RouteXmpProperties(
+            packet,
+            [&names](XmpPropertyName const& p, std::size_t) {
+                names.emplace(p.ns, p.name);
+                return XmpPart::kDropped;
+            },
+            0, parts);
+    }
+    return names;
+}
 
 struct XmpFileCloser {
     void operator()(XmpFilePtr file) const {
@@ -69,18 +113,14 @@ void SetWhenPresent(XmpPtr xmp, char const* ns, char const* name, int value) {
     if (xmp_has_property(xmp, ns, name)) xmp_set_property_int32(xmp, ns, name, value, 0);
 }
 
-}  // namespace
-
-bool ImageIO::ReadMetadata(QString const& path, std::string& record, int& orientation) {
-    orientation = 1;
-    // The toolkit reads the file itself and would wait on a pipe for ever.
-    if (!XmpToolkitReady() || !NotARegularFile(path).isEmpty()) return false;
+// The packet and orientation as the toolkit reads them from the file.
+bool ReadThroughToolkit(QString const& path, std::string& packet, int& orientation) {
     XmpFileHandle const file = OpenForReading(path);
     if (!file) return false;
-    record.clear();
+    packet.clear();
     XmpHandle const xmp(xmp_files_get_new_xmp(file.get()));
     if (!xmp) return true;
-    record = SerialiseXmp(xmp.get(), XMP_SERIAL_OMITPACKETWRAPPER, 0);
+    packet = SerialiseXmp(xmp.get(), XMP_SERIAL_OMITPACKETWRAPPER, 0);
     // The camera's tag wins over the packet, as the toolkit reconciles them.
     if (!OrientationOf(xmp.get(), orientation)) {
         OrientationOf(StoredPacket(file.get()).get(), orientation);
@@ -88,9 +128,96 @@ bool ImageIO::ReadMetadata(QString const& path, std::string& record, int& orient
     return true;
 }
 
+// A JPEG whose XMP goes on in extension markers. The toolkit would parse
+// the extended packet into its tree whole, at some fifteen times its bytes:
+// it reads the main packet and the camera's tags from a copy of the file's
+// header without them, and the extended packet's properties are kept as
+// text, those of the main packet they name again left to them, as the
+// toolkit would merge them.
+bool ReadWithExtendedXmp(QByteArray const& file, JpegXmpSegments const& segments, PhotoXmp& record,
+                         int& orientation) {
+    std::string packet;
+    {
+        platform::MemoryFile const header(JpegHeaderWithoutExtendedXmp(file));
+        if (header.Path().isEmpty() || !ReadThroughToolkit(header.Path(), packet, orientation)) {
+            return false;
+        }
+    }
+    PropertyNames const mainNames = TopLevelNames(packet);
+    PropertyNames overridden;
+    XmpParts parts;
+    {
+        std::vector<std::string_view> const extended =
+            ExtendedXmp(segments, ExtendedXmpGuid(segments.main));
+        std::size_t length = 0;
+        for (std::string_view const piece : extended) length += piece.size();
+        parts.extended.reserve(length);
+        bool const read = !extended.empty() &&
+                          RouteXmpProperties(
+                              extended,
+                              [&](XmpPropertyName const& p, std::size_t) {
+                                  if (SetByTheCopy(p)) return XmpPart::kDropped;
+                                  if (mainNames.count({std::string(p.ns), std::string(p.name)})) {
+                                      overridden.emplace(p.ns, p.name);
+                                  }
+                                  return XmpPart::kExtended;
+                              },
+                              0, parts);
+        // The toolkit passes over an extended packet it cannot read.
+        if (!read) {
+            parts.extended.clear();
+            overridden.clear();
+        }
+    }
+    if (XmpHandle const xmp = ParseXmp(packet)) {
+        xmp_delete_property(xmp.get(), kXmpNote, "HasExtendedXMP");
+        for (auto const& [ns, name] : overridden) {
+            xmp_delete_property(xmp.get(), ns.c_str(), name.c_str());
+        }
+        packet = SerialiseXmp(xmp.get(), XMP_SERIAL_OMITPACKETWRAPPER, 0);
+    }
+    record.packet = std::move(packet);
+    record.extended = std::move(parts.extended);
+    return true;
+}
+
+}  // namespace
+
+bool ImageIO::ReadXmp(QString const& path, QByteArray const& file, PhotoXmp& record,
+                      int& orientation) {
+    orientation = 1;
+    // The toolkit reads the file itself and would wait on a pipe for ever.
+    if (!XmpToolkitReady() || !NotARegularFile(path).isEmpty()) return false;
+    if (file.startsWith("\xff\xd8")) {
+        JpegXmpSegments const segments = FindJpegXmp(file);
+        if (!segments.chunks.empty()) {
+            return ReadWithExtendedXmp(file, segments, record, orientation);
+        }
+    }
+    std::string packet;
+    if (!ReadThroughToolkit(path, packet, orientation)) return false;
+    record.packet = std::move(packet);
+    record.extended.clear();
+    return true;
+}
+
+bool ImageIO::ReadMetadata(QString const& path, std::string& record, int& orientation) {
+    orientation = 1;
+    QByteArray file;
+    try {
+        file = ReadRegularFile(path);
+    } catch (ImageIOException const&) {
+        return false;
+    }
+    PhotoXmp xmp;
+    if (!ReadXmp(path, file, xmp, orientation)) return false;
+    record = XmpPacketWith(xmp.packet, xmp.extended);
+    return true;
+}
+
 std::string ImageIO::StampedMetadata(ZkImageBuffer const& pixels) const {
     if (!XmpToolkitReady()) return std::string();
-    XmpHandle xmp = ParseXmp(metadataRecord);
+    XmpHandle xmp = ParseXmp(metadataRecord.packet);
     if (!xmp) xmp.reset(xmp_new_empty());
     if (!xmp) return std::string();
     QString const creatorTool = CreatorTool();
@@ -100,7 +227,7 @@ std::string ImageIO::StampedMetadata(ZkImageBuffer const& pixels) const {
     xmp_set_property_int32(xmp.get(), NS_TIFF, "Orientation", orientation, 0);
     for (char const* tag : kStorageTags) xmp_delete_property(xmp.get(), NS_TIFF, tag);
     // Names the source's extension markers; a copy names its own when it needs them.
-    xmp_delete_property(xmp.get(), "http://ns.adobe.com/xmp/note/", "HasExtendedXMP");
+    xmp_delete_property(xmp.get(), kXmpNote, "HasExtendedXMP");
     SetWhenPresent(xmp.get(), NS_EXIF, "PixelXDimension", pixels.bounds.Width());
     SetWhenPresent(xmp.get(), NS_EXIF, "PixelYDimension", pixels.bounds.Height());
     std::string packet = SerialiseXmp(xmp.get(), XMP_SERIAL_USECOMPACTFORMAT, 2048);
