@@ -90,7 +90,7 @@ void ImageIO::ReadImage(QString const& path) {
     QByteArray const profile = UsableRgbProfile(photo.properties.iccProfile);
     int const intent = RenderingIntentOf(profile);
     int turn = 1;
-    ReadXmp(path, file, metadataRecord, turn);
+    ReadXmp(path, file, &photo.properties, metadataRecord, turn);
     file.clear();
     if (TurnsUpright(turn)) {
         photo.pixels = TurnedUpright(*photo.pixels, turn);

@@ -75,9 +75,10 @@ public:
     int RenderingIntent() const { return renderingIntent; }
 
 private:
-    // ReadMetadata of the file's bytes, as they were read from path.
-    static bool ReadXmp(QString const& path, QByteArray const& file, PhotoXmp& record,
-                        int& orientation);
+    // ReadMetadata of the file's bytes, as they were read from path, with
+    // the properties its decoder found where it was decoded.
+    static bool ReadXmp(QString const& path, QByteArray const& file,
+                        PhotoProperties const* properties, PhotoXmp& record, int& orientation);
     // The kept packet for a copy of the given pixels: the creator tool, the
     // orientation and the pixel size set, the source's storage tags left out.
     std::string StampedMetadata(ZkImageBuffer const& pixels) const;

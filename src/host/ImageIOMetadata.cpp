@@ -12,6 +12,7 @@
 #include "host/ImageIO.h"
 #include "host/JpegXmp.h"
 #include "host/RegularFile.h"
+#include "host/TiffCodec.h"
 #include "host/XmpHandles.h"
 #include "host/XmpRouting.h"
 #include "platform/MemoryFile.h"
@@ -128,53 +129,120 @@ bool ReadThroughToolkit(QString const& path, std::string& packet, int& orientati
     return true;
 }
 
+// The packet and orientation as the toolkit reads them from a file in memory.
+bool ReadInMemory(QByteArray const& bytes, std::string& packet, int& orientation) {
+    if (bytes.isEmpty()) return false;
+    platform::MemoryFile const file(bytes);
+    return !file.Path().isEmpty() && ReadThroughToolkit(file.Path(), packet, orientation);
+}
+
+// The properties the camera's tags give, as the toolkit presents them, read
+// from a file in memory that holds no packet: they win over any packet's.
+bool CameraProperties(QByteArray const& bytes, PropertyNames& names) {
+    std::string packet;
+    int orientation = 1;
+    if (!ReadInMemory(bytes, packet, orientation)) return false;
+    names = TopLevelNames(packet);
+    return true;
+}
+
+// The packet without the given properties and the extended packet's GUID.
+std::string Without(std::string const& packet, PropertyNames const& names) {
+    XmpHandle const xmp = ParseXmp(packet);
+    if (!xmp) return packet;
+    xmp_delete_property(xmp.get(), kXmpNote, "HasExtendedXMP");
+    for (auto const& [ns, name] : names) xmp_delete_property(xmp.get(), ns.c_str(), name.c_str());
+    return SerialiseXmp(xmp.get(), XMP_SERIAL_OMITPACKETWRAPPER, 0);
+}
+
+std::size_t LengthOf(std::vector<std::string_view> const& pieces) {
+    std::size_t length = 0;
+    for (std::string_view const piece : pieces) length += piece.size();
+    return length;
+}
+
 // A JPEG whose XMP goes on in extension markers. The toolkit would parse
-// the extended packet into its tree whole, at some fifteen times its bytes:
-// it reads the main packet and the camera's tags from a copy of the file's
-// header without them, and the extended packet's properties are kept as
-// text, those of the main packet they name again left to them, as the
-// toolkit would merge them.
+// the extended packet into its tree whole, at some fifteen times its bytes
+// and in time that grows with the square of its properties: it reads the
+// camera's tags and the main packet from copies of the file's header
+// without the extension markers, and the extended packet's properties are
+// kept as text. As the toolkit merges them, they win over the main packet's
+// and the camera's tags win over both.
 bool ReadWithExtendedXmp(QByteArray const& file, JpegXmpSegments const& segments, PhotoXmp& record,
                          int& orientation) {
+    PropertyNames camera;
     std::string packet;
-    {
-        platform::MemoryFile const header(JpegHeaderWithoutExtendedXmp(file));
-        if (header.Path().isEmpty() || !ReadThroughToolkit(header.Path(), packet, orientation)) {
-            return false;
-        }
+    if (!CameraProperties(JpegHeaderForToolkit(file, false), camera) ||
+        !ReadInMemory(JpegHeaderForToolkit(file, true), packet, orientation)) {
+        return false;
     }
     PropertyNames const mainNames = TopLevelNames(packet);
     PropertyNames overridden;
+    std::vector<std::string_view> const extended =
+        ExtendedXmp(segments, ExtendedXmpGuid(segments.main));
     XmpParts parts;
-    {
-        std::vector<std::string_view> const extended =
-            ExtendedXmp(segments, ExtendedXmpGuid(segments.main));
-        std::size_t length = 0;
-        for (std::string_view const piece : extended) length += piece.size();
-        parts.extended.reserve(length);
-        bool const read = !extended.empty() &&
-                          RouteXmpProperties(
-                              extended,
-                              [&](XmpPropertyName const& p, std::size_t) {
-                                  if (SetByTheCopy(p)) return XmpPart::kDropped;
-                                  if (mainNames.count({std::string(p.ns), std::string(p.name)})) {
-                                      overridden.emplace(p.ns, p.name);
-                                  }
-                                  return XmpPart::kExtended;
-                              },
-                              0, parts);
-        // The toolkit passes over an extended packet it cannot read.
-        if (!read) {
-            parts.extended.clear();
-            overridden.clear();
-        }
+    parts.extended.reserve(LengthOf(extended));
+    bool const read =
+        !extended.empty() && RouteXmpProperties(
+                                 extended,
+                                 [&](XmpPropertyName const& p, std::size_t) {
+                                     std::pair<std::string, std::string> name(p.ns, p.name);
+                                     if (SetByTheCopy(p) || camera.count(name))
+                                         return XmpPart::kDropped;
+                                     if (mainNames.count(name)) overridden.insert(std::move(name));
+                                     return XmpPart::kExtended;
+                                 },
+                                 0, parts);
+    // The toolkit passes over an extended packet it cannot read.
+    if (!read) {
+        parts.extended.clear();
+        overridden.clear();
     }
-    if (XmpHandle const xmp = ParseXmp(packet)) {
-        xmp_delete_property(xmp.get(), kXmpNote, "HasExtendedXMP");
-        for (auto const& [ns, name] : overridden) {
-            xmp_delete_property(xmp.get(), ns.c_str(), name.c_str());
-        }
-        packet = SerialiseXmp(xmp.get(), XMP_SERIAL_OMITPACKETWRAPPER, 0);
+    record.packet = Without(packet, overridden);
+    record.extended = std::move(parts.extended);
+    return true;
+}
+
+// Properties up to this length stay in the packet the toolkit reads, as many
+// as fit in a JPEG's main packet beside what reading adds to them.
+constexpr std::size_t kKeptPropertyAtMost = 16 << 10;
+constexpr std::size_t kKeptPropertiesAtMost = 32 << 10;
+
+// What dc names first: what readers that know no extended XMP should still see.
+bool IsImportant(XmpPropertyName const& p) {
+    return p.ns == NS_DC && (p.name == "title" || p.name == "description");
+}
+
+// A TIFF whose packet is more than the toolkit's tree holds well. The toolkit
+// reads the camera's tags and the packet's small properties from a TIFF of
+// one pixel that carries them; the large ones are kept as text. The camera's
+// tags win over the packet, as the toolkit reconciles them.
+bool ReadWithLargeXmp(TiffMetadata const& tiff, PhotoXmp& record, int& orientation) {
+    PropertyNames camera;
+    if (!CameraProperties(TiffOfMetadata(tiff, std::string()), camera)) return false;
+    std::size_t kept = 0;
+    XmpParts parts;
+    parts.extended.reserve(tiff.xmp.size());
+    bool const read = RouteXmpProperties(
+        tiff.xmp,
+        [&](XmpPropertyName const& p, std::size_t bytes) {
+            if (camera.count({std::string(p.ns), std::string(p.name)})) return XmpPart::kDropped;
+            bool const small = bytes <= kKeptPropertyAtMost;
+            if (SetByTheCopy(p)) return small ? XmpPart::kMain : XmpPart::kDropped;
+            if (small && (IsImportant(p) || kept + bytes <= kKeptPropertiesAtMost)) {
+                kept += bytes;
+                return XmpPart::kMain;
+            }
+            return XmpPart::kExtended;
+        },
+        kKeptPropertyAtMost, parts);
+    // A packet the toolkit cannot read gives nothing but the camera's tags.
+    if (!read) parts = XmpParts();
+    std::string packet;
+    if (!ReadInMemory(TiffOfMetadata(
+                          tiff, parts.main.empty() ? std::string() : XmpPacketAround({parts.main})),
+                      packet, orientation)) {
+        return false;
     }
     record.packet = std::move(packet);
     record.extended = std::move(parts.extended);
@@ -183,8 +251,8 @@ bool ReadWithExtendedXmp(QByteArray const& file, JpegXmpSegments const& segments
 
 }  // namespace
 
-bool ImageIO::ReadXmp(QString const& path, QByteArray const& file, PhotoXmp& record,
-                      int& orientation) {
+bool ImageIO::ReadXmp(QString const& path, QByteArray const& file,
+                      PhotoProperties const* properties, PhotoXmp& record, int& orientation) {
     orientation = 1;
     // The toolkit reads the file itself and would wait on a pipe for ever.
     if (!XmpToolkitReady() || !NotARegularFile(path).isEmpty()) return false;
@@ -193,6 +261,9 @@ bool ImageIO::ReadXmp(QString const& path, QByteArray const& file, PhotoXmp& rec
         if (!segments.chunks.empty()) {
             return ReadWithExtendedXmp(file, segments, record, orientation);
         }
+    } else if (TiffXmpLength(file) > kToolkitXmpAtMost) {
+        std::optional<TiffMetadata> const tiff = ReadTiffMetadata(file, properties);
+        return tiff && ReadWithLargeXmp(*tiff, record, orientation);
     }
     std::string packet;
     if (!ReadThroughToolkit(path, packet, orientation)) return false;
@@ -210,7 +281,7 @@ bool ImageIO::ReadMetadata(QString const& path, std::string& record, int& orient
         return false;
     }
     PhotoXmp xmp;
-    if (!ReadXmp(path, file, xmp, orientation)) return false;
+    if (!ReadXmp(path, file, nullptr, xmp, orientation)) return false;
     record = XmpPacketWith(xmp.packet, xmp.extended);
     return true;
 }

@@ -195,16 +195,16 @@ PhotoProperties PropertiesOf(Decompression const& d, QByteArray const& file) {
                    ? QByteArray(body.data() + s.size(), qsizetype(body.size() - s.size()))
                    : QByteArray();
     };
-    ForEachJpegHeaderSegment(
-        std::string_view(file.constData(), std::size_t(file.size())),
-        [&](int marker, std::string_view, std::string_view body) {
-            if (marker == JPEG_APP0 + 1 && properties.exif.isEmpty()) {
-                properties.exif = after(body, kExifSignature);
-            } else if (marker == JPEG_APP0 + 13 && properties.photoshopResources.isEmpty()) {
-                properties.photoshopResources = after(body, kPhotoshopSignature);
-            }
-            return true;
-        });
+    JpegBytesInMemory bytes{std::string_view(file.constData(), std::size_t(file.size()))};
+    ForEachJpegHeaderSegment(bytes, [&](JpegSegment const& s) {
+        std::string_view const body = bytes.file.substr(s.body, s.length);
+        if (s.marker == JPEG_APP0 + 1 && properties.exif.isEmpty()) {
+            properties.exif = after(body, kExifSignature);
+        } else if (s.marker == JPEG_APP0 + 13 && properties.photoshopResources.isEmpty()) {
+            properties.photoshopResources = after(body, kPhotoshopSignature);
+        }
+        return true;
+    });
     if (d.info.saw_JFIF_marker && (d.info.density_unit == 1 || d.info.density_unit == 2)) {
         properties.resolution.unit =
             d.info.density_unit == 1 ? PhotoResolution::kInch : PhotoResolution::kCentimetre;

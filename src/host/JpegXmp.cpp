@@ -155,10 +155,15 @@ std::uint32_t BigEndianAt(std::string_view bytes, std::size_t at) {
     return qFromBigEndian<std::uint32_t>(bytes.data() + at);
 }
 
-bool IsExtension(int marker, std::string_view body) {
+// A marker whose body begins as an extension marker's does.
+bool StartsExtension(int marker, std::string_view body) {
     return marker == 0xe1 &&
-           body.size() >= std::size_t(kExtensionSignature.size()) + kGuidLength + 8 &&
            body.substr(0, std::size_t(kExtensionSignature.size())) == ViewOf(kExtensionSignature);
+}
+
+bool IsExtension(int marker, std::string_view body) {
+    return StartsExtension(marker, body) &&
+           body.size() >= std::size_t(kExtensionSignature.size()) + kGuidLength + 8;
 }
 
 bool IsMain(int marker, std::string_view body) {
@@ -227,21 +232,19 @@ JpegXmpMarkers::JpegXmpMarkers(std::string const& packet, std::string_view exten
 JpegXmpSegments FindJpegXmp(QByteArray const& file) {
     JpegXmpSegments found;
     std::size_t const header = std::size_t(kExtensionSignature.size());
-    ForEachJpegHeaderSegment(
-        ViewOf(file), [&](int marker, std::string_view, std::string_view body) {
-            if (IsExtension(marker, body)) {
-                found.bytes += body.size();
-                found.chunks.push_back({body.substr(header, kGuidLength),
-                                        BigEndianAt(body, header + kGuidLength),
-                                        BigEndianAt(body, header + kGuidLength + 4),
-                                        body.substr(header + kGuidLength + 8)});
-            } else if (IsMain(marker, body)) {
-                found.bytes += body.size();
-                if (found.main.empty())
-                    found.main = body.substr(std::size_t(kJpegXmpSignature.size()));
-            }
-            return true;
-        });
+    JpegBytesInMemory bytes{ViewOf(file)};
+    ForEachJpegHeaderSegment(bytes, [&](JpegSegment const& s) {
+        std::string_view const body = bytes.file.substr(s.body, s.length);
+        if (IsExtension(s.marker, body)) {
+            found.chunks.push_back({body.substr(header, kGuidLength),
+                                    BigEndianAt(body, header + kGuidLength),
+                                    BigEndianAt(body, header + kGuidLength + 4),
+                                    body.substr(header + kGuidLength + 8)});
+        } else if (IsMain(s.marker, body) && found.main.empty()) {
+            found.main = body.substr(std::size_t(kJpegXmpSignature.size()));
+        }
+        return true;
+    });
     return found;
 }
 
@@ -280,14 +283,16 @@ std::vector<std::string_view> ExtendedXmp(JpegXmpSegments const& segments, std::
     return pieces;
 }
 
-QByteArray JpegHeaderWithoutExtendedXmp(QByteArray const& file) {
+QByteArray JpegHeaderForToolkit(QByteArray const& file, bool mainPacket) {
     QByteArray header("\xff\xd8", 2);
-    ForEachJpegHeaderSegment(ViewOf(file),
-                             [&](int marker, std::string_view segment, std::string_view body) {
-                                 if (!IsExtension(marker, body))
-                                     header.append(segment.data(), qsizetype(segment.size()));
-                                 return true;
-                             });
+    JpegBytesInMemory bytes{ViewOf(file)};
+    ForEachJpegHeaderSegment(bytes, [&](JpegSegment const& s) {
+        std::string_view const body = bytes.file.substr(s.body, s.length);
+        if (!IsExtension(s.marker, body) && (mainPacket || !IsMain(s.marker, body))) {
+            header.append(file.constData() + s.start, qsizetype(s.body + s.length - s.start));
+        }
+        return true;
+    });
     header.append("\xff\xd9", 2);
     return header;
 }

@@ -52,8 +52,6 @@ struct JpegXmpSegments {
         std::string_view bytes;
     };
     std::vector<Chunk> chunks;
-    // The bodies of every XMP marker, main and extension, together.
-    std::uint64_t bytes = 0;
 };
 JpegXmpSegments FindJpegXmp(QByteArray const& file);
 
@@ -64,7 +62,8 @@ std::string ExtendedXmpGuid(std::string_view mainPacket);
 // (views into the file); none unless they make it whole.
 std::vector<std::string_view> ExtendedXmp(JpegXmpSegments const& segments, std::string_view guid);
 
-// The file's markers before its image data, without its extension markers,
-// and nothing after: what the XMP toolkit reads the file's main packet and
-// camera tags from without taking in the extended packet.
-QByteArray JpegHeaderWithoutExtendedXmp(QByteArray const& file);
+// The file's markers before its image data, without its extension markers
+// and, unless mainPacket, without its main packet, then its end: what the XMP
+// toolkit reads the file's camera tags (and main packet) from without taking
+// in the extended packet.
+QByteArray JpegHeaderForToolkit(QByteArray const& file, bool mainPacket);

@@ -175,10 +175,18 @@ private:
     static void OnEnd(void* data, XML_Char const* name) { Of(data).End(Split(name)); }
     static void OnText(void* data, XML_Char const* text, int length) {
         Router& r = Of(data);
-        if (!r.sink) return;
-        AppendText(*r.sink, std::string_view(text, std::size_t(length)));
-        r.justStarted = false;
-        r.Check();
+        std::string_view rest(text, std::size_t(length));
+        while (r.sink && !rest.empty()) {
+            // An undecided property takes no more than decides it.
+            std::size_t const n =
+                r.decided ? rest.size()
+                          : std::min(rest.size(), r.decideWithin + 1 -
+                                                      std::min(r.decideWithin, r.pending.size()));
+            AppendText(*r.sink, rest.substr(0, n));
+            rest.remove_prefix(n);
+            r.justStarted = false;
+            r.Check();
+        }
     }
 
     void Refuse() {

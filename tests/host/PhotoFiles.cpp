@@ -9,7 +9,9 @@
 #include <lcms2.h>
 #include <tiffio.h>
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QtEndian>
 #include <stdexcept>
 
 namespace velmo::test {
@@ -26,6 +28,32 @@ namespace {
 
 void Fail(j_common_ptr) {
     throw std::runtime_error("libjpeg failed while making a test file");
+}
+
+QByteArray const kExtensionSignature("http://ns.adobe.com/xmp/extension/\0", 35);
+// Of the most a marker holds: its body's 65533 bytes less the chunk's header.
+constexpr std::uint32_t kChunk = 65533 - 35 - 32 - 8;
+
+QByteArray BigEndian(std::uint32_t value) {
+    char b[4];
+    qToBigEndian(value, b);
+    return QByteArray(b, 4);
+}
+
+// The header of one extension marker's body, its chunk to follow.
+QByteArray ChunkHeader(std::string const& guid, std::uint32_t length, std::uint32_t offset) {
+    return kExtensionSignature + QByteArray::fromStdString(guid) + BigEndian(length) +
+           BigEndian(offset);
+}
+
+std::vector<QByteArray> ExtensionMarkers(std::string const& extended) {
+    std::vector<QByteArray> markers;
+    std::string const guid = XmpGuid(extended);
+    for (std::size_t at = 0; at < extended.size(); at += kChunk) {
+        markers.push_back(ChunkHeader(guid, std::uint32_t(extended.size()), std::uint32_t(at)) +
+                          QByteArray::fromStdString(extended.substr(at, kChunk)));
+    }
+    return markers;
 }
 
 std::uint8_t JpegSample(JpegSpec const& spec, int x, int y, int c) {
@@ -122,6 +150,7 @@ QByteArray MakeJpeg(JpegSpec const& spec) {
         marker(JPEG_APP0 + 1, QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) +
                                   QByteArray::fromStdString(spec.xmp));
     }
+    for (QByteArray const& chunk : ExtensionMarkers(spec.extendedXmp)) marker(JPEG_APP0 + 1, chunk);
     if (!spec.photoshopResources.isEmpty()) {
         marker(JPEG_APP0 + 13, QByteArray("Photoshop 3.0\0", 14) + spec.photoshopResources);
     }
@@ -274,6 +303,13 @@ void WriteFile(QString const& path, QByteArray const& bytes) {
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
         throw std::runtime_error("cannot write a test file");
     }
+}
+
+std::string XmpGuid(std::string const& extended) {
+    return QCryptographicHash::hash(QByteArray::fromStdString(extended), QCryptographicHash::Md5)
+        .toHex()
+        .toUpper()
+        .toStdString();
 }
 
 QByteArray ReadFile(QString const& path) {
