@@ -11,6 +11,7 @@
 #include "host/JpegMarker.h"
 #include "host/XmpHandles.h"
 #include "host/XmpRouting.h"
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -161,6 +162,30 @@ bool StartsExtension(int marker, std::string_view body) {
            body.substr(0, std::size_t(kExtensionSignature.size())) == ViewOf(kExtensionSignature);
 }
 
+// A file read for a walk over its markers in pieces of 64 KiB, so that even
+// a file of millions of tiny markers takes few reads.
+class FileBytes {
+public:
+    explicit FileBytes(platform::RegularFile const& file) : file(file) {}
+    std::string_view At(std::uint64_t offset, std::size_t count) {
+        if (offset < from || offset + count > from + held) {
+            from = offset;
+            qint64 const got = file.ReadAt(qint64(offset), buffer.data(), qint64(buffer.size()));
+            held = got > 0 ? std::size_t(got) : 0;
+        }
+        std::size_t const within = std::size_t(offset - from);
+        return within < held
+                   ? std::string_view(buffer.data() + within, std::min(count, held - within))
+                   : std::string_view();
+    }
+
+private:
+    platform::RegularFile const& file;
+    std::vector<char> buffer = std::vector<char>(std::size_t{1} << 16);
+    std::uint64_t from = 0;
+    std::size_t held = 0;
+};
+
 bool IsExtension(int marker, std::string_view body) {
     return StartsExtension(marker, body) &&
            body.size() >= std::size_t(kExtensionSignature.size()) + kGuidLength + 8;
@@ -246,6 +271,21 @@ JpegXmpSegments FindJpegXmp(QByteArray const& file) {
         return true;
     });
     return found;
+}
+
+std::uint64_t JpegXmpBytes(platform::RegularFile const& file) {
+    FileBytes bytes(file);
+    std::uint64_t xmp = 0;
+    std::size_t const longest =
+        std::size_t(std::max(kExtensionSignature.size(), kJpegXmpSignature.size()));
+    ForEachJpegHeaderSegment(bytes, [&](JpegSegment const& s) {
+        std::string_view const head = bytes.At(s.body, std::min<std::uint64_t>(s.length, longest));
+        if (StartsExtension(s.marker, head) || IsMain(s.marker, head)) {
+            xmp += s.length;
+        }
+        return true;
+    });
+    return xmp;
 }
 
 std::string ExtendedXmpGuid(std::string_view mainPacket) {

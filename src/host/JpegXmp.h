@@ -8,6 +8,10 @@
 
 #include "host/JpegMarker.h"
 
+namespace platform {
+class RegularFile;
+}
+
 // XMP in JPEG files. One APP1 marker holds at most 65,533 bytes, so a larger
 // packet is split the standard way: a main packet that fits one marker and
 // names the rest by its GUID (xmpNote:HasExtendedXMP), and the rest in
@@ -54,6 +58,10 @@ struct JpegXmpSegments {
     std::vector<Chunk> chunks;
 };
 JpegXmpSegments FindJpegXmp(QByteArray const& file);
+
+// The bytes the bodies of a JPEG file's XMP markers take, main and extension
+// together, read from its markers alone.
+std::uint64_t JpegXmpBytes(platform::RegularFile const& file);
 
 // The GUID by which a main packet names its extended packet; empty when it names none.
 std::string ExtendedXmpGuid(std::string_view mainPacket);

@@ -13,6 +13,7 @@
 #include "host/ExifBlock.h"
 #include "host/SampleScale.h"
 #include "host/TiffDeviceStream.h"
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -436,6 +437,15 @@ std::uint64_t TiffXmpLength(QByteArray const& file) {
     return XmpLengthIn([&file](std::uint64_t offset, std::size_t count) {
         return offset < std::uint64_t(file.size()) ? file.mid(qsizetype(offset), qsizetype(count))
                                                    : QByteArray();
+    });
+}
+
+std::uint64_t TiffXmpLength(platform::RegularFile const& file) {
+    return XmpLengthIn([&file](std::uint64_t offset, std::size_t count) {
+        QByteArray bytes(qsizetype(count), Qt::Uninitialized);
+        qint64 const got = file.ReadAt(qint64(offset), bytes.data(), qint64(count));
+        bytes.truncate(qsizetype(std::max<qint64>(got, 0)));
+        return bytes;
     });
 }
 

@@ -3,6 +3,9 @@
 #include <QByteArray>
 
 class QIODevice;
+namespace platform {
+class RegularFile;
+}
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,9 +28,11 @@ void EncodeTiff(QIODevice& device, ZkImageBuffer const& pixels, PhotoProperties 
 // reads whole: longer ones take it longer than all else a photo costs.
 inline constexpr std::uint32_t kToolkitXmpAtMost = 65000;
 
-// The length of the XMP packet that a TIFF file's first directory names; 0
-// when it names none or cannot be read.
+// The length of the XMP packet that a TIFF file's first directory names, in
+// memory or read from its directory alone; 0 when it names none or cannot be
+// read.
 std::uint64_t TiffXmpLength(QByteArray const& file);
+std::uint64_t TiffXmpLength(platform::RegularFile const& file);
 
 // What a TIFF file holds besides its pixels: its properties as DecodeTiff
 // gives them, its XMP packet as stored and its own orientation tag (0 when

@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QtEndian>
 #include <csignal>
 #include <exiv2/exiv2.hpp>
@@ -301,6 +303,24 @@ TEST_F(CopyTest, AnExtendedPacketTheToolkitPassesOverStaysOut) {
         EXPECT_EQ(XmpText(xmp.main, kXmpNote, "HasExtendedXMP"), "");
         EXPECT_EQ(XmpText(xmp.main, NS_PHOTOSHOP, "DocumentAncestors[1]"), "");
     }
+}
+
+// Metadata past the bound refuses the photo before any of it is parsed,
+// with words that name it, and no copy is made.
+TEST_F(CopyTest, XmpPastTheBoundRefusesThePhoto) {
+    auto const restored = qScopeGuard([locale = QLocale()] { QLocale::setDefault(locale); });
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QString const jpeg = Path(QStringLiteral("long.jpg"));
+    QString const tiff = Path(QStringLiteral("long.tif"));
+    ASSERT_EQ(WriteJpegWithLongXmp(jpeg, 135000000), 135155012u);
+    ASSERT_EQ(WriteTiffWithLongXmp(tiff, 135155012), 135155012u);
+    for (QString const& path : {jpeg, tiff}) {
+        EXPECT_EQ(ReadFailure(path).toStdString(),
+                  "The photo's XMP metadata is too large: it takes 128.9 MB, and a photo may hold "
+                  "at most 128 MB of it.")
+            << path.toStdString();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"long.jpg", "long.tif"}));
 }
 
 // Exif with a Canon maker note, whose values lie at offsets counted from the

@@ -312,6 +312,62 @@ std::string XmpGuid(std::string const& extended) {
         .toStdString();
 }
 
+std::uint64_t WriteJpegWithLongXmp(QString const& path, std::uint32_t extended) {
+    std::string const guid(32, 'A');
+    QByteArray const main =
+        QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) +
+        QByteArray::fromStdString(
+            "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+            "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+            "rdf:about=\"\" xmlns:xmpNote=\"http://ns.adobe.com/xmp/note/\" "
+            "xmpNote:HasExtendedXMP=\"" +
+            guid + "\"/></rdf:RDF></x:xmpmeta>");
+    QByteArray const jpeg = MakeJpeg(JpegSpec());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write a test file");
+    auto const marker = [&file](QByteArray const& body, qint64 unwritten) {
+        file.write(QByteArray("\xff\xe1", 2) +
+                   BigEndian(std::uint32_t(body.size() + unwritten + 2)).right(2) + body);
+        // Skipped, the chunk's bytes are a hole that reads as zeros.
+        file.seek(file.pos() + unwritten);
+    };
+    file.write(jpeg.left(2));
+    marker(main, 0);
+    std::uint64_t bytes = std::uint64_t(main.size());
+    for (std::uint32_t at = 0; at < extended; at += kChunk) {
+        QByteArray const header = ChunkHeader(guid, extended, at);
+        std::uint32_t const chunk = std::min(kChunk, extended - at);
+        marker(header, chunk);
+        bytes += std::uint64_t(header.size()) + chunk;
+    }
+    file.write(jpeg.mid(2));
+    return bytes;
+}
+
+std::uint64_t WriteTiffWithLongXmp(QString const& path, std::uint32_t packet) {
+    TiffSpec spec;
+    spec.xmp = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>";
+    QByteArray tiff = MakeTiff(spec);
+    // The packet's entry in the first directory points past the end, at as
+    // many bytes as it claims.
+    auto const u32 = [&tiff](qsizetype at) {
+        return qFromLittleEndian<std::uint32_t>(tiff.constData() + at);
+    };
+    qsizetype const directory = u32(4);
+    int const entries = qFromLittleEndian<std::uint16_t>(tiff.constData() + directory);
+    std::uint32_t const at = std::uint32_t(tiff.size() + 16) & ~3u;
+    for (int i = 0; i < entries; ++i) {
+        qsizetype const e = directory + 2 + i * 12;
+        if (qFromLittleEndian<std::uint16_t>(tiff.constData() + e) != TIFFTAG_XMLPACKET) continue;
+        qToLittleEndian(packet, tiff.data() + e + 4);
+        qToLittleEndian(at, tiff.data() + e + 8);
+    }
+    WriteFile(path, tiff);
+    QFile file(path);
+    if (!file.resize(qint64(at) + packet)) throw std::runtime_error("cannot write a test file");
+    return packet;
+}
+
 QByteArray ReadFile(QString const& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

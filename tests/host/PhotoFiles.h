@@ -94,6 +94,13 @@ QByteArray WideGamutProfile(int intent);
 // upper-case hex digits.
 std::string XmpGuid(std::string const& extended);
 
+// A small JPEG file whose extended XMP packet takes `extended` bytes, and a
+// small TIFF file whose packet does, written sparse: the packets' bytes are
+// zeros the file does not store. Each gives the bytes its XMP takes in the
+// file, as a reader counts them.
+std::uint64_t WriteJpegWithLongXmp(QString const& path, std::uint32_t extended);
+std::uint64_t WriteTiffWithLongXmp(QString const& path, std::uint32_t packet);
+
 // The XMP packet a JPEG or TIFF file embeds, as it is stored.
 std::string EmbeddedXmp(QString const& path);
 
