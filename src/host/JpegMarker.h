@@ -24,9 +24,9 @@ struct JpegSegment {
 
 // Calls segment(JpegSegment) for every marker segment of a JPEG file before
 // its image data, reading it through bytes: bytes.At(offset, count) gives
-// up to count bytes there, fewer at the end. Bytes between segments are
-// passed over, as libjpeg passes over them; bodies are not read. A false
-// from segment ends the walk.
+// up to count bytes there, fewer at the end, and bytes.Size() the file's size. Bytes between
+// segments are passed over, as libjpeg passes over them; bodies are not read. A false from segment
+// ends the walk.
 template <class Bytes, class Segment>
 void ForEachJpegHeaderSegment(Bytes& bytes, Segment const& segment) {
     auto const byte = [&bytes](std::uint64_t at) {
@@ -50,7 +50,7 @@ void ForEachJpegHeaderSegment(Bytes& bytes, Segment const& segment) {
         if (length.size() < 2) return;
         std::uint64_t const n =
             std::uint64_t(std::uint8_t(length[0])) << 8 | std::uint8_t(length[1]);
-        if (n < 2 || bytes.At(at + n - 1, 1).empty()) return;
+        if (n < 2 || at + n > bytes.Size()) return;
         if (!segment(JpegSegment{b, start, at + 2, n - 2})) return;
         at += n;
     }
@@ -59,6 +59,7 @@ void ForEachJpegHeaderSegment(Bytes& bytes, Segment const& segment) {
 // A JPEG file in memory as bytes to walk.
 struct JpegBytesInMemory {
     std::string_view file;
+    std::uint64_t Size() const { return file.size(); }
     std::string_view At(std::uint64_t offset, std::size_t count) const {
         return offset < file.size() ? file.substr(std::size_t(offset), count) : std::string_view();
     }

@@ -167,6 +167,7 @@ bool StartsExtension(int marker, std::string_view body) {
 class FileBytes {
 public:
     explicit FileBytes(platform::RegularFile const& file) : file(file) {}
+    std::uint64_t Size() const { return std::uint64_t(std::max<qint64>(file.Size(), 0)); }
     std::string_view At(std::uint64_t offset, std::size_t count) {
         if (offset < from || offset + count > from + held) {
             from = offset;
