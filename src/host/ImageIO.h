@@ -12,9 +12,9 @@
 
 // A photo's XMP as a read keeps it for the copy: its packet, which the XMP
 // toolkit reads together with the camera's tags, and the properties of a
-// JPEG's extended packet, kept apart as text (descriptions, XmpRouting.h):
-// far too large for the toolkit's tree, and holding nothing the copy sets
-// itself nor any property of the packet.
+// JPEG's extended packet or the large ones of a TIFF's packet, kept apart as
+// text (descriptions, XmpRouting.h): far too large for the toolkit's tree,
+// and holding nothing the copy sets itself nor any property of the packet.
 struct PhotoXmp {
     std::string packet;
     std::string extended;
