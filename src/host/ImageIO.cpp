@@ -122,6 +122,7 @@ void ImageIO::WriteImage(QString const&, QString const& target,
     properties.iccProfile = colorProfile;
     properties.exif =
         ExifForPixels(properties.exif, orientation, pixels.bounds.Width(), pixels.bounds.Height());
+    TakeApart(metadataRecord);
     std::string const metadata = StampedMetadata(pixels);
     ReplaceFile(target, [&](QIODevice& file) {
         if (format == PhotoFormat::kTiff) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,7 +19,13 @@
 struct PhotoXmp {
     std::string packet;
     std::string extended;
+    // Where the extended part is yet to be taken apart (a JPEG's extended
+    // packet, left until a copy needs it): takes it apart into the record.
+    std::function<void(PhotoXmp&)> unread;
 };
+
+// Takes the record's extended part apart where that is yet to be done.
+void TakeApart(PhotoXmp& record);
 
 // Reads and writes the photos the system works on: JPEG and TIFF files with
 // three colour channels of 8 or 16 bits. A read turns the pixels upright and

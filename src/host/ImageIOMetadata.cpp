@@ -161,25 +161,15 @@ std::size_t LengthOf(std::vector<std::string_view> const& pieces) {
     return length;
 }
 
-// A JPEG whose XMP goes on in extension markers. The toolkit would parse
-// the extended packet into its tree whole, at some fifteen times its bytes
-// and in time that grows with the square of its properties: it reads the
-// camera's tags and the main packet from copies of the file's header
-// without the extension markers, and the extended packet's properties are
-// kept as text. As the toolkit merges them, they win over the main packet's
-// and the camera's tags win over both.
-bool ReadWithExtendedXmp(QByteArray const& file, JpegXmpSegments const& segments, PhotoXmp& record,
-                         int& orientation) {
-    PropertyNames camera;
-    std::string packet;
-    if (!CameraProperties(JpegHeaderForToolkit(file, false), camera) ||
-        !ReadInMemory(JpegHeaderForToolkit(file, true), packet, orientation)) {
-        return false;
-    }
-    PropertyNames const mainNames = TopLevelNames(packet);
-    PropertyNames overridden;
+// The extended packet of a JPEG taken apart into record, which holds the
+// main packet, as the toolkit would merge them: its properties win over the
+// main packet's, and the camera's tags win over both.
+void TakeExtendedApart(QByteArray const& file, PropertyNames const& camera, PhotoXmp& record) {
+    JpegXmpSegments const segments = FindJpegXmp(file);
     std::vector<std::string_view> const extended =
         ExtendedXmp(segments, ExtendedXmpGuid(segments.main));
+    PropertyNames const mainNames = TopLevelNames(record.packet);
+    PropertyNames overridden;
     XmpParts parts;
     parts.extended.reserve(LengthOf(extended));
     bool const read =
@@ -194,12 +184,31 @@ bool ReadWithExtendedXmp(QByteArray const& file, JpegXmpSegments const& segments
                                  },
                                  0, parts);
     // The toolkit passes over an extended packet it cannot read.
-    if (!read) {
-        parts.extended.clear();
-        overridden.clear();
-    }
-    record.packet = Without(packet, overridden);
+    if (!read) return;
+    if (!overridden.empty()) record.packet = Without(record.packet, overridden);
     record.extended = std::move(parts.extended);
+}
+
+// A JPEG whose XMP goes on in extension markers. The toolkit would parse
+// the extended packet into its tree whole, at some fifteen times its bytes
+// and in time that grows with the square of its properties: it reads the
+// camera's tags and the main packet from copies of the file's header
+// without the extension markers. The extended packet is taken apart as text
+// only when a copy is written, and a read that writes none pays nothing for
+// it: the window reads each photo for its strip and its preview.
+bool ReadWithExtendedXmp(QByteArray const& file, PhotoXmp& record, int& orientation) {
+    PropertyNames camera;
+    std::string packet;
+    if (!CameraProperties(JpegHeaderForToolkit(file, false), camera) ||
+        !ReadInMemory(JpegHeaderForToolkit(file, true), packet, orientation)) {
+        return false;
+    }
+    record.packet = Without(packet, {});
+    record.extended.clear();
+    // The file's bytes are shared, not copied.
+    record.unread = [file, camera = std::move(camera)](PhotoXmp& kept) {
+        TakeExtendedApart(file, camera, kept);
+    };
     return true;
 }
 
@@ -244,8 +253,7 @@ bool ReadWithLargeXmp(TiffMetadata const& tiff, PhotoXmp& record, int& orientati
                       packet, orientation)) {
         return false;
     }
-    record.packet = std::move(packet);
-    record.extended = std::move(parts.extended);
+    record = PhotoXmp{std::move(packet), std::move(parts.extended), {}};
     return true;
 }
 
@@ -257,18 +265,15 @@ bool ImageIO::ReadXmp(QString const& path, QByteArray const& file,
     // The toolkit reads the file itself and would wait on a pipe for ever.
     if (!XmpToolkitReady() || !NotARegularFile(path).isEmpty()) return false;
     if (file.startsWith("\xff\xd8")) {
-        JpegXmpSegments const segments = FindJpegXmp(file);
-        if (!segments.chunks.empty()) {
-            return ReadWithExtendedXmp(file, segments, record, orientation);
-        }
+        if (!FindJpegXmp(file).chunks.empty())
+            return ReadWithExtendedXmp(file, record, orientation);
     } else if (TiffXmpLength(file) > kToolkitXmpAtMost) {
         std::optional<TiffMetadata> const tiff = ReadTiffMetadata(file, properties);
         return tiff && ReadWithLargeXmp(*tiff, record, orientation);
     }
     std::string packet;
     if (!ReadThroughToolkit(path, packet, orientation)) return false;
-    record.packet = std::move(packet);
-    record.extended.clear();
+    record = PhotoXmp{std::move(packet), {}, {}};
     return true;
 }
 
@@ -282,8 +287,16 @@ bool ImageIO::ReadMetadata(QString const& path, std::string& record, int& orient
     }
     PhotoXmp xmp;
     if (!ReadXmp(path, file, nullptr, xmp, orientation)) return false;
+    TakeApart(xmp);
     record = XmpPacketWith(xmp.packet, xmp.extended);
     return true;
+}
+
+void TakeApart(PhotoXmp& record) {
+    if (!record.unread) return;
+    auto const unread = std::move(record.unread);
+    record.unread = nullptr;
+    unread(record);
 }
 
 std::string ImageIO::StampedMetadata(ZkImageBuffer const& pixels) const {
