@@ -49,10 +49,10 @@ bool SetByTheCopy(XmpPropertyName const& p) {
            (p.ns == kXmpNote && p.name == "HasExtendedXMP");
 }
 
-using PropertyNames = std::set<std::pair<std::string, std::string>>;
+using XmpPropertyNames = std::set<std::pair<std::string, std::string>>;
 
-PropertyNames TopLevelNames(std::string const& packet) {
-    PropertyNames names;
+XmpPropertyNames TopLevelNames(std::string const& packet) {
+    XmpPropertyNames names;
     XmpParts parts;
     if (!packet.empty()) {
         RouteXmpProperties(
@@ -130,7 +130,7 @@ bool ReadThroughToolkit(QString const& path, std::string& packet, int& orientati
 }
 
 // The packet and orientation as the toolkit reads them from a file in memory.
-bool ReadInMemory(QByteArray const& bytes, std::string& packet, int& orientation) {
+bool ReadXmpInMemory(QByteArray const& bytes, std::string& packet, int& orientation) {
     if (bytes.isEmpty()) return false;
     platform::MemoryFile const file(bytes);
     return !file.Path().isEmpty() && ReadThroughToolkit(file.Path(), packet, orientation);
@@ -138,16 +138,16 @@ bool ReadInMemory(QByteArray const& bytes, std::string& packet, int& orientation
 
 // The properties the camera's tags give, as the toolkit presents them, read
 // from a file in memory that holds no packet: they win over any packet's.
-bool CameraProperties(QByteArray const& bytes, PropertyNames& names) {
+bool CameraXmpProperties(QByteArray const& bytes, XmpPropertyNames& names) {
     std::string packet;
     int orientation = 1;
-    if (!ReadInMemory(bytes, packet, orientation)) return false;
+    if (!ReadXmpInMemory(bytes, packet, orientation)) return false;
     names = TopLevelNames(packet);
     return true;
 }
 
 // The packet without the given properties and the extended packet's GUID.
-std::string Without(std::string const& packet, PropertyNames const& names) {
+std::string PacketWithout(std::string const& packet, XmpPropertyNames const& names) {
     XmpHandle const xmp = ParseXmp(packet);
     if (!xmp) return packet;
     xmp_delete_property(xmp.get(), kXmpNote, "HasExtendedXMP");
@@ -155,7 +155,7 @@ std::string Without(std::string const& packet, PropertyNames const& names) {
     return SerialiseXmp(xmp.get(), XMP_SERIAL_OMITPACKETWRAPPER, 0);
 }
 
-std::size_t LengthOf(std::vector<std::string_view> const& pieces) {
+std::size_t PiecesLength(std::vector<std::string_view> const& pieces) {
     std::size_t length = 0;
     for (std::string_view const piece : pieces) length += piece.size();
     return length;
@@ -164,14 +164,14 @@ std::size_t LengthOf(std::vector<std::string_view> const& pieces) {
 // The extended packet of a JPEG taken apart into record, which holds the
 // main packet, as the toolkit would merge them: its properties win over the
 // main packet's, and the camera's tags win over both.
-void TakeExtendedApart(QByteArray const& file, PropertyNames const& camera, PhotoXmp& record) {
+void TakeExtendedApart(QByteArray const& file, XmpPropertyNames const& camera, PhotoXmp& record) {
     JpegXmpSegments const segments = FindJpegXmp(file);
     std::vector<std::string_view> const extended =
         ExtendedXmp(segments, ExtendedXmpGuid(segments.main));
-    PropertyNames const mainNames = TopLevelNames(record.packet);
-    PropertyNames overridden;
+    XmpPropertyNames const mainNames = TopLevelNames(record.packet);
+    XmpPropertyNames overridden;
     XmpParts parts;
-    parts.extended.reserve(LengthOf(extended));
+    parts.extended.reserve(PiecesLength(extended));
     bool const read =
         !extended.empty() && RouteXmpProperties(
                                  extended,
@@ -185,7 +185,7 @@ void TakeExtendedApart(QByteArray const& file, PropertyNames const& camera, Phot
                                  0, parts);
     // The toolkit passes over an extended packet it cannot read.
     if (!read) return;
-    if (!overridden.empty()) record.packet = Without(record.packet, overridden);
+    if (!overridden.empty()) record.packet = PacketWithout(record.packet, overridden);
     record.extended = std::move(parts.extended);
 }
 
@@ -197,13 +197,13 @@ void TakeExtendedApart(QByteArray const& file, PropertyNames const& camera, Phot
 // only when a copy is written, and a read that writes none pays nothing for
 // it: the window reads each photo for its strip and its preview.
 bool ReadWithExtendedXmp(QByteArray const& file, PhotoXmp& record, int& orientation) {
-    PropertyNames camera;
+    XmpPropertyNames camera;
     std::string packet;
-    if (!CameraProperties(JpegHeaderForToolkit(file, false), camera) ||
-        !ReadInMemory(JpegHeaderForToolkit(file, true), packet, orientation)) {
+    if (!CameraXmpProperties(JpegHeaderForToolkit(file, false), camera) ||
+        !ReadXmpInMemory(JpegHeaderForToolkit(file, true), packet, orientation)) {
         return false;
     }
-    record.packet = Without(packet, {});
+    record.packet = PacketWithout(packet, {});
     record.extended.clear();
     // The file's bytes are shared, not copied.
     record.unread = [file, camera = std::move(camera)](PhotoXmp& kept) {
@@ -218,7 +218,7 @@ constexpr std::size_t kKeptPropertyAtMost = 16 << 10;
 constexpr std::size_t kKeptPropertiesAtMost = 32 << 10;
 
 // What dc names first: what readers that know no extended XMP should still see.
-bool IsImportant(XmpPropertyName const& p) {
+bool IsTitleOrDescription(XmpPropertyName const& p) {
     return p.ns == NS_DC && (p.name == "title" || p.name == "description");
 }
 
@@ -227,8 +227,8 @@ bool IsImportant(XmpPropertyName const& p) {
 // one pixel that carries them; the large ones are kept as text. The camera's
 // tags win over the packet, as the toolkit reconciles them.
 bool ReadWithLargeXmp(TiffMetadata const& tiff, PhotoXmp& record, int& orientation) {
-    PropertyNames camera;
-    if (!CameraProperties(TiffOfMetadata(tiff, std::string()), camera)) return false;
+    XmpPropertyNames camera;
+    if (!CameraXmpProperties(TiffOfMetadata(tiff, std::string()), camera)) return false;
     std::size_t kept = 0;
     XmpParts parts;
     parts.extended.reserve(tiff.xmp.size());
@@ -238,7 +238,7 @@ bool ReadWithLargeXmp(TiffMetadata const& tiff, PhotoXmp& record, int& orientati
             if (camera.count({std::string(p.ns), std::string(p.name)})) return XmpPart::kDropped;
             bool const small = bytes <= kKeptPropertyAtMost;
             if (SetByTheCopy(p)) return small ? XmpPart::kMain : XmpPart::kDropped;
-            if (small && (IsImportant(p) || kept + bytes <= kKeptPropertiesAtMost)) {
+            if (small && (IsTitleOrDescription(p) || kept + bytes <= kKeptPropertiesAtMost)) {
                 kept += bytes;
                 return XmpPart::kMain;
             }
@@ -248,9 +248,9 @@ bool ReadWithLargeXmp(TiffMetadata const& tiff, PhotoXmp& record, int& orientati
     // A packet the toolkit cannot read gives nothing but the camera's tags.
     if (!read) parts = XmpParts();
     std::string packet;
-    if (!ReadInMemory(TiffOfMetadata(
-                          tiff, parts.main.empty() ? std::string() : XmpPacketAround({parts.main})),
-                      packet, orientation)) {
+    if (!ReadXmpInMemory(TiffOfMetadata(tiff, parts.main.empty() ? std::string()
+                                                                 : XmpPacketAround({parts.main})),
+                         packet, orientation)) {
         return false;
     }
     record = PhotoXmp{std::move(packet), std::move(parts.extended), {}};

@@ -399,10 +399,6 @@ bool Compress(Compression& c, ZkImageBuffer const& pixels, PhotoProperties const
     return true;
 }
 
-std::string_view ViewOf(QByteArray const& bytes) {
-    return std::string_view(bytes.constData(), std::size_t(bytes.size()));
-}
-
 // Markers carried into the copy; a block too long for one marker is left out.
 std::vector<Marker> MarkersFor(PhotoProperties const& properties,
                                std::vector<JpegMarkerBody> const& xmpMarkers) {
@@ -414,11 +410,12 @@ std::vector<Marker> MarkersFor(PhotoProperties const& properties,
             markers.push_back({code, body});
     };
     if (!properties.exif.isEmpty()) {
-        add(JPEG_APP0 + 1, {ViewOf(kExifSignature), ViewOf(properties.exif)});
+        add(JPEG_APP0 + 1, {JpegBytesView(kExifSignature), JpegBytesView(properties.exif)});
     }
     for (JpegMarkerBody const& body : xmpMarkers) add(JPEG_APP0 + 1, body);
     if (!properties.photoshopResources.isEmpty()) {
-        add(JPEG_APP0 + 13, {ViewOf(kPhotoshopSignature), ViewOf(properties.photoshopResources)});
+        add(JPEG_APP0 + 13,
+            {JpegBytesView(kPhotoshopSignature), JpegBytesView(properties.photoshopResources)});
     }
     return markers;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QtGlobal>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,11 @@
 // The most bytes the body of one JPEG marker holds: its two-byte length
 // counts itself.
 inline constexpr qsizetype kJpegMaxMarkerBody = 65533;
+
+// Bytes held by a QByteArray, seen as they lie.
+inline std::string_view JpegBytesView(QByteArray const& bytes) {
+    return std::string_view(bytes.constData(), std::size_t(bytes.size()));
+}
 
 // A marker's body in pieces, to be written one after another.
 using JpegMarkerBody = std::vector<std::string_view>;

@@ -85,14 +85,10 @@ std::string MainPacket(XmpPtr main, std::string const& guid) {
     return packet;
 }
 
-std::string_view ViewOf(QByteArray const& bytes) {
-    return std::string_view(bytes.constData(), std::size_t(bytes.size()));
-}
-
 // A packet held in pieces, in order.
-using Pieces = std::vector<std::string_view>;
+using PacketPieces = std::vector<std::string_view>;
 
-std::string Guid(Pieces const& extended) {
+std::string Guid(PacketPieces const& extended) {
     QCryptographicHash md5(QCryptographicHash::Md5);
     for (std::string_view const piece : extended) {
         md5.addData(QByteArrayView(piece.data(), qsizetype(piece.size())));
@@ -142,7 +138,7 @@ std::pair<XmpHandle, XmpHandle> Split(std::string const& packet) {
 }
 
 // The descriptions of a packet, to be put together with others.
-std::string Descriptions(std::string const& packet) {
+std::string DescriptionsOf(std::string const& packet) {
     XmpParts parts;
     if (packet.empty() ||
         !RouteXmpProperties(
@@ -152,21 +148,21 @@ std::string Descriptions(std::string const& packet) {
     return std::move(parts.main);
 }
 
-std::uint32_t BigEndianAt(std::string_view bytes, std::size_t at) {
+std::uint32_t ChunkNumberAt(std::string_view bytes, std::size_t at) {
     return qFromBigEndian<std::uint32_t>(bytes.data() + at);
 }
 
 // A marker whose body begins as an extension marker's does.
-bool StartsExtension(int marker, std::string_view body) {
-    return marker == 0xe1 &&
-           body.substr(0, std::size_t(kExtensionSignature.size())) == ViewOf(kExtensionSignature);
+bool StartsAsExtensionMarker(int marker, std::string_view body) {
+    return marker == 0xe1 && body.substr(0, std::size_t(kExtensionSignature.size())) ==
+                                 JpegBytesView(kExtensionSignature);
 }
 
 // A file read for a walk over its markers in pieces of 64 KiB, so that even
 // a file of millions of tiny markers takes few reads.
-class FileBytes {
+class JpegMarkerFileBytes {
 public:
-    explicit FileBytes(platform::RegularFile const& file) : file(file) {}
+    explicit JpegMarkerFileBytes(platform::RegularFile const& file) : file(file) {}
     std::uint64_t Size() const { return std::uint64_t(std::max<qint64>(file.Size(), 0)); }
     std::string_view At(std::uint64_t offset, std::size_t count) {
         if (offset < from || offset + count > from + held) {
@@ -187,20 +183,20 @@ private:
     std::size_t held = 0;
 };
 
-bool IsExtension(int marker, std::string_view body) {
-    return StartsExtension(marker, body) &&
+bool IsExtensionMarker(int marker, std::string_view body) {
+    return StartsAsExtensionMarker(marker, body) &&
            body.size() >= std::size_t(kExtensionSignature.size()) + kGuidLength + 8;
 }
 
-bool IsMain(int marker, std::string_view body) {
-    return marker == 0xe1 &&
-           body.substr(0, std::size_t(kJpegXmpSignature.size())) == ViewOf(kJpegXmpSignature);
+bool IsMainXmpMarker(int marker, std::string_view body) {
+    return marker == 0xe1 && body.substr(0, std::size_t(kJpegXmpSignature.size())) ==
+                                 JpegBytesView(kJpegXmpSignature);
 }
 
 }  // namespace
 
 JpegXmpMarkers::JpegXmpMarkers(std::string const& packet, std::string_view extended) {
-    std::string_view const signature = ViewOf(kJpegXmpSignature);
+    std::string_view const signature = JpegBytesView(kJpegXmpSignature);
     if (extended.empty()) {
         if (packet.empty()) return;
         if (qsizetype(packet.size()) <= kMaxMainPacket) {
@@ -213,11 +209,11 @@ JpegXmpMarkers::JpegXmpMarkers(std::string const& packet, std::string_view exten
                                ? std::pair(XmpHandle(xmp_new_empty()), XmpHandle(xmp_new_empty()))
                                : Split(packet);
     if (!mainXmp || !rest) return;
-    moved = Descriptions(
+    moved = DescriptionsOf(
         SerialiseXmp(rest.get(), XMP_SERIAL_USECOMPACTFORMAT | XMP_SERIAL_OMITPACKETWRAPPER, 0));
     // The extended packet is never put together whole: its markers take it
     // piece by piece where it lies.
-    Pieces const whole{kXmpHead, moved, extended, kXmpTail};
+    PacketPieces const whole{kXmpHead, moved, extended, kXmpTail};
     std::string const guid = Guid(whole);
     main = MainPacket(mainXmp.get(), guid);
     bodies.push_back({signature, main});
@@ -231,7 +227,7 @@ JpegXmpMarkers::JpegXmpMarkers(std::string const& packet, std::string_view exten
         char numbers[8];
         qToBigEndian(std::uint32_t(length), numbers);
         qToBigEndian(std::uint32_t(offset), numbers + 4);
-        headers += ViewOf(kExtensionSignature);
+        headers += JpegBytesView(kExtensionSignature);
         headers += guid;
         headers.append(numbers, 8);
     }
@@ -258,15 +254,15 @@ JpegXmpMarkers::JpegXmpMarkers(std::string const& packet, std::string_view exten
 JpegXmpSegments FindJpegXmp(QByteArray const& file) {
     JpegXmpSegments found;
     std::size_t const header = std::size_t(kExtensionSignature.size());
-    JpegBytesInMemory bytes{ViewOf(file)};
+    JpegBytesInMemory bytes{JpegBytesView(file)};
     ForEachJpegHeaderSegment(bytes, [&](JpegSegment const& s) {
         std::string_view const body = bytes.file.substr(s.body, s.length);
-        if (IsExtension(s.marker, body)) {
+        if (IsExtensionMarker(s.marker, body)) {
             found.chunks.push_back({body.substr(header, kGuidLength),
-                                    BigEndianAt(body, header + kGuidLength),
-                                    BigEndianAt(body, header + kGuidLength + 4),
+                                    ChunkNumberAt(body, header + kGuidLength),
+                                    ChunkNumberAt(body, header + kGuidLength + 4),
                                     body.substr(header + kGuidLength + 8)});
-        } else if (IsMain(s.marker, body) && found.main.empty()) {
+        } else if (IsMainXmpMarker(s.marker, body) && found.main.empty()) {
             found.main = body.substr(std::size_t(kJpegXmpSignature.size()));
         }
         return true;
@@ -275,13 +271,13 @@ JpegXmpSegments FindJpegXmp(QByteArray const& file) {
 }
 
 std::uint64_t JpegXmpBytes(platform::RegularFile const& file) {
-    FileBytes bytes(file);
+    JpegMarkerFileBytes bytes(file);
     std::uint64_t xmp = 0;
     std::size_t const longest =
         std::size_t(std::max(kExtensionSignature.size(), kJpegXmpSignature.size()));
     ForEachJpegHeaderSegment(bytes, [&](JpegSegment const& s) {
         std::string_view const head = bytes.At(s.body, std::min<std::uint64_t>(s.length, longest));
-        if (StartsExtension(s.marker, head) || IsMain(s.marker, head)) {
+        if (StartsAsExtensionMarker(s.marker, head) || IsMainXmpMarker(s.marker, head)) {
             xmp += s.length;
         }
         return true;
@@ -326,10 +322,11 @@ std::vector<std::string_view> ExtendedXmp(JpegXmpSegments const& segments, std::
 
 QByteArray JpegHeaderForToolkit(QByteArray const& file, bool mainPacket) {
     QByteArray header("\xff\xd8", 2);
-    JpegBytesInMemory bytes{ViewOf(file)};
+    JpegBytesInMemory bytes{JpegBytesView(file)};
     ForEachJpegHeaderSegment(bytes, [&](JpegSegment const& s) {
         std::string_view const body = bytes.file.substr(s.body, s.length);
-        if (!IsExtension(s.marker, body) && (mainPacket || !IsMain(s.marker, body))) {
+        if (!IsExtensionMarker(s.marker, body) &&
+            (mainPacket || !IsMainXmpMarker(s.marker, body))) {
             header.append(file.constData() + s.start, qsizetype(s.body + s.length - s.start));
         }
         return true;

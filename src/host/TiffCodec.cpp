@@ -188,7 +188,7 @@ void ReadTiles(TIFF* t, TiffLayout const& l, ZkImageBuffer& pixels) {
     }
 }
 
-std::uint32_t BlockLength(TIFF* t, ttag_t tag) {
+std::uint32_t TiffBlockLength(TIFF* t, ttag_t tag) {
     std::uint32_t count = 0;
     void* data = nullptr;
     return TIFFGetField(t, tag, &count, &data) ? count : 0;
@@ -214,7 +214,7 @@ bool SetBlock(TIFF* t, ttag_t tag, QByteArray const& block) {
 // The length of the XMP packet that a TIFF file's first directory names,
 // read through read(offset, count), which gives up to count bytes there.
 template <class Read>
-std::uint64_t XmpLengthIn(Read const& read) {
+std::uint64_t TiffXmpLengthIn(Read const& read) {
     QByteArray const header = read(0, 16);
     bool const little = header.startsWith("II");
     if (!little && !header.startsWith("MM")) return 0;
@@ -256,7 +256,7 @@ std::uint64_t XmpLengthIn(Read const& read) {
 // is large: libexiv2 would parse the packet whole, in time that grows with
 // the square of its properties, for nothing the Exif block takes. A
 // classic TIFF's first directory only; any other file is given as it is.
-QByteArray ForExif(QByteArray const& file, std::uint64_t xmpLength) {
+QByteArray WithoutXmpForExif(QByteArray const& file, std::uint64_t xmpLength) {
     if (xmpLength <= kToolkitXmpAtMost || file.size() < 8) return file;
     bool const little = file.startsWith("II*");
     if (!little && !file.startsWith("MM\0*")) return file;
@@ -406,7 +406,8 @@ DecodedPhoto DecodeTiff(QByteArray const& file) {
         ReadStrips(t.get(), layout, *photo.pixels);
     }
     photo.properties = PropertiesOf(t.get());
-    photo.properties.exif = ExifOfTiff(ForExif(file, BlockLength(t.get(), TIFFTAG_XMLPACKET)));
+    photo.properties.exif =
+        ExifOfTiff(WithoutXmpForExif(file, TiffBlockLength(t.get(), TIFFTAG_XMLPACKET)));
     return photo;
 }
 
@@ -434,14 +435,14 @@ void EncodeTiff(QIODevice& device, ZkImageBuffer const& pixels, PhotoProperties 
 }
 
 std::uint64_t TiffXmpLength(QByteArray const& file) {
-    return XmpLengthIn([&file](std::uint64_t offset, std::size_t count) {
+    return TiffXmpLengthIn([&file](std::uint64_t offset, std::size_t count) {
         return offset < std::uint64_t(file.size()) ? file.mid(qsizetype(offset), qsizetype(count))
                                                    : QByteArray();
     });
 }
 
 std::uint64_t TiffXmpLength(platform::RegularFile const& file) {
-    return XmpLengthIn([&file](std::uint64_t offset, std::size_t count) {
+    return TiffXmpLengthIn([&file](std::uint64_t offset, std::size_t count) {
         QByteArray bytes(qsizetype(count), Qt::Uninitialized);
         qint64 const got = file.ReadAt(qint64(offset), bytes.data(), qint64(count));
         bytes.truncate(qsizetype(std::max<qint64>(got, 0)));
@@ -462,7 +463,7 @@ std::optional<TiffMetadata> ReadTiffMetadata(QByteArray const& file,
     } else {
         metadata.properties = PropertiesOf(t.get());
         metadata.properties.exif =
-            ExifOfTiff(ForExif(file, BlockLength(t.get(), TIFFTAG_XMLPACKET)));
+            ExifOfTiff(WithoutXmpForExif(file, TiffBlockLength(t.get(), TIFFTAG_XMLPACKET)));
     }
     metadata.xmp = BlockOf(t.get(), TIFFTAG_XMLPACKET).toStdString();
     std::uint16_t orientation = 0;

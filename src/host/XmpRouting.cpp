@@ -9,6 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
+// Named, so that its helpers meet no others where files are compiled together.
+namespace xmp_routing {
 namespace {
 
 // Cannot occur in a namespace name: XML forbids the character.
@@ -395,6 +397,7 @@ private:
 };
 
 }  // namespace
+}  // namespace xmp_routing
 
 bool RouteXmpProperties(std::vector<std::string_view> const& packet, XmpRouter const& router,
                         std::size_t decideWithin, XmpParts& parts) {
@@ -403,7 +406,7 @@ bool RouteXmpProperties(std::vector<std::string_view> const& packet, XmpRouter c
     std::size_t length = 0;
     for (std::string_view const piece : packet) length += piece.size();
     std::size_t const budget = 2 * length + (std::size_t{1} << 20);
-    return Router(router, decideWithin, budget, parts).Run(packet);
+    return xmp_routing::Router(router, decideWithin, budget, parts).Run(packet);
 }
 
 std::string XmpPacketAround(std::initializer_list<std::string_view> descriptions) {
