@@ -141,6 +141,14 @@ Kein Webbrowser konnte die Seite anzeigen: Installieren Sie einen, oder öffnen 
         <source>too large: it has %1 x %2 pixels (%3 megapixels), and a photo of %4 bits per channel may have at most %5 megapixels.</source>
         <translation>zu groß: Es hat %1 x %2 Pixel (%3 Megapixel), und ein Foto mit %4 Bit pro Kanal darf höchstens %5 Megapixel haben.</translation>
     </message>
+    <message>
+        <source>The photo&apos;s XMP metadata is %1</source>
+        <translation>Die XMP-Metadaten des Fotos sind %1</translation>
+    </message>
+    <message>
+        <source>too large: it takes %L1 MB, and a photo may hold at most %L2 MB of it.</source>
+        <translation>zu groß: Sie belegen %L1 MB, und ein Foto darf höchstens %L2 MB davon haben.</translation>
+    </message>
 </context>
 <context>
     <name>EditSettingsDlg</name>
@@ -2240,6 +2248,10 @@ Die aktuellen Parameter bleiben unverändert.
 </source>
         <translation>„%1“ kann nicht gerendert werden: %2
 </translation>
+    </message>
+    <message>
+        <source>its XMP metadata is %1</source>
+        <translation>Seine XMP-Metadaten sind %1</translation>
     </message>
 </context>
 <context>

@@ -87,3 +87,22 @@ void CheckRoomToDecode(PhotoDecoding const& decoding, bool turned) {
         throw PhotoRefusedException(*refusal);
     }
 }
+
+void CheckXmpBudget(std::uint64_t bytes) {
+    if (bytes <= kPhotoXmpBytesAtMost) return;
+    ImageIOException::XmpTooLarge const size{bytes, kPhotoXmpBytesAtMost};
+    ImageIOException refused(
+        QCoreApplication::translate("DecodeRules", "The photo's XMP metadata is %1")
+            .arg(XmpTooLargeWords(size)));
+    refused.xmpTooLarge = size;
+    throw refused;
+}
+
+QString XmpTooLargeWords(ImageIOException::XmpTooLarge const& size) {
+    // One decimal tells metadata just over the limit from it.
+    return QCoreApplication::translate("DecodeRules",
+                                       "too large: it takes %L1 MB, and a photo may hold at "
+                                       "most %L2 MB of it.")
+        .arg(double(size.bytes) / double(1 << 20), 0, 'f', 1)
+        .arg(size.bytesAtMost >> 20);
+}

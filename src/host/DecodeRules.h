@@ -26,6 +26,19 @@ void CheckFileBudget(std::int64_t size);
 // the memory a photo may take: a photo beyond it is told too large, with the
 // most pixels it may have (ImageIOException::tooLarge).
 void CheckPixelBudget(std::uint64_t width, std::uint64_t height, int channelBytes);
+// The most bytes of XMP metadata a photo may hold, its main and extended
+// packets together as the file stores them.
+inline constexpr std::uint64_t kPhotoXmpBytesAtMost = std::uint64_t{128} << 20;
+
+// Throws unless a photo whose XMP metadata takes bytes in its file may be
+// read: a photo beyond kPhotoXmpBytesAtMost is refused before its metadata
+// is parsed, with its size and the limit (ImageIOException::xmpTooLarge).
+void CheckXmpBudget(std::uint64_t bytes);
+// Why a photo's XMP metadata of that size is refused, with the limit, in the
+// user's language and numbers: "too large: ..." (the reader's message and
+// the box's reason each begin it their way).
+QString XmpTooLargeWords(ImageIOException::XmpTooLarge const& size);
+
 // Why a photo of that size is refused, with the limit, in the user's
 // language and numbers: "too large: it has ..." (the reader's message and the
 // box's reason each begin it their way).

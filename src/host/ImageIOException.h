@@ -45,6 +45,13 @@ public:
         int bitsPerChannel = 8;
     };
     std::optional<TooLarge> tooLarge;
+    // A photo refused for its XMP metadata's size: the bytes it holds, and
+    // the most a photo may hold; none for every other failure.
+    struct XmpTooLarge {
+        std::uint64_t bytes = 0;
+        std::uint64_t bytesAtMost = 0;
+    };
+    std::optional<XmpTooLarge> xmpTooLarge;
 };
 
 // A photo refused before it is decoded, for want of memory the process can

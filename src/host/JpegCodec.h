@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QString>
+
+class QIODevice;
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -10,6 +12,7 @@
 
 #include "host/DecodeRules.h"
 #include "host/ImageIOException.h"
+#include "host/JpegMarker.h"
 #include "host/PhotoProperties.h"
 
 namespace platform {
@@ -89,7 +92,10 @@ private:
 };
 
 // Encodes three-channel pixels of 8 or 16 bits (16-bit samples are reduced to
-// 8) at a quality of 0..100, with the properties' profile, Exif, image
-// resources and resolution and with the given XMP markers (APP1 bodies).
-QByteArray EncodeJpeg(ZkImageBuffer const& pixels, PhotoProperties const& properties,
-                      std::vector<QByteArray> const& xmpMarkers, int quality);
+// 8) at a quality of 0..100 into device, an empty file open for writing, as
+// it goes, with the properties' profile, Exif, image resources and
+// resolution and with the given XMP markers (APP1 bodies). Throws
+// ImageIOException when it cannot be written (std::bad_alloc when memory is
+// short).
+void EncodeJpeg(QIODevice& device, ZkImageBuffer const& pixels, PhotoProperties const& properties,
+                std::vector<JpegMarkerBody> const& xmpMarkers, int quality);

@@ -45,6 +45,10 @@ QString Reason(QString const& path, ImageIOException const* error, bool outOfMem
     }
     if (error->tooLarge)
         return LoadFailureWords::tr("it is %1").arg(TooLargeWords(*error->tooLarge));
+    if (error->xmpTooLarge) {
+        return LoadFailureWords::tr("its XMP metadata is %1")
+            .arg(XmpTooLargeWords(*error->xmpTooLarge));
+    }
     // The readers name a photo of another depth "Unsupported ...".
     if (error->message.startsWith(QLatin1String("Unsupported bit depth"))) {
         return LoadFailureWords::tr("only photos of 8 or 16 bits per channel can be opened.");
