@@ -96,10 +96,6 @@ XmpName NameOf(char const* name) {
     return {uri == kOldDc ? kDc : uri, full.substr(separator + 1)};
 }
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 // Takes a quoted value off the front of text; none where it has none.
 std::optional<std::string_view> Quoted(std::string_view& text) {
     if (text.empty() || (text[0] != '"' && text[0] != '\'')) return std::nullopt;
@@ -117,14 +113,14 @@ bool IsPacketHeader(std::string_view data) {
     data.remove_prefix(6);
     std::optional<std::string_view> const begin = Quoted(data);
     if (!begin || !(begin->empty() || *begin == "\xEF\xBB\xBF")) return false;
-    if (data.empty() || !IsBlank(data[0])) return false;
-    while (!data.empty() && IsBlank(data[0])) data.remove_prefix(1);
+    if (data.empty() || !IsXmlBlank(data[0])) return false;
+    while (!data.empty() && IsXmlBlank(data[0])) data.remove_prefix(1);
     if (data.substr(0, 3) != "id=") return false;
     data.remove_prefix(3);
     std::optional<std::string_view> const id = Quoted(data);
     if (!id || *id != kPacketId) return false;
     for (char const c : data) {
-        if (!IsBlank(c)) return false;
+        if (!IsXmlBlank(c)) return false;
     }
     return true;
 }

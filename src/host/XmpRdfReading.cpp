@@ -56,13 +56,9 @@ bool IsLang(XmpName name) {
     return Is(name, kXml, "lang");
 }
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 bool IsBlankText(std::string_view text) {
     for (char const c : text) {
-        if (!IsBlank(c)) return false;
+        if (!IsXmlBlank(c)) return false;
     }
     return true;
 }
@@ -124,7 +120,7 @@ private:
         bool const digit = c >= '0' && c <= '9';
         switch (at) {
             case At::kLead:
-                if (IsBlank(c)) return;
+                if (IsXmlBlank(c)) return;
                 if (c == '0') {
                     at = At::kZero;
                 } else if (digit) {
@@ -145,7 +141,7 @@ private:
                     at = At::kDecimal;
                     Decimal(c);
                 } else {
-                    at = IsBlank(c) ? At::kTrail : At::kInvalid;
+                    at = IsXmlBlank(c) ? At::kTrail : At::kInvalid;
                 }
                 return;
             case At::kHex: {
@@ -157,7 +153,7 @@ private:
                     magnitude = magnitude > (UINT64_MAX >> 4) ? UINT64_MAX
                                                               : (magnitude << 4) | unsigned(value);
                 } else {
-                    at = IsBlank(c) ? At::kTrail : At::kInvalid;
+                    at = IsXmlBlank(c) ? At::kTrail : At::kInvalid;
                 }
                 return;
             }
@@ -169,11 +165,11 @@ private:
                 if (digit) {
                     Decimal(c);
                 } else {
-                    at = IsBlank(c) ? At::kTrail : At::kInvalid;
+                    at = IsXmlBlank(c) ? At::kTrail : At::kInvalid;
                 }
                 return;
             case At::kTrail:
-                if (!IsBlank(c)) at = At::kInvalid;
+                if (!IsXmlBlank(c)) at = At::kInvalid;
                 return;
             case At::kInvalid:
                 return;
@@ -279,6 +275,10 @@ struct Open {
 };
 
 }  // namespace
+
+bool IsXmlBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 struct XmpRdfReading::State {
     std::vector<Open> open;

@@ -11,6 +11,9 @@ struct XmpName {
     std::string_view local;
 };
 
+// XML's white space: what may stand between markup without being text.
+bool IsXmlBlank(char c);
+
 struct XmpAttribute {
     XmpName name;
     std::string_view value;
