@@ -4,13 +4,13 @@
 // aside, the scaler of rows as they come and the store of a render.
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 
+#include "NamelessInput.h"
 #include "pipelines/HostLayerPictureDecoder.h"
 #include "support/LayerPictureRoads.h"
 
@@ -29,23 +29,17 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     static char name[] = "layer_picture_fuzzer";
     static char* argv[] = {name, nullptr};
     static QCoreApplication const application(argc, argv);
-    static QString const folder = [] {
+    static NamelessInput input = [] {
         InstallHostLayerPictureDecoder();
-        QString const made =
-            QDir::tempPath() +
-            QStringLiteral("/layer_picture_fuzzer.%1").arg(QCoreApplication::applicationPid());
-        QDir().mkpath(made);
-        return made;
+        return NamelessInput(name);
     }();
-    QString const path = folder + QStringLiteral("/input");
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
-        file.write(reinterpret_cast<char const*>(data), qint64(size));
-    }
+    input.Hold(data, size);
     try {
+        // What a road keeps aside lies in nameless files in the temporary
+        // folder itself, which is there already: the target makes no folder
+        // it would have to remove.
         std::string const disagreement =
-            velmo::test::LayerPictureRoadsDisagree(path, folder, kPixelsRead);
+            velmo::test::LayerPictureRoadsDisagree(input.Path(), QDir::tempPath(), kPixelsRead);
         if (!disagreement.empty()) {
             std::fprintf(stderr, "layer picture roads disagree: %s\n", disagreement.c_str());
             std::abort();

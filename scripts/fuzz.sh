@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds every fuzz target with clang into build-fuzz and runs each over its
-# seed corpus for a short while, so that none can rot unseen. Fails when a
-# target does not build, has no corpus, or finds a crash, a leak or a hang.
+# seed corpus for a short while (the small readers fuzzed alone for half of
+# it), so that none can rot unseen. Fails when a target does not build, has
+# no corpus, or finds a crash, a leak or a hang.
 # Usage: fuzz.sh [seconds per target] (default $VELMO_FUZZ_SECONDS, else 20)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,11 +16,23 @@ declare -A corpus=(
   [exif_block_fuzzer]=exif
   [photo_round_trip_fuzzer]=photo
   [layer_picture_fuzzer]=layer-picture
+  [layer_picture_orientation_fuzzer]=layer-picture-orientation
+  [xmp_orientation_fuzzer]=xmp-orientation
+  [whole_picture_length_fuzzer]=whole-picture-length
   [settings_reader_fuzzer]=settings
   [older_settings_fuzzer]=older-settings
   [tone_curve_file_fuzzer]=f1c
   [json_reader_fuzzer]=json
   [flickr_reply_fuzzer]=flickr-reply
+)
+
+# The readers fuzzed alone (a layer picture's orientation, its XMP packet and
+# the length its header tells) are small, and reach nearly all they reach
+# within seconds: they take half the time, so that they add little to a run.
+declare -A half=(
+  [layer_picture_orientation_fuzzer]=1
+  [xmp_orientation_fuzzer]=1
+  [whole_picture_length_fuzzer]=1
 )
 
 "$root/scripts/build_fuzz_tree.sh"
@@ -40,9 +53,11 @@ fuzz_one() {
   local found=$build/corpus/${corpus[$target]}
   local artifacts=$build/artifacts/$target
   local log=$build/$target.log
+  local time=$seconds
+  [[ -n ${half[$target]:-} ]] && time=$(((seconds + 1) / 2))
   mkdir -p "$found" "$artifacts"
   # A photo may take up to a gigabyte of pixels, more than libFuzzer's default limit.
-  if "$build/$target" -max_total_time="$seconds" -timeout=120 -rss_limit_mb=6144 \
+  if "$build/$target" -max_total_time="$time" -timeout=120 -rss_limit_mb=6144 \
       -artifact_prefix="$artifacts/" -print_final_stats=1 "$found" "$seeds" >"$log" 2>&1; then
     echo "fuzz: $target $(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}') runs, no fault"
   else
@@ -72,4 +87,4 @@ if ((${#failed[@]})); then
   echo "fuzz: ${#failed[@]} of $total targets failed: ${failed[*]}" >&2
   exit 1
 fi
-echo "fuzz: $total targets ran ${seconds} s each without a fault"
+echo "fuzz: $total targets ran ${seconds} s each (the readers fuzzed alone half of it) without a fault"

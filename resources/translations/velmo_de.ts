@@ -141,6 +141,14 @@ Kein Webbrowser konnte die Seite anzeigen: Installieren Sie einen, oder öffnen 
         <source>too large: it has %1 x %2 pixels (%3 megapixels), and a photo of %4 bits per channel may have at most %5 megapixels.</source>
         <translation>zu groß: Es hat %1 x %2 Pixel (%3 Megapixel), und ein Foto mit %4 Bit pro Kanal darf höchstens %5 Megapixel haben.</translation>
     </message>
+    <message>
+        <source>The photo&apos;s XMP metadata is %1</source>
+        <translation>Die XMP-Metadaten des Fotos sind %1</translation>
+    </message>
+    <message>
+        <source>too large: it takes %L1 MB, and a photo may hold at most %L2 MB of it.</source>
+        <translation>zu groß: Sie belegen %L1 MB, und ein Foto darf höchstens %L2 MB davon haben.</translation>
+    </message>
 </context>
 <context>
     <name>EditSettingsDlg</name>
@@ -1189,6 +1197,10 @@ wenn Sie auf der Registerkarte „Vorgaben“ mit der Maus auf die Vorgabe zeige
         <source>Layer file [%1] is too large for a layer picture: %2. Disabling this layer.</source>
         <translation>Die Ebenendatei [%1] ist zu groß für ein Ebenenbild: %2. Diese Ebene wird ausgeschaltet.</translation>
     </message>
+    <message>
+        <source>%1. Disabling this layer.</source>
+        <translation>%1. Diese Ebene wird ausgeschaltet.</translation>
+    </message>
 </context>
 <context>
     <name>LayerPictures</name>
@@ -1270,6 +1282,10 @@ wenn Sie auf der Registerkarte „Vorgaben“ mit der Maus auf die Vorgabe zeige
         <translation>Diese Ebenen werden in den Fotos weggelassen, da ihre Bilder nicht verwendet werden können:
 
 %1</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos;: %2.</source>
+        <translation>„%1“: %2.</translation>
     </message>
 </context>
 <context>
@@ -1549,6 +1565,25 @@ wenn Sie auf der Registerkarte „Vorgaben“ mit der Maus auf die Vorgabe zeige
         <translation>%1 öffnet nur Farbfotos in JPEG-Dateien, deren Namen auf .jpg oder .jpeg enden. Diese wurden nicht geöffnet:
 
 %2</translation>
+    </message>
+</context>
+<context>
+    <name>PhotoMemory</name>
+    <message>
+        <source>The photo needs %1 of memory to be opened, and the computer has only %2 free.</source>
+        <translation>Das Foto braucht zum Öffnen %1 Speicher, und der Computer hat nur %2 frei.</translation>
+    </message>
+    <message>
+        <source>The photo needs %1 of memory to be opened, and the program may take only %2 more within the memory limit of its control group (%3).</source>
+        <translation>Das Foto braucht zum Öffnen %1 Speicher, und das Programm darf innerhalb der Speichergrenze seiner Control Group (%3) nur noch %2 belegen.</translation>
+    </message>
+    <message>
+        <source>The photo needs %1 of memory to be opened with what the program holds already, and its address-space limit allows it %2.</source>
+        <translation>Das Foto braucht zum Öffnen mit dem, was das Programm schon belegt, %1 Speicher, und seine Grenze für den Adressraum erlaubt ihm %2.</translation>
+    </message>
+    <message>
+        <source>The photo needs %1 of memory to be opened with what the program holds already, and its data-size limit allows it %2.</source>
+        <translation>Das Foto braucht zum Öffnen mit dem, was das Programm schon belegt, %1 Speicher, und seine Grenze für die Datengröße erlaubt ihm %2.</translation>
     </message>
 </context>
 <context>
@@ -2213,6 +2248,10 @@ Die aktuellen Parameter bleiben unverändert.
 </source>
         <translation>„%1“ kann nicht gerendert werden: %2
 </translation>
+    </message>
+    <message>
+        <source>its XMP metadata is %1</source>
+        <translation>Seine XMP-Metadaten sind %1</translation>
     </message>
 </context>
 <context>

@@ -17,14 +17,16 @@ template <class T>
 struct ProcessTask {
     ZkResult operator()(std::shared_ptr<RenderStageTask<T>> const& task) const noexcept {
         return RunAsTask([&task] {
-            auto const tell = [&task](QString const& words) {
+            auto const tell = [&task](QString const& words, QString const& changingFile = {}) {
                 RenderParameters<T> const* const parameters = task->parameters;
-                if (parameters && parameters->context) parameters->context->TellWhyItFails(words);
+                if (parameters && parameters->context) {
+                    parameters->context->TellWhyItFails(words, changingFile);
+                }
             };
             try {
                 task->Process();
             } catch (RenderFailure const& failure) {
-                tell(failure.Words());
+                tell(failure.Words(), failure.ChangingFile());
                 throw;
             } catch (RenderRefusedException const& refused) {
                 tell(refused.why);

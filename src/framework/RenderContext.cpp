@@ -30,14 +30,21 @@ bool RenderContext::Driving::Here() {
     return drivenHere > 0;
 }
 
-void RenderContext::FirstWords::Tell(QString const& told) {
+void RenderContext::FirstWords::Tell(QString const& told, QString const& file) {
     std::lock_guard const held(lock);
-    if (words.isEmpty()) words = told;
+    if (!words.isEmpty()) return;
+    words = told;
+    changingFile = file;
 }
 
 QString RenderContext::FirstWords::Told() const {
     std::lock_guard const held(lock);
     return words;
+}
+
+QString RenderContext::FirstWords::ChangingFile() const {
+    std::lock_guard const held(lock);
+    return changingFile;
 }
 
 int SpeedFavorPreference() {

@@ -62,20 +62,26 @@ public:
     // Why the render fails, or was refused for want of memory
     // (RenderRefusedException), in words its user is told (translated), from
     // the first task (or the render's driver) that gave any; empty when none
-    // did. Any thread.
-    void TellWhyItFails(QString const& words) { failure.Tell(words); }
+    // did. With them, the file whose writing made it fail, where that did
+    // (RenderFailure::ChangingFile). Any thread.
+    void TellWhyItFails(QString const& words, QString const& changingFile = {}) {
+        failure.Tell(words, changingFile);
+    }
     QString WhyItFailed() const { return failure.Told(); }
+    QString ChangingFile() const { return failure.ChangingFile(); }
 
 private:
     // The words the first of the render's tasks to tell any told.
     class FirstWords {
     public:
-        void Tell(QString const& words);
+        void Tell(QString const& words, QString const& changingFile);
         QString Told() const;
+        QString ChangingFile() const;
 
     private:
         mutable std::mutex lock;
         QString words;
+        QString changingFile;
     };
 
     FirstWords failure;

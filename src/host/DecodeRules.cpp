@@ -2,6 +2,11 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <utility>
+
+#include "imaging/FiguresApart.h"
+#include "imaging/HostMemory.h"
+#include "imaging/MemoryRefusal.h"
 
 namespace {
 
@@ -53,18 +58,51 @@ void CheckPixelBudget(std::uint64_t width, std::uint64_t height, int channelByte
 }
 
 QString TooLargeWords(ImageIOException::TooLarge const& size) {
-    // Two decimals tell a photo just over the limit from it.
+    // Two decimals, and as many more as tell a photo just over the limit
+    // from it: six tell a single pixel.
     QLocale const locale;
-    auto const megapixels = [&locale](double pixels) {
-        return locale.toString(pixels / 1e6, 'f', 2);
-    };
+    double const pixels = double(size.width) * double(size.height);
+    double const most = double(size.pixelsAtMost);
+    auto const [has, mayHave] = FiguresApart(pixels != most, 4, [&](int more) {
+        return std::pair{locale.toString(pixels / 1e6, 'f', 2 + more),
+                         locale.toString(most / 1e6, 'f', 2 + more)};
+    });
     return QCoreApplication::translate("DecodeRules",
                                        "too large: it has %1 x %2 pixels (%3 megapixels), and a "
                                        "photo of %4 bits per channel may have at most %5 "
                                        "megapixels.")
         .arg(size.width)
         .arg(size.height)
-        .arg(megapixels(double(size.width) * double(size.height)))
+        .arg(has)
         .arg(size.bitsPerChannel)
-        .arg(megapixels(double(size.pixelsAtMost)));
+        .arg(mayHave);
+}
+
+void CheckRoomToDecode(PhotoDecoding const& decoding, bool turned) {
+    // The checks above hold a photo's pixels well within the address space.
+    std::size_t const row = std::size_t(decoding.width) * 3 * std::size_t(decoding.channelBytes);
+    std::size_t const pixels = host_mapped_length((row + 3) / 4 * 4 * decoding.height);
+    std::size_t const bytes = (turned ? 2 : 1) * pixels + decoding.decoderBytes;
+    if (std::optional<QString> const refusal = PhotoMemoryShort(bytes)) {
+        throw PhotoRefusedException(*refusal);
+    }
+}
+
+void CheckXmpBudget(std::uint64_t bytes) {
+    if (bytes <= kPhotoXmpBytesAtMost) return;
+    ImageIOException::XmpTooLarge const size{bytes, kPhotoXmpBytesAtMost};
+    ImageIOException refused(
+        QCoreApplication::translate("DecodeRules", "The photo's XMP metadata is %1")
+            .arg(XmpTooLargeWords(size)));
+    refused.xmpTooLarge = size;
+    throw refused;
+}
+
+QString XmpTooLargeWords(ImageIOException::XmpTooLarge const& size) {
+    // One decimal tells metadata just over the limit from it.
+    return QCoreApplication::translate("DecodeRules",
+                                       "too large: it takes %L1 MB, and a photo may hold at "
+                                       "most %L2 MB of it.")
+        .arg(double(size.bytes) / double(1 << 20), 0, 'f', 1)
+        .arg(size.bytesAtMost >> 20);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "host/ImageIOException.h"
 
@@ -24,7 +26,36 @@ void CheckFileBudget(std::int64_t size);
 // the memory a photo may take: a photo beyond it is told too large, with the
 // most pixels it may have (ImageIOException::tooLarge).
 void CheckPixelBudget(std::uint64_t width, std::uint64_t height, int channelBytes);
+// The most bytes of XMP metadata a photo may hold, its main and extended
+// packets together as the file stores them.
+inline constexpr std::uint64_t kPhotoXmpBytesAtMost = std::uint64_t{128} << 20;
+
+// Throws unless a photo whose XMP metadata takes bytes in its file may be
+// read: a photo beyond kPhotoXmpBytesAtMost is refused before its metadata
+// is parsed, with its size and the limit (ImageIOException::xmpTooLarge).
+void CheckXmpBudget(std::uint64_t bytes);
+// Why a photo's XMP metadata of that size is refused, with the limit, in the
+// user's language and numbers: "too large: ..." (the reader's message and
+// the box's reason each begin it their way).
+QString XmpTooLargeWords(ImageIOException::XmpTooLarge const& size);
+
 // Why a photo of that size is refused, with the limit, in the user's
 // language and numbers: "too large: it has ..." (the reader's message and the
 // box's reason each begin it their way).
 QString TooLargeWords(ImageIOException::TooLarge const& size);
+
+// What decoding a photo takes, as its header tells before a pixel is
+// decoded: its pixels, and what its decoder holds beside them as it reads.
+struct PhotoDecoding {
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    int channelBytes = 1;
+    std::size_t decoderBytes = 0;
+};
+// Told what decoding takes once the header passed the checks above, just
+// before the pixels are made; throws to refuse the photo.
+using BeforeDecoding = std::function<void(PhotoDecoding const&)>;
+// Throws PhotoRefusedException, with what decoding takes beside what the
+// process holds and the room it has, unless the process has the room for it
+// and, where `turned`, for a second copy of the pixels turned upright.
+void CheckRoomToDecode(PhotoDecoding const& decoding, bool turned);

@@ -1,6 +1,8 @@
 #include "host/ExifBlock.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <exiv2/exiv2.hpp>
 #include <optional>
 
@@ -9,6 +11,7 @@ namespace {
 constexpr std::uint16_t kExifDirectoryTag = 0x8769;
 constexpr std::uint16_t kGpsDirectoryTag = 0x8825;
 constexpr std::uint16_t kOrientationTag = 0x0112;
+constexpr std::uint16_t kInteroperabilityTag = 0xA005;
 constexpr std::uint16_t kAsciiType = 2;
 constexpr std::uint32_t kMaxEntries = 1000;
 
@@ -163,45 +166,213 @@ QByteArray ExifForPixels(QByteArray const& exif, int orientation, int width, int
     });
 }
 
-std::optional<int> OrientationOfExif(QByteArray const& exif) {
-    if (!exif.startsWith(QByteArray("MM\0*", 4)) && !exif.startsWith(QByteArray("II*\0", 4))) {
-        return std::nullopt;
+namespace {
+
+// The sizes of TIFF's value types 1..13.
+constexpr std::uint32_t kTypeSizes[14] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
+
+// An Exif block read the way the XMP toolkit reads it for a photo: it turns
+// each directory's entries in place into its own form (tag, type and byte
+// count in the machine's order, data out of the block emptied), sorts them,
+// keeping the last of entries that repeat a tag, and reads later
+// directories, and the values, from the bytes so changed. A directory it
+// must read that the block cannot hold makes it refuse the whole block.
+class ToolkitExif {
+public:
+    explicit ToolkitExif(QByteArray const& exif)
+        : bytes(exif.begin(), exif.end()), big(exif.startsWith("MM")) {}
+
+    // Reads the directories as the toolkit does; false where it refuses
+    // the block.
+    bool Read() {
+        std::uint32_t const first = Get32(4);
+        if (first == 0) return true;
+        std::uint32_t next = 0;
+        if (!Process(first, kPrimary, &next)) return false;
+        if (std::optional<std::uint32_t> const exif = Pointer(kPrimary, kExifDirectoryTag)) {
+            if (!Process(*exif, kExif, nullptr)) return false;
+        }
+        if (!ProcessWhereWithin(Pointer(kPrimary, kGpsDirectoryTag), kGps)) return false;
+        if (!ProcessWhereWithin(Pointer(kExif, kInteroperabilityTag), kInteroperability)) {
+            return false;
+        }
+        return next == 0 || ProcessWhereWithin(next, kThumbnail);
     }
-    std::optional<std::uint32_t> const first = Read(exif, 4, 4);
-    std::optional<std::uint32_t> const count = first ? Read(exif, *first, 2) : std::nullopt;
-    if (!count) return std::nullopt;
-    for (std::uint32_t i = 0; i < std::min(*count, kMaxEntries); ++i) {
-        qsizetype const e = qsizetype(*first) + 2 + qsizetype(i) * 12;
-        auto const tag = Read(exif, e, 2);
-        auto const type = Read(exif, e + 2, 2);
-        auto const n = Read(exif, e + 4, 4);
-        if (!tag || !type || !n) break;
-        if (*tag != kOrientationTag || *n != 1) continue;
-        // Byte, short, long and their signed kinds, held in the entry itself.
-        int size = 0;
-        switch (*type) {
+
+    // The first directory's orientation: one value of an integer type.
+    std::optional<int> Orientation() const {
+        std::optional<std::size_t> const e = Find(kPrimary, kOrientationTag);
+        if (!e) return std::nullopt;
+        std::uint16_t const type = Native16(*e + 2);
+        if (type < 1 || type > 13 || Native32(*e + 4) / kTypeSizes[type] != 1) return std::nullopt;
+        std::size_t const at = *e + 8;
+        std::int64_t value = 0;
+        switch (type) {
             case 1:
+                value = bytes[at];
+                break;
             case 6:
-                size = 1;
+                value = std::int8_t(bytes[at]);
                 break;
             case 3:
+                value = Get16(at);
+                break;
             case 8:
-                size = 2;
+                value = std::int16_t(Get16(at));
                 break;
             case 4:
+                value = Get32(at);
+                break;
             case 9:
-                size = 4;
+                value = std::int32_t(Get32(at));
                 break;
             default:
                 return std::nullopt;
         }
-        auto const value = Read(exif, e + 8, size);
-        if (!value) return std::nullopt;
-        if (*type == 6) return int(std::int8_t(*value));
-        if (*type == 8) return int(std::int16_t(*value));
-        return int(*value);
+        if (value > INT32_MAX) return std::nullopt;
+        return int(value);
     }
-    return std::nullopt;
+
+private:
+    enum Directory { kPrimary, kExif, kGps, kInteroperability, kThumbnail, kDirectories };
+
+    struct Entries {
+        std::size_t at = 0;
+        std::uint16_t count = 0;
+    };
+
+    std::uint32_t Size() const { return std::uint32_t(bytes.size()); }
+
+    std::uint16_t Get16(std::size_t at) const {
+        return big ? std::uint16_t(bytes[at] << 8 | bytes[at + 1])
+                   : std::uint16_t(bytes[at + 1] << 8 | bytes[at]);
+    }
+    std::uint32_t Get32(std::size_t at) const {
+        return big ? std::uint32_t(Get16(at)) << 16 | Get16(at + 2)
+                   : std::uint32_t(Get16(at + 2)) << 16 | Get16(at);
+    }
+    // The toolkit's own form, the machine's order (taken as little-endian).
+    std::uint16_t Native16(std::size_t at) const {
+        return std::uint16_t(bytes[at + 1] << 8 | bytes[at]);
+    }
+    std::uint32_t Native32(std::size_t at) const {
+        return std::uint32_t(Native16(at + 2)) << 16 | Native16(at);
+    }
+    void SetNative32(std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = std::uint8_t(value >> (8 * i));
+    }
+    void Flip(std::size_t at, int size) {
+        if (big) std::reverse(bytes.begin() + qsizetype(at), bytes.begin() + qsizetype(at + size));
+    }
+
+    bool Process(std::uint32_t offset, Directory directory, std::uint32_t* next) {
+        if (offset < 8 || offset > Size() - 6) return false;
+        std::uint16_t const count = Get16(offset);
+        if (count >= 0x4000 || 2 + 12 * std::uint32_t(count) + 4 > Size() - offset) return false;
+        std::size_t const first = offset + 2;
+        std::int32_t previous = -1;
+        bool sorted = true;
+        for (std::size_t e = first; e < first + 12 * std::size_t(count); e += 12) {
+            Flip(e, 2);
+            Flip(e + 2, 2);
+            Flip(e + 4, 4);
+            std::uint16_t const tag = Native16(e);
+            if (tag <= previous) sorted = false;
+            previous = tag;
+            std::uint16_t const type = Native16(e + 2);
+            if (type < 1 || type > 13) continue;
+            std::uint32_t const size = Native32(e + 4) * kTypeSizes[type];
+            SetNative32(e + 4, size);
+            if (size <= 4) continue;
+            Flip(e + 8, 4);
+            std::uint32_t const position = Native32(e + 8);
+            if (position < 8 || position >= Size() || size > Size() - position) {
+                SetNative32(e + 4, 0);
+                SetNative32(e + 8, 0);
+            }
+        }
+        if (next) *next = Get32(first + 12 * std::size_t(count));
+        entries[directory] = {first, count};
+        if (!sorted) Sort(entries[directory]);
+        return true;
+    }
+
+    // The offsets the toolkit follows only where they lie within the block.
+    bool ProcessWhereWithin(std::optional<std::uint32_t> offset, Directory directory) {
+        if (!offset || *offset < 8 || *offset >= Size() - 6) return true;
+        return Process(*offset, directory, nullptr);
+    }
+
+    void Move(std::size_t to, std::size_t from, std::size_t count) {
+        std::memmove(bytes.data() + to, bytes.data() + from, count * 12);
+    }
+
+    void Sort(Entries& list) {
+        auto const entry = [&list](std::size_t i) { return list.at + 12 * i; };
+        std::uint16_t previous = Native16(entry(0));
+        for (std::size_t i = 1; i < list.count; ++i) {
+            std::uint16_t const tag = Native16(entry(i));
+            if (tag > previous) {
+                previous = tag;
+            } else if (tag == previous) {
+                // The later of two entries with a tag stays.
+                Move(entry(i - 1), entry(i), list.count - i);
+                --list.count;
+                --i;
+            } else {
+                std::ptrdiff_t j = std::ptrdiff_t(i) - 1;
+                while (j >= 0 && Native16(entry(std::size_t(j))) > tag) --j;
+                if (j >= 0 && Native16(entry(std::size_t(j))) == tag) {
+                    Move(entry(std::size_t(j)), entry(i), 1);
+                    Move(entry(i), entry(i + 1), list.count - (i + 1));
+                    --list.count;
+                    --i;
+                } else {
+                    std::uint8_t held[12];
+                    std::memcpy(held, bytes.data() + entry(i), 12);
+                    Move(entry(std::size_t(j + 1) + 1), entry(std::size_t(j + 1)),
+                         i - std::size_t(j + 1));
+                    std::memcpy(bytes.data() + entry(std::size_t(j + 1)), held, 12);
+                }
+            }
+        }
+    }
+
+    std::optional<std::size_t> Find(Directory directory, std::uint16_t tag) const {
+        Entries const& list = entries[directory];
+        for (std::size_t i = 0; i < list.count; ++i) {
+            if (Native16(list.at + 12 * i) == tag) return list.at + 12 * i;
+        }
+        return std::nullopt;
+    }
+
+    // Where a one-long entry points.
+    std::optional<std::uint32_t> Pointer(Directory directory, std::uint16_t tag) const {
+        std::optional<std::size_t> const e = Find(directory, tag);
+        if (!e || Native16(*e + 2) != 4 || Native32(*e + 4) != 4) return std::nullopt;
+        return Get32(*e + 8);
+    }
+
+    std::vector<std::uint8_t> bytes;
+    bool big;
+    Entries entries[kDirectories];
+};
+
+}  // namespace
+
+ExifOrientation OrientationOfExif(QByteArray const& exif) {
+    ExifOrientation damaged;
+    damaged.damaged = true;
+    if (exif.isEmpty()) return {};
+    if (exif.size() < 8) return damaged;
+    if (!exif.startsWith(QByteArray("MM\0*", 4)) && !exif.startsWith(QByteArray("II*\0", 4))) {
+        return damaged;
+    }
+    ToolkitExif read(exif);
+    if (!read.Read()) return damaged;
+    ExifOrientation found;
+    found.orientation = read.Orientation();
+    return found;
 }
 
 bool IsBigEndianExif(QByteArray const& exif) {

@@ -26,9 +26,17 @@ QByteArray TurnedExif(QByteArray const& exif, int orientation);
 QByteArray ExifForPixels(QByteArray const& exif, int orientation, int width, int height);
 
 // The Orientation tag of the block's first directory, as the XMP toolkit
-// takes it: one value of an integer type, whatever it is. None where the
-// directory has none or cannot be read.
-std::optional<int> OrientationOfExif(QByteArray const& exif);
+// reads it for a photo: the last entry with the tag, one value of an integer
+// type, whatever it is; none where there is none. Damaged where the toolkit
+// refuses the block: too short, a byte order it does not know, or a
+// directory (the first, the next, the Exif, GPS or interoperability one)
+// that claims more entries than the block holds or lies outside it; the
+// toolkit then reads none of the photo's metadata.
+struct ExifOrientation {
+    bool damaged = false;
+    std::optional<int> orientation;
+};
+ExifOrientation OrientationOfExif(QByteArray const& exif);
 
 // True when the block is big-endian, the byte order a TIFF carrying it takes.
 bool IsBigEndianExif(QByteArray const& exif);

@@ -13,6 +13,7 @@
 #include "host/RegularFile.h"
 #include "host/TiffCodec.h"
 #include "host/Translate.h"
+#include "host/XmpRouting.h"
 
 namespace {
 
@@ -30,8 +31,8 @@ PhotoFormat FormatOfPath(QString const& path) {
 }
 
 // The decoder follows the file's content, as the suffix may not tell the truth.
-DecodedPhoto Decode(QByteArray const& file) {
-    return file.startsWith("\xff\xd8") ? DecodeJpeg(file) : DecodeTiff(file);
+DecodedPhoto Decode(QByteArray const& file, BeforeDecoding const& before) {
+    return file.startsWith("\xff\xd8") ? DecodeJpeg(file, before) : DecodeTiff(file, before);
 }
 
 int JpegQuality(float quality) {
@@ -79,21 +80,27 @@ void ImageIO::ReadImage(QString const& path) {
     fileName = QFileInfo(path).fileName();
     // Nothing of the previous photo may reach this photo's copy, even when
     // this read fails half way.
-    metadataRecord.clear();
+    metadataRecord = PhotoXmp();
     sourceProperties = PhotoProperties();
     colorProfile.clear();
     orientation = 1;
 
-    DecodedPhoto photo = Decode(ReadRegularFile(path));
+    int turn = 1;
+    QByteArray file = ReadRegularFile(path);
+    DecodedPhoto photo = Decode(file, [&](PhotoDecoding const& decoding) {
+        // Read once the decoder took the header, before the pixels are
+        // decoded, so that the room counts the copy they are turned into.
+        ReadXmp(path, file, metadataRecord, turn);
+        CheckRoomToDecode(decoding, TurnsUpright(turn));
+    });
+    file.clear();
     QByteArray const profile = UsableRgbProfile(photo.properties.iccProfile);
     int const intent = RenderingIntentOf(profile);
-    int turn = 1;
-    ReadMetadata(path, metadataRecord, turn);
     if (TurnsUpright(turn)) {
         photo.pixels = TurnedUpright(*photo.pixels, turn);
         if (turn != 3) {
             std::swap(photo.properties.resolution.x, photo.properties.resolution.y);
-            SwapXmpResolution(metadataRecord);
+            SwapXmpResolution(metadataRecord.packet);
         }
         photo.properties.exif = TurnedExif(photo.properties.exif, turn);
         turn = 1;
@@ -119,17 +126,16 @@ void ImageIO::WriteImage(QString const&, QString const& target,
     properties.iccProfile = colorProfile;
     properties.exif =
         ExifForPixels(properties.exif, orientation, pixels.bounds.Width(), pixels.bounds.Height());
+    TakeApart(metadataRecord);
     std::string const metadata = StampedMetadata(pixels);
     ReplaceFile(target, [&](QIODevice& file) {
         if (format == PhotoFormat::kTiff) {
-            EncodeTiff(file, pixels, properties, metadata, orientation);
+            EncodeTiff(file, pixels, properties, XmpPacketWith(metadata, metadataRecord.extended),
+                       orientation);
             return;
         }
-        QByteArray const bytes =
-            EncodeJpeg(pixels, properties, JpegXmpMarkers(metadata), JpegQuality(quality));
-        if (file.write(bytes) != bytes.size()) {
-            throw ImageIOException(ImageIOException::kUnableToWrite, file.errorString());
-        }
+        JpegXmpMarkers const xmp(metadata, metadataRecord.extended);
+        EncodeJpeg(file, pixels, properties, xmp.Bodies(), JpegQuality(quality));
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -9,6 +10,22 @@
 #include "host/PhotoProperties.h"
 #include "imaging/Image.h"
 #include "imaging/ZkImageBuffer.h"
+
+// A photo's XMP as a read keeps it for the copy: its packet, which the XMP
+// toolkit reads together with the camera's tags, and the properties of a
+// JPEG's extended packet or the large ones of a TIFF's packet, kept apart as
+// text (descriptions, XmpRouting.h): far too large for the toolkit's tree,
+// and holding nothing the copy sets itself nor any property of the packet.
+struct PhotoXmp {
+    std::string packet;
+    std::string extended;
+    // Where the extended part is yet to be taken apart (a JPEG's extended
+    // packet, left until a copy needs it): takes it apart into the record.
+    std::function<void(PhotoXmp&)> unread;
+};
+
+// Takes the record's extended part apart where that is yet to be done.
+void TakeApart(PhotoXmp& record);
 
 // Reads and writes the photos the system works on: JPEG and TIFF files with
 // three colour channels of 8 or 16 bits. A read turns the pixels upright and
@@ -24,7 +41,9 @@ public:
     ImageIO(ImageIO const&) = delete;
     ImageIO& operator=(ImageIO const&) = delete;
 
-    // Throws ImageIOException, or std::bad_alloc when memory is short.
+    // Throws ImageIOException, or std::bad_alloc when memory is short:
+    // PhotoRefusedException, with the figures, where the process has too
+    // little room for the photo's pixels by its header.
     void ReadImage(QString const& path);
 
     // Writes buffer (the output buffer when buffer is empty) to target as
@@ -46,9 +65,10 @@ public:
     static int ReadByteImage(std::shared_ptr<Image<unsigned char>>& out, QString const& path);
 
     // Fills record with the file's XMP packet (camera tags as the XMP
-    // toolkit presents them) and orientation with its tiff:Orientation (the
-    // camera's, else the packet's own), 1 when it has none. False when the file's metadata cannot
-    // be read; the record is then left as it was. Thread-safe.
+    // toolkit presents them, a JPEG's extended packet joined in) and
+    // orientation with its tiff:Orientation (the camera's, else the main
+    // packet's own), 1 when it has none. False when the file's metadata
+    // cannot be read; the record is then left as it was. Thread-safe.
     static bool ReadMetadata(QString const& path, std::string& record, int& orientation);
 
     std::shared_ptr<ZkImageBuffer> const& InputBuffer() const { return inputBuffer; }
@@ -56,8 +76,6 @@ public:
     QString const& FileName() const { return fileName; }
     // tiff:Orientation of the last photo read; 1 once its pixels were turned upright.
     int Orientation() const { return orientation; }
-    // The serialised XMP packet of the last photo read.
-    std::string const& MetadataRecord() const { return metadataRecord; }
     PhotoProperties const& SourceProperties() const { return sourceProperties; }
     // ICC profile of the last photo read (sRGB when it has none usable);
     // empty before a successful read.
@@ -66,6 +84,9 @@ public:
     int RenderingIntent() const { return renderingIntent; }
 
 private:
+    // ReadMetadata of the file's bytes, as they were read from path.
+    static bool ReadXmp(QString const& path, QByteArray const& file, PhotoXmp& record,
+                        int& orientation);
     // The kept packet for a copy of the given pixels: the creator tool, the
     // orientation and the pixel size set, the source's storage tags left out.
     std::string StampedMetadata(ZkImageBuffer const& pixels) const;
@@ -76,7 +97,7 @@ private:
     std::shared_ptr<ZkImageBuffer> outputBuffer;
     QString fileName;
     int orientation = 1;
-    std::string metadataRecord;
+    PhotoXmp metadataRecord;
     PhotoProperties sourceProperties;
     QByteArray colorProfile;
     int renderingIntent = 0;

@@ -3,7 +3,9 @@
 #include <QString>
 #include <cstdint>
 #include <exception>
+#include <new>
 #include <optional>
+#include <utility>
 
 // The colours a photo file holds, as its decoder reads them.
 enum class PhotoColours { kRgb, kGrayscale, kCmyk, kOther };
@@ -43,4 +45,22 @@ public:
         int bitsPerChannel = 8;
     };
     std::optional<TooLarge> tooLarge;
+    // A photo refused for its XMP metadata's size: the bytes it holds, and
+    // the most a photo may hold; none for every other failure.
+    struct XmpTooLarge {
+        std::uint64_t bytes = 0;
+        std::uint64_t bytesAtMost = 0;
+    };
+    std::optional<XmpTooLarge> xmpTooLarge;
+};
+
+// A photo refused before it is decoded, for want of memory the process can
+// have: out of memory to whoever catches std::bad_alloc, with what reading it
+// takes and the room in words for the user (PhotoMemoryRefusalText).
+class PhotoRefusedException : public std::bad_alloc {
+public:
+    explicit PhotoRefusedException(QString why) : why(std::move(why)) {}
+    char const* what() const noexcept override { return "photo refused for want of memory"; }
+
+    QString const why;
 };

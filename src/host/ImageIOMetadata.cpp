@@ -3,11 +3,19 @@
 #include <exempi/xmpconsts.h>
 
 #include <QFile>
+#include <set>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "framework/ProductIdentity.h"
 #include "host/ImageIO.h"
+#include "host/JpegXmp.h"
 #include "host/RegularFile.h"
+#include "host/TiffCodec.h"
 #include "host/XmpHandles.h"
+#include "host/XmpRouting.h"
+#include "platform/MemoryFile.h"
 
 namespace {
 
@@ -20,6 +28,43 @@ char const* const kStorageTags[] = {
     "ImageWidth",       "ImageLength",      "BitsPerSample",
     "Compression",      "SamplesPerPixel",  "PlanarConfiguration",
     "YCbCrSubSampling", "YCbCrPositioning", "PhotometricInterpretation"};
+
+char const kXmpNote[] = "http://ns.adobe.com/xmp/note/";
+
+// What a copy writes itself, or what describes its own pixels and how they
+// are stored: taken from the main packet and the camera's tags, never from
+// an extended packet, where it would override what the copy says.
+bool SetByTheCopy(XmpPropertyName const& p) {
+    if (p.ns == NS_TIFF) {
+        if (p.name == "Orientation" || p.name == "XResolution" || p.name == "YResolution") {
+            return true;
+        }
+        for (char const* tag : kStorageTags) {
+            if (p.name == tag) return true;
+        }
+        return false;
+    }
+    return (p.ns == NS_XAP && p.name == "CreatorTool") ||
+           (p.ns == NS_EXIF && (p.name == "PixelXDimension" || p.name == "PixelYDimension")) ||
+           (p.ns == kXmpNote && p.name == "HasExtendedXMP");
+}
+
+using XmpPropertyNames = std::set<std::pair<std::string, std::string>>;
+
+XmpPropertyNames TopLevelNames(std::string const& packet) {
+    XmpPropertyNames names;
+    XmpParts parts;
+    if (!packet.empty()) {
+        RouteXmpProperties(
+            packet,
+            [&names](XmpPropertyName const& p, std::size_t) {
+                names.emplace(p.ns, p.name);
+                return XmpPart::kDropped;
+            },
+            0, parts);
+    }
+    return names;
+}
 
 struct XmpFileCloser {
     void operator()(XmpFilePtr file) const {
@@ -69,18 +114,14 @@ void SetWhenPresent(XmpPtr xmp, char const* ns, char const* name, int value) {
     if (xmp_has_property(xmp, ns, name)) xmp_set_property_int32(xmp, ns, name, value, 0);
 }
 
-}  // namespace
-
-bool ImageIO::ReadMetadata(QString const& path, std::string& record, int& orientation) {
-    orientation = 1;
-    // The toolkit reads the file itself and would wait on a pipe for ever.
-    if (!XmpToolkitReady() || !NotARegularFile(path).isEmpty()) return false;
+// The packet and orientation as the toolkit reads them from the file.
+bool ReadThroughToolkit(QString const& path, std::string& packet, int& orientation) {
     XmpFileHandle const file = OpenForReading(path);
     if (!file) return false;
-    record.clear();
+    packet.clear();
     XmpHandle const xmp(xmp_files_get_new_xmp(file.get()));
     if (!xmp) return true;
-    record = SerialiseXmp(xmp.get(), XMP_SERIAL_OMITPACKETWRAPPER, 0);
+    packet = SerialiseXmp(xmp.get(), XMP_SERIAL_OMITPACKETWRAPPER, 0);
     // The camera's tag wins over the packet, as the toolkit reconciles them.
     if (!OrientationOf(xmp.get(), orientation)) {
         OrientationOf(StoredPacket(file.get()).get(), orientation);
@@ -88,9 +129,179 @@ bool ImageIO::ReadMetadata(QString const& path, std::string& record, int& orient
     return true;
 }
 
+// The packet and orientation as the toolkit reads them from a file in memory.
+bool ReadXmpInMemory(QByteArray const& bytes, std::string& packet, int& orientation) {
+    if (bytes.isEmpty()) return false;
+    platform::MemoryFile const file(bytes);
+    return !file.Path().isEmpty() && ReadThroughToolkit(file.Path(), packet, orientation);
+}
+
+// The properties the camera's tags give, as the toolkit presents them, read
+// from a file in memory that holds no packet: they win over any packet's.
+bool CameraXmpProperties(QByteArray const& bytes, XmpPropertyNames& names) {
+    std::string packet;
+    int orientation = 1;
+    if (!ReadXmpInMemory(bytes, packet, orientation)) return false;
+    names = TopLevelNames(packet);
+    return true;
+}
+
+// The packet without the given properties and the extended packet's GUID.
+std::string PacketWithout(std::string const& packet, XmpPropertyNames const& names) {
+    XmpHandle const xmp = ParseXmp(packet);
+    if (!xmp) return packet;
+    xmp_delete_property(xmp.get(), kXmpNote, "HasExtendedXMP");
+    for (auto const& [ns, name] : names) xmp_delete_property(xmp.get(), ns.c_str(), name.c_str());
+    return SerialiseXmp(xmp.get(), XMP_SERIAL_OMITPACKETWRAPPER, 0);
+}
+
+std::size_t PiecesLength(std::vector<std::string_view> const& pieces) {
+    std::size_t length = 0;
+    for (std::string_view const piece : pieces) length += piece.size();
+    return length;
+}
+
+// The extended packet of a JPEG taken apart into record, which holds the
+// main packet, as the toolkit would merge them: its properties win over the
+// main packet's, and the camera's tags win over both.
+void TakeExtendedApart(QByteArray const& file, XmpPropertyNames const& camera, PhotoXmp& record) {
+    JpegXmpSegments const segments = FindJpegXmp(file);
+    std::vector<std::string_view> const extended =
+        ExtendedXmp(segments, ExtendedXmpGuid(segments.main));
+    XmpPropertyNames const mainNames = TopLevelNames(record.packet);
+    XmpPropertyNames overridden;
+    XmpParts parts;
+    parts.extended.reserve(PiecesLength(extended));
+    bool const read =
+        !extended.empty() && RouteXmpProperties(
+                                 extended,
+                                 [&](XmpPropertyName const& p, std::size_t) {
+                                     std::pair<std::string, std::string> name(p.ns, p.name);
+                                     if (SetByTheCopy(p) || camera.count(name))
+                                         return XmpPart::kDropped;
+                                     if (mainNames.count(name)) overridden.insert(std::move(name));
+                                     return XmpPart::kExtended;
+                                 },
+                                 0, parts);
+    // The toolkit passes over an extended packet it cannot read.
+    if (!read) return;
+    if (!overridden.empty()) record.packet = PacketWithout(record.packet, overridden);
+    record.extended = std::move(parts.extended);
+}
+
+// A JPEG whose XMP goes on in extension markers. The toolkit would parse
+// the extended packet into its tree whole, at some fifteen times its bytes
+// and in time that grows with the square of its properties: it reads the
+// camera's tags and the main packet from copies of the file's header
+// without the extension markers. The extended packet is taken apart as text
+// only when a copy is written, and a read that writes none pays nothing for
+// it: the window reads each photo for its strip and its preview.
+bool ReadWithExtendedXmp(QByteArray const& file, PhotoXmp& record, int& orientation) {
+    XmpPropertyNames camera;
+    std::string packet;
+    if (!CameraXmpProperties(JpegHeaderForToolkit(file, false), camera) ||
+        !ReadXmpInMemory(JpegHeaderForToolkit(file, true), packet, orientation)) {
+        return false;
+    }
+    record.packet = PacketWithout(packet, {});
+    record.extended.clear();
+    // The file's bytes are shared, not copied.
+    record.unread = [file, camera = std::move(camera)](PhotoXmp& kept) {
+        TakeExtendedApart(file, camera, kept);
+    };
+    return true;
+}
+
+// Properties up to this length stay in the packet the toolkit reads, as many
+// as fit in a JPEG's main packet beside what reading adds to them.
+constexpr std::size_t kKeptPropertyAtMost = 16 << 10;
+constexpr std::size_t kKeptPropertiesAtMost = 32 << 10;
+
+// What dc names first: what readers that know no extended XMP should still see.
+bool IsTitleOrDescription(XmpPropertyName const& p) {
+    return p.ns == NS_DC && (p.name == "title" || p.name == "description");
+}
+
+// A TIFF whose packet is more than the toolkit's tree holds well. The toolkit
+// reads the camera's tags and the packet's small properties from a TIFF of
+// one pixel that carries them; the large ones are kept as text. The camera's
+// tags win over the packet, as the toolkit reconciles them.
+bool ReadWithLargeXmp(TiffMetadata const& tiff, PhotoXmp& record, int& orientation) {
+    XmpPropertyNames camera;
+    if (!CameraXmpProperties(TiffOfMetadata(tiff, std::string()), camera)) return false;
+    std::size_t kept = 0;
+    XmpParts parts;
+    parts.extended.reserve(tiff.xmp.size());
+    bool const read = RouteXmpProperties(
+        tiff.xmp,
+        [&](XmpPropertyName const& p, std::size_t bytes) {
+            if (camera.count({std::string(p.ns), std::string(p.name)})) return XmpPart::kDropped;
+            bool const small = bytes <= kKeptPropertyAtMost;
+            if (SetByTheCopy(p)) return small ? XmpPart::kMain : XmpPart::kDropped;
+            if (small && (IsTitleOrDescription(p) || kept + bytes <= kKeptPropertiesAtMost)) {
+                kept += bytes;
+                return XmpPart::kMain;
+            }
+            return XmpPart::kExtended;
+        },
+        kKeptPropertyAtMost, parts);
+    // A packet the toolkit cannot read gives nothing but the camera's tags.
+    if (!read) parts = XmpParts();
+    std::string packet;
+    if (!ReadXmpInMemory(TiffOfMetadata(tiff, parts.main.empty() ? std::string()
+                                                                 : XmpPacketAround({parts.main})),
+                         packet, orientation)) {
+        return false;
+    }
+    record = PhotoXmp{std::move(packet), std::move(parts.extended), {}};
+    return true;
+}
+
+}  // namespace
+
+bool ImageIO::ReadXmp(QString const& path, QByteArray const& file, PhotoXmp& record,
+                      int& orientation) {
+    orientation = 1;
+    // The toolkit reads the file itself and would wait on a pipe for ever.
+    if (!XmpToolkitReady() || !NotARegularFile(path).isEmpty()) return false;
+    if (file.startsWith("\xff\xd8")) {
+        if (!FindJpegXmp(file).chunks.empty())
+            return ReadWithExtendedXmp(file, record, orientation);
+    } else if (TiffXmpLength(file) > kToolkitXmpAtMost) {
+        std::optional<TiffMetadata> const tiff = ReadTiffMetadata(file);
+        return tiff && ReadWithLargeXmp(*tiff, record, orientation);
+    }
+    std::string packet;
+    if (!ReadThroughToolkit(path, packet, orientation)) return false;
+    record = PhotoXmp{std::move(packet), {}, {}};
+    return true;
+}
+
+bool ImageIO::ReadMetadata(QString const& path, std::string& record, int& orientation) {
+    orientation = 1;
+    QByteArray file;
+    try {
+        file = ReadRegularFile(path);
+    } catch (ImageIOException const&) {
+        return false;
+    }
+    PhotoXmp xmp;
+    if (!ReadXmp(path, file, xmp, orientation)) return false;
+    TakeApart(xmp);
+    record = XmpPacketWith(xmp.packet, xmp.extended);
+    return true;
+}
+
+void TakeApart(PhotoXmp& record) {
+    if (!record.unread) return;
+    auto const unread = std::move(record.unread);
+    record.unread = nullptr;
+    unread(record);
+}
+
 std::string ImageIO::StampedMetadata(ZkImageBuffer const& pixels) const {
     if (!XmpToolkitReady()) return std::string();
-    XmpHandle xmp = ParseXmp(metadataRecord);
+    XmpHandle xmp = ParseXmp(metadataRecord.packet);
     if (!xmp) xmp.reset(xmp_new_empty());
     if (!xmp) return std::string();
     QString const creatorTool = CreatorTool();
@@ -100,7 +311,7 @@ std::string ImageIO::StampedMetadata(ZkImageBuffer const& pixels) const {
     xmp_set_property_int32(xmp.get(), NS_TIFF, "Orientation", orientation, 0);
     for (char const* tag : kStorageTags) xmp_delete_property(xmp.get(), NS_TIFF, tag);
     // Names the source's extension markers; a copy names its own when it needs them.
-    xmp_delete_property(xmp.get(), "http://ns.adobe.com/xmp/note/", "HasExtendedXMP");
+    xmp_delete_property(xmp.get(), kXmpNote, "HasExtendedXMP");
     SetWhenPresent(xmp.get(), NS_EXIF, "PixelXDimension", pixels.bounds.Width());
     SetWhenPresent(xmp.get(), NS_EXIF, "PixelYDimension", pixels.bounds.Height());
     std::string packet = SerialiseXmp(xmp.get(), XMP_SERIAL_USECOMPACTFORMAT, 2048);

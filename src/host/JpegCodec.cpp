@@ -6,6 +6,7 @@
 #include <jerror.h>
 // clang-format on
 
+#include <QIODevice>
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
@@ -128,9 +129,10 @@ bool ReadHeader(Decompression& d, QByteArray const& file) {
     d.info.progress = &d.progress.manager;
     jpeg_mem_src(&d.info, reinterpret_cast<unsigned char const*>(file.constData()),
                  static_cast<unsigned long>(file.size()));
-    jpeg_save_markers(&d.info, JPEG_APP0 + 1, 0xffff);
+    // Only the profile's markers: Exif and image resources are read from the
+    // file's markers where they are, and a photo may hold a hundred megabytes
+    // of XMP in APP1 markers, which the decoder would copy.
     jpeg_save_markers(&d.info, JPEG_APP0 + 2, 0xffff);
-    jpeg_save_markers(&d.info, JPEG_APP0 + 13, 0xffff);
     jpeg_read_header(&d.info, TRUE);
     if (!jpeg_read_icc_profile(&d.info, &d.iccProfile, &d.iccProfileSize)) {
         d.iccProfile = nullptr;
@@ -183,25 +185,28 @@ PhotoColours ColoursOf(jpeg_decompress_struct const& info) {
     }
 }
 
-QByteArray BodyAfter(jpeg_saved_marker_ptr marker, QByteArray const& signature) {
-    QByteArray const body(reinterpret_cast<char const*>(marker->data),
-                          static_cast<qsizetype>(marker->data_length));
-    return body.startsWith(signature) ? body.mid(signature.size()) : QByteArray();
-}
-
-PhotoProperties PropertiesOf(Decompression const& d) {
+PhotoProperties PropertiesOf(Decompression const& d, QByteArray const& file) {
     PhotoProperties properties;
     if (d.iccProfile) {
         properties.iccProfile = QByteArray(reinterpret_cast<char const*>(d.iccProfile),
                                            static_cast<qsizetype>(d.iccProfileSize));
     }
-    for (jpeg_saved_marker_ptr m = d.info.marker_list; m; m = m->next) {
-        if (m->marker == JPEG_APP0 + 1 && properties.exif.isEmpty()) {
-            properties.exif = BodyAfter(m, kExifSignature);
-        } else if (m->marker == JPEG_APP0 + 13 && properties.photoshopResources.isEmpty()) {
-            properties.photoshopResources = BodyAfter(m, kPhotoshopSignature);
+    auto const after = [](std::string_view body, QByteArray const& signature) {
+        std::string_view const s(signature.constData(), std::size_t(signature.size()));
+        return body.substr(0, s.size()) == s
+                   ? QByteArray(body.data() + s.size(), qsizetype(body.size() - s.size()))
+                   : QByteArray();
+    };
+    JpegBytesInMemory bytes{std::string_view(file.constData(), std::size_t(file.size()))};
+    ForEachJpegHeaderSegment(bytes, [&](JpegSegment const& s) {
+        std::string_view const body = bytes.file.substr(s.body, s.length);
+        if (s.marker == JPEG_APP0 + 1 && properties.exif.isEmpty()) {
+            properties.exif = after(body, kExifSignature);
+        } else if (s.marker == JPEG_APP0 + 13 && properties.photoshopResources.isEmpty()) {
+            properties.photoshopResources = after(body, kPhotoshopSignature);
         }
-    }
+        return true;
+    });
     if (d.info.saw_JFIF_marker && (d.info.density_unit == 1 || d.info.density_unit == 2)) {
         properties.resolution.unit =
             d.info.density_unit == 1 ? PhotoResolution::kInch : PhotoResolution::kCentimetre;
@@ -274,25 +279,18 @@ bool ReadHeaderFrom(Decompression& d, FileSource& source) {
 
 struct Marker {
     int code;
-    QByteArray body;
+    JpegMarkerBody body;
 };
 
-// The encoder's output. libjpeg's own memory destination frees its first
-// buffer when it grows and reports the new one only at the end, so an error in
-// between would leave the caller a freed pointer and leak the live one.
+// The encoder's output, written to the device a chunk at a time.
 struct Destination {
     jpeg_destination_mgr manager{};
     std::vector<JOCTET> chunk = std::vector<JOCTET>(std::size_t{1} << 16);
-    QByteArray bytes;
+    QIODevice* device = nullptr;
 };
 
-bool Append(QByteArray& bytes, JOCTET const* data, std::size_t size) noexcept {
-    try {
-        bytes.append(reinterpret_cast<char const*>(data), static_cast<qsizetype>(size));
-        return true;
-    } catch (std::bad_alloc const&) {
-        return false;
-    }
+bool Write(QIODevice& device, void const* data, std::size_t size) {
+    return device.write(static_cast<char const*>(data), qint64(size)) == qint64(size);
 }
 
 Destination& DestinationOf(j_compress_ptr info) {
@@ -307,18 +305,36 @@ void StartChunk(j_compress_ptr info) {
 
 boolean EmptyChunk(j_compress_ptr info) {
     Destination& d = DestinationOf(info);
-    if (!Append(d.bytes, d.chunk.data(), d.chunk.size())) {
-        ERREXIT1(info, JERR_OUT_OF_MEMORY, 0);
-    }
+    if (!Write(*d.device, d.chunk.data(), d.chunk.size())) ERREXIT(info, JERR_FILE_WRITE);
     StartChunk(info);
     return TRUE;
 }
 
+// Writes what the chunk holds so far.
+bool Flush(Destination& d) {
+    std::size_t const used = d.chunk.size() - d.manager.free_in_buffer;
+    d.manager.next_output_byte = d.chunk.data();
+    d.manager.free_in_buffer = d.chunk.size();
+    return Write(*d.device, d.chunk.data(), used);
+}
+
 void FinishChunk(j_compress_ptr info) {
-    Destination& d = DestinationOf(info);
-    if (!Append(d.bytes, d.chunk.data(), d.chunk.size() - d.manager.free_in_buffer)) {
-        ERREXIT1(info, JERR_OUT_OF_MEMORY, 0);
+    if (!Flush(DestinationOf(info))) ERREXIT(info, JERR_FILE_WRITE);
+}
+
+// A marker written straight to the device, between what libjpeg has written
+// and what it writes next: libjpeg would write it a byte at a time.
+bool PutMarker(Destination& d, int code, JpegMarkerBody const& body) {
+    std::size_t length = 2;
+    for (std::string_view const piece : body) length += piece.size();
+    unsigned char const head[4] = {0xff, static_cast<unsigned char>(code),
+                                   static_cast<unsigned char>(length >> 8),
+                                   static_cast<unsigned char>(length & 0xff)};
+    if (!Flush(d) || !Write(*d.device, head, sizeof head)) return false;
+    for (std::string_view const piece : body) {
+        if (!Write(*d.device, piece.data(), piece.size())) return false;
     }
+    return true;
 }
 
 struct Compression {
@@ -372,8 +388,7 @@ bool Compress(Compression& c, ZkImageBuffer const& pixels, PhotoProperties const
     SetDensity(c.info, properties.resolution);
     jpeg_start_compress(&c.info, TRUE);
     for (Marker const& m : markers) {
-        jpeg_write_marker(&c.info, m.code, reinterpret_cast<JOCTET const*>(m.body.constData()),
-                          static_cast<unsigned int>(m.body.size()));
+        if (!PutMarker(c.destination, m.code, m.body)) return false;
     }
     if (!properties.iccProfile.isEmpty()) {
         jpeg_write_icc_profile(&c.info,
@@ -390,16 +405,22 @@ bool Compress(Compression& c, ZkImageBuffer const& pixels, PhotoProperties const
 
 // Markers carried into the copy; a block too long for one marker is left out.
 std::vector<Marker> MarkersFor(PhotoProperties const& properties,
-                               std::vector<QByteArray> const& xmpMarkers) {
+                               std::vector<JpegMarkerBody> const& xmpMarkers) {
     std::vector<Marker> markers;
-    auto add = [&markers](int code, QByteArray const& signature, QByteArray const& body) {
-        if (!body.isEmpty() && signature.size() + body.size() <= kJpegMaxMarkerBody) {
-            markers.push_back({code, signature + body});
-        }
+    auto add = [&markers](int code, JpegMarkerBody const& body) {
+        std::size_t length = 0;
+        for (std::string_view const piece : body) length += piece.size();
+        if (length > 0 && length <= std::size_t(kJpegMaxMarkerBody))
+            markers.push_back({code, body});
     };
-    add(JPEG_APP0 + 1, kExifSignature, properties.exif);
-    for (QByteArray const& body : xmpMarkers) add(JPEG_APP0 + 1, QByteArray(), body);
-    add(JPEG_APP0 + 13, kPhotoshopSignature, properties.photoshopResources);
+    if (!properties.exif.isEmpty()) {
+        add(JPEG_APP0 + 1, {JpegBytesView(kExifSignature), JpegBytesView(properties.exif)});
+    }
+    for (JpegMarkerBody const& body : xmpMarkers) add(JPEG_APP0 + 1, body);
+    if (!properties.photoshopResources.isEmpty()) {
+        add(JPEG_APP0 + 13,
+            {JpegBytesView(kPhotoshopSignature), JpegBytesView(properties.photoshopResources)});
+    }
     return markers;
 }
 
@@ -484,6 +505,29 @@ int JpegScans(platform::RegularFile const& file, int atMost) {
     return scans;
 }
 
+// What the decoder keeps of every block while it reads the scans of a file
+// of several.
+std::size_t CoefficientBytes(jpeg_decompress_struct const& info) {
+    std::size_t bytes = 0;
+    for (int c = 0; c < info.num_components; ++c) {
+        jpeg_component_info const& component = info.comp_info[c];
+        auto const roundUp = [](JDIMENSION n, int step) {
+            return std::size_t((n + JDIMENSION(step) - 1) / JDIMENSION(step) * JDIMENSION(step));
+        };
+        bytes += roundUp(component.width_in_blocks, component.h_samp_factor) *
+                 roundUp(component.height_in_blocks, component.v_samp_factor) * sizeof(JBLOCK);
+    }
+    return bytes;
+}
+
+// At most what the decoder holds of the rows it works on, read from its
+// header: each component's rows of a row of blocks, with those around them
+// it smooths and upsamples from, twice over.
+std::size_t WorkingRowBytes(jpeg_decompress_struct const& info) {
+    return std::size_t(info.image_width + DCTSIZE) * std::size_t(info.num_components) *
+           std::size_t(info.max_v_samp_factor) * DCTSIZE * 4;
+}
+
 }  // namespace
 
 std::optional<PhotoColours> JpegFileColours(platform::RegularFile const& file) {
@@ -498,30 +542,37 @@ bool JpegDecodesWhole(QByteArray const& file) {
     return ReadHeader(d, file) && DecodesEveryRow(d);
 }
 
-DecodedPhoto DecodeJpeg(QByteArray const& file) {
+DecodedPhoto DecodeJpeg(QByteArray const& file, BeforeDecoding const& before) {
     Decompression d;
     if (!ReadHeader(d, file)) throw PropertiesUnreadable();
     int const channelBytes = ChannelBytesFor(ColoursOf(d.info), 8 * d.info.num_components);
     CheckPixelBudget(d.info.image_width, d.info.image_height, channelBytes);
+    if (before) {
+        // Beside the rows it works on, a file of several scans has every
+        // block of the photo kept as they are read.
+        std::size_t const blocks = jpeg_has_multiple_scans(&d.info) ? CoefficientBytes(d.info) : 0;
+        before({d.info.image_width, d.info.image_height, channelBytes,
+                blocks + WorkingRowBytes(d.info)});
+    }
     DecodedPhoto photo;
     photo.pixels = std::make_shared<ZkImageBuffer>(
         IntRect(0, 0, static_cast<int>(d.info.image_width), static_cast<int>(d.info.image_height)),
         channelBytes, 3);
     if (!DecodeRows(d, *photo.pixels)) throw DecodeFailure();
-    photo.properties = PropertiesOf(d);
+    photo.properties = PropertiesOf(d, file);
     return photo;
 }
 
-QByteArray EncodeJpeg(ZkImageBuffer const& pixels, PhotoProperties const& properties,
-                      std::vector<QByteArray> const& xmpMarkers, int quality) {
+void EncodeJpeg(QIODevice& device, ZkImageBuffer const& pixels, PhotoProperties const& properties,
+                std::vector<JpegMarkerBody> const& xmpMarkers, int quality) {
     std::vector<Marker> const markers = MarkersFor(properties, xmpMarkers);
     std::vector<JSAMPLE> scratch(static_cast<std::size_t>(pixels.bounds.Width()) * 3);
     Compression c;
+    c.destination.device = &device;
     if (!Compress(c, pixels, properties, markers, quality, scratch)) {
         throw ImageIOException(ImageIOException::kUnableToWrite,
                                QStringLiteral("Unable to encode the image."));
     }
-    return c.destination.bytes;
 }
 
 std::optional<JpegShape> JpegFileShape(platform::RegularFile const& file, int scansAtMost) {
@@ -535,17 +586,7 @@ std::optional<JpegShape> JpegFileShape(platform::RegularFile const& file, int sc
                     ColoursOf(d.info), OneScan(d)};
     if (!shape.oneScan) {
         shape.scans = JpegScans(file, scansAtMost);
-        // What the decoder keeps of every block while it reads the scans.
-        for (int c = 0; c < d.info.num_components; ++c) {
-            jpeg_component_info const& component = d.info.comp_info[c];
-            auto const roundUp = [](JDIMENSION n, int step) {
-                return std::size_t((n + JDIMENSION(step) - 1) / JDIMENSION(step) *
-                                   JDIMENSION(step));
-            };
-            shape.coefficientBytes += roundUp(component.width_in_blocks, component.h_samp_factor) *
-                                      roundUp(component.height_in_blocks, component.v_samp_factor) *
-                                      sizeof(JBLOCK);
-        }
+        shape.coefficientBytes = CoefficientBytes(d.info);
     }
     return shape;
 }

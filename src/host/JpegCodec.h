@@ -2,13 +2,17 @@
 
 #include <QByteArray>
 #include <QString>
+
+class QIODevice;
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "host/DecodeRules.h"
 #include "host/ImageIOException.h"
+#include "host/JpegMarker.h"
 #include "host/PhotoProperties.h"
 
 namespace platform {
@@ -16,8 +20,9 @@ class RegularFile;
 }
 
 // JPEG files in memory. Decoding throws ImageIOException (std::bad_alloc when
-// memory is short) and gives RGB pixels of 8 bits as stored, not turned.
-DecodedPhoto DecodeJpeg(QByteArray const& file);
+// memory is short) and gives RGB pixels of 8 bits as stored, not turned;
+// `before` is told what it takes first (DecodeRules.h).
+DecodedPhoto DecodeJpeg(QByteArray const& file, BeforeDecoding const& before = {});
 
 // Whether every row of a JPEG file in memory decodes, whatever its colours:
 // false for a file that ends early or whose data stops at a marker, which
@@ -87,7 +92,10 @@ private:
 };
 
 // Encodes three-channel pixels of 8 or 16 bits (16-bit samples are reduced to
-// 8) at a quality of 0..100, with the properties' profile, Exif, image
-// resources and resolution and with the given XMP markers (APP1 bodies).
-QByteArray EncodeJpeg(ZkImageBuffer const& pixels, PhotoProperties const& properties,
-                      std::vector<QByteArray> const& xmpMarkers, int quality);
+// 8) at a quality of 0..100 into device, an empty file open for writing, as
+// it goes, with the properties' profile, Exif, image resources and
+// resolution and with the given XMP markers (APP1 bodies). Throws
+// ImageIOException when it cannot be written (std::bad_alloc when memory is
+// short).
+void EncodeJpeg(QIODevice& device, ZkImageBuffer const& pixels, PhotoProperties const& properties,
+                std::vector<JpegMarkerBody> const& xmpMarkers, int quality);

@@ -6,9 +6,12 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "host/JpegMarker.h"
 #include "host/XmpHandles.h"
+#include "host/XmpRouting.h"
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -82,40 +85,20 @@ std::string MainPacket(XmpPtr main, std::string const& guid) {
     return packet;
 }
 
-std::string Guid(std::string const& extended) {
-    return QCryptographicHash::hash(QByteArray::fromStdString(extended), QCryptographicHash::Md5)
-        .toHex()
-        .toUpper()
-        .toStdString();
-}
+// A packet held in pieces, in order.
+using PacketPieces = std::vector<std::string_view>;
 
-void AppendBigEndian(QByteArray& bytes, std::uint32_t value) {
-    char b[4];
-    qToBigEndian(value, b);
-    bytes.append(b, 4);
-}
-
-std::vector<QByteArray> Markers(std::string const& main, std::string const& extended,
-                                std::string const& guid) {
-    std::vector<QByteArray> markers{kJpegXmpSignature + QByteArray::fromStdString(main)};
-    for (std::size_t offset = 0; offset < extended.size(); offset += kChunkLength) {
-        QByteArray body = kExtensionSignature + QByteArray::fromStdString(guid);
-        AppendBigEndian(body, std::uint32_t(extended.size()));
-        AppendBigEndian(body, std::uint32_t(offset));
-        body.append(extended.data() + offset,
-                    qsizetype(std::min<std::size_t>(kChunkLength, extended.size() - offset)));
-        markers.push_back(body);
+std::string Guid(PacketPieces const& extended) {
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    for (std::string_view const piece : extended) {
+        md5.addData(QByteArrayView(piece.data(), qsizetype(piece.size())));
     }
-    return markers;
+    return md5.result().toHex().toUpper().toStdString();
 }
 
-}  // namespace
-
-std::vector<QByteArray> JpegXmpMarkers(std::string const& packet) {
-    if (packet.empty()) return {};
-    if (qsizetype(packet.size()) <= kMaxMainPacket) {
-        return {kJpegXmpSignature + QByteArray::fromStdString(packet)};
-    }
+// The packet split in two: a main packet that fits one marker with the
+// GUID it will hold, and the rest; null when it cannot be split so.
+std::pair<XmpHandle, XmpHandle> Split(std::string const& packet) {
     XmpHandle const full = ParseXmp(packet);
     if (!full) return {};
     // The largest properties move out first, the important ones last.
@@ -133,6 +116,7 @@ std::vector<QByteArray> JpegXmpMarkers(std::string const& packet) {
         std::string const text = SerialiseXmp(main.get(), XMP_SERIAL_USECOMPACTFORMAT, 0);
         return !text.empty() && qsizetype(text.size()) <= kMaxMainPacket;
     };
+    if (fits(0)) return {ParseXmp(packet), XmpHandle(xmp_new_empty())};
     // Moving more never makes the main packet larger: the fewest that fit.
     std::size_t low = 1;
     std::size_t high = properties.size();
@@ -145,14 +129,208 @@ std::vector<QByteArray> JpegXmpMarkers(std::string const& packet) {
             low = mid + 1;
         }
     }
-    XmpHandle const main = Without(packet, properties.begin(), properties.begin() + high);
-    XmpHandle const rest = Without(packet, properties.begin() + high, properties.end());
+    XmpHandle main = Without(packet, properties.begin(), properties.begin() + high);
+    XmpHandle rest = Without(packet, properties.begin() + high, properties.end());
     if (!main || !rest) return {};
     xmp_delete_property(rest.get(), NS_XAP, "xmp:CreatorTool");
     xmp_delete_property(rest.get(), NS_TIFF, "tiff:Orientation");
-    std::string const extended =
-        SerialiseXmp(rest.get(), XMP_SERIAL_USECOMPACTFORMAT | XMP_SERIAL_OMITPACKETWRAPPER, 0);
-    if (extended.empty()) return {};
-    std::string const guid = Guid(extended);
-    return Markers(MainPacket(main.get(), guid), extended, guid);
+    return {std::move(main), std::move(rest)};
+}
+
+// The descriptions of a packet, to be put together with others.
+std::string DescriptionsOf(std::string const& packet) {
+    XmpParts parts;
+    if (packet.empty() ||
+        !RouteXmpProperties(
+            packet, [](XmpPropertyName const&, std::size_t) { return XmpPart::kMain; }, 0, parts)) {
+        return std::string();
+    }
+    return std::move(parts.main);
+}
+
+std::uint32_t ChunkNumberAt(std::string_view bytes, std::size_t at) {
+    return qFromBigEndian<std::uint32_t>(bytes.data() + at);
+}
+
+// A marker whose body begins as an extension marker's does.
+bool StartsAsExtensionMarker(int marker, std::string_view body) {
+    return marker == 0xe1 && body.substr(0, std::size_t(kExtensionSignature.size())) ==
+                                 JpegBytesView(kExtensionSignature);
+}
+
+// A file read for a walk over its markers in pieces of 64 KiB, so that even
+// a file of millions of tiny markers takes few reads.
+class JpegMarkerFileBytes {
+public:
+    explicit JpegMarkerFileBytes(platform::RegularFile const& file) : file(file) {}
+    std::uint64_t Size() const { return std::uint64_t(std::max<qint64>(file.Size(), 0)); }
+    std::string_view At(std::uint64_t offset, std::size_t count) {
+        if (offset < from || offset + count > from + held) {
+            from = offset;
+            qint64 const got = file.ReadAt(qint64(offset), buffer.data(), qint64(buffer.size()));
+            held = got > 0 ? std::size_t(got) : 0;
+        }
+        std::size_t const within = std::size_t(offset - from);
+        return within < held
+                   ? std::string_view(buffer.data() + within, std::min(count, held - within))
+                   : std::string_view();
+    }
+
+private:
+    platform::RegularFile const& file;
+    std::vector<char> buffer = std::vector<char>(std::size_t{1} << 16);
+    std::uint64_t from = 0;
+    std::size_t held = 0;
+};
+
+bool IsExtensionMarker(int marker, std::string_view body) {
+    return StartsAsExtensionMarker(marker, body) &&
+           body.size() >= std::size_t(kExtensionSignature.size()) + kGuidLength + 8;
+}
+
+bool IsMainXmpMarker(int marker, std::string_view body) {
+    return marker == 0xe1 && body.substr(0, std::size_t(kJpegXmpSignature.size())) ==
+                                 JpegBytesView(kJpegXmpSignature);
+}
+
+}  // namespace
+
+JpegXmpMarkers::JpegXmpMarkers(std::string const& packet, std::string_view extended) {
+    std::string_view const signature = JpegBytesView(kJpegXmpSignature);
+    if (extended.empty()) {
+        if (packet.empty()) return;
+        if (qsizetype(packet.size()) <= kMaxMainPacket) {
+            main = packet;
+            bodies.push_back({signature, main});
+            return;
+        }
+    }
+    auto [mainXmp, rest] = packet.empty()
+                               ? std::pair(XmpHandle(xmp_new_empty()), XmpHandle(xmp_new_empty()))
+                               : Split(packet);
+    if (!mainXmp || !rest) return;
+    moved = DescriptionsOf(
+        SerialiseXmp(rest.get(), XMP_SERIAL_USECOMPACTFORMAT | XMP_SERIAL_OMITPACKETWRAPPER, 0));
+    // The extended packet is never put together whole: its markers take it
+    // piece by piece where it lies.
+    PacketPieces const whole{kXmpHead, moved, extended, kXmpTail};
+    std::string const guid = Guid(whole);
+    main = MainPacket(mainXmp.get(), guid);
+    bodies.push_back({signature, main});
+    std::size_t length = 0;
+    for (std::string_view const piece : whole) length += piece.size();
+    std::size_t const count = (length + kChunkLength - 1) / kChunkLength;
+    std::size_t const headerLength = std::size_t(kExtensionSignature.size()) + kGuidLength + 8;
+    // Filled before any view of it is taken, which a reallocation would move.
+    headers.reserve(count * headerLength);
+    for (std::size_t offset = 0; offset < length; offset += kChunkLength) {
+        char numbers[8];
+        qToBigEndian(std::uint32_t(length), numbers);
+        qToBigEndian(std::uint32_t(offset), numbers + 4);
+        headers += JpegBytesView(kExtensionSignature);
+        headers += guid;
+        headers.append(numbers, 8);
+    }
+    auto piece = whole.begin();
+    std::size_t within = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        JpegMarkerBody body{std::string_view(headers).substr(i * headerLength, headerLength)};
+        for (std::size_t left = std::min<std::size_t>(kChunkLength, length - i * kChunkLength);
+             left > 0;) {
+            if (within == piece->size()) {
+                ++piece;
+                within = 0;
+                continue;
+            }
+            std::size_t const n = std::min(left, piece->size() - within);
+            body.push_back(piece->substr(within, n));
+            within += n;
+            left -= n;
+        }
+        bodies.push_back(std::move(body));
+    }
+}
+
+JpegXmpSegments FindJpegXmp(QByteArray const& file) {
+    JpegXmpSegments found;
+    std::size_t const header = std::size_t(kExtensionSignature.size());
+    JpegBytesInMemory bytes{JpegBytesView(file)};
+    ForEachJpegHeaderSegment(bytes, [&](JpegSegment const& s) {
+        std::string_view const body = bytes.file.substr(s.body, s.length);
+        if (IsExtensionMarker(s.marker, body)) {
+            found.chunks.push_back({body.substr(header, kGuidLength),
+                                    ChunkNumberAt(body, header + kGuidLength),
+                                    ChunkNumberAt(body, header + kGuidLength + 4),
+                                    body.substr(header + kGuidLength + 8)});
+        } else if (IsMainXmpMarker(s.marker, body) && found.main.empty()) {
+            found.main = body.substr(std::size_t(kJpegXmpSignature.size()));
+        }
+        return true;
+    });
+    return found;
+}
+
+std::uint64_t JpegXmpBytes(platform::RegularFile const& file) {
+    JpegMarkerFileBytes bytes(file);
+    std::uint64_t xmp = 0;
+    std::size_t const longest =
+        std::size_t(std::max(kExtensionSignature.size(), kJpegXmpSignature.size()));
+    ForEachJpegHeaderSegment(bytes, [&](JpegSegment const& s) {
+        std::string_view const head = bytes.At(s.body, std::min<std::uint64_t>(s.length, longest));
+        if (StartsAsExtensionMarker(s.marker, head) || IsMainXmpMarker(s.marker, head)) {
+            xmp += s.length;
+        }
+        return true;
+    });
+    return xmp;
+}
+
+std::string ExtendedXmpGuid(std::string_view mainPacket) {
+    XmpHandle const xmp = ParseXmp(std::string(mainPacket));
+    XmpStringHandle const guid(xmp_string_new());
+    if (!xmp || !guid ||
+        !xmp_get_property(xmp.get(), kXmpNoteNamespace, kHasExtendedXmp, guid.get(), nullptr)) {
+        return std::string();
+    }
+    return xmp_string_cstr(guid.get());
+}
+
+std::vector<std::string_view> ExtendedXmp(JpegXmpSegments const& segments, std::string_view guid) {
+    if (guid.empty()) return {};
+    std::vector<JpegXmpSegments::Chunk> chunks;
+    for (JpegXmpSegments::Chunk const& c : segments.chunks) {
+        if (c.guid != guid) continue;
+        if (!chunks.empty() && c.length != chunks.front().length) return {};
+        if (std::uint64_t(c.offset) + c.bytes.size() > c.length) return {};
+        chunks.push_back(c);
+    }
+    if (chunks.empty()) return {};
+    std::stable_sort(chunks.begin(), chunks.end(),
+                     [](auto const& a, auto const& b) { return a.offset < b.offset; });
+    // In order, each piece what its chunk adds to those before it.
+    std::vector<std::string_view> pieces;
+    std::size_t covered = 0;
+    for (JpegXmpSegments::Chunk const& c : chunks) {
+        if (c.offset > covered) return {};
+        std::size_t const end = c.offset + c.bytes.size();
+        if (end > covered) pieces.push_back(c.bytes.substr(covered - c.offset));
+        covered = std::max(covered, end);
+    }
+    if (covered != chunks.front().length) return {};
+    return pieces;
+}
+
+QByteArray JpegHeaderForToolkit(QByteArray const& file, bool mainPacket) {
+    QByteArray header("\xff\xd8", 2);
+    JpegBytesInMemory bytes{JpegBytesView(file)};
+    ForEachJpegHeaderSegment(bytes, [&](JpegSegment const& s) {
+        std::string_view const body = bytes.file.substr(s.body, s.length);
+        if (!IsExtensionMarker(s.marker, body) &&
+            (mainPacket || !IsMainXmpMarker(s.marker, body))) {
+            header.append(file.constData() + s.start, qsizetype(s.body + s.length - s.start));
+        }
+        return true;
+    });
+    header.append("\xff\xd9", 2);
+    return header;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "host/ExifBlock.h"
@@ -21,7 +22,7 @@ using Bytes = std::span<unsigned char const>;
 // The keyword of PNG's XMP chunk, then no compression and no language.
 constexpr std::string_view kPngXmpKey("XML:com.adobe.xmp\0\0\0\0\0", 22);
 constexpr std::string_view kGifXmpApplication("\x0bXMP DataXMP", 12);
-constexpr std::string_view kExifSignature("Exif\0", 5);
+constexpr std::string_view kExifHead("Exif\0", 5);
 constexpr std::string_view kPacketBegin = "<?xpacket begin=";
 
 bool StartsWith(Bytes bytes, std::string_view start) {
@@ -35,30 +36,26 @@ qint64 BigEndian(Bytes bytes, int count) {
     return value;
 }
 
-// Feeds the look the file's bytes from..to, unless it has ended; where the
-// feeding stopped.
-qint64 Feed(XmpOrientationLook& look, platform::ForwardReader& bytes, qint64 from, qint64 to) {
+// The orientation the packet in the file's bytes from..to records, fed to
+// the look a piece at a time up to its end.
+std::optional<int> PacketOrientation(
+    platform::ForwardReader& bytes, qint64 from, qint64 to,
+    XmpOrientationLook::End end = XmpOrientationLook::End::kBytes) {
+    XmpOrientationLook look(end);
     while (from < to && !look.Ended()) {
         Bytes const held = bytes.At(from);
-        if (held.empty()) return to;
+        if (held.empty()) break;
         std::size_t const size = std::size_t(std::min(qint64(held.size()), to - from));
         look.Feed(reinterpret_cast<char const*>(held.data()), size);
         from += qint64(size);
     }
-    return to;
-}
-
-// The orientation the packet in the file's bytes from..to records.
-std::optional<int> PacketOrientation(platform::ForwardReader& bytes, qint64 from, qint64 to) {
-    XmpOrientationLook look;
-    Feed(look, bytes, from, to);
     return look.Orientation();
 }
 
 std::optional<int> JpegOrientation(platform::ForwardReader& bytes) {
     std::string_view const kXmpSignature(kJpegXmpSignature.constData(),
                                          std::size_t(kJpegXmpSignature.size()));
-    std::optional<int> exif;
+    std::optional<ExifOrientation> exif;
     bool exifSeen = false;
     // The last XMP marker's packet, read once the markers are walked: the
     // last one wins, as the toolkit reads them.
@@ -89,7 +86,7 @@ std::optional<int> JpegOrientation(platform::ForwardReader& bytes) {
             qint64 const signatureLength = std::min<qint64>(length - 2, kXmpSignature.size());
             Bytes signature = bytes.At(at + 4, signatureLength);
             signature = signature.first(std::min<std::size_t>(signature.size(), signatureLength));
-            bool const exifBlock = !exifSeen && StartsWith(signature, kExifSignature) &&
+            bool const exifBlock = !exifSeen && StartsWith(signature, kExifHead) &&
                                    signature.size() >= 6 &&
                                    (signature[5] == '\0' || signature[5] == 0xFF);
             if (exifBlock) {
@@ -106,7 +103,10 @@ std::optional<int> JpegOrientation(platform::ForwardReader& bytes) {
         }
         at += 2 + length;
     }
-    if (exif || xmpAt < 0) return exif;
+    // The toolkit reads none of the metadata of a file whose Exif block it
+    // refuses.
+    if (exif && exif->damaged) return std::nullopt;
+    if ((exif && exif->orientation) || xmpAt < 0) return exif ? exif->orientation : std::nullopt;
     Bytes const packet = bytes.At(xmpAt, std::max<qint64>(xmpLength, 1));
     return XmpOrientation(std::string_view(reinterpret_cast<char const*>(packet.data()),
                                            std::min<std::size_t>(packet.size(), xmpLength)));
@@ -130,22 +130,61 @@ std::optional<int> PngOrientation(platform::ForwardReader& bytes) {
     }
 }
 
+// A GIF's XMP packet fed to a look as its extension is walked: all but the
+// bytes the walk has passed last, which may yet be the trailer that ends it.
+class GifPacket {
+public:
+    explicit GifPacket(XmpOrientationLook& look) : look(look) {}
+
+    void Walked(unsigned char const* data, std::size_t size) {
+        if (look.Ended()) return;
+        held.append(reinterpret_cast<char const*>(data), size);
+        if (held.size() >= kFedAtOnce + kTrailerBytes) FeedBeforeTrailer();
+    }
+    // The extension's terminator is reached: what is held but its trailer is
+    // the packet's.
+    std::optional<int> Orientation() {
+        FeedBeforeTrailer();
+        return look.Orientation();
+    }
+
+private:
+    // Bytes that lead any reader of sub-blocks to their end, before the
+    // terminator.
+    static constexpr std::size_t kTrailerBytes = 257;
+    static constexpr std::size_t kFedAtOnce = std::size_t{1} << 16;
+
+    void FeedBeforeTrailer() {
+        if (held.size() <= kTrailerBytes) return;
+        std::size_t const packet = held.size() - kTrailerBytes;
+        look.Feed(held.data(), packet);
+        held.erase(0, packet);
+    }
+
+    XmpOrientationLook& look;
+    std::string held;
+};
+
 // What a GIF's XMP extension whose data starts at `at` records: its bytes
-// are the packet, walked as sub-blocks up to their terminator by a trailer
-// the packet ends in, and fed to the look on the way; none at the outside
-// where the walk runs past the end.
+// up to a trailer before the terminator of its sub-blocks are the packet;
+// none at the outside where the walk runs past the end.
 std::optional<std::optional<int>> GifXmpOrientation(platform::ForwardReader& bytes, qint64 at) {
     XmpOrientationLook look;
-    for (qint64 fed = at;;) {
-        // Fed up to the walk before it reads on, so that both read one piece.
-        fed = Feed(look, bytes, fed, at);
+    GifPacket packet(look);
+    for (qint64 walked = at;;) {
+        // The packet takes the bytes up to the walk before it reads on, so
+        // that both read one piece.
+        while (walked < at) {
+            Bytes const held = bytes.At(walked);
+            if (held.empty()) return std::nullopt;
+            std::size_t const size = std::size_t(std::min(qint64(held.size()), at - walked));
+            packet.Walked(held.data(), size);
+            walked += qint64(size);
+        }
         std::optional<unsigned char> const size = bytes.Byte(at);
         if (!size) return std::nullopt;
+        if (*size == 0) return packet.Orientation();
         at += 1 + *size;
-        if (*size == 0) {
-            Feed(look, bytes, fed, at);
-            return look.Orientation();
-        }
     }
 }
 
@@ -193,7 +232,8 @@ std::optional<int> ScannedOrientation(platform::ForwardReader& bytes) {
         if (void const* const found =
                 memmem(held.data(), held.size(), kPacketBegin.data(), kPacketBegin.size())) {
             return PacketOrientation(
-                bytes, at + (static_cast<unsigned char const*>(found) - held.data()), bytes.Size());
+                bytes, at + (static_cast<unsigned char const*>(found) - held.data()), bytes.Size(),
+                XmpOrientationLook::End::kTrailer);
         }
         // The start of a wrapper cut by the piece's end is found in the next.
         at += qint64(held.size()) - (wrapper - 1);

@@ -21,8 +21,13 @@ struct LoadFailureWords {
     Q_DECLARE_TR_FUNCTIONS(StandaloneHostAdapter)
 };
 
-QString Reason(QString const& path, ImageIOException const* error, bool outOfMemory) {
-    if (outOfMemory) return LoadFailureWords::tr("there is not enough memory to open it.");
+QString Reason(QString const& path, ImageIOException const* error, bool outOfMemory,
+               QString const& whyMemoryShort) {
+    if (outOfMemory) {
+        return whyMemoryShort.isEmpty()
+                   ? LoadFailureWords::tr("there is not enough memory to open it.")
+                   : whyMemoryShort;
+    }
     QFileInfo const file(path);
     if (!file.isFile() || !file.isReadable()) {
         return LoadFailureWords::tr("the file is missing or may not be read.");
@@ -40,6 +45,10 @@ QString Reason(QString const& path, ImageIOException const* error, bool outOfMem
     }
     if (error->tooLarge)
         return LoadFailureWords::tr("it is %1").arg(TooLargeWords(*error->tooLarge));
+    if (error->xmpTooLarge) {
+        return LoadFailureWords::tr("its XMP metadata is %1")
+            .arg(XmpTooLargeWords(*error->xmpTooLarge));
+    }
     // The readers name a photo of another depth "Unsupported ...".
     if (error->message.startsWith(QLatin1String("Unsupported bit depth"))) {
         return LoadFailureWords::tr("only photos of 8 or 16 bits per channel can be opened.");
@@ -64,9 +73,10 @@ QWidget* Window(QObject const* filterDialog) {
 
 }  // namespace
 
-QString Text(QString const& path, ImageIOException const* error, bool outOfMemory) {
+QString Text(QString const& path, ImageIOException const* error, bool outOfMemory,
+             QString const& whyMemoryShort) {
     return LoadFailureWords::tr("'%1' cannot be opened: %2")
-        .arg(path, Reason(path, error, outOfMemory));
+        .arg(path, Reason(path, error, outOfMemory, whyMemoryShort));
 }
 
 void Show(QString const& text, QObject const* filterDialog) {

@@ -11,8 +11,10 @@ class QObject;
 namespace LoadFailureBox {
 
 // error: the reader's, null when memory ran out or the failure was of another
-// kind.
-QString Text(QString const& path, ImageIOException const* error, bool outOfMemory);
+// kind; whyMemoryShort: where memory ran out, the reader's refusal with its
+// figures (PhotoRefusedException), if it gave one.
+QString Text(QString const& path, ImageIOException const* error, bool outOfMemory,
+             QString const& whyMemoryShort = {});
 // Over the window the photo was asked for in, not in the middle of the
 // screen: the open modal window (an output dialog during its batch), else
 // the filter dialog in which the photos are worked on, when it is shown.

@@ -1,7 +1,11 @@
 #include "host/RegularFile.h"
 
+#include <algorithm>
+
 #include "host/DecodeRules.h"
 #include "host/ImageIOException.h"
+#include "host/JpegXmp.h"
+#include "host/TiffCodec.h"
 #include "platform/RegularFile.h"
 
 namespace {
@@ -38,6 +42,7 @@ QByteArray ReadRegularFile(QString const& path) {
                                    : refusal);
     }
     CheckFileBudget(file.Size());
+    CheckXmpBudget(std::max(JpegXmpBytes(file), TiffXmpLength(file)));
     QByteArray bytes;
     if (!file.ReadAll(bytes)) throw ImageIOException(ImageIOException::kReadError, QString());
     return bytes;

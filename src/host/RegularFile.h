@@ -12,5 +12,7 @@
 QString NotARegularFile(QString const& path);
 
 // The file's bytes. Throws ImageIOException when the file cannot be opened,
-// is not a regular file or is far larger than any photo.
+// is not a regular file, is far larger than any photo or holds more XMP
+// metadata than a photo may (CheckXmpBudget, told from its markers or its
+// directory before the rest is read).
 QByteArray ReadRegularFile(QString const& path);

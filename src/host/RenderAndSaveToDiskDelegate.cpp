@@ -49,6 +49,8 @@ std::shared_ptr<ZkImageBuffer> RenderAndSaveToDiskDelegate::ReadImage(
         return buffer;
     } catch (ImageIOException const& error) {
         messages += QStringLiteral("Unable to load '%1': %2\n").arg(sourcePath, error.message);
+    } catch (PhotoRefusedException const& refused) {
+        messages += QStringLiteral("Unable to load '%1': %2\n").arg(sourcePath, refused.why);
     } catch (std::bad_alloc const&) {
         messages += QStringLiteral("Unable to load '%1': Ran out of memory.\n").arg(sourcePath);
     } catch (...) {

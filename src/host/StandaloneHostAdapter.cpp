@@ -81,12 +81,17 @@ bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive) {
     QString failure;
     std::optional<ImageIOException> readerError;
     bool outOfMemory = false;
+    QString whyMemoryShort;
     auto reader = std::make_shared<ImageIO>();
     try {
         reader->ReadImage(path);
     } catch (ImageIOException const& error) {
         readerError = error;
         failure = tr("Unable to load '%1': %2").arg(path, error.message);
+    } catch (PhotoRefusedException const& refused) {
+        outOfMemory = true;
+        whyMemoryShort = refused.why;
+        failure = tr("Unable to load '%1': %2").arg(path, refused.why);
     } catch (std::bad_alloc const&) {
         outOfMemory = true;
         failure = tr("Unable to load '%1': Ran out of memory.").arg(path);
@@ -99,9 +104,9 @@ bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive) {
         // A person reads why in plain words; the logs keep the reader's.
         if (interactive) {
             qWarning().noquote() << failure;
-            LoadFailureBox::Show(
-                LoadFailureBox::Text(path, readerError ? &*readerError : nullptr, outOfMemory),
-                filterDialog);
+            LoadFailureBox::Show(LoadFailureBox::Text(path, readerError ? &*readerError : nullptr,
+                                                      outOfMemory, whyMemoryShort),
+                                 filterDialog);
         } else {
             errorLog += failure + QLatin1Char('\n');
         }

@@ -133,6 +133,7 @@ std::shared_ptr<ZkImageBuffer> StandaloneHostAdapter::ReadImageOnDisk(
     QString failure;
     std::optional<ImageIOException> readerError;
     bool outOfMemory = false;
+    QString whyMemoryShort;
     try {
         ImageIO reader;
         reader.ReadImage(path);
@@ -142,6 +143,10 @@ std::shared_ptr<ZkImageBuffer> StandaloneHostAdapter::ReadImageOnDisk(
     } catch (ImageIOException const& error) {
         readerError = error;
         failure = tr("Unable to load '%1': %2").arg(path, error.message);
+    } catch (PhotoRefusedException const& refused) {
+        outOfMemory = true;
+        whyMemoryShort = refused.why;
+        failure = tr("Unable to load '%1': %2").arg(path, refused.why);
     } catch (std::bad_alloc const&) {
         outOfMemory = true;
         failure = tr("Unable to load '%1': Ran out of memory.").arg(path);
@@ -153,8 +158,8 @@ std::shared_ptr<ZkImageBuffer> StandaloneHostAdapter::ReadImageOnDisk(
     removeFiles(gone);
     // A person reads why in plain words; the log keeps the reader's.
     qWarning().noquote() << failure;
-    LoadFailureBox::Show(
-        LoadFailureBox::Text(path, readerError ? &*readerError : nullptr, outOfMemory),
-        filterDialog);
+    LoadFailureBox::Show(LoadFailureBox::Text(path, readerError ? &*readerError : nullptr,
+                                              outOfMemory, whyMemoryShort),
+                         filterDialog);
     return nullptr;
 }

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <algorithm>
 #include <cstdarg>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "host/ExifBlock.h"
 #include "host/SampleScale.h"
 #include "host/TiffDeviceStream.h"
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -186,6 +188,12 @@ void ReadTiles(TIFF* t, TiffLayout const& l, ZkImageBuffer& pixels) {
     }
 }
 
+std::uint32_t TiffBlockLength(TIFF* t, ttag_t tag) {
+    std::uint32_t count = 0;
+    void* data = nullptr;
+    return TIFFGetField(t, tag, &count, &data) ? count : 0;
+}
+
 QByteArray BlockOf(TIFF* t, ttag_t tag) {
     std::uint32_t count = 0;
     void* data = nullptr;
@@ -201,6 +209,77 @@ bool SetBlock(TIFF* t, ttag_t tag, QByteArray const& block) {
     if (block.isEmpty() || block.size() % width != 0) return true;
     return TIFFSetField(t, tag, static_cast<std::uint32_t>(block.size() / width),
                         block.constData()) != 0;
+}
+
+// The length of the XMP packet that a TIFF file's first directory names,
+// read through read(offset, count), which gives up to count bytes there.
+template <class Read>
+std::uint64_t TiffXmpLengthIn(Read const& read) {
+    QByteArray const header = read(0, 16);
+    bool const little = header.startsWith("II");
+    if (!little && !header.startsWith("MM")) return 0;
+    auto const number = [little](QByteArray const& bytes, qsizetype at, int width) {
+        std::uint64_t value = 0;
+        for (int i = 0; i < width; ++i) {
+            std::uint64_t const b = std::uint8_t(bytes[at + (little ? i : width - 1 - i)]);
+            value |= b << (8 * i);
+        }
+        return value;
+    };
+    if (header.size() < 8) return 0;
+    bool const big = number(header, 2, 2) == 43;
+    if (!big && number(header, 2, 2) != 42) return 0;
+    if (big && header.size() < 16) return 0;
+    std::uint64_t const directory = big ? number(header, 8, 8) : number(header, 4, 4);
+    int const countWidth = big ? 8 : 2;
+    int const entryWidth = big ? 20 : 12;
+    QByteArray const count = read(directory, std::size_t(countWidth));
+    if (count.size() < countWidth) return 0;
+    std::uint64_t const entries = std::min<std::uint64_t>(number(count, 0, countWidth), 65535);
+    QByteArray const table = read(directory + countWidth, std::size_t(entries) * entryWidth);
+    for (qsizetype e = 0; e + entryWidth <= table.size(); e += entryWidth) {
+        if (number(table, e, 2) != TIFFTAG_XMLPACKET) continue;
+        int const type = int(number(table, e + 2, 2));
+        std::uint64_t const width =
+            type == TIFF_SHORT || type == TIFF_SSHORT                                           ? 2
+            : type == TIFF_LONG || type == TIFF_SLONG || type == TIFF_FLOAT || type == TIFF_IFD ? 4
+            : type == TIFF_RATIONAL || type == TIFF_SRATIONAL || type == TIFF_DOUBLE ||
+                    type >= TIFF_LONG8
+                ? 8
+                : 1;
+        return number(table, e + 4, big ? 8 : 4) * width;
+    }
+    return 0;
+}
+
+// The file for ExifOfTiff, its XMP packet's entry emptied where the packet
+// is large: libexiv2 would parse the packet whole, in time that grows with
+// the square of its properties, for nothing the Exif block takes. A
+// classic TIFF's first directory only; any other file is given as it is.
+QByteArray WithoutXmpForExif(QByteArray const& file, std::uint64_t xmpLength) {
+    if (xmpLength <= kToolkitXmpAtMost || file.size() < 8) return file;
+    bool const little = file.startsWith("II*");
+    if (!little && !file.startsWith("MM\0*")) return file;
+    auto const number = [&file, little](qsizetype at, int bytes) {
+        std::uint32_t value = 0;
+        for (int i = 0; i < bytes; ++i) {
+            std::uint32_t const b = std::uint8_t(file[at + (little ? i : bytes - 1 - i)]);
+            value |= b << (8 * i);
+        }
+        return value;
+    };
+    qsizetype const directory = number(4, 4);
+    if (directory < 8 || directory + 2 > file.size()) return file;
+    qsizetype const entries = number(directory, 2);
+    for (qsizetype i = 0; i < entries; ++i) {
+        qsizetype const entry = directory + 2 + 12 * i;
+        if (entry + 12 > file.size()) break;
+        if (number(entry, 2) != TIFFTAG_XMLPACKET) continue;
+        QByteArray emptied = file;
+        std::fill_n(emptied.begin() + entry + 4, 4, '\0');
+        return emptied;
+    }
+    return file;
 }
 
 bool KeepsCompression(int compression) {
@@ -310,13 +389,21 @@ bool WriteRows(TIFF* t, ZkImageBuffer const& pixels) {
 
 }  // namespace
 
-DecodedPhoto DecodeTiff(QByteArray const& file) {
+DecodedPhoto DecodeTiff(QByteArray const& file, BeforeDecoding const& before) {
     QBuffer device;
     device.setData(file);
     device.open(QIODevice::ReadOnly);
     TiffHandle const t = Open(device, "r");
     if (!t) throw PropertiesUnreadable();
     TiffLayout const layout = ReadLayout(t.get());
+    if (before) {
+        // The rows or tile it reads into, and a strip or tile as stored.
+        std::int64_t const work = TIFFIsTiled(t.get())
+                                      ? 2 * TIFFTileSize64(t.get())
+                                      : TIFFScanlineSize64(t.get()) + TIFFStripSize64(t.get());
+        before({layout.width, layout.height, layout.channelBytes,
+                std::size_t(std::clamp<std::int64_t>(work, 0, 2 * kMaxSingleAllocation))});
+    }
     DecodedPhoto photo;
     photo.pixels = std::make_shared<ZkImageBuffer>(
         IntRect(0, 0, static_cast<int>(layout.width), static_cast<int>(layout.height)),
@@ -327,7 +414,8 @@ DecodedPhoto DecodeTiff(QByteArray const& file) {
         ReadStrips(t.get(), layout, *photo.pixels);
     }
     photo.properties = PropertiesOf(t.get());
-    photo.properties.exif = ExifOfTiff(file);
+    photo.properties.exif =
+        ExifOfTiff(WithoutXmpForExif(file, TiffBlockLength(t.get(), TIFFTAG_XMLPACKET)));
     return photo;
 }
 
@@ -352,4 +440,50 @@ void EncodeTiff(QIODevice& device, ZkImageBuffer const& pixels, PhotoProperties 
         !SetExifLinks(t.get(), links) || !WriteRows(t.get(), pixels) || !TIFFFlush(t.get())) {
         throw fail();
     }
+}
+
+std::uint64_t TiffXmpLength(QByteArray const& file) {
+    return TiffXmpLengthIn([&file](std::uint64_t offset, std::size_t count) {
+        return offset < std::uint64_t(file.size()) ? file.mid(qsizetype(offset), qsizetype(count))
+                                                   : QByteArray();
+    });
+}
+
+std::uint64_t TiffXmpLength(platform::RegularFile const& file) {
+    return TiffXmpLengthIn([&file](std::uint64_t offset, std::size_t count) {
+        QByteArray bytes(qsizetype(count), Qt::Uninitialized);
+        qint64 const got = file.ReadAt(qint64(offset), bytes.data(), qint64(count));
+        bytes.truncate(qsizetype(std::max<qint64>(got, 0)));
+        return bytes;
+    });
+}
+
+std::optional<TiffMetadata> ReadTiffMetadata(QByteArray const& file) {
+    QBuffer device;
+    device.setData(file);
+    device.open(QIODevice::ReadOnly);
+    TiffHandle const t = Open(device, "r");
+    if (!t) return std::nullopt;
+    TiffMetadata metadata;
+    metadata.properties = PropertiesOf(t.get());
+    metadata.properties.exif =
+        ExifOfTiff(WithoutXmpForExif(file, TiffBlockLength(t.get(), TIFFTAG_XMLPACKET)));
+    metadata.xmp = BlockOf(t.get(), TIFFTAG_XMLPACKET).toStdString();
+    std::uint16_t orientation = 0;
+    if (TIFFGetField(t.get(), TIFFTAG_ORIENTATION, &orientation))
+        metadata.orientation = orientation;
+    return metadata;
+}
+
+QByteArray TiffOfMetadata(TiffMetadata const& metadata, std::string const& xmp) {
+    ZkImageBuffer pixel(IntRect(0, 0, 1, 1), 1, 3);
+    std::memset(pixel.data, 0, std::size_t(pixel.rowBytes));
+    QBuffer device;
+    device.open(QIODevice::WriteOnly);
+    try {
+        EncodeTiff(device, pixel, metadata.properties, xmp, metadata.orientation);
+    } catch (ImageIOException const&) {
+        return QByteArray();
+    }
+    return device.data();
 }

@@ -1,538 +1,314 @@
 #include "host/XmpOrientation.h"
 
-#include <cstdint>
+// Debian's expat is built with document types; its header declares their
+// amplification bounds only when told so.
+#ifndef XML_DTD
+#define XML_DTD
+#endif
+#include <expat.h>
+
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "host/XmpRdfReading.h"
+#include "host/XmpTextMend.h"
+
 namespace {
 
-constexpr std::string_view kRdfSpace = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
-constexpr std::string_view kTiffSpace = "http://ns.adobe.com/tiff/1.0/";
-constexpr std::string_view kMetaSpace = "adobe:ns:meta/";
+// All the parser may hold: the longest token it must see whole, the open
+// elements, the namespaces in force and the names it has met. A JPEG marker's
+// packet needs a few megabytes at most.
+constexpr std::size_t kParserBytesAtMost = std::size_t{16} << 20;
+// The toolkit's parser splits names this way; a namespace may hold it.
+constexpr char kSeparator = '@';
+constexpr std::string_view kTrailerStart = "<?xpacket end=";
+constexpr std::string_view kPacketId = "W5M0MpCehiHzreSzNTczkc9d";
 
-// No name, namespace or value that matters is longer; a longer one is kept
-// cut, and marked so.
-constexpr std::size_t kShortAtMost = 128;
-// The property and its value lie within the outermost elements: deeper ones
-// and the namespaces they declare cannot change what it reads.
-constexpr std::size_t kDepthFollowed = 6;
-// What a hostile packet could make it hold beyond any sound one.
-constexpr std::size_t kAttributesAtMost = 1024;
-constexpr std::size_t kBindingsAtMost = 4096;
-
-enum class Space { kNone, kRdf, kTiff, kMeta, kOther };
-
-// What an element is to the look.
-enum class Role {
-    kDocument,  // none yet: the outermost element's parent
-    kOther,
-    kMeta,       // x:xmpmeta
-    kRoot,       // the packet's rdf:RDF
-    kNode,       // an rdf:Description of it
-    kProperty,   // its tiff:Orientation
-    kResource,   // the same with rdf:parseType="Resource"
-    kValueNode,  // an rdf:Description within the property
-    kValue,      // rdf:value within the property
+// Expat's allocations for one parser, counted against its bound. Expat's
+// allocation functions take no context: a block records its budget, and the
+// thread tells the budget of the parser it is running.
+struct Budget {
+    std::size_t used = 0;
 };
 
-struct Short {
-    std::string text;
-    bool cut = false;
+thread_local Budget* running = nullptr;
 
-    void Add(char const* from, std::size_t count) {
-        std::size_t const room = kShortAtMost - text.size();
-        if (count > room) cut = true;
-        text.append(from, std::min(count, room));
-    }
-    void Clear() {
-        text.clear();
-        cut = false;
-    }
+struct alignas(std::max_align_t) BlockHead {
+    Budget* budget;
+    std::size_t size;
 };
 
-struct Attribute {
-    Short name;
-    Short value;
+void* Allocate(std::size_t size) {
+    Budget* const budget = running;
+    if (!budget || size > kParserBytesAtMost - budget->used) return nullptr;
+    void* const block = std::malloc(sizeof(BlockHead) + size);
+    if (!block) return nullptr;
+    budget->used += size;
+    return new (block) BlockHead{budget, size} + 1;
+}
+
+void* Reallocate(void* memory, std::size_t size) {
+    if (!memory) return Allocate(size);
+    BlockHead* const head = static_cast<BlockHead*>(memory) - 1;
+    Budget* const budget = head->budget;
+    if (size > head->size && size - head->size > kParserBytesAtMost - budget->used) return nullptr;
+    auto* const moved = static_cast<BlockHead*>(std::realloc(head, sizeof(BlockHead) + size));
+    if (!moved) return nullptr;
+    budget->used = budget->used - moved->size + size;
+    moved->size = size;
+    return moved + 1;
+}
+
+void Release(void* memory) {
+    if (!memory) return;
+    BlockHead* const head = static_cast<BlockHead*>(memory) - 1;
+    head->budget->used -= head->size;
+    std::free(head);
+}
+
+XML_Memory_Handling_Suite const kMemory{Allocate, Reallocate, Release};
+
+// Runs expat on one parser's budget.
+class OnBudget {
+public:
+    explicit OnBudget(Budget& budget) : before(running) { running = &budget; }
+    ~OnBudget() { running = before; }
+    OnBudget(OnBudget const&) = delete;
+    OnBudget& operator=(OnBudget const&) = delete;
+
+private:
+    Budget* before;
 };
 
-struct Binding {
-    std::size_t depth;
-    std::string prefix;
-    Space space;
-};
+// Early writers named Dublin Core by this; the toolkit reads it as the other.
+constexpr std::string_view kOldDc = "http://purl.org/dc/1.1/";
+constexpr std::string_view kDc = "http://purl.org/dc/elements/1.1/";
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+XmpName NameOf(char const* name) {
+    std::string_view const full(name);
+    std::size_t const separator = full.rfind(kSeparator);
+    if (separator == std::string_view::npos) return {{}, full};
+    std::string_view const uri = full.substr(0, separator);
+    return {uri == kOldDc ? kDc : uri, full.substr(separator + 1)};
 }
 
-void AppendUtf8(std::string& out, std::uint32_t code) {
-    // Only digits, signs and blanks make a value: anything else need only
-    // stay something else.
-    out.push_back(code < 0x80 ? char(code) : '?');
+// Takes a quoted value off the front of text; none where it has none.
+std::optional<std::string_view> Quoted(std::string_view& text) {
+    if (text.empty() || (text[0] != '"' && text[0] != '\'')) return std::nullopt;
+    std::size_t const close = text.find(text[0], 1);
+    if (close == std::string_view::npos) return std::nullopt;
+    std::string_view const value = text.substr(1, close - 1);
+    text.remove_prefix(close + 1);
+    return value;
 }
 
-// The text with its references to characters and entities replaced; none
-// where it names an entity XML does not define.
-std::optional<std::string> Decoded(std::string_view raw) {
-    std::string out;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] != '&') {
-            out.push_back(raw[i]);
-            continue;
-        }
-        std::size_t const end = raw.find(';', i);
-        if (end == std::string_view::npos) return std::nullopt;
-        std::string_view const name = raw.substr(i + 1, end - i - 1);
-        i = end;
-        if (name == "lt") {
-            out.push_back('<');
-        } else if (name == "gt") {
-            out.push_back('>');
-        } else if (name == "amp") {
-            out.push_back('&');
-        } else if (name == "quot") {
-            out.push_back('"');
-        } else if (name == "apos") {
-            out.push_back('\'');
-        } else if (name.size() > 1 && name[0] == '#') {
-            bool const hex = name[1] == 'x';
-            std::string const digits(name.substr(hex ? 2 : 1));
-            if (digits.empty() || digits.size() > 8) return std::nullopt;
-            char* stop = nullptr;
-            unsigned long const code = std::strtoul(digits.c_str(), &stop, hex ? 16 : 10);
-            if (*stop != '\0') return std::nullopt;
-            AppendUtf8(out, std::uint32_t(code));
-        } else {
-            return std::nullopt;
-        }
+// The header a packet among other bytes starts with, as the toolkit's packet
+// scanner takes it: begin="" (or a byte order mark), then the id.
+bool IsPacketHeader(std::string_view data) {
+    if (data.substr(0, 6) != "begin=") return false;
+    data.remove_prefix(6);
+    std::optional<std::string_view> const begin = Quoted(data);
+    if (!begin || !(begin->empty() || *begin == "\xEF\xBB\xBF")) return false;
+    if (data.empty() || !IsXmlBlank(data[0])) return false;
+    while (!data.empty() && IsXmlBlank(data[0])) data.remove_prefix(1);
+    if (data.substr(0, 3) != "id=") return false;
+    data.remove_prefix(3);
+    std::optional<std::string_view> const id = Quoted(data);
+    if (!id || *id != kPacketId) return false;
+    for (char const c : data) {
+        if (!IsXmlBlank(c)) return false;
     }
-    return out;
-}
-
-// The value as the toolkit reads an integer: blanks around it, a sign, or
-// 0x before hexadecimal digits, within 32 bits.
-std::optional<int> IntegerOf(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    bool const hex = text.size() > 1 && text[0] == '0' && text[1] == 'x';
-    bool negative = false;
-    if (hex) {
-        text.remove_prefix(2);
-    } else if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-        negative = text[0] == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty()) return std::nullopt;
-    std::int64_t value = 0;
-    for (char const c : text) {
-        int digit = -1;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-        if (digit < 0) return std::nullopt;
-        value = value * (hex ? 16 : 10) + digit;
-        if (value > std::int64_t{INT32_MAX} + 1) return std::nullopt;
-    }
-    if (negative) value = -value;
-    if (value > INT32_MAX || value < INT32_MIN) return std::nullopt;
-    return int(value);
-}
-
-// The name's prefix and local part.
-std::pair<std::string_view, std::string_view> Split(std::string_view name) {
-    std::size_t const colon = name.find(':');
-    if (colon == std::string_view::npos) return {{}, name};
-    return {name.substr(0, colon), name.substr(colon + 1)};
-}
-
-bool Declares(std::string_view name) {
-    return name == "xmlns" || name.substr(0, 6) == "xmlns:";
-}
-
-// Only these attributes can change what the look reads; the others are
-// skipped unheld.
-bool Matters(Short const& name) {
-    if (name.cut) return false;
-    if (Declares(name.text)) return true;
-    std::string_view const local = Split(name.text).second;
-    return local == "Orientation" || local == "value" || local == "resource" ||
-           local == "parseType";
+    return true;
 }
 
 }  // namespace
 
 struct XmpOrientationLook::State {
-    // Where the reader stands in the text.
-    enum class At {
-        kText,
-        kOpen,  // after <
-        kBang,  // after <!
-        kComment,
-        kCData,
-        kInstruction,
-        kEndTag,
-        kName,  // an element's name
-        kInTag,
-        kAttributeName,
-        kEquals,
-        kQuote,
-        kAttributeValue,
-        kEmptyEnd,  // after / in a tag
-        kDone,
-    };
-
-    At at = At::kText;
-    std::string bang;
-    int run = 0;  // of the characters that end a comment, CDATA or instruction
-    char quote = 0;
-    bool keep = false;  // the attribute being read matters
-    Short name;
-    std::vector<Attribute> attributes;
-    Attribute attribute;
-
-    std::size_t depth = 0;
-    std::vector<Role> roles;  // of the followed elements open
-    std::vector<Binding> bindings;
-    bool rooted = false;
-    bool ended = false;
-    bool refused = false;
-
-    // The property being read.
-    struct {
-        Short text;
-        Short valueText;
-        std::optional<Short> value;
-        bool elements = false;
-        bool invalid = false;
-    } property;
-    int found = 0;
-    std::optional<int> orientation;
+    explicit State(End end);
+    ~State();
 
     void Feed(char const* data, std::size_t size);
-    Short* Capture();
-    std::pair<Space, std::string_view> Resolve(Short const& qualified, bool element) const;
-    Space SpaceOf(std::string_view uri) const;
-    void StartElement(bool empty);
-    Role RoleOf(Role parent, Space space, std::string_view local);
-    Role StartProperty();
-    void EndElement();
-    void FinishProperty();
-    void Record(std::optional<Short> const& raw);
-    std::optional<std::string_view> AttributeValue(Space space, std::string_view local) const;
+    void Parse(bool last);
+    void Finish();
+    // Stops the parse for good: the packet records nothing.
+    void Fail();
+    // Where the raw bytes fed end the trailer; npos while they do not.
+    std::size_t TrailerEnd(char const* data, std::size_t size);
+
+    static void OnStart(void* user, XML_Char const* name, XML_Char const** attributes);
+    static void OnEnd(void* user, XML_Char const* name);
+    static void OnText(void* user, XML_Char const* text, int length);
+    static void OnInstruction(void* user, XML_Char const* target, XML_Char const* data);
+    static void OnDocumentType(void* user, XML_Char const*, XML_Char const*, XML_Char const*, int);
+
+    End end;
+    Budget budget;
+    XML_Parser parser = nullptr;
+    XmpTextMend mend;
+    XmpRdfReading rdf;
+    std::string mended;
+    // Bytes handed to the parser, and of them those it held unparsed, the
+    // start of a token cut by the end of what it was given.
+    std::size_t handed = 0;
+    std::size_t held = 0;
+    bool failed = false;
+    bool finished = false;
+    int depth = 0;
+    std::vector<XmpAttribute> attributes;
+    bool headerSeen = false;
+    // The trailer's bytes met so far.
+    std::string trailer;
 };
 
-Short* XmpOrientationLook::State::Capture() {
-    if (depth == 0 || depth > kDepthFollowed) return nullptr;
-    switch (roles.back()) {
-        case Role::kProperty:
-            return &property.text;
-        case Role::kValue:
-            return &property.valueText;
-        default:
-            return nullptr;
-    }
-}
-
-Space XmpOrientationLook::State::SpaceOf(std::string_view uri) const {
-    if (uri == kRdfSpace) return Space::kRdf;
-    if (uri == kTiffSpace) return Space::kTiff;
-    if (uri == kMetaSpace) return Space::kMeta;
-    return Space::kOther;
-}
-
-std::pair<Space, std::string_view> XmpOrientationLook::State::Resolve(Short const& qualified,
-                                                                      bool element) const {
-    if (qualified.cut) return {Space::kOther, {}};
-    auto const [prefix, local] = Split(qualified.text);
-    // An attribute without a prefix is in no namespace, not the default one.
-    bool const bare = local.size() == qualified.text.size();
-    if (bare && !element) return {Space::kNone, local};
-    for (auto b = bindings.rbegin(); b != bindings.rend(); ++b) {
-        if (b->prefix == prefix) return {b->space, local};
-    }
-    return {Space::kNone, local};
-}
-
-std::optional<std::string_view> XmpOrientationLook::State::AttributeValue(
-    Space space, std::string_view local) const {
-    for (Attribute const& a : attributes) {
-        if (Resolve(a.name, false) == std::pair{space, local}) return a.value.text;
-    }
-    return std::nullopt;
-}
-
-void XmpOrientationLook::State::StartElement(bool empty) {
-    if (depth < kDepthFollowed) {
-        for (Attribute const& a : attributes) {
-            if (!Declares(a.name.text)) continue;
-            std::string_view const prefix = a.name.text.size() > 5
-                                                ? std::string_view(a.name.text).substr(6)
-                                                : std::string_view();
-            std::optional<std::string> const uri = Decoded(a.value.text);
-            if (bindings.size() >= kBindingsAtMost) {
-                refused = true;
-                break;
-            }
-            bindings.push_back(
-                {depth, std::string(prefix), uri && !a.value.cut ? SpaceOf(*uri) : Space::kOther});
-        }
-    }
-    auto const [space, local] = Resolve(name, true);
-    Role const parent = depth == 0                ? Role::kDocument
-                        : depth <= kDepthFollowed ? roles.back()
-                                                  : Role::kOther;
-    Role const role = RoleOf(parent, space, local);
-    if (depth < kDepthFollowed) roles.push_back(role);
-    ++depth;
-    attributes.clear();
-    name.Clear();
-    if (empty) EndElement();
-}
-
-Role XmpOrientationLook::State::RoleOf(Role parent, Space space, std::string_view local) {
-    bool const rdf = space == Space::kRdf;
-    switch (parent) {
-        case Role::kDocument:
-            if (space == Space::kMeta && (local == "xmpmeta" || local == "xapmeta")) {
-                return Role::kMeta;
-            }
-            [[fallthrough]];
-        case Role::kMeta:
-            if (rdf && local == "RDF" && !rooted) {
-                rooted = true;
-                return Role::kRoot;
-            }
-            return Role::kOther;
-        case Role::kRoot:
-            // The toolkit refuses a typed node at the top.
-            if (!rdf || local != "Description") {
-                refused = true;
-                return Role::kOther;
-            }
-            for (Attribute const& a : attributes) {
-                if (Resolve(a.name, false) ==
-                    std::pair{Space::kTiff, std::string_view("Orientation")}) {
-                    Record(a.value);
-                }
-            }
-            return Role::kNode;
-        case Role::kNode:
-            return space == Space::kTiff && local == "Orientation" ? StartProperty() : Role::kOther;
-        case Role::kProperty:
-            // A value with qualifiers; anything else is no simple value.
-            property.elements = true;
-            if (rdf && local == "Description") {
-                if (auto const value = AttributeValue(Space::kRdf, "value")) {
-                    property.value = Short{std::string(*value), false};
-                }
-                return Role::kValueNode;
-            }
-            property.invalid = true;
-            return Role::kOther;
-        case Role::kResource:
-        case Role::kValueNode:
-            if (rdf && local == "value") {
-                property.valueText.Clear();
-                return Role::kValue;
-            }
-            return Role::kOther;
-        case Role::kValue:
-            property.invalid = true;
-            return Role::kOther;
-        case Role::kOther:
-            return Role::kOther;
-    }
-    return Role::kOther;
-}
-
-Role XmpOrientationLook::State::StartProperty() {
-    property.text.Clear();
-    property.valueText.Clear();
-    property.value.reset();
-    property.elements = false;
-    property.invalid = false;
-    for (std::string_view const form : {"resource", "value"}) {
-        if (auto const value = AttributeValue(Space::kRdf, form)) {
-            property.value = Short{std::string(*value), false};
-        }
-    }
-    if (auto const parse = AttributeValue(Space::kRdf, "parseType")) {
-        if (*parse == "Resource") return Role::kResource;
-        property.invalid = true;
-    }
-    return Role::kProperty;
-}
-
-void XmpOrientationLook::State::EndElement() {
-    if (depth == 0) return;
-    --depth;
-    Role const role = depth < kDepthFollowed ? roles.back() : Role::kOther;
-    if (depth < kDepthFollowed) roles.pop_back();
-    while (!bindings.empty() && bindings.back().depth >= depth) bindings.pop_back();
-    if (role == Role::kValue && !property.value) property.value = property.valueText;
-    if (role == Role::kProperty || role == Role::kResource) FinishProperty();
-    if (depth == 0) {
-        ended = true;
-        at = At::kDone;
-    }
-}
-
-void XmpOrientationLook::State::FinishProperty() {
-    if (property.invalid) return Record(std::nullopt);
-    if (property.value) return Record(property.value);
-    if (property.elements) return Record(std::nullopt);
-    Record(property.text);
-}
-
-void XmpOrientationLook::State::Record(std::optional<Short> const& raw) {
-    // The toolkit refuses a packet that gives a property twice.
-    if (++found > 1) {
-        orientation.reset();
+XmpOrientationLook::State::State(End end) : end(end) {
+    OnBudget const on(budget);
+    char const separator[] = {kSeparator, '\0'};
+    parser = XML_ParserCreate_MM(nullptr, &kMemory, separator);
+    if (!parser) {
+        failed = true;
         return;
     }
-    if (!raw || raw->cut) return;
-    if (std::optional<std::string> const text = Decoded(raw->text)) orientation = IntegerOf(*text);
+    XML_SetUserData(parser, this);
+    XML_SetElementHandler(parser, OnStart, OnEnd);
+    XML_SetCharacterDataHandler(parser, OnText);
+    XML_SetProcessingInstructionHandler(parser, OnInstruction);
+    // The toolkit takes no document type, and so no entity of its own.
+    XML_SetStartDoctypeDeclHandler(parser, OnDocumentType);
+    XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+    XML_SetBillionLaughsAttackProtectionMaximumAmplification(parser, 2.0f);
+    XML_SetBillionLaughsAttackProtectionActivationThreshold(parser, 1u << 20);
+}
+
+XmpOrientationLook::State::~State() {
+    if (parser) XML_ParserFree(parser);
+}
+
+void XmpOrientationLook::State::Fail() {
+    failed = true;
+    if (parser) XML_StopParser(parser, XML_FALSE);
+}
+
+void XmpOrientationLook::State::OnStart(void* user, XML_Char const* name, XML_Char const** given) {
+    State& s = *static_cast<State*>(user);
+    if (s.end == End::kTrailer && !s.headerSeen) return s.Fail();
+    ++s.depth;
+    s.attributes.clear();
+    for (XML_Char const** a = given; *a; a += 2) {
+        s.attributes.push_back({NameOf(a[0]), a[1]});
+    }
+    s.rdf.StartElement(NameOf(name), s.attributes);
+    if (!s.rdf.WithinBounds()) s.Fail();
+}
+
+void XmpOrientationLook::State::OnEnd(void* user, XML_Char const*) {
+    State& s = *static_cast<State*>(user);
+    --s.depth;
+    s.rdf.EndElement();
+}
+
+void XmpOrientationLook::State::OnText(void* user, XML_Char const* text, int length) {
+    static_cast<State*>(user)->rdf.Text(std::string_view(text, std::size_t(length)));
+}
+
+void XmpOrientationLook::State::OnInstruction(void* user, XML_Char const* target,
+                                              XML_Char const* data) {
+    State& s = *static_cast<State*>(user);
+    if (std::strcmp(target, "xpacket") != 0) return;
+    if (s.end == End::kTrailer && !s.headerSeen) {
+        s.headerSeen = true;
+        if (!IsPacketHeader(data)) s.Fail();
+        return;
+    }
+    if (s.depth > 0) s.rdf.PacketInstruction();
+}
+
+void XmpOrientationLook::State::OnDocumentType(void* user, XML_Char const*, XML_Char const*,
+                                               XML_Char const*, int) {
+    static_cast<State*>(user)->Fail();
+}
+
+void XmpOrientationLook::State::Parse(bool last) {
+    // Expat 2.5 parses a token cut by the end of what it is given again from
+    // its start at every call: it is given as many new bytes as it holds of
+    // one at least, so that no byte is parsed more than a few times.
+    if (failed || (!last && mended.size() < held)) return;
+    std::size_t at = 0;
+    do {
+        std::size_t const size = std::min<std::size_t>(mended.size() - at, INT_MAX);
+        bool const final = last && at + size == mended.size();
+        OnBudget const on(budget);
+        if (XML_Parse(parser, mended.data() + at, int(size), final) != XML_STATUS_OK) {
+            failed = true;
+            break;
+        }
+        at += size;
+    } while (at < mended.size());
+    handed += mended.size();
+    mended.clear();
+    if (failed || last) return;
+    XML_Index const parsed = XML_GetCurrentByteIndex(parser);
+    held = parsed >= 0 && std::size_t(parsed) <= handed ? handed - std::size_t(parsed) : 0;
+}
+
+std::size_t XmpOrientationLook::State::TrailerEnd(char const* data, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+        char const c = data[i];
+        std::size_t const n = trailer.size();
+        if (n < kTrailerStart.size()) {
+            if (c == kTrailerStart[n]) {
+                trailer.push_back(c);
+            } else {
+                trailer.assign(c == '<' ? 1 : 0, '<');
+            }
+            continue;
+        }
+        // Then "w" or "r" in quotes, and the end of the instruction.
+        std::size_t const after = n - kTrailerStart.size();
+        bool const fits = after == 0   ? c == '"' || c == '\''
+                          : after == 1 ? c == 'w' || c == 'r'
+                          : after == 2 ? c == trailer[kTrailerStart.size()]
+                          : after == 3 ? c == '?'
+                                       : c == '>';
+        if (!fits) {
+            Fail();
+            return std::string::npos;
+        }
+        trailer.push_back(c);
+        if (after == 4) return i + 1;
+    }
+    return std::string::npos;
 }
 
 void XmpOrientationLook::State::Feed(char const* data, std::size_t size) {
-    char const* p = data;
-    char const* const end = data + size;
-    while (p < end && !refused) {
-        char const c = *p;
-        switch (at) {
-            case At::kText: {
-                char const* const open =
-                    static_cast<char const*>(std::memchr(p, '<', std::size_t(end - p)));
-                char const* const stop = open ? open : end;
-                if (Short* const text = Capture()) text->Add(p, std::size_t(stop - p));
-                p = stop;
-                if (open) {
-                    at = At::kOpen;
-                    ++p;
-                }
-                continue;
-            }
-            case At::kOpen:
-                if (c == '/') {
-                    at = At::kEndTag;
-                } else if (c == '!') {
-                    at = At::kBang;
-                    bang.clear();
-                } else if (c == '?') {
-                    at = At::kInstruction;
-                    run = 0;
-                } else {
-                    at = At::kName;
-                    name.Clear();
-                    name.Add(p, 1);
-                }
-                break;
-            case At::kBang:
-                bang.push_back(c);
-                if (bang == "--") {
-                    at = At::kComment;
-                    run = 0;
-                } else if (bang == "[CDATA[") {
-                    at = At::kCData;
-                    run = 0;
-                } else if (std::string_view("--").substr(0, bang.size()) != bang &&
-                           std::string_view("[CDATA[").substr(0, bang.size()) != bang) {
-                    // A document type: the toolkit takes no packet that has one.
-                    refused = true;
-                }
-                break;
-            case At::kComment:
-                if (c == '>' && run >= 2) at = At::kText;
-                run = c == '-' ? run + 1 : 0;
-                break;
-            case At::kCData:
-                if (c == '>' && run >= 2) {
-                    if (Short* const text = Capture(); text && !text->cut) {
-                        text->text.resize(text->text.size() - 2);
-                    }
-                    at = At::kText;
-                } else if (Short* const text = Capture()) {
-                    text->Add(p, 1);
-                }
-                run = c == ']' ? run + 1 : 0;
-                break;
-            case At::kInstruction:
-                if (c == '>' && run == 1) at = At::kText;
-                run = c == '?' ? 1 : 0;
-                break;
-            case At::kEndTag:
-                if (c == '>') {
-                    at = At::kText;
-                    EndElement();
-                }
-                break;
-            case At::kName:
-                if (IsBlank(c) || c == '/' || c == '>') {
-                    at = At::kInTag;
-                    continue;
-                }
-                name.Add(p, 1);
-                break;
-            case At::kInTag:
-                if (c == '>') {
-                    at = At::kText;
-                    StartElement(false);
-                } else if (c == '/') {
-                    at = At::kEmptyEnd;
-                } else if (!IsBlank(c)) {
-                    at = At::kAttributeName;
-                    attribute.name.Clear();
-                    attribute.name.Add(p, 1);
-                }
-                break;
-            case At::kEmptyEnd:
-                at = At::kText;
-                StartElement(true);
-                if (c != '>') continue;
-                break;
-            case At::kAttributeName:
-                if (IsBlank(c) || c == '=') {
-                    at = At::kEquals;
-                    continue;
-                }
-                attribute.name.Add(p, 1);
-                break;
-            case At::kEquals:
-                if (c == '=') at = At::kQuote;
-                break;
-            case At::kQuote:
-                if (c == '"' || c == '\'') {
-                    quote = c;
-                    keep = Matters(attribute.name);
-                    attribute.value.Clear();
-                    at = At::kAttributeValue;
-                }
-                break;
-            case At::kAttributeValue: {
-                char const* const close =
-                    static_cast<char const*>(std::memchr(p, quote, std::size_t(end - p)));
-                char const* const stop = close ? close : end;
-                if (keep) attribute.value.Add(p, std::size_t(stop - p));
-                p = stop;
-                if (close) {
-                    if (keep) {
-                        if (attributes.size() >= kAttributesAtMost) refused = true;
-                        attributes.push_back(attribute);
-                    }
-                    at = At::kInTag;
-                    ++p;
-                }
-                continue;
-            }
-            case At::kDone:
-                return;
-        }
-        ++p;
-    }
+    if (failed || finished) return;
+    std::size_t const trailerEnd =
+        end == End::kTrailer ? TrailerEnd(data, size) : std::string::npos;
+    if (failed) return;
+    mend.Feed(data, trailerEnd == std::string::npos ? size : trailerEnd, mended);
+    if (trailerEnd != std::string::npos) return Finish();
+    Parse(false);
 }
 
-XmpOrientationLook::XmpOrientationLook() : state(std::make_unique<State>()) {}
+void XmpOrientationLook::State::Finish() {
+    if (finished) return;
+    finished = true;
+    if (failed) return;
+    // A packet among other bytes ends with its trailer, or not at all.
+    if (end == End::kTrailer && trailer.size() < kTrailerStart.size() + 5) {
+        failed = true;
+        return;
+    }
+    mend.Finish(mended);
+    Parse(true);
+}
+
+XmpOrientationLook::XmpOrientationLook() : XmpOrientationLook(End::kBytes) {}
+
+XmpOrientationLook::XmpOrientationLook(End end) : state(std::make_unique<State>(end)) {}
 
 XmpOrientationLook::~XmpOrientationLook() = default;
 
@@ -541,13 +317,13 @@ void XmpOrientationLook::Feed(char const* data, std::size_t size) {
 }
 
 bool XmpOrientationLook::Ended() const {
-    return state->ended || state->refused;
+    return state->failed || state->finished;
 }
 
 std::optional<int> XmpOrientationLook::Orientation() const {
-    // The toolkit takes nothing from a packet cut short.
-    if (state->refused || !state->ended) return std::nullopt;
-    return state->orientation;
+    state->Finish();
+    if (state->failed) return std::nullopt;
+    return state->rdf.Orientation();
 }
 
 std::optional<int> XmpOrientation(std::string_view packet) {

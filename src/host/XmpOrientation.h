@@ -6,33 +6,46 @@
 #include <string_view>
 
 // The orientation an XMP packet records (its top-level tiff:Orientation),
-// found by reading the packet once, front to back, in pieces as they come,
-// holding a few short names and values whatever its size: the toolkit's
-// parse holds the whole packet as a tree, many times its size, and takes
-// minutes over a packet of 100 MB.
+// read as the XMP toolkit reads it from the same bytes, in pieces as they
+// come, in time in proportion to the packet's size and in bounded memory:
+// the toolkit's parse holds the whole packet as a tree, many times its size,
+// and takes minutes over a packet of 100 MB.
 //
-// It answers what the toolkit answers for every well-formed packet: the
-// property as an attribute of an rdf:Description of the packet's rdf:RDF (the
-// first one, bare or within x:xmpmeta) or as its element, its value as text
-// or as rdf:value, read as the toolkit reads an integer (blanks around it,
-// a sign, 0x for hexadecimal, within 32 bits). A packet that records it
-// twice, in another form, declares a document type or is cut short records
-// none. It checks no more of the XML than it needs, so a damaged packet may
-// answer where the toolkit would refuse the whole.
+// The bytes are mended as the toolkit mends them (XmpTextMend) and parsed by
+// expat with namespaces, to the end of the packet: a packet that is not
+// well-formed XML anywhere, even after the property, declares a document type
+// or is cut short records none, as the toolkit takes nothing from it; its RDF
+// is read as the toolkit reads it (XmpRdfReading), so RDF the toolkit refuses
+// records none either. A packet past bounds that no photo's packet comes near
+// (the parser's memory, the depth of its elements, the names of the
+// properties of its open structures) records none.
 class XmpOrientationLook {
 public:
+    // Where the packet ends.
+    enum class End {
+        // With the last byte it is fed, as the packet of a file's own block
+        // (a JPEG marker, a PNG chunk, a GIF extension) does.
+        kBytes,
+        // With the trailer <?xpacket end="w"?> (or "r"), as a packet a file
+        // holds among other bytes does: it must start with the header
+        // <?xpacket begin="..." id="W5M0MpCehiHzreSzNTczkc9d"?>, and what
+        // follows the trailer is no part of it.
+        kTrailer,
+    };
+
     XmpOrientationLook();
+    explicit XmpOrientationLook(End end);
     ~XmpOrientationLook();
     XmpOrientationLook(XmpOrientationLook const&) = delete;
     XmpOrientationLook& operator=(XmpOrientationLook const&) = delete;
 
     // The packet's next bytes.
     void Feed(char const* data, std::size_t size);
-    // True once the packet's outermost element has ended: what follows is no
-    // part of it, and is not read.
+    // True once no byte fed later can change what it records: the packet is
+    // refused, or its trailer has passed. What follows need not be read.
     bool Ended() const;
-    // What the packet records; none where it records none, or has not
-    // ended yet.
+    // What the packet records, once it has been fed all its bytes (this ends
+    // it); none where it records none.
     std::optional<int> Orientation() const;
 
 private:

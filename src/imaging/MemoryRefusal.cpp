@@ -1,6 +1,10 @@
 #include "imaging/MemoryRefusal.h"
 
 #include <QCoreApplication>
+#include <new>
+
+#include "imaging/FiguresApart.h"
+#include "imaging/HostMemory.h"
 
 namespace {
 
@@ -16,6 +20,90 @@ QString MemoryText(std::size_t bytes, int moreDecimals) {
     return QStringLiteral("%L1 MB").arg(megabytes, 0, 'f', moreDecimals);
 }
 
+// The words of a refusal for want of memory, by what bounds the room.
+struct RefusalWords {
+    char const* context;
+    char const* machine;
+    char const* group;
+    char const* addressSpace;
+    char const* data;
+};
+
+constexpr RefusalWords kLook{
+    "FilmRender",
+    QT_TRANSLATE_NOOP("FilmRender",
+                      "The look needs %1 of memory at this photo's size, and the computer has "
+                      "only %2 free."),
+    QT_TRANSLATE_NOOP("FilmRender",
+                      "The look needs %1 of memory at this photo's size, and the program may take "
+                      "only %2 more within the memory limit of its control group (%3)."),
+    QT_TRANSLATE_NOOP("FilmRender",
+                      "The look needs %1 of memory at this photo's size with what the program "
+                      "holds already, and its address-space limit allows it %2."),
+    QT_TRANSLATE_NOOP("FilmRender",
+                      "The look needs %1 of memory at this photo's size with what the program "
+                      "holds already, and its data-size limit allows it %2.")};
+
+// A render that ended before its plan could count the rest.
+constexpr RefusalWords kLookAtLeast{
+    "FilmRender",
+    QT_TRANSLATE_NOOP("FilmRender",
+                      "The look needs at least %1 of memory at this photo's size, and the "
+                      "computer has only %2 free."),
+    QT_TRANSLATE_NOOP("FilmRender",
+                      "The look needs at least %1 of memory at this photo's size, and the program "
+                      "may take only %2 more within the memory limit of its control group (%3)."),
+    QT_TRANSLATE_NOOP("FilmRender",
+                      "The look needs at least %1 of memory at this photo's size with what the "
+                      "program holds already, and its address-space limit allows it %2."),
+    QT_TRANSLATE_NOOP("FilmRender",
+                      "The look needs at least %1 of memory at this photo's size with what the "
+                      "program holds already, and its data-size limit allows it %2.")};
+
+constexpr RefusalWords kPhoto{
+    "PhotoMemory",
+    QT_TRANSLATE_NOOP("PhotoMemory",
+                      "The photo needs %1 of memory to be opened, and the computer has only %2 "
+                      "free."),
+    QT_TRANSLATE_NOOP("PhotoMemory",
+                      "The photo needs %1 of memory to be opened, and the program may take only "
+                      "%2 more within the memory limit of its control group (%3)."),
+    QT_TRANSLATE_NOOP("PhotoMemory",
+                      "The photo needs %1 of memory to be opened with what the program holds "
+                      "already, and its address-space limit allows it %2."),
+    QT_TRANSLATE_NOOP("PhotoMemory",
+                      "The photo needs %1 of memory to be opened with what the program holds "
+                      "already, and its data-size limit allows it %2.")};
+
+// What `least` bytes more take against the room, where `output` bytes are
+// mapped and yet to be written.
+QString RefusalText(RefusalWords const& words, std::size_t least, MemoryRoom const& room,
+                    std::size_t output) {
+    auto const told = [&words](char const* text) {
+        return QCoreApplication::translate(words.context, text);
+    };
+    switch (room.bound) {
+        case MemoryRoom::Bound::kMachine:
+        case MemoryRoom::Bound::kGroup: {
+            // The pixels mapped take the machine's (or the control group's)
+            // memory as they are written.
+            auto const [needs, may] = MemoryTexts(least + output, room.bytes + output);
+            if (room.bound == MemoryRoom::Bound::kMachine)
+                return told(words.machine).arg(needs, may);
+            return told(words.group).arg(needs, may, MemoryText(room.groupLimit, 0));
+        }
+        case MemoryRoom::Bound::kAddressSpace:
+        case MemoryRoom::Bound::kData:
+            break;
+    }
+    // A limit the user sets bounds all the process maps: what is refused is
+    // told as all it would take, with what the program holds, against the
+    // limit itself (what is held may pass it already).
+    auto const [needs, allows] = MemoryTexts(room.held + least, room.limit);
+    return told(room.bound == MemoryRoom::Bound::kAddressSpace ? words.addressSpace : words.data)
+        .arg(needs, allows);
+}
+
 }  // namespace
 
 QString MemoryText(std::size_t bytes) {
@@ -23,67 +111,31 @@ QString MemoryText(std::size_t bytes) {
 }
 
 std::pair<QString, QString> MemoryTexts(std::size_t first, std::size_t second) {
-    int more = 0;
-    std::pair<QString, QString> texts{MemoryText(first, more), MemoryText(second, more)};
-    while (first != second && texts.first == texts.second && more < kDecimalsAtMost) {
-        ++more;
-        texts = {MemoryText(first, more), MemoryText(second, more)};
-    }
-    return texts;
+    return FiguresApart(first != second, kDecimalsAtMost, [&](int more) {
+        return std::pair{MemoryText(first, more), MemoryText(second, more)};
+    });
 }
 
 QString MemoryRefusalText(std::size_t least, MemoryRoom const& room, std::size_t output,
                           bool needsMore) {
-    bool const machine = room.bound == MemoryRoom::Bound::kMachine;
-    // The block's pixels take the control group's memory as they are
-    // written, as they take the machine's.
-    bool const group = room.bound == MemoryRoom::Bound::kGroup;
-    if (machine || group) {
-        auto const [needs, may] = MemoryTexts(least + output, room.bytes + output);
-        if (group) {
-            char const* const words =
-                needsMore ? QT_TRANSLATE_NOOP("FilmRender",
-                                              "The look needs at least %1 of memory at this "
-                                              "photo's size, and the program may take only %2 "
-                                              "more within the memory limit of its control group "
-                                              "(%3).")
-                          : QT_TRANSLATE_NOOP("FilmRender",
-                                              "The look needs %1 of memory at this photo's size, "
-                                              "and the program may take only %2 more within the "
-                                              "memory limit of its control group (%3).");
-            return QCoreApplication::translate("FilmRender", words)
-                .arg(needs, may, MemoryText(room.groupLimit));
+    return RefusalText(needsMore ? kLookAtLeast : kLook, least, room, output);
+}
+
+QString PhotoMemoryRefusalText(std::size_t bytes, MemoryRoom const& room) {
+    return RefusalText(kPhoto, bytes, room, 0);
+}
+
+std::optional<QString> PhotoMemoryShort(std::size_t bytes) {
+    try {
+        std::optional<MemoryRoom> room = MemoryRoomIn(MemoryAccounts::OfThisProcess());
+        if (room && bytes > room->bytes) {
+            // The buffers kept for reuse go first: the photo's may be one.
+            host_trim();
+            room = MemoryRoomIn(MemoryAccounts::OfThisProcess());
         }
-        char const* const words =
-            needsMore ? QT_TRANSLATE_NOOP("FilmRender",
-                                          "The look needs at least %1 of memory at this photo's "
-                                          "size, and the computer has only %2 free.")
-                      : QT_TRANSLATE_NOOP("FilmRender",
-                                          "The look needs %1 of memory at this photo's size, and "
-                                          "the computer has only %2 free.");
-        return QCoreApplication::translate("FilmRender", words).arg(needs, may);
+        if (room && bytes > room->bytes) return PhotoMemoryRefusalText(bytes, *room);
+    } catch (std::bad_alloc const&) {
+        // Too short of memory to read the room: the reading itself will tell.
     }
-    // A limit the user sets bounds all the process maps: the render is told
-    // as all it would take, the photo and what the program holds with it,
-    // against the limit itself (what is held may pass it already).
-    auto const [needs, allows] = MemoryTexts(room.held + least, room.limit);
-    char const* const words =
-        room.bound == MemoryRoom::Bound::kAddressSpace
-            ? (needsMore ? QT_TRANSLATE_NOOP("FilmRender",
-                                             "The look needs at least %1 of memory at this "
-                                             "photo's size with what the program holds already, "
-                                             "and its address-space limit allows it %2.")
-                         : QT_TRANSLATE_NOOP("FilmRender",
-                                             "The look needs %1 of memory at this photo's size "
-                                             "with what the program holds already, and its "
-                                             "address-space limit allows it %2."))
-            : (needsMore ? QT_TRANSLATE_NOOP("FilmRender",
-                                             "The look needs at least %1 of memory at this "
-                                             "photo's size with what the program holds already, "
-                                             "and its data-size limit allows it %2.")
-                         : QT_TRANSLATE_NOOP("FilmRender",
-                                             "The look needs %1 of memory at this photo's size "
-                                             "with what the program holds already, and its "
-                                             "data-size limit allows it %2."));
-    return QCoreApplication::translate("FilmRender", words).arg(needs, allows);
+    return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstddef>
+#include <optional>
 #include <utility>
 
 #include "imaging/ProcessMemory.h"
@@ -21,3 +22,12 @@ std::pair<QString, QString> MemoryTexts(std::size_t first, std::size_t second);
 // render ended before its plan could count the rest.
 QString MemoryRefusalText(std::size_t least, MemoryRoom const& room, std::size_t output,
                           bool needsMore = false);
+
+// Why reading a photo is refused: what it takes (`bytes` more than the
+// process holds) against the room the process has, in the words and form of
+// a look's refusal.
+QString PhotoMemoryRefusalText(std::size_t bytes, MemoryRoom const& room);
+// The same where the process has no room for `bytes` more now, even once
+// the buffers kept for reuse are given back; none where it has, or where its
+// room cannot be read.
+std::optional<QString> PhotoMemoryShort(std::size_t bytes);

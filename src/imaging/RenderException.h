@@ -12,14 +12,19 @@ class RenderException : public std::exception {};
 class RenderAbortException : public RenderException {};
 
 // A render failed for a reason its user is told in these words (translated
-// already), beside the result code.
+// already), beside the result code. Where it failed only as a file it read
+// was being written meanwhile, that file's path comes with them: the same
+// failure comes again while the file is written, and not once it stands still.
 class RenderFailure : public RenderException {
 public:
-    explicit RenderFailure(QString words) : words(std::move(words)) {}
+    explicit RenderFailure(QString words, QString changingFile = {})
+        : words(std::move(words)), changingFile(std::move(changingFile)) {}
     QString const& Words() const { return words; }
+    QString const& ChangingFile() const { return changingFile; }
 
 private:
     QString words;
+    QString changingFile;
 };
 
 // A render refused before it began, for want of memory the process can have:

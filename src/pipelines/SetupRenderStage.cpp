@@ -57,11 +57,13 @@ void SetupRenderStageTask<T>::Process() {
     std::mutex reporting;
     double decoded = 0.0;
     // The pictures side by side on the render's threads, into memory or the
-    // render's store. A cancel is heard within a row, or a part of a scan:
-    // the window may be waiting for it.
+    // render's store. A cancel is heard within a row, or a part of a scan,
+    // and while a racy read waits (told no pixels): the window may be
+    // waiting for it.
     reading.Read(
         [&](double pixels) {
             if (abort) abort->TestThrow();
+            if (pixels <= 0.0) return;
             std::lock_guard const held(reporting);
             decoded += pixels;
             if (sink && total > 0.0) sink->Update(std::min(1.0, decoded / total));

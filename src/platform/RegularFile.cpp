@@ -7,10 +7,13 @@
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 namespace platform {
 
 namespace {
+
+thread_local ReadsHeard* hearing = nullptr;
 
 FileKind KindOf(mode_t mode) {
     if (S_ISREG(mode)) return FileKind::kRegular;
@@ -42,6 +45,8 @@ RegularFile::RegularFile(QString const& path) : kind(KindOfFile(path)) {
     }
     descriptor = opened;
     size = status.st_size;
+    device = quint64(status.st_dev);
+    inode = quint64(status.st_ino);
 }
 
 RegularFile::~RegularFile() {
@@ -69,7 +74,23 @@ qint64 RegularFile::ReadAt(qint64 offset, char* data, qint64 count) const {
     reads.fetch_add(1, std::memory_order_relaxed);
     for (;;) {
         ssize_t const got = ::pread(descriptor, data, static_cast<std::size_t>(count), offset);
+        if (got > 0) ReadsHeard::Tell(*this, offset, data, got);
         if (got >= 0 || errno != EINTR) return got;
+    }
+}
+
+ReadsHeard::ReadsHeard(quint64 device, quint64 inode, Hear hear)
+    : device(device), inode(inode), hear(std::move(hear)), before(hearing) {
+    hearing = this;
+}
+
+ReadsHeard::~ReadsHeard() {
+    hearing = before;
+}
+
+void ReadsHeard::Tell(RegularFile const& file, qint64 offset, char const* data, qint64 count) {
+    if (hearing && hearing->device == file.device && hearing->inode == file.inode) {
+        hearing->hear(offset, data, count);
     }
 }
 

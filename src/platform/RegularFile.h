@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <atomic>
+#include <functional>
 
 namespace platform {
 
@@ -47,6 +48,34 @@ private:
     FileKind kind = FileKind::kUnreachable;
     qint64 size = 0;
     mutable std::atomic<qint64> reads{0};
+    quint64 device = 0;
+    quint64 inode = 0;
+
+    friend class ReadsHeard;
+};
+
+// While one lives, every piece the thread that made it reads of one file
+// (by its device and inode) through a RegularFile is told to it as it is
+// read: how a caller follows what a reader made elsewhere (a decoder) reads
+// of a file, without its help. One at a time on a thread; one made while
+// another lives stands in for it until it ends.
+class ReadsHeard {
+public:
+    using Hear = std::function<void(qint64 offset, char const* data, qint64 count)>;
+    ReadsHeard(quint64 device, quint64 inode, Hear hear);
+    ~ReadsHeard();
+    ReadsHeard(ReadsHeard const&) = delete;
+    ReadsHeard& operator=(ReadsHeard const&) = delete;
+
+private:
+    friend class RegularFile;
+    // Tells the one hearing the calling thread's reads of file, if it hears it.
+    static void Tell(RegularFile const& file, qint64 offset, char const* data, qint64 count);
+
+    quint64 const device;
+    quint64 const inode;
+    Hear const hear;
+    ReadsHeard* const before;
 };
 
 }  // namespace platform

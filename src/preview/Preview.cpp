@@ -21,6 +21,9 @@ Preview::Preview(QObject* parent, IHostAdapter* host) : QGraphicsScene(parent), 
     connect(&renderer, &TileRenderer::forcePipelineRerun, this, &Preview::forwardRerunRequest);
     renderClock.start();
     connect(&progressTimer, &QTimer::timeout, this, &Preview::updateProgress);
+    // The last render failed for a file being written, which nothing else
+    // reads again once it is done.
+    connect(&changingFiles, &ChangingFileBoxes::StoodStill, this, &Preview::forwardRerunRequest);
     lastProgressPaint.start();
 }
 
@@ -112,7 +115,7 @@ void Preview::setSplitMode(SPLITMODE newMode) {
 }
 
 void Preview::showError(PreviewErrorException e) {
-    if (errorBoxOpen) return;
+    if (errorBoxOpen || !changingFiles.ToShow(e)) return;
     errorBoxOpen = true;
     IProductIdentity const* const identity = RegisteredProductIdentity();
     // Over the window of the view that shows the photo, which need not hold
@@ -132,6 +135,7 @@ void Preview::setShowOriginal(bool Original) {
 
 void Preview::allDone() {
     progress = 1.0;
+    changingFiles.RenderSucceeded();
     emit PreviewProcessingDone();
 }
 

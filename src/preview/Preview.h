@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "framework/FilterParameters.h"
+#include "preview/ChangingFileBoxes.h"
 #include "preview/DropShadow.h"
 #include "preview/PreviewErrorException.h"
 #include "preview/SplitMode.h"
@@ -66,6 +67,8 @@ public slots:
     void RunFilterStep2();
     void abortRendering();
     void setSplitMode(SPLITMODE newMode);
+    // A failure box, unless one is open or one was shown for the same
+    // failure of a file still being written (ChangingFileBoxes).
     void showError(PreviewErrorException e);
     void setShowOriginal(bool Original);
     void allDone();
@@ -97,6 +100,7 @@ private:
     bool geometryKnown = false;
     SPLITMODE splitMode = kSplitNone;
     bool errorBoxOpen = false;
+    ChangingFileBoxes changingFiles;
     bool renderError = false;
     FilterParametersMap lastPaintedParameters;
     double progress = 0;

@@ -5,7 +5,9 @@
 
 #include "imaging/RenderException.h"
 
-PreviewErrorException::PreviewErrorException(ZkResult result, QString const& why) {
+PreviewErrorException::PreviewErrorException(ZkResult result, QString const& why,
+                                             QString const& changingFile)
+    : changingFile(changingFile) {
     if (!why.isEmpty() && (result == kZkOutOfMemory || result == kZkFailed)) {
         message = QObject::tr("The preview cannot be rendered: %1").arg(why);
         return;
@@ -33,7 +35,7 @@ PreviewErrorException PreviewErrorException::OfCurrentException() {
     } catch (RenderRefusedException const& refused) {
         return PreviewErrorException(kZkOutOfMemory, refused.why);
     } catch (RenderFailure const& failure) {
-        return PreviewErrorException(kZkFailed, failure.Words());
+        return PreviewErrorException(kZkFailed, failure.Words(), failure.ChangingFile());
     } catch (std::bad_alloc const&) {
         return PreviewErrorException(kZkOutOfMemory);
     } catch (...) {

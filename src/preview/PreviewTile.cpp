@@ -243,7 +243,8 @@ void PreviewTile::AdvanceStageUnguarded() {
             runner.Stop();
             if (result != kZkAborted) {
                 ReportError(PreviewErrorException(result == kZkOutOfMemory ? result : kZkFailed,
-                                                  context ? context->WhyItFailed() : QString()));
+                                                  context ? context->WhyItFailed() : QString(),
+                                                  context ? context->ChangingFile() : QString()));
             }
             return;
         }

@@ -144,8 +144,8 @@ TEST_F(DamagedLayerPictureBatch, ThePhotosTheBoxNamedItForAreWrittenWithoutIt) {
         char const* name;
         char const* told;
     };
-    for (Undone const undone :
-         {Undone{"cut", "cannot be read as a picture"}, Undone{"deleted", "does not exist"}}) {
+    for (Undone const undone : {Undone{"cut", "is damaged: it cannot be read to its end"},
+                                Undone{"deleted", "does not exist"}}) {
         SCOPED_TRACE(undone.name);
         LayerPictureCache::Shared().Clear();
         ASSERT_TRUE(NoisyPicture(400, 300, QImage::Format_RGB32).save(picture));
@@ -172,6 +172,22 @@ TEST_F(DamagedLayerPictureBatch, ThePhotosTheBoxNamedItForAreWrittenWithoutIt) {
         TellingDelegate after(nullptr, folder.filePath("again"), "_film");
         EXPECT_EQ(host.RenderAllImagesWithDelegate(&after, ids.mid(0, 1)), kZkFailed);
     }
+}
+
+// The box before the batch names a damaged picture in the words a render
+// that meets it ends with, which the preview's box shows too: one wording,
+// the more precise, for the same file.
+TEST_F(DamagedLayerPictureBatch, TheBoxBeforeTheBatchWordsItAsARenderDoes) {
+    Cut();
+    QString const photo = host.GetSourceImageAttributes(ids[0]).path;
+    QString const box = LeftOutLayerPicturesText(ids.mid(0, 1));
+    ASSERT_TRUE(QDir(folder.path()).mkdir("alike"));
+    TellingDelegate delegate(nullptr, folder.filePath("alike"), "_film");
+    EXPECT_EQ(host.RenderAllImagesWithDelegate(&delegate, ids.mid(0, 1)), kZkFailed);
+    ASSERT_EQ(delegate.told.size(), 1u);
+    QString const words = delegate.told[0].words;
+    EXPECT_EQ(words, LayerPictureDamagedText(picture));
+    EXPECT_TRUE(box.endsWith("\n'" + photo + "': " + words + ".")) << box.toStdString();
 }
 
 }  // namespace

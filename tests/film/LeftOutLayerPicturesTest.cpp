@@ -152,7 +152,7 @@ TEST(LeftOutLayerPicturesDecoded, APictureDamagedPastItsHeaderIsNamed) {
               "These layers are left out of the photos, as their pictures cannot be used:\n\n"
               "'/photos/p.jpg': layer file [" +
                   damaged +
-                  "] cannot be read as a picture.\n"
+                  "] is damaged: it cannot be read to its end.\n"
                   "'/photos/p.jpg': layer file [" +
                   big +
                   "] is too large for a layer picture: it may have at most 100 megapixels (36 if "

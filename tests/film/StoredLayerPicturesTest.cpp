@@ -294,7 +294,7 @@ TEST_F(StoredLayerPictures, ADamagedPictureEndsEveryRenderNamingItUnlessTheUserG
             EXPECT_EQ(configuration.failure.toStdString(),
                       LayerPictureDamagedText(damaged).toStdString())
                 << render;
-            EXPECT_EQ(LayerPictureNameFaultOf(QString(), damaged), LayerPictureFault::kUnreadable);
+            EXPECT_EQ(LayerPictureNameFaultOf(QString(), damaged), LayerPictureFault::kDamaged);
             // Known damaged, a render ends before a picture is decoded.
             if (render > 0) {
                 EXPECT_EQ(LayerPictureCache::Shared().Decodes(), decodes);

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QScopeGuard>
@@ -176,6 +177,41 @@ TEST_F(BatchRenderTest, APhotoTooLargeIsToldSoWithTheLimit) {
         EXPECT_EQ(delegate.finalMessages.toStdString(), QStringLiteral("Unable to load '%1': %2\n")
                                                             .arg(huge, QString::fromUtf8(c.reason))
                                                             .toStdString());
+    }
+}
+
+// A photo whose XMP metadata is past the bound is told so in its line, in
+// the user's language and numbers, and no copy of it is written.
+TEST_F(BatchRenderTest, APhotoOfTooMuchMetadataIsToldSoAndNotWritten) {
+    QString const photo = Path(QStringLiteral("long.jpg"));
+    WriteJpegWithLongXmp(photo, 135000000);
+    QTranslator german;
+    ASSERT_TRUE(german.load(QStringLiteral(VELMO_GERMAN_TRANSLATION)));
+    auto const english = qScopeGuard([&german, locale = QLocale()] {
+        QCoreApplication::removeTranslator(&german);
+        QLocale::setDefault(locale);
+    });
+    struct Case {
+        QLocale::Language language;
+        char const* reason;
+    } const cases[] = {
+        {QLocale::English,
+         "The photo's XMP metadata is too large: it takes 128.9 MB, and a photo may hold at most "
+         "128 MB of it."},
+        {QLocale::German,
+         "Die XMP-Metadaten des Fotos sind zu groß: Sie belegen 128,9 MB, und ein Foto darf "
+         "höchstens 128 MB davon haben."},
+    };
+    for (Case const& c : cases) {
+        QLocale::setDefault(QLocale(c.language));
+        if (c.language == QLocale::German) QCoreApplication::installTranslator(&german);
+        RecordingDelegate delegate(nullptr, QString(), QStringLiteral("_film"));
+        host.RenderAllImagesWithDelegate(&delegate, Queue({photo}));
+        EXPECT_EQ(delegate.finalMessages.toStdString(), QStringLiteral("Unable to load '%1': %2\n")
+                                                            .arg(photo, QString::fromUtf8(c.reason))
+                                                            .toStdString());
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("long*")}, QDir::Files),
+                  QStringList{QStringLiteral("long.jpg")});
     }
 }
 

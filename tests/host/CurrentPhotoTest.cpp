@@ -177,6 +177,8 @@ TEST_F(CurrentPhotoTest, ABoxSaysInPlainWordsWhyAPhotoCannotBeOpened) {
         char const* reason;
     };
     QString const gone = Jpeg("gone.jpg", 8, 8);
+    QString const longXmp = Path("long.jpg");
+    WriteJpegWithLongXmp(longXmp, 135000000);
     QList<Case> const cases{
         {Put("bad.jpg", "not a photo"), "the file is damaged or is not a photo."},
         {Put("gray.jpg", MakeJpeg(gray)),
@@ -191,6 +193,10 @@ TEST_F(CurrentPhotoTest, ABoxSaysInPlainWordsWhyAPhotoCannotBeOpened) {
         {Put("huge.jpg", WithJpegSize(MakeJpeg(JpegSpec()), 23174, 15450)),
          "it is too large: it has 23174 x 15450 pixels (358.04 megapixels), and a photo of 8 "
          "bits per channel may have at most 357.91 megapixels."},
+        // Nor is one whose metadata is past the bound.
+        {longXmp,
+         "its XMP metadata is too large: it takes 128.9 MB, and a photo may hold at most 128 MB "
+         "of it."},
     };
     ASSERT_TRUE(QFile::remove(gone));
     for (Case const& c : cases) {

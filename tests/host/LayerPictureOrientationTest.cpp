@@ -32,16 +32,38 @@ std::string const kNamespaces =
     "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
     "xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\"";
 
-// A packet whose rdf:Description has the given attributes and properties.
-std::string Packet(std::string const& properties, std::string const& attributes = {}) {
+// A packet whose rdf:Description has the given attributes and properties,
+// and whose rdf:RDF holds more after it. The description is about "" unless
+// its attributes say.
+std::string Packet(std::string const& properties, std::string const& attributes = {},
+                   std::string const& more = {}) {
+    std::string const about =
+        attributes.find("rdf:about") == std::string::npos ? "rdf:about=\"\" " : "";
     return "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
            "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF " +
-           kNamespaces + "><rdf:Description rdf:about=\"\" " + attributes + ">" + properties +
-           "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+           kNamespaces + "><rdf:Description " + about + attributes + ">" + properties +
+           "</rdf:Description>" + more + "</rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
 }
 
 std::string Element(std::string const& value) {
     return Packet("<tiff:Orientation>" + value + "</tiff:Orientation>");
+}
+
+std::string const kSix = "tiff:Orientation='6'";
+
+// Orientation 6 beside a camera make of the given text.
+std::string Make(std::string const& make) {
+    return Packet("<tiff:Make>" + make + "</tiff:Make>", kSix);
+}
+
+std::string Utf16(std::string const& packet) {
+    std::u16string const text = QString::fromStdString(packet).toStdU16String();
+    std::string bytes("\xff\xfe");
+    for (char16_t const c : text) {
+        bytes.push_back(char(c & 0xff));
+        bytes.push_back(char(c >> 8));
+    }
+    return bytes;
 }
 
 // What the toolkit reads from the packet, as the program read it before.
@@ -147,7 +169,144 @@ INSTANTIATE_TEST_SUITE_P(
         PacketCase{"NotAnInteger", Element("6.0"), std::nullopt},
         PacketCase{"Empty", Element(""), std::nullopt},
         PacketCase{"Beyond32Bits", Element("2147483648"), std::nullopt},
-        PacketCase{"CutShort", Element("6").substr(0, Element("6").size() - 40), std::nullopt}),
+        PacketCase{"CutShort", Element("6").substr(0, Element("6").size() - 40), std::nullopt},
+        // The toolkit mends bytes before parsing them.
+        PacketCase{"WithAControlCharacter",
+                   Make("a\x01"
+                        "b"),
+                   6},
+        PacketCase{"WithAControlCharacterInAName",
+                   Packet("<tiff:Ma\x01ke>a</tiff:Ma\x01ke>", "tiff:Orientation=\"6\""),
+                   std::nullopt},
+        PacketCase{"WithALatin1Name", Packet("<tiff:Mak\xe9>a</tiff:Mak\xe9>", kSix), 6},
+        PacketCase{"WithAWindows1252SymbolInAName", Packet("<tiff:Mak\x80>a</tiff:Mak\x80>", kSix),
+                   std::nullopt},
+        PacketCase{"WithAnUndefinedWindows1252ByteInAName",
+                   Packet("<tiff:Mak\x81>a</tiff:Mak\x81>", kSix), 6},
+        PacketCase{"WithAnOverlongSequence",
+                   Make("a\xc0\x80"
+                        "b"),
+                   std::nullopt},
+        PacketCase{"WithAControlReference", Make("a&#x1;b"), 6},
+        PacketCase{"WithADecimalControlReference", Make("a&#1;b"), std::nullopt},
+        PacketCase{"AsAShortHexadecimalReference", Element("&#x36;"), std::nullopt},
+        PacketCase{"AsALongHexadecimalReference", Element("&#x036;"), 6},
+        PacketCase{"WithZerosAfter", Element("6").append(3, '\0'), 6},
+        PacketCase{"InUtf16", Utf16(Element("6")), 6},
+        // Integers as the toolkit reads them.
+        PacketCase{"HexadecimalWithoutDigits", Element("0x"), 0},
+        PacketCase{"HexadecimalPastSixtyFourBits", Element("0xFFFFFFFFFFFFFFFA"), -6},
+        PacketCase{"HexadecimalPast32Bits", Element("0x80000000"), std::nullopt},
+        PacketCase{"InUpperCaseHexadecimal", Element("0X6"), std::nullopt},
+        PacketCase{"WithManyLeadingZeros", Element(std::string(100, '0') + "6"), 6},
+        PacketCase{"BlankInside", Element("6 6"), std::nullopt},
+        // XML the toolkit refuses, before or after the property.
+        PacketCase{"EndTagMismatchedBefore",
+                   Packet("<tiff:Make>a</tiff:Model><tiff:Orientation>6</tiff:Orientation>"),
+                   std::nullopt},
+        PacketCase{"EndTagMismatchedAfter",
+                   Packet("<tiff:Orientation>6</tiff:Orientation><tiff:Make>a</tiff:Model>"),
+                   std::nullopt},
+        PacketCase{"BareAmpersand", Make("a & b"), std::nullopt},
+        PacketCase{"UndefinedEntity", Make("&nbsp;"), std::nullopt},
+        PacketCase{"UndeclaredPrefix", Packet("<zz:Make>a</zz:Make>", kSix), std::nullopt},
+        PacketCase{"DuplicatedAttribute", Packet("", kSix + " tiff:Make='a' tiff:Make='b'"),
+                   std::nullopt},
+        PacketCase{"DoubleHyphenInAComment", Packet("<!-- a -- b -->", kSix), std::nullopt},
+        PacketCase{"DocumentTypeWithoutEntities", "<!DOCTYPE x:xmpmeta>" + Element("6"),
+                   std::nullopt},
+        PacketCase{"TextAfterTheRoot", Element("6") + "junk", std::nullopt},
+        PacketCase{"ElementAfterTheRoot", Element("6") + "<a/>", std::nullopt},
+        PacketCase{"BlanksAfterTheRoot", Element("6") + " \n ", 6},
+        // RDF the toolkit refuses.
+        PacketCase{"AboutsThatDiffer",
+                   Packet("", "rdf:about='a' " + kSix, "<rdf:Description rdf:about='b'/>"),
+                   std::nullopt},
+        PacketCase{"AnEmptyAboutBesideAnother",
+                   Packet("", kSix, "<rdf:Description rdf:about='b'/>"), 6},
+        PacketCase{"NodeIdBesideAbout", Packet("", "rdf:nodeID='n' " + kSix), std::nullopt},
+        PacketCase{"AnotherPropertyTwice",
+                   Packet("<tiff:Make>a</tiff:Make><tiff:Make>b</tiff:Make>", kSix), std::nullopt},
+        PacketCase{"InTwoDescriptions",
+                   Packet("", kSix,
+                          "<rdf:Description rdf:about=''><tiff:Orientation>6"
+                          "</tiff:Orientation></rdf:Description>"),
+                   std::nullopt},
+        PacketCase{"AFieldTwice",
+                   Packet("<tiff:Make rdf:parseType='Resource'><tiff:q>1</tiff:q><tiff:q>2"
+                          "</tiff:q></tiff:Make>",
+                          kSix),
+                   std::nullopt},
+        PacketCase{"ALiteralParseTypeElsewhere",
+                   Packet("<tiff:Make rdf:parseType='Literal'>a</tiff:Make>", kSix), std::nullopt},
+        PacketCase{"AnElementInNoNamespace", Packet("<Make>a</Make>", kSix), std::nullopt},
+        PacketCase{"AnAttributeInNoNamespace", Packet("", kSix + " make='a'"), std::nullopt},
+        PacketCase{"TextAmongProperties", Packet("text<tiff:Make>a</tiff:Make>", kSix),
+                   std::nullopt},
+        PacketCase{"APacketInstructionAmongProperties", Packet("<?xpacket x?>", kSix),
+                   std::nullopt},
+        PacketCase{"AnotherInstructionAmongProperties", Packet("<?other x?>", kSix), 6},
+        PacketCase{"AQualifierBesideItsText",
+                   Packet("<tiff:Orientation tiff:q='1'>6</tiff:Orientation>"), std::nullopt},
+        PacketCase{"ABlankBesideAValueAttribute",
+                   Packet("<tiff:Orientation rdf:value='6'> </tiff:Orientation>"), std::nullopt},
+        PacketCase{"ATypedNodeAtTheTop", Packet("", kSix, "<tiff:Thing/>"), std::nullopt},
+        PacketCase{"AnItemOutsideAnArray", Packet("<rdf:li>a</rdf:li>", kSix), std::nullopt},
+        PacketCase{"AFieldInAnArray",
+                   Packet("<tiff:Make><rdf:Bag><tiff:q>a</tiff:q></rdf:Bag></tiff:Make>", kSix),
+                   std::nullopt},
+        PacketCase{"AValueAtTheTop", Packet("<rdf:value>a</rdf:value>", kSix), std::nullopt},
+        PacketCase{"TwoLanguagesOfAValue",
+                   Packet("<tiff:Make xml:lang='en'><rdf:Description><rdf:value xml:lang='fr'>a"
+                          "</rdf:value></rdf:Description></tiff:Make>",
+                          kSix),
+                   std::nullopt},
+        PacketCase{"AQualifierOfAValueBesideAField",
+                   Packet("<tiff:Make rdf:parseType='Resource'><rdf:value tiff:q='1' "
+                          "rdf:resource='x'/><tiff:q>2</tiff:q></tiff:Make>",
+                          kSix),
+                   std::nullopt},
+        PacketCase{
+            "AttributesOfTheRoot",
+            "<rdf:RDF " + kNamespaces + " tiff:a='b'><rdf:Description " + kSix + "/></rdf:RDF>",
+            std::nullopt},
+        PacketCase{"ADroppedChangeLog",
+                   Packet("<iX:changes xmlns:iX='http://ns.adobe.com/iX/1.0/'><a>&amp;</a>x"
+                          "</iX:changes>",
+                          kSix),
+                   6},
+        PacketCase{"OldDublinCoreBesideNew",
+                   Packet("<a:title xmlns:a='http://purl.org/dc/1.1/'>a</a:title><b:title "
+                          "xmlns:b='http://purl.org/dc/elements/1.1/'>b</b:title>",
+                          kSix),
+                   std::nullopt},
+        PacketCase{"AsTheLastOfTwoValues",
+                   Packet("<tiff:Orientation rdf:parseType='Resource'><rdf:value>6</rdf:value>"
+                          "<rdf:value>3</rdf:value></tiff:Orientation>"),
+                   3},
+        PacketCase{"AsAValueOfATypedNode",
+                   Packet("<tiff:Orientation><tiff:T><rdf:value>6</rdf:value></tiff:T>"
+                          "</tiff:Orientation>"),
+                   6},
+        // The root the toolkit takes among several.
+        PacketCase{"InTheFirstOfTwoRdfs",
+                   "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF " + kNamespaces +
+                       "><rdf:Description " + kSix + "/></rdf:RDF><rdf:RDF " + kNamespaces +
+                       "><rdf:Description tiff:Orientation='3'/></rdf:RDF></x:xmpmeta>",
+                   6},
+        PacketCase{"BesideAnRdfInAnotherElement",
+                   "<a xmlns='http://e/'><b><rdf:RDF " + kNamespaces +
+                       "><rdf:Description tiff:Orientation='3'/></rdf:RDF></b><rdf:RDF " +
+                       kNamespaces + "><rdf:Description " + kSix + "/></rdf:RDF></a>",
+                   6},
+        PacketCase{"InAnRdfDeepInside",
+                   "<a xmlns='http://e/'><b><rdf:RDF " + kNamespaces + "><rdf:Description " + kSix +
+                       "/></rdf:RDF></b></a>",
+                   6},
+        PacketCase{"BesideEmptyElementsOutsideTheRdf",
+                   "<x:xmpmeta xmlns:x='adobe:ns:meta/'><a/><a/><rdf:RDF " + kNamespaces +
+                       "><rdf:Description " + kSix + "/></rdf:RDF></x:xmpmeta>",
+                   6}),
     [](testing::TestParamInfo<PacketCase> const& info) { return info.param.label; });
 
 // Pictures as a file of each kind holds them, metadata put in by hand.
@@ -318,20 +477,258 @@ INSTANTIATE_TEST_SUITE_P(
                  3}),
     [](testing::TestParamInfo<FileCase> const& info) { return info.param.label; });
 
-using LayerPictureOrientationTest = PhotoFileTest;
+// One entry of an Exif directory, its value held in the entry.
+struct ExifEntry {
+    std::uint16_t tag;
+    std::uint16_t type;
+    std::uint32_t count;
+    std::uint32_t value;
+};
 
-// A small PNG carrying a packet of many megabytes, its orientation last:
-// the header reads it in a process allowed little more than it has mapped,
-// where the toolkit's parse of the whole packet could not be held.
-TEST_F(LayerPictureOrientationTest, AHugePacketIsReadInLittleMemory) {
+ExifEntry Orientation(std::uint32_t value, std::uint16_t type = 3) {
+    return {0x0112, type, 1, value};
+}
+
+// An Exif marker whose first directory, at 8, holds the entries but claims
+// `claimed` of them (their number unless told); then come `after`: the next
+// directory's offset and whatever further directories the entries point to.
+QByteArray ExifMarker(QList<ExifEntry> const& entries, int claimed = -1,
+                      QByteArray const& after = QByteArray(4, '\0')) {
+    QByteArray block("II*\0\x08\0\0\0", 8);
+    auto const put = [&block](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) block.append(char(value >> (8 * i)));
+    };
+    put(std::uint32_t(claimed < 0 ? entries.size() : claimed), 2);
+    for (ExifEntry const& e : entries) {
+        put(e.tag, 2);
+        put(e.type, 2);
+        put(e.count, 4);
+        put(e.value, 4);
+    }
+    return Marker(0xe1, QByteArray("Exif\0\0", 6) + block + after);
+}
+
+// Where a further directory starts after a first one of n entries.
+std::uint32_t AfterFirst(int n) {
+    return std::uint32_t(8 + 2 + 12 * n + 4);
+}
+
+// A directory that claims 40 entries and holds none.
+QByteArray const kDamagedDirectory = QByteArray("\x28\0", 2) + QByteArray(8, '\0');
+
+std::string const kMismatched =
+    Packet("<tiff:Make>a</tiff:Model><tiff:Orientation>6</tiff:Orientation>");
+
+struct AlikeCase {
+    char const* label;
+    char const* suffix;
+    QByteArray file;
+    int orientation;
+};
+
+void PrintTo(AlikeCase const& c, std::ostream* os) {
+    *os << c.label;
+}
+
+// A layer picture turns as the same file turns when opened as a photo.
+void ExpectTurnedAlike(QString const& path, char const* suffix, int orientation) {
+    std::string record;
+    int photo = 0;
+    ImageIO::ReadMetadata(path, record, photo);
+    EXPECT_EQ(photo, orientation) << "as the toolkit reads the file";
+    LayerPictureHeader const header = ReadLayerPictureHeader(path);
+    ASSERT_TRUE(header.IsPicture());
+    EXPECT_EQ(header.shape.orientation, orientation) << "as a layer";
+    if (QByteArray(suffix) != "jpg") return;
+    ImageIO image;
+    image.ReadImage(path);
+    bool const quarter = orientation == 6 || orientation == 8;
+    EXPECT_EQ(image.InputBuffer()->bounds.Width(), quarter ? 6 : 8) << "as a photo opens";
+    EXPECT_EQ(header.shape.width, image.InputBuffer()->bounds.Width());
+}
+
+class TurnedAlike : public PhotoFileTest, public testing::WithParamInterface<AlikeCase> {};
+
+TEST_P(TurnedAlike, AsAPhotoAndAsALayer) {
+    AlikeCase const& c = GetParam();
+    QString const path = Put(QStringLiteral("picture.%1").arg(QLatin1String(c.suffix)), c.file);
+    ExpectTurnedAlike(path, c.suffix, c.orientation);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exif, TurnedAlike,
+    testing::Values(
+        AlikeCase{"BesideXmp", "jpg",
+                  JpegWith({XmpMarker(Element("3")), ExifMarker({Orientation(6)})}), 6},
+        AlikeCase{"BesideMalformedXmp", "jpg",
+                  JpegWith({ExifMarker({Orientation(6)}), XmpMarker(kMismatched)}), 6},
+        AlikeCase{"WithTooManyEntries", "jpg",
+                  JpegWith({ExifMarker({Orientation(6)}, 40), XmpMarker(Element("3"))}), 1},
+        AlikeCase{"WithoutTheNextOffset", "jpg",
+                  JpegWith({ExifMarker({Orientation(6)}, -1, {}), XmpMarker(Element("3"))}), 1},
+        AlikeCase{"WithADamagedExifDirectory", "jpg",
+                  JpegWith({ExifMarker({Orientation(6), {0x8769, 4, 1, AfterFirst(2)}}, -1,
+                                       QByteArray(4, '\0') + kDamagedDirectory),
+                            XmpMarker(Element("3"))}),
+                  1},
+        AlikeCase{"WithADamagedNextDirectory", "jpg",
+                  JpegWith({ExifMarker({Orientation(6)}, -1,
+                                       QByteArray("\x1a\0\0\0", 4) + kDamagedDirectory)}),
+                  1},
+        AlikeCase{"WithAGpsDirectoryOutside", "jpg",
+                  JpegWith({ExifMarker({Orientation(6), {0x8825, 4, 1, 5000}})}), 6},
+        AlikeCase{"WithAnExifDirectoryOutside", "jpg",
+                  JpegWith({ExifMarker({Orientation(6), {0x8769, 4, 1, 5000}})}), 1},
+        AlikeCase{"Twice", "jpg", JpegWith({ExifMarker({Orientation(3), Orientation(6)})}), 6},
+        AlikeCase{
+            "TwiceTheLastUnreadable", "jpg",
+            JpegWith({ExifMarker({Orientation(6), Orientation(8, 7)}), XmpMarker(Element("3"))}),
+            3},
+        AlikeCase{"AsASignedByte", "jpg", JpegWith({ExifMarker({Orientation(6, 6)})}), 6},
+        AlikeCase{"AsALongPast31Bits", "jpg",
+                  JpegWith({ExifMarker({Orientation(0xA0050006u, 4)}), XmpMarker(Element("3"))}),
+                  3},
+        // The toolkit counts a value's bytes in 32 bits: four times this count is four.
+        AlikeCase{"OfACountThatWraps", "jpg",
+                  JpegWith({ExifMarker({{0x0112, 4, 0x40000001u, 6}}), XmpMarker(Element("3"))}),
+                  6},
+        AlikeCase{"OfTwoValues", "jpg",
+                  JpegWith({ExifMarker({{0x0112, 3, 2, 6}}), XmpMarker(Element("8"))}), 8},
+        AlikeCase{"EmptyBlock", "jpg",
+                  JpegWith({Marker(0xe1, QByteArray("Exif\0\0", 6)), XmpMarker(Element("3"))}), 3},
+        AlikeCase{
+            "TooShortABlock", "jpg",
+            JpegWith({Marker(0xe1, QByteArray("Exif\0\0II*\0", 10)), XmpMarker(Element("3"))}), 1},
+        AlikeCase{"FirstOfTwoDamaged", "jpg",
+                  JpegWith({ExifMarker({Orientation(6)}, 40), ExifMarker({Orientation(3)})}), 1}),
+    [](testing::TestParamInfo<AlikeCase> const& info) { return info.param.label; });
+
+INSTANTIATE_TEST_SUITE_P(
+    Markers, TurnedAlike,
+    testing::Values(AlikeCase{"SeveralXmpMarkers", "jpg",
+                              JpegWith({XmpMarker(Element("3")), XmpMarker(Element("8")),
+                                        XmpMarker(Element("6"))}),
+                              6},
+                    AlikeCase{"SeveralXmpMarkersTheLastMalformed", "jpg",
+                              JpegWith({XmpMarker(Element("3")), XmpMarker(kMismatched)}), 1},
+                    AlikeCase{"SeveralXmpMarkersTheFirstMalformed", "jpg",
+                              JpegWith({XmpMarker(kMismatched), XmpMarker(Element("8"))}), 8}),
+    [](testing::TestParamInfo<AlikeCase> const& info) { return info.param.label; });
+
+// Packets the toolkit refuses or reads, in each kind of file that carries
+// one: a layer reads what the toolkit reads from the file, and from the
+// packet alone.
+struct FormCase {
+    char const* label;
+    std::string packet;
+    int orientation;
+};
+
+void PrintTo(FormCase const& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class FormTurnedAlike : public PhotoFileTest,
+                        public testing::WithParamInterface<std::tuple<FormCase, char const*>> {};
+
+TEST_P(FormTurnedAlike, AsAPhotoAndAsALayer) {
+    auto const& [c, suffix] = GetParam();
+    QByteArray const file = QByteArray(suffix) == "jpg"   ? JpegWith({XmpMarker(c.packet)})
+                            : QByteArray(suffix) == "png" ? PngWith({XmpChunk(c.packet)})
+                                                          : Gif() + GifXmp(c.packet) + GifEnd();
+    EXPECT_EQ(ToolkitOrientation(c.packet).value_or(1), c.orientation) << "the packet alone";
+    QString const path = Put(QStringLiteral("picture.%1").arg(QLatin1String(suffix)), file);
+    ExpectTurnedAlike(path, suffix, c.orientation);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, FormTurnedAlike,
+    testing::Combine(
+        testing::Values(
+            FormCase{"Sound", Element("6"), 6},
+            FormCase{"EndTagMismatchedBefore",
+                     Packet("<tiff:Make>a</tiff:Model><tiff:Orientation>6</tiff:Orientation>"), 1},
+            FormCase{"EndTagMismatchedAfter", kMismatched, 1},
+            FormCase{"BareAmpersand", Make("a & b"), 1},
+            FormCase{"UndefinedEntity", Make("&nbsp;"), 1},
+            FormCase{"UndeclaredPrefix", Packet("<zz:Make>a</zz:Make>", kSix), 1},
+            FormCase{"DuplicatedAttribute", Packet("", kSix + " tiff:Make='a' tiff:Make='b'"), 1},
+            FormCase{"DoubleHyphenInAComment", Packet("<!-- a -- b -->", kSix), 1},
+            FormCase{"JunkAfterTheTrailer", Element("6") + "junk", 1},
+            FormCase{"AboutsThatDiffer",
+                     Packet("", "rdf:about='a' " + kSix, "<rdf:Description rdf:about='b'/>"), 1},
+            FormCase{"NodeIdBesideAbout", Packet("", "rdf:nodeID='n' " + kSix), 1},
+            FormCase{"AnotherPropertyTwice",
+                     Packet("<tiff:Make>a</tiff:Make><tiff:Make>b</tiff:Make>", kSix), 1},
+            FormCase{"ALiteralParseTypeElsewhere",
+                     Packet("<tiff:Make rdf:parseType='Literal'>a</tiff:Make>", kSix), 1},
+            FormCase{"AControlCharacterMended",
+                     Make("a\x01"
+                          "b"),
+                     6},
+            FormCase{"ALatin1NameMended", Packet("<tiff:Mak\xe9>a</tiff:Mak\xe9>", kSix), 6}),
+        testing::Values("jpg", "png", "gif")),
+    [](testing::TestParamInfo<std::tuple<FormCase, char const*>> const& info) {
+        return std::string(std::get<0>(info.param).label) + "In" +
+               char(std::toupper(std::get<1>(info.param)[0])) + (std::get<1>(info.param) + 1);
+    });
+
+// Packets of many megabytes, each of a shape that makes a reader hold much.
+struct HugeCase {
+    char const* label;
+    std::string (*make)();
+    int orientation;
+};
+
+void PrintTo(HugeCase const& c, std::ostream* os) {
+    *os << c.label;
+}
+
+constexpr std::size_t kHugeBytes = std::size_t{24} << 20;
+
+std::string ManyKeywords() {
+    std::string keywords = "<dc:subject xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><rdf:Bag>";
+    while (keywords.size() < kHugeBytes) keywords += "<rdf:li>keyword</rdf:li>";
+    keywords += "</rdf:Bag></dc:subject><tiff:Orientation>6</tiff:Orientation>";
+    return Packet(keywords);
+}
+
+// Past the parser's bound: one token must be held whole.
+std::string OneHugeComment() {
+    return Packet("<!--" + std::string(kHugeBytes, 'c') + "-->", kSix);
+}
+
+// Past the bound on the names of the properties of one structure.
+std::string ManyDistinctProperties() {
+    std::string properties;
+    for (int i = 0; properties.size() < kHugeBytes; ++i) {
+        properties += "<tiff:property" + std::to_string(i) + "/>";
+    }
+    return Packet(properties, kSix);
+}
+
+// Past the bound on the depth of elements.
+std::string DeepElements() {
+    std::string open;
+    std::string close;
+    for (int i = 0; i < 100000; ++i) {
+        open += "<a>";
+        close += "</a>";
+    }
+    return "<x:xmpmeta xmlns:x='adobe:ns:meta/' xmlns='http://e/'>" + open + close + "<rdf:RDF " +
+           kNamespaces + "><rdf:Description " + kSix + "/></rdf:RDF></x:xmpmeta>";
+}
+
+class HugePacket : public PhotoFileTest, public testing::WithParamInterface<HugeCase> {};
+
+// A small PNG carrying the packet: the header reads it in a process allowed
+// little more than it has mapped, where the toolkit's parse of the whole
+// packet could not be held.
+TEST_P(HugePacket, IsReadInLittleMemory) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "a sanitizer maps more memory than any limit lets it";
 #endif
-    std::string keywords = "<dc:subject xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><rdf:Bag>";
-    while (keywords.size() < std::size_t{24} << 20) keywords += "<rdf:li>keyword</rdf:li>";
-    keywords += "</rdf:Bag></dc:subject><tiff:Orientation>6</tiff:Orientation>";
-    QString const path = Put(QStringLiteral("packed.png"), PngWith({XmpChunk(Packet(keywords))}));
-    keywords = std::string();
+    QString const path = Put(QStringLiteral("packed.png"), PngWith({XmpChunk(GetParam().make())}));
     auto const readShort = [&path] {
         malloc_trim(0);
         long pages = 0;
@@ -345,8 +742,16 @@ TEST_F(LayerPictureOrientationTest, AHugePacketIsReadInLittleMemory) {
             _exit(100);
         }
     };
-    EXPECT_EXIT(readShort(), testing::ExitedWithCode(6), "");
+    EXPECT_EXIT(readShort(), testing::ExitedWithCode(GetParam().orientation), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, HugePacket,
+    testing::Values(HugeCase{"ManyKeywords", ManyKeywords, 6},
+                    HugeCase{"OneHugeComment", OneHugeComment, 1},
+                    HugeCase{"ManyDistinctProperties", ManyDistinctProperties, 1},
+                    HugeCase{"DeepElements", DeepElements, 1}),
+    [](testing::TestParamInfo<HugeCase> const& info) { return info.param.label; });
 
 // The walks over a file's markers, chunks and blocks read it a piece of
 // 64 KiB at a time, however small its segments: a few reads a piece, never

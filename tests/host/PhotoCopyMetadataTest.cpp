@@ -1,5 +1,6 @@
 // What a copy of a photo says about itself: its XMP however large, the
 // camera's maker notes, its creator tool and, after a turn, its pixels.
+#include <exempi/xmp.h>
 #include <exempi/xmpconsts.h>
 #include <sys/resource.h>
 
@@ -7,6 +8,8 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QtEndian>
 #include <csignal>
 #include <exiv2/exiv2.hpp>
@@ -57,6 +60,48 @@ std::string LargePacket(int keywords) {
     return packet + "</rdf:Bag></dc:subject></rdf:Description></rdf:RDF></x:xmpmeta>";
 }
 
+// A JPEG's XMP as its markers carry it.
+struct JpegXmpMarkers {
+    std::string main;
+    QByteArray extended;
+    // What the extension markers name their packet by.
+    QByteArray guid;
+    int markers = 0;
+};
+
+// Reads the markers the standard way and checks that they are made so: each
+// within the most a marker holds, one main packet, and the extended packet's
+// chunks in order, of one GUID.
+JpegXmpMarkers XmpMarkersOf(QString const& path) {
+    SCOPED_TRACE(path.toStdString());
+    JpegXmpMarkers xmp;
+    for (QByteArray const& body : App1Bodies(ReadFile(path))) {
+        EXPECT_LE(body.size(), 65533);
+        if (body.startsWith(kXmpSignature)) {
+            EXPECT_TRUE(xmp.main.empty()) << "a second main packet";
+            xmp.main = body.mid(kXmpSignature.size()).toStdString();
+        } else if (body.startsWith(kExtensionSignature)) {
+            QByteArray const header = body.mid(kExtensionSignature.size(), 40);
+            if (xmp.markers > 0) {
+                EXPECT_EQ(header.left(32), xmp.guid);
+            }
+            xmp.guid = header.left(32);
+            auto const offset = qFromBigEndian<std::uint32_t>(header.constData() + 36);
+            EXPECT_EQ(offset, std::uint32_t(xmp.extended.size()));
+            xmp.extended += body.mid(kExtensionSignature.size() + 40);
+            ++xmp.markers;
+        }
+    }
+    return xmp;
+}
+
+// The extended packet is named by its MD5, in the main packet and in its markers.
+void ExpectNamedByItsDigest(JpegXmpMarkers const& xmp) {
+    std::string const guid = XmpGuid(xmp.extended.toStdString());
+    EXPECT_EQ(XmpText(xmp.main, kXmpNote, "HasExtendedXMP"), guid);
+    EXPECT_EQ(xmp.guid.toStdString(), guid);
+}
+
 // A packet too large for one marker is split the standard way and read back whole.
 TEST_F(CopyTest, LargeXmpTravelsInExtensionMarkers) {
     int const keywords = 6000;
@@ -73,33 +118,13 @@ TEST_F(CopyTest, LargeXmpTravelsInExtensionMarkers) {
     io.WriteImage(copy, again, io.InputBuffer(), 0.9f);
     for (QString const& path : {copy, again}) {
         SCOPED_TRACE(path.toStdString());
-        std::string main;
-        QByteArray extended;
-        QByteArray guids;
-        for (QByteArray const& body : App1Bodies(ReadFile(path))) {
-            EXPECT_LE(body.size(), 65533);
-            if (body.startsWith(kXmpSignature)) {
-                EXPECT_TRUE(main.empty()) << "a second main packet";
-                main = body.mid(kXmpSignature.size()).toStdString();
-            } else if (body.startsWith(kExtensionSignature)) {
-                QByteArray const header = body.mid(kExtensionSignature.size(), 40);
-                guids = header.left(32);
-                auto const offset = qFromBigEndian<std::uint32_t>(header.constData() + 36);
-                EXPECT_EQ(offset, std::uint32_t(extended.size()));
-                extended += body.mid(kExtensionSignature.size() + 40);
-            }
-        }
+        JpegXmpMarkers const xmp = XmpMarkersOf(path);
         // Readers that know no extended XMP still see what matters.
-        EXPECT_EQ(XmpText(main, NS_DC, "title[1]"), "Harbour");
-        EXPECT_EQ(XmpText(main, NS_DC, "description[1]"), "Boats at dawn");
-        EXPECT_EQ(XmpText(main, NS_XAP, "CreatorTool"), "Tarnwick Velmo");
-        EXPECT_EQ(XmpText(main, NS_TIFF, "Orientation"), "1");
-        std::string const guid = QCryptographicHash::hash(extended, QCryptographicHash::Md5)
-                                     .toHex()
-                                     .toUpper()
-                                     .toStdString();
-        EXPECT_EQ(XmpText(main, kXmpNote, "HasExtendedXMP"), guid);
-        EXPECT_EQ(guids.toStdString(), guid);
+        EXPECT_EQ(XmpText(xmp.main, NS_DC, "title[1]"), "Harbour");
+        EXPECT_EQ(XmpText(xmp.main, NS_DC, "description[1]"), "Boats at dawn");
+        EXPECT_EQ(XmpText(xmp.main, NS_XAP, "CreatorTool"), "Tarnwick Velmo");
+        EXPECT_EQ(XmpText(xmp.main, NS_TIFF, "Orientation"), "1");
+        ExpectNamedByItsDigest(xmp);
         std::string const whole = PacketOf(path);
         EXPECT_EQ(XmpText(whole, NS_DC, "subject[1]"), "keyword 0");
         EXPECT_EQ(XmpText(whole, NS_DC, ("subject[" + std::to_string(keywords) + "]").c_str()),
@@ -107,6 +132,195 @@ TEST_F(CopyTest, LargeXmpTravelsInExtensionMarkers) {
         EXPECT_EQ(XmpText(whole, NS_PHOTOSHOP, "History").size(), 40000u);
         EXPECT_EQ(XmpText(whole, NS_DC, "title[1]"), "Harbour");
     }
+}
+
+char const kLab[] = "http://example.com/ns/lab/1.0/";
+
+// A packet parsed once for many questions.
+class ParsedXmp {
+public:
+    explicit ParsedXmp(std::string const& packet) : xmp(xmp_new(packet.data(), packet.size())) {}
+    ~ParsedXmp() {
+        if (xmp) xmp_free(xmp);
+    }
+    ParsedXmp(ParsedXmp const&) = delete;
+    ParsedXmp& operator=(ParsedXmp const&) = delete;
+
+    std::string Text(char const* ns, char const* path) const {
+        XmpStringPtr const value = xmp_string_new();
+        std::string text;
+        if (xmp && xmp_get_property(xmp, ns, path, value, nullptr)) text = xmp_string_cstr(value);
+        xmp_string_free(value);
+        return text;
+    }
+
+private:
+    XmpPtr xmp;
+};
+
+std::string Description(std::string const& properties) {
+    return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+           "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+           "rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+           "xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\" "
+           "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+           "xmlns:xmpNote=\"http://ns.adobe.com/xmp/note/\" "
+           "xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\" "
+           "xmlns:lab=\"http://example.com/ns/lab/1.0/\">" +
+           properties + "</rdf:Description></rdf:RDF></x:xmpmeta>";
+}
+
+// Megabytes of what makes extended packets large: Photoshop's document
+// ancestors, tens of thousands of ids in one bag, and thousands of
+// properties of their own, which the toolkit takes in time that grows with
+// the square of their number. Beside them, properties the main packet and the
+// camera's tags give too, and what a copy sets itself.
+std::string LargeExtendedPacket(int ancestors, int readings) {
+    std::string properties = "<photoshop:DocumentAncestors><rdf:Bag>";
+    for (int i = 0; i < ancestors; ++i) {
+        properties += "<rdf:li>xmp.did:" + std::to_string(1000000000 + i) + "</rdf:li>";
+    }
+    properties += "</rdf:Bag></photoshop:DocumentAncestors>";
+    for (int i = 0; i < readings; ++i) {
+        std::string const n = std::to_string(i);
+        properties +=
+            "<lab:reading" + n + ">" + std::string(200, 'r') + n + "</lab:reading" + n + ">";
+    }
+    return Description(properties +
+                       "<dc:subject><rdf:Bag><rdf:li>from the extended packet</rdf:li></rdf:Bag>"
+                       "</dc:subject><tiff:Orientation>8</tiff:Orientation>"
+                       "<xmp:CreatorTool>Someone Else</xmp:CreatorTool>"
+                       "<tiff:Make>Another Camera</tiff:Make>");
+}
+
+std::string MainPacketNaming(std::string const& extended) {
+    return Description(
+        "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Harbour</rdf:li></rdf:Alt></dc:title>"
+        "<dc:subject><rdf:Bag><rdf:li>from the main packet</rdf:li></rdf:Bag></dc:subject>"
+        "<tiff:Orientation>1</tiff:Orientation><xmpNote:HasExtendedXMP>" +
+        XmpGuid(extended) + "</xmpNote:HasExtendedXMP>");
+}
+
+// An extended packet of megabytes reaches every copy whole, as the toolkit
+// merges it: its properties win over the main packet's, the camera's tags
+// over both, and what a copy sets itself is the copy's.
+TEST_F(CopyTest, AnExtendedPacketOfMegabytesIsCarriedWhole) {
+    int const ancestors = 60000;
+    int const readings = 3000;
+    JpegSpec spec;
+    spec.exif = ExifBlock(1);
+    spec.extendedXmp = LargeExtendedPacket(ancestors, readings);
+    spec.xmp = MainPacketNaming(spec.extendedXmp);
+    ASSERT_GT(spec.extendedXmp.size(), 1500000u);
+    QString const source = Put(QStringLiteral("large.jpg"), MakeJpeg(spec));
+    QString const jpeg = Path(QStringLiteral("copy.jpg"));
+    QString const tiff = Path(QStringLiteral("copy.tif"));
+    QString const jpegAgain = Path(QStringLiteral("again.jpg"));
+    QString const fromTiff = Path(QStringLiteral("from-tiff.jpg"));
+    ImageIO io;
+    io.ReadImage(source);
+    EXPECT_EQ(io.InputBuffer()->bounds, IntRect(0, 0, 32, 16));
+    io.WriteImage(source, jpeg, io.InputBuffer(), 0.9f);
+    io.WriteImage(source, tiff, io.InputBuffer(), 0.9f);
+    io.ReadImage(jpeg);
+    io.WriteImage(jpeg, jpegAgain, io.InputBuffer(), 0.9f);
+    io.ReadImage(tiff);
+    EXPECT_EQ(io.InputBuffer()->bounds, IntRect(0, 0, 32, 16));
+    io.WriteImage(tiff, fromTiff, io.InputBuffer(), 0.9f);
+    for (QString const& path : {jpeg, tiff, jpegAgain, fromTiff}) {
+        SCOPED_TRACE(path.toStdString());
+        if (path.endsWith(QLatin1String(".jpg"))) {
+            JpegXmpMarkers const xmp = XmpMarkersOf(path);
+            EXPECT_GT(xmp.markers, 20);
+            EXPECT_EQ(XmpText(xmp.main, NS_DC, "title[1]"), "Harbour");
+            EXPECT_EQ(XmpText(xmp.main, NS_XAP, "CreatorTool"), "Tarnwick Velmo");
+            EXPECT_EQ(XmpText(xmp.main, NS_TIFF, "Orientation"), "1");
+            ExpectNamedByItsDigest(xmp);
+        }
+        ParsedXmp const whole(PacketOf(path));
+        std::string const last = "DocumentAncestors[" + std::to_string(ancestors) + "]";
+        std::string const beyond = "DocumentAncestors[" + std::to_string(ancestors + 1) + "]";
+        EXPECT_EQ(whole.Text(NS_PHOTOSHOP, "DocumentAncestors[1]"), "xmp.did:1000000000");
+        EXPECT_EQ(whole.Text(NS_PHOTOSHOP, last.c_str()),
+                  "xmp.did:" + std::to_string(1000000000 + ancestors - 1));
+        EXPECT_EQ(whole.Text(NS_PHOTOSHOP, beyond.c_str()), "");
+        for (int const i : {0, readings / 2, readings - 1}) {
+            std::string const name = "reading" + std::to_string(i);
+            EXPECT_EQ(whole.Text(kLab, name.c_str()), std::string(200, 'r') + std::to_string(i));
+        }
+        EXPECT_EQ(whole.Text(NS_DC, "title[1]"), "Harbour");
+        EXPECT_EQ(whole.Text(NS_DC, "subject[1]"), "from the extended packet");
+        EXPECT_EQ(whole.Text(NS_DC, "subject[2]"), "");
+        EXPECT_EQ(whole.Text(NS_TIFF, "Make"), "VelmoCamera");
+        EXPECT_EQ(whole.Text(NS_XAP, "CreatorTool"), "Tarnwick Velmo");
+        EXPECT_EQ(whole.Text(NS_TIFF, "Orientation"), "1");
+        EXPECT_EQ(whole.Text(kXmpNote, "HasExtendedXMP"), "");
+    }
+}
+
+// An extended packet the toolkit would pass over stays out of the copy:
+// one that is no XMP, one a chunk of which is missing, and chunks the main
+// packet does not name.
+TEST_F(CopyTest, AnExtendedPacketTheToolkitPassesOverStaysOut) {
+    std::string const extended = LargeExtendedPacket(20000, 0);
+    std::string const broken = extended.substr(0, extended.size() - 40);
+    struct Case {
+        char const* name;
+        std::string main;
+        QByteArray file;
+    };
+    JpegSpec notXmp;
+    notXmp.extendedXmp = broken;
+    notXmp.xmp = MainPacketNaming(broken);
+    JpegSpec unnamed;
+    unnamed.extendedXmp = extended;
+    unnamed.xmp = MainPacketNaming("another packet");
+    JpegSpec named;
+    named.extendedXmp = extended;
+    named.xmp = MainPacketNaming(extended);
+    // The second of the extended packet's markers taken out.
+    QByteArray gap = MakeJpeg(named);
+    qsizetype const first = gap.indexOf(kExtensionSignature);
+    qsizetype const second = gap.indexOf(kExtensionSignature, first + 1);
+    int const length = std::uint8_t(gap[second - 2]) << 8 | std::uint8_t(gap[second - 1]);
+    gap.remove(second - 4, length + 2);
+    Case const cases[] = {
+        {"not XMP", notXmp.xmp, MakeJpeg(notXmp)},
+        {"a chunk missing", named.xmp, gap},
+        {"not named", unnamed.xmp, MakeJpeg(unnamed)},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString const source = Put(QStringLiteral("source.jpg"), c.file);
+        ImageIO io;
+        io.ReadImage(source);
+        QString const copy = Path(QStringLiteral("copy.jpg"));
+        io.WriteImage(source, copy, io.InputBuffer(), 0.9f);
+        JpegXmpMarkers const xmp = XmpMarkersOf(copy);
+        EXPECT_EQ(xmp.markers, 0);
+        EXPECT_EQ(XmpText(xmp.main, NS_DC, "title[1]"), "Harbour");
+        EXPECT_EQ(XmpText(xmp.main, NS_DC, "subject[1]"), "from the main packet");
+        EXPECT_EQ(XmpText(xmp.main, kXmpNote, "HasExtendedXMP"), "");
+        EXPECT_EQ(XmpText(xmp.main, NS_PHOTOSHOP, "DocumentAncestors[1]"), "");
+    }
+}
+
+// Metadata past the bound refuses the photo before any of it is parsed,
+// with words that name it, and no copy is made.
+TEST_F(CopyTest, XmpPastTheBoundRefusesThePhoto) {
+    auto const restored = qScopeGuard([locale = QLocale()] { QLocale::setDefault(locale); });
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QString const jpeg = Path(QStringLiteral("long.jpg"));
+    QString const tiff = Path(QStringLiteral("long.tif"));
+    ASSERT_EQ(WriteJpegWithLongXmp(jpeg, 135000000), 135155012u);
+    ASSERT_EQ(WriteTiffWithLongXmp(tiff, 135155012), 135155012u);
+    for (QString const& path : {jpeg, tiff}) {
+        EXPECT_EQ(ReadFailure(path).toStdString(),
+                  "The photo's XMP metadata is too large: it takes 128.9 MB, and a photo may hold "
+                  "at most 128 MB of it.")
+            << path.toStdString();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"long.jpg", "long.tif"}));
 }
 
 // Exif with a Canon maker note, whose values lie at offsets counted from the

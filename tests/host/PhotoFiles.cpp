@@ -9,7 +9,9 @@
 #include <lcms2.h>
 #include <tiffio.h>
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QtEndian>
 #include <stdexcept>
 
 namespace velmo::test {
@@ -26,6 +28,32 @@ namespace {
 
 void Fail(j_common_ptr) {
     throw std::runtime_error("libjpeg failed while making a test file");
+}
+
+QByteArray const kExtensionSignature("http://ns.adobe.com/xmp/extension/\0", 35);
+// Of the most a marker holds: its body's 65533 bytes less the chunk's header.
+constexpr std::uint32_t kChunk = 65533 - 35 - 32 - 8;
+
+QByteArray BigEndian(std::uint32_t value) {
+    char b[4];
+    qToBigEndian(value, b);
+    return QByteArray(b, 4);
+}
+
+// The header of one extension marker's body, its chunk to follow.
+QByteArray ChunkHeader(std::string const& guid, std::uint32_t length, std::uint32_t offset) {
+    return kExtensionSignature + QByteArray::fromStdString(guid) + BigEndian(length) +
+           BigEndian(offset);
+}
+
+std::vector<QByteArray> ExtensionMarkers(std::string const& extended) {
+    std::vector<QByteArray> markers;
+    std::string const guid = XmpGuid(extended);
+    for (std::size_t at = 0; at < extended.size(); at += kChunk) {
+        markers.push_back(ChunkHeader(guid, std::uint32_t(extended.size()), std::uint32_t(at)) +
+                          QByteArray::fromStdString(extended.substr(at, kChunk)));
+    }
+    return markers;
 }
 
 std::uint8_t JpegSample(JpegSpec const& spec, int x, int y, int c) {
@@ -122,6 +150,7 @@ QByteArray MakeJpeg(JpegSpec const& spec) {
         marker(JPEG_APP0 + 1, QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) +
                                   QByteArray::fromStdString(spec.xmp));
     }
+    for (QByteArray const& chunk : ExtensionMarkers(spec.extendedXmp)) marker(JPEG_APP0 + 1, chunk);
     if (!spec.photoshopResources.isEmpty()) {
         marker(JPEG_APP0 + 13, QByteArray("Photoshop 3.0\0", 14) + spec.photoshopResources);
     }
@@ -274,6 +303,69 @@ void WriteFile(QString const& path, QByteArray const& bytes) {
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
         throw std::runtime_error("cannot write a test file");
     }
+}
+
+std::string XmpGuid(std::string const& extended) {
+    return QCryptographicHash::hash(QByteArray::fromStdString(extended), QCryptographicHash::Md5)
+        .toHex()
+        .toUpper()
+        .toStdString();
+}
+
+std::uint64_t WriteJpegWithLongXmp(QString const& path, std::uint32_t extended) {
+    std::string const guid(32, 'A');
+    QByteArray const main =
+        QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) +
+        QByteArray::fromStdString(
+            "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+            "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+            "rdf:about=\"\" xmlns:xmpNote=\"http://ns.adobe.com/xmp/note/\" "
+            "xmpNote:HasExtendedXMP=\"" +
+            guid + "\"/></rdf:RDF></x:xmpmeta>");
+    QByteArray const jpeg = MakeJpeg(JpegSpec());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write a test file");
+    auto const marker = [&file](QByteArray const& body, qint64 unwritten) {
+        file.write(QByteArray("\xff\xe1", 2) +
+                   BigEndian(std::uint32_t(body.size() + unwritten + 2)).right(2) + body);
+        // Skipped, the chunk's bytes are a hole that reads as zeros.
+        file.seek(file.pos() + unwritten);
+    };
+    file.write(jpeg.left(2));
+    marker(main, 0);
+    std::uint64_t bytes = std::uint64_t(main.size());
+    for (std::uint32_t at = 0; at < extended; at += kChunk) {
+        QByteArray const header = ChunkHeader(guid, extended, at);
+        std::uint32_t const chunk = std::min(kChunk, extended - at);
+        marker(header, chunk);
+        bytes += std::uint64_t(header.size()) + chunk;
+    }
+    file.write(jpeg.mid(2));
+    return bytes;
+}
+
+std::uint64_t WriteTiffWithLongXmp(QString const& path, std::uint32_t packet) {
+    TiffSpec spec;
+    spec.xmp = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>";
+    QByteArray tiff = MakeTiff(spec);
+    // The packet's entry in the first directory points past the end, at as
+    // many bytes as it claims.
+    auto const u32 = [&tiff](qsizetype at) {
+        return qFromLittleEndian<std::uint32_t>(tiff.constData() + at);
+    };
+    qsizetype const directory = u32(4);
+    int const entries = qFromLittleEndian<std::uint16_t>(tiff.constData() + directory);
+    std::uint32_t const at = std::uint32_t(tiff.size() + 16) & ~3u;
+    for (int i = 0; i < entries; ++i) {
+        qsizetype const e = directory + 2 + i * 12;
+        if (qFromLittleEndian<std::uint16_t>(tiff.constData() + e) != TIFFTAG_XMLPACKET) continue;
+        qToLittleEndian(packet, tiff.data() + e + 4);
+        qToLittleEndian(at, tiff.data() + e + 8);
+    }
+    WriteFile(path, tiff);
+    QFile file(path);
+    if (!file.resize(qint64(at) + packet)) throw std::runtime_error("cannot write a test file");
+    return packet;
 }
 
 QByteArray ReadFile(QString const& path) {

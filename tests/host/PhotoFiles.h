@@ -31,6 +31,10 @@ struct JpegSpec {
     QByteArray icc;
     QByteArray photoshopResources;
     std::string xmp;
+    // An extended packet, carried the standard way in extension markers of
+    // the most a marker holds: xmp, its main packet, names it by
+    // XmpGuid(extendedXmp).
+    std::string extendedXmp;
     int dotsPerInch = 0;
     // Solid quadrants instead of the pattern, so colours survive compression.
     bool quadrants = false;
@@ -85,6 +89,17 @@ std::vector<unsigned> LuminanceTableAtQuality(int quality);
 
 // A small RGB profile other than sRGB, with the given rendering intent.
 QByteArray WideGamutProfile(int intent);
+
+// The GUID by which a main packet names an extended packet: its MD5 in
+// upper-case hex digits.
+std::string XmpGuid(std::string const& extended);
+
+// A small JPEG file whose extended XMP packet takes `extended` bytes, and a
+// small TIFF file whose packet does, written sparse: the packets' bytes are
+// zeros the file does not store. Each gives the bytes its XMP takes in the
+// file, as a reader counts them.
+std::uint64_t WriteJpegWithLongXmp(QString const& path, std::uint32_t extended);
+std::uint64_t WriteTiffWithLongXmp(QString const& path, std::uint32_t packet);
 
 // The XMP packet a JPEG or TIFF file embeds, as it is stored.
 std::string EmbeddedXmp(QString const& path);

@@ -54,6 +54,13 @@ TEST_P(MemoryRefusal, TellsTheNeedAndTheRoomApart) {
         EXPECT_EQ(words.contains(QStringLiteral("needs at least")), needsMore)
             << words.toStdString();
     }
+    // A photo the process has no room to open is told in the same form.
+    QString const photo = PhotoMemoryRefusalText(c.least, room);
+    std::vector<double> const amounts = Amounts(photo);
+    ASSERT_EQ(amounts.size(), c.bound == MemoryRoom::Bound::kGroup ? 3u : 2u)
+        << photo.toStdString();
+    EXPECT_GT(amounts[0], amounts[1]) << photo.toStdString();
+    EXPECT_TRUE(photo.startsWith(QStringLiteral("The photo needs "))) << photo.toStdString();
 }
 
 constexpr std::size_t kMB = 1000 * 1000;

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <memory>
 
+#include "effects/layers/LayerPictureFaultWords.h"
 #include "framework/ParameterKey.h"
 #include "framework/SettingsKeys.h"
 #include "preview/DropShadow.h"
@@ -333,6 +338,64 @@ TEST_F(PreviewSceneTest, FailedReadsAreReportedOnceAndPaintingWaitsForAChange) {
         EXPECT_FALSE(scene->RenderFailed());
         EXPECT_GT(host->scaledReads, reads);
     }
+}
+
+// While a layer file goes on being written, every change of it asks for a
+// render, which fails anew as the file changes while it is read: its box
+// comes once, and again only once the file has stood still a while, when the
+// preview asks to be rendered again, or a render has succeeded. A box for
+// another file, for another failure of the same file, or for a failure that
+// lasts, still comes every time.
+TEST_F(PreviewSceneTest, AFileBeingWrittenIsToldOfOnceUntilItStandsStill) {
+    ShowPhoto();
+    // Renders only as the test says: one that succeeds forgets the files.
+    Render();
+    redrawOnChange = false;
+    QTemporaryDir folder;
+    QString const leak = folder.filePath("leak.jpg");
+    QString const texture = folder.filePath("texture.jpg");
+    QTimer writing;
+    QElapsedTimer sinceWritten;
+    QObject::connect(&writing, &QTimer::timeout, [&] {
+        QFile file(leak);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("x");
+        sinceWritten.start();
+    });
+    writing.start(20);
+    BoxCloser closer(OutputPath(QStringLiteral("preview_changing_file.png")));
+    // The failure of a render, told as the renderer tells it; the boxes
+    // shown so far once it has had its turn.
+    auto const failed = [&](QString const& words, QString const& changingFile) {
+        scene->showError(PreviewErrorException(kZkFailed, words, changingFile));
+        DeliverPostedEvents();
+        return closer.closed;
+    };
+    QString const changed = LayerPictureChangedText(leak);
+    EXPECT_EQ(failed(changed, leak), 1);
+    EXPECT_EQ(closer.text, "The preview cannot be rendered: " + changed);
+    EXPECT_EQ(closer.parent, view.get());
+    for (int render = 0; render < 4; ++render) {
+        qint64 const size = QFileInfo(leak).size();
+        ASSERT_TRUE(WaitUntil([&] { return QFileInfo(leak).size() > size; }));
+        EXPECT_EQ(failed(changed, leak), 1) << render;
+    }
+    EXPECT_EQ(failed(LayerPictureChangedText(texture), texture), 2);
+    EXPECT_EQ(failed(LayerPictureNoLongerText(leak), leak), 3);
+    EXPECT_EQ(failed(LayerPictureNoLongerText(leak), leak), 3);
+    EXPECT_EQ(failed(LayerPictureDamagedText(leak), QString()), 4);
+    EXPECT_EQ(failed(LayerPictureDamagedText(leak), QString()), 5);
+    // A render that succeeds read every file as it stood.
+    scene->allDone();
+    EXPECT_EQ(failed(changed, leak), 6);
+    EXPECT_EQ(failed(changed, leak), 6);
+    int reruns = 0;
+    QObject::connect(scene.get(), &Preview::forcePipelineRerun, [&] { ++reruns; });
+    writing.stop();
+    ASSERT_TRUE(WaitUntil([&] { return failed(changed, leak) == 7; }));
+    EXPECT_GE(sinceWritten.elapsed(), ChangingFileBoxes::kStillForMs);
+    EXPECT_EQ(reruns, 1);
+    EXPECT_EQ(closer.text, "The preview cannot be rendered: " + changed);
 }
 
 TEST_F(PreviewSceneTest, WithoutACurrentPhotoTheAreaIsWhiteAndNothingRenders) {

@@ -116,6 +116,12 @@ inline QString const kRefusalWords = QStringLiteral(
     "The look needs 9.9 GB of memory at this photo's size, and the computer has only 1.2 GB free.");
 inline QString const kFailureWords =
     QStringLiteral("layer file [leak.png] is damaged: it cannot be read to its end");
+// The last stage's tasks fail the render as one whose file was written
+// while it read it: with the words of kChangingWordsKey, naming the file of
+// kChangingFileKey.
+inline constexpr int kFailChangingCode = -1004;
+inline constexpr int kChangingFileKey = "Tcfl"_key;
+inline constexpr int kChangingWordsKey = "Tcfw"_key;
 inline constexpr int kRowPauseKey = "Trow"_key;
 inline constexpr int kLeftHalfKey = "Tlft"_key;
 
@@ -141,6 +147,10 @@ public:
             throw RenderRefusedException(kRefusalWords);
         }
         if (last && fail == kFailWithWordsCode) throw RenderFailure(kFailureWords);
+        if (last && fail == kFailChangingCode) {
+            throw RenderFailure(parameters->parameters->GetParameter<QString>(kChangingWordsKey),
+                                parameters->parameters->GetParameter<QString>(kChangingFileKey));
+        }
         int const pause = parameters->parameters->GetParameter<int>(kRowPauseKey);
         if (!tileImage) return;
         IntRect b = tileImage->Bounds();
@@ -219,6 +229,10 @@ public:
     void RegisterParameterTypes() override {
         ParameterTypeRegistry::single.AddParameter(kFailKey, QMetaType::Int, 0, "Fail");
         ParameterTypeRegistry::single.AddParameter(kRowPauseKey, QMetaType::Int, 0, "Row Pause");
+        ParameterTypeRegistry::single.AddParameter(kChangingFileKey, QMetaType::QString, QString(),
+                                                   "Changing File");
+        ParameterTypeRegistry::single.AddParameter(kChangingWordsKey, QMetaType::QString, QString(),
+                                                   "Changing Words");
         ParameterTypeRegistry::single.AddParameter(kLeftHalfKey, QMetaType::Bool, false,
                                                    "Left Half");
         RegisterFrameworkParameterTypes();

@@ -221,15 +221,26 @@ TEST_F(TilePixmaps, AStageSourceThatCannotBeReadEndsTheRender) {
 // A render refused for want of memory, at its last stage or its first, or
 // failed with words for its user, shows those words, not a plain out of
 // memory or a general error, and no picture drawn without what the stage
-// was to prepare.
+// was to prepare; one that failed as a file it read was being written names
+// that file, so that the box for it is not shown at every render while the
+// file goes on being written.
 TEST_F(TilePixmaps, ARefusalOrAFailureShowsItsOwnWords) {
     live.emplace(GradientPhoto(300, 200), RecordingLook::kKind);
     PreviewTile tile(1.0);
     Show(tile, 1.0);
     ASSERT_NE(tile.GetUnprocessedPixmap(), nullptr);
-    for (auto const& [code, words] :
-         {std::pair{kRefuseCode, kRefusalWords}, std::pair{kFailWithWordsCode, kFailureWords},
-          std::pair{kRefuseFirstCode, kRefusalWords}}) {
+    QString const leak = QStringLiteral("/textures/leak.jpg");
+    live->Parameters().SetParameter(kChangingWordsKey, kFailureWords);
+    live->Parameters().SetParameter(kChangingFileKey, leak);
+    struct Case {
+        int code;
+        QString words;
+        QString changingFile;
+    };
+    for (auto const& [code, words, changingFile] :
+         {Case{kRefuseCode, kRefusalWords, {}}, Case{kFailWithWordsCode, kFailureWords, {}},
+          Case{kRefuseFirstCode, kRefusalWords, {}},
+          Case{kFailChangingCode, kFailureWords, leak}}) {
         SCOPED_TRACE(code);
         live->Parameters().SetParameter(kFailKey, code);
         QSignalSpy errors(&tile, &PreviewTile::renderingError);
@@ -240,6 +251,7 @@ TEST_F(TilePixmaps, ARefusalOrAFailureShowsItsOwnWords) {
         ASSERT_EQ(errors.count(), 1);
         EXPECT_EQ(errors[0][0].value<PreviewErrorException>().message.toStdString(),
                   ("The preview cannot be rendered: " + words).toStdString());
+        EXPECT_EQ(errors[0][0].value<PreviewErrorException>().changingFile, changingFile);
         EXPECT_EQ(done.count(), 0);
         EXPECT_EQ(tile.GetProcessedPixmap(), nullptr);
     }

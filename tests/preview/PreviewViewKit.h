@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "film/FilmFilters.h"
 #include "framework/GeneralFilter.h"
@@ -119,10 +120,11 @@ inline void DeliverPostedEvents() {
     QCoreApplication::sendPostedEvents();
 }
 
-// Closes the next modal box once it is shown and keeps its text and parent.
+// Closes every modal box once it is shown and keeps its text and parent;
+// given a picture path, the first box is saved there for people to look at.
 class BoxCloser : public QObject {
 public:
-    BoxCloser() {
+    explicit BoxCloser(QString firstPicture = {}) : firstPicture(std::move(firstPicture)) {
         QTimer::singleShot(0, this, [this] { Poll(); });
     }
     QString text;
@@ -134,11 +136,14 @@ private:
         if (QWidget* const modal = QApplication::activeModalWidget()) {
             text = modal->property("text").toString();
             parent = modal->parentWidget();
+            if (closed == 0 && !firstPicture.isEmpty()) modal->grab().save(firstPicture);
             ++closed;
             modal->close();
         }
         QTimer::singleShot(10, this, [this] { Poll(); });
     }
+
+    QString firstPicture;
 };
 
 }  // namespace preview_view_test

@@ -7,11 +7,14 @@
 
 #include "effects/layers/LayerPictureChanges.h"
 #include "effects/layers/LayerPictureDecoding.h"
+#include "effects/layers/LayerPictureRace.h"
 
 namespace {
 
 // A run meets few pictures; a flood of names is not remembered for ever.
 constexpr std::size_t kHeadersAtMost = 1024;
+
+std::atomic<LayerPictureCache::StampReader> stampReader{nullptr};
 
 }  // namespace
 
@@ -21,6 +24,7 @@ LayerPictureCache& LayerPictureCache::Shared() {
 }
 
 LayerPictureCache::Stamp LayerPictureCache::StampOf(QString const& path) {
+    if (StampReader const reader = stampReader.load()) return reader(path);
     struct stat status {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return {};
@@ -32,14 +36,74 @@ LayerPictureCache::Stamp LayerPictureCache::StampOf(QString const& path) {
             quint64(status.st_dev), quint64(status.st_ino)};
 }
 
+void LayerPictureCache::ReadStampsWith(StampReader reader) {
+    stampReader = reader;
+}
+
 std::optional<LayerPictureCache::Known> LayerPictureCache::KnownHeader(QString const& path) {
     Stamp const stamp = StampOf(path);
     if (stamp.size < 0) return Known{stamp, {}};
     std::lock_guard const held(lock);
     for (HeaderOfFile const& known : headers) {
-        if (known.path == path && known.known.stamp == stamp) return known.known;
+        if (known.path == path && known.known.stamp == stamp && !known.readAnew) {
+            return known.known;
+        }
     }
     return std::nullopt;
+}
+
+std::optional<LayerPictureCache::Known> LayerPictureCache::Kept(QString const& path,
+                                                                Stamp const& stamp) {
+    std::shared_ptr<LayerFileReads const> unsettled;
+    {
+        std::lock_guard const held(lock);
+        auto const known =
+            std::find_if(headers.begin(), headers.end(), [&](HeaderOfFile const& file) {
+                return file.path == path && file.known.stamp == stamp;
+            });
+        if (known == headers.end() || known->readAnew) return std::nullopt;
+        if (!known->known.unsettled) return known->known;
+        // Until its stamp can tell, a racy header is read anew each time.
+        if (FileClockNow() < known->known.unsettled->SettlesAt()) return std::nullopt;
+        unsettled = known->known.unsettled;
+    }
+    // Its stamp tells any write now: it holds what was read still, or is read
+    // anew.
+    if (!unsettled->SameIn(path) || StampOf(path) != stamp) {
+        LayerPictureChanges::Shared().Tell(path);
+        return std::nullopt;
+    }
+    std::lock_guard const held(lock);
+    for (HeaderOfFile& known : headers) {
+        if (known.path == path && known.known.unsettled == unsettled) {
+            known.known.unsettled.reset();
+            return known.known;
+        }
+    }
+    return std::nullopt;
+}
+
+void LayerPictureCache::Settled(QString const& path, Known const& known) {
+    if (!known.unsettled) return;
+    std::lock_guard const held(lock);
+    for (HeaderOfFile& file : headers) {
+        if (file.path == path && file.known.unsettled == known.unsettled) {
+            file.known.unsettled.reset();
+        }
+    }
+}
+
+void LayerPictureCache::Changed(QString const& path, Stamp const& stamp) {
+    {
+        std::lock_guard const held(lock);
+        for (HeaderOfFile& known : headers) {
+            if (known.path == path && known.known.stamp == stamp) known.readAnew = true;
+        }
+        std::erase_if(entries, [&](Entry const& entry) {
+            return entry.path == path && entry.stamp == stamp;
+        });
+    }
+    LayerPictureChanges::Shared().Tell(path);
 }
 
 LayerPictureCache::Known LayerPictureCache::NoFile(QString const& path, Stamp const& stamp) {
@@ -62,8 +126,10 @@ LayerPictureCache::Known LayerPictureCache::NoFile(QString const& path, Stamp co
 LayerPictureCache::Known LayerPictureCache::Header(QString const& path) {
     Stamp const stamp = StampOf(path);
     if (stamp.size < 0) return NoFile(path, stamp);
-    if (std::optional<Known> const known = KnownHeader(path)) return *known;
+    if (std::optional<Known> const known = Kept(path, stamp)) return *known;
+    LayerPictureRead read(path, Known{stamp, {}});
     LayerPictureHeader const header = LayerPictureHeaderOf(path);
+    std::shared_ptr<LayerFileReads const> const unsettled = read.EndUnsettled();
     bool const noPicture = header.verdict == LayerPictureHeader::Verdict::kNoPicture;
     // A file written while its header was read is read anew next time.
     if (StampOf(path) != stamp) {
@@ -71,16 +137,21 @@ LayerPictureCache::Known LayerPictureCache::Header(QString const& path) {
         return {stamp, header, false, noPicture};
     }
     Known known{stamp, header};
+    known.unsettled = unsettled;
     bool written = false;
     {
         std::lock_guard const held(lock);
         auto const earlier =
             std::find_if(headers.begin(), headers.end(),
                          [&](HeaderOfFile const& file) { return file.path == path; });
-        // Another thread read it meanwhile, or found it damaged.
-        if (earlier != headers.end() && earlier->known.stamp == stamp) return earlier->known;
+        // Another thread read it meanwhile, or found it damaged. A racy
+        // header read before is replaced by this one.
+        if (earlier != headers.end() && earlier->known.stamp == stamp &&
+            !earlier->known.unsettled && !earlier->readAnew) {
+            return earlier->known;
+        }
         if (earlier != headers.end()) {
-            written = true;
+            written = earlier->known.stamp != stamp;
             Known const& was = earlier->known;
             known.noLonger = noPicture && (was.header.IsPicture() || was.damaged || was.noLonger);
             headers.erase(earlier);
@@ -134,14 +205,23 @@ std::shared_ptr<LayerPicture const> LayerPictureCache::Get(QString const& path, 
     if (!known.header.IsPicture()) return nullptr;
     IntRect const destination = HeldFor(known.header.shape, area, mayTurn);
     if (auto held = Held(path, known.stamp, destination)) return held;
+    LayerPictureRead read(path, known);
     std::shared_ptr<LayerPicture const> picture =
         DecodeDrawnPicture(path, known.header.shape, destination, {}, rowsDecoded);
     // A file written while it was read may have given rows of both: it is
     // read anew next time. One that stood still and failed is damaged.
-    if (StampOf(path) != known.stamp) {
-        LayerPictureChanges::Shared().Tell(path);
-        return nullptr;
+    switch (read.Settle([&] {
+        if (rowsDecoded) rowsDecoded(0.0);
+    })) {
+        case LayerFileNow::kChanged:
+            Changed(path, known.stamp);
+            return nullptr;
+        case LayerFileNow::kAsReadUnsettled:
+            return picture;
+        case LayerFileNow::kAsRead:
+            break;
     }
+    Settled(path, known);
     if (!picture) {
         Damaged(path, known.stamp);
         return nullptr;

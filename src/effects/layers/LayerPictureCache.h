@@ -12,13 +12,17 @@
 #include "effects/layers/LayerPicture.h"
 #include "effects/layers/LayerPictureDecoder.h"
 
+class LayerFileReads;
+
 // The one place layer pictures are kept from one render to the next, and
 // what their files' headers said. A picture is decoded at the size it is
 // drawn (LayerPictureDecoding) and held in memory where a render holds it;
 // every layer that draws the same file at the same size shares one copy.
 // What no render holds any more stays while the cache's pictures together
 // take at most BytesAtMost(); the least lately used goes first. A file is
-// known by its stamp: a file written since is read anew.
+// known by its stamp: a file written since is read anew. What a read racy
+// with its file's stamp found (LayerPictureRace) is kept or remembered only
+// once the file has been read again and holds it still.
 class LayerPictureCache {
 public:
     // Every factory texture at its own size several times over, and a few
@@ -48,6 +52,11 @@ public:
         bool operator==(Stamp const&) const = default;
     };
     static Stamp StampOf(QString const& path);
+    // How StampOf reads a stamp: from the file system, unless a test stands
+    // in one whose clock holds a stamp still while the content changes;
+    // null for the file system's.
+    using StampReader = Stamp (*)(QString const& path);
+    static void ReadStampsWith(StampReader reader);
 
     // What the header of the file at path said as the file is now, read
     // once while it is unchanged, and the stamp it was read at; no picture
@@ -56,23 +65,36 @@ public:
     // the file was being written while its header was read. `noLonger`: no
     // picture, or no file, where it was one when last read or checked, for
     // as long as it stays so (a file being replaced, deleted or cut short
-    // first).
+    // first). `unsettled`: what the header's read read of the file, where
+    // it was racy with the file's stamp and has not been settled yet (a
+    // decode after it settles it); null where the stamp tells any write
+    // since.
     struct Known {
         Stamp stamp;
         LayerPictureHeader header;
         bool damaged = false;
         bool changed = false;
         bool noLonger = false;
+        std::shared_ptr<LayerFileReads const> unsettled = {};
     };
     Known Header(QString const& path);
-    // The same where it was read while the file is as it is now; reads
-    // nothing of the file.
+    // The same where it was read while the file is as it is now, settled or
+    // not; reads nothing of the file.
     std::optional<Known> KnownHeader(QString const& path);
+    // The header known, read racy, holds for the file as it is now: a read
+    // after it settled it.
+    void Settled(QString const& path, Known const& known);
+    // The file at path was written since it was read at stamp, the stamp
+    // kept: nothing is known of it at stamp any more, and whoever drew it
+    // hears of it.
+    void Changed(QString const& path, Stamp const& stamp);
 
     // The picture at path as a layer stretched over area draws it, turning
     // where it may; over an empty area, at its own size: the one held, or
     // decoded and held. Null when it is no picture that can be read (a
-    // damaged one is then known so).
+    // damaged one is then known so). rowsDecoded also hears, with no pixels,
+    // the wait for a racy read to settle, so that what it throws (a cancel)
+    // leaves then too.
     std::shared_ptr<LayerPicture const> Get(QString const& path, IntRect const& area, bool mayTurn,
                                             RowsDecoded const& rowsDecoded = {});
     // The picture held for destination from the file at path as it was at
@@ -116,6 +138,10 @@ private:
     // Known of path where no regular file is there now (stamp): noLonger
     // where a picture was read there before.
     Known NoFile(QString const& path, Stamp const& stamp);
+    // The header kept for the file as it is now, settled where its stamp
+    // tells any write since it was read and it holds what was read still;
+    // none where it is to be read anew.
+    std::optional<Known> Kept(QString const& path, Stamp const& stamp);
 
     struct Entry {
         QString path;
@@ -124,9 +150,12 @@ private:
         std::shared_ptr<LayerPicture const> picture;
         unsigned long long used = 0;
     };
+    // `readAnew`: the file was found written since, its stamp kept; what
+    // it was tells only what a read anew finds it no longer is.
     struct HeaderOfFile {
         QString path;
         Known known;
+        bool readAnew = false;
     };
 
     mutable std::mutex lock;

@@ -33,6 +33,10 @@ constexpr FaultWords kFaultWords[] = {
                        "'%1': layer file [%2] cannot be read as a picture."),
      QT_TRANSLATE_NOOP("LayerCompositionControl",
                        "Layer file [%1] cannot be read as a picture. Disabling this layer.")},
+    // The words a render that meets it ends with (LayerPictureDamagedText),
+    // given as a line and as a sentence.
+    {LayerPictureFault::kDamaged, QT_TRANSLATE_NOOP("LeftOutLayerPictures", "'%1': %2."),
+     QT_TRANSLATE_NOOP("LayerCompositionControl", "%1. Disabling this layer.")},
     {LayerPictureFault::kMemoryShort,
      QT_TRANSLATE_NOOP("LeftOutLayerPictures",
                        "'%1': layer file [%2] could not be read: there is not enough memory."),
@@ -66,6 +70,12 @@ QString Limits() {
         .arg(limits.scans);
 }
 
+// Words that begin a sentence.
+QString Sentence(QString words) {
+    if (!words.isEmpty()) words[0] = words[0].toUpper();
+    return words;
+}
+
 // Why the room on a disc is less than it shows free.
 QString DiscShareWords() {
     return QCoreApplication::translate("LayerPictures",
@@ -86,6 +96,8 @@ QString LeftOutLayerLine(QString const& photo, QString const& fileName, LayerPic
             return text.arg(photo, fileName, product);
         case LayerPictureFault::kTooLarge:
             return text.arg(photo, fileName, Limits());
+        case LayerPictureFault::kDamaged:
+            return text.arg(photo, LayerPictureDamagedText(fileName));
         default:
             return text.arg(photo, fileName);
     }
@@ -100,6 +112,8 @@ QString SwitchedOffLayerText(QString const& fileName, LayerPictureFault fault,
             return text.arg(fileName, product);
         case LayerPictureFault::kTooLarge:
             return text.arg(fileName, Limits());
+        case LayerPictureFault::kDamaged:
+            return text.arg(Sentence(LayerPictureDamagedText(fileName)));
         default:
             return text.arg(fileName);
     }

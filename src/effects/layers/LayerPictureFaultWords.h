@@ -9,7 +9,8 @@
 // one table for the box before a batch (which names the photo) and for the
 // layer a window switches off. `product` names the program, whose data
 // folders a refused name lies outside of. A picture too large is told the
-// limits of the decoder installed.
+// limits of the decoder installed; one damaged the words a render that
+// meets it ends with.
 
 // One line of the box that names what a batch leaves out.
 QString LeftOutLayerLine(QString const& photo, QString const& fileName, LayerPictureFault fault,

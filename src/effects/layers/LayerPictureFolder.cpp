@@ -14,6 +14,7 @@
 #include "effects/layers/LayerPictureCache.h"
 #include "effects/layers/LayerPictureDecoder.h"
 #include "effects/layers/LayerPictureDecodingRoom.h"
+#include "effects/layers/LayerPictureRace.h"
 #include "effects/layers/LayerPictureStore.h"
 #include "framework/GeneralFilter.h"
 #include "imaging/Executor.h"
@@ -212,16 +213,39 @@ bool DecodesRows(QFileInfo const& file, LayerPictureShape const& shape, QSize co
     return DecodeLayerPictureRows(file.filePath(), 1, 1, rows);
 }
 
+// Whether what a read of the file as its header `known` found may be
+// remembered: the file holds it still and its stamp tells any write since
+// (its header is then known settled too); not where it was written since,
+// which is read anew next time, or its stamp cannot tell yet.
+bool Settled(QFileInfo const& file, LayerPictureCache::Known const& known, LayerPictureRead& read) {
+    LayerPictureCache& cache = LayerPictureCache::Shared();
+    switch (read.Settle()) {
+        case LayerFileNow::kChanged:
+            cache.Changed(file.filePath(), known.stamp);
+            return false;
+        case LayerFileNow::kAsReadUnsettled:
+            return false;
+        case LayerFileNow::kAsRead:
+            break;
+    }
+    cache.Settled(file.filePath(), known);
+    return true;
+}
+
 // Decodes every row, keeping none (a JPEG at an eighth of its size), turned
-// as the header read with `stamp` recorded: kNone, kUnreadable, or
+// as its header known recorded: kNone, kDamaged where the rows fail while
+// the file stands still (kUnreadable where it was written meanwhile), or
 // kMemoryShort where the memory ran out.
-LayerPictureFault Decodes(QFileInfo const& file, LayerPictureCache::Stamp const& stamp,
-                          LayerPictureShape const& shape) {
-    auto const fault = [](bool picture) {
-        return picture ? LayerPictureFault::kNone : LayerPictureFault::kUnreadable;
+LayerPictureFault Decodes(QFileInfo const& file, LayerPictureCache::Known const& known) {
+    auto const fault = [](bool picture, bool stoodStill = true) {
+        if (picture) return LayerPictureFault::kNone;
+        return stoodStill ? LayerPictureFault::kDamaged : LayerPictureFault::kUnreadable;
     };
-    if (std::optional<bool> const known = KnownToDecode(file)) return fault(*known);
+    if (std::optional<bool> const decodes = KnownToDecode(file)) return fault(*decodes);
+    LayerPictureCache::Stamp const& stamp = known.stamp;
+    LayerPictureShape const& shape = known.header.shape;
     Decoded now{stamp};
+    LayerPictureRead read(file.filePath(), known);
     try {
         QSize const decoded = LayerPictureDecodedSize(shape, 1, 1);
         QString const aside = CheckAside(shape);
@@ -244,7 +268,7 @@ LayerPictureFault Decodes(QFileInfo const& file, LayerPictureCache::Stamp const&
     }
     // Judged only as the file was when its header was read: one written
     // meanwhile is judged again next time.
-    if (LayerPictureCache::StampOf(file.filePath()) != stamp) return fault(now.picture);
+    if (!Settled(file, known, read)) return fault(now.picture, false);
     // A render, which would otherwise find it out part way, ends at once
     // for it, or, where the box before a batch named it, leaves it out.
     if (!now.picture) LayerPictureCache::Shared().Damaged(file.filePath(), stamp);
@@ -256,9 +280,11 @@ LayerPictureFault Decodes(QFileInfo const& file, LayerPictureCache::Stamp const&
     return fault(now.picture);
 }
 
-// The fault the header of a regular file tells.
-LayerPictureFault HeaderFault(LayerPictureHeader const& header) {
-    switch (header.verdict) {
+// The fault the header of a regular file tells, or a render or check
+// found past it.
+LayerPictureFault HeaderFault(LayerPictureCache::Known const& known) {
+    if (known.damaged) return LayerPictureFault::kDamaged;
+    switch (known.header.verdict) {
         case LayerPictureHeader::Verdict::kPicture:
             return LayerPictureFault::kNone;
         case LayerPictureHeader::Verdict::kTooLarge:
@@ -298,20 +324,27 @@ QString LayerPicturePath(QString const& baseFolder, QString const& fileName) {
 LayerPictureFault LayerPictureNameFaultOf(QString const& baseFolder, QString const& fileName) {
     return FaultOf(baseFolder, fileName, [](QFileInfo const& file) {
         if (std::optional<bool> const known = KnownToDecode(file); known && !*known) {
-            return LayerPictureFault::kUnreadable;
+            return LayerPictureFault::kDamaged;
         }
+        // A header read racy tells nothing until a read after it settles it.
         std::optional<LayerPictureCache::Known> const header =
             LayerPictureCache::Shared().KnownHeader(file.filePath());
-        return header ? HeaderFault(header->header) : LayerPictureFault::kNone;
+        return header && !header->unsettled ? HeaderFault(*header) : LayerPictureFault::kNone;
     });
 }
 
 LayerPictureFault LayerPictureFullFaultOf(QString const& baseFolder, QString const& fileName) {
     return FaultOf(baseFolder, fileName, [](QFileInfo const& file) {
         LayerPictureCache::Known const known = LayerPictureCache::Shared().Header(file.filePath());
-        LayerPictureFault const fault = HeaderFault(known.header);
-        if (fault != LayerPictureFault::kNone) return fault;
-        return Decodes(file, known.stamp, known.header.shape);
+        LayerPictureFault const fault = HeaderFault(known);
+        if (fault == LayerPictureFault::kNone) return Decodes(file, known);
+        // What its header told is known by the name from now on, once the
+        // file holds it still where its header was read racy.
+        if (known.unsettled) {
+            LayerPictureRead read(file.filePath(), known);
+            Settled(file, known, read);
+        }
+        return fault;
     });
 }
 

@@ -25,9 +25,11 @@ enum class LayerPictureFault {
     kMissing,      // nothing of that name, or no name
     kRefused,      // the name leads outside the folders a layer may read from
     kTooLarge,     // a picture beyond the limits a layer picture is held to
-    kUnreadable,   // no picture that can be read: damaged, of another kind,
-                   // not a regular file (a folder, a link leading round in a
-                   // loop), or not to be read by the user
+    kUnreadable,   // no picture that can be read: of another kind, damaged
+                   // in its header, not a regular file (a folder, a link
+                   // leading round in a loop), or not to be read by the user
+    kDamaged,      // a picture by its header whose rows cannot be decoded to
+                   // the end while its file stands still
     kMemoryShort,  // memory ran out while its full check decoded it: the file
                    // may be sound, and the next check may find the memory
 };

@@ -8,11 +8,11 @@
 #include <tuple>
 
 #include "effects/layers/LayerPictureCache.h"
-#include "effects/layers/LayerPictureChanges.h"
 #include "effects/layers/LayerPictureDecoding.h"
 #include "effects/layers/LayerPictureDecodingRoom.h"
 #include "effects/layers/LayerPictureFaultWords.h"
 #include "effects/layers/LayerPictureFolder.h"
+#include "effects/layers/LayerPictureRace.h"
 #include "effects/layers/LayerPictureReading.h"
 #include "effects/layers/LayerPictureStore.h"
 #include "effects/layers/LeftOutLayerPictures.h"
@@ -107,14 +107,16 @@ void EndUnlessLeftOut(QString const& path, LayerPictureCache::Known const& known
     if (!room || (!known.damaged && !known.changed && !known.noLonger)) return;
     if (GoingOnWithout::LeftOut(path, known.stamp)) return;
     if (known.damaged) throw RenderFailure(LayerPictureDamagedText(path));
-    if (known.changed) throw RenderFailure(LayerPictureChangedText(path));
-    throw RenderFailure(LayerPictureNoLongerText(path));
+    // Both last only while the file is written.
+    if (known.changed) throw RenderFailure(LayerPictureChangedText(path), path);
+    throw RenderFailure(LayerPictureNoLongerText(path), path);
 }
 
 // Decodes one picture the layers want. Only a decode its file stood still
 // for is drawn: a file written meanwhile may have given the rows of one
 // picture decoded by the header and tables of another. A picture found
-// damaged is known so while its file is unchanged.
+// damaged is known so while its file is unchanged. The wait for a racy read
+// to settle hears the render's cancel through rowsDecoded.
 void Decode(Wanted& picture, LayerPictureRoom const* room, bool aside,
             std::function<void(double pixels)> const& rowsDecoded) {
     LayerPictureCache& cache = LayerPictureCache::Shared();
@@ -124,21 +126,27 @@ void Decode(Wanted& picture, LayerPictureRoom const* room, bool aside,
         target.byColumns = picture.turned;
     }
     if (aside) target.aside = room->store->Folder();
+    LayerPictureRead read(picture.path, picture.known);
     picture.picture = DecodeDrawnPicture(picture.path, picture.known.header.shape,
                                          picture.destination, target, rowsDecoded);
+    LayerFileNow const now = read.Settle([&] {
+        if (rowsDecoded) rowsDecoded(0.0);
+    });
     LayerPictureCache::Known found = picture.known;
-    found.changed = LayerPictureCache::StampOf(picture.path) != picture.known.stamp;
+    found.changed = now == LayerFileNow::kChanged;
+    bool const settled = now == LayerFileNow::kAsRead;
+    if (settled) cache.Settled(picture.path, picture.known);
     if (picture.picture && !found.changed) {
-        if (!picture.stored) {
+        if (!picture.stored && settled) {
             cache.Keep(picture.path, picture.known.stamp, picture.destination, picture.picture);
         }
         return;
     }
     picture.picture.reset();
     if (found.changed) {
-        LayerPictureChanges::Shared().Tell(picture.path);
+        cache.Changed(picture.path, picture.known.stamp);
     } else {
-        cache.Damaged(picture.path, picture.known.stamp);
+        if (settled) cache.Damaged(picture.path, picture.known.stamp);
         found.damaged = true;
     }
     EndUnlessLeftOut(picture.path, found, room);

@@ -95,7 +95,8 @@ LeftOutBox LeftOutBoxOf(QList<int> const& ids) {
                                   RegisteredProductName());
         // A file missing where a picture was read before would end the
         // batch's renders as changed.
-        if (fault != LayerPictureFault::kUnreadable && fault != LayerPictureFault::kMissing) {
+        if (fault != LayerPictureFault::kUnreadable && fault != LayerPictureFault::kDamaged &&
+            fault != LayerPictureFault::kMissing) {
             continue;
         }
         QString const path = LayerPicturePath(line.picture.baseFolder, line.picture.fileName);

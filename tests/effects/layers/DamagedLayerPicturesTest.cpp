@@ -57,13 +57,18 @@ protected:
     // it goes on.
     static std::string EndsWith(MultipleLayers& list, IntRect const& area,
                                 LayerPictureRoom const& room) {
+        changingFile.clear();
         try {
             ReadLayerPictures({&list}, area, {}, 2, &room);
         } catch (RenderFailure const& failure) {
+            changingFile = failure.ChangingFile();
             return failure.Words().toStdString();
         }
         return {};
     }
+    // The file whose writing the last render EndsWith ran ended for, as the
+    // failure names it: one that lasts names none.
+    static inline QString changingFile;
 
     LayerPictureRoom Room(std::size_t bytesAtMost) {
         return {bytesAtMost, std::make_shared<LayerPictureStore>(root.filePath("cache"))};
@@ -109,6 +114,7 @@ TEST_F(DamagedLayerPictures, EveryRenderNamingADamagedPictureEndsNamingIt) {
             EXPECT_EQ(EndsWith(list, IntRect(0, 0, 200, 150), room),
                       LayerPictureDamagedText(road.path).toStdString())
                 << render;
+            EXPECT_EQ(changingFile, QString());
         }
         MultipleLayers outside = ListOf(road.path);
         outside.ReadImages();
@@ -180,6 +186,7 @@ TEST_F(DamagedLayerPictures, APictureRewrittenWhileItIsDecodedIsNotDrawn) {
                 if (inRender) {
                     EXPECT_EQ(EndsWith(list, area, Room(SIZE_MAX)),
                               LayerPictureChangedText(rewritten).toStdString());
+                    EXPECT_EQ(changingFile, rewritten);
                 } else {
                     list.ReadImages();
                     EXPECT_FALSE(list.GetLayer(0)->IsLoaded());
@@ -230,6 +237,7 @@ TEST_F(DamagedLayerPictures, AFileThatIsNoPictureWhereItWasOneIsToldChanged) {
             EXPECT_EQ(LayerPixelsToRead({{&truncated, truncated.GetValueAsText()}}, area), 0.0);
             EXPECT_EQ(EndsWith(truncated, area, room), LayerPictureNoLongerText(path).toStdString())
                 << render;
+            EXPECT_EQ(changingFile, path);
         }
         MultipleLayers outside = ListOf(path);
         outside.ReadImages();
@@ -261,6 +269,7 @@ TEST_F(DamagedLayerPictures, AFileThatIsNoPictureWhereItWasOneIsToldChanged) {
     SetLayerPictureDecoder(&writing);
     MultipleLayers caught = ListOf(saving);
     EXPECT_EQ(EndsWith(caught, area, room), LayerPictureChangedText(saving).toStdString());
+    EXPECT_EQ(changingFile, saving);
 }
 
 // The changes are told from the application's thread, whichever thread

@@ -254,7 +254,7 @@ TEST_F(LayerPictureCacheTest, APictureTheFullCheckFoundDamagedIsNoPictureToARend
     AllowChosenLayerPicture(path);
     velmo::test::CountedLayerReads const reads;
     ASSERT_TRUE(LayerPictureCache::Shared().Header(path).header.IsPicture());
-    EXPECT_EQ(LayerPictureFullFaultOf(QString(), path), LayerPictureFault::kUnreadable);
+    EXPECT_EQ(LayerPictureFullFaultOf(QString(), path), LayerPictureFault::kDamaged);
     EXPECT_FALSE(LayerPictureCache::Shared().Header(path).header.IsPicture());
     EXPECT_EQ(LayerPictureCache::Shared().Get(path, IntRect(0, 0, 10, 10), true), nullptr);
     EXPECT_EQ(reads.Calls(), 0);

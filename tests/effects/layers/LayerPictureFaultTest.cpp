@@ -116,7 +116,7 @@ TEST_F(LayerPictureFaults, EachNameIsToldWhyItsPictureIsNotDrawn) {
                                   {"garbage.png", F::kUnreadable, false},
                                   {"header.png", F::kUnreadable, false},
                                   {"empty.png", F::kUnreadable, false},
-                                  {"truncated.jpg", F::kUnreadable, false},
+                                  {"truncated.jpg", F::kDamaged, false},
                                   {"folder.png", F::kUnreadable, true},
                                   {"../beside.png", F::kRefused, true},
                                   {"../../../elsewhere/private.png", F::kRefused, true},
@@ -180,6 +180,18 @@ TEST_F(LayerPictureFaults, ACheckShortOfMemoryIsToldSoAndNotRemembered) {
         EXPECT_TRUE(words.contains("not enough memory")) << words.toStdString();
         EXPECT_FALSE(words.contains("cannot be read as a picture")) << words.toStdString();
     }
+}
+
+// A picture damaged past its header is told so in the words a render that
+// meets it ends with, by the box before a batch and by a window that
+// switches its layer off, not as a file that is no picture.
+TEST_F(LayerPictureFaults, ADamagedPictureIsToldAsARenderTellsIt) {
+    QString const damaged = LayerPictureDamagedText("leak.jpg");
+    EXPECT_EQ(LeftOutLayerLine("photo.jpg", "leak.jpg", LayerPictureFault::kDamaged, "Velmo"),
+              "'photo.jpg': " + damaged + ".");
+    EXPECT_EQ(SwitchedOffLayerText("leak.jpg", LayerPictureFault::kDamaged, "Velmo"),
+              "Layer file [leak.jpg] is damaged: it cannot be read to its end. Disabling this "
+              "layer.");
 }
 
 // The full checks decode their pictures off the calling thread and hand the

@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# What a photo's own large XMP costs: a 6000x4000 JPEG from Debian's
+# mate-backgrounds, as it is and carrying an extended XMP packet of 10 MB and
+# of 100 MB in each of two shapes, and one of more than a photo may hold
+# (128 MB), each rendered by bench/render_photos (pass-through filter, the
+# default look) into a JPEG copy, which carries the metadata again. One row
+# per photo and build: the result, wall, user and system seconds and peak
+# memory, each run stopped after 600 s and held to 8 GB of address space (a
+# stopped run shows "stopped" and the memory it had reached). Targets: 10 MB
+# within the plain photo's time + 2 s and memory + 100 MB, 100 MB within
+# + 20 s and + 600 MB, the photo past the bound refused at once, writing
+# nothing.
+#
+# The shapes are what makes such packets in practice and what made the XMP
+# toolkit slow: "bag", Photoshop's document ancestors, hundreds of thousands
+# of document ids in one bag; "props", tens of thousands of properties of
+# their own, which the toolkit parses in time that grows with the square of
+# their number. Each is stored the standard way: a main packet naming the
+# extended one by its GUID, the extended one in numbered APP1 chunks.
+#
+# Usage, from the project's root after a build:
+#   bench/photo_xmp.sh [build folder (default build)] [earlier build folder]
+# The photos are made under $PHOTO_XMP_DIR (default /tmp/photo-xmp) and
+# kept there for the next run; never commit them. PHOTO_XMP_ONLY names the
+# photos to run, separated by spaces (plain bag10 bag100 props10 props100
+# over). Needs the Debian packages imagemagick, time and mate-backgrounds
+# (installed when missing). Processor time and peak memory are what the
+# targets hold on a shared machine.
+set -euo pipefail
+root=$PWD
+builds=("$(cd "${1:-build}" && pwd)")
+[[ -n ${2:-} ]] && builds+=("$(cd "$2" && pwd)")
+for b in "${builds[@]}"; do
+  [ -x "$b/bench/render_photos/render_photos" ] || { echo "no render_photos in $b"; exit 1; }
+done
+need() { dpkg -s "$1" >/dev/null 2>&1 || apt-get install -y -o DPkg::Lock::Timeout=600 "$1" >/dev/null; }
+for p in imagemagick time mate-backgrounds bc; do need $p; done
+work=${PHOTO_XMP_DIR:-/tmp/photo-xmp}
+mkdir -p "$work"
+export VELMO_DATA_DIR=${VELMO_DATA_DIR:-$root/data}
+
+plain=$work/plain.jpg
+[ -f "$plain" ] || convert-im6.q16 /usr/share/backgrounds/mate/nature/Aqua.jpg \
+  -resize '6000x4000!' -quality 85 "$plain"
+
+# photo with an extended packet of about the given bytes, of the given shape
+with_xmp() {
+  local bytes=$1 shape=$2 out=$3
+  [ -f "$out" ] && return 0
+  python3 - "$plain" "$out" "$bytes" "$shape" <<'EOF'
+import hashlib, struct, sys
+source, target, size, shape = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+if shape == 'bag':
+    head = (b'<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF '
+            b'xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description rdf:about="" '
+            b'xmlns:photoshop="http://ns.adobe.com/photoshop/1.0/"><photoshop:DocumentAncestors><rdf:Bag>')
+    tail = b'</rdf:Bag></photoshop:DocumentAncestors></rdf:Description></rdf:RDF></x:xmpmeta>'
+    item = lambda i: b'<rdf:li>xmp.did:%032X</rdf:li>' % (i * 2654435761 % (1 << 128))
+else:  # props
+    head = (b'<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF '
+            b'xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description rdf:about="" '
+            b'xmlns:lab="http://example.com/ns/lab/1.0/">')
+    tail = b'</rdf:Description></rdf:RDF></x:xmpmeta>'
+    item = lambda i: b'<lab:reading%d>%s</lab:reading%d>' % (i, b'%08d ' % i * 32, i)
+items = []
+total = len(head) + len(tail)
+i = 0
+while total < size:
+    items.append(item(i))
+    total += len(items[-1])
+    i += 1
+extended = head + b''.join(items) + tail
+guid = hashlib.md5(extended).hexdigest().upper().encode()
+main = (b'<?xpacket begin="\xef\xbb\xbf" id="W5M0MpCehiHzreSzNTczkc9d"?>'
+        b'<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF '
+        b'xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description rdf:about="" '
+        b'xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:tiff="http://ns.adobe.com/tiff/1.0/" '
+        b'xmlns:xmpNote="http://ns.adobe.com/xmp/note/" xmpNote:HasExtendedXMP="' + guid + b'">'
+        b'<dc:title><rdf:Alt><rdf:li xml:lang="x-default">Aqua</rdf:li></rdf:Alt></dc:title>'
+        b'<dc:subject><rdf:Bag><rdf:li>water</rdf:li><rdf:li>nature</rdf:li></rdf:Bag></dc:subject>'
+        b'<tiff:Orientation>1</tiff:Orientation></rdf:Description></rdf:RDF></x:xmpmeta>'
+        b'<?xpacket end="w"?>')
+def app1(body):
+    return b'\xff\xe1' + struct.pack('>H', len(body) + 2) + body
+segments = [app1(b'http://ns.adobe.com/xap/1.0/\0' + main)]
+chunk = 65533 - 35 - 32 - 8
+for offset in range(0, len(extended), chunk):
+    segments.append(app1(b'http://ns.adobe.com/xmp/extension/\0' + guid +
+                         struct.pack('>II', len(extended), offset) + extended[offset:offset + chunk]))
+data = open(source, 'rb').read()
+with open(target, 'wb') as f:
+    f.write(data[:2])
+    for s in segments:
+        f.write(s)
+    f.write(data[2:])
+print('%s: %d bytes of extended XMP in %d segments' % (target, len(extended), len(segments) - 1),
+      file=sys.stderr)
+EOF
+}
+for size in 10 100; do
+  for shape in bag props; do
+    with_xmp $((size * 1000000)) $shape "$work/$shape$size.jpg"
+  done
+done
+# A little more than the most a photo's XMP may hold (kPhotoXmpBytesAtMost).
+with_xmp $((128 * 1048576 + 1000000)) bag "$work/over.jpg"
+
+photos=(${PHOTO_XMP_ONLY:-plain bag10 props10 bag100 props100 over})
+printf '%-10s %-7s %-8s %8s %8s %8s %8s\n' photo build result "wall s" "user s" "sys s" "peak MB"
+for name in "${photos[@]}"; do
+  for b in "${builds[@]}"; do
+    side=after
+    [[ $b != "${builds[0]}" ]] && side=before
+    rm -rf "$work/out" && mkdir -p "$work/out"
+    code=0
+    (
+      ulimit -v 8388608
+      exec /usr/bin/time -f "%e %U %S %M" -o "$work/time.txt" timeout 600 \
+        "$b/bench/render_photos/render_photos" --filter pass --format jpg --out "$work/out" \
+        "$work/$name.jpg"
+    ) >"$work/run.log" 2>&1 || code=$?
+    result=$(sed -n 's/^result \([0-9-]*\),.*/\1/p' "$work/run.log")
+    [[ $code == 124 ]] && result=stopped
+    [[ -z $result ]] && result="exit $code"
+    # A refusal writes nothing.
+    [[ -n $(ls "$work/out") && $result != 0 ]] && result="$result+written"
+    read -r w u s m < <(tail -n 1 "$work/time.txt") || true
+    printf '%-10s %-7s %-8s %8s %8s %8s %8.0f\n' "$name" "$side" "$result" "$w" "$u" "$s" \
+      "$(echo "${m:-0} / 1024" | bc -l)"
+  done
+done

@@ -1,0 +1,432 @@
+#include "host/XmpRouting.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+// Named, so that its helpers meet no others where files are compiled together.
+namespace xmp_routing {
+namespace {
+
+// Cannot occur in a namespace name: XML forbids the character.
+constexpr char kSeparator = '\x01';
+constexpr std::string_view kRdf = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
+constexpr std::string_view kXml = "http://www.w3.org/XML/1998/namespace";
+
+// An element's or attribute's name as expat gives it with triplets:
+// "ns<sep>local<sep>prefix", "ns<sep>local" (default namespace) or "local".
+struct QName {
+    std::string_view ns;
+    std::string_view local;
+    std::string_view prefix;
+};
+
+QName Split(char const* triplet) {
+    std::string_view const text(triplet);
+    std::size_t const first = text.find(kSeparator);
+    if (first == std::string_view::npos) return {{}, text, {}};
+    std::size_t const second = text.find(kSeparator, first + 1);
+    if (second == std::string_view::npos)
+        return {text.substr(0, first), text.substr(first + 1), {}};
+    return {text.substr(0, first), text.substr(first + 1, second - first - 1),
+            text.substr(second + 1)};
+}
+
+void AppendName(std::string& out, QName const& name) {
+    if (!name.prefix.empty()) {
+        out += name.prefix;
+        out += ':';
+    }
+    out += name.local;
+}
+
+// Text as character data: a '>' is escaped only where it would close "]]>".
+void AppendText(std::string& out, std::string_view text) {
+    while (!text.empty()) {
+        std::size_t const plain = text.find_first_of("&<>\r");
+        out.append(text.substr(0, plain));
+        if (plain == std::string_view::npos) return;
+        switch (text[plain]) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += out.size() >= 2 && out.compare(out.size() - 2, 2, "]]") == 0 ? "&gt;" : ">";
+                break;
+            default:
+                out += "&#13;";
+        }
+        text.remove_prefix(plain + 1);
+    }
+}
+
+// An attribute's value, quoted by whichever quote it holds fewer of, which
+// alone is escaped: never longer than the source had to write it.
+void AppendValue(std::string& out, std::string_view value) {
+    std::size_t doubles = 0;
+    std::size_t singles = 0;
+    for (char const c : value) {
+        doubles += c == '"';
+        singles += c == '\'';
+    }
+    char const quote = singles < doubles ? '\'' : '"';
+    char const special[] = {'&', '<', '\t', '\n', '\r', quote, '\0'};
+    out += quote;
+    while (!value.empty()) {
+        std::size_t const plain = value.find_first_of(special);
+        out.append(value.substr(0, plain));
+        if (plain == std::string_view::npos) break;
+        switch (value[plain]) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '\t':
+                out += "&#9;";
+                break;
+            case '\n':
+                out += "&#10;";
+                break;
+            case '\r':
+                out += "&#13;";
+                break;
+            default:
+                out += quote == '"' ? "&#34;" : "&#39;";
+        }
+        value.remove_prefix(plain + 1);
+    }
+    out += quote;
+}
+
+void AppendAttribute(std::string& out, QName const& name, char const* value) {
+    out += ' ';
+    AppendName(out, name);
+    out += '=';
+    AppendValue(out, value);
+}
+
+struct Binding {
+    std::string prefix;  // empty for the default namespace
+    std::string uri;     // empty where the default namespace is undeclared
+};
+
+void AppendDeclaration(std::string& out, Binding const& b) {
+    out += b.prefix.empty() ? " xmlns" : " xmlns:";
+    out += b.prefix;
+    out += '=';
+    AppendValue(out, b.uri);
+}
+
+class Router {
+public:
+    Router(XmpRouter const& router, std::size_t decideWithin, std::size_t budget, XmpParts& parts)
+        : router(router),
+          decideWithin(decideWithin),
+          budget(parts.main.size() + parts.extended.size() + budget),
+          parts(parts) {}
+
+    bool Run(std::vector<std::string_view> const& packet) {
+        std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> const owned(
+            XML_ParserCreateNS(nullptr, kSeparator), XML_ParserFree);
+        if (!owned) throw std::bad_alloc();
+        parser = owned.get();
+        XML_SetReturnNSTriplet(parser, 1);
+        XML_SetUserData(parser, this);
+        XML_SetStartNamespaceDeclHandler(parser, OnDeclaration);
+        XML_SetElementHandler(parser, OnStart, OnEnd);
+        XML_SetCharacterDataHandler(parser, OnText);
+        XML_SetStartDoctypeDeclHandler(parser, OnDoctype);
+        // Fed in pieces of its own too: expat counts in ints.
+        constexpr std::size_t kPiece = std::size_t{1} << 24;
+        for (std::string_view piece : packet) {
+            while (!piece.empty()) {
+                std::size_t const n = std::min(kPiece, piece.size());
+                if (XML_Parse(parser, piece.data(), int(n), false) != XML_STATUS_OK) return false;
+                piece.remove_prefix(n);
+            }
+        }
+        return XML_Parse(parser, nullptr, 0, true) == XML_STATUS_OK && !refused;
+    }
+
+private:
+    static Router& Of(void* data) { return *static_cast<Router*>(data); }
+
+    static void OnDeclaration(void* data, XML_Char const* prefix, XML_Char const* uri) {
+        Of(data).declared.push_back({prefix ? prefix : "", uri ? uri : ""});
+    }
+
+    // XMP has no document type, and its entities could make a few bytes
+    // into gigabytes.
+    static void OnDoctype(void* data, XML_Char const*, XML_Char const*, XML_Char const*, int) {
+        Of(data).Refuse();
+    }
+
+    static void OnStart(void* data, XML_Char const* name, XML_Char const** attributes) {
+        Of(data).Start(Split(name), attributes);
+    }
+    static void OnEnd(void* data, XML_Char const* name) { Of(data).End(Split(name)); }
+    static void OnText(void* data, XML_Char const* text, int length) {
+        Router& r = Of(data);
+        std::string_view rest(text, std::size_t(length));
+        while (r.sink && !rest.empty()) {
+            // An undecided property takes no more than decides it.
+            std::size_t const n =
+                r.decided ? rest.size()
+                          : std::min(rest.size(), r.decideWithin + 1 -
+                                                      std::min(r.decideWithin, r.pending.size()));
+            AppendText(*r.sink, rest.substr(0, n));
+            rest.remove_prefix(n);
+            r.justStarted = false;
+            r.Check();
+        }
+    }
+
+    void Refuse() {
+        refused = true;
+        XML_StopParser(parser, XML_FALSE);
+    }
+
+    void Start(QName const& name, XML_Char const** attributes) {
+        ++depth;
+        scopeMarks.push_back(scope.size());
+        scope.insert(scope.end(), declared.begin(), declared.end());
+        if (rdfDepth == 0) {
+            if (!done && name.ns == kRdf && name.local == "RDF") StartRdf();
+        } else if (depth == rdfDepth + 1) {
+            StartDescription(name, attributes);
+        } else if (depth == rdfDepth + 2) {
+            StartProperty(name, attributes);
+        } else if (sink) {
+            AppendStartTag(*sink, name, attributes);
+            Check();
+        }
+        declared.clear();
+    }
+
+    void End(QName const& name) {
+        if (rdfDepth != 0) {
+            if (depth == rdfDepth) {
+                rdfDepth = 0;
+                done = true;
+            } else if (depth == rdfDepth + 1) {
+                EndDescription();
+            } else if (sink) {
+                AppendEndTag(*sink, name);
+                if (depth == rdfDepth + 2) {
+                    if (!decided) Decide();
+                    sink = nullptr;
+                } else {
+                    Check();
+                }
+            }
+        }
+        scope.resize(scopeMarks.back());
+        scopeMarks.pop_back();
+        --depth;
+    }
+
+    void AppendStartTag(std::string& out, QName const& name, XML_Char const** attributes) {
+        out += '<';
+        AppendName(out, name);
+        for (Binding const& b : declared) AppendDeclaration(out, b);
+        for (XML_Char const** a = attributes; *a; a += 2) AppendAttribute(out, Split(a[0]), a[1]);
+        out += '>';
+        justStarted = true;
+    }
+
+    void AppendEndTag(std::string& out, QName const& name) {
+        if (justStarted) {
+            out.back() = '/';
+            out += '>';
+        } else {
+            out += "</";
+            AppendName(out, name);
+            out += '>';
+        }
+        justStarted = false;
+    }
+
+    // The bindings in scope within rdf:RDF, the latest of each prefix,
+    // which every description declares again.
+    void StartRdf() {
+        rdfDepth = depth;
+        outer.clear();
+        std::unordered_map<std::string_view, std::size_t> latest;
+        for (std::size_t i = 0; i < scope.size(); ++i) latest[scope[i].prefix] = i;
+        outerDeclarations.clear();
+        for (std::size_t i = 0; i < scope.size(); ++i) {
+            if (latest[scope[i].prefix] != i) continue;
+            outer.push_back(scope[i]);
+            AppendDeclaration(outerDeclarations, scope[i]);
+        }
+    }
+
+    void StartDescription(QName const& name, XML_Char const** attributes) {
+        description.clear();
+        description += '<';
+        AppendName(description, name);
+        descriptionName.clear();
+        AppendName(descriptionName, name);
+        if (declared.empty()) {
+            description += outerDeclarations;
+        } else {
+            std::unordered_set<std::string_view> own;
+            for (Binding const& b : declared) own.insert(b.prefix);
+            for (Binding const& b : outer) {
+                if (!own.count(b.prefix)) AppendDeclaration(description, b);
+            }
+            for (Binding const& b : declared) AppendDeclaration(description, b);
+        }
+        for (std::string& a : partAttributes) a.clear();
+        for (XML_Char const** a = attributes; *a; a += 2) {
+            QName const attribute = Split(a[0]);
+            if (attribute.ns == kRdf || attribute.ns == kXml) {
+                AppendAttribute(description, attribute, a[1]);
+                continue;
+            }
+            std::string text;
+            AppendAttribute(text, attribute, a[1]);
+            XmpPart const part = router({attribute.ns, attribute.local}, text.size());
+            if (part != XmpPart::kDropped) partAttributes[Index(part)] += text;
+        }
+        for (int i = 0; i < 2; ++i) {
+            opened[i] = false;
+            if (!partAttributes[i].empty()) Open(i);
+        }
+        Check();
+    }
+
+    void EndDescription() {
+        for (int i = 0; i < 2; ++i) {
+            if (!opened[i]) continue;
+            std::string& out = Part(i);
+            out += "</";
+            out += descriptionName;
+            out += '>';
+        }
+    }
+
+    void StartProperty(QName const& name, XML_Char const** attributes) {
+        propertyNs.assign(name.ns);
+        propertyName.assign(name.local);
+        pending.clear();
+        decided = false;
+        sink = &pending;
+        AppendStartTag(pending, name, attributes);
+        Check();
+    }
+
+    // Decides a property whose text has grown past the caller's length, and
+    // stops a packet whose descriptions, each declaring its namespaces
+    // again, would grow far beyond it.
+    void Check() {
+        if (!decided && sink == &pending && pending.size() > decideWithin) Decide();
+        if (parts.main.size() + parts.extended.size() + pending.size() > budget) Refuse();
+    }
+
+    void Decide() {
+        decided = true;
+        XmpPart const part = router({propertyNs, propertyName}, pending.size());
+        if (part == XmpPart::kDropped) {
+            sink = nullptr;
+        } else {
+            int const i = Index(part);
+            Open(i);
+            sink = &Part(i);
+            sink->append(pending);
+        }
+        pending.clear();
+    }
+
+    void Open(int i) {
+        if (opened[i]) return;
+        opened[i] = true;
+        std::string& out = Part(i);
+        out += description;
+        out += partAttributes[i];
+        out += '>';
+    }
+
+    static int Index(XmpPart part) { return part == XmpPart::kMain ? 0 : 1; }
+    std::string& Part(int i) { return i == 0 ? parts.main : parts.extended; }
+
+    XmpRouter const& router;
+    std::size_t const decideWithin;
+    std::size_t const budget;
+    XmpParts& parts;
+    XML_Parser parser = nullptr;
+    bool refused = false;
+
+    int depth = 0;
+    // Depth of the rdf:RDF element while within it; done once it has closed.
+    int rdfDepth = 0;
+    bool done = false;
+    std::vector<Binding> scope;
+    std::vector<std::size_t> scopeMarks;
+    // Declared on the element about to start.
+    std::vector<Binding> declared;
+    std::vector<Binding> outer;
+    std::string outerDeclarations;
+
+    // The description whose properties are read: its start tag without its
+    // end, its name, and the properties among its attributes by part.
+    std::string description;
+    std::string descriptionName;
+    std::string partAttributes[2];
+    bool opened[2] = {false, false};
+
+    // The property being read: its name, its text while it is undecided,
+    // and where its text goes (null where it is dropped).
+    std::string propertyNs;
+    std::string propertyName;
+    std::string pending;
+    bool decided = true;
+    std::string* sink = nullptr;
+    // The last thing written was a start tag, which an end tag closes as empty.
+    bool justStarted = false;
+};
+
+}  // namespace
+}  // namespace xmp_routing
+
+bool RouteXmpProperties(std::vector<std::string_view> const& packet, XmpRouter const& router,
+                        std::size_t decideWithin, XmpParts& parts) {
+    // The parts are about as long as the packet; only namespaces declared
+    // again on many descriptions make them longer.
+    std::size_t length = 0;
+    for (std::string_view const piece : packet) length += piece.size();
+    std::size_t const budget = 2 * length + (std::size_t{1} << 20);
+    return xmp_routing::Router(router, decideWithin, budget, parts).Run(packet);
+}
+
+std::string XmpPacketAround(std::initializer_list<std::string_view> descriptions) {
+    std::size_t size = kXmpHead.size() + kXmpTail.size();
+    for (std::string_view const d : descriptions) size += d.size();
+    std::string packet;
+    packet.reserve(size);
+    packet += kXmpHead;
+    for (std::string_view const d : descriptions) packet += d;
+    packet += kXmpTail;
+    return packet;
+}
+
+std::string XmpPacketWith(std::string const& packet, std::string_view descriptions) {
+    if (descriptions.empty()) return packet;
+    XmpParts parts;
+    if (!packet.empty() &&
+        !RouteXmpProperties(
+            packet, [](XmpPropertyName const&, std::size_t) { return XmpPart::kMain; }, 0, parts)) {
+        parts.main.clear();
+    }
+    return XmpPacketAround({parts.main, descriptions});
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// XMP packets taken apart by their top-level properties and put together
+// again in one streaming pass, never built into a tree: the way for packets
+// far larger than the toolkit holds well (its tree takes some fifteen times
+// the packet's bytes).
+
+// Where a top-level property goes.
+enum class XmpPart { kMain, kExtended, kDropped };
+
+// A top-level property: its namespace and its local name.
+struct XmpPropertyName {
+    std::string_view ns;
+    std::string_view name;
+};
+
+// Chooses a property's part, given the length of its text so far.
+using XmpRouter = std::function<XmpPart(XmpPropertyName const& property, std::size_t bytes)>;
+
+// Descriptions (rdf:Description elements and their like) of each part,
+// every one declaring the namespaces that were in scope where it stood, so
+// that the parts of several packets may be put together as they are.
+struct XmpParts {
+    std::string main;
+    std::string extended;
+};
+
+// What a whole packet of descriptions begins and ends with (no wrapper).
+inline constexpr std::string_view kXmpHead =
+    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+    "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">";
+inline constexpr std::string_view kXmpTail = "</rdf:RDF></x:xmpmeta>";
+
+// Re-serialises the descriptions of a packet, given in pieces, into parts, each top-level
+// property (an element or an attribute of a description) into the part the
+// router gives it. The router hears a property once: as soon as its text is
+// longer than decideWithin bytes, else at its end, so a property is held
+// whole only up to that length. Comments and processing instructions are
+// left out. False when the packet is not well-formed XML or declares a
+// document type; what parts then holds is not to be used. A packet without
+// rdf:RDF has no properties.
+bool RouteXmpProperties(std::vector<std::string_view> const& packet, XmpRouter const& router,
+                        std::size_t decideWithin, XmpParts& parts);
+inline bool RouteXmpProperties(std::string_view packet, XmpRouter const& router,
+                               std::size_t decideWithin, XmpParts& parts) {
+    return RouteXmpProperties(std::vector<std::string_view>{packet}, router, decideWithin, parts);
+}
+
+// A whole packet, without wrapper, of the descriptions given.
+std::string XmpPacketAround(std::initializer_list<std::string_view> descriptions);
+
+// One packet of a packet and descriptions of other properties (none of the
+// packet's own); the packet as it is when there are none.
+std::string XmpPacketWith(std::string const& packet, std::string_view descriptions);

@@ -1,0 +1,398 @@
+// A file system whose stamps hold whole seconds (ext4 of 128-byte inodes,
+// FAT, many shares), or whose clock moves in ticks, keeps a file's stamp
+// through a rewrite within one grain of its last change. A read begun within
+// that grain is racy: what it found is drawn, kept or remembered only once
+// the file, read again after the grain, holds what was read. Here the test's
+// stamps stand in for such a file system: they hold still while the content
+// changes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QImage>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "effects/layers/LayerPictureCache.h"
+#include "effects/layers/LayerPictureDecoder.h"
+#include "effects/layers/LayerPictureFaultWords.h"
+#include "effects/layers/LayerPictureFixture.h"
+#include "effects/layers/LayerPictureFolder.h"
+#include "effects/layers/LayerPictureRace.h"
+#include "effects/layers/LayerPictureStore.h"
+#include "effects/layers/MultipleLayers.h"
+#include "imaging/ImageTestSupport.h"
+#include "imaging/RenderException.h"
+#include "support/NoisyPicture.h"
+
+namespace {
+
+using imaging_test::Samples;
+using velmo::test::NoisyPicture;
+
+constexpr qint64 kSecond = 1'000'000'000;
+
+// While it lives, the file system is one whose clock stands still where the
+// test sets it, and whose stamps of the files it holds stay as they were
+// held: written or not since, each keeps its size, device and inode as they
+// are, and the time it was written and its status changed as held.
+class StillFileSystem {
+public:
+    StillFileSystem() {
+        LayerPictureCache::ReadStampsWith(&Read);
+        ReadFileClockWith(&Now);
+    }
+    ~StillFileSystem() {
+        ReadFileClockWith(nullptr);
+        LayerPictureCache::ReadStampsWith(nullptr);
+        std::lock_guard const held(Lock());
+        Held().clear();
+    }
+    StillFileSystem(StillFileSystem const&) = delete;
+    StillFileSystem& operator=(StillFileSystem const&) = delete;
+
+    // The file's stamp as held from now on: its status changed at the start
+    // of an even second, as FAT's whole even seconds stamp it, which tells a
+    // write only two seconds on; the clock a moment after.
+    static LayerPictureCache::Stamp Hold(QString const& path) {
+        {
+            std::lock_guard const held(Lock());
+            Held()[path] = kChanged;
+        }
+        clock = kChanged + 1'000'000;
+        return LayerPictureCache::StampOf(path);
+    }
+    // The clock moves on an hour: every stamp tells a write since.
+    static void MoveOn() { clock = kChanged + 3600 * kSecond; }
+    static void SetClock(qint64 now) { clock = now; }
+
+private:
+    static constexpr qint64 kChanged = 1'700'000'000 * kSecond;
+    static inline std::atomic<qint64> clock{0};
+
+    static qint64 Now() { return clock.load(); }
+    static std::mutex& Lock() {
+        static std::mutex lock;
+        return lock;
+    }
+    static std::map<QString, qint64>& Held() {
+        static std::map<QString, qint64> held;
+        return held;
+    }
+    static LayerPictureCache::Stamp Read(QString const& path) {
+        struct stat status {};
+        if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode)) {
+            return {};
+        }
+        LayerPictureCache::Stamp stamp{
+            qint64(status.st_size),
+            qint64(status.st_mtim.tv_sec) * kSecond + status.st_mtim.tv_nsec,
+            qint64(status.st_ctim.tv_sec) * kSecond + status.st_ctim.tv_nsec,
+            quint64(status.st_dev), quint64(status.st_ino)};
+        std::lock_guard const held(Lock());
+        if (auto const changed = Held().find(path); changed != Held().end()) {
+            stamp.modified = changed->second;
+            stamp.statusChanged = changed->second;
+        }
+        return stamp;
+    }
+};
+
+// While one lives, `written` hears the path of each layer picture decoded
+// once its decoder has read it, whatever the decoding found: a test writes
+// the file between the decode and any check of it.
+class AfterDecoding {
+public:
+    explicit AfterDecoding(std::function<void(QString const&)> written) {
+        State() = {&InstalledLayerPictureDecoder(), std::move(written)};
+        SetLayerPictureDecoder(&Hooked());
+    }
+    ~AfterDecoding() {
+        SetLayerPictureDecoder(State().previous);
+        State() = {};
+    }
+    AfterDecoding(AfterDecoding const&) = delete;
+    AfterDecoding& operator=(AfterDecoding const&) = delete;
+
+private:
+    struct Installed {
+        LayerPictureDecoder const* previous = nullptr;
+        std::function<void(QString const&)> written;
+    };
+    static Installed& State() {
+        static Installed state;
+        return state;
+    }
+    static LayerPictureDecoder const& Hooked() {
+        static LayerPictureDecoder const decoder{
+            [](QString const& path) { return State().previous->header(path); },
+            [](QString const& path, int w, int h, LayerPictureRows const& rows) {
+                bool const decoded = State().previous->decode(path, w, h, rows);
+                State().written(path);
+                return decoded;
+            },
+            State().previous->limits};
+        return decoder;
+    }
+};
+
+class LayerPictureRace : public LayerPictureFixture {
+protected:
+    static QByteArray Bytes(QString const& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }
+    // Writes bytes over the file in place, as `dd conv=notrunc` does.
+    static void WriteOver(QString const& path, QByteArray const& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    QString SaveBytes(QString const& name, QByteArray const& bytes) {
+        QString const path = root.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        AllowChosenLayerPicture(path);
+        return path;
+    }
+    // A PNG of the same length as the sound one, whose image data is
+    // damaged past its header.
+    static QByteArray Damaged(QByteArray bytes) {
+        for (qsizetype i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i) bytes[i] = 0;
+        return bytes;
+    }
+
+    static MultipleLayers ListOf(QString const& path) {
+        MultipleLayers list;
+        SingleLayer& layer = *list.GetLayer(list.AddNewLayer());
+        layer.SetVisible(true);
+        layer.SetFilename(path);
+        return list;
+    }
+    // The words a render reading the list ends with; empty where it goes on.
+    std::string EndsWith(MultipleLayers& list,
+                         std::function<void(double)> const& rowsDecoded = {}) {
+        LayerPictureRoom const room{SIZE_MAX,
+                                    std::make_shared<LayerPictureStore>(root.filePath("cache"))};
+        try {
+            ReadLayerPictures({&list}, kArea, rowsDecoded, 2, &room);
+        } catch (RenderFailure const& failure) {
+            return failure.Words().toStdString();
+        }
+        return {};
+    }
+    // The samples a render draws of the picture at path, from a file of its
+    // own not held still.
+    std::vector<unsigned char> DrawnSamples(QByteArray const& bytes) {
+        MultipleLayers list =
+            ListOf(SaveBytes("drawn-" + QString::number(++drawn) + ".png", bytes));
+        EXPECT_EQ(EndsWith(list), "");
+        return Samples(*list.GetLayer(0)->GetPicture()->pixels);
+    }
+    static inline IntRect const kArea{0, 0, 90, 60};
+    int drawn = 0;
+};
+
+// How long after a file's status changed a write may keep its stamp, by
+// what the stamp shows of its file system: whole seconds are FAT's two where
+// the second is even, and ext4's one where it is odd; else the coarsest
+// power of ten its nanoseconds are a multiple of (exFAT's 10 ms); always the
+// clock's tick beside.
+TEST(StampUncertainty, IsTheGrainItsStampShowsAndTheClocksTick) {
+    auto const uncertainty = [](qint64 changed) {
+        LayerPictureCache::Stamp stamp;
+        stamp.statusChanged = changed;
+        return StampUncertainty(stamp);
+    };
+    qint64 const tick = uncertainty(1'700'000'000 * kSecond + 123'456'789) - 1;
+    EXPECT_GT(tick, 0);
+    EXPECT_LE(tick, kSecond / 100);
+    struct Case {
+        qint64 changed;
+        qint64 grain;
+    };
+    for (Case const& c :
+         {Case{1'700'000'000 * kSecond, 2 * kSecond}, Case{1'700'000'001 * kSecond, kSecond},
+          Case{1'700'000'001 * kSecond + 120'000'000, 10'000'000},
+          Case{1'700'000'001 * kSecond + 500'000'000, 100'000'000},
+          Case{1'700'000'001 * kSecond + 123'456'000, 1'000}}) {
+        EXPECT_EQ(uncertainty(c.changed), c.grain + tick) << c.changed;
+    }
+}
+
+// A file rewritten in place, keeping its stamp, after a racy decode read it
+// and before anything checked it (here with a copy damaged past its header),
+// the clock moved on meanwhile: a render ends told it changed and keeps
+// nothing of it, its header included, and the cache's own read draws
+// nothing; the next render takes the file as it is now.
+TEST_F(LayerPictureRace, ASameStampRewriteAfterTheDecodeEndsTheRenderAsChanged) {
+    QByteArray const sound =
+        Bytes(Save("sound.png", NoisyPicture(120, 80, QImage::Format_RGB32, 1)));
+    for (bool const inRender : {true, false}) {
+        SCOPED_TRACE(inRender ? "render" : "cache");
+        LayerPictureCache& cache = LayerPictureCache::Shared();
+        cache.Clear();
+        QString const path = SaveBytes(inRender ? "render.png" : "cache.png", sound);
+        StillFileSystem const still;
+        LayerPictureCache::Stamp const stamp = StillFileSystem::Hold(path);
+        {
+            AfterDecoding const rewriting([&](QString const& decoded) {
+                if (decoded != path) return;
+                WriteOver(path, Damaged(sound));
+                StillFileSystem::MoveOn();
+            });
+            if (inRender) {
+                MultipleLayers list = ListOf(path);
+                EXPECT_EQ(EndsWith(list), LayerPictureChangedText(path).toStdString());
+                EXPECT_FALSE(list.GetLayer(0)->IsLoaded());
+            } else {
+                EXPECT_EQ(cache.Get(path, kArea, true), nullptr);
+            }
+        }
+        EXPECT_EQ(cache.Bytes(), 0u);
+        EXPECT_FALSE(cache.KnownHeader(path));
+        EXPECT_EQ(LayerPictureCache::StampOf(path), stamp);
+        MultipleLayers again = ListOf(path);
+        EXPECT_EQ(EndsWith(again), LayerPictureDamagedText(path).toStdString());
+    }
+}
+
+// A racy decode that failed, torn by a rewrite that left the file sound,
+// keeping its stamp: neither a render nor the full check remembers it as
+// damaged. The render ends told it changed, the check answers as it found
+// it, and both take the file as it is now next time: a picture.
+TEST_F(LayerPictureRace, ATornDecodeThatFailsIsNotRememberedAsDamaged) {
+    QByteArray const sound =
+        Bytes(Save("sound.png", NoisyPicture(120, 80, QImage::Format_RGB32, 3)));
+    for (bool const inRender : {true, false}) {
+        SCOPED_TRACE(inRender ? "render" : "full check");
+        LayerPictureCache::Shared().Clear();
+        QString const path = SaveBytes(inRender ? "render.png" : "check.png", Damaged(sound));
+        StillFileSystem const still;
+        StillFileSystem::Hold(path);
+        {
+            AfterDecoding const mending([&](QString const& decoded) {
+                if (decoded != path) return;
+                WriteOver(path, sound);
+                StillFileSystem::MoveOn();
+            });
+            if (inRender) {
+                MultipleLayers list = ListOf(path);
+                EXPECT_EQ(EndsWith(list), LayerPictureChangedText(path).toStdString());
+            } else {
+                EXPECT_EQ(LayerPictureFullFaultOf(QString(), path), LayerPictureFault::kUnreadable);
+            }
+        }
+        EXPECT_FALSE(LayerPictureCache::Shared().Header(path).damaged);
+        EXPECT_EQ(LayerPictureFullFaultOf(QString(), path), LayerPictureFault::kNone);
+        MultipleLayers again = ListOf(path);
+        EXPECT_EQ(EndsWith(again), "");
+        ASSERT_TRUE(again.GetLayer(0)->IsLoaded());
+        EXPECT_EQ(Samples(*again.GetLayer(0)->GetPicture()->pixels), DrawnSamples(sound));
+    }
+}
+
+// A racy decode of a file nobody writes waits, hearing the render, until the
+// clock has moved past what its stamp can tell; then it is drawn and kept:
+// header and picture, read again once to compare and never decoded again. A
+// file whose stamp told already is neither summed nor read again.
+TEST_F(LayerPictureRace, ARacyDecodeOfAnUnchangedFileIsDrawnAndKeptAfterTheWait) {
+    for (bool const racy : {true, false}) {
+        SCOPED_TRACE(racy ? "racy" : "not racy");
+        LayerPictureCache& cache = LayerPictureCache::Shared();
+        cache.Clear();
+        QString const path =
+            Save(racy ? "racy.png" : "settled.png", NoisyPicture(120, 80, QImage::Format_RGB32, 5));
+        StillFileSystem const still;
+        LayerPictureCache::Stamp const stamp = StillFileSystem::Hold(path);
+        if (!racy) StillFileSystem::MoveOn();
+        int const summed = LayerFileReads::Summed();
+        int const readAgain = LayerFileReads::ReadAgain();
+        int const decodes = cache.Decodes();
+        int waited = 0;
+        auto const rowsDecoded = [&](double pixels) {
+            if (pixels > 0.0) return;
+            // The wait: the render hears it as the clock moves on.
+            ++waited;
+            StillFileSystem::SetClock(FileClockNow() + kSecond / 10);
+        };
+        MultipleLayers list = ListOf(path);
+        EXPECT_EQ(EndsWith(list, rowsDecoded), "");
+        ASSERT_TRUE(list.GetLayer(0)->IsLoaded());
+        if (racy) {
+            EXPECT_GE(waited, 20);
+            EXPECT_GE(FileClockNow(), LayerFileReads::SettlesAt(stamp));
+            EXPECT_EQ(LayerFileReads::Summed(), summed + 2);
+            EXPECT_EQ(LayerFileReads::ReadAgain(), readAgain + 1);
+        } else {
+            EXPECT_EQ(waited, 0);
+            EXPECT_EQ(LayerFileReads::Summed(), summed);
+            EXPECT_EQ(LayerFileReads::ReadAgain(), readAgain);
+        }
+        ASSERT_TRUE(cache.KnownHeader(path));
+        EXPECT_FALSE(cache.KnownHeader(path)->unsettled);
+        EXPECT_GT(cache.Bytes(), 0u);
+        EXPECT_EQ(cache.Decodes(), decodes + 1);
+        MultipleLayers again = ListOf(path);
+        EXPECT_EQ(EndsWith(again), "");
+        EXPECT_EQ(cache.Decodes(), decodes + 1);
+        EXPECT_EQ(LayerFileReads::ReadAgain(), readAgain + (racy ? 1 : 0));
+        EXPECT_EQ(again.GetLayer(0)->GetPicture(), list.GetLayer(0)->GetPicture());
+    }
+}
+
+// A header read racy tells the window's check of a name nothing until its
+// stamp tells: a file that was no picture when read, and is one now, written
+// keeping its stamp (an editor's save caught half way), is read anew then,
+// never switched off as unreadable.
+TEST_F(LayerPictureRace, AHeaderReadRacyTellsNothingUntilItsStampTells) {
+    LayerPictureCache& cache = LayerPictureCache::Shared();
+    QByteArray const picture =
+        Bytes(Save("picture.png", NoisyPicture(120, 80, QImage::Format_RGB32, 7)));
+    QString const path = SaveBytes("saving.png", QByteArray(picture.size(), 'x'));
+    StillFileSystem const still;
+    StillFileSystem::Hold(path);
+    EXPECT_FALSE(cache.Header(path).header.IsPicture());
+    EXPECT_EQ(LayerPictureNameFaultOf(QString(), path), LayerPictureFault::kNone);
+    WriteOver(path, picture);
+    StillFileSystem::MoveOn();
+    LayerPictureCache::Known const known = cache.Header(path);
+    EXPECT_TRUE(known.header.IsPicture());
+    EXPECT_FALSE(known.unsettled);
+    EXPECT_EQ(LayerPictureNameFaultOf(QString(), path), LayerPictureFault::kNone);
+    // Read once its stamp tells, no picture is told by the name.
+    QString const junk = SaveBytes("junk.png", QByteArray(picture.size(), 'x'));
+    StillFileSystem::Hold(junk);
+    StillFileSystem::MoveOn();
+    EXPECT_FALSE(cache.Header(junk).header.IsPicture());
+    EXPECT_EQ(LayerPictureNameFaultOf(QString(), junk), LayerPictureFault::kUnreadable);
+}
+
+// The wait for a racy read's stamp to tell hears the render's cancel: a
+// render cancelled while it waits ends at once, keeping nothing.
+TEST_F(LayerPictureRace, TheWaitForTheStampHearsTheCancel) {
+    QString const path = Save("cancelled.png", NoisyPicture(120, 80, QImage::Format_RGB32, 9));
+    StillFileSystem const still;
+    StillFileSystem::Hold(path);
+    MultipleLayers list = ListOf(path);
+    EXPECT_THROW(EndsWith(list,
+                          [](double pixels) {
+                              if (pixels <= 0.0) throw RenderAbortException();
+                          }),
+                 RenderAbortException);
+    EXPECT_EQ(LayerPictureCache::Shared().Bytes(), 0u);
+    std::optional<LayerPictureCache::Known> const header =
+        LayerPictureCache::Shared().KnownHeader(path);
+    ASSERT_TRUE(header);
+    EXPECT_TRUE(header->unsettled);
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <cstdio>
+#include <string>
+
+#include "host/ImageIO.h"
+#include "host/PhotoFiles.h"
+#include "host/StandaloneHostAdapter.h"
+#include "imaging/HostMemory.h"
+#include "support/AddressSpaceMapped.h"
+
+// A photo whose pixels the process has no room for is refused by its header,
+// before a pixel is decoded, with what reading it needs beside what the
+// program holds and what its address-space limit allows, as a look's
+// refusal is told; with a little more room than that it is read.
+namespace velmo::test {
+namespace {
+
+constexpr int kWidth = 4000;
+constexpr int kHeight = 3000;
+constexpr std::size_t kSlack = std::size_t{8} << 20;
+
+// The pixels of the photo as the reader maps them.
+std::size_t PixelBytes() {
+    return host_mapped_length(std::size_t{kWidth} * 3 * kHeight);
+}
+
+// The amounts the words give, in bytes, in their order.
+std::vector<double> Amounts(QString const& words) {
+    std::vector<double> amounts;
+    QRegularExpression const figure(QStringLiteral("([0-9][0-9.,]*) ([MG])B"));
+    for (auto match = figure.globalMatch(words); match.hasNext();) {
+        QRegularExpressionMatch const found = match.next();
+        double const unit = found.captured(2) == QLatin1String("G") ? 1e9 : 1e6;
+        amounts.push_back(found.captured(1).remove(QLatin1Char(',')).toDouble() * unit);
+    }
+    return amounts;
+}
+
+enum Outcome { kRead, kRefused, kOutOfMemory, kFailed, kNoCap, kUntrueFigures, kNotLogged };
+
+// In this process, its address space capped at what it has mapped and `room`
+// bytes more, reads the photo; it was read once before, uncapped, so that
+// the libraries have set themselves up. A refusal is printed, and its
+// figures checked: all the process would hold against the cap. Then the
+// host, asked to make it current without a window, logs the refusal.
+[[noreturn]] void ReadWithRoom(QString const& path, std::size_t room) {
+    {
+        ImageIO warm;
+        warm.ReadImage(path);
+    }
+    host_trim();
+    std::size_t const mapped = test_support::AddressSpaceMapped();
+    rlimit const cap{.rlim_cur = mapped + room, .rlim_max = RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(kNoCap);
+    QString why;
+    try {
+        ImageIO reader;
+        reader.ReadImage(path);
+        _exit(kRead);
+    } catch (PhotoRefusedException const& refused) {
+        why = refused.why;
+    } catch (std::bad_alloc const&) {
+        _exit(kOutOfMemory);
+    } catch (...) {
+        _exit(kFailed);
+    }
+    std::fprintf(stderr, "%s\n", why.toUtf8().constData());
+    std::vector<double> const amounts = Amounts(why);
+    // Told to the megabyte, or to a tenth of a gigabyte.
+    double const told = amounts.size() == 2 && amounts[0] >= 1e9 ? 0.05e9 : 0.5e6;
+    if (amounts.size() != 2 || amounts[0] <= amounts[1] ||
+        amounts[0] < double(mapped + PixelBytes()) - told ||
+        std::abs(amounts[1] - double(mapped + room)) > told) {
+        _exit(kUntrueFigures);
+    }
+    StandaloneHostAdapter host;
+    host.addFiles({path});
+    if (host.SetCurrentImage(0, false) ||
+        host.errorLog != QStringLiteral("Unable to load '%1': %2\n").arg(path, why)) {
+        _exit(kNotLogged);
+    }
+    _exit(kRefused);
+}
+
+using PhotoMemoryRefusal = PhotoFileTest;
+
+TEST_F(PhotoMemoryRefusal, IsToldWithItsFiguresBeforeAPixelIsDecoded) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the checkers map their own shadows beside every mapping";
+#endif
+    // Each child runs afresh, not a fork of this process and its threads;
+    // the tests after this one run as they were set.
+    std::string const style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto const restored = qScopeGuard([&] { GTEST_FLAG_SET(death_test_style, style); });
+    JpegSpec flat;
+    flat.width = kWidth;
+    flat.height = kHeight;
+    flat.quadrants = true;
+    // Turned upright, its pixels are copied whole.
+    JpegSpec turned = flat;
+    turned.exif = ExifBlock(6);
+    // Its decoder holds every block of it as it reads the scans.
+    JpegSpec progressive = flat;
+    progressive.progressive = true;
+    std::size_t const pixels = PixelBytes();
+    struct Case {
+        char const* name;
+        JpegSpec spec;
+        std::size_t room;
+        Outcome outcome;
+    } const cases[] = {
+        {"flat.jpg", flat, pixels / 2, kRefused},
+        {"flat.jpg", flat, pixels + kSlack, kRead},
+        {"turned.jpg", turned, pixels + kSlack, kRefused},
+        {"turned.jpg", turned, 2 * pixels + kSlack, kRead},
+        {"progressive.jpg", progressive, pixels + kSlack, kRefused},
+        {"progressive.jpg", progressive, 3 * pixels + kSlack, kRead},
+    };
+    QString const refusal = QStringLiteral(
+        "The photo needs [0-9.,]+ [MG]B of memory to be opened with what the program holds "
+        "already, and its address-space limit allows it [0-9.,]+ [MG]B\\.");
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.room);
+        QString const path = Put(QString::fromLatin1(c.name), MakeJpeg(c.spec));
+        EXPECT_EXIT(ReadWithRoom(path, c.room), testing::ExitedWithCode(c.outcome),
+                    c.outcome == kRefused ? refusal.toStdString() : std::string());
+    }
+}
+
+}  // namespace
+}  // namespace velmo::test
