@@ -13,16 +13,28 @@ ForwardReader::ForwardReader(RegularFile const& file)
 std::span<unsigned char const> ForwardReader::Refill(qint64 offset, qint64 count) {
     if (offset < 0 || offset >= size) return {};
     qint64 const wanted = std::clamp<qint64>(count, 1, std::min(kPieceBytes, size - offset));
-    if (!Holds(offset) || offset + wanted > start + length) {
+    qint64 const end = start + length;
+    // A walk that steps on from the piece held reads on from its end, what
+    // it still needs of that piece kept, and one that steps a little beyond
+    // it reads the bytes between too: a walk forward reads every byte once,
+    // in order, each read told once to whoever hears the file's reads.
+    qint64 kept = 0;
+    if (Holds(offset)) {
+        kept = end - offset;
+        std::memmove(piece.data(), piece.data() + (offset - start), std::size_t(kept));
         start = offset;
-        length = 0;
-        qint64 const bytes = std::min(kPieceBytes, size - offset);
-        while (length < bytes) {
-            qint64 const got = file.ReadAt(
-                offset + length, reinterpret_cast<char*>(piece.data()) + length, bytes - length);
-            if (got <= 0) break;
-            length += got;
-        }
+    } else if (offset >= end && length > 0 && offset + wanted - end <= kPieceBytes) {
+        start = end;
+    } else {
+        start = offset;
+    }
+    length = kept;
+    qint64 const bytes = std::min(kPieceBytes, size - start);
+    while (length < bytes) {
+        qint64 const got = file.ReadAt(start + length, reinterpret_cast<char*>(piece.data()) + length,
+                                       bytes - length);
+        if (got <= 0) break;
+        length += got;
     }
     if (!Holds(offset)) return {};
     return {piece.data() + (offset - start), std::size_t(start + length - offset)};

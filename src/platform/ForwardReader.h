@@ -12,10 +12,11 @@ namespace platform {
 class RegularFile;
 
 // A regular file's bytes as a walk over its markers, chunks or blocks asks
-// for them: read a piece of kPieceBytes at a time from where the walk
-// stands, so that however small its steps, a walk forward reads the file
-// once, in a few reads a megabyte. What lies before the piece held is read
-// again when asked for.
+// for them: read a piece of kPieceBytes at a time, on from the piece held
+// where the walk steps on from it, else from where the walk stands, so that
+// however small its steps, a walk forward reads the bytes it passes once, in
+// order, in a few reads a megabyte; a step of a piece or more is not read.
+// What lies before the piece held is read again when asked for.
 class ForwardReader {
 public:
     static constexpr qint64 kPieceBytes = qint64{1} << 16;
@@ -26,8 +27,8 @@ public:
     qint64 Size() const { return size; }
 
     // Every byte held from offset on, at least `count` of them (up to
-    // kPieceBytes) where the file has them, a piece being read from offset
-    // where fewer are held. Valid until the next call; empty past the end
+    // kPieceBytes) where the file has them, a piece being read where fewer
+    // are held. Valid until the next call; empty past the end
     // or where the file cannot be read.
     std::span<unsigned char const> At(qint64 offset, qint64 count = 1) {
         if (offset >= start && offset + std::max<qint64>(count, 1) <= start + length) {

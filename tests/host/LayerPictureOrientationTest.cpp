@@ -893,6 +893,8 @@ INSTANTIATE_TEST_SUITE_P(
                             GifXmp(Element("6")) + GifEnd();
                  },
                  6, 4},
+        WalkCase{"GifLongPacket", "gif",
+                 [] { return Gif() + GifXmp(LongPacket(2 << 20, "3")) + GifEnd(); }, 3, 4},
         WalkCase{"BmpRleCodesThenALongPacket", "bmp",
                  [] { return RleBmp(QByteArray::fromStdString(LongPacket(2 << 20, "8"))); }, 8, 4}),
     [](testing::TestParamInfo<WalkCase> const& info) { return info.param.label; });
