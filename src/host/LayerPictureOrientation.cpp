@@ -231,9 +231,9 @@ std::optional<int> ScannedOrientation(platform::ForwardReader& bytes) {
         if (qint64(held.size()) < wrapper) return std::nullopt;
         if (void const* const found =
                 memmem(held.data(), held.size(), kPacketBegin.data(), kPacketBegin.size())) {
-            return PacketOrientation(
-                bytes, at + (static_cast<unsigned char const*>(found) - held.data()), bytes.Size(),
-                XmpOrientationLook::End::kTrailer);
+            return PacketOrientation(bytes,
+                                     at + (static_cast<unsigned char const*>(found) - held.data()),
+                                     bytes.Size(), XmpOrientationLook::End::kTrailer);
         }
         // The start of a wrapper cut by the piece's end is found in the next.
         at += qint64(held.size()) - (wrapper - 1);

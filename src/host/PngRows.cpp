@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "imaging/HostBuffer.h"
@@ -20,11 +21,62 @@
 
 namespace {
 
+constexpr quint32 ChunkType(char const (&name)[5]) {
+    return quint32(quint8(name[0])) << 24 | quint32(quint8(name[1])) << 16 |
+           quint32(quint8(name[2])) << 8 | quint8(name[3]);
+}
+
+// Ancillary chunks that libpng steps over unread: those it does not know,
+// and text and Exif, which ReadInfo tells it to.
+bool UnreadByLibpng(quint32 type) {
+    static constexpr std::array<quint32, 14> kKnownAndRead = {
+        ChunkType("bKGD"), ChunkType("cHRM"), ChunkType("gAMA"), ChunkType("hIST"),
+        ChunkType("iCCP"), ChunkType("oFFs"), ChunkType("pCAL"), ChunkType("pHYs"),
+        ChunkType("sBIT"), ChunkType("sCAL"), ChunkType("sPLT"), ChunkType("sRGB"),
+        ChunkType("tIME"), ChunkType("tRNS")};
+    for (int shift = 0; shift < 32; shift += 8) {
+        unsigned const letter = (type >> shift & 0xff) | 0x20;
+        if (letter < 'a' || letter > 'z') return false;
+    }
+    bool const ancillary = (type & 0x20000000u) != 0;
+    return ancillary &&
+           std::find(kKnownAndRead.begin(), kKnownAndRead.end(), type) == kKnownAndRead.end();
+}
+
 struct PngSource {
     explicit PngSource(platform::RegularFile const& file) : bytes(file) {}
 
+    // Where libpng reads the chunk that starts at offset, before the
+    // pixels: chunks it would step over unread are stepped over here, before
+    // it reads their headers, so that a file of millions of them costs it
+    // nothing. Only whole chunks of a sound length and name go: libpng tells
+    // the others' faults as it would.
+    void StepOverUnreadChunks() {
+        for (;;) {
+            std::span<unsigned char const> const head = bytes.At(offset, 8);
+            nextChunk = -1;
+            if (head.size() < 8) return;
+            auto const number = [&head](std::size_t at) {
+                return quint32(head[at]) << 24 | quint32(head[at + 1]) << 16 |
+                       quint32(head[at + 2]) << 8 | head[at + 3];
+            };
+            quint32 const length = number(0);
+            quint32 const type = number(4);
+            if (length > 0x7fffffffu || type == ChunkType("IDAT")) return;
+            qint64 const end = offset + 12 + qint64(length);
+            if (!UnreadByLibpng(type) || end > bytes.Size()) {
+                nextChunk = end;
+                return;
+            }
+            offset = end;
+        }
+    }
+
     platform::ForwardReader bytes;
     qint64 offset = 0;
+    // Where the next chunk before the pixels starts, past the signature;
+    // none once libpng reaches the pixels.
+    qint64 nextChunk = 8;
     // libpng asked for memory and got none: the jump back is no damage.
     bool memoryShort = false;
 };
@@ -33,6 +85,7 @@ struct PngSource {
 // check, a piece of its data.
 void ReadFromFile(png_structp png, png_bytep data, png_size_t length) {
     auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (source->offset == source->nextChunk) source->StepOverUnreadChunks();
     qint64 const count = static_cast<qint64>(length);
     if (source->bytes.Read(source->offset, reinterpret_cast<char*>(data), count) != count) {
         png_error(png, "The file ends early.");

@@ -31,8 +31,8 @@ std::span<unsigned char const> ForwardReader::Refill(qint64 offset, qint64 count
     length = kept;
     qint64 const bytes = std::min(kPieceBytes, size - start);
     while (length < bytes) {
-        qint64 const got = file.ReadAt(start + length, reinterpret_cast<char*>(piece.data()) + length,
-                                       bytes - length);
+        qint64 const got = file.ReadAt(
+            start + length, reinterpret_cast<char*>(piece.data()) + length, bytes - length);
         if (got <= 0) break;
         length += got;
     }

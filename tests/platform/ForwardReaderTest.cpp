@@ -2,8 +2,6 @@
 // piece at a time, each byte it passes read once, in order, so that whoever
 // hears the file's reads (a racy layer read summing them) hears the file as
 // it lies.
-#include "platform/ForwardReader.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -11,6 +9,7 @@
 #include <QTemporaryDir>
 #include <vector>
 
+#include "platform/ForwardReader.h"
 #include "platform/RegularFile.h"
 
 namespace {
