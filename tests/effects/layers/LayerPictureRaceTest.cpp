@@ -29,6 +29,7 @@
 #include "effects/layers/MultipleLayers.h"
 #include "imaging/ImageTestSupport.h"
 #include "imaging/RenderException.h"
+#include "platform/RegularFile.h"
 #include "support/NoisyPicture.h"
 
 namespace {
@@ -191,9 +192,10 @@ protected:
     }
     // The samples a render draws of the picture at path, from a file of its
     // own not held still.
-    std::vector<unsigned char> DrawnSamples(QByteArray const& bytes) {
+    std::vector<unsigned char> DrawnSamples(QByteArray const& bytes,
+                                            QString const& suffix = ".png") {
         MultipleLayers list =
-            ListOf(SaveBytes("drawn-" + QString::number(++drawn) + ".png", bytes));
+            ListOf(SaveBytes("drawn-" + QString::number(++drawn) + suffix, bytes));
         EXPECT_EQ(EndsWith(list), "");
         return Samples(*list.GetLayer(0)->GetPicture()->pixels);
     }
@@ -298,6 +300,61 @@ TEST_F(LayerPictureRace, ATornDecodeThatFailsIsNotRememberedAsDamaged) {
         ASSERT_TRUE(again.GetLayer(0)->IsLoaded());
         EXPECT_EQ(Samples(*again.GetLayer(0)->GetPicture()->pixels), DrawnSamples(sound));
     }
+}
+
+// A racy read keeps what it compares in bounded memory however many pieces
+// it reads apart (a walk over a JPEG of many tiny segments): a file that
+// stood still is found as read, and one whose byte read changed anywhere,
+// its stamp kept, is found changed.
+TEST_F(LayerPictureRace, ARacyReadOfManyPiecesIsComparedWhole) {
+    constexpr qint64 kPieces = 70'000;
+    QByteArray bytes(2 * kPieces, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 + i / 251);
+    for (qint64 const changedAt : {qint64{-1}, qint64{0}, kPieces, 2 * kPieces - 2}) {
+        SCOPED_TRACE(changedAt);
+        QString const path = SaveBytes("pieces.bin", bytes);
+        StillFileSystem const still;
+        LayerPictureCache::Stamp const stamp = StillFileSystem::Hold(path);
+        LayerPictureRead read(path, LayerPictureCache::Known{stamp, {}});
+        platform::RegularFile const file(path);
+        ASSERT_TRUE(file.IsOpen());
+        // Every other byte, each apart from the one before.
+        for (qint64 at = 0; at < bytes.size(); at += 2) {
+            char byte = 0;
+            ASSERT_EQ(file.ReadAt(at, &byte, 1), 1);
+        }
+        if (changedAt >= 0) {
+            QByteArray changed = bytes;
+            changed[changedAt] = char(~changed[changedAt]);
+            WriteOver(path, changed);
+        }
+        StillFileSystem::MoveOn();
+        EXPECT_EQ(read.Settle(), changedAt >= 0 ? LayerFileNow::kChanged : LayerFileNow::kAsRead);
+    }
+}
+
+// A JPEG of more segments than a racy read could keep apart, written a
+// moment before the render, that nobody writes again: drawn, not told as
+// changed.
+TEST_F(LayerPictureRace, ARacyPictureOfManySegmentsIsDrawn) {
+    QByteArray const plain =
+        Bytes(Save("plain.jpg", NoisyPicture(120, 80, QImage::Format_RGB32, 13)));
+    // Empty-bodied application segments of one byte each after its start.
+    QByteArray segments;
+    for (int i = 0; i < 100'000; ++i) segments += QByteArray("\xFF\xE2\x00\x03\x00", 5);
+    QByteArray segmented = plain;
+    segmented.insert(2, segments);
+    QString const path = SaveBytes("segmented.jpg", segmented);
+    StillFileSystem const still;
+    StillFileSystem::Hold(path);
+    MultipleLayers list = ListOf(path);
+    EXPECT_EQ(EndsWith(list,
+                       [](double pixels) {
+                           if (pixels <= 0.0) StillFileSystem::MoveOn();
+                       }),
+              "");
+    ASSERT_TRUE(list.GetLayer(0)->IsLoaded());
+    EXPECT_EQ(Samples(*list.GetLayer(0)->GetPicture()->pixels), DrawnSamples(plain, ".jpg"));
 }
 
 // A racy decode of a file nobody writes waits, hearing the render, until the
