@@ -176,3 +176,13 @@ LayerFileNow LayerPictureRead::Settle(std::function<void()> const& waiting) {
     }
     return settles ? LayerFileNow::kAsRead : LayerFileNow::kAsReadUnsettled;
 }
+
+LayerFileNow SettleInCache(LayerPictureRead& read, QString const& path,
+                           LayerPictureCache::Known const& known,
+                           std::function<void()> const& waiting) {
+    LayerFileNow const now = read.Settle(waiting);
+    LayerPictureCache& cache = LayerPictureCache::Shared();
+    if (now == LayerFileNow::kChanged) cache.Changed(path, known.stamp);
+    if (now == LayerFileNow::kAsRead) cache.Settled(path, known);
+    return now;
+}

@@ -122,3 +122,11 @@ private:
     std::optional<platform::RegularFile> file;
     std::optional<platform::ReadsHeard> hearing;
 };
+
+// Settles a read of the file at path made as its header `known` tells
+// (LayerPictureRead::Settle), and tells the shared cache what it found: the
+// header settled where the file holds what was read and its stamp tells, or
+// the file written since.
+LayerFileNow SettleInCache(LayerPictureRead& read, QString const& path,
+                           LayerPictureCache::Known const& known,
+                           std::function<void()> const& waiting = {});

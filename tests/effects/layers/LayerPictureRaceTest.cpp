@@ -105,25 +105,27 @@ private:
     }
 };
 
-// While one lives, `written` hears the path of each layer picture decoded
-// once its decoder has read it, whatever the decoding found: a test writes
-// the file between the decode and any check of it.
-class AfterDecoding {
+// While one lives, `written` hears the path of each layer picture whose
+// header (kHeader) or rows (kRows) a decoder has read, whatever it found: a
+// test writes the file between that read and any check of it.
+class AfterReading {
 public:
-    explicit AfterDecoding(std::function<void(QString const&)> written) {
-        State() = {&InstalledLayerPictureDecoder(), std::move(written)};
+    enum Part { kHeader, kRows };
+    AfterReading(Part part, std::function<void(QString const&)> written) {
+        State() = {&InstalledLayerPictureDecoder(), part, std::move(written)};
         SetLayerPictureDecoder(&Hooked());
     }
-    ~AfterDecoding() {
+    ~AfterReading() {
         SetLayerPictureDecoder(State().previous);
         State() = {};
     }
-    AfterDecoding(AfterDecoding const&) = delete;
-    AfterDecoding& operator=(AfterDecoding const&) = delete;
+    AfterReading(AfterReading const&) = delete;
+    AfterReading& operator=(AfterReading const&) = delete;
 
 private:
     struct Installed {
         LayerPictureDecoder const* previous = nullptr;
+        Part part = kRows;
         std::function<void(QString const&)> written;
     };
     static Installed& State() {
@@ -132,10 +134,14 @@ private:
     }
     static LayerPictureDecoder const& Hooked() {
         static LayerPictureDecoder const decoder{
-            [](QString const& path) { return State().previous->header(path); },
+            [](QString const& path) {
+                LayerPictureHeader const header = State().previous->header(path);
+                if (State().part == kHeader) State().written(path);
+                return header;
+            },
             [](QString const& path, int w, int h, LayerPictureRows const& rows) {
                 bool const decoded = State().previous->decode(path, w, h, rows);
-                State().written(path);
+                if (State().part == kRows) State().written(path);
                 return decoded;
             },
             State().previous->limits};
@@ -246,7 +252,7 @@ TEST_F(LayerPictureRace, ASameStampRewriteAfterTheDecodeEndsTheRenderAsChanged) 
         StillFileSystem const still;
         LayerPictureCache::Stamp const stamp = StillFileSystem::Hold(path);
         {
-            AfterDecoding const rewriting([&](QString const& decoded) {
+            AfterReading const rewriting(AfterReading::kRows, [&](QString const& decoded) {
                 if (decoded != path) return;
                 WriteOver(path, Damaged(sound));
                 StillFileSystem::MoveOn();
@@ -281,7 +287,7 @@ TEST_F(LayerPictureRace, ATornDecodeThatFailsIsNotRememberedAsDamaged) {
         StillFileSystem const still;
         StillFileSystem::Hold(path);
         {
-            AfterDecoding const mending([&](QString const& decoded) {
+            AfterReading const mending(AfterReading::kRows, [&](QString const& decoded) {
                 if (decoded != path) return;
                 WriteOver(path, sound);
                 StillFileSystem::MoveOn();
@@ -299,6 +305,71 @@ TEST_F(LayerPictureRace, ATornDecodeThatFailsIsNotRememberedAsDamaged) {
         EXPECT_EQ(EndsWith(again), "");
         ASSERT_TRUE(again.GetLayer(0)->IsLoaded());
         EXPECT_EQ(Samples(*again.GetLayer(0)->GetPicture()->pixels), DrawnSamples(sound));
+    }
+}
+
+// A header read racy that tells of no picture (bytes of no picture, or a
+// picture too large) is acted on only once the file, read again, holds what
+// was read. Torn by a rewrite that left a sound picture of the same size,
+// keeping its stamp: the full check, which the box before a batch and the
+// window switching a layer off take, tells nothing against it, judging the
+// file anew; a render ends told it changed, and the next draws it. Where
+// nothing was written, both tell what the header told, once settled.
+TEST_F(LayerPictureRace, AHeaderOfNoPictureReadRacyIsToldOnlyOnceSettledUnchanged) {
+    QByteArray const sound =
+        Bytes(Save("sound.jpg", NoisyPicture(120, 80, QImage::Format_RGB32, 11)));
+    // The same picture claiming 60000x60000 pixels in its frame header.
+    QByteArray tooLarge = sound;
+    qsizetype const frame = tooLarge.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(frame, 0);
+    tooLarge.replace(frame + 5, 4, QByteArray("\xEA\x60\xEA\x60", 4));
+    struct Case {
+        char const* name;
+        QByteArray bytes;
+        LayerPictureFault fault;
+    };
+    for (Case const& c :
+         {Case{"junk", QByteArray(sound.size(), 'x'), LayerPictureFault::kUnreadable},
+          Case{"too-large", tooLarge, LayerPictureFault::kTooLarge}}) {
+        for (bool const rewritten : {true, false}) {
+            for (bool const inRender : {true, false}) {
+                SCOPED_TRACE(std::string(c.name) + (rewritten ? " rewritten" : " unchanged") +
+                             (inRender ? " render" : " full check"));
+                LayerPictureCache::Shared().Clear();
+                QString const path = SaveBytes(QStringLiteral("%1-%2-%3.jpg")
+                                                   .arg(c.name)
+                                                   .arg(rewritten ? "rewritten" : "unchanged")
+                                                   .arg(inRender ? "render" : "check"),
+                                               c.bytes);
+                StillFileSystem const still;
+                StillFileSystem::Hold(path);
+                {
+                    AfterReading const rewriting(AfterReading::kHeader, [&](QString const& read) {
+                        if (read != path) return;
+                        if (rewritten) WriteOver(path, sound);
+                        StillFileSystem::MoveOn();
+                    });
+                    if (inRender) {
+                        MultipleLayers list = ListOf(path);
+                        EXPECT_EQ(EndsWith(list),
+                                  rewritten ? LayerPictureChangedText(path).toStdString() : "");
+                        EXPECT_FALSE(list.GetLayer(0)->IsLoaded());
+                    } else {
+                        EXPECT_EQ(LayerPictureFullFaultOf(QString(), path),
+                                  rewritten ? LayerPictureFault::kNone : c.fault);
+                    }
+                }
+                EXPECT_EQ(LayerPictureNameFaultOf(QString(), path),
+                          rewritten ? LayerPictureFault::kNone : c.fault);
+                MultipleLayers again = ListOf(path);
+                EXPECT_EQ(EndsWith(again), "");
+                ASSERT_EQ(again.GetLayer(0)->IsLoaded(), rewritten);
+                if (rewritten) {
+                    EXPECT_EQ(Samples(*again.GetLayer(0)->GetPicture()->pixels),
+                              DrawnSamples(sound, ".jpg"));
+                }
+            }
+        }
     }
 }
 
