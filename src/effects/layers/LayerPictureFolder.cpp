@@ -218,18 +218,7 @@ bool DecodesRows(QFileInfo const& file, LayerPictureShape const& shape, QSize co
 // (its header is then known settled too); not where it was written since,
 // which is read anew next time, or its stamp cannot tell yet.
 bool Settled(QFileInfo const& file, LayerPictureCache::Known const& known, LayerPictureRead& read) {
-    LayerPictureCache& cache = LayerPictureCache::Shared();
-    switch (read.Settle()) {
-        case LayerFileNow::kChanged:
-            cache.Changed(file.filePath(), known.stamp);
-            return false;
-        case LayerFileNow::kAsReadUnsettled:
-            return false;
-        case LayerFileNow::kAsRead:
-            break;
-    }
-    cache.Settled(file.filePath(), known);
-    return true;
+    return SettleInCache(read, file.filePath(), known) == LayerFileNow::kAsRead;
 }
 
 // Decodes every row, keeping none (a JPEG at an eighth of its size), turned
@@ -279,6 +268,10 @@ LayerPictureFault Decodes(QFileInfo const& file, LayerPictureCache::Known const&
     decoded.files.insert(file.filePath(), now);
     return fault(now.picture);
 }
+
+// A full check reads a file written while its header was read at most this
+// often.
+constexpr int kJudgedAtMost = 2;
 
 // The fault the header of a regular file tells, or a render or check
 // found past it.
@@ -335,16 +328,22 @@ LayerPictureFault LayerPictureNameFaultOf(QString const& baseFolder, QString con
 
 LayerPictureFault LayerPictureFullFaultOf(QString const& baseFolder, QString const& fileName) {
     return FaultOf(baseFolder, fileName, [](QFileInfo const& file) {
-        LayerPictureCache::Known const known = LayerPictureCache::Shared().Header(file.filePath());
-        LayerPictureFault const fault = HeaderFault(known);
-        if (fault == LayerPictureFault::kNone) return Decodes(file, known);
-        // What its header told is known by the name from now on, once the
-        // file holds it still where its header was read racy.
-        if (known.unsettled) {
+        // What a header read racy tells against the file is told only once
+        // the file holds what was read (and known by the name from then on).
+        // A file written meanwhile is judged anew as it is now, which a read
+        // at the same stamp no longer races with; one written on through
+        // that too is told nothing against: a render reads it anew, and ends
+        // told it changed where it still does.
+        for (int judged = 0; judged < kJudgedAtMost; ++judged) {
+            LayerPictureCache::Known const known =
+                LayerPictureCache::Shared().Header(file.filePath());
+            LayerPictureFault const fault = HeaderFault(known);
+            if (fault == LayerPictureFault::kNone) return Decodes(file, known);
+            if (!known.unsettled) return fault;
             LayerPictureRead read(file.filePath(), known);
-            Settled(file, known, read);
+            if (SettleInCache(read, file.filePath(), known) != LayerFileNow::kChanged) return fault;
         }
-        return fault;
+        return LayerPictureFault::kNone;
     });
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <thread>
 #include <utility>
@@ -27,8 +28,23 @@ qint64 ClockTick() {
 // A wait for a stamp to settle hears `waiting` this often.
 constexpr auto kWaitingSlice = std::chrono::milliseconds(10);
 
-// Pieces a file is read again in.
-constexpr qint64 kPieceBytes = qint64{1} << 20;
+// The blocks a racy read sums its file in: 64 KiB, larger for a file of
+// more than 65,536 of them, so that what it keeps is bounded.
+constexpr qint64 kBlockBytes = qint64{1} << 16;
+constexpr qint64 kBlocksAtMost = 65536;
+
+// Reads count bytes at offset, fewer only at the file's end: the count read,
+// -1 where reading fails.
+qint64 ReadWhole(platform::RegularFile const& file, qint64 offset, char* data, qint64 count) {
+    qint64 done = 0;
+    while (done < count) {
+        qint64 const got = file.ReadAt(offset + done, data + done, count - done);
+        if (got < 0) return -1;
+        if (got == 0) break;
+        done += got;
+    }
+    return done;
+}
 
 std::atomic<FileClock> fileClock{nullptr};
 
@@ -57,45 +73,65 @@ qint64 StampUncertainty(LayerPictureCache::Stamp const& stamp) {
     return grain + ClockTick();
 }
 
-LayerFileReads::LayerFileReads(LayerPictureCache::Stamp const& stamp) : stamp(stamp) {}
+LayerFileReads::LayerFileReads(LayerPictureCache::Stamp const& stamp)
+    : stamp(stamp),
+      blockBytes(std::max(kBlockBytes,
+                          (std::max<qint64>(stamp.size, 0) + kBlocksAtMost - 1) / kBlocksAtMost)) {}
 
 qint64 LayerFileReads::SettlesAt(LayerPictureCache::Stamp const& stamp) {
     return stamp.statusChanged + StampUncertainty(stamp);
 }
 
-void LayerFileReads::Heard(qint64 offset, char const* data, qint64 count) {
-    auto const* const bytes = reinterpret_cast<Bytef const*>(data);
-    if (!runs.empty() && runs.back().offset + runs.back().bytes == offset) {
-        Run& run = runs.back();
-        run.sum = crc32_z(run.sum, bytes, std::size_t(count));
-        run.bytes += count;
-        return;
+bool LayerFileReads::Hold(platform::RegularFile const& file, qint64 index) {
+    if (index == heldIndex) return true;
+    heldIndex = -1;
+    held.resize(std::size_t(blockBytes));
+    qint64 bytes = 0;
+    {
+        // Its own reads of the file are not reads it hears.
+        platform::ReadsHeard const unheard(stamp.device, stamp.inode,
+                                           [](qint64, char const*, qint64) {});
+        bytes = ReadWhole(file, index * blockBytes, held.data(), blockBytes);
     }
-    if (runs.size() >= kRunsAtMost) {
-        tooMany = true;
-        return;
+    if (bytes < 0) return false;
+    held.resize(std::size_t(bytes));
+    unsigned long const sum = crc32_z(0, reinterpret_cast<Bytef const*>(held.data()), held.size());
+    if (std::size_t(index) >= blocks.size()) blocks.resize(std::size_t(index) + 1);
+    Block& block = blocks[std::size_t(index)];
+    if (block.summed && (block.sum != sum || block.bytes != bytes)) return false;
+    block = {true, sum, bytes};
+    heldIndex = index;
+    return true;
+}
+
+void LayerFileReads::Heard(platform::RegularFile const& file, qint64 offset, char const* data,
+                           qint64 count) {
+    // A read past the size stamped is of a file written since.
+    differs = differs || !file.IsOpen() || offset + count > stamp.size;
+    for (qint64 at = offset, end = offset + count; !differs && at < end;) {
+        qint64 const index = at / blockBytes;
+        qint64 const within = at - index * blockBytes;
+        qint64 const bytes = std::min(end - at, blockBytes - within);
+        differs = !Hold(file, index) || within + bytes > qint64(held.size()) ||
+                  std::memcmp(held.data() + within, data + (at - offset), std::size_t(bytes)) != 0;
+        at += bytes;
     }
-    runs.push_back({offset, count, crc32_z(0, bytes, std::size_t(count))});
 }
 
 bool LayerFileReads::SameIn(QString const& path) const {
     ++readAgain;
-    if (tooMany) return false;
+    if (differs) return false;
     platform::RegularFile const file(path);
     if (!file.IsOpen()) return false;
-    qint64 longest = 0;
-    for (Run const& run : runs) longest = std::max(longest, run.bytes);
-    std::vector<char> piece(std::size_t(std::min(kPieceBytes, longest)));
-    for (Run const& run : runs) {
-        unsigned long sum = 0;
-        for (qint64 at = run.offset, end = run.offset + run.bytes; at < end;) {
-            qint64 const got =
-                file.ReadAt(at, piece.data(), std::min(qint64(piece.size()), end - at));
-            if (got <= 0) return false;
-            sum = crc32_z(sum, reinterpret_cast<Bytef const*>(piece.data()), std::size_t(got));
-            at += got;
+    std::vector<char> piece(static_cast<std::size_t>(blockBytes));
+    for (std::size_t index = 0; index < blocks.size(); ++index) {
+        Block const& block = blocks[index];
+        if (!block.summed) continue;
+        qint64 const bytes = ReadWhole(file, qint64(index) * blockBytes, piece.data(), blockBytes);
+        if (bytes != block.bytes || crc32_z(0, reinterpret_cast<Bytef const*>(piece.data()),
+                                            std::size_t(bytes)) != block.sum) {
+            return false;
         }
-        if (sum != run.sum) return false;
     }
     return true;
 }
@@ -106,21 +142,25 @@ LayerPictureRead::LayerPictureRead(QString path, LayerPictureCache::Known const&
     if (FileClockNow() >= LayerFileReads::SettlesAt(stamp)) return;
     if (!reads) reads = std::make_shared<LayerFileReads>(stamp);
     ++LayerFileReads::summed;
-    hearing.emplace(stamp.device, stamp.inode,
-                    [reads = reads.get()](qint64 offset, char const* data, qint64 count) {
-                        reads->Heard(offset, data, count);
-                    });
+    file.emplace(this->path);
+    hearing.emplace(
+        stamp.device, stamp.inode,
+        [reads = reads.get(), file = &*file](qint64 offset, char const* data, qint64 count) {
+            reads->Heard(*file, offset, data, count);
+        });
 }
 
 LayerPictureRead::~LayerPictureRead() = default;
 
 std::shared_ptr<LayerFileReads const> LayerPictureRead::EndUnsettled() {
     hearing.reset();
+    file.reset();
     return reads;
 }
 
 LayerFileNow LayerPictureRead::Settle(std::function<void()> const& waiting) {
     hearing.reset();
+    file.reset();
     if (!reads) {
         return LayerPictureCache::StampOf(path) == stamp ? LayerFileNow::kAsRead
                                                          : LayerFileNow::kChanged;
@@ -135,4 +175,14 @@ LayerFileNow LayerPictureRead::Settle(std::function<void()> const& waiting) {
         return LayerFileNow::kChanged;
     }
     return settles ? LayerFileNow::kAsRead : LayerFileNow::kAsReadUnsettled;
+}
+
+LayerFileNow SettleInCache(LayerPictureRead& read, QString const& path,
+                           LayerPictureCache::Known const& known,
+                           std::function<void()> const& waiting) {
+    LayerFileNow const now = read.Settle(waiting);
+    LayerPictureCache& cache = LayerPictureCache::Shared();
+    if (now == LayerFileNow::kChanged) cache.Changed(path, known.stamp);
+    if (now == LayerFileNow::kAsRead) cache.Settled(path, known);
+    return now;
 }

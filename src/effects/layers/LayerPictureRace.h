@@ -36,9 +36,10 @@ void ReadFileClockWith(FileClock clock);
 // nanoseconds are a multiple of, which for most stamps is far below the tick.
 qint64 StampUncertainty(LayerPictureCache::Stamp const& stamp);
 
-// What a racy read of a file read of it: each run of bytes read one after
-// the other, where it lies and its checksum; and when the file's stamp
-// tells a write from none.
+// What a racy read of a file read of it, in bounded memory however it reads:
+// the file is taken in blocks, and each block a read touches is read as it
+// is then, summed once, and the bytes read are compared with it there; and
+// when the file's stamp tells a write from none.
 class LayerFileReads {
 public:
     explicit LayerFileReads(LayerPictureCache::Stamp const& stamp);
@@ -48,11 +49,13 @@ public:
     qint64 SettlesAt() const { return SettlesAt(stamp); }
     static qint64 SettlesAt(LayerPictureCache::Stamp const& stamp);
 
-    void Heard(qint64 offset, char const* data, qint64 count);
+    // Hears bytes a reader read at offset; `file`, the file at the stamp,
+    // opened apart for the comparison.
+    void Heard(platform::RegularFile const& file, qint64 offset, char const* data, qint64 count);
     // Whether the file at path holds, now, the bytes read where they were
-    // read; false where it cannot be read, or where the read skipped about
-    // more than is kept track of (a walk of a hostile file), which is taken
-    // as changed: read again once its stamp tells, it is not summed at all.
+    // read; false where it cannot be read, or where a block differed from
+    // a read of it (the file was written meanwhile). A write within a block
+    // read tells too, whether or not its bytes were read.
     bool SameIn(QString const& path) const;
 
     // Racy reads since the start, and files read again to compare, for
@@ -62,16 +65,23 @@ public:
 
 private:
     friend class LayerPictureRead;
-    static constexpr std::size_t kRunsAtMost = 65536;
 
-    struct Run {
-        qint64 offset = 0;
-        qint64 bytes = 0;
+    struct Block {
+        bool summed = false;
         unsigned long sum = 0;
+        qint64 bytes = 0;
     };
+    // Reads the block at index of the file into `held`, as it is now, and
+    // sums it where it was not summed before; false where it differs from
+    // its sum or cannot be read.
+    bool Hold(platform::RegularFile const& file, qint64 index);
+
     LayerPictureCache::Stamp stamp;
-    std::vector<Run> runs;
-    bool tooMany = false;
+    qint64 blockBytes;
+    std::vector<Block> blocks;
+    std::vector<char> held;
+    qint64 heldIndex = -1;
+    bool differs = false;
 
     static inline std::atomic<int> summed{0};
     static inline std::atomic<int> readAgain{0};
@@ -108,5 +118,15 @@ private:
     QString const path;
     LayerPictureCache::Stamp const stamp;
     std::shared_ptr<LayerFileReads> reads;
+    // The file the reads heard are compared with, open while they are heard.
+    std::optional<platform::RegularFile> file;
     std::optional<platform::ReadsHeard> hearing;
 };
+
+// Settles a read of the file at path made as its header `known` tells
+// (LayerPictureRead::Settle), and tells the shared cache what it found: the
+// header settled where the file holds what was read and its stamp tells, or
+// the file written since.
+LayerFileNow SettleInCache(LayerPictureRead& read, QString const& path,
+                           LayerPictureCache::Known const& known,
+                           std::function<void()> const& waiting = {});

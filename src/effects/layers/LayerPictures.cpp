@@ -129,13 +129,12 @@ void Decode(Wanted& picture, LayerPictureRoom const* room, bool aside,
     LayerPictureRead read(picture.path, picture.known);
     picture.picture = DecodeDrawnPicture(picture.path, picture.known.header.shape,
                                          picture.destination, target, rowsDecoded);
-    LayerFileNow const now = read.Settle([&] {
+    LayerFileNow const now = SettleInCache(read, picture.path, picture.known, [&] {
         if (rowsDecoded) rowsDecoded(0.0);
     });
     LayerPictureCache::Known found = picture.known;
     found.changed = now == LayerFileNow::kChanged;
     bool const settled = now == LayerFileNow::kAsRead;
-    if (settled) cache.Settled(picture.path, picture.known);
     if (picture.picture && !found.changed) {
         if (!picture.stored && settled) {
             cache.Keep(picture.path, picture.known.stamp, picture.destination, picture.picture);
@@ -143,9 +142,7 @@ void Decode(Wanted& picture, LayerPictureRoom const* room, bool aside,
         return;
     }
     picture.picture.reset();
-    if (found.changed) {
-        cache.Changed(picture.path, picture.known.stamp);
-    } else {
+    if (!found.changed) {
         if (settled) cache.Damaged(picture.path, picture.known.stamp);
         found.damaged = true;
     }
@@ -365,6 +362,16 @@ void LayerPictureReading::Read(std::function<void(double pixels)> const& rowsDec
                                LayerPictureRoom const* room) {
     std::vector<Wanted>& wanted = pictures->wanted;
     std::vector<std::size_t> const& decoded = pictures->decoded;
+    // A header read racy that tells of no picture is acted on only once the
+    // file, read again, holds what was read: a rewrite that tore it ends the
+    // render as changed, rather than leave its layers out.
+    for (auto& [path, known] : pictures->headers) {
+        if (!known.unsettled || known.header.IsPicture()) continue;
+        LayerPictureRead read(path, known);
+        known.changed = SettleInCache(read, path, known, [&] {
+                            if (rowsDecoded) rowsDecoded(0.0);
+                        }) == LayerFileNow::kChanged;
+    }
     // A picture known damaged or changed ends the render before any is decoded.
     for (auto const& [path, known] : pictures->headers) EndUnlessLeftOut(path, known, room);
     // Side by side on the threads, the least demanding first, as long as

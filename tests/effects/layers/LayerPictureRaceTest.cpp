@@ -29,6 +29,7 @@
 #include "effects/layers/MultipleLayers.h"
 #include "imaging/ImageTestSupport.h"
 #include "imaging/RenderException.h"
+#include "platform/RegularFile.h"
 #include "support/NoisyPicture.h"
 
 namespace {
@@ -104,25 +105,27 @@ private:
     }
 };
 
-// While one lives, `written` hears the path of each layer picture decoded
-// once its decoder has read it, whatever the decoding found: a test writes
-// the file between the decode and any check of it.
-class AfterDecoding {
+// While one lives, `written` hears the path of each layer picture whose
+// header (kHeader) or rows (kRows) a decoder has read, whatever it found: a
+// test writes the file between that read and any check of it.
+class AfterReading {
 public:
-    explicit AfterDecoding(std::function<void(QString const&)> written) {
-        State() = {&InstalledLayerPictureDecoder(), std::move(written)};
+    enum Part { kHeader, kRows };
+    AfterReading(Part part, std::function<void(QString const&)> written) {
+        State() = {&InstalledLayerPictureDecoder(), part, std::move(written)};
         SetLayerPictureDecoder(&Hooked());
     }
-    ~AfterDecoding() {
+    ~AfterReading() {
         SetLayerPictureDecoder(State().previous);
         State() = {};
     }
-    AfterDecoding(AfterDecoding const&) = delete;
-    AfterDecoding& operator=(AfterDecoding const&) = delete;
+    AfterReading(AfterReading const&) = delete;
+    AfterReading& operator=(AfterReading const&) = delete;
 
 private:
     struct Installed {
         LayerPictureDecoder const* previous = nullptr;
+        Part part = kRows;
         std::function<void(QString const&)> written;
     };
     static Installed& State() {
@@ -131,10 +134,14 @@ private:
     }
     static LayerPictureDecoder const& Hooked() {
         static LayerPictureDecoder const decoder{
-            [](QString const& path) { return State().previous->header(path); },
+            [](QString const& path) {
+                LayerPictureHeader const header = State().previous->header(path);
+                if (State().part == kHeader) State().written(path);
+                return header;
+            },
             [](QString const& path, int w, int h, LayerPictureRows const& rows) {
                 bool const decoded = State().previous->decode(path, w, h, rows);
-                State().written(path);
+                if (State().part == kRows) State().written(path);
                 return decoded;
             },
             State().previous->limits};
@@ -191,9 +198,10 @@ protected:
     }
     // The samples a render draws of the picture at path, from a file of its
     // own not held still.
-    std::vector<unsigned char> DrawnSamples(QByteArray const& bytes) {
+    std::vector<unsigned char> DrawnSamples(QByteArray const& bytes,
+                                            QString const& suffix = ".png") {
         MultipleLayers list =
-            ListOf(SaveBytes("drawn-" + QString::number(++drawn) + ".png", bytes));
+            ListOf(SaveBytes("drawn-" + QString::number(++drawn) + suffix, bytes));
         EXPECT_EQ(EndsWith(list), "");
         return Samples(*list.GetLayer(0)->GetPicture()->pixels);
     }
@@ -244,7 +252,7 @@ TEST_F(LayerPictureRace, ASameStampRewriteAfterTheDecodeEndsTheRenderAsChanged) 
         StillFileSystem const still;
         LayerPictureCache::Stamp const stamp = StillFileSystem::Hold(path);
         {
-            AfterDecoding const rewriting([&](QString const& decoded) {
+            AfterReading const rewriting(AfterReading::kRows, [&](QString const& decoded) {
                 if (decoded != path) return;
                 WriteOver(path, Damaged(sound));
                 StillFileSystem::MoveOn();
@@ -279,7 +287,7 @@ TEST_F(LayerPictureRace, ATornDecodeThatFailsIsNotRememberedAsDamaged) {
         StillFileSystem const still;
         StillFileSystem::Hold(path);
         {
-            AfterDecoding const mending([&](QString const& decoded) {
+            AfterReading const mending(AfterReading::kRows, [&](QString const& decoded) {
                 if (decoded != path) return;
                 WriteOver(path, sound);
                 StillFileSystem::MoveOn();
@@ -298,6 +306,126 @@ TEST_F(LayerPictureRace, ATornDecodeThatFailsIsNotRememberedAsDamaged) {
         ASSERT_TRUE(again.GetLayer(0)->IsLoaded());
         EXPECT_EQ(Samples(*again.GetLayer(0)->GetPicture()->pixels), DrawnSamples(sound));
     }
+}
+
+// A header read racy that tells of no picture (bytes of no picture, or a
+// picture too large) is acted on only once the file, read again, holds what
+// was read. Torn by a rewrite that left a sound picture of the same size,
+// keeping its stamp: the full check, which the box before a batch and the
+// window switching a layer off take, tells nothing against it, judging the
+// file anew; a render ends told it changed, and the next draws it. Where
+// nothing was written, both tell what the header told, once settled.
+TEST_F(LayerPictureRace, AHeaderOfNoPictureReadRacyIsToldOnlyOnceSettledUnchanged) {
+    QByteArray const sound =
+        Bytes(Save("sound.jpg", NoisyPicture(120, 80, QImage::Format_RGB32, 11)));
+    // The same picture claiming 60000x60000 pixels in its frame header.
+    QByteArray tooLarge = sound;
+    qsizetype const frame = tooLarge.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(frame, 0);
+    tooLarge.replace(frame + 5, 4, QByteArray("\xEA\x60\xEA\x60", 4));
+    struct Case {
+        char const* name;
+        QByteArray bytes;
+        LayerPictureFault fault;
+    };
+    for (Case const& c :
+         {Case{"junk", QByteArray(sound.size(), 'x'), LayerPictureFault::kUnreadable},
+          Case{"too-large", tooLarge, LayerPictureFault::kTooLarge}}) {
+        for (bool const rewritten : {true, false}) {
+            for (bool const inRender : {true, false}) {
+                SCOPED_TRACE(std::string(c.name) + (rewritten ? " rewritten" : " unchanged") +
+                             (inRender ? " render" : " full check"));
+                LayerPictureCache::Shared().Clear();
+                QString const path = SaveBytes(QStringLiteral("%1-%2-%3.jpg")
+                                                   .arg(c.name)
+                                                   .arg(rewritten ? "rewritten" : "unchanged")
+                                                   .arg(inRender ? "render" : "check"),
+                                               c.bytes);
+                StillFileSystem const still;
+                StillFileSystem::Hold(path);
+                {
+                    AfterReading const rewriting(AfterReading::kHeader, [&](QString const& read) {
+                        if (read != path) return;
+                        if (rewritten) WriteOver(path, sound);
+                        StillFileSystem::MoveOn();
+                    });
+                    if (inRender) {
+                        MultipleLayers list = ListOf(path);
+                        EXPECT_EQ(EndsWith(list),
+                                  rewritten ? LayerPictureChangedText(path).toStdString() : "");
+                        EXPECT_FALSE(list.GetLayer(0)->IsLoaded());
+                    } else {
+                        EXPECT_EQ(LayerPictureFullFaultOf(QString(), path),
+                                  rewritten ? LayerPictureFault::kNone : c.fault);
+                    }
+                }
+                EXPECT_EQ(LayerPictureNameFaultOf(QString(), path),
+                          rewritten ? LayerPictureFault::kNone : c.fault);
+                MultipleLayers again = ListOf(path);
+                EXPECT_EQ(EndsWith(again), "");
+                ASSERT_EQ(again.GetLayer(0)->IsLoaded(), rewritten);
+                if (rewritten) {
+                    EXPECT_EQ(Samples(*again.GetLayer(0)->GetPicture()->pixels),
+                              DrawnSamples(sound, ".jpg"));
+                }
+            }
+        }
+    }
+}
+
+// A racy read keeps what it compares in bounded memory however many pieces
+// it reads apart (a walk over a JPEG of many tiny segments): a file that
+// stood still is found as read, and one whose byte read changed anywhere,
+// its stamp kept, is found changed.
+TEST_F(LayerPictureRace, ARacyReadOfManyPiecesIsComparedWhole) {
+    constexpr qint64 kPieces = 70'000;
+    QByteArray bytes(2 * kPieces, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 + i / 251);
+    for (qint64 const changedAt : {qint64{-1}, qint64{0}, kPieces, 2 * kPieces - 2}) {
+        SCOPED_TRACE(changedAt);
+        QString const path = SaveBytes("pieces.bin", bytes);
+        StillFileSystem const still;
+        LayerPictureCache::Stamp const stamp = StillFileSystem::Hold(path);
+        LayerPictureRead read(path, LayerPictureCache::Known{stamp, {}});
+        platform::RegularFile const file(path);
+        ASSERT_TRUE(file.IsOpen());
+        // Every other byte, each apart from the one before.
+        for (qint64 at = 0; at < bytes.size(); at += 2) {
+            char byte = 0;
+            ASSERT_EQ(file.ReadAt(at, &byte, 1), 1);
+        }
+        if (changedAt >= 0) {
+            QByteArray changed = bytes;
+            changed[changedAt] = char(~changed[changedAt]);
+            WriteOver(path, changed);
+        }
+        StillFileSystem::MoveOn();
+        EXPECT_EQ(read.Settle(), changedAt >= 0 ? LayerFileNow::kChanged : LayerFileNow::kAsRead);
+    }
+}
+
+// A JPEG of more segments than a racy read could keep apart, written a
+// moment before the render, that nobody writes again: drawn, not told as
+// changed.
+TEST_F(LayerPictureRace, ARacyPictureOfManySegmentsIsDrawn) {
+    QByteArray const plain =
+        Bytes(Save("plain.jpg", NoisyPicture(120, 80, QImage::Format_RGB32, 13)));
+    // Empty-bodied application segments of one byte each after its start.
+    QByteArray segments;
+    for (int i = 0; i < 100'000; ++i) segments += QByteArray("\xFF\xE2\x00\x03\x00", 5);
+    QByteArray segmented = plain;
+    segmented.insert(2, segments);
+    QString const path = SaveBytes("segmented.jpg", segmented);
+    StillFileSystem const still;
+    StillFileSystem::Hold(path);
+    MultipleLayers list = ListOf(path);
+    EXPECT_EQ(EndsWith(list,
+                       [](double pixels) {
+                           if (pixels <= 0.0) StillFileSystem::MoveOn();
+                       }),
+              "");
+    ASSERT_TRUE(list.GetLayer(0)->IsLoaded());
+    EXPECT_EQ(Samples(*list.GetLayer(0)->GetPicture()->pixels), DrawnSamples(plain, ".jpg"));
 }
 
 // A racy decode of a file nobody writes waits, hearing the render, until the
