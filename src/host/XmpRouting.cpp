@@ -1,13 +1,11 @@
 #include "host/XmpRouting.h"
 
-#include <expat.h>
-
-#include <algorithm>
-#include <memory>
 #include <new>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+#include "host/ExpatFeed.h"
 
 // Named, so that its helpers meet no others where files are compiled together.
 namespace xmp_routing {
@@ -135,27 +133,24 @@ public:
           budget(parts.main.size() + parts.extended.size() + budget),
           parts(parts) {}
 
-    bool Run(std::vector<std::string_view> const& packet) {
-        std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> const owned(
-            XML_ParserCreateNS(nullptr, kSeparator), XML_ParserFree);
-        if (!owned) throw std::bad_alloc();
-        parser = owned.get();
+    bool Run(std::vector<std::string_view> const& packet, std::size_t* scanned) {
+        ExpatFeed feed(XML_ParserCreateNS(nullptr, kSeparator));
+        parser = feed.Parser();
+        if (!parser) throw std::bad_alloc();
         XML_SetReturnNSTriplet(parser, 1);
         XML_SetUserData(parser, this);
         XML_SetStartNamespaceDeclHandler(parser, OnDeclaration);
         XML_SetElementHandler(parser, OnStart, OnEnd);
         XML_SetCharacterDataHandler(parser, OnText);
         XML_SetStartDoctypeDeclHandler(parser, OnDoctype);
-        // Fed in pieces of its own too: expat counts in ints.
-        constexpr std::size_t kPiece = std::size_t{1} << 24;
-        for (std::string_view piece : packet) {
-            while (!piece.empty()) {
-                std::size_t const n = std::min(kPiece, piece.size());
-                if (XML_Parse(parser, piece.data(), int(n), false) != XML_STATUS_OK) return false;
-                piece.remove_prefix(n);
-            }
+        bool fed = true;
+        for (std::string_view const piece : packet) {
+            fed = feed.Feed(piece);
+            if (!fed) break;
         }
-        return XML_Parse(parser, nullptr, 0, true) == XML_STATUS_OK && !refused;
+        fed = fed && feed.Finish();
+        if (scanned) *scanned = feed.Scanned();
+        return fed && !refused;
     }
 
 private:
@@ -400,13 +395,13 @@ private:
 }  // namespace xmp_routing
 
 bool RouteXmpProperties(std::vector<std::string_view> const& packet, XmpRouter const& router,
-                        std::size_t decideWithin, XmpParts& parts) {
+                        std::size_t decideWithin, XmpParts& parts, std::size_t* scanned) {
     // The parts are about as long as the packet; only namespaces declared
     // again on many descriptions make them longer.
     std::size_t length = 0;
     for (std::string_view const piece : packet) length += piece.size();
     std::size_t const budget = 2 * length + (std::size_t{1} << 20);
-    return xmp_routing::Router(router, decideWithin, budget, parts).Run(packet);
+    return xmp_routing::Router(router, decideWithin, budget, parts).Run(packet, scanned);
 }
 
 std::string XmpPacketAround(std::initializer_list<std::string_view> descriptions) {

@@ -40,14 +40,15 @@ inline constexpr std::string_view kXmpTail = "</rdf:RDF></x:xmpmeta>";
 
 // Re-serialises the descriptions of a packet, given in pieces, into parts, each top-level
 // property (an element or an attribute of a description) into the part the
-// router gives it. The router hears a property once: as soon as its text is
-// longer than decideWithin bytes, else at its end, so a property is held
-// whole only up to that length. Comments and processing instructions are
-// left out. False when the packet is not well-formed XML or declares a
-// document type; what parts then holds is not to be used. A packet without
-// rdf:RDF has no properties.
+// router gives it, in time in proportion to the packet's length. The router
+// hears a property once: as soon as its text is longer than decideWithin
+// bytes, else at its end, so a property is held whole only up to that
+// length. Comments and processing instructions are left out. False when the
+// packet is not well-formed XML or declares a document type; what parts then
+// holds is not to be used. A packet without rdf:RDF has no properties. Where
+// scanned is given, it is told the bytes the XML parser went over.
 bool RouteXmpProperties(std::vector<std::string_view> const& packet, XmpRouter const& router,
-                        std::size_t decideWithin, XmpParts& parts);
+                        std::size_t decideWithin, XmpParts& parts, std::size_t* scanned = nullptr);
 inline bool RouteXmpProperties(std::string_view packet, XmpRouter const& router,
                                std::size_t decideWithin, XmpParts& parts) {
     return RouteXmpProperties(std::vector<std::string_view>{packet}, router, decideWithin, parts);

@@ -249,5 +249,46 @@ TEST(XmpRouting, NamespacesDeclaredAgainDoNotGrowWithoutEnd) {
     EXPECT_LT(parts.main.size() + parts.extended.size(), 2 * packet.size() + (2u << 20));
 }
 
+// A token far longer than the pieces a packet comes in (a JPEG's chunks of
+// 64 KB) is parsed a few times at most, not again with every piece: the
+// bytes the parser goes over stay within a few times the packet's.
+TEST(XmpRouting, ALongTokenIsParsedAFewTimesAtMost) {
+    std::string const head =
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+        "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+        "rdf:about=\"\" xmlns:lab=\"http://example.com/ns/lab/1.0/\"";
+    std::string const tail = "<lab:after>1</lab:after></rdf:Description></rdf:RDF></x:xmpmeta>";
+    std::size_t const length = 4 << 20;
+    std::string attributes;
+    for (int i = 0; attributes.size() < length; ++i) {
+        attributes += " lab:a" + std::to_string(i) + "=\"1\"";
+    }
+    struct Case {
+        char const* name;
+        std::string packet;
+    } const cases[] = {
+        {"comment", head + "><!-- " + std::string(length, 'c') + " -->" + tail},
+        {"attribute", head + " lab:note=\"" + std::string(length, 'a') + "\">" + tail},
+        {"instruction", head + "><?lab " + std::string(length, 'p') + "?>" + tail},
+        {"start tag", head + attributes + ">" + tail},
+        {"text", head + "><lab:text>" + std::string(length, 't') + "</lab:text>" + tail},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string_view> pieces;
+        for (std::size_t at = 0; at < c.packet.size(); at += 65000) {
+            pieces.push_back(std::string_view(c.packet).substr(at, 65000));
+        }
+        XmpParts parts;
+        std::size_t scanned = 0;
+        ASSERT_TRUE(RouteXmpProperties(
+            pieces, [](XmpPropertyName const&, std::size_t) { return XmpPart::kExtended; }, 0,
+            parts, &scanned));
+        EXPECT_GE(scanned, c.packet.size());
+        EXPECT_LE(scanned, 4 * c.packet.size());
+        EXPECT_NE(parts.extended.find("<lab:after>1</lab:after>"), std::string::npos);
+    }
+}
+
 }  // namespace
 }  // namespace velmo::test
