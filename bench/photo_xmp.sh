@@ -15,15 +15,20 @@
 # toolkit slow: "bag", Photoshop's document ancestors, hundreds of thousands
 # of document ids in one bag; "props", tens of thousands of properties of
 # their own, which the toolkit parses in time that grows with the square of
-# their number. Each is stored the standard way: a main packet naming the
-# extended one by its GUID, the extended one in numbered APP1 chunks.
+# their number. And what made the XML parser slow, one token far longer than
+# a chunk, which the parser read again from its start with every chunk:
+# "comment", one comment; "attr", one property given as an attribute;
+# "pi", one processing instruction; "attrs", one start tag of millions of
+# properties given as attributes. Each is stored the standard way: a main
+# packet naming the extended one by its GUID, the extended one in numbered
+# APP1 chunks.
 #
 # Usage, from the project's root after a build:
 #   bench/photo_xmp.sh [build folder (default build)] [earlier build folder]
 # The photos are made under $PHOTO_XMP_DIR (default /tmp/photo-xmp) and
 # kept there for the next run; never commit them. PHOTO_XMP_ONLY names the
 # photos to run, separated by spaces (plain bag10 bag100 props10 props100
-# over). Needs the Debian packages imagemagick, time and mate-backgrounds
+# over, and the long tokens comment16 comment32 comment100 and the like). Needs the Debian packages imagemagick, time and mate-backgrounds
 # (installed when missing). Processor time and peak memory are what the
 # targets hold on a shared machine.
 set -euo pipefail
@@ -56,6 +61,28 @@ if shape == 'bag':
             b'xmlns:photoshop="http://ns.adobe.com/photoshop/1.0/"><photoshop:DocumentAncestors><rdf:Bag>')
     tail = b'</rdf:Bag></photoshop:DocumentAncestors></rdf:Description></rdf:RDF></x:xmpmeta>'
     item = lambda i: b'<rdf:li>xmp.did:%032X</rdf:li>' % (i * 2654435761 % (1 << 128))
+elif shape in ('comment', 'attr', 'pi', 'attrs'):
+    start = (b'<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF '
+             b'xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description rdf:about="" '
+             b'xmlns:lab="http://example.com/ns/lab/1.0/"')
+    end = b'<lab:after>1</lab:after></rdf:Description></rdf:RDF></x:xmpmeta>'
+    fill = size - len(start) - len(end) - 40
+    if shape == 'comment':
+        head, tail = start + b'><!-- ', b' -->' + end
+    elif shape == 'attr':
+        head, tail = start + b' lab:note="', b'">' + end
+    elif shape == 'pi':
+        head, tail = start + b'><?lab ', b'?>' + end
+    else:
+        head, tail = start, b'>' + end
+    if shape == 'attrs':
+        # Attribute names of seven or eight bytes, each with a value of one.
+        count = fill // 14
+        item = lambda i: b' lab:a%d="%d"' % (i, i % 10) if i < count else None
+    else:
+        line = b'0123456789abcdef' * 4
+        count = fill // len(line)
+        item = lambda i: line if i < count else None
 else:  # props
     head = (b'<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF '
             b'xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description rdf:about="" '
@@ -67,6 +94,9 @@ total = len(head) + len(tail)
 i = 0
 while total < size:
     items.append(item(i))
+    if items[-1] is None:
+        items.pop()
+        break
     total += len(items[-1])
     i += 1
 extended = head + b''.join(items) + tail
@@ -102,10 +132,18 @@ for size in 10 100; do
     with_xmp $((size * 1000000)) $shape "$work/$shape$size.jpg"
   done
 done
+for size in 16 32 100; do
+  for shape in comment attr pi attrs; do
+    [[ " ${PHOTO_XMP_ONLY:-$shape$size} " == *" $shape$size "* ]] &&
+      with_xmp $((size * 1000000)) $shape "$work/$shape$size.jpg"
+  done
+done
 # A little more than the most a photo's XMP may hold (kPhotoXmpBytesAtMost).
 with_xmp $((128 * 1048576 + 1000000)) bag "$work/over.jpg"
 
-photos=(${PHOTO_XMP_ONLY:-plain bag10 props10 bag100 props100 over})
+photos=(${PHOTO_XMP_ONLY:-plain bag10 props10 bag100 props100 over
+  comment16 attr16 pi16 attrs16 comment32 attr32 pi32 attrs32
+  comment100 attr100 pi100 attrs100})
 printf '%-10s %-7s %-8s %8s %8s %8s %8s\n' photo build result "wall s" "user s" "sys s" "peak MB"
 for name in "${photos[@]}"; do
   for b in "${builds[@]}"; do

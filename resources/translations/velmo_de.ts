@@ -149,6 +149,10 @@ Kein Webbrowser konnte die Seite anzeigen: Installieren Sie einen, oder öffnen 
         <source>too large: it takes %L1 MB, and a photo may hold at most %L2 MB of it.</source>
         <translation>zu groß: Sie belegen %L1 MB, und ein Foto darf höchstens %L2 MB davon haben.</translation>
     </message>
+    <message>
+        <source>too large to copy: its %L1 MB would take more than %L2 MB in the copy.</source>
+        <translation>zu groß zum Kopieren: Ihre %L1 MB würden in der Kopie mehr als %L2 MB belegen.</translation>
+    </message>
 </context>
 <context>
     <name>EditSettingsDlg</name>

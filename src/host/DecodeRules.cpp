@@ -98,6 +98,23 @@ void CheckXmpBudget(std::uint64_t bytes) {
     throw refused;
 }
 
+ImageIOException XmpTooLargeToCopy(std::uint64_t bytes, std::uint64_t bytesAtMost) {
+    ImageIOException::XmpTooLarge const size{bytes, bytesAtMost};
+    ImageIOException refused(
+        QCoreApplication::translate("DecodeRules", "The photo's XMP metadata is %1")
+            .arg(XmpTooLargeToCopyWords(size)));
+    refused.xmpTooLargeToCopy = size;
+    return refused;
+}
+
+QString XmpTooLargeToCopyWords(ImageIOException::XmpTooLarge const& size) {
+    return QCoreApplication::translate("DecodeRules",
+                                       "too large to copy: its %L1 MB would take more than %L2 MB "
+                                       "in the copy.")
+        .arg(double(size.bytes) / double(1 << 20), 0, 'f', 1)
+        .arg(double(size.bytesAtMost) / double(1 << 20), 0, 'f', 1);
+}
+
 QString XmpTooLargeWords(ImageIOException::XmpTooLarge const& size) {
     // One decimal tells metadata just over the limit from it.
     return QCoreApplication::translate("DecodeRules",

@@ -38,6 +38,12 @@ void CheckXmpBudget(std::uint64_t bytes);
 // user's language and numbers: "too large: ..." (the reader's message and
 // the box's reason each begin it their way).
 QString XmpTooLargeWords(ImageIOException::XmpTooLarge const& size);
+// The refusal of a photo whose XMP metadata of bytes would take more than
+// bytesAtMost written out again (ImageIOException::xmpTooLargeToCopy).
+ImageIOException XmpTooLargeToCopy(std::uint64_t bytes, std::uint64_t bytesAtMost);
+// Why, in the user's language and numbers: "too large to copy: ..." (the
+// reader's message and the box's reason each begin it their way).
+QString XmpTooLargeToCopyWords(ImageIOException::XmpTooLarge const& size);
 
 // Why a photo of that size is refused, with the limit, in the user's
 // language and numbers: "too large: it has ..." (the reader's message and the

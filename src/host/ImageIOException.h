@@ -52,6 +52,10 @@ public:
         std::uint64_t bytesAtMost = 0;
     };
     std::optional<XmpTooLarge> xmpTooLarge;
+    // A photo refused, as a copy is made, for what its XMP metadata would
+    // take written out again: the bytes of the metadata and the most the
+    // copy may take of them; none for every other failure.
+    std::optional<XmpTooLarge> xmpTooLargeToCopy;
 };
 
 // A photo refused before it is decoded, for want of memory the process can

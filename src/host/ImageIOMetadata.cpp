@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/ProductIdentity.h"
+#include "host/DecodeRules.h"
 #include "host/ImageIO.h"
 #include "host/JpegXmp.h"
 #include "host/RegularFile.h"
@@ -161,30 +162,36 @@ std::size_t PiecesLength(std::vector<std::string_view> const& pieces) {
     return length;
 }
 
+// A packet of that many bytes that routed would take more than it may.
+ImageIOException TooLargeToCopy(std::size_t bytes) {
+    return XmpTooLargeToCopy(bytes, XmpPartsBytesAtMost(bytes));
+}
+
 // The extended packet of a JPEG taken apart into record, which holds the
 // main packet, as the toolkit would merge them: its properties win over the
-// main packet's, and the camera's tags win over both.
+// main packet's, and the camera's tags win over both. Throws, leaving
+// record as it was, where the packet is too large to copy.
 void TakeExtendedApart(QByteArray const& file, XmpPropertyNames const& camera, PhotoXmp& record) {
     JpegXmpSegments const segments = FindJpegXmp(file);
     std::vector<std::string_view> const extended =
         ExtendedXmp(segments, ExtendedXmpGuid(segments.main));
+    if (extended.empty()) return;
     XmpPropertyNames const mainNames = TopLevelNames(record.packet);
     XmpPropertyNames overridden;
     XmpParts parts;
     parts.extended.reserve(PiecesLength(extended));
-    bool const read =
-        !extended.empty() && RouteXmpProperties(
-                                 extended,
-                                 [&](XmpPropertyName const& p, std::size_t) {
-                                     std::pair<std::string, std::string> name(p.ns, p.name);
-                                     if (SetByTheCopy(p) || camera.count(name))
-                                         return XmpPart::kDropped;
-                                     if (mainNames.count(name)) overridden.insert(std::move(name));
-                                     return XmpPart::kExtended;
-                                 },
-                                 0, parts);
+    XmpRouted const routed = RouteXmpProperties(
+        extended,
+        [&](XmpPropertyName const& p, std::size_t) {
+            std::pair<std::string, std::string> name(p.ns, p.name);
+            if (SetByTheCopy(p) || camera.count(name)) return XmpPart::kDropped;
+            if (mainNames.count(name)) overridden.insert(std::move(name));
+            return XmpPart::kExtended;
+        },
+        0, parts);
+    if (routed == XmpRouted::kTooLarge) throw TooLargeToCopy(PiecesLength(extended));
     // The toolkit passes over an extended packet it cannot read.
-    if (!read) return;
+    if (routed != XmpRouted::kDone) return;
     if (!overridden.empty()) record.packet = PacketWithout(record.packet, overridden);
     record.extended = std::move(parts.extended);
 }
@@ -232,7 +239,7 @@ bool ReadWithLargeXmp(TiffMetadata const& tiff, PhotoXmp& record, int& orientati
     std::size_t kept = 0;
     XmpParts parts;
     parts.extended.reserve(tiff.xmp.size());
-    bool const read = RouteXmpProperties(
+    XmpRouted const routed = RouteXmpProperties(
         tiff.xmp,
         [&](XmpPropertyName const& p, std::size_t bytes) {
             if (camera.count({std::string(p.ns), std::string(p.name)})) return XmpPart::kDropped;
@@ -245,8 +252,9 @@ bool ReadWithLargeXmp(TiffMetadata const& tiff, PhotoXmp& record, int& orientati
             return XmpPart::kExtended;
         },
         kKeptPropertyAtMost, parts);
+    if (routed == XmpRouted::kTooLarge) throw TooLargeToCopy(tiff.xmp.size());
     // A packet the toolkit cannot read gives nothing but the camera's tags.
-    if (!read) parts = XmpParts();
+    if (routed != XmpRouted::kDone) parts = XmpParts();
     std::string packet;
     if (!ReadXmpInMemory(TiffOfMetadata(tiff, parts.main.empty() ? std::string()
                                                                  : XmpPacketAround({parts.main})),
@@ -286,17 +294,22 @@ bool ImageIO::ReadMetadata(QString const& path, std::string& record, int& orient
         return false;
     }
     PhotoXmp xmp;
-    if (!ReadXmp(path, file, xmp, orientation)) return false;
-    TakeApart(xmp);
+    try {
+        if (!ReadXmp(path, file, xmp, orientation)) return false;
+        TakeApart(xmp);
+    } catch (ImageIOException const&) {
+        return false;
+    }
     record = XmpPacketWith(xmp.packet, xmp.extended);
     return true;
 }
 
 void TakeApart(PhotoXmp& record) {
     if (!record.unread) return;
-    auto const unread = std::move(record.unread);
-    record.unread = nullptr;
+    // Kept until it has succeeded: a copy written after a refusal is refused too.
+    auto const unread = record.unread;
     unread(record);
+    record.unread = nullptr;
 }
 
 std::string ImageIO::StampedMetadata(ZkImageBuffer const& pixels) const {

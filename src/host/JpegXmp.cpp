@@ -141,8 +141,9 @@ std::pair<XmpHandle, XmpHandle> Split(std::string const& packet) {
 std::string DescriptionsOf(std::string const& packet) {
     XmpParts parts;
     if (packet.empty() ||
-        !RouteXmpProperties(
-            packet, [](XmpPropertyName const&, std::size_t) { return XmpPart::kMain; }, 0, parts)) {
+        RouteXmpProperties(
+            packet, [](XmpPropertyName const&, std::size_t) { return XmpPart::kMain; }, 0, parts) !=
+            XmpRouted::kDone) {
         return std::string();
     }
     return std::move(parts.main);

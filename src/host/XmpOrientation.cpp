@@ -1,19 +1,12 @@
 #include "host/XmpOrientation.h"
 
-// Debian's expat is built with document types; its header declares their
-// amplification bounds only when told so.
-#ifndef XML_DTD
-#define XML_DTD
-#endif
-#include <expat.h>
-
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "host/ExpatFeed.h"
 #include "host/XmpRdfReading.h"
 #include "host/XmpTextMend.h"
 
@@ -84,6 +77,13 @@ private:
     Budget* before;
 };
 
+// A parser with namespaces, on the budget.
+XML_Parser NewParser(Budget& budget) {
+    OnBudget const on(budget);
+    char const separator[] = {kSeparator, '\0'};
+    return XML_ParserCreate_MM(nullptr, &kMemory, separator);
+}
+
 // Early writers named Dublin Core by this; the toolkit reads it as the other.
 constexpr std::string_view kOldDc = "http://purl.org/dc/1.1/";
 constexpr std::string_view kDc = "http://purl.org/dc/elements/1.1/";
@@ -147,14 +147,11 @@ struct XmpOrientationLook::State {
 
     End end;
     Budget budget;
-    XML_Parser parser = nullptr;
+    ExpatFeed feed;
+    XML_Parser const parser = feed.Parser();
     XmpTextMend mend;
     XmpRdfReading rdf;
     std::string mended;
-    // Bytes handed to the parser, and of them those it held unparsed, the
-    // start of a token cut by the end of what it was given.
-    std::size_t handed = 0;
-    std::size_t held = 0;
     bool failed = false;
     bool finished = false;
     int depth = 0;
@@ -164,10 +161,7 @@ struct XmpOrientationLook::State {
     std::string trailer;
 };
 
-XmpOrientationLook::State::State(End end) : end(end) {
-    OnBudget const on(budget);
-    char const separator[] = {kSeparator, '\0'};
-    parser = XML_ParserCreate_MM(nullptr, &kMemory, separator);
+XmpOrientationLook::State::State(End end) : end(end), feed(NewParser(budget)) {
     if (!parser) {
         failed = true;
         return;
@@ -183,9 +177,7 @@ XmpOrientationLook::State::State(End end) : end(end) {
     XML_SetBillionLaughsAttackProtectionActivationThreshold(parser, 1u << 20);
 }
 
-XmpOrientationLook::State::~State() {
-    if (parser) XML_ParserFree(parser);
-}
+XmpOrientationLook::State::~State() = default;
 
 void XmpOrientationLook::State::Fail() {
     failed = true;
@@ -232,26 +224,10 @@ void XmpOrientationLook::State::OnDocumentType(void* user, XML_Char const*, XML_
 }
 
 void XmpOrientationLook::State::Parse(bool last) {
-    // Expat 2.5 parses a token cut by the end of what it is given again from
-    // its start at every call: it is given as many new bytes as it holds of
-    // one at least, so that no byte is parsed more than a few times.
-    if (failed || (!last && mended.size() < held)) return;
-    std::size_t at = 0;
-    do {
-        std::size_t const size = std::min<std::size_t>(mended.size() - at, INT_MAX);
-        bool const final = last && at + size == mended.size();
-        OnBudget const on(budget);
-        if (XML_Parse(parser, mended.data() + at, int(size), final) != XML_STATUS_OK) {
-            failed = true;
-            break;
-        }
-        at += size;
-    } while (at < mended.size());
-    handed += mended.size();
+    if (failed) return;
+    OnBudget const on(budget);
+    if (!(last ? feed.Feed(mended) && feed.Finish() : feed.Feed(mended))) failed = true;
     mended.clear();
-    if (failed || last) return;
-    XML_Index const parsed = XML_GetCurrentByteIndex(parser);
-    held = parsed >= 0 && std::size_t(parsed) <= handed ? handed - std::size_t(parsed) : 0;
 }
 
 std::size_t XmpOrientationLook::State::TrailerEnd(char const* data, std::size_t size) {

@@ -1,13 +1,11 @@
 #include "host/XmpRouting.h"
 
-#include <expat.h>
-
 #include <algorithm>
-#include <memory>
 #include <new>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
+
+#include "host/ExpatFeed.h"
 
 // Named, so that its helpers meet no others where files are compiled together.
 namespace xmp_routing {
@@ -17,6 +15,7 @@ namespace {
 constexpr char kSeparator = '\x01';
 constexpr std::string_view kRdf = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
 constexpr std::string_view kXml = "http://www.w3.org/XML/1998/namespace";
+constexpr std::string_view kMeta = "adobe:ns:meta/";
 
 // An element's or attribute's name as expat gives it with triplets:
 // "ns<sep>local<sep>prefix", "ns<sep>local" (default namespace) or "local".
@@ -135,27 +134,25 @@ public:
           budget(parts.main.size() + parts.extended.size() + budget),
           parts(parts) {}
 
-    bool Run(std::vector<std::string_view> const& packet) {
-        std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> const owned(
-            XML_ParserCreateNS(nullptr, kSeparator), XML_ParserFree);
-        if (!owned) throw std::bad_alloc();
-        parser = owned.get();
+    XmpRouted Run(std::vector<std::string_view> const& packet, std::size_t* scanned) {
+        ExpatFeed feed(XML_ParserCreateNS(nullptr, kSeparator));
+        parser = feed.Parser();
+        if (!parser) throw std::bad_alloc();
         XML_SetReturnNSTriplet(parser, 1);
         XML_SetUserData(parser, this);
         XML_SetStartNamespaceDeclHandler(parser, OnDeclaration);
         XML_SetElementHandler(parser, OnStart, OnEnd);
         XML_SetCharacterDataHandler(parser, OnText);
         XML_SetStartDoctypeDeclHandler(parser, OnDoctype);
-        // Fed in pieces of its own too: expat counts in ints.
-        constexpr std::size_t kPiece = std::size_t{1} << 24;
-        for (std::string_view piece : packet) {
-            while (!piece.empty()) {
-                std::size_t const n = std::min(kPiece, piece.size());
-                if (XML_Parse(parser, piece.data(), int(n), false) != XML_STATUS_OK) return false;
-                piece.remove_prefix(n);
-            }
+        bool fed = true;
+        for (std::string_view const piece : packet) {
+            fed = feed.Feed(piece);
+            if (!fed) break;
         }
-        return XML_Parse(parser, nullptr, 0, true) == XML_STATUS_OK && !refused;
+        fed = fed && feed.Finish();
+        if (scanned) *scanned = feed.Scanned();
+        if (tooLarge) return XmpRouted::kTooLarge;
+        return fed ? XmpRouted::kDone : XmpRouted::kNotWellFormed;
     }
 
 private:
@@ -168,7 +165,7 @@ private:
     // XMP has no document type, and its entities could make a few bytes
     // into gigabytes.
     static void OnDoctype(void* data, XML_Char const*, XML_Char const*, XML_Char const*, int) {
-        Of(data).Refuse();
+        XML_StopParser(Of(data).parser, XML_FALSE);
     }
 
     static void OnStart(void* data, XML_Char const* name, XML_Char const** attributes) {
@@ -192,7 +189,7 @@ private:
     }
 
     void Refuse() {
-        refused = true;
+        tooLarge = true;
         XML_StopParser(parser, XML_FALSE);
     }
 
@@ -200,6 +197,10 @@ private:
         ++depth;
         scopeMarks.push_back(scope.size());
         scope.insert(scope.end(), declared.begin(), declared.end());
+        if (rdfDepth != 0 && depth > rdfDepth + 1) {
+            Use(name);
+            for (XML_Char const** a = attributes; *a; a += 2) Use(Split(a[0]));
+        }
         if (rdfDepth == 0) {
             if (!done && name.ns == kRdf && name.local == "RDF") StartRdf();
         } else if (depth == rdfDepth + 1) {
@@ -256,40 +257,50 @@ private:
         justStarted = false;
     }
 
-    // The bindings in scope within rdf:RDF, the latest of each prefix,
-    // which every description declares again.
+    // The bindings in scope within rdf:RDF, the latest of each prefix, that
+    // the head of a whole packet does not make: a description declares those
+    // it uses again.
     void StartRdf() {
         rdfDepth = depth;
-        outer.clear();
         std::unordered_map<std::string_view, std::size_t> latest;
         for (std::size_t i = 0; i < scope.size(); ++i) latest[scope[i].prefix] = i;
-        outerDeclarations.clear();
+        outer.clear();
         for (std::size_t i = 0; i < scope.size(); ++i) {
-            if (latest[scope[i].prefix] != i) continue;
-            outer.push_back(scope[i]);
-            AppendDeclaration(outerDeclarations, scope[i]);
+            Binding const& b = scope[i];
+            bool const made = b.uri.empty() || (b.prefix == "rdf" && b.uri == kRdf) ||
+                              (b.prefix == "x" && b.uri == kMeta);
+            if (latest[b.prefix] == i && !made) outer.push_back(b);
         }
+        outerByPrefix.clear();
+        for (std::size_t i = 0; i < outer.size(); ++i) outerByPrefix[outer[i].prefix] = i;
+        usedBy.assign(outer.size(), 0);
+    }
+
+    // A name within the current description that takes its namespace from
+    // outside it.
+    void Use(QName const& name) {
+        if (name.ns.empty()) return;
+        auto const found = outerByPrefix.find(name.prefix);
+        if (found == outerByPrefix.end()) return;
+        std::size_t const i = found->second;
+        if (outer[i].uri != name.ns || usedBy[i] == descriptions) return;
+        usedBy[i] = descriptions;
+        used.push_back(i);
     }
 
     void StartDescription(QName const& name, XML_Char const** attributes) {
-        description.clear();
-        description += '<';
-        AppendName(description, name);
+        ++descriptions;
+        used.clear();
+        own = declared;
+        Use(name);
         descriptionName.clear();
         AppendName(descriptionName, name);
-        if (declared.empty()) {
-            description += outerDeclarations;
-        } else {
-            std::unordered_set<std::string_view> own;
-            for (Binding const& b : declared) own.insert(b.prefix);
-            for (Binding const& b : outer) {
-                if (!own.count(b.prefix)) AppendDeclaration(description, b);
-            }
-            for (Binding const& b : declared) AppendDeclaration(description, b);
-        }
+        description.clear();
+        for (Binding const& b : own) AppendDeclaration(description, b);
         for (std::string& a : partAttributes) a.clear();
         for (XML_Char const** a = attributes; *a; a += 2) {
             QName const attribute = Split(a[0]);
+            Use(attribute);
             if (attribute.ns == kRdf || attribute.ns == kXml) {
                 AppendAttribute(description, attribute, a[1]);
                 continue;
@@ -297,7 +308,13 @@ private:
             std::string text;
             AppendAttribute(text, attribute, a[1]);
             XmpPart const part = router({attribute.ns, attribute.local}, text.size());
-            if (part != XmpPart::kDropped) partAttributes[Index(part)] += text;
+            if (part == XmpPart::kDropped) continue;
+            std::string& to = partAttributes[Index(part)];
+            if (to.empty()) {
+                to = std::move(text);
+            } else {
+                to += text;
+            }
         }
         for (int i = 0; i < 2; ++i) {
             opened[i] = false;
@@ -306,14 +323,26 @@ private:
         Check();
     }
 
+    // The namespaces from outside that the description and its content
+    // used go into its start tag in each part, now that all are known:
+    // each part's description moves once.
     void EndDescription() {
+        std::string declarations;
+        for (std::size_t const i : used) {
+            Binding const& b = outer[i];
+            bool const declaresItself = std::any_of(
+                own.begin(), own.end(), [&b](Binding const& o) { return o.prefix == b.prefix; });
+            if (!declaresItself) AppendDeclaration(declarations, b);
+        }
         for (int i = 0; i < 2; ++i) {
             if (!opened[i]) continue;
             std::string& out = Part(i);
+            out.insert(declarationsAt[i], declarations);
             out += "</";
             out += descriptionName;
             out += '>';
         }
+        Check();
     }
 
     void StartProperty(QName const& name, XML_Char const** attributes) {
@@ -352,8 +381,12 @@ private:
         if (opened[i]) return;
         opened[i] = true;
         std::string& out = Part(i);
+        out += '<';
+        out += descriptionName;
+        declarationsAt[i] = out.size();
         out += description;
         out += partAttributes[i];
+        std::string().swap(partAttributes[i]);
         out += '>';
     }
 
@@ -365,7 +398,7 @@ private:
     std::size_t const budget;
     XmpParts& parts;
     XML_Parser parser = nullptr;
-    bool refused = false;
+    bool tooLarge = false;
 
     int depth = 0;
     // Depth of the rdf:RDF element while within it; done once it has closed.
@@ -375,15 +408,25 @@ private:
     std::vector<std::size_t> scopeMarks;
     // Declared on the element about to start.
     std::vector<Binding> declared;
+    // Declared outside the descriptions; of them by prefix, and by the
+    // number of the last description that used each.
     std::vector<Binding> outer;
-    std::string outerDeclarations;
+    std::unordered_map<std::string_view, std::size_t> outerByPrefix;
+    std::vector<std::size_t> usedBy;
 
-    // The description whose properties are read: its start tag without its
-    // end, its name, and the properties among its attributes by part.
-    std::string description;
+    // The description whose properties are read: its number, the outer
+    // bindings it used so far, its own bindings, its name, its start tag
+    // after its name (its own bindings and RDF's attributes), the properties
+    // among its attributes by part, and where its start tag in each part is
+    // to take the outer bindings.
+    std::size_t descriptions = 0;
+    std::vector<std::size_t> used;
+    std::vector<Binding> own;
     std::string descriptionName;
+    std::string description;
     std::string partAttributes[2];
     bool opened[2] = {false, false};
+    std::size_t declarationsAt[2] = {0, 0};
 
     // The property being read: its name, its text while it is undecided,
     // and where its text goes (null where it is dropped).
@@ -399,14 +442,16 @@ private:
 }  // namespace
 }  // namespace xmp_routing
 
-bool RouteXmpProperties(std::vector<std::string_view> const& packet, XmpRouter const& router,
-                        std::size_t decideWithin, XmpParts& parts) {
-    // The parts are about as long as the packet; only namespaces declared
-    // again on many descriptions make them longer.
+XmpRouted RouteXmpProperties(std::vector<std::string_view> const& packet, XmpRouter const& router,
+                             std::size_t decideWithin, XmpParts& parts, std::size_t* scanned) {
     std::size_t length = 0;
     for (std::string_view const piece : packet) length += piece.size();
-    std::size_t const budget = 2 * length + (std::size_t{1} << 20);
-    return xmp_routing::Router(router, decideWithin, budget, parts).Run(packet);
+    return xmp_routing::Router(router, decideWithin, XmpPartsBytesAtMost(length), parts)
+        .Run(packet, scanned);
+}
+
+std::size_t XmpPartsBytesAtMost(std::size_t packetBytes) {
+    return 2 * packetBytes + (std::size_t{1} << 20);
 }
 
 std::string XmpPacketAround(std::initializer_list<std::string_view> descriptions) {
@@ -423,9 +468,12 @@ std::string XmpPacketAround(std::initializer_list<std::string_view> descriptions
 std::string XmpPacketWith(std::string const& packet, std::string_view descriptions) {
     if (descriptions.empty()) return packet;
     XmpParts parts;
+    // The toolkit's own packet, whose descriptions declare the namespaces
+    // they use: routed, it takes no more than it did.
     if (!packet.empty() &&
-        !RouteXmpProperties(
-            packet, [](XmpPropertyName const&, std::size_t) { return XmpPart::kMain; }, 0, parts)) {
+        RouteXmpProperties(
+            packet, [](XmpPropertyName const&, std::size_t) { return XmpPart::kMain; }, 0, parts) !=
+            XmpRouted::kDone) {
         parts.main.clear();
     }
     return XmpPacketAround({parts.main, descriptions});

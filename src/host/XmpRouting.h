@@ -25,8 +25,9 @@ struct XmpPropertyName {
 using XmpRouter = std::function<XmpPart(XmpPropertyName const& property, std::size_t bytes)>;
 
 // Descriptions (rdf:Description elements and their like) of each part,
-// every one declaring the namespaces that were in scope where it stood, so
-// that the parts of several packets may be put together as they are.
+// every one declaring the namespaces from outside it that it uses, beyond
+// those kXmpHead declares, so that the parts of several packets may be put
+// together as they are within kXmpHead.
 struct XmpParts {
     std::string main;
     std::string extended;
@@ -38,20 +39,35 @@ inline constexpr std::string_view kXmpHead =
     "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">";
 inline constexpr std::string_view kXmpTail = "</rdf:RDF></x:xmpmeta>";
 
+// How a packet was taken apart.
+enum class XmpRouted {
+    kDone,
+    // Not well-formed XML, or it declares a document type.
+    kNotWellFormed,
+    // Its parts would take more than XmpPartsBytesAtMost of its size: many
+    // descriptions each using namespaces of long names declared outside them.
+    kTooLarge,
+};
+
 // Re-serialises the descriptions of a packet, given in pieces, into parts, each top-level
 // property (an element or an attribute of a description) into the part the
-// router gives it. The router hears a property once: as soon as its text is
-// longer than decideWithin bytes, else at its end, so a property is held
-// whole only up to that length. Comments and processing instructions are
-// left out. False when the packet is not well-formed XML or declares a
-// document type; what parts then holds is not to be used. A packet without
-// rdf:RDF has no properties.
-bool RouteXmpProperties(std::vector<std::string_view> const& packet, XmpRouter const& router,
-                        std::size_t decideWithin, XmpParts& parts);
-inline bool RouteXmpProperties(std::string_view packet, XmpRouter const& router,
-                               std::size_t decideWithin, XmpParts& parts) {
+// router gives it, in time in proportion to the packet's length. The router
+// hears a property once: as soon as its text is longer than decideWithin
+// bytes, else at its end, so a property is held whole only up to that
+// length. Comments and processing instructions are left out. Where the
+// packet is not done, what parts then holds is not to be used. A packet
+// without rdf:RDF has no properties. Where scanned is given, it is told the
+// bytes the XML parser went over.
+XmpRouted RouteXmpProperties(std::vector<std::string_view> const& packet, XmpRouter const& router,
+                             std::size_t decideWithin, XmpParts& parts,
+                             std::size_t* scanned = nullptr);
+inline XmpRouted RouteXmpProperties(std::string_view packet, XmpRouter const& router,
+                                    std::size_t decideWithin, XmpParts& parts) {
     return RouteXmpProperties(std::vector<std::string_view>{packet}, router, decideWithin, parts);
 }
+
+// The most bytes the parts of a packet of that many bytes may take.
+std::size_t XmpPartsBytesAtMost(std::size_t packetBytes);
 
 // A whole packet, without wrapper, of the descriptions given.
 std::string XmpPacketAround(std::initializer_list<std::string_view> descriptions);

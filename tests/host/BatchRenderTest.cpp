@@ -215,6 +215,60 @@ TEST_F(BatchRenderTest, APhotoOfTooMuchMetadataIsToldSoAndNotWritten) {
     }
 }
 
+// A photo whose XMP metadata would take far more written out again than it
+// takes (namespaces of long names declared around many small descriptions)
+// is told so in its line, in the user's language and numbers, and no copy of
+// it is written: its metadata is never left out without a word.
+TEST_F(BatchRenderTest, APhotoOfMetadataTooLargeToCopyIsToldSoAndNotWritten) {
+    std::string extended =
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+        "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" xmlns:n=\"http://example.com/" +
+        std::string(3000, 'n') + "/\">";
+    for (int i = 0; i < 2000; ++i) {
+        extended += "<rdf:Description rdf:about=\"\"><n:p" + std::to_string(i) + ">1</n:p" +
+                    std::to_string(i) + "></rdf:Description>";
+    }
+    extended += "</rdf:RDF></x:xmpmeta>";
+    ASSERT_EQ(extended.size(), 136934u);
+    JpegSpec spec;
+    spec.extendedXmp = extended;
+    spec.xmp =
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+        "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
+        "xmlns:xmpNote=\"http://ns.adobe.com/xmp/note/\" xmpNote:HasExtendedXMP=\"" +
+        XmpGuid(extended) + "\"/></rdf:RDF></x:xmpmeta>";
+    QString const photo = Put(QStringLiteral("names.jpg"), MakeJpeg(spec));
+    QTranslator german;
+    ASSERT_TRUE(german.load(QStringLiteral(VELMO_GERMAN_TRANSLATION)));
+    auto const english = qScopeGuard([&german, locale = QLocale()] {
+        QCoreApplication::removeTranslator(&german);
+        QLocale::setDefault(locale);
+    });
+    struct Case {
+        QLocale::Language language;
+        char const* reason;
+    } const cases[] = {
+        {QLocale::English,
+         "The photo's XMP metadata is too large to copy: its 0.1 MB would take more than 1.3 MB "
+         "in the copy."},
+        {QLocale::German,
+         "Die XMP-Metadaten des Fotos sind zu groß zum Kopieren: Ihre 0,1 MB würden in der Kopie "
+         "mehr als 1,3 MB belegen."},
+    };
+    for (Case const& c : cases) {
+        QLocale::setDefault(QLocale(c.language));
+        if (c.language == QLocale::German) QCoreApplication::installTranslator(&german);
+        RecordingDelegate delegate(nullptr, QString(), QStringLiteral("_film"));
+        host.RenderAllImagesWithDelegate(&delegate, Queue({photo}));
+        EXPECT_EQ(delegate.finalMessages.toStdString(),
+                  QStringLiteral("Unable to save '%1': %2\n")
+                      .arg(Path(QStringLiteral("names_film.jpg")), QString::fromUtf8(c.reason))
+                      .toStdString());
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("names*")}, QDir::Files),
+                  QStringList{QStringLiteral("names.jpg")});
+    }
+}
+
 // A cancel during the second photo keeps the first one's copy, reads no
 // further photo and still closes the batch.
 TEST_F(BatchRenderTest, CancelInTheMiddleKeepsFinishedPhotos) {

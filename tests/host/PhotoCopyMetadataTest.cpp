@@ -136,28 +136,6 @@ TEST_F(CopyTest, LargeXmpTravelsInExtensionMarkers) {
 
 char const kLab[] = "http://example.com/ns/lab/1.0/";
 
-// A packet parsed once for many questions.
-class ParsedXmp {
-public:
-    explicit ParsedXmp(std::string const& packet) : xmp(xmp_new(packet.data(), packet.size())) {}
-    ~ParsedXmp() {
-        if (xmp) xmp_free(xmp);
-    }
-    ParsedXmp(ParsedXmp const&) = delete;
-    ParsedXmp& operator=(ParsedXmp const&) = delete;
-
-    std::string Text(char const* ns, char const* path) const {
-        XmpStringPtr const value = xmp_string_new();
-        std::string text;
-        if (xmp && xmp_get_property(xmp, ns, path, value, nullptr)) text = xmp_string_cstr(value);
-        xmp_string_free(value);
-        return text;
-    }
-
-private:
-    XmpPtr xmp;
-};
-
 std::string Description(std::string const& properties) {
     return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
            "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
@@ -256,6 +234,44 @@ TEST_F(CopyTest, AnExtendedPacketOfMegabytesIsCarriedWhole) {
         EXPECT_EQ(whole.Text(NS_TIFF, "Orientation"), "1");
         EXPECT_EQ(whole.Text(kXmpNote, "HasExtendedXMP"), "");
     }
+}
+
+// An extended packet of many namespaces declared around many small
+// descriptions, as the toolkit reads it, reaches the copy whole: every
+// description declares the namespaces it uses, not all of them.
+TEST_F(CopyTest, AnExtendedPacketOfManyNamespacesAndDescriptionsIsCarriedWhole) {
+    int const namespaces = 2000;
+    auto uri = [](int i) { return "http://example.com/ns/" + std::to_string(i) + "/"; };
+    std::string extended =
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+        "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"";
+    for (int i = 0; i < namespaces; ++i) {
+        extended += " xmlns:n" + std::to_string(i) + "=\"" + uri(i) + "\"";
+    }
+    extended += ">";
+    for (int i = 0; i < namespaces; ++i) {
+        std::string const n = "n" + std::to_string(i);
+        extended += "<rdf:Description rdf:about=\"\"><" + n + ":p>" + std::to_string(i) + "</" + n +
+                    ":p></rdf:Description>";
+    }
+    extended += "</rdf:RDF></x:xmpmeta>";
+    JpegSpec spec;
+    spec.extendedXmp = extended;
+    spec.xmp = MainPacketNaming(extended);
+    QString const source = Put(QStringLiteral("namespaces.jpg"), MakeJpeg(spec));
+    ParsedXmp const read(PacketOf(source));
+    ASSERT_EQ(read.Text(uri(namespaces - 1).c_str(), "p"), std::to_string(namespaces - 1));
+    ImageIO io;
+    io.ReadImage(source);
+    QString const copy = Path(QStringLiteral("copy.jpg"));
+    io.WriteImage(source, copy, io.InputBuffer(), 0.9f);
+    JpegXmpMarkers const xmp = XmpMarkersOf(copy);
+    ExpectNamedByItsDigest(xmp);
+    ParsedXmp const whole(PacketOf(copy));
+    for (int i = 0; i < namespaces; ++i) {
+        EXPECT_EQ(whole.Text(uri(i).c_str(), "p"), std::to_string(i)) << i;
+    }
+    EXPECT_EQ(whole.Text(NS_DC, "title[1]"), "Harbour");
 }
 
 // An extended packet the toolkit would pass over stays out of the copy:

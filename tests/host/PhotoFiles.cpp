@@ -491,13 +491,21 @@ std::string EmbeddedXmp(QString const& path) {
 }
 
 std::string XmpText(std::string const& packet, char const* ns, char const* name) {
-    xmp_init();
-    XmpPtr xmp = xmp_new(packet.data(), packet.size());
-    std::string text;
-    XmpStringPtr value = xmp_string_new();
-    if (xmp && xmp_get_property(xmp, ns, name, value, nullptr)) text = xmp_string_cstr(value);
-    xmp_string_free(value);
+    return ParsedXmp(packet).Text(ns, name);
+}
+
+ParsedXmp::ParsedXmp(std::string const& packet)
+    : xmp((xmp_init(), xmp_new(packet.data(), packet.size()))) {}
+
+ParsedXmp::~ParsedXmp() {
     if (xmp) xmp_free(xmp);
+}
+
+std::string ParsedXmp::Text(char const* ns, char const* path) const {
+    XmpStringPtr const value = xmp_string_new();
+    std::string text;
+    if (xmp && xmp_get_property(xmp, ns, path, value, nullptr)) text = xmp_string_cstr(value);
+    xmp_string_free(value);
     return text;
 }
 

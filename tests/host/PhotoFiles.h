@@ -11,6 +11,9 @@
 
 #include "framework/support/LiveFilterKit.h"
 
+// The toolkit's parsed packet (exempi's XmpPtr).
+struct _Xmp;
+
 // Photo files made for the tests straight with the codec libraries, so that
 // the reader meets files it did not write itself.
 namespace velmo::test {
@@ -106,6 +109,21 @@ std::string EmbeddedXmp(QString const& path);
 
 // A text property of an XMP packet; empty when it has none.
 std::string XmpText(std::string const& packet, char const* ns, char const* name);
+
+// A packet parsed by the toolkit once for many questions.
+class ParsedXmp {
+public:
+    explicit ParsedXmp(std::string const& packet);
+    ~ParsedXmp();
+    ParsedXmp(ParsedXmp const&) = delete;
+    ParsedXmp& operator=(ParsedXmp const&) = delete;
+
+    // As XmpText.
+    std::string Text(char const* ns, char const* path) const;
+
+private:
+    ::_Xmp* xmp;
+};
 // An XMP packet with a title and, when orientation > 0, tiff:Orientation.
 std::string XmpPacket(std::string const& title, int orientation);
 

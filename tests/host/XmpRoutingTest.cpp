@@ -65,7 +65,7 @@ XmpRouter ByName() {
 TEST(XmpRouting, EveryPropertyLandsWholeWhereItIsSent) {
     for (Expected const& e : kProperties) ASSERT_EQ(XmpText(kPacket, e.ns, e.path), e.value);
     XmpParts parts;
-    ASSERT_TRUE(RouteXmpProperties(kPacket, ByName(), 0, parts));
+    ASSERT_EQ(XmpRouted::kDone, RouteXmpProperties(kPacket, ByName(), 0, parts));
     std::string const main = XmpPacketAround({parts.main});
     std::string const extended = XmpPacketAround({parts.extended});
     for (Expected const& e : kProperties) {
@@ -92,13 +92,14 @@ TEST(XmpRouting, EveryPropertyLandsWholeWhereItIsSent) {
 // The same parts whatever pieces the packet comes in.
 TEST(XmpRouting, PiecesMakeNoDifference) {
     XmpParts whole;
-    ASSERT_TRUE(RouteXmpProperties(kPacket, ByName(), 0, whole));
+    ASSERT_EQ(XmpRouted::kDone, RouteXmpProperties(kPacket, ByName(), 0, whole));
     std::string_view const packet(kPacket);
     for (std::size_t cut = 1; cut < packet.size(); cut += 7) {
         XmpParts parts;
-        ASSERT_TRUE(RouteXmpProperties({packet.substr(0, cut), packet.substr(cut, 5),
-                                        packet.substr(std::min(packet.size(), cut + 5))},
-                                       ByName(), 0, parts))
+        ASSERT_EQ(XmpRouted::kDone,
+                  RouteXmpProperties({packet.substr(0, cut), packet.substr(cut, 5),
+                                      packet.substr(std::min(packet.size(), cut + 5))},
+                                     ByName(), 0, parts))
             << cut;
         EXPECT_EQ(parts.main, whole.main) << cut;
         EXPECT_EQ(parts.extended, whole.extended) << cut;
@@ -154,8 +155,10 @@ TEST(XmpRouting, ValuesKeepEveryCharacter) {
         ASSERT_EQ(XmpText(packet, kLab, "element"), value);
         for (XmpPart const part : {XmpPart::kMain, XmpPart::kExtended}) {
             XmpParts parts;
-            ASSERT_TRUE(RouteXmpProperties(
-                packet, [part](XmpPropertyName const&, std::size_t) { return part; }, 0, parts));
+            ASSERT_EQ(XmpRouted::kDone,
+                      RouteXmpProperties(
+                          packet, [part](XmpPropertyName const&, std::size_t) { return part; }, 0,
+                          parts));
             std::string const routed =
                 XmpPacketAround({part == XmpPart::kMain ? parts.main : parts.extended});
             EXPECT_EQ(XmpText(routed, kLab, "element"), value) << routed;
@@ -176,13 +179,13 @@ TEST(XmpRouting, APropertyIsDecidedOnceWithinTheCallersLength) {
         "</lab:large><lab:after>2</lab:after></rdf:Description></rdf:RDF></x:xmpmeta>";
     std::map<std::string, std::vector<std::size_t>> heard;
     XmpParts parts;
-    ASSERT_TRUE(RouteXmpProperties(
-        packet,
-        [&heard](XmpPropertyName const& p, std::size_t bytes) {
-            heard[std::string(p.name)].push_back(bytes);
-            return XmpPart::kExtended;
-        },
-        1000, parts));
+    ASSERT_EQ(XmpRouted::kDone, RouteXmpProperties(
+                                    packet,
+                                    [&heard](XmpPropertyName const& p, std::size_t bytes) {
+                                        heard[std::string(p.name)].push_back(bytes);
+                                        return XmpPart::kExtended;
+                                    },
+                                    1000, parts));
     EXPECT_EQ(heard["small"],
               std::vector<std::size_t>{std::string("<lab:small>1</lab:small>").size()});
     ASSERT_EQ(heard["large"].size(), 1u);
@@ -222,31 +225,124 @@ TEST(XmpRouting, WhatIsNoXmpIsRefused) {
     };
     for (std::string const& packet : cases) {
         XmpParts parts;
-        EXPECT_FALSE(RouteXmpProperties(packet, ByName(), 0, parts)) << packet.substr(0, 60);
+        EXPECT_EQ(RouteXmpProperties(packet, ByName(), 0, parts), XmpRouted::kNotWellFormed)
+            << packet.substr(0, 60);
         EXPECT_LT(parts.main.size() + parts.extended.size(), packet.size() + 1000);
     }
 }
 
-// Every description declares again the namespaces in scope where it stood;
-// a packet of many namespaces and many descriptions would grow without end,
-// and is refused instead.
-TEST(XmpRouting, NamespacesDeclaredAgainDoNotGrowWithoutEnd) {
+// A description declares the namespaces from outside it that it and its
+// content use, and no others: a packet of many namespaces declared around
+// many small descriptions is carried whole, in about its own length.
+TEST(XmpRouting, ADescriptionDeclaresTheNamespacesItUses) {
+    int const namespaces = 1000;
+    auto uri = [](int i) { return "http://example.com/ns/" + std::to_string(i) + "/"; };
     std::string packet =
         "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
-        "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"";
-    for (int i = 0; i < 1000; ++i) {
-        packet += " xmlns:n" + std::to_string(i) + "=\"http://example.com/ns/" + std::to_string(i) +
-                  "/\"";
+        "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
+        "xmlns=\"http://example.com/ns/default/\"";
+    for (int i = 0; i < namespaces; ++i) {
+        packet += " xmlns:n" + std::to_string(i) + "=\"" + uri(i) + "\"";
     }
     packet += ">";
-    for (int i = 0; i < 1000; ++i) {
-        packet += "<rdf:Description><n" + std::to_string(i) + ":p>1</n" + std::to_string(i) +
-                  ":p></rdf:Description>";
+    // Each namespace used once, by turns as an element, as an attribute and
+    // within a structure; one description declaring a prefix of its own
+    // again, one in the default namespace.
+    for (int i = 0; i < namespaces; ++i) {
+        std::string const n = "n" + std::to_string(i);
+        switch (i % 3) {
+            case 0:
+                packet += "<rdf:Description rdf:about=\"\"><" + n + ":p>" + std::to_string(i) +
+                          "</" + n + ":p></rdf:Description>";
+                break;
+            case 1:
+                packet +=
+                    "<rdf:Description rdf:about=\"\" " + n + ":p=\"" + std::to_string(i) + "\"/>";
+                break;
+            default:
+                packet += "<rdf:Description rdf:about=\"\"><n0:s" + n +
+                          " rdf:parseType=\"Resource\"><" + n + ":p>" + std::to_string(i) + "</" +
+                          n + ":p></n0:s" + n + "></rdf:Description>";
+        }
     }
+    packet +=
+        "<rdf:Description rdf:about=\"\" xmlns:n1=\"http://example.com/ns/1/\"><n1:q>own</n1:q>"
+        "</rdf:Description><rdf:Description rdf:about=\"\"><reading>41</reading>"
+        "</rdf:Description></rdf:RDF></x:xmpmeta>";
+    XmpParts parts;
+    ASSERT_EQ(RouteXmpProperties(
+                  packet, [](XmpPropertyName const&, std::size_t) { return XmpPart::kExtended; }, 0,
+                  parts),
+              XmpRouted::kDone);
+    EXPECT_LT(parts.extended.size(), packet.size() * 3 / 2);
+    ParsedXmp const routed(XmpPacketAround({parts.extended}));
+    for (int i = 0; i < namespaces; ++i) {
+        std::string const n = "n" + std::to_string(i);
+        std::string const path = i % 3 == 2 ? "s" + n + "/" + n + ":p" : "p";
+        EXPECT_EQ(routed.Text(uri(i % 3 == 2 ? 0 : i).c_str(), path.c_str()), std::to_string(i))
+            << i;
+    }
+    EXPECT_EQ(routed.Text(uri(1).c_str(), "q"), "own");
+    EXPECT_EQ(routed.Text(kDefault, "reading"), "41");
+}
+
+// Namespaces of long names used by many descriptions could still make the
+// parts far longer than the packet: past a bound the packet is told too
+// large, never cut short.
+TEST(XmpRouting, PartsPastTheirBoundAreToldTooLarge) {
+    std::string packet =
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+        "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" xmlns:n=\"http://example.com/" +
+        std::string(2000, 'n') + "/\">";
+    for (int i = 0; i < 2000; ++i) packet += "<rdf:Description><n:p>1</n:p></rdf:Description>";
     packet += "</rdf:RDF></x:xmpmeta>";
     XmpParts parts;
-    EXPECT_FALSE(RouteXmpProperties(packet, ByName(), 0, parts));
-    EXPECT_LT(parts.main.size() + parts.extended.size(), 2 * packet.size() + (2u << 20));
+    EXPECT_EQ(RouteXmpProperties(packet, ByName(), 0, parts), XmpRouted::kTooLarge);
+    EXPECT_LT(parts.main.size() + parts.extended.size(),
+              XmpPartsBytesAtMost(packet.size()) + 10000);
+}
+
+// A token far longer than the pieces a packet comes in (a JPEG's chunks of
+// 64 KB) is parsed a few times at most, not again with every piece: the
+// bytes the parser goes over stay within a few times the packet's.
+TEST(XmpRouting, ALongTokenIsParsedAFewTimesAtMost) {
+    std::string const head =
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+        "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+        "rdf:about=\"\" xmlns:lab=\"http://example.com/ns/lab/1.0/\"";
+    std::string const tail = "<lab:after>1</lab:after></rdf:Description></rdf:RDF></x:xmpmeta>";
+    std::size_t const length = 4 << 20;
+    std::string attributes;
+    for (int i = 0; attributes.size() < length; ++i) {
+        attributes += " lab:a" + std::to_string(i) + "=\"1\"";
+    }
+    struct Case {
+        char const* name;
+        std::string packet;
+    } const cases[] = {
+        {"comment", head + "><!-- " + std::string(length, 'c') + " -->" + tail},
+        {"attribute", head + " lab:note=\"" + std::string(length, 'a') + "\">" + tail},
+        {"instruction", head + "><?lab " + std::string(length, 'p') + "?>" + tail},
+        {"start tag", head + attributes + ">" + tail},
+        {"text", head + "><lab:text>" + std::string(length, 't') + "</lab:text>" + tail},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string_view> pieces;
+        for (std::size_t at = 0; at < c.packet.size(); at += 65000) {
+            pieces.push_back(std::string_view(c.packet).substr(at, 65000));
+        }
+        XmpParts parts;
+        std::size_t scanned = 0;
+        ASSERT_EQ(
+            RouteXmpProperties(
+                pieces, [](XmpPropertyName const&, std::size_t) { return XmpPart::kExtended; }, 0,
+                parts, &scanned),
+            XmpRouted::kDone);
+        EXPECT_GE(scanned, c.packet.size());
+        EXPECT_LE(scanned, 4 * c.packet.size());
+        EXPECT_NE(parts.extended.find("<lab:after>1</lab:after>"), std::string::npos);
+    }
 }
 
 }  // namespace
