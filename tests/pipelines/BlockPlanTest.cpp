@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <ostream>
 #include <utility>
 #include <vector>
 
 #include "framework/ParameterKey.h"
+#include "imaging/GaussianBlur.h"
 #include "imaging/HostMemory.h"
 #include "imaging/ImageTestSupport.h"
 #include "pipelines/SteppedLook.h"
@@ -205,5 +208,84 @@ TEST(CheapCuts, ALookThatGivesItsPixelsAnywhereIsCutBelowItsBudgetWhileThatCosts
     EXPECT_LE(budget.pieces.size(), 4u);
     EXPECT_GT(budget.bytes, WorkingBytesAtMost(layer) / 2);
 }
+
+}  // namespace
+
+namespace {
+
+// The look's step, but for the lines its recursive blur holds on every
+// thread, which it does not declare.
+class WithoutBlurLines : public pipelines_test::Redeclared {
+public:
+    explicit WithoutBlurLines(std::shared_ptr<FilmOperation const> operation)
+        : Redeclared(std::move(operation), false, false) {}
+    Memory WorkingMemory(PixelOrganization const& layout) const override {
+        Memory memory = Redeclared::WorkingMemory(layout);
+        memory.blurSigma = 0.0;
+        return memory;
+    }
+};
+
+struct BlurLinesCase {
+    char const* label;
+    int key;
+    bool alpha;
+};
+
+void PrintTo(BlurLinesCase const& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class BlurLines : public testing::TestWithParam<BlurLinesCase> {};
+
+// The recursive blur's filter of every thread holds its lines and six sigmas
+// of margin before and after them: with the glow or the film blur at its
+// slider's end, on many threads, they weigh as much as the working image
+// does. The plan counts them on every thread, on the whole working image
+// (with alpha) as a channel at a time (without).
+TEST_P(BlurLines, AFarReachingBlursPlanCountsTheLinesOfEveryThread) {
+    IntRect const layer(0, 0, 1200, 800);
+    FilterParameters parameters = NeutralLook();
+    parameters.SetParameter("IRho"_key, 60);
+    parameters.SetParameter("CFbo"_key, 40);
+    parameters.SetParameter(GetParam().key, 100.0);
+    PixelOrganization const layout = GetParam().alpha ? imaging_test::Rgba() : imaging_test::Rgb();
+    NeverAbort never;
+    RenderParameters<unsigned char> params =
+        LayerRecord<unsigned char>(parameters, never, layer, 3);
+    params.input = std::make_shared<Image<unsigned char>>(layout, layer);
+    params.threads = 32;
+    MultipleLayers const layers;
+    FilmLook<unsigned char> const look = SteppedLook(params, layers);
+    FilmLook<unsigned char> unlined = look;
+    double sigma = 0.0;
+    for (FilmStep& step : unlined.steps) {
+        double const stepSigma = step.operation->WorkingMemory(layout).blurSigma;
+        if (stepSigma <= 0.0) continue;
+        sigma = std::max(sigma, stepSigma);
+        step.operation = std::make_shared<WithoutBlurLines>(step.operation);
+    }
+    ASSERT_GT(sigma, 10.0);
+
+    BlockPlan const plan = PlanBlock(look, params, layer, kNoCeiling);
+    BlockPlan const withoutLines = PlanBlock(unlined, params, layer, kNoCeiling);
+    ASSERT_EQ(plan.pieces.size(), 1u);
+    ASSERT_EQ(withoutLines.pieces.size(), 1u);
+    EXPECT_EQ(plan.byChannel, !GetParam().alpha);
+    std::size_t const lines =
+        static_cast<std::size_t>(params.threads) *
+        GaussianBlurThreadBytes(WorkingArea(look, params, layer), sigma, true);
+    EXPECT_GE(lines, Area(layer) * sizeof(float));
+    EXPECT_GE(plan.bytes, withoutLines.bytes + lines)
+        << "counted " << plan.bytes << " bytes, " << withoutLines.bytes << " without the lines";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BlurLines,
+    testing::Values(BlurLinesCase{"GlowByChannel", "IRhg"_key, false},
+                    BlurLinesCase{"GlowOnTheWholeImage", "IRhg"_key, true},
+                    BlurLinesCase{"FilmBlurByChannel", "CFbr"_key, false},
+                    BlurLinesCase{"FilmBlurOnTheWholeImage", "CFbr"_key, true}),
+    [](testing::TestParamInfo<BlurLinesCase> const& info) { return info.param.label; });
 
 }  // namespace
