@@ -11,13 +11,16 @@
 #include <QFile>
 #include <QImage>
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "effects/layers/LayerPictureCache.h"
 #include "effects/layers/LayerPictureDecoder.h"
@@ -42,7 +45,9 @@ constexpr qint64 kSecond = 1'000'000'000;
 // While it lives, the file system is one whose clock stands still where the
 // test sets it, and whose stamps of the files it holds stay as they were
 // held: written or not since, each keeps its size, device and inode as they
-// are, and the time it was written and its status changed as held.
+// are, and the time it was written and its status changed as held. A file
+// it holds may be told to lie on another device (a file system mounted over
+// its folder).
 class StillFileSystem {
 public:
     StillFileSystem() {
@@ -54,6 +59,7 @@ public:
         LayerPictureCache::ReadStampsWith(nullptr);
         std::lock_guard const held(Lock());
         Held().clear();
+        Remounted().clear();
     }
     StillFileSystem(StillFileSystem const&) = delete;
     StillFileSystem& operator=(StillFileSystem const&) = delete;
@@ -71,6 +77,11 @@ public:
     }
     // The clock moves on an hour: every stamp tells a write since.
     static void MoveOn() { clock = kChanged + 3600 * kSecond; }
+    // The held file lies on the next device from now on.
+    static void Remount(QString const& path) {
+        std::lock_guard const held(Lock());
+        Remounted().insert(path);
+    }
     static void SetClock(qint64 now) { clock = now; }
 
 private:
@@ -85,6 +96,10 @@ private:
     static std::map<QString, qint64>& Held() {
         static std::map<QString, qint64> held;
         return held;
+    }
+    static std::set<QString>& Remounted() {
+        static std::set<QString> remounted;
+        return remounted;
     }
     static LayerPictureCache::Stamp Read(QString const& path) {
         struct stat status {};
@@ -101,6 +116,7 @@ private:
             stamp.modified = changed->second;
             stamp.statusChanged = changed->second;
         }
+        if (Remounted().count(path) > 0) ++stamp.device;
         return stamp;
     }
 };
@@ -370,6 +386,53 @@ TEST_F(LayerPictureRace, AHeaderOfNoPictureReadRacyIsToldOnlyOnceSettledUnchange
                 }
             }
         }
+    }
+}
+
+// A picture of the same size put in place of another by a rename, or the
+// same file found on another device (a file system mounted over its folder),
+// whose stamps show the times the one drawn had (a file system of coarse
+// stamps within one grain, or a clock set back, as a rename of a copy that
+// kept them shows its time of writing): another file, by its inode or its
+// device. A render reads it anew and draws it, not the picture it kept.
+TEST_F(LayerPictureRace, AnotherFileOfTheSameSizeAndTimesIsReadAnew) {
+    enum class How { kRenamed, kRemounted };
+    int seed = 21;
+    for (How const how : {How::kRenamed, How::kRemounted}) {
+        SCOPED_TRACE(how == How::kRenamed ? "renamed" : "remounted");
+        LayerPictureCache::Shared().Clear();
+        // BMPs of one size have one length.
+        QString const path = Save(how == How::kRenamed ? "renamed.bmp" : "remounted.bmp",
+                                  NoisyPicture(120, 80, QImage::Format_RGB32, seed++));
+        QString const beside =
+            Save("beside.bmp", NoisyPicture(120, 80, QImage::Format_RGB32, seed++));
+        QByteArray const replacing = Bytes(beside);
+        StillFileSystem const still;
+        LayerPictureCache::Stamp const stamp = StillFileSystem::Hold(path);
+        StillFileSystem::MoveOn();
+        MultipleLayers first = ListOf(path);
+        ASSERT_EQ(EndsWith(first), "");
+        ASSERT_TRUE(first.GetLayer(0)->IsLoaded());
+        if (how == How::kRenamed) {
+            ASSERT_EQ(::rename(QFile::encodeName(beside).constData(),
+                               QFile::encodeName(path).constData()),
+                      0);
+        } else {
+            WriteOver(path, replacing);
+            StillFileSystem::Remount(path);
+        }
+        LayerPictureCache::Stamp const now = LayerPictureCache::StampOf(path);
+        EXPECT_EQ(now.size, stamp.size);
+        EXPECT_EQ(now.modified, stamp.modified);
+        EXPECT_EQ(now.statusChanged, stamp.statusChanged);
+        EXPECT_TRUE(now.inode != stamp.inode || now.device != stamp.device);
+        MultipleLayers again = ListOf(path);
+        ASSERT_EQ(EndsWith(again), "");
+        ASSERT_TRUE(again.GetLayer(0)->IsLoaded());
+        std::vector<unsigned char> const drawn = Samples(*again.GetLayer(0)->GetPicture()->pixels);
+        EXPECT_TRUE(drawn != Samples(*first.GetLayer(0)->GetPicture()->pixels))
+            << "the picture kept of the file it replaced is drawn";
+        EXPECT_TRUE(drawn == DrawnSamples(replacing, ".bmp"));
     }
 }
 
