@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -16,6 +18,7 @@
 
 #include "effects/layers/LayerPictureCache.h"
 #include "framework/ParameterKey.h"
+#include "framework/RenderContext.h"
 #include "framework/StageRunner.h"
 #include "framework/support/StageRuns.h"
 #include "imaging/ImageTestSupport.h"
@@ -78,16 +81,23 @@ private:
 
 // A render of a 600x400 photo through the Color Film pipeline on a thread of
 // its own, its double exposure naming pictures it must hold in memory (no
-// store can be made).
+// store can be made), cancelled by its `cancel`. A test that ends early (an
+// assertion failed) leaves none waiting: each is cancelled and let past its
+// gate before it is joined, so the test ends failed rather than hang.
 struct Rendering {
     ZkResult result = kZkSuccess;
     QString why;
     std::shared_ptr<Image<unsigned char>> output;
     std::atomic<bool> done{false};
+    Cancel cancel;
+    Gate* gate = nullptr;
     std::thread thread;
 
     ~Rendering() {
-        if (thread.joinable()) thread.join();
+        if (!thread.joinable()) return;
+        cancel.cancelled = true;
+        if (gate) gate->Open();
+        thread.join();
     }
 };
 
@@ -113,10 +123,10 @@ protected:
 
     // Starts a render of the photo with `layers`, held at `gate` (where
     // given) before its main stage.
-    void Start(Rendering& r, QString const& layers, AbortTester const& abort,
-               Gate* gate = nullptr) {
+    void Start(Rendering& r, QString const& layers, Gate* gate = nullptr) {
         r.output = std::make_shared<Image<unsigned char>>(imaging_test::Rgb(), layer);
-        r.thread = std::thread([this, &r, layers, &abort, gate] {
+        r.gate = gate;
+        r.thread = std::thread([this, &r, layers, gate] {
             FilterParameters parameters = pipelines_test::NeutralLook();
             parameters.SetParameter("MEly"_key, layers);
             ColorFilmRenderPipeline<unsigned char> pipeline(nullptr);
@@ -124,7 +134,7 @@ protected:
             RenderParameters<unsigned char> record;
             record.context = &context;
             record.parameters = &parameters;
-            record.abortTester = &abort;
+            record.abortTester = &r.cancel;
             record.layerRect = record.selectionRect = record.documentRect = layer;
             record.scaledLayerRect = record.scaledSelectionRect = layer;
             record.threads = 3;
@@ -155,7 +165,7 @@ protected:
         });
         Gate gate;
         Rendering r;
-        Start(r, layers, never, &gate);
+        Start(r, layers, &gate);
         EXPECT_TRUE(WaitUntil([&] { return gate.Reached() || r.done; }));
         std::size_t const reserved = Ledger().Reserved();
         gate.Open();
@@ -172,13 +182,13 @@ protected:
         std::size_t const need = Reserves(layers);
         ASSERT_GT(need, 0u);
         room.emplace([need](std::size_t, std::size_t) { return MemoryRoom{need + need / 2}; });
-        Start(first, layers, never, &gate);
+        Start(first, layers, &gate);
         ASSERT_TRUE(WaitUntil([&] { return gate.Reached() || first.done; }));
     }
 
     // Starts `second` beside one held, and waits until it waits or is done.
-    void StartBeside(Rendering& second, QString const& layers, AbortTester const& abort) {
-        Start(second, layers, abort);
+    void StartBeside(Rendering& second, QString const& layers) {
+        Start(second, layers);
         ASSERT_TRUE(WaitUntil([&] { return Ledger().Waiting() > 0 || second.done; }));
     }
 
@@ -200,13 +210,13 @@ TEST_F(RoomBesideOtherRenders, ARenderThatFitsOnlyAloneWaitsForTheOthersThenRend
     QString const layers = Pictures(2, "p");
     QString const others = Pictures(2, "q");
     Rendering alone;
-    Start(alone, others, never);
+    Start(alone, others);
     alone.thread.join();
     ASSERT_EQ(alone.result, kZkSuccess);
     Gate gate;
     Rendering first, second;
     StartHeld(first, layers, gate);
-    StartBeside(second, others, never);
+    StartBeside(second, others);
     EXPECT_FALSE(second.done) << "rendered beside the other's reservation";
     gate.Open();
     first.thread.join();
@@ -225,10 +235,9 @@ TEST_F(RoomBesideOtherRenders, AWaitingRenderEndsWithItsCancel) {
     Gate gate;
     Rendering first, second;
     StartHeld(first, layers, gate);
-    Cancel cancel;
-    StartBeside(second, others, cancel);
+    StartBeside(second, others);
     ASSERT_FALSE(second.done);
-    cancel.cancelled = true;
+    second.cancel.cancelled = true;
     EXPECT_TRUE(WaitUntil([&] { return second.done.load(); }));
     EXPECT_EQ(second.result, kZkAborted);
     EXPECT_FALSE(first.done);
@@ -252,7 +261,7 @@ TEST_F(RoomBesideOtherRenders, ARenderWaitsForMemoryBriefWorkHolds) {
     int const check = 0;
     MemoryLedger::Reservation brief = MemoryLedger::Turn(Ledger(), &check).ReserveBriefly(need);
     Rendering r;
-    StartBeside(r, layers, never);
+    StartBeside(r, layers);
     EXPECT_FALSE(r.done) << "refused beside brief work: " << r.why.toStdString();
     briefHolds = false;
     brief.Release();
@@ -269,7 +278,7 @@ TEST_F(RoomBesideOtherRenders, ARenderTooLargeAloneIsRefusedAtOnceBesideAnother)
     Gate gate;
     Rendering first, second;
     StartHeld(first, small, gate);
-    Start(second, large, never);
+    Start(second, large);
     second.thread.join();
     EXPECT_NE(second.result, kZkSuccess);
     EXPECT_FALSE(second.why.isEmpty());
@@ -277,6 +286,51 @@ TEST_F(RoomBesideOtherRenders, ARenderTooLargeAloneIsRefusedAtOnceBesideAnother)
     gate.Open();
     first.thread.join();
     EXPECT_EQ(first.result, kZkSuccess);
+}
+
+// A render started from another's waiting loop (on the thread that drives
+// the other) cannot wait for the other's room, which that one lets go only
+// once this one returns. Short of room beside what the others reserved, it
+// settles in its room or is refused, but returns rather than wait.
+TEST_F(RoomBesideOtherRenders, ARenderWithinAnothersWaitingLoopDoesNotWaitForTheirRoom) {
+    constexpr std::size_t kNeed = std::size_t{64} << 20;
+    room.emplace([](std::size_t, std::size_t) { return MemoryRoom{kNeed + kNeed / 2}; });
+    int const other = 0;
+    MemoryLedger::Reservation others = MemoryLedger::Turn(Ledger(), &other).Reserve(kNeed);
+    RenderContext context;
+    context.withinAnother = true;
+    Cancel cancel;
+    FilterParameters const parameters = pipelines_test::NeutralLook();
+    RenderParameters<unsigned char> record =
+        pipelines_test::LayerRecord<unsigned char>(parameters, cancel, layer, 3);
+    record.context = &context;
+    record.threads = 3;
+    enum class Settled { kReserved, kRefused, kCancelled };
+    std::future<Settled> settled = std::async(std::launch::async, [&] {
+        try {
+            MemoryLedger::Reservation const reserved =
+                SettleInTheLedger(record, 0, [](MeasureRoom const& measure) {
+                    std::optional<MemoryRoom> const measured = measure();
+                    if (!measured || measured->bytes < kNeed) {
+                        throw RenderRefusedException(QStringLiteral("short of room"));
+                    }
+                    return kNeed;
+                });
+            return Settled::kReserved;
+        } catch (RenderRefusedException const&) {
+            return Settled::kRefused;
+        } catch (RenderAbortException const&) {
+            return Settled::kCancelled;
+        }
+    });
+    bool const returned = WaitUntil(
+        [&] { return settled.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    // A render that waits hears its cancel: the test ends, failed, either way.
+    cancel.cancelled = true;
+    EXPECT_TRUE(returned) << "the render waits for the room of the one it was started within";
+    EXPECT_TRUE(settled.get() != Settled::kCancelled) << "it waited until it was cancelled";
+    others.Release();
+    EXPECT_EQ(Ledger().Reserved(), 0u);
 }
 
 // What a block reserved goes when its render ends another way: cancelled
@@ -291,13 +345,12 @@ TEST_F(RoomBesideOtherRenders, AReservationGoesWhateverWayTheBlockEnds) {
     });
     {
         // Cancelled as its main stage starts.
-        Cancel cancel;
         Gate gate;
         Rendering r;
-        Start(r, layers, cancel, &gate);
+        Start(r, layers, &gate);
         ASSERT_TRUE(WaitUntil([&] { return gate.Reached() || r.done; }));
         EXPECT_GT(Ledger().Reserved(), 0u);
-        cancel.cancelled = true;
+        r.cancel.cancelled = true;
         gate.Open();
         r.thread.join();
         EXPECT_EQ(r.result, kZkAborted);
@@ -306,11 +359,10 @@ TEST_F(RoomBesideOtherRenders, AReservationGoesWhateverWayTheBlockEnds) {
     {
         // Cancelled on its first look as it decodes.
         LayerPictureCache::Shared().Clear();
-        Cancel cancel;
-        cancel.onFirstLook = true;
         Rendering r;
+        r.cancel.onFirstLook = true;
         int const before = measures;
-        Start(r, layers, cancel);
+        Start(r, layers);
         r.thread.join();
         EXPECT_EQ(r.result, kZkAborted);
         EXPECT_EQ(measures, before + 1);
@@ -372,13 +424,12 @@ TEST_F(RoomBesideOtherRenders, AReleaseWhileItChecksWhetherItFitsAloneIsHeard) {
         }
         return MemoryRoom{need + need / 2};
     });
-    Start(first, layers, never, &gate);
+    Start(first, layers, &gate);
     ASSERT_TRUE(WaitUntil([&] { return gate.Reached() || first.done; }));
     held = true;
-    Cancel cancel;
-    Start(second, others, cancel);
+    Start(second, others);
     bool const ended = WaitUntil([&] { return second.done.load(); });
-    cancel.cancelled = true;
+    second.cancel.cancelled = true;
     first.thread.join();
     second.thread.join();
     EXPECT_TRUE(ended) << "the second render still waits with nothing reserved";
