@@ -2,8 +2,12 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "effects/BlurAndSharpen.h"
@@ -114,18 +118,80 @@ void ExpectCutElsewhereAgrees(Image<T> const& cut, Image<T> const& inBlocks, QSt
     EXPECT_LE(moved, std::max<std::size_t>(1, a.size() / 1000000)) << name.toStdString();
 }
 
+// The factory looks whose focus step reads neighbours (a glow, a blur or
+// sharpening), in the order of the table's rows; each is rendered by a test
+// of its own at each photo, so that none runs for long.
+constexpr char const* kBlurredLooks[] = {
+    "ColorFilm/Mood__Cheap Lens",      "ColorFilm/Mood__Crisp",
+    "ColorFilm/Mood__Crunchy",         "ColorFilm/Mood__Dreamy",
+    "ColorFilm/Mood__Enlargement",     "ColorFilm/Mood__Fine Grain",
+    "ColorFilm/Mood__Glamour",         "ColorFilm/Mood__Gritty",
+    "ColorFilm/Mood__Plastic Lens",    "ColorFilm/Mood__Pushed",
+    "ColorFilm/Mood__Sunburn",         "BlackAndWhite/Classic__Infrared",
+    "BlackAndWhite/Classic__Push 3200"};
+// Of them, those that glow.
+constexpr char const* kGlowingLooks[] = {
+    "ColorFilm/Mood__Cheap Lens",   "ColorFilm/Mood__Dreamy",  "ColorFilm/Mood__Glamour",
+    "ColorFilm/Mood__Plastic Lens", "ColorFilm/Mood__Sunburn", "BlackAndWhite/Classic__Infrared"};
+
+bool Blurs(Look const& look, IntRect const& bounds) {
+    OperationFrame const frame{bounds, bounds, bounds, bounds};
+    bool const color = look.kind != 0;
+    return GlowAndBlurOperation(look.parameters, frame, color).ReadsNeighbours() ||
+           SharpenOperation(look.parameters, frame, color).ReadsNeighbours();
+}
+
+bool Glows(Look const& look) {
+    return look.parameters.GetParameter<int>("IRho"_key) > 0;
+}
+
+// The look's name as a test's: letters, digits and underscores.
+std::string TestName(testing::TestParamInfo<char const*> const& info) {
+    std::string name = info.param;
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    }
+    return name;
+}
+
 class LargeLookChecksums : public LookChecksumRun {
 protected:
-    // Renders every look whose focus step reads neighbours (a glow, a blur or
-    // sharpening) through the engine and holds it to its row, and to the
-    // picture it gives handed over.
+    // The names of the looks `wanted` takes.
+    QStringList Names(std::function<bool(Look const&)> const& wanted) {
+        QStringList names;
+        ForEachLook([&](std::shared_ptr<Filter> const&, Look const& look) { names << look.name; },
+                    wanted);
+        return names;
+    }
+};
+
+// Every look that blurs at either photo's size, and every one of them that
+// glows, has its tests: none is left out as looks come and go.
+TEST_F(LargeLookChecksums, EveryLookThatBlursOrGlowsHasTestsOfItsOwn) {
+    QStringList blurred, glowing;
+    for (char const* name : kBlurredLooks) blurred << QString::fromUtf8(name);
+    for (char const* name : kGlowingLooks) glowing << QString::fromUtf8(name);
+    EXPECT_EQ(Names([](Look const& look) { return Blurs(look, kThinWide); }), blurred);
+    EXPECT_EQ(Names([](Look const& look) { return Blurs(look, kBig); }), blurred);
+    EXPECT_EQ(Names(Glows), glowing);
+    for (char const* name : {"Mood__Sunburn", "Mood__Plastic Lens", "Mood__Dreamy"}) {
+        EXPECT_TRUE(blurred.contains(QStringLiteral("ColorFilm/") + QLatin1String(name))) << name;
+    }
+}
+
+class BlurredLook : public LargeLookChecksums, public testing::WithParamInterface<char const*> {
+protected:
+    // Renders the look through the engine and holds it to its row, and to
+    // the picture it gives handed over.
     template <class T>
-    void EachBlurredLook(QString const& what, Image<T> const& image) {
-        QStringList blurred;
+    void RendersTodaysPicture(QString const& what, Image<T> const& image) {
+        QString const name = QString::fromUtf8(GetParam());
+        int rendered = 0;
         EachLook(
             what,
             [&](std::shared_ptr<Filter> const& filter, Look const& look) {
-                blurred << look.name;
+                ++rendered;
+                EXPECT_TRUE(Blurs(look, image.Bounds()));
                 auto const result = film_test::RenderThroughEngine(filter, image, look.parameters);
                 ExpectCutElsewhereAgrees(
                     film_test::RenderThroughEngine(filter, image, look.parameters, true,
@@ -133,39 +199,35 @@ protected:
                     result, look.name);
                 return QString::number(Checksum(result), 16);
             },
-            CompareExactly,
-            [&](Look const& look) {
-                IntRect const& b = image.Bounds();
-                OperationFrame const frame{b, b, b, b};
-                bool const color = look.kind != 0;
-                return GlowAndBlurOperation(look.parameters, frame, color).ReadsNeighbours() ||
-                       SharpenOperation(look.parameters, frame, color).ReadsNeighbours();
-            });
-        for (char const* name : {"Mood__Sunburn", "Mood__Plastic Lens", "Mood__Dreamy"}) {
-            EXPECT_TRUE(blurred.contains(QStringLiteral("ColorFilm/") + QLatin1String(name)))
-                << name;
-        }
+            CompareExactly, [&name](Look const& look) { return look.name == name; });
+        EXPECT_EQ(rendered, 1);
     }
 };
 
-TEST_F(LargeLookChecksums, BlurredLooksRenderTodaysPicturesOfAThinWidePhoto) {
-    EachBlurredLook(QStringLiteral("8-bit 8001x301"), ThinWide(*photo, kThinWide));
+TEST_P(BlurredLook, RendersTodaysPictureOfAThinWidePhoto) {
+    RendersTodaysPicture(QStringLiteral("8-bit 8001x301"), ThinWide(*photo, kThinWide));
 }
 
-TEST_F(LargeLookChecksums, BlurredLooksRenderTodaysPicturesOfABigSixteenBitPhoto) {
-    EachBlurredLook(QStringLiteral("16-bit 6000x4000"), Enlarged(*photo, kBig));
+TEST_P(BlurredLook, RendersTodaysPictureOfABigSixteenBitPhoto) {
+    RendersTodaysPicture(QStringLiteral("16-bit 6000x4000"), Enlarged(*photo, kBig));
 }
 
-// The looks that glow, with the glow at its widest, on the thin photo at 8
+INSTANTIATE_TEST_SUITE_P(Factory, BlurredLook, testing::ValuesIn(kBlurredLooks), TestName);
+
+class GlowingLook : public LargeLookChecksums, public testing::WithParamInterface<char const*> {};
+
+// A look that glows, with the glow at its widest, on the thin photo at 8
 // bits: the glow reads farther than a block around every pixel, so the
 // host's blocks and the handed-over block cut the working images of every
 // pixel elsewhere. Held to the same bound.
-TEST_F(LargeLookChecksums, LooksThatGlowFarAgreeOnEveryRoadWithinTheBound) {
+TEST_P(GlowingLook, AgreesOnEveryRoadWithinTheBoundWithItsGlowAtItsWidest) {
     Image<unsigned char> const thin = ThinWide(*photo, kThinWide);
+    QString const name = QString::fromUtf8(GetParam());
     int glowing = 0;
     ForEachLook(
         [&](std::shared_ptr<Filter> const& filter, Look const& look) {
             ++glowing;
+            EXPECT_TRUE(Glows(look));
             FilterParameters parameters = look.parameters;
             parameters.SetParameter("IRhg"_key, 100.0);
             ExpectCutElsewhereAgrees(
@@ -173,8 +235,10 @@ TEST_F(LargeLookChecksums, LooksThatGlowFarAgreeOnEveryRoadWithinTheBound) {
                                                film_test::Through::kHandedOver),
                 film_test::RenderThroughEngine(filter, thin, parameters), look.name);
         },
-        [](Look const& look) { return look.parameters.GetParameter<int>("IRho"_key) > 0; });
-    EXPECT_EQ(glowing, 6);
+        [&name](Look const& look) { return look.name == name; });
+    EXPECT_EQ(glowing, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Factory, GlowingLook, testing::ValuesIn(kGlowingLooks), TestName);
 
 }  // namespace
