@@ -82,6 +82,20 @@ void Bound(std::optional<MemoryRoom>& room, MemoryRoom const& bound) {
     if (!room || bound.bytes < room->bytes) room = bound;
 }
 
+// For benchmarks of programs side by side on a small machine: where
+// VELMO_BENCH_MACHINE_BYTES is set, the machine is taken to have only that
+// much memory, its available memory less what it has beyond that.
+std::string AsBenchmarksMachine(std::string meminfo) {
+    char const* const machine = std::getenv("VELMO_BENCH_MACHINE_BYTES");
+    std::optional<std::size_t> const total = KilobytesOf(meminfo, "MemTotal");
+    std::optional<std::size_t> const available = KilobytesOf(meminfo, "MemAvailable");
+    if (!machine || !total || !available) return meminfo;
+    std::size_t const small = std::strtoull(machine, nullptr, 10);
+    std::size_t const beyond = *total > small ? *total - small : 0;
+    std::size_t const left = *available > beyond ? *available - beyond : 0;
+    return "MemAvailable: " + std::to_string(left / 1024) + " kB\n";
+}
+
 }  // namespace
 
 std::vector<GroupMemory> GroupMemoryOf(std::string const& membership, std::string const& mount) {
@@ -104,7 +118,7 @@ std::vector<GroupMemory> GroupMemoryOf(std::string const& membership, std::strin
 
 MemoryAccounts MemoryAccounts::OfThisProcess() {
     MemoryAccounts accounts;
-    accounts.meminfo = FileText("/proc/meminfo");
+    accounts.meminfo = AsBenchmarksMachine(FileText("/proc/meminfo"));
     accounts.groups = GroupMemoryOf(FileText("/proc/self/cgroup"));
     accounts.status = FileText("/proc/self/status");
     accounts.addressSpaceLimit = Limit(RLIMIT_AS);

@@ -53,7 +53,8 @@ struct MemoryAccounts {
     std::optional<std::size_t> addressSpaceLimit;
     std::optional<std::size_t> dataLimit;
 
-    // This process's, read now.
+    // This process's, read now (on a machine as small as
+    // VELMO_BENCH_MACHINE_BYTES says, where a benchmark sets it).
     static MemoryAccounts OfThisProcess();
 };
 
