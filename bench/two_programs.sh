@@ -3,9 +3,9 @@
 # bench/render_photos started together on one photo (mate-backgrounds'
 # 5640x3172 Elephants) with the every-effect look
 # (../shared/looks/every-effect.f1s, halation spread at its end, IRhg=100):
-#  - memory: on a machine taken to have available one and a half times what
+#  - memory: on a machine taken to have available 1.75 times what
 #    one render's process holds at its peak alone (TWO_PROGRAMS_MACHINE_MB
-#    to choose it), what it has beyond that taken as used by others
+#    to choose it) for this script's processes, whatever else runs on it
 #    (VELMO_BENCH_MACHINE_BYTES, which the program reads for benchmarks
 #    only);
 #  - disc: on a small cache disc of its own (a memory file system of
@@ -23,6 +23,7 @@
 #
 # Usage, from the project's root after a build, as root (it mounts):
 #   bench/two_programs.sh [build folder (default build)]
+# TWO_PROGRAMS_PARTS chooses "memory", "disc" or both (the default).
 # Needs the Debian packages time and mate-backgrounds (installed when
 # missing). Its files lie under $TWO_PROGRAMS_DIR (default
 # /tmp/two-programs).
@@ -156,6 +157,8 @@ row() {
   [[ -z $words ]] || printf '          %s\n' "$words"
 }
 
+parts=${TWO_PROGRAMS_PARTS:-memory disc}
+if [[ $parts == *memory* ]]; then
 echo "== memory: alone, then two at once"
 start alone --
 big=0
@@ -164,10 +167,8 @@ wait "$started" || true
 row alone
 # A render holds its room once it holds more than half its peak alone.
 big=$((peak / 2))
-machine_mb=${TWO_PROGRAMS_MACHINE_MB:-$((peak * 3 / 2))}
-# What the machine has beyond that room, as used by others.
-kb() { awk -v k="$1:" '$1 == k { print $2 }' /proc/meminfo; }
-machine=("VELMO_BENCH_MACHINE_BYTES=$(((machine_mb * 1024 + $(kb MemTotal) - $(kb MemAvailable)) * 1024))")
+machine_mb=${TWO_PROGRAMS_MACHINE_MB:-$((peak * 7 / 4))}
+machine=("VELMO_BENCH_MACHINE_BYTES=$((machine_mb * 1048576))")
 echo "  the machine taken as having $machine_mb MB available"
 
 start first "${machine[@]}" --
@@ -180,6 +181,9 @@ row first "$first" "$second"
 row second "$second" "$first"
 echo "  held together at most $most MB of the $machine_mb MB the machine had available"
 
+fi
+
+if [[ $parts == *disc* ]]; then
 echo "== disc: a cache disc of $disc_mb MB, 16 layer pictures, address space $cap_mb MB"
 mount -t tmpfs -o "size=${disc_mb}m" tmpfs "$cache"
 mounted=1
@@ -199,3 +203,4 @@ wait "$first" "$second" || true
 row first "$first" "$second"
 row second "$second" "$first"
 echo "  the disc had at least $least MB free of $disc_mb MB (the stores leave at least 1024)"
+fi

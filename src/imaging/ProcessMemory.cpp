@@ -1,9 +1,11 @@
 #include "imaging/ProcessMemory.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -83,17 +85,33 @@ void Bound(std::optional<MemoryRoom>& room, MemoryRoom const& bound) {
 }
 
 // For benchmarks of programs side by side on a small machine: where
-// VELMO_BENCH_MACHINE_BYTES is set, the machine is taken to have only that
-// much memory, its available memory less what it has beyond that.
+// VELMO_BENCH_MACHINE_BYTES is set, the machine has that much memory
+// available to the processes of this one's group (a benchmark's script and
+// what it starts), less what they hold (their resident memory but files'),
+// whatever else runs on it.
 std::string AsBenchmarksMachine(std::string meminfo) {
     char const* const machine = std::getenv("VELMO_BENCH_MACHINE_BYTES");
-    std::optional<std::size_t> const total = KilobytesOf(meminfo, "MemTotal");
-    std::optional<std::size_t> const available = KilobytesOf(meminfo, "MemAvailable");
-    if (!machine || !total || !available) return meminfo;
+    if (!machine) return meminfo;
+    std::size_t held = 0;
+    pid_t const group = ::getpgrp();
+    std::size_t const page = std::size_t(::sysconf(_SC_PAGESIZE));
+    for (auto const& entry : std::filesystem::directory_iterator("/proc")) {
+        std::string const pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string const stat = FileText("/proc/" + pid + "/stat");
+        std::size_t const named = stat.rfind(')');
+        if (named == std::string::npos) continue;
+        std::istringstream fields(stat.substr(named + 1));
+        std::string state;
+        long parent = 0, pgrp = 0;
+        if (!(fields >> state >> parent >> pgrp) || pgrp != group) continue;
+        std::istringstream statm(FileText("/proc/" + pid + "/statm"));
+        std::size_t size = 0, resident = 0, shared = 0;
+        if (statm >> size >> resident >> shared)
+            held += (resident - std::min(resident, shared)) * page;
+    }
     std::size_t const small = std::strtoull(machine, nullptr, 10);
-    std::size_t const beyond = *total > small ? *total - small : 0;
-    std::size_t const left = *available > beyond ? *available - beyond : 0;
-    return "MemAvailable: " + std::to_string(left / 1024) + " kB\n";
+    return "MemAvailable: " + std::to_string((small - std::min(small, held)) / 1024) + " kB\n";
 }
 
 }  // namespace
