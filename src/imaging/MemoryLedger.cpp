@@ -8,12 +8,15 @@
 
 #include "imaging/AbortTester.h"
 #include "imaging/Executor.h"
+#include "imaging/ProgramsLedger.h"
 
 namespace {
 
 // How soon a waiting render hears its cancel: the window's preview cancels
 // renders as the user moves a control.
 constexpr std::chrono::milliseconds kAbortHeardWithin{20};
+// How often a waiting render reads the other programs' ledger file.
+constexpr std::chrono::milliseconds kElsewhereAskedEvery{100};
 
 }  // namespace
 
@@ -81,7 +84,8 @@ bool MemoryLedger::Turn::AnyReserved() const {
     return !ledger.reserved.empty();
 }
 
-void MemoryLedger::Turn::WaitForARelease(AbortTester const* abort) {
+void MemoryLedger::Turn::WaitForARelease(AbortTester const* abort,
+                                         std::function<bool()> const& releasedElsewhere) {
     std::size_t seen = 0;
     {
         std::lock_guard const guard(ledger.lock);
@@ -103,6 +107,7 @@ void MemoryLedger::Turn::WaitForARelease(AbortTester const* abort) {
             --ledger.waiting;
         }
     } const leaving{ledger, pooled ? &pool : nullptr};
+    auto asked = std::chrono::steady_clock::now();
     for (;;) {
         {
             std::unique_lock guard(ledger.lock);
@@ -112,21 +117,31 @@ void MemoryLedger::Turn::WaitForARelease(AbortTester const* abort) {
             }
         }
         if (abort) abort->TestThrow();
+        if (releasedElsewhere && std::chrono::steady_clock::now() - asked >= kElsewhereAskedEvery) {
+            if (releasedElsewhere()) break;
+            asked = std::chrono::steady_clock::now();
+        }
     }
     held.lock();
 }
 
 MemoryLedger::Reservation MemoryLedger::Turn::Reserve(std::size_t bytes) {
     if (bytes == 0) return {};
-    std::lock_guard const guard(ledger.lock);
-    ledger.reserved[owner] += bytes;
+    {
+        std::lock_guard const guard(ledger.lock);
+        ledger.reserved[owner] += bytes;
+    }
+    ledger.Publish();
     return {&ledger, owner, bytes, false};
 }
 
 MemoryLedger::Reservation MemoryLedger::Turn::ReserveBriefly(std::size_t bytes) {
     if (bytes == 0) return {};
-    std::lock_guard const guard(ledger.lock);
-    ledger.reservedBriefly[owner] += bytes;
+    {
+        std::lock_guard const guard(ledger.lock);
+        ledger.reservedBriefly[owner] += bytes;
+    }
+    ledger.Publish();
     return {&ledger, owner, bytes, true};
 }
 
@@ -156,4 +171,15 @@ void MemoryLedger::Release(void const* owner, std::size_t bytes, bool brief) {
         ++releases;
     }
     released.notify_all();
+    Publish();
+}
+
+void MemoryLedger::Publish() noexcept {
+    if (this != &OfTheProcess()) return;
+    try {
+        std::lock_guard const guard(publishing);
+        programs_ledger::Publish(Reserved());
+    } catch (...) {
+        // Unpublished, the others count this program's memory as it maps it.
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -70,10 +71,13 @@ public:
         // Whether any render holds a reservation now, this one's too (brief
         // work aside: it measures by no mark of the allocator).
         bool AnyReserved() const;
-        // Waits, the turn let go meanwhile, until a reservation is released;
-        // hears `abort` (RenderAbortException) within a short while. On a
-        // thread of the executor's pool, the pool may start another meanwhile.
-        void WaitForARelease(AbortTester const* abort);
+        // Waits, the turn let go meanwhile, until a reservation is released
+        // (or, asked every 100 ms, `releasedElsewhere` holds: another
+        // program's was); hears `abort` (RenderAbortException) within a short
+        // while. On a thread of the executor's pool, the pool may start
+        // another meanwhile.
+        void WaitForARelease(AbortTester const* abort,
+                             std::function<bool()> const& releasedElsewhere = {});
         Reservation Reserve(std::size_t bytes);
         Reservation ReserveBriefly(std::size_t bytes);
 
@@ -91,6 +95,9 @@ public:
 
 private:
     void Release(void const* owner, std::size_t bytes, bool brief);
+    // Tells the programs side by side what this process's ledger holds
+    // reserved (ProgramsLedger.h).
+    void Publish() noexcept;
 
     // Held by a turn for as long as it lives but while it waits.
     std::mutex turn;
@@ -101,4 +108,7 @@ private:
     std::map<void const*, std::size_t> reservedBriefly;
     std::size_t releases = 0;
     int waiting = 0;
+    // Held while what is reserved is read and published, so that the last
+    // written is the latest.
+    std::mutex publishing;
 };

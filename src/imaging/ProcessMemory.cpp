@@ -1,9 +1,11 @@
 #include "imaging/ProcessMemory.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -82,6 +84,36 @@ void Bound(std::optional<MemoryRoom>& room, MemoryRoom const& bound) {
     if (!room || bound.bytes < room->bytes) room = bound;
 }
 
+// For benchmarks of programs side by side on a small machine: where
+// VELMO_BENCH_MACHINE_BYTES is set, the machine has that much memory
+// available to the processes of this one's group (a benchmark's script and
+// what it starts), less what they hold (their resident memory but files'),
+// whatever else runs on it.
+std::string AsBenchmarksMachine(std::string meminfo) {
+    char const* const machine = std::getenv("VELMO_BENCH_MACHINE_BYTES");
+    if (!machine) return meminfo;
+    std::size_t held = 0;
+    pid_t const group = ::getpgrp();
+    std::size_t const page = std::size_t(::sysconf(_SC_PAGESIZE));
+    for (auto const& entry : std::filesystem::directory_iterator("/proc")) {
+        std::string const pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string const stat = FileText("/proc/" + pid + "/stat");
+        std::size_t const named = stat.rfind(')');
+        if (named == std::string::npos) continue;
+        std::istringstream fields(stat.substr(named + 1));
+        std::string state;
+        long parent = 0, pgrp = 0;
+        if (!(fields >> state >> parent >> pgrp) || pgrp != group) continue;
+        std::istringstream statm(FileText("/proc/" + pid + "/statm"));
+        std::size_t size = 0, resident = 0, shared = 0;
+        if (statm >> size >> resident >> shared)
+            held += (resident - std::min(resident, shared)) * page;
+    }
+    std::size_t const small = std::strtoull(machine, nullptr, 10);
+    return "MemAvailable: " + std::to_string((small - std::min(small, held)) / 1024) + " kB\n";
+}
+
 }  // namespace
 
 std::vector<GroupMemory> GroupMemoryOf(std::string const& membership, std::string const& mount) {
@@ -104,7 +136,7 @@ std::vector<GroupMemory> GroupMemoryOf(std::string const& membership, std::strin
 
 MemoryAccounts MemoryAccounts::OfThisProcess() {
     MemoryAccounts accounts;
-    accounts.meminfo = FileText("/proc/meminfo");
+    accounts.meminfo = AsBenchmarksMachine(FileText("/proc/meminfo"));
     accounts.groups = GroupMemoryOf(FileText("/proc/self/cgroup"));
     accounts.status = FileText("/proc/self/status");
     accounts.addressSpaceLimit = Limit(RLIMIT_AS);

@@ -53,7 +53,9 @@ struct MemoryAccounts {
     std::optional<std::size_t> addressSpaceLimit;
     std::optional<std::size_t> dataLimit;
 
-    // This process's, read now.
+    // This process's, read now (for a benchmark that sets
+    // VELMO_BENCH_MACHINE_BYTES, on a machine that has that much for the
+    // processes of its group).
     static MemoryAccounts OfThisProcess();
 };
 

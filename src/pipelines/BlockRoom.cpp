@@ -9,6 +9,7 @@
 #include "framework/RenderContext.h"
 #include "imaging/HostMemory.h"
 #include "imaging/MemoryRefusal.h"
+#include "imaging/ProgramsLedger.h"
 #include "imaging/RenderException.h"
 #include "pipelines/BlockPlan.h"
 
@@ -79,11 +80,16 @@ MemoryLedger::Reservation SettleInTheLedger(
     }
     for (;;) {
         std::size_t others = 0;
+        std::size_t elsewhere = 0;
         bool outputUncounted = false;
         auto const measure = [&]() -> std::optional<MemoryRoom> {
+            // What other programs reserved and have not mapped yet takes the
+            // machine's memory, as the output yet to be written does.
+            elsewhere = programs_ledger::ReservedByOthers();
             // The renders under way counted by their own marks of the
             // allocator, which must go on holding.
-            std::optional<MemoryRoom> room = MeasureBlockRoom(output, threads, turn.AnyReserved());
+            std::optional<MemoryRoom> room =
+                MeasureBlockRoom(output + elsewhere, threads, turn.AnyReserved());
             others = turn.Others();
             if (room) room->bytes -= std::min(room->bytes, others);
             // The output yet to be written takes the machine's or the
@@ -95,12 +101,14 @@ MemoryLedger::Reservation SettleInTheLedger(
             return room;
         };
         try {
+            // No other program measures meanwhile.
+            programs_ledger::Turn const programs(params.abortTester);
             std::size_t const takes = settle(measure);
             return turn.Reserve(takes + (outputUncounted ? output : 0));
         } catch (RenderRefusedException const&) {
-            if (others == 0) throw;
+            if (others + elsewhere == 0) throw;
         } catch (RenderFailure const&) {
-            if (others == 0) throw;
+            if (others + elsewhere == 0) throw;
         }
         // Refused beside the others: alone, the refusal stands at once;
         // else the render waits for their room. What brief work holds is
@@ -114,7 +122,9 @@ MemoryLedger::Reservation SettleInTheLedger(
             return room;
         });
         waitedForBriefWork = waitedForBriefWork || brief > 0;
-        turn.WaitForARelease(params.abortTester);
+        turn.WaitForARelease(params.abortTester, [&] {
+            return elsewhere > 0 && programs_ledger::ReservedByOthers() < elsewhere;
+        });
     }
 }
 

@@ -105,15 +105,25 @@ bool ScratchFile::WriteAt(qint64 offset, char const* data, qint64 count) {
 }
 
 bool ScratchFile::Reserve(qint64 size) {
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0) {
-        error = errno;
+    return Allocate(0, size);
+}
+
+bool ScratchFile::Allocate(qint64 offset, qint64 count) {
+    if (count <= 0) return true;
+    // Its own error, never errno.
+    if (int const failed = ::posix_fallocate(descriptor, offset, count)) {
+        error = failed;
         return false;
     }
-    if (status.st_size >= size) return true;
-    if (::ftruncate(descriptor, size) != 0) {
-        error = errno;
-        return false;
+    return true;
+}
+
+bool ScratchFile::Shrink(qint64 size) {
+    while (::ftruncate(descriptor, size) != 0) {
+        if (errno != EINTR) {
+            error = errno;
+            return false;
+        }
     }
     return true;
 }

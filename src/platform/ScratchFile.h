@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <atomic>
+#include <cerrno>
 #include <stdexcept>
 
 namespace platform {
@@ -43,8 +44,18 @@ public:
     // Reads count bytes at offset, within the file's size (bytes never
     // written read as 0); false when reading fails.
     bool ReadAt(qint64 offset, char* data, qint64 count) const;
-    // Makes the file at least `size` bytes long, without writing them.
+    // Makes the file at least `size` bytes long, without writing them, their
+    // room on the disc taken (Allocate).
     bool Reserve(qint64 size);
+    // Takes the disc's room for count bytes at offset now, so that other
+    // programs see it taken and writing there cannot run out of room; false
+    // where the disc has not that room (DiscFull) or the file cannot be
+    // extended.
+    bool Allocate(qint64 offset, qint64 count);
+    // Cuts the file to `size` bytes, giving back the disc's room beyond.
+    bool Shrink(qint64 size);
+    // Whether the last failure was the disc out of room.
+    bool DiscFull() const { return error == ENOSPC; }
 
 private:
     QString const folder;

@@ -46,6 +46,10 @@ ScratchPictures::Writer::Writer(ScratchPictures& pictures, int width, int height
     opened = pictures.file.IsOpen();
 }
 
+bool ScratchPictures::Writer::Allocate() {
+    return opened && pictures.file.Allocate(place.offset, qint64(rowBytes) * place.height);
+}
+
 bool ScratchPictures::Writer::Push(unsigned char const* row) {
     std::copy_n(row, rowBytes, rows.data() + rowBytes * std::size_t(rowsHeld));
     return ++rowsHeld < rowsAtOnce || Flush();

@@ -36,8 +36,10 @@ public:
     ScratchPictures(ScratchPictures const&) = delete;
     ScratchPictures& operator=(ScratchPictures const&) = delete;
 
-    // The system's words for the last failure.
+    // The system's words for the last failure, and whether it was the disc
+    // out of room.
     QString ErrorText() const { return file.ErrorText(); }
+    bool DiscFull() const { return file.DiscFull(); }
     // Throws ScratchFileFailure for the last failure.
     [[noreturn]] void Throw() const { file.Throw(); }
 
@@ -48,6 +50,8 @@ public:
     public:
         Writer(ScratchPictures& pictures, int width, int height, int pixelBytes, bool byColumns);
         bool Opened() const { return opened; }
+        // Takes the disc's room for the whole picture (ScratchFile::Allocate).
+        bool Allocate();
         // The next row: width pixels.
         bool Push(unsigned char const* row);
         // Writes the rows still held; where the picture lies.

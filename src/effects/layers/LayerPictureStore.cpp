@@ -13,16 +13,16 @@
 
 namespace {
 
-// What the program's stores hold together: the bytes of their pictures and
-// of decoders' scratch files, and of those the bytes promised and not handed
-// to their files yet, which no reading of a disc counts. One count for every
-// store, whatever disc it is on. A scratch file is counted as promised while
-// it lives, whatever of it is written: the room is then short by what the
-// file holds, never over.
+// What the program's stores hold together: the bytes of their pictures,
+// each taken on its disc in its file as it is promised, and of decoders'
+// scratch files, taken whole as their decoders make them, a moment after
+// their promise. One count for every store, whatever disc it is on. A
+// scratch file is counted as promised and not on the disc while it lives:
+// the room is then short by what the file holds, never over.
 std::atomic<qint64> takenBytes{0};
-std::atomic<qint64> promisedBytes{0};
-// What renders planned to store and have not promised yet: kept for them
-// from before they decode, as their plans counted on it.
+std::atomic<qint64> asideBytes{0};
+// What renders planned to store and have not promised yet: kept for them on
+// the disc from before they decode, as their plans counted on it.
 std::atomic<qint64> plannedBytes{0};
 // Held while a picture is weighed against the room and promised its part.
 std::mutex promising;
@@ -63,42 +63,40 @@ LayerPictureStore::Writer::Writer(LayerPictureStore& store, IntRect const& bound
       file(std::make_shared<platform::ScratchPictures>(store.folder)),
       writer(*file, bounds.Width(), bounds.Height(), layout.totalChannels, byColumns) {
     if (!writer.Opened()) store.Fail(*file);
-    qint64 const picture = qint64(bounds.Width()) * bounds.Height() * layout.totalChannels;
-    store.Promise(picture);
-    promised = picture;
-}
-
-LayerPictureStore::Writer::~Writer() {
-    promisedBytes -= promised;
+    store.Promise(qint64(bounds.Width()) * bounds.Height() * layout.totalChannels, writer, *file);
 }
 
 void LayerPictureStore::Writer::Push(unsigned char const* row) {
     if (!writer.Push(row)) store.Fail(*file);
-    // Handed to the file, the row is the disc's to count (a few hundred
-    // kilobytes of rows wait to be written, within what the disc keeps
-    // free).
-    qint64 const rowBytes =
-        std::min<qint64>(promised, qint64(bounds.Width()) * layout.totalChannels);
-    promised -= rowBytes;
-    promisedBytes -= rowBytes;
 }
 
 LayerPictureStore::Place LayerPictureStore::Writer::Finish() {
     Place place{file, {}, bounds, layout};
     if (!writer.Finish(place.at)) store.Fail(*file);
-    promisedBytes -= promised;
-    promised = 0;
     return place;
 }
 
-void LayerPictureStore::Promise(qint64 picture) {
+void LayerPictureStore::Promise(qint64 picture, platform::ScratchPictures::Writer& writer,
+                                platform::ScratchPictures const& file) {
     std::unique_lock held(promising);
+    // What the plan kept for it is the picture's already; the rest goes with
+    // the plan's part of it, whether it is taken or refused.
     qint64 const drawn = std::min(picture, planned);
+    std::optional<qint64> const room = PromiseHeld(picture, drawn);
+    // Taken in its file before the plan gives its part back, so that no other
+    // program is shown that part free meanwhile.
+    bool const taken = !room && writer.Allocate();
+    if (!room && !taken) takenBytes -= picture;
     planned -= drawn;
     plannedBytes -= drawn;
-    if (std::optional<qint64> const room = PromiseHeld(picture, drawn)) {
+    KeepOnDisc(planned);
+    if (room) {
         held.unlock();
         RefuseOnDisc(picture, *room);
+    }
+    if (!taken) {
+        held.unlock();
+        RefuseUntaken(picture, file.DiscFull(), file.ErrorText());
     }
     bytes += picture;
 }
@@ -106,9 +104,20 @@ void LayerPictureStore::Promise(qint64 picture) {
 std::optional<qint64> LayerPictureStore::PromiseHeld(qint64 picture, qint64 kept) const {
     std::optional<qint64> const room = RoomOnDisc();
     if (room && picture - kept > *room) return room;
-    promisedBytes += picture;
     takenBytes += picture;
     return std::nullopt;
+}
+
+bool LayerPictureStore::KeepOnDisc(qint64 size) {
+    if (!plannedOnDisc) {
+        if (size == 0) return true;
+        plannedOnDisc = std::make_unique<platform::ScratchFile>(folder);
+    }
+    if (!plannedOnDisc->IsOpen()) return false;
+    bool const kept = size > keptOnDisc ? plannedOnDisc->Allocate(keptOnDisc, size - keptOnDisc)
+                                        : plannedOnDisc->Shrink(size);
+    if (kept) keptOnDisc = size;
+    return kept;
 }
 
 LayerPictureStore::Plan::Plan(LayerPictureStore& store, qint64 bytes) : store(&store) {
@@ -116,6 +125,15 @@ LayerPictureStore::Plan::Plan(LayerPictureStore& store, qint64 bytes) : store(&s
     if (std::optional<qint64> const room = store.RoomOnDisc(); room && bytes > *room) {
         held.unlock();
         store.RefuseOnDisc(bytes, *room);
+    }
+    if (!store.KeepOnDisc(store.planned + bytes)) {
+        platform::ScratchFile const& file = *store.plannedOnDisc;
+        bool const full = file.DiscFull();
+        QString const reason = file.ErrorText();
+        // Whatever it took goes back with it.
+        store.KeepOnDisc(store.planned);
+        held.unlock();
+        store.RefuseUntaken(bytes, full, reason);
     }
     store.planned += bytes;
     plannedBytes += bytes;
@@ -125,10 +143,23 @@ LayerPictureStore::Plan::~Plan() {
     std::lock_guard const held(promising);
     plannedBytes -= store->planned;
     store->planned = 0;
+    store->KeepOnDisc(0);
 }
 
 void LayerPictureStore::RefuseOnDisc(qint64 picture, qint64 room) const {
     throw RenderFailure(LayerPictureStoreDiscShortText(folder, bytes.load(), picture, room));
+}
+
+void LayerPictureStore::RefuseUntaken(qint64 bytes, bool discFull, QString const& reason) const {
+    // The disc could not take what its reading said it had room for (other
+    // programs wrote meanwhile): the room read again is told where it falls
+    // short, the system's words where it still would not.
+    if (discFull) {
+        if (std::optional<qint64> const room = RoomOnDisc(); room && *room < bytes) {
+            RefuseOnDisc(bytes, *room);
+        }
+    }
+    throw RenderFailure(LayerPictureStoreFailedText(folder, reason));
 }
 
 std::unique_ptr<LayerPictureStore::AsideRoom> LayerPictureStore::PromiseAside(qint64 file) const {
@@ -139,6 +170,7 @@ std::unique_ptr<LayerPictureStore::AsideRoom> LayerPictureStore::PromiseAside(qi
     if (PromiseHeld(file)) return nullptr;
     ++asides;
     aside->counted = true;
+    asideBytes += file;
     return aside;
 }
 
@@ -154,6 +186,7 @@ std::unique_ptr<LayerPictureStore::AsideRoom> LayerPictureStore::PromiseAsideOrW
     }
     ++asides;
     aside->counted = true;
+    asideBytes += file;
     return aside;
 }
 
@@ -162,7 +195,7 @@ LayerPictureStore::AsideRoom::~AsideRoom() {
     {
         std::lock_guard const held(promising);
         takenBytes -= bytes;
-        promisedBytes -= bytes;
+        asideBytes -= bytes;
         --asides;
     }
     asideGone.notify_all();
@@ -183,14 +216,18 @@ std::optional<qint64> LayerPictureStore::RoomOnDisc() const {
     std::optional<platform::DiscReading> const disc = readDisc ? readDisc(folder) : std::nullopt;
     if (!disc) return std::nullopt;
     // The share is of what the disc would have free without the stores, so
-    // that what they write does not move it.
-    qint64 const taken = takenBytes.load();
-    qint64 const written = std::max<qint64>(0, taken - promisedBytes.load());
+    // that what they write does not move it: the pictures promised and what
+    // is planned are taken on the disc already.
+    qint64 const onDisc = TakenOnDiscs();
     qint64 const available = disc->AvailableBytes();
-    qint64 const free = available > std::numeric_limits<qint64>::max() - written
+    qint64 const free = available > std::numeric_limits<qint64>::max() - onDisc
                             ? std::numeric_limits<qint64>::max()
-                            : available + written;
-    return std::max<qint64>(0, RoomWithin(free) - taken - plannedBytes.load());
+                            : available + onDisc;
+    return std::max<qint64>(0, RoomWithin(free) - takenBytes.load() - plannedBytes.load());
+}
+
+qint64 LayerPictureStore::TakenOnDiscs() {
+    return takenBytes.load() - asideBytes.load() + plannedBytes.load();
 }
 
 QString LayerPictureStore::CannotWrite() const {

@@ -10,6 +10,7 @@
 #include "imaging/Image.h"
 #include "imaging/IntRect.h"
 #include "platform/DiscRoom.h"
+#include "platform/ScratchFile.h"
 #include "platform/ScratchPictures.h"
 
 // The layer pictures of one render that do not fit in the memory it holds
@@ -28,6 +29,10 @@
 // nothing of it written. What decoders keep aside in scratch files in the
 // folder (LayerPictureRows::aside) is promised its room the same way
 // (PromiseAside), so that all the program writes there keeps within it.
+// What is promised or planned is taken on the disc at once
+// (ScratchFile::Allocate; a scratch file whole as its decoder makes it), so
+// that another program reading the disc sees it gone; a promise the disc
+// cannot take is refused as past its room.
 class LayerPictureStore {
 public:
     // Of what their disc would have free to the user without them, the
@@ -69,7 +74,6 @@ public:
     public:
         Writer(LayerPictureStore& store, IntRect const& bounds, PixelOrganization const& layout,
                bool byColumns);
-        ~Writer();
         Writer(Writer const&) = delete;
         Writer& operator=(Writer const&) = delete;
         // The next row: the bounds' width of pixels.
@@ -83,9 +87,6 @@ public:
         PixelOrganization layout;
         std::shared_ptr<platform::ScratchPictures> file;
         platform::ScratchPictures::Writer writer;
-        // Of the bytes promised for the picture, those not handed to its
-        // file yet.
-        qint64 promised = 0;
     };
 
     // Room on the disc promised to a decoder's scratch file, counted with
@@ -140,22 +141,35 @@ public:
     // Why no file can be made in its folder now, in the system's words;
     // empty where one can.
     QString CannotWrite() const;
+    // What the program's stores have surely taken on their discs together:
+    // the pictures promised and what is planned (a disc's reading of a test
+    // counts it so).
+    static qint64 TakenOnDiscs();
 
 private:
     [[noreturn]] void Fail(platform::ScratchPictures const& file) const;
-    // Promises a picture of `picture` bytes its room on the disc, or refuses
-    // it.
-    void Promise(qint64 picture);
-    // Promises `picture` bytes not on the disc yet their room where it has
-    // it, the promising lock held; the room it has where not.
-    // Bytes of it `kept` for it by a plan need no room beyond that.
+    // Promises a picture of `picture` bytes its room on the disc, taken in
+    // its file, or refuses it.
+    void Promise(qint64 picture, platform::ScratchPictures::Writer& writer,
+                 platform::ScratchPictures const& file);
+    // Counts `picture` bytes where the disc has their room, the promising
+    // lock held; the room it has where not. Bytes of it `kept` for it by a
+    // plan need no room beyond that.
     std::optional<qint64> PromiseHeld(qint64 picture, qint64 kept = 0) const;
+    // Takes `size` bytes on the disc for what its render planned, the
+    // promising lock held.
+    bool KeepOnDisc(qint64 size);
     [[noreturn]] void RefuseOnDisc(qint64 picture, qint64 room) const;
+    // Refuses `bytes` the disc could not take, with the system's `reason`.
+    [[noreturn]] void RefuseUntaken(qint64 bytes, bool discFull, QString const& reason) const;
 
     QString const folder;
     DiscReader const readDisc;
     std::atomic<qint64> bytes{0};
-    // What its render planned to store and has not promised yet (under the
-    // promising lock).
+    // What its render planned to store and has not promised yet, and the
+    // file that takes it on the disc, and its size (under the promising
+    // lock).
     qint64 planned = 0;
+    std::unique_ptr<platform::ScratchFile> plannedOnDisc;
+    qint64 keptOnDisc = 0;
 };

@@ -186,13 +186,17 @@ protected:
     }
 
     // A store in root's "cache" whose disc is made up: `room` bytes beyond
-    // what the stores leave the system and the user, every reading counted.
+    // what the stores leave the system and the user, less what they take on
+    // it, every reading counted.
     std::shared_ptr<LayerPictureStore> StoreWithRoom(qint64 room) {
         return std::make_shared<LayerPictureStore>(
             root.filePath("cache"), [this, room](QString const&) {
                 ++discReads;
+                // What the stores take is taken on the disc as they take it.
                 return std::optional(platform::DiscReading{
-                    static_cast<unsigned long long>(LayerPictureStore::kDiscKeptFree + room), 1});
+                    static_cast<unsigned long long>(LayerPictureStore::kDiscKeptFree + room -
+                                                    LayerPictureStore::TakenOnDiscs()),
+                    1});
             });
     }
 

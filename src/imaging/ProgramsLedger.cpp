@@ -1,0 +1,242 @@
+#include "imaging/ProgramsLedger.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "imaging/AbortTester.h"
+
+namespace programs_ledger {
+
+namespace {
+
+// One program's line: what it holds reserved, what of that it had not
+// mapped when it last wrote, and its anonymous resident bytes then. What it
+// maps since comes out of the unspent part: its resident set grows by what
+// it maps (a render maps what it reserved, and its measure counted what the
+// process held before). Its own buffers given back and mapped again are
+// taken as unspent until then, and what it frees shrinks nothing: the share
+// is overstated rather than under.
+struct Entry {
+    long pid = 0;
+    unsigned long long started = 0;
+    std::size_t reserved = 0;
+    std::size_t unspent = 0;
+    std::size_t resident = 0;
+};
+
+// The file holds a line a program: a few of them.
+constexpr std::size_t kLedgerBytesAtMost = std::size_t{64} << 10;
+
+std::string FileText(std::string const& path) {
+    std::ifstream file(path);
+    std::ostringstream text;
+    if (file) text << file.rdbuf();
+    return text.str();
+}
+
+// The process's start, in clock ticks since the machine's, which tells it
+// from a later one given its pid; none where it runs no more (one ended but
+// not yet waited for by its parent holds no memory).
+std::optional<unsigned long long> StartOf(long pid) {
+    std::string const stat = FileText("/proc/" + std::to_string(pid) + "/stat");
+    // Its name, in brackets, may hold spaces and brackets of its own.
+    std::size_t const named = stat.rfind(')');
+    if (named == std::string::npos) return std::nullopt;
+    std::istringstream fields(stat.substr(named + 1));
+    std::string state;
+    // The state is the third field, the start the twenty-second.
+    if (!(fields >> state) || state == "Z" || state == "X") return std::nullopt;
+    std::string field;
+    for (int i = 4; i < 22; ++i) fields >> field;
+    unsigned long long started = 0;
+    if (!(fields >> started)) return std::nullopt;
+    return started;
+}
+
+// Its resident bytes but those of files and shared memory.
+std::optional<std::size_t> AnonymousResidentOf(long pid) {
+    std::istringstream statm(FileText("/proc/" + std::to_string(pid) + "/statm"));
+    std::size_t size = 0, resident = 0, shared = 0;
+    if (!(statm >> size >> resident >> shared)) return std::nullopt;
+    std::size_t const page = std::size_t(sysconf(_SC_PAGESIZE));
+    return (resident > shared ? resident - shared : 0) * page;
+}
+
+// What of an entry's reservation is unmapped now, its process's resident
+// set `resident` bytes.
+std::size_t UnspentNow(Entry const& entry, std::size_t resident) {
+    std::size_t const grown = resident > entry.resident ? resident - entry.resident : 0;
+    return entry.unspent - std::min(entry.unspent, grown);
+}
+
+// The file, locked for this process alone while it lives; not open where it
+// cannot be made or is not the user's own.
+class LockedLedger {
+public:
+    LockedLedger() {
+        std::string const path = Path();
+        descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (descriptor < 0) return;
+        struct stat status {};
+        bool const own = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+                         status.st_uid == ::geteuid();
+        int locked = -1;
+        while (own && (locked = ::flock(descriptor, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (locked != 0) Close();
+    }
+    ~LockedLedger() { Close(); }
+    LockedLedger(LockedLedger const&) = delete;
+    LockedLedger& operator=(LockedLedger const&) = delete;
+
+    bool IsOpen() const { return descriptor >= 0; }
+
+    // The entries of processes that still run, read whole.
+    std::vector<Entry> Living() const {
+        std::string text(kLedgerBytesAtMost, '\0');
+        ssize_t const read = ::pread(descriptor, text.data(), text.size(), 0);
+        text.resize(read > 0 ? std::size_t(read) : 0);
+        std::vector<Entry> entries;
+        std::istringstream lines(text);
+        std::string line;
+        while (std::getline(lines, line)) {
+            Entry entry;
+            std::istringstream fields(line);
+            if (!(fields >> entry.pid >> entry.started >> entry.reserved >> entry.unspent >>
+                  entry.resident) ||
+                entry.pid <= 0) {
+                continue;
+            }
+            if (StartOf(entry.pid) == entry.started) entries.push_back(entry);
+        }
+        return entries;
+    }
+
+    void Write(std::vector<Entry> const& entries) {
+        std::string text;
+        for (Entry const& e : entries) {
+            text += std::to_string(e.pid) + ' ' + std::to_string(e.started) + ' ' +
+                    std::to_string(e.reserved) + ' ' + std::to_string(e.unspent) + ' ' +
+                    std::to_string(e.resident) + '\n';
+        }
+        if (::ftruncate(descriptor, 0) != 0) return;
+        std::size_t written = 0;
+        while (written < text.size()) {
+            ssize_t const done =
+                ::pwrite(descriptor, text.data() + written, text.size() - written, off_t(written));
+            if (done < 0 && errno == EINTR) continue;
+            if (done <= 0) return;
+            written += std::size_t(done);
+        }
+    }
+
+private:
+    void Close() {
+        if (descriptor >= 0) ::close(descriptor);
+        descriptor = -1;
+    }
+
+    int descriptor = -1;
+};
+
+// The byte whose lock is a program's turn: far beyond the entries.
+constexpr off_t kTurnAt = off_t{1} << 30;
+
+// How soon one waiting for its turn hears its cancel.
+constexpr std::chrono::milliseconds kTurnAskedEvery{20};
+
+}  // namespace
+
+Turn::Turn(AbortTester const* abort) {
+    descriptor = ::open(Path().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (descriptor < 0) return;
+    struct flock turn {};
+    turn.l_type = F_WRLCK;
+    turn.l_whence = SEEK_SET;
+    turn.l_start = kTurnAt;
+    turn.l_len = 1;
+    while (::fcntl(descriptor, F_OFD_SETLK, &turn) != 0) {
+        if (errno != EAGAIN && errno != EACCES && errno != EINTR) {
+            ::close(descriptor);
+            descriptor = -1;
+            return;
+        }
+        try {
+            if (abort) abort->TestThrow();
+        } catch (...) {
+            ::close(descriptor);
+            throw;
+        }
+        std::this_thread::sleep_for(kTurnAskedEvery);
+    }
+}
+
+Turn::~Turn() {
+    // Closing the file lets the lock go.
+    if (descriptor >= 0) ::close(descriptor);
+}
+
+std::string Path() {
+    char const* const runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/') return std::string(runtime) + "/velmo-memory.ledger";
+    // The temporary folder is every user's: the name tells whose it is.
+    char const* const temporary = std::getenv("TMPDIR");
+    std::string const folder = temporary && temporary[0] == '/' ? temporary : "/tmp";
+    return folder + "/velmo-memory-" + std::to_string(::geteuid()) + ".ledger";
+}
+
+void Publish(std::size_t reserved) {
+    long const pid = ::getpid();
+    std::optional<unsigned long long> const started = StartOf(pid);
+    LockedLedger ledger;
+    if (!started || !ledger.IsOpen()) return;
+    std::vector<Entry> entries = ledger.Living();
+    auto const own =
+        std::find_if(entries.begin(), entries.end(), [&](Entry const& e) { return e.pid == pid; });
+    Entry entry{pid, *started, 0, 0, 0};
+    if (own != entries.end()) {
+        entry = *own;
+        entries.erase(own);
+    }
+    std::size_t const resident = AnonymousResidentOf(pid).value_or(entry.resident);
+    std::size_t unspent = UnspentNow(entry, resident);
+    // A new reservation is all unspent; one given back takes its unspent
+    // part with it, which is not known apart from the others': what is left
+    // stays unspent as far as the reservations left reach.
+    if (reserved > entry.reserved) unspent += reserved - entry.reserved;
+    entry.reserved = reserved;
+    entry.unspent = std::min(unspent, reserved);
+    entry.resident = resident;
+    if (reserved > 0) entries.push_back(entry);
+    ledger.Write(entries);
+}
+
+std::size_t ReservedByOthers() {
+    long const pid = ::getpid();
+    LockedLedger ledger;
+    if (!ledger.IsOpen()) return 0;
+    std::vector<Entry> const entries = ledger.Living();
+    std::size_t unspent = 0;
+    for (Entry const& entry : entries) {
+        if (entry.pid == pid) continue;
+        std::optional<std::size_t> const resident = AnonymousResidentOf(entry.pid);
+        unspent += resident ? UnspentNow(entry, *resident) : 0;
+    }
+    // The entries of processes that ended go.
+    ledger.Write(entries);
+    return unspent;
+}
+
+}  // namespace programs_ledger

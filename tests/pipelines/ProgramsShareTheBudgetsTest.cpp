@@ -1,0 +1,251 @@
+// Programs side by side share the machine's memory and their cache disc: a
+// render deducts from its room what another program reserved and has not
+// mapped yet, and waits for it where it fits only without it; a program that
+// ended holds nothing; what a store plans is taken on its disc at once, where
+// another program's reading of the disc sees it. The other program is the
+// tests' peer (peer/ProgramsPeer.cpp), run beside the test's own.
+#include <gtest/gtest.h>
+#include <sys/statvfs.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <thread>
+
+#include "effects/layers/LayerPictureFaultWords.h"
+#include "effects/layers/LayerPictureStore.h"
+#include "framework/RenderParameters.h"
+#include "imaging/AbortTester.h"
+#include "imaging/MemoryLedger.h"
+#include "imaging/ProgramsLedger.h"
+#include "imaging/RenderException.h"
+#include "pipelines/BlockRoom.h"
+#include "support/MountedFolder.h"
+#include "support/WaitUntil.h"
+
+namespace {
+
+using velmo::test::WaitUntil;
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+// The peer, holding what its arguments say from "ready" on.
+class Peer {
+public:
+    explicit Peer(QStringList const& arguments) {
+        process.start(QStringLiteral(PROGRAMS_PEER), arguments);
+    }
+    ~Peer() {
+        process.closeWriteChannel();
+        if (!process.waitForFinished(velmo::test::kPatience)) process.kill();
+        process.waitForFinished(velmo::test::kPatience);
+    }
+    Peer(Peer const&) = delete;
+    Peer& operator=(Peer const&) = delete;
+
+    // Whether it said `words` (or ended first).
+    bool Said(char const* words) {
+        WaitUntil([&] {
+            told += process.readAllStandardOutput();
+            return told.contains(words) || process.state() == QProcess::NotRunning;
+        });
+        told += process.readAllStandardOutput();
+        return told.contains(words);
+    }
+    bool Ready() { return Said("ready\n"); }
+    bool Release() {
+        process.write("release\n");
+        return Said("released\n");
+    }
+    void Kill() {
+        process.kill();
+        process.waitForFinished(velmo::test::kPatience);
+    }
+    qint64 Pid() const { return process.processId(); }
+    QByteArray const& Told() const { return told; }
+
+private:
+    QProcess process;
+    QByteArray told;
+};
+
+class Cancel : public AbortTester {
+public:
+    bool Test() const override { return cancelled; }
+    void TestThrow() const override {
+        if (cancelled) throw RenderAbortException();
+    }
+    std::atomic<bool> cancelled{false};
+};
+
+// A render's block settling in a machine of 1 GiB (the output and the
+// other programs' reservations it is told of set aside), its plan taking
+// `needs` bytes, on a thread of its own.
+class Settling {
+public:
+    explicit Settling(std::size_t needs)
+        : thread([this, needs] {
+              RenderParameters<unsigned char> params;
+              params.abortTester = &cancel;
+              params.threads = 1;
+              try {
+                  reserved = SettleInTheLedger(params, 0, [&](MeasureRoom const& measure) {
+                                 std::optional<MemoryRoom> const room = measure();
+                                 if (!room || room->bytes < needs)
+                                     throw RenderRefusedException(QStringLiteral("refused"));
+                                 return needs;
+                             }).Bytes();
+              } catch (RenderRefusedException const&) {
+                  refused = true;
+              } catch (RenderAbortException const&) {
+              }
+              done = true;
+          }) {}
+    ~Settling() {
+        cancel.cancelled = true;
+        thread.join();
+    }
+    Settling(Settling const&) = delete;
+    Settling& operator=(Settling const&) = delete;
+
+    std::atomic<bool> done{false};
+    std::atomic<bool> refused{false};
+    std::atomic<std::size_t> reserved{0};
+
+private:
+    Cancel cancel;
+    std::thread thread;
+};
+
+class ProgramsShareTheBudgetsTest : public ::testing::Test {
+protected:
+    static constexpr std::size_t kMachine = std::size_t{1} << 30;
+
+    BlockRoomStandIn const machine{[](std::size_t aside, std::size_t) {
+        return std::optional(MemoryRoom{aside < kMachine ? kMachine - aside : 0});
+    }};
+
+    static bool Waiting() { return MemoryLedger::OfTheProcess().Waiting() == 1; }
+};
+
+// Another program's reservation that leaves too little room keeps the
+// render waiting (beside it, 1024 - 600 MiB; alone, the 700 it needs); it
+// goes on once the other lets go. One that would not fit even alone is
+// refused at once, whatever the other holds.
+TEST_F(ProgramsShareTheBudgetsTest, ARenderWaitsForAnotherProgramsReservationAndGoesOnOnceLetGo) {
+    Peer peer({"reserve", QString::number(600 * kMiB)});
+    ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
+    std::size_t const others = programs_ledger::ReservedByOthers();
+    EXPECT_LE(others, 600 * kMiB);
+    EXPECT_GE(others, 590 * kMiB);
+    {
+        Settling tooLarge(1100 * kMiB);
+        ASSERT_TRUE(WaitUntil([&] { return tooLarge.done.load(); }));
+        EXPECT_TRUE(tooLarge.refused);
+    }
+    Settling settling(700 * kMiB);
+    ASSERT_TRUE(WaitUntil(&Waiting));
+    EXPECT_FALSE(settling.done);
+    ASSERT_TRUE(peer.Release());
+    ASSERT_TRUE(WaitUntil([&] { return settling.done.load(); }));
+    EXPECT_FALSE(settling.refused);
+    EXPECT_EQ(settling.reserved, 700 * kMiB);
+}
+
+// A program that ended without letting go (killed) holds nothing: its entry
+// is dropped by the next reader, and no render waits for it.
+TEST_F(ProgramsShareTheBudgetsTest, AProgramThatEndedHoldsNothing) {
+    Peer peer({"reserve", QString::number(600 * kMiB)});
+    ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
+    QByteArray const pid = QByteArray::number(peer.Pid()) + ' ';
+    auto const ledger = [] {
+        QFile file(QString::fromStdString(programs_ledger::Path()));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    ASSERT_TRUE(ledger().startsWith(pid)) << ledger().toStdString();
+    peer.Kill();
+    ASSERT_TRUE(ledger().startsWith(pid));
+    Settling settling(700 * kMiB);
+    ASSERT_TRUE(WaitUntil([&] { return settling.done.load(); }));
+    EXPECT_FALSE(settling.refused);
+    EXPECT_EQ(programs_ledger::ReservedByOthers(), 0u);
+    EXPECT_FALSE(ledger().contains(pid)) << ledger().toStdString();
+}
+
+// What another program has mapped of its reservation is in the machine's
+// reading already, and is no longer deducted again.
+TEST_F(ProgramsShareTheBudgetsTest, WhatAnotherProgramMappedOfItsReservationIsNotDeductedAgain) {
+    Peer peer({"map", QString::number(256 * kMiB)});
+    ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
+    EXPECT_LT(programs_ledger::ReservedByOthers(), 16 * kMiB);
+}
+
+// The bytes a disc has free to the user, as another program reads them.
+qint64 FreeOn(QString const& folder) {
+    struct statvfs disc {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &disc) != 0) return -1;
+    return qint64(disc.f_bavail) * qint64(disc.f_frsize);
+}
+
+// What a store in one program plans is taken on its disc at once: the
+// other program's reading of the disc, and its store's room, see it gone
+// until the plan goes. A small memory disc of the test's own, so that no
+// other writer moves the figures.
+TEST(ProgramsShareTheDisc, WhatAStorePlansIsTakenOnItsDiscForEveryProgramToSee) {
+    QTemporaryDir root;
+    QString const folder = root.filePath("cache");
+    velmo::test::MountedFolder const disc(folder, false, 3 << 20);
+    if (!disc.Mounted()) GTEST_SKIP() << "no memory disc can be mounted here";
+    constexpr qint64 kPlanned = 64 << 20;
+    qint64 const free = FreeOn(folder);
+    LayerPictureStore const store(folder);
+    std::optional<qint64> const room = store.RoomOnDisc();
+    ASSERT_TRUE(room);
+    {
+        Peer peer({"plan", folder, QString::number(kPlanned)});
+        ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
+        EXPECT_EQ(FreeOn(folder), free - kPlanned);
+        EXPECT_EQ(store.RoomOnDisc(), LayerPictureStore::RoomWithin(free - kPlanned));
+        ASSERT_TRUE(peer.Release());
+        EXPECT_EQ(FreeOn(folder), free);
+    }
+    EXPECT_EQ(store.RoomOnDisc(), room);
+}
+
+// A promise the disc cannot take, where its reading told room for it (other
+// programs wrote meanwhile), is refused: with the room as read again where
+// that falls short of it, with the system's words where it does not; never
+// with a figure the disc belies. Nothing of it stays taken.
+TEST(ProgramsShareTheDisc, APromiseTheDiscCannotTakeIsRefusedWithTrueWords) {
+    QTemporaryDir root;
+    QString const folder = root.filePath("cache");
+    velmo::test::MountedFolder const disc(folder, false, 8 << 10);
+    if (!disc.Mounted()) GTEST_SKIP() << "no memory disc can be mounted here";
+    constexpr qint64 kTold = qint64{4} << 30;
+    constexpr qint64 kPlanned = 16 << 20;
+    for (bool readAgainTruly : {false, true}) {
+        SCOPED_TRACE(readAgainTruly ? "read again truly" : "read again as before");
+        int reads = 0;
+        LayerPictureStore store(folder, [&](QString const& at) {
+            if (readAgainTruly && reads++ > 0) return platform::ReadDisc(at);
+            return std::optional(platform::DiscReading{static_cast<unsigned long long>(kTold), 1});
+        });
+        try {
+            LayerPictureStore::Plan const plan(store, kPlanned);
+            ADD_FAILURE() << "planned beyond the disc";
+        } catch (RenderFailure const& failure) {
+            QString const expected =
+                readAgainTruly
+                    ? LayerPictureStoreDiscShortText(folder, 0, kPlanned, 0)
+                    : LayerPictureStoreFailedText(folder, QString::fromLocal8Bit(strerror(ENOSPC)));
+            EXPECT_EQ(failure.Words().toStdString(), expected.toStdString());
+        }
+        EXPECT_EQ(FreeOn(folder), 8 << 20);
+    }
+}
+
+}  // namespace

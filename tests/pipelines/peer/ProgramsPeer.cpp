@@ -1,0 +1,67 @@
+// Another program beside the tests' own, holding what its arguments say in
+// the budgets the programs share:
+//   reserve BYTES         reserved in its memory ledger, none of it mapped;
+//   map BYTES             reserved and then mapped (written) whole;
+//   plan FOLDER BYTES     planned by a layer picture store in FOLDER.
+// It says "ready" once it holds it, lets go of it on a line "release" and
+// says "released", and ends when its input does.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "effects/layers/LayerPictureStore.h"
+#include "imaging/MemoryLedger.h"
+#include "imaging/RenderException.h"
+
+namespace {
+
+void Say(char const* words) {
+    std::printf("%s\n", words);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return 2;
+    std::string const what = argv[1];
+    std::optional<MemoryLedger::Reservation> reserved;
+    std::vector<char> mapped;
+    std::unique_ptr<LayerPictureStore> store;
+    std::optional<LayerPictureStore::Plan> plan;
+    try {
+        if (what == "reserve" || what == "map") {
+            std::size_t const bytes = std::strtoull(argv[2], nullptr, 10);
+            static int owner = 0;
+            MemoryLedger::Turn turn(MemoryLedger::OfTheProcess(), &owner);
+            reserved.emplace(turn.Reserve(bytes));
+            if (what == "map") {
+                mapped.resize(bytes);
+                std::memset(mapped.data(), 1, bytes);
+            }
+        } else if (what == "plan" && argc == 4) {
+            store = std::make_unique<LayerPictureStore>(QString::fromLocal8Bit(argv[2]));
+            plan.emplace(*store, qint64(std::strtoll(argv[3], nullptr, 10)));
+        } else {
+            return 2;
+        }
+    } catch (RenderFailure const& failure) {
+        std::printf("refused: %s\n", failure.Words().toLocal8Bit().constData());
+        return 1;
+    }
+    Say("ready");
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (line != "release") continue;
+        reserved.reset();
+        mapped = {};
+        plan.reset();
+        Say("released");
+    }
+    return 0;
+}
