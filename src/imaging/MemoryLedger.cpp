@@ -8,6 +8,7 @@
 
 #include "imaging/AbortTester.h"
 #include "imaging/Executor.h"
+#include "imaging/HostMemory.h"
 
 namespace {
 
@@ -128,6 +129,18 @@ MemoryLedger::Reservation MemoryLedger::Turn::ReserveBriefly(std::size_t bytes) 
     std::lock_guard const guard(ledger.lock);
     ledger.reservedBriefly[owner] += bytes;
     return {&ledger, owner, bytes, true};
+}
+
+void MemoryLedger::GiveBackKeptBuffers(void const* owner) const {
+    {
+        std::lock_guard const guard(lock);
+        for (auto const* held : {&reserved, &reservedBriefly}) {
+            for (auto const& [by, bytes] : *held) {
+                if (by != owner) return;
+            }
+        }
+    }
+    host_trim();
 }
 
 int MemoryLedger::Waiting() const {

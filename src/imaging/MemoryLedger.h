@@ -84,6 +84,12 @@ public:
         mutable std::size_t releasesSeen = 0;
     };
 
+    // Gives the large buffers the allocator keeps for reuse back to the
+    // system (host_trim) where no render but `owner`, nor brief work, holds a
+    // reservation: another's blocks may be about to reuse them (its measure
+    // counted them as taken, so keeping them costs no promise).
+    void GiveBackKeptBuffers(void const* owner = nullptr) const;
+
     // Renders waiting for a release now, and the bytes reserved (for tests
     // to see one waits, and what is held).
     int Waiting() const;

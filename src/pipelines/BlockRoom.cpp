@@ -7,7 +7,7 @@
 #include "effects/layers/LayerPictureFaultWords.h"
 #include "effects/layers/LayerPictureStore.h"
 #include "framework/RenderContext.h"
-#include "imaging/HostMemory.h"
+#include "imaging/MemoryLedger.h"
 #include "imaging/MemoryRefusal.h"
 #include "imaging/RenderException.h"
 #include "pipelines/BlockPlan.h"
@@ -168,7 +168,7 @@ SettledBlockRoom SettleBlockRoom(FilmLook<T> const& look, RenderParameters<T> co
             std::size_t need = needs.Of(0, 0, room());
             if (need > room()) {
                 // The buffers kept for reuse go first.
-                host_trim();
+                MemoryLedger::OfTheProcess().GiveBackKeptBuffers(params.context);
                 if (std::optional<MemoryRoom> const again = measure()) {
                     measured = again;
                     need = needs.Of(0, 0, room());
