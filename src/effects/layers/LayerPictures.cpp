@@ -392,6 +392,10 @@ void LayerPictureReading::Read(std::function<void(double pixels)> const& rowsDec
     if (qint64 const stored = StoredBytes(); room && room->store && stored > 0) {
         plan.emplace(*room->store, stored);
     }
+    // A wait for room hears the render's cancel, told no pixels.
+    auto const waiting = [&] {
+        if (rowsDecoded) rowsDecoded(0.0);
+    };
     ParallelFor(int(decoded.size()), threads, [&](int k) {
         Wanted& picture = wanted[decoded[std::size_t(k)]];
         std::size_t const inMemory = picture.BytesToDecode();
@@ -400,11 +404,12 @@ void LayerPictureReading::Read(std::function<void(double pixels)> const& rowsDec
         std::optional<qint64> const bytes = picture.AsideBytes();
         if (keepsAside && bytes) {
             aside = picture.BytesToDecode(true);
-            if (inMemory > most) promised = room->store->PromiseAsideOrWait(*bytes);
+            if (inMemory > most) promised = room->store->PromiseAsideOrWait(*bytes, waiting);
         }
-        LayerPictureDecodingRoom::Grant const grant = decoding.Admit(inMemory, aside, most, [&] {
-            return promised ? std::move(promised) : room->store->PromiseAside(*bytes);
-        });
+        LayerPictureDecodingRoom::Grant const grant = decoding.Admit(
+            inMemory, aside, most,
+            [&] { return promised ? std::move(promised) : room->store->PromiseAside(*bytes); }, {},
+            waiting);
         Decode(picture, room, grant.Aside(), rowsDecoded);
     });
     for (auto const& [layer, i] : pictures->readers) {

@@ -117,8 +117,8 @@ struct LayerPictureRoom {
 // and a file that failed is not tried again for the other layers naming it.
 // rowsDecoded hears of each picture's rows as they are decoded, on the
 // thread decoding it, and, with no pixels, the wait for a read racy with its
-// file's stamp to settle (LayerPictureRace), so that a cancel it throws is
-// heard then too. In a render (`room`), the pictures beyond what it
+// file's stamp to settle (LayerPictureRace) and for room to decode in, so
+// that a cancel it throws is heard then too. In a render (`room`), the pictures beyond what it
 // holds in memory are decoded into its store, what their decoders hold at
 // once is held to what it gives them, and a picture found or known damaged
 // (unless the user chose to go on without it: GoingOnWithout), whose file

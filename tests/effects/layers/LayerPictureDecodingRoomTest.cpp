@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <new>
@@ -344,6 +345,91 @@ TEST_F(LayerPictureDecodingRoomTest, ARendersDecodingDoesNotWaitForOneLetInBeyon
         [&] { return render.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     beyond.reset();
     EXPECT_EQ(ledger.Reserved(), 0u);
+    EXPECT_EQ(room.Held(), 0u);
+}
+
+// A render's decoding waiting for room, and its scratch file's promise
+// waiting for another's to go, hear the render's cancel within a short while
+// and end holding nothing, while what they waited for still holds: the
+// window may be waiting for the cancelled render.
+TEST_F(LayerPictureDecodingRoomTest, WaitsForRoomEndWithTheRendersCancel) {
+    std::shared_ptr<LayerPictureStore> const store = StoreWithRoom(100);
+    std::unique_ptr<LayerPictureStore::AsideRoom> heldAside = store->PromiseAside(100);
+    ASSERT_NE(heldAside, nullptr);
+    std::optional<LayerPictureDecodingRoom::Grant> heldRoom;
+    heldRoom.emplace(room.Admit(50, std::nullopt, 50));
+    struct Wait {
+        char const* name;
+        std::function<void(std::function<void()> const& waiting)> run;
+    };
+    for (Wait const& wait : {Wait{"for room to decode in",
+                                  [this](auto const& waiting) {
+                                      LayerPictureDecodingRoom::Grant const grant =
+                                          room.Admit(40, std::nullopt, 50, {}, {}, waiting);
+                                  }},
+                             Wait{"for a scratch file to go", [&store](auto const& waiting) {
+                                      store->PromiseAsideOrWait(100, waiting);
+                                  }}}) {
+        SCOPED_TRACE(wait.name);
+        std::atomic<bool> heard{false}, cancelled{false};
+        std::future<bool> ended = std::async(std::launch::async, [&] {
+            try {
+                wait.run([&] {
+                    heard = true;
+                    if (cancelled) throw RenderAbortException();
+                });
+            } catch (RenderAbortException const&) {
+                return true;
+            }
+            return false;
+        });
+        auto const done = [&] {
+            return ended.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        };
+        bool const heardWaiting =
+            velmo::test::WaitUntil([&] { return heard || done(); }) && !done();
+        cancelled = true;
+        bool const endedAtCancel = velmo::test::WaitUntil(done);
+        EXPECT_TRUE(heardWaiting) << "its wait hears nothing";
+        EXPECT_TRUE(endedAtCancel) << "still waits for what the other holds";
+        if (!endedAtCancel) {
+            heldRoom.reset();
+            heldAside.reset();
+        }
+        EXPECT_TRUE(ended.get());
+    }
+    heldRoom.reset();
+    EXPECT_EQ(room.Held(), 0u);
+}
+
+// Reading the disc's room for a decoding that would keep its samples aside
+// stalls (a cache folder on a network disc that stopped answering): another
+// decoding is let in meanwhile, rather than wait for the disc with it.
+TEST_F(LayerPictureDecodingRoomTest, AStalledDiscHoldsUpNoOtherDecoding) {
+    std::promise<void> answer;
+    std::shared_future<void> const answered = answer.get_future().share();
+    std::atomic<bool> reading{false};
+    LayerPictureStore const store(root.filePath("cache"), [&](QString const&) {
+        reading = true;
+        answered.wait();
+        return std::optional<platform::DiscReading>();
+    });
+    std::future<bool> stalled = std::async(std::launch::async, [&] {
+        return room.Admit(100, 10, 50, [&] { return store.PromiseAside(90); }).Aside();
+    });
+    bool const read = velmo::test::WaitUntil([&] { return reading.load(); });
+    std::future<void> other = std::async(std::launch::async, [&] {
+        LayerPictureDecodingRoom::Grant const grant = room.Admit(20, std::nullopt, 50);
+    });
+    bool const admitted =
+        read && velmo::test::WaitUntil([&] {
+            return other.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        });
+    answer.set_value();
+    EXPECT_TRUE(read);
+    EXPECT_TRUE(admitted) << "waited for the stalled disc";
+    other.get();
+    EXPECT_TRUE(stalled.get());
     EXPECT_EQ(room.Held(), 0u);
 }
 
