@@ -152,9 +152,8 @@ SettledBlockRoom SettleBlockRoom(FilmLook<T> const& look, RenderParameters<T> co
                 // side by side within the block's budget, and the driver
                 // measures the work.
                 reading.StoreLargest(0);
-                settled = {std::nullopt,
-                           {0, store, WorkingBytesAtMost(params.scaledLayerRect), false},
-                           {}};
+                settled = {
+                    std::nullopt, {store, WorkingBytesAtMost(params.scaledLayerRect), false}, {}};
                 return 0;
             }
             // The plan counts the pictures in memory already, which the
@@ -221,7 +220,7 @@ SettledBlockRoom SettleBlockRoom(FilmLook<T> const& look, RenderParameters<T> co
             work.held = measured->held > already ? measured->held - already : 0;
             settled = {
                 work,
-                {0, store, room() > held ? room() - held : 0, memoryShort && cannotWrite.isEmpty()},
+                {store, room() > held ? room() - held : 0, memoryShort && cannotWrite.isEmpty()},
                 {}};
             return need > already ? need - already : 0;
         });

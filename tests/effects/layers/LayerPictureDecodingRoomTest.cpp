@@ -39,6 +39,7 @@
 #include "support/NoisyPicture.h"
 #include "support/PictureKinds.h"
 #include "support/PoolThreads.h"
+#include "support/ReadInARender.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -225,14 +226,14 @@ TEST_F(LayerPictureDecodingRoomTest, TheFirstPictureKeepsAsideWhatTheRoomDoesNot
     ASSERT_TRUE(shape.HoldsAside());
     std::size_t const need = shape.BytesToDecode(QSize(shape.width, shape.height));
     ASSERT_EQ(shape.BytesToDecode(QSize(shape.width, shape.height), true), 0u);
-    LayerPictureRoom const given{
-        SIZE_MAX, std::make_shared<LayerPictureStore>(root.filePath("cache")), need - 1};
+    LayerPictureRoom const given{std::make_shared<LayerPictureStore>(root.filePath("cache")),
+                                 need - 1};
     MultipleLayers list;
     list.SetValueWithText(
         velmo::test::LayerListTextOf(1, 0, [&](int) { return velmo::test::LayerItems{path}; }));
     velmo::test::WatchedLayerDecoder const decoder(1, 1);
     room.ForgetMost();
-    ReadLayerPictures({&list}, IntRect(), {}, 1, &given);
+    velmo::test::ReadInARender({&list}, IntRect(), given);
     EXPECT_TRUE(list.GetLayer(0)->IsLoaded());
     EXPECT_EQ(decoder.aside, 1);
     EXPECT_EQ(decoder.inMemory, 0);
@@ -485,14 +486,14 @@ TEST_F(LayerPictureDecodingRoomTest, ScratchFilesSideBySideKeepTogetherWithinThe
     qint64 const aside = qint64(need - shape.BytesToDecode(size, true));
     ASSERT_GT(aside, 0);
     std::shared_ptr<LayerPictureStore> const store = StoreWithRoom(aside + aside / 2);
-    LayerPictureRoom const given{SIZE_MAX, store, need - 1};
+    LayerPictureRoom const given{store, need - 1};
     velmo::test::PoolThreads const threads(2);
     Executor::Pool().waitForDone();
     room.ForgetMost();
     MultipleLayers both = ListOf(paths);
     {
         DecodingOnceWeighed const decoder(discReads, 2);
-        ReadLayerPictures({&both}, IntRect(), {}, 2, &given);
+        velmo::test::ReadInARender({&both}, IntRect(), given, 0, 2);
         EXPECT_EQ(decoder.Aside(), 2);
         EXPECT_EQ(decoder.MostAsideAtOnce(), 1);
     }
@@ -514,12 +515,12 @@ TEST_F(LayerPictureDecodingRoomTest, ADecodingTheDiscNoLongerHoldsIsRefusedNotLe
     std::size_t const need = shape.BytesToDecode(size);
     qint64 const aside = qint64(need - shape.BytesToDecode(size, true));
     std::shared_ptr<LayerPictureStore> const store = StoreWithRoom(aside - 1);
-    LayerPictureRoom const given{SIZE_MAX, store, need - 1};
+    LayerPictureRoom const given{store, need - 1};
     MultipleLayers list = ListOf({path});
     room.ForgetMost();
     int const decodes = LayerPictureCache::Shared().Decodes();
     try {
-        ReadLayerPictures({&list}, IntRect(), {}, 1, &given);
+        velmo::test::ReadInARender({&list}, IntRect(), given);
         ADD_FAILURE() << "the picture was decoded";
     } catch (RenderFailure const& failure) {
         ExpectTheDiscsWords(failure, store->Folder());
@@ -545,22 +546,23 @@ TEST_F(LayerPictureDecodingRoomTest, ScratchFilesLeaveThePicturesStoredTheRoomTh
     qint64 stored = 0;
     {
         std::shared_ptr<LayerPictureStore> const ample = StoreWithRoom(qint64{1} << 40);
-        LayerPictureRoom const given{0, ample, SIZE_MAX};
+        LayerPictureRoom const given{ample, SIZE_MAX};
         MultipleLayers both = ListOf(paths);
-        ReadLayerPictures({&both}, IntRect(), {}, 1, &given);
+        velmo::test::ReadInARender({&both}, IntRect(), given, velmo::test::kEveryPictureStored);
         stored = ample->Bytes();
         LayerPictureCache::Shared().Clear();
     }
     ASSERT_GT(stored, 0);
     std::shared_ptr<LayerPictureStore> const store = StoreWithRoom(stored + aside);
-    LayerPictureRoom const given{0, store, need - 1};
+    LayerPictureRoom const given{store, need - 1};
     velmo::test::PoolThreads const threads(2);
     Executor::Pool().waitForDone();
     room.ForgetMost();
     MultipleLayers both = ListOf(paths);
     {
         DecodingOnceWeighed const decoder(discReads, 2);
-        EXPECT_NO_THROW(ReadLayerPictures({&both}, IntRect(), {}, 2, &given));
+        EXPECT_NO_THROW(velmo::test::ReadInARender({&both}, IntRect(), given,
+                                                   velmo::test::kEveryPictureStored, 2));
         EXPECT_EQ(decoder.MostAsideAtOnce(), 1);
     }
     EXPECT_TRUE(both.GetLayer(0)->IsLoaded());
