@@ -72,11 +72,8 @@ MemoryLedger::Reservation SettleInTheLedger(
     std::function<std::size_t(MeasureRoom const& measure)> const& settle) {
     int const threads = params.threads;
     MemoryLedger::Turn turn(MemoryLedger::OfTheProcess(), params.context);
+    bool const withinAnother = params.context && params.context->withinAnother;
     bool waitedForBriefWork = false;
-    if (params.context && params.context->withinAnother) {
-        return turn.Reserve(
-            settle([&] { return MeasureBlockRoom(output, threads, turn.AnyReserved()); }));
-    }
     for (;;) {
         std::size_t others = 0;
         bool outputUncounted = false;
@@ -98,9 +95,9 @@ MemoryLedger::Reservation SettleInTheLedger(
             std::size_t const takes = settle(measure);
             return turn.Reserve(takes + (outputUncounted ? output : 0));
         } catch (RenderRefusedException const&) {
-            if (others == 0) throw;
+            if (others == 0 || withinAnother) throw;
         } catch (RenderFailure const&) {
-            if (others == 0) throw;
+            if (others == 0 || withinAnother) throw;
         }
         // Refused beside the others: alone, the refusal stands at once;
         // else the render waits for their room. What brief work holds is

@@ -47,8 +47,9 @@ std::size_t OutputBytesLeft(RenderParameters<T> const& params, Image<T> const& b
 // refuses without them too, that refusal is thrown at once, but that it
 // waits once where it would fit were brief work's memory given back. A render
 // started from another's waiting loop (RenderContext::withinAnother) never
-// waits: it settles in the room as measured, as the one it was started
-// within lets go of nothing before it returns.
+// waits, as the one it was started within lets go of nothing before it
+// returns: it settles less the others' reservations all the same, and is
+// refused where it does not fit.
 using MeasureRoom = std::function<std::optional<MemoryRoom>()>;
 template <class T>
 MemoryLedger::Reservation SettleInTheLedger(
