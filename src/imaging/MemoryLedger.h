@@ -16,7 +16,9 @@ class AbortTester;
 // for one to be released, the turn let go meanwhile, and measures again.
 //
 // A reservation partly taken already is counted again by whoever measures
-// after: the room is never overstated. Renders are told apart by an owner
+// after: the room is never overstated. Whether a render fits once the
+// others' reservations are given back is judged with all of them added back
+// to its measure, which no longer has what they mapped. Renders are told apart by an owner
 // (their context): a render's own reservations are never deducted from its
 // room, so a render never waits for itself.
 //

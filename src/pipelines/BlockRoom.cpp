@@ -99,17 +99,33 @@ MemoryLedger::Reservation SettleInTheLedger(
         } catch (RenderFailure const&) {
             if (others == 0 || withinAnother) throw;
         }
-        // Refused beside the others: alone, the refusal stands at once;
-        // else the render waits for their room. What brief work holds is
-        // soon given back, mapped or not: a render that fits then waits, once
-        // (what that work gave back may stay with the allocator, and work
-        // after it would keep the render waiting).
-        std::size_t const brief = waitedForBriefWork ? 0 : turn.Brief();
-        settle([&] {
-            std::optional<MemoryRoom> room = MeasureBlockRoom(output, threads, turn.AnyReserved());
-            if (room) room->bytes += brief;
-            return room;
-        });
+        // Refused beside the others: where it does not fit even once all
+        // they reserved is given back, the refusal stands at once; else the
+        // render waits for their room. All of it is added back to the
+        // measure, which no longer has what they mapped of it: where they
+        // mapped less, the render may wait only to be refused once they are
+        // gone, but is never refused for room it would have then. What
+        // brief work holds is soon given back, mapped or not: a render that
+        // fits only then waits for it once (what that work gave back may
+        // stay with the allocator, and work after it would keep the render
+        // waiting).
+        std::size_t const brief = turn.Brief();
+        std::size_t const alone = others - (waitedForBriefWork ? std::min(others, brief) : 0);
+        auto const measureWith = [&](std::size_t back) {
+            return [&, back] {
+                std::optional<MemoryRoom> room =
+                    MeasureBlockRoom(output, threads, turn.AnyReserved());
+                if (room) room->bytes += back;
+                return room;
+            };
+        };
+        try {
+            settle(measureWith(alone));
+        } catch (RenderRefusedException const&) {
+            // Told with the room as it is now, which holds still less.
+            settle(measureWith(0));
+            throw;
+        }
         waitedForBriefWork = waitedForBriefWork || brief > 0;
         turn.WaitForARelease(params.abortTester);
     }

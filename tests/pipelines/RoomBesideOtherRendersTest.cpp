@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -260,6 +261,33 @@ TEST_F(RoomBesideOtherRenders, ARenderWaitsForMemoryBriefWorkHolds) {
     brief.Release();
     r.thread.join();
     EXPECT_EQ(r.result, kZkSuccess) << r.why.toStdString();
+    EXPECT_EQ(Ledger().Reserved(), 0u);
+}
+
+// The other render has mapped all it reserved, which the room, as measured,
+// no longer has: the render, which fits once that is given back, waits for
+// it rather than be refused for the other's memory counted twice, then
+// renders.
+TEST_F(RoomBesideOtherRenders, ARenderWaitsForWhatAnotherMappedOfItsReservation) {
+    QString const layers = Pictures(2, "p");
+    QString const others = Pictures(2, "q");
+    std::size_t const need = Reserves(layers);
+    ASSERT_GT(need, 0u);
+    std::size_t const whole = need + need / 2;
+    room.emplace([whole](std::size_t, std::size_t) {
+        return MemoryRoom{whole - std::min(whole, Ledger().Reserved())};
+    });
+    Gate gate;
+    Rendering first, second;
+    Start(first, layers, never, &gate);
+    EXPECT_TRUE(WaitUntil([&] { return gate.Reached() || first.done; }));
+    StartBeside(second, others, never);
+    EXPECT_FALSE(second.done) << "refused beside the other: " << second.why.toStdString();
+    gate.Open();
+    first.thread.join();
+    second.thread.join();
+    EXPECT_EQ(first.result, kZkSuccess) << first.why.toStdString();
+    EXPECT_EQ(second.result, kZkSuccess) << second.why.toStdString();
     EXPECT_EQ(Ledger().Reserved(), 0u);
 }
 
