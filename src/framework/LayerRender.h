@@ -22,6 +22,7 @@
 #include "imaging/Executor.h"
 #include "imaging/HostMemory.h"
 #include "imaging/Image.h"
+#include "imaging/MemoryLedger.h"
 #include "imaging/MemoryRefusal.h"
 #include "imaging/ProcessMemory.h"
 
@@ -217,7 +218,9 @@ private:
         // places instead.
         params.output.reset();
         runner.ReleaseInput();
-        if (index + 1 == params.blockCount && context.givesBuffersBack) host_trim();
+        if (index + 1 == params.blockCount && context.givesBuffersBack) {
+            MemoryLedger::OfTheProcess().GiveBackKeptBuffers(&context);
+        }
         if (!destination) {
             if (ZkResult const r = configuration.WriteOutputPixels(output->buffer)) return r;
         }

@@ -3,13 +3,13 @@
 #include <QSettings>
 
 #include "framework/SettingsKeys.h"
-#include "imaging/HostMemory.h"
+#include "imaging/MemoryLedger.h"
 
 RenderContext::RenderContext(std::shared_ptr<State> prepared) : state(std::move(prepared)) {}
 
 RenderContext::~RenderContext() {
     if (state) state->RenderEnded();
-    if (givesBuffersBack) host_trim();
+    if (givesBuffersBack) MemoryLedger::OfTheProcess().GiveBackKeptBuffers(this);
 }
 
 namespace {

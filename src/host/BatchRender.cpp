@@ -10,6 +10,7 @@
 #include "framework/ZkProcess.h"
 #include "imaging/HostMemory.h"
 #include "imaging/Image.h"
+#include "imaging/MemoryLedger.h"
 #include "imaging/ScaleImage.h"
 
 namespace {
@@ -175,7 +176,7 @@ int IHostAdapter::RenderAllImagesWithDelegate(RenderDelegate* delegate, QList<in
         batch = batch ? MostSevere(*batch, *result) : *result;
         if (*result == kZkAborted) break;
     }
-    host_trim();
+    MemoryLedger::OfTheProcess().GiveBackKeptBuffers();
     try {
         delegate->FinishedRenderingAllImages(messages);
     } catch (...) {

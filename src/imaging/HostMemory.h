@@ -5,7 +5,8 @@
 void* host_malloc(unsigned long size);
 void host_free(void* p);
 // Gives the memory of freed large buffers, kept for the next ones, back to
-// the system; for when a render or a batch of them ends.
+// the system. A render asks its ledger (MemoryLedger::GiveBackKeptBuffers),
+// which keeps them while another render may be about to reuse them.
 void host_trim();
 // Gives back freed large buffers kept for the next ones where the process
 // would otherwise go above its peak when it takes `bytes` more elsewhere (a

@@ -127,6 +127,7 @@ auto MappedBlocks::Map(std::size_t length) -> Block {
         mostInUseBefore = mostInUse;
         mostInUse = std::max(mostInUse, inUseBytes);
         TakeOverBound(held, surplus);
+        Counted();
     }
     // What goes is unmapped first, so that its address space serves the
     // new mapping.
@@ -143,6 +144,7 @@ auto MappedBlocks::Map(std::size_t length) -> Block {
         inUseBytes -= size;
         if (mostHeld == held) mostHeld = mostBefore;
         if (mostInUse == inUseBytes + size) mostInUse = mostInUseBefore;
+        Counted();
     }
     return block;
 }
@@ -158,6 +160,7 @@ void MappedBlocks::Unmap(Block block) {
         keptBytes += block.length;
         // Its pages are still resident, now among the kept ones.
         TakeOverBound(now > keptBytes ? now - keptBytes : 0, surplus);
+        Counted();
     }
     for (Block const& b : surplus) munmap(b.start, b.length);
 }
@@ -171,6 +174,7 @@ void MappedBlocks::Release() {
         mostHeld = 0;
         keptAtMark = 0;
         mostInUse = inUseBytes;
+        Counted();
     }
     for (Block const& b : all) munmap(b.start, b.length);
 }
@@ -186,6 +190,7 @@ void MappedBlocks::Mark(bool earlierStands) {
         keptAtMark = earlierStands ? std::min(keptAtMark, keptBytes) : keptBytes;
         mostInUse = inUseBytes;
         if (keptBytes > keptAtMark) TakeOverBound(now > keptBytes ? now - keptBytes : 0, surplus);
+        Counted();
     }
     for (Block const& b : surplus) munmap(b.start, b.length);
 }
@@ -197,6 +202,7 @@ void MappedBlocks::MakeRoom(std::size_t bytes) {
         std::lock_guard lock(mutex);
         std::size_t const held = now ? (now > keptBytes ? now - keptBytes : 0) + bytes : 0;
         TakeOverBound(held, surplus, true);
+        Counted();
     }
     for (Block const& b : surplus) munmap(b.start, b.length);
 }
@@ -204,11 +210,6 @@ void MappedBlocks::MakeRoom(std::size_t bytes) {
 std::size_t MappedBlocks::KeptBytes() const {
     std::lock_guard lock(mutex);
     return keptBytes;
-}
-
-std::size_t MappedBlocks::MappedBytes() const {
-    std::lock_guard lock(mutex);
-    return inUseBytes + keptBytes;
 }
 
 auto MappedBlocks::Fitting(std::size_t size) -> std::vector<Block>::iterator {

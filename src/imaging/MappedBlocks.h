@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <mutex>
@@ -66,8 +67,9 @@ public:
 
     // Bytes of mappings nobody uses.
     std::size_t KeptBytes() const;
-    // Bytes of mappings in use and kept.
-    std::size_t MappedBytes() const;
+    // Bytes of mappings in use and kept, as the last change left them; read
+    // without the lock, which guards only the kept mappings.
+    std::size_t MappedBytes() const { return mapped.load(std::memory_order_relaxed); }
     // The length a request of length bytes is mapped with (0 when that does
     // not fit).
     std::size_t Rounded(std::size_t length) const;
@@ -89,6 +91,8 @@ private:
     // unmaps them once the lock is let go. A held figure that is only
     // foreseen does not count towards the peak.
     void TakeOverBound(std::size_t held, std::vector<Block>& out, bool foreseen = false);
+    // Tells `mapped` what the lock's holder left.
+    void Counted() { mapped.store(inUseBytes + keptBytes, std::memory_order_relaxed); }
 
     std::size_t const keptAtMost;
     std::size_t const overPeakAtMost;
@@ -103,4 +107,5 @@ private:
     // What was kept at the last mark, and the most in use since.
     std::size_t keptAtMark = 0;
     std::size_t mostInUse = 0;
+    std::atomic<std::size_t> mapped{0};
 };

@@ -8,6 +8,7 @@
 
 #include "imaging/AbortTester.h"
 #include "imaging/Executor.h"
+#include "imaging/HostMemory.h"
 #include "imaging/ProgramsLedger.h"
 
 namespace {
@@ -143,6 +144,18 @@ MemoryLedger::Reservation MemoryLedger::Turn::ReserveBriefly(std::size_t bytes) 
     }
     ledger.Publish();
     return {&ledger, owner, bytes, true};
+}
+
+void MemoryLedger::GiveBackKeptBuffers(void const* owner) const {
+    {
+        std::lock_guard const guard(lock);
+        for (auto const* held : {&reserved, &reservedBriefly}) {
+            for (auto const& [by, bytes] : *held) {
+                if (by != owner) return;
+            }
+        }
+    }
+    host_trim();
 }
 
 int MemoryLedger::Waiting() const {

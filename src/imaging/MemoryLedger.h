@@ -17,7 +17,9 @@ class AbortTester;
 // for one to be released, the turn let go meanwhile, and measures again.
 //
 // A reservation partly taken already is counted again by whoever measures
-// after: the room is never overstated. Renders are told apart by an owner
+// after: the room is never overstated. Whether a render fits once the
+// others' reservations are given back is judged with all of them added back
+// to its measure, which no longer has what they mapped. Renders are told apart by an owner
 // (their context): a render's own reservations are never deducted from its
 // room, so a render never waits for itself.
 //
@@ -87,6 +89,12 @@ public:
         std::unique_lock<std::mutex> held;
         mutable std::size_t releasesSeen = 0;
     };
+
+    // Gives the large buffers the allocator keeps for reuse back to the
+    // system (host_trim) where no render but `owner`, nor brief work, holds a
+    // reservation: another's blocks may be about to reuse them (its measure
+    // counted them as taken, so keeping them costs no promise).
+    void GiveBackKeptBuffers(void const* owner = nullptr) const;
 
     // Renders waiting for a release now, and the bytes reserved (for tests
     // to see one waits, and what is held).

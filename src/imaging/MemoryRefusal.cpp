@@ -4,7 +4,7 @@
 #include <new>
 
 #include "imaging/FiguresApart.h"
-#include "imaging/HostMemory.h"
+#include "imaging/MemoryLedger.h"
 
 namespace {
 
@@ -130,7 +130,7 @@ std::optional<QString> PhotoMemoryShort(std::size_t bytes) {
         std::optional<MemoryRoom> room = MemoryRoomIn(MemoryAccounts::OfThisProcess());
         if (room && bytes > room->bytes) {
             // The buffers kept for reuse go first: the photo's may be one.
-            host_trim();
+            MemoryLedger::OfTheProcess().GiveBackKeptBuffers();
             room = MemoryRoomIn(MemoryAccounts::OfThisProcess());
         }
         if (room && bytes > room->bytes) return PhotoMemoryRefusalText(bytes, *room);

@@ -7,7 +7,7 @@
 #include "effects/layers/LayerPictureFaultWords.h"
 #include "effects/layers/LayerPictureStore.h"
 #include "framework/RenderContext.h"
-#include "imaging/HostMemory.h"
+#include "imaging/MemoryLedger.h"
 #include "imaging/MemoryRefusal.h"
 #include "imaging/ProgramsLedger.h"
 #include "imaging/RenderException.h"
@@ -73,11 +73,8 @@ MemoryLedger::Reservation SettleInTheLedger(
     std::function<std::size_t(MeasureRoom const& measure)> const& settle) {
     int const threads = params.threads;
     MemoryLedger::Turn turn(MemoryLedger::OfTheProcess(), params.context);
+    bool const withinAnother = params.context && params.context->withinAnother;
     bool waitedForBriefWork = false;
-    if (params.context && params.context->withinAnother) {
-        return turn.Reserve(
-            settle([&] { return MeasureBlockRoom(output, threads, turn.AnyReserved()); }));
-    }
     for (;;) {
         std::size_t others = 0;
         std::size_t elsewhere = 0;
@@ -106,21 +103,37 @@ MemoryLedger::Reservation SettleInTheLedger(
             std::size_t const takes = settle(measure);
             return turn.Reserve(takes + (outputUncounted ? output : 0));
         } catch (RenderRefusedException const&) {
-            if (others + elsewhere == 0) throw;
+            if (others + elsewhere == 0 || withinAnother) throw;
         } catch (RenderFailure const&) {
-            if (others + elsewhere == 0) throw;
+            if (others + elsewhere == 0 || withinAnother) throw;
         }
-        // Refused beside the others: alone, the refusal stands at once;
-        // else the render waits for their room. What brief work holds is
-        // soon given back, mapped or not: a render that fits then waits, once
-        // (what that work gave back may stay with the allocator, and work
-        // after it would keep the render waiting).
-        std::size_t const brief = waitedForBriefWork ? 0 : turn.Brief();
-        settle([&] {
-            std::optional<MemoryRoom> room = MeasureBlockRoom(output, threads, turn.AnyReserved());
-            if (room) room->bytes += brief;
-            return room;
-        });
+        // Refused beside the others: where it does not fit even once all
+        // they reserved is given back, the refusal stands at once; else the
+        // render waits for their room. All of it is added back to the
+        // measure, which no longer has what they mapped of it: where they
+        // mapped less, the render may wait only to be refused once they are
+        // gone, but is never refused for room it would have then. What
+        // brief work holds is soon given back, mapped or not: a render that
+        // fits only then waits for it once (what that work gave back may
+        // stay with the allocator, and work after it would keep the render
+        // waiting).
+        std::size_t const brief = turn.Brief();
+        std::size_t const alone = others - (waitedForBriefWork ? std::min(others, brief) : 0);
+        auto const measureWith = [&](std::size_t back) {
+            return [&, back] {
+                std::optional<MemoryRoom> room =
+                    MeasureBlockRoom(output, threads, turn.AnyReserved());
+                if (room) room->bytes += back;
+                return room;
+            };
+        };
+        try {
+            settle(measureWith(alone));
+        } catch (RenderRefusedException const&) {
+            // Told with the room as it is now, which holds still less.
+            settle(measureWith(0));
+            throw;
+        }
         waitedForBriefWork = waitedForBriefWork || brief > 0;
         turn.WaitForARelease(params.abortTester, [&] {
             return elsewhere > 0 && programs_ledger::ReservedByOthers() < elsewhere;
@@ -162,9 +175,8 @@ SettledBlockRoom SettleBlockRoom(FilmLook<T> const& look, RenderParameters<T> co
                 // side by side within the block's budget, and the driver
                 // measures the work.
                 reading.StoreLargest(0);
-                settled = {std::nullopt,
-                           {0, store, WorkingBytesAtMost(params.scaledLayerRect), false},
-                           {}};
+                settled = {
+                    std::nullopt, {store, WorkingBytesAtMost(params.scaledLayerRect), false}, {}};
                 return 0;
             }
             // The plan counts the pictures in memory already, which the
@@ -178,7 +190,7 @@ SettledBlockRoom SettleBlockRoom(FilmLook<T> const& look, RenderParameters<T> co
             std::size_t need = needs.Of(0, 0, room());
             if (need > room()) {
                 // The buffers kept for reuse go first.
-                host_trim();
+                MemoryLedger::OfTheProcess().GiveBackKeptBuffers(params.context);
                 if (std::optional<MemoryRoom> const again = measure()) {
                     measured = again;
                     need = needs.Of(0, 0, room());
@@ -231,7 +243,7 @@ SettledBlockRoom SettleBlockRoom(FilmLook<T> const& look, RenderParameters<T> co
             work.held = measured->held > already ? measured->held - already : 0;
             settled = {
                 work,
-                {0, store, room() > held ? room() - held : 0, memoryShort && cannotWrite.isEmpty()},
+                {store, room() > held ? room() - held : 0, memoryShort && cannotWrite.isEmpty()},
                 {}};
             return need > already ? need - already : 0;
         });

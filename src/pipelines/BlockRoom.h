@@ -42,13 +42,15 @@ std::size_t OutputBytesLeft(RenderParameters<T> const& params, Image<T> const& b
 // process held as it measured, which stay reserved for the render
 // (`owner`: its context) until the reservation goes. Where `settle` refuses
 // (RenderRefusedException, RenderFailure) beside the others' reservations
-// but not without them, the render waits for one to be released and
-// measures again; a cancel through `abort` is heard meanwhile. Where it
-// refuses without them too, that refusal is thrown at once, but that it
-// waits once where it would fit were brief work's memory given back. A render
-// started from another's waiting loop (RenderContext::withinAnother) never
-// waits: it settles in the room as measured, as the one it was started
-// within lets go of nothing before it returns.
+// but not once they are given back (the room measured and all they
+// reserved, what they mapped of it being gone from the measure), the render
+// waits for one to be released and measures again; a cancel through `abort`
+// is heard meanwhile. Where it refuses even then, that refusal is thrown at
+// once, but that it waits once where it would fit were brief work's memory
+// given back. A render started from another's waiting loop
+// (RenderContext::withinAnother) never waits, as the one it was started
+// within lets go of nothing before it returns: it settles less the others'
+// reservations all the same, and is refused where it does not fit.
 using MeasureRoom = std::function<std::optional<MemoryRoom>()>;
 template <class T>
 MemoryLedger::Reservation SettleInTheLedger(

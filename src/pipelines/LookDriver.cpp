@@ -12,6 +12,7 @@
 #include "imaging/HostMemory.h"
 #include "imaging/ImageCopying.h"
 #include "imaging/ImageMasking.h"
+#include "imaging/MemoryLedger.h"
 #include "imaging/MemoryRefusal.h"
 #include "imaging/ParallelFor.h"
 #include "imaging/RenderException.h"
@@ -630,7 +631,7 @@ void DriveLook(FilmLook<T> const& look, RenderParameters<T> const& params, Image
         if (room && plan.bytes > room->bytes) {
             // The buffers kept for reuse go first.
             if (measure) {
-                host_trim();
+                MemoryLedger::OfTheProcess().GiveBackKeptBuffers(params.context);
                 room = measure();
             }
             if (room && plan.bytes > room->bytes) {

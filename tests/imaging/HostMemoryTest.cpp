@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "imaging/HostMemory.h"
+#include "imaging/MemoryLedger.h"
 
 namespace {
 
@@ -73,6 +74,37 @@ TEST(HostMemory, AFreedLargeBufferServesTheNextOneWithItsPagesUntilTrimmed) {
                                                 static_cast<std::uintptr_t>(page));
     unsigned char residency = 0;
     EXPECT_NE(mincore(start, 1, &residency), 0);
+}
+
+// The buffers kept for reuse go back to the system where a render ends or
+// measures its room only while no other render, nor brief work, holds a
+// reservation: one under way may be about to reuse them.
+TEST(HostMemory, KeptBuffersGoBackOnlyWhereNoOtherRenderHoldsARoom) {
+    if (kOnTheHeap) GTEST_SKIP() << "sanitizer builds keep every buffer on the heap";
+    MemoryLedger ledger;
+    int const own = 0, other = 0;
+    auto const keepOne = [] {
+        host_trim();
+        auto* const buffer = static_cast<unsigned char*>(host_malloc(8 * kMiB));
+        std::memset(buffer, 0x3c, 8 * kMiB);
+        host_free(buffer);
+        return host_kept_bytes();
+    };
+    for (bool const brief : {false, true}) {
+        SCOPED_TRACE(brief ? "brief work" : "a render");
+        unsigned long const kept = keepOne();
+        ASSERT_GE(kept, 8 * kMiB);
+        MemoryLedger::Reservation others =
+            brief ? MemoryLedger::Turn(ledger, &other).ReserveBriefly(kMiB)
+                  : MemoryLedger::Turn(ledger, &other).Reserve(kMiB);
+        MemoryLedger::Reservation const mine = MemoryLedger::Turn(ledger, &own).Reserve(kMiB);
+        ledger.GiveBackKeptBuffers(&own);
+        EXPECT_EQ(host_kept_bytes(), kept);
+        others.Release();
+        ledger.GiveBackKeptBuffers(&own);
+        EXPECT_EQ(host_kept_bytes(), 0u);
+    }
+    host_trim();
 }
 
 // What a plan counts of a buffer is the address space it takes: a buffer of

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -122,15 +123,18 @@ protected:
     }
 
     // Starts a render of the photo with `layers`, held at `gate` (where
-    // given) before its main stage.
-    void Start(Rendering& r, QString const& layers, Gate* gate = nullptr) {
+    // given) before its main stage; `withinAnother` as one started from
+    // another's waiting loop.
+    void Start(Rendering& r, QString const& layers, Gate* gate = nullptr,
+               bool withinAnother = false) {
         r.output = std::make_shared<Image<unsigned char>>(imaging_test::Rgb(), layer);
         r.gate = gate;
-        r.thread = std::thread([this, &r, layers, gate] {
+        r.thread = std::thread([this, &r, layers, gate, withinAnother] {
             FilterParameters parameters = pipelines_test::NeutralLook();
             parameters.SetParameter("MEly"_key, layers);
             ColorFilmRenderPipeline<unsigned char> pipeline(nullptr);
             RenderContext context(pipeline.NewState(nullptr));
+            context.withinAnother = withinAnother;
             RenderParameters<unsigned char> record;
             record.context = &context;
             record.parameters = &parameters;
@@ -286,6 +290,68 @@ TEST_F(RoomBesideOtherRenders, ARenderTooLargeAloneIsRefusedAtOnceBesideAnother)
     gate.Open();
     first.thread.join();
     EXPECT_EQ(first.result, kZkSuccess);
+}
+
+// The other render has mapped all it reserved, which the room, as measured,
+// no longer has: the render, which fits once that is given back, waits for
+// it rather than be refused for the other's memory counted twice, then
+// renders.
+TEST_F(RoomBesideOtherRenders, ARenderWaitsForWhatAnotherMappedOfItsReservation) {
+    QString const layers = Pictures(2, "p");
+    QString const others = Pictures(2, "q");
+    std::size_t const need = Reserves(layers);
+    ASSERT_GT(need, 0u);
+    std::size_t const whole = need + need / 2;
+    room.emplace([whole](std::size_t, std::size_t) {
+        return MemoryRoom{whole - std::min(whole, Ledger().Reserved())};
+    });
+    Gate gate;
+    Rendering first, second;
+    Start(first, layers, &gate);
+    EXPECT_TRUE(WaitUntil([&] { return gate.Reached() || first.done; }));
+    StartBeside(second, others);
+    EXPECT_FALSE(second.done) << "refused beside the other: " << second.why.toStdString();
+    gate.Open();
+    first.thread.join();
+    second.thread.join();
+    EXPECT_EQ(first.result, kZkSuccess) << first.why.toStdString();
+    EXPECT_EQ(second.result, kZkSuccess) << second.why.toStdString();
+    EXPECT_EQ(Ledger().Reserved(), 0u);
+}
+
+// A render started from another's waiting loop never waits, but settles
+// beside the other's reservation as any render does: where the room holds
+// both it renders, where it does not it is refused, and the ledger never
+// holds more than the room.
+TEST_F(RoomBesideOtherRenders, ARenderStartedWithinAnotherSettlesBesideItsReservation) {
+    QString const layers = Pictures(2, "p");
+    QString const others = Pictures(2, "q");
+    std::size_t const need = Reserves(layers);
+    ASSERT_GT(need, 0u);
+    for (std::size_t const whole : {need + need / 2, 2 * need + need / 2}) {
+        bool const both = whole > 2 * need;
+        SCOPED_TRACE(both ? "room for both" : "room for one");
+        room.emplace([whole](std::size_t, std::size_t) { return MemoryRoom{whole}; });
+        Gate gate, nestedGate;
+        Rendering first, nested;
+        // No assertion returns before the gates open: the renders would
+        // be waited for for ever.
+        Start(first, layers, &gate);
+        EXPECT_TRUE(WaitUntil([&] { return gate.Reached() || first.done; }));
+        Start(nested, others, &nestedGate, true);
+        EXPECT_TRUE(WaitUntil([&] { return nestedGate.Reached() || nested.done; }));
+        EXPECT_LE(Ledger().Reserved(), whole);
+        EXPECT_EQ(Ledger().Waiting(), 0);
+        nestedGate.Open();
+        nested.thread.join();
+        gate.Open();
+        first.thread.join();
+        EXPECT_EQ(first.result, kZkSuccess) << first.why.toStdString();
+        EXPECT_EQ(nested.result == kZkSuccess, both) << nested.why.toStdString();
+        EXPECT_EQ(nested.why.isEmpty(), both);
+        EXPECT_EQ(Ledger().Reserved(), 0u);
+        LayerPictureCache::Shared().Clear();
+    }
 }
 
 // A render started from another's waiting loop (on the thread that drives

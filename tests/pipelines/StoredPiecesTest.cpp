@@ -13,6 +13,7 @@
 #include "pipelines/SteppedLook.h"
 #include "support/LayerListTexts.h"
 #include "support/NoisyPicture.h"
+#include "support/ReadInARender.h"
 
 // Layer pictures a render keeps in its store rather than in memory, in a
 // block cut into pieces: each piece reads them from the store again, and the
@@ -54,11 +55,9 @@ protected:
         });
     }
 
-    // The block drawn with the render holding at most `kept` bytes of
-    // pictures (0: every picture stored), in pieces of at most `most` bytes
-    // (0: whole).
-    Drawn Draw(FilterParameters const& parameters, std::size_t kept, std::size_t most,
-               int threads) {
+    // The block drawn with the render's `stored` largest pictures stored and
+    // the others held, in pieces of at most `most` bytes (0: whole).
+    Drawn Draw(FilterParameters const& parameters, int stored, std::size_t most, int threads) {
         LayerPictureCache::Shared().Clear();
         NeverAbort never;
         RenderParameters<unsigned char> params =
@@ -73,8 +72,8 @@ protected:
             list->SetValueWithText(text);
             filled.push_back(list);
         }
-        LayerPictureRoom const room{kept, look.layerStore, SIZE_MAX};
-        ReadLayerPictures(filled, look.layer, {}, 1, &room);
+        LayerPictureRoom const room{look.layerStore, SIZE_MAX};
+        velmo::test::ReadInARender(filled, look.layer, room, stored);
         imaging_test::LockedRecordingSink recorder;
         RenderBlock(params, look, block, threads, most, &recorder);
         return {imaging_test::Samples(*params.output), recorder.reports,
@@ -97,12 +96,12 @@ TEST_F(StoredPieces, GiveTheBlockThePicturesHeldGiveIt) {
     sharpened.SetParameter("CFsa"_key, 40.0);
     for (FilterParameters const* look : {&row, &blurred, &sharpened}) {
         SCOPED_TRACE(look == &row ? "row groups" : look == &blurred ? "blurred" : "sharpened");
-        Drawn const held = Draw(*look, SIZE_MAX, 0, 3);
+        Drawn const held = Draw(*look, 0, 0, 3);
         ASSERT_FALSE(held.stored);
         for (auto [most, threads] :
              {std::pair{std::size_t{0}, 3}, {std::size_t{1}, 3}, {std::size_t{1}, 1}}) {
             SCOPED_TRACE(testing::Message() << "pieces of " << most << " bytes, " << threads);
-            Drawn const stored = Draw(*look, 0, most, threads);
+            Drawn const stored = Draw(*look, velmo::test::kEveryPictureStored, most, threads);
             ASSERT_TRUE(stored.stored);
             // A look of pixel-by-pixel steps is never cut.
             if (most > 0 && look != &row) {

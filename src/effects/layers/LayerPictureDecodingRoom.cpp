@@ -1,21 +1,34 @@
 #include "effects/layers/LayerPictureDecodingRoom.h"
 
 #include <algorithm>
+#include <chrono>
+
+namespace {
+
+// How soon a waiting decoding hears its render's cancel: the window may be
+// waiting for that render to end.
+constexpr std::chrono::milliseconds kWaitingHeardWithin{20};
+
+}  // namespace
 
 LayerPictureDecodingRoom& LayerPictureDecodingRoom::Shared() {
     static LayerPictureDecodingRoom room;
     return room;
 }
 
-LayerPictureDecodingRoom::Grant LayerPictureDecodingRoom::Admit(std::size_t inMemory,
-                                                                std::optional<std::size_t> aside,
-                                                                std::size_t most,
-                                                                DiscRoom const& disc,
-                                                                Beyond const& beyond) {
+LayerPictureDecodingRoom::Grant LayerPictureDecodingRoom::Admit(
+    std::size_t inMemory, std::optional<std::size_t> aside, std::size_t most, DiscRoom const& disc,
+    Beyond const& beyond, std::function<void()> const& waiting) {
     std::unique_lock taking(lock);
     if (Fits(inMemory, most)) return Hold(inMemory, false);
     std::unique_ptr<LayerPictureStore::AsideRoom> onDisc;
-    bool const keptAside = aside && *aside < inMemory && (!disc || (onDisc = disc()));
+    bool keptAside = aside && *aside < inMemory;
+    if (keptAside && disc) {
+        taking.unlock();
+        onDisc = disc();
+        taking.lock();
+        keptAside = onDisc != nullptr;
+    }
     std::size_t const need = keptAside ? *aside : inMemory;
     if (!keptAside && beyond) {
         // The ledger's turn may wait for a render's measure: not with the
@@ -27,7 +40,14 @@ LayerPictureDecodingRoom::Grant LayerPictureDecodingRoom::Admit(std::size_t inMe
         if (Fits(need, most)) return Hold(need, false);
         if (reserved.Bytes() > 0) return Hold(need, false, nullptr, std::move(reserved));
     }
-    freed.wait(taking, [&] { return Fits(need, most) || (need > most && held + heldBeyond == 0); });
+    while (!Fits(need, most) && (need <= most || held + heldBeyond > 0)) {
+        freed.wait_for(taking, kWaitingHeardWithin);
+        if (waiting) {
+            taking.unlock();
+            waiting();
+            taking.lock();
+        }
+    }
     return Hold(need, keptAside, std::move(onDisc));
 }
 

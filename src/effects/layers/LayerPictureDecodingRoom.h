@@ -78,9 +78,13 @@ public:
     // only then); else in memory beyond `most`, at once, where `beyond`,
     // where given, reserves it; else once it fits. A need beyond `most` alone
     // (which a render's plan never gives) waits until no other decoding
-    // holds anything, within its bound or beyond it.
+    // holds anything, within its bound or beyond it. A wait hears `waiting`
+    // within a short while, and ends with what it throws (a render's
+    // cancel), nothing held; the disc is read with the room let go, so that
+    // a stalled folder holds up no other decoding.
     Grant Admit(std::size_t inMemory, std::optional<std::size_t> aside, std::size_t most,
-                DiscRoom const& disc = {}, Beyond const& beyond = {});
+                DiscRoom const& disc = {}, Beyond const& beyond = {},
+                std::function<void()> const& waiting = {});
 
     // What the full checks' decodings may hold at once together with every
     // other, but those the process's room lets in beyond it: 8 pictures that

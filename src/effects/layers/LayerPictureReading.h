@@ -28,9 +28,6 @@ public:
     // pixels, by their headers.
     int ToDecode() const;
     double PixelsToDecode() const;
-    // Holds in memory the pictures the cache holds, then the smallest of the
-    // others while together they take at most `bytes`; the rest are stored.
-    void HoldAtMost(std::size_t bytes);
     // Stores the `count` largest of those to decode and holds the others.
     void StoreLargest(int count);
 
@@ -68,7 +65,13 @@ public:
     // `threads` threads as far as the process's decoding room lets them in
     // (LayerPictureDecodingRoom) within what `room` gives their decoding
     // (outside a render, what it gives the full checks), and gives every
-    // layer its picture.
+    // layer its picture. In a render (`room`), those split to be stored are
+    // decoded into its store, and a picture found or known damaged (unless
+    // the user chose to go on without it: GoingOnWithout), whose file was
+    // written while it was read, or that is no picture where it was one when
+    // last read, ends it (RenderFailure naming it); elsewhere its layers are
+    // left a placeholder. A picture found damaged is then known so, while
+    // its file is unchanged.
     void Read(std::function<void(double pixels)> const& rowsDecoded, int threads,
               LayerPictureRoom const* room);
 

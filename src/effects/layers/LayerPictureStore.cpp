@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <limits>
 #include <mutex>
@@ -26,9 +27,14 @@ std::atomic<qint64> asideBytes{0};
 std::atomic<qint64> plannedBytes{0};
 // Held while a picture is weighed against the room and promised its part.
 std::mutex promising;
-// Scratch files promised their room and not gone yet, and news of one going.
+// Scratch files promised their room and not gone yet, those gone, and news
+// of one going.
 int asides = 0;
+std::size_t asidesGone = 0;
 std::condition_variable asideGone;
+// How soon a promise waiting for a scratch file to go hears its render's
+// cancel: the window may be waiting for that render to end.
+constexpr std::chrono::milliseconds kWaitingHeardWithin{20};
 
 }  // namespace
 
@@ -175,11 +181,20 @@ std::unique_ptr<LayerPictureStore::AsideRoom> LayerPictureStore::PromiseAside(qi
 }
 
 std::unique_ptr<LayerPictureStore::AsideRoom> LayerPictureStore::PromiseAsideOrWait(
-    qint64 file) const {
+    qint64 file, std::function<void()> const& waiting) const {
     auto aside = std::make_unique<AsideRoom>(file);
     std::unique_lock held(promising);
     std::optional<qint64> room;
-    while ((room = PromiseHeld(file)) && asides > 0) asideGone.wait(held);
+    while ((room = PromiseHeld(file)) && asides > 0) {
+        for (std::size_t const gone = asidesGone; asidesGone == gone;) {
+            asideGone.wait_for(held, kWaitingHeardWithin);
+            if (waiting) {
+                held.unlock();
+                waiting();
+                held.lock();
+            }
+        }
+    }
     if (room) {
         held.unlock();
         RefuseOnDisc(file, *room);
@@ -197,6 +212,7 @@ LayerPictureStore::AsideRoom::~AsideRoom() {
         takenBytes -= bytes;
         asideBytes -= bytes;
         --asides;
+        ++asidesGone;
     }
     asideGone.notify_all();
 }

@@ -110,8 +110,10 @@ public:
     std::unique_ptr<AsideRoom> PromiseAside(qint64 file) const;
     // Promises it, waiting while other scratch files that hold the room
     // go; where none is left to go, refuses it with words naming the disc
-    // (RenderFailure).
-    std::unique_ptr<AsideRoom> PromiseAsideOrWait(qint64 file) const;
+    // (RenderFailure). The wait hears `waiting` within a short while, and
+    // ends with what it throws (a render's cancel).
+    std::unique_ptr<AsideRoom> PromiseAsideOrWait(qint64 file,
+                                                  std::function<void()> const& waiting = {}) const;
 
     // The room on the disc a render's plan counted on for the pictures it
     // stores, kept for it from before it decodes any, so that scratch files

@@ -73,29 +73,6 @@ struct Wanted {
     }
 };
 
-// Holds in memory the pictures the cache holds already, then the smallest
-// of the others while all of them together take at most bytesAtMost; the
-// rest go to the store.
-void ChooseStored(std::vector<Wanted>& wanted, std::size_t bytesAtMost) {
-    std::size_t held = 0;
-    std::vector<std::size_t> decoded;
-    for (std::size_t i = 0; i < wanted.size(); ++i) {
-        if (wanted[i].picture) {
-            held += wanted[i].picture->Bytes();
-        } else if (wanted[i].known.header.IsPicture()) {
-            decoded.push_back(i);
-        }
-    }
-    std::stable_sort(decoded.begin(), decoded.end(), [&](std::size_t a, std::size_t b) {
-        return wanted[a].Bytes() < wanted[b].Bytes();
-    });
-    for (std::size_t i : decoded) {
-        std::size_t const bytes = wanted[i].Bytes();
-        wanted[i].stored = held + bytes > bytesAtMost;
-        if (!wanted[i].stored) held += bytes;
-    }
-}
-
 // In a render, a picture that cannot be drawn as the layers naming it want
 // ends it with words naming it, rather than leave them out: one known
 // damaged while its file is unchanged, one whose file was written while it
@@ -281,10 +258,6 @@ double LayerPictureReading::PixelsToDecode() const {
     return pixels;
 }
 
-void LayerPictureReading::HoldAtMost(std::size_t bytes) {
-    ChooseStored(pictures->wanted, bytes);
-}
-
 void LayerPictureReading::StoreLargest(int count) {
     std::vector<Wanted>& wanted = pictures->wanted;
     std::vector<std::size_t> bySize = pictures->decoded;
@@ -392,6 +365,10 @@ void LayerPictureReading::Read(std::function<void(double pixels)> const& rowsDec
     if (qint64 const stored = StoredBytes(); room && room->store && stored > 0) {
         plan.emplace(*room->store, stored);
     }
+    // A wait for room hears the render's cancel, told no pixels.
+    auto const waiting = [&] {
+        if (rowsDecoded) rowsDecoded(0.0);
+    };
     ParallelFor(int(decoded.size()), threads, [&](int k) {
         Wanted& picture = wanted[decoded[std::size_t(k)]];
         std::size_t const inMemory = picture.BytesToDecode();
@@ -400,11 +377,12 @@ void LayerPictureReading::Read(std::function<void(double pixels)> const& rowsDec
         std::optional<qint64> const bytes = picture.AsideBytes();
         if (keepsAside && bytes) {
             aside = picture.BytesToDecode(true);
-            if (inMemory > most) promised = room->store->PromiseAsideOrWait(*bytes);
+            if (inMemory > most) promised = room->store->PromiseAsideOrWait(*bytes, waiting);
         }
-        LayerPictureDecodingRoom::Grant const grant = decoding.Admit(inMemory, aside, most, [&] {
-            return promised ? std::move(promised) : room->store->PromiseAside(*bytes);
-        });
+        LayerPictureDecodingRoom::Grant const grant = decoding.Admit(
+            inMemory, aside, most,
+            [&] { return promised ? std::move(promised) : room->store->PromiseAside(*bytes); }, {},
+            waiting);
         Decode(picture, room, grant.Aside(), rowsDecoded);
     });
     for (auto const& [layer, i] : pictures->readers) {
@@ -418,11 +396,8 @@ void LayerPictureReading::Read(std::function<void(double pixels)> const& rowsDec
 }
 
 void ReadLayerPictures(std::vector<MultipleLayers*> const& lists, IntRect const& area,
-                       std::function<void(double pixels)> const& rowsDecoded, int threads,
-                       LayerPictureRoom const* room) {
-    LayerPictureReading reading(lists, area, threads);
-    if (room && room->store) reading.HoldAtMost(room->bytesAtMost);
-    reading.Read(rowsDecoded, threads, room);
+                       std::function<void(double pixels)> const& rowsDecoded, int threads) {
+    LayerPictureReading(lists, area, threads).Read(rowsDecoded, threads, nullptr);
 }
 
 double LayerPixelsToRead(std::vector<std::pair<MultipleLayers*, QString> > const& lists,

@@ -96,40 +96,32 @@ private:
     QString baseFolder_;
 };
 
-// What a render gives the pictures of its lists: the bytes it holds of them
-// in memory together, beyond which they go to its store of layer pictures,
-// and the bytes their decoders may hold at once beside their rows, beyond
-// which a decoder keeps what it holds whole aside in a scratch file by the
-// store where it can (LayerPictureRows::aside) and `keepsAside` lets it,
-// else waits.
+// What a render gives the pictures of its lists: its store of layer
+// pictures, for those it does not hold in memory (LayerPictureReading), and
+// the bytes their decoders may hold at once beside their rows, beyond which a
+// decoder keeps what it holds whole aside in a scratch file by the store
+// where it can (LayerPictureRows::aside) and `keepsAside` lets it, else
+// waits.
 struct LayerPictureRoom {
-    std::size_t bytesAtMost = 0;
     std::shared_ptr<LayerPictureStore> store;
     std::size_t decodingBytesAtMost = 0;
     bool keepsAside = true;
 };
 
-// Loads the pictures of the visible layers of every list, at the size they
-// are drawn stretched over area (an empty area: at their own size), through
-// the cache of layer pictures, the pictures decoded side by side on up to
-// `threads` threads as far as what their decoding holds at once allows:
-// every layer that draws a file at one size shares one copy, decoded once,
-// and a file that failed is not tried again for the other layers naming it.
-// rowsDecoded hears of each picture's rows as they are decoded, on the
-// thread decoding it, and, with no pixels, the wait for a read racy with its
-// file's stamp to settle (LayerPictureRace), so that a cancel it throws is
-// heard then too. In a render (`room`), the pictures beyond what it
-// holds in memory are decoded into its store, what their decoders hold at
-// once is held to what it gives them, and a picture found or known damaged
-// (unless the user chose to go on without it: GoingOnWithout), whose file
-// was written while it was read, or that is no picture where it was one
-// when last read, ends it (RenderFailure naming it); elsewhere its layers
-// are left a placeholder. A picture found damaged is then known so, while
-// its file is unchanged. (LayerPictureReading does the same in steps, for a
-// render that settles its room first.)
+// Loads the pictures of the visible layers of every list into memory, at
+// the size they are drawn stretched over area (an empty area: at their own
+// size), through the cache of layer pictures, the pictures decoded side by
+// side on up to `threads` threads as far as what their decoding holds at
+// once allows: every layer that draws a file at one size shares one copy,
+// decoded once, and a file that failed is not tried again for the other
+// layers naming it; a picture that cannot be drawn leaves its layers a
+// placeholder. rowsDecoded hears of each picture's rows as they are
+// decoded, on the thread decoding it, and, with no pixels, the wait for a
+// read racy with its file's stamp to settle (LayerPictureRace) and for room
+// to decode in, so that a cancel it throws is heard then too. (A render
+// reads its pictures in steps, settling its room first: LayerPictureReading.)
 void ReadLayerPictures(std::vector<MultipleLayers*> const& lists, IntRect const& area = IntRect(),
-                       std::function<void(double pixels)> const& rowsDecoded = {}, int threads = 1,
-                       LayerPictureRoom const* room = nullptr);
+                       std::function<void(double pixels)> const& rowsDecoded = {}, int threads = 1);
 
 // The pixels ReadLayerPictures would decode to fill the lists from the texts
 // (each list's text beside it), by the pictures' headers: none for a picture

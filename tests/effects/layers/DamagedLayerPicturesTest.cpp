@@ -29,6 +29,7 @@
 #include "imaging/ImageTestSupport.h"
 #include "imaging/RenderException.h"
 #include "support/NoisyPicture.h"
+#include "support/ReadInARender.h"
 #include "support/RowHookedLayerDecoder.h"
 
 namespace {
@@ -56,10 +57,10 @@ protected:
     // The words a render reading the list over area ends with; empty where
     // it goes on.
     static std::string EndsWith(MultipleLayers& list, IntRect const& area,
-                                LayerPictureRoom const& room) {
+                                LayerPictureRoom const& room, int stored = 0) {
         changingFile.clear();
         try {
-            ReadLayerPictures({&list}, area, {}, 2, &room);
+            velmo::test::ReadInARender({&list}, area, room, stored, 2);
         } catch (RenderFailure const& failure) {
             changingFile = failure.ChangingFile();
             return failure.Words().toStdString();
@@ -70,8 +71,8 @@ protected:
     // failure names it: one that lasts names none.
     static inline QString changingFile;
 
-    LayerPictureRoom Room(std::size_t bytesAtMost) {
-        return {bytesAtMost, std::make_shared<LayerPictureStore>(root.filePath("cache"))};
+    LayerPictureRoom Room() {
+        return {std::make_shared<LayerPictureStore>(root.filePath("cache"))};
     }
 
     QString Cut(QString const& name, QImage const& picture, double kept) {
@@ -99,19 +100,19 @@ TEST_F(DamagedLayerPictures, EveryRenderNamingADamagedPictureEndsNamingIt) {
     struct Road {
         char const* name;
         QString path;
-        std::size_t bytesAtMost;
+        int stored;
     };
     for (Road const& road :
-         {Road{"held", Cut("cut.jpg", NoisyPicture(400, 300, QImage::Format_RGB32, 1), 0.6),
-               SIZE_MAX},
-          Road{"stored", Cut("cut.png", NoisyPicture(400, 300, QImage::Format_RGB32, 2), 0.6), 0},
-          Road{"progressive", progressive, SIZE_MAX}}) {
+         {Road{"held", Cut("cut.jpg", NoisyPicture(400, 300, QImage::Format_RGB32, 1), 0.6), 0},
+          Road{"stored", Cut("cut.png", NoisyPicture(400, 300, QImage::Format_RGB32, 2), 0.6),
+               velmo::test::kEveryPictureStored},
+          Road{"progressive", progressive, 0}}) {
         SCOPED_TRACE(road.name);
         LayerPictureCache::Shared().Clear();
-        LayerPictureRoom const room = Room(road.bytesAtMost);
+        LayerPictureRoom const room = Room();
         for (int render = 0; render < 3; ++render) {
             MultipleLayers list = ListOf(road.path, 2);
-            EXPECT_EQ(EndsWith(list, IntRect(0, 0, 200, 150), room),
+            EXPECT_EQ(EndsWith(list, IntRect(0, 0, 200, 150), room, road.stored),
                       LayerPictureDamagedText(road.path).toStdString())
                 << render;
             EXPECT_EQ(changingFile, QString());
@@ -128,7 +129,7 @@ TEST_F(DamagedLayerPictures, EveryRenderNamingADamagedPictureEndsNamingIt) {
 // its file has been written since, it ends a render again.
 TEST_F(DamagedLayerPictures, GoingOnWithoutADamagedPictureLeavesItOutOfTheBatch) {
     QString const path = Cut("cut.jpg", NoisyPicture(400, 300, QImage::Format_RGB32), 0.6);
-    LayerPictureRoom const room = Room(SIZE_MAX);
+    LayerPictureRoom const room = Room();
     IntRect const area(0, 0, 200, 150);
     for (bool const knownDamaged : {false, true}) {
         SCOPED_TRACE(knownDamaged ? "known damaged" : "found damaged");
@@ -184,7 +185,7 @@ TEST_F(DamagedLayerPictures, APictureRewrittenWhileItIsDecodedIsNotDrawn) {
                     file.write(written);
                 });
                 if (inRender) {
-                    EXPECT_EQ(EndsWith(list, area, Room(SIZE_MAX)),
+                    EXPECT_EQ(EndsWith(list, area, Room()),
                               LayerPictureChangedText(rewritten).toStdString());
                     EXPECT_EQ(changingFile, rewritten);
                 } else {
@@ -193,7 +194,7 @@ TEST_F(DamagedLayerPictures, APictureRewrittenWhileItIsDecodedIsNotDrawn) {
                 }
             }
             MultipleLayers again = ListOf(rewritten);
-            EXPECT_EQ(EndsWith(again, area, Room(SIZE_MAX)), "");
+            EXPECT_EQ(EndsWith(again, area, Room()), "");
             ASSERT_TRUE(again.GetLayer(0)->IsLoaded());
             MultipleLayers drawnOther = ListOf(other);
             ReadLayerPictures({&drawnOther}, area);
@@ -212,7 +213,7 @@ TEST_F(DamagedLayerPictures, APictureRewrittenWhileItIsDecodedIsNotDrawn) {
 // file missing from the start leaves its layers out.
 TEST_F(DamagedLayerPictures, AFileThatIsNoPictureWhereItWasOneIsToldChanged) {
     IntRect const area(0, 0, 200, 150);
-    LayerPictureRoom const room = Room(SIZE_MAX);
+    LayerPictureRoom const room = Room();
     QString const path = root.filePath("saved.jpg");
     struct Undone {
         char const* name;

@@ -25,6 +25,7 @@
 #include "imaging/ScaleImage.h"
 #include "support/CountedLayerReads.h"
 #include "support/NoisyPicture.h"
+#include "support/ReadInARender.h"
 
 namespace {
 
@@ -157,9 +158,9 @@ TEST_F(LayerPictureCacheTest, APictureLongerOneWayOnlyIsHeldNoLongerThanItIsDraw
         EXPECT_EQ(inMemory->Bytes(), LayerPictureHeldBytes(c.held, 3));
         LayerPictureCache::Shared().Clear();
         auto const store = std::make_shared<LayerPictureStore>(root.filePath("cache"));
-        LayerPictureRoom const room{0, store};
+        LayerPictureRoom const room{store};
         MultipleLayers stored = listOf();
-        ReadLayerPictures({&stored}, c.area, {}, 1, &room);
+        velmo::test::ReadInARender({&stored}, c.area, room, velmo::test::kEveryPictureStored);
         auto const onDisc = stored.GetLayer(0)->GetPicture();
         ASSERT_TRUE(onDisc && onDisc->IsStored());
         EXPECT_EQ(store->Bytes(), qint64(bytes));

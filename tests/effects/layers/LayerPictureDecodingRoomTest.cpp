@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <new>
@@ -38,6 +39,7 @@
 #include "support/NoisyPicture.h"
 #include "support/PictureKinds.h"
 #include "support/PoolThreads.h"
+#include "support/ReadInARender.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -228,14 +230,14 @@ TEST_F(LayerPictureDecodingRoomTest, TheFirstPictureKeepsAsideWhatTheRoomDoesNot
     ASSERT_TRUE(shape.HoldsAside());
     std::size_t const need = shape.BytesToDecode(QSize(shape.width, shape.height));
     ASSERT_EQ(shape.BytesToDecode(QSize(shape.width, shape.height), true), 0u);
-    LayerPictureRoom const given{
-        SIZE_MAX, std::make_shared<LayerPictureStore>(root.filePath("cache")), need - 1};
+    LayerPictureRoom const given{std::make_shared<LayerPictureStore>(root.filePath("cache")),
+                                 need - 1};
     MultipleLayers list;
     list.SetValueWithText(
         velmo::test::LayerListTextOf(1, 0, [&](int) { return velmo::test::LayerItems{path}; }));
     velmo::test::WatchedLayerDecoder const decoder(1, 1);
     room.ForgetMost();
-    ReadLayerPictures({&list}, IntRect(), {}, 1, &given);
+    velmo::test::ReadInARender({&list}, IntRect(), given);
     EXPECT_TRUE(list.GetLayer(0)->IsLoaded());
     EXPECT_EQ(decoder.aside, 1);
     EXPECT_EQ(decoder.inMemory, 0);
@@ -351,6 +353,91 @@ TEST_F(LayerPictureDecodingRoomTest, ARendersDecodingDoesNotWaitForOneLetInBeyon
     EXPECT_EQ(room.Held(), 0u);
 }
 
+// A render's decoding waiting for room, and its scratch file's promise
+// waiting for another's to go, hear the render's cancel within a short while
+// and end holding nothing, while what they waited for still holds: the
+// window may be waiting for the cancelled render.
+TEST_F(LayerPictureDecodingRoomTest, WaitsForRoomEndWithTheRendersCancel) {
+    std::shared_ptr<LayerPictureStore> const store = StoreWithRoom(100);
+    std::unique_ptr<LayerPictureStore::AsideRoom> heldAside = store->PromiseAside(100);
+    ASSERT_NE(heldAside, nullptr);
+    std::optional<LayerPictureDecodingRoom::Grant> heldRoom;
+    heldRoom.emplace(room.Admit(50, std::nullopt, 50));
+    struct Wait {
+        char const* name;
+        std::function<void(std::function<void()> const& waiting)> run;
+    };
+    for (Wait const& wait : {Wait{"for room to decode in",
+                                  [this](auto const& waiting) {
+                                      LayerPictureDecodingRoom::Grant const grant =
+                                          room.Admit(40, std::nullopt, 50, {}, {}, waiting);
+                                  }},
+                             Wait{"for a scratch file to go", [&store](auto const& waiting) {
+                                      store->PromiseAsideOrWait(100, waiting);
+                                  }}}) {
+        SCOPED_TRACE(wait.name);
+        std::atomic<bool> heard{false}, cancelled{false};
+        std::future<bool> ended = std::async(std::launch::async, [&] {
+            try {
+                wait.run([&] {
+                    heard = true;
+                    if (cancelled) throw RenderAbortException();
+                });
+            } catch (RenderAbortException const&) {
+                return true;
+            }
+            return false;
+        });
+        auto const done = [&] {
+            return ended.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        };
+        bool const heardWaiting =
+            velmo::test::WaitUntil([&] { return heard || done(); }) && !done();
+        cancelled = true;
+        bool const endedAtCancel = velmo::test::WaitUntil(done);
+        EXPECT_TRUE(heardWaiting) << "its wait hears nothing";
+        EXPECT_TRUE(endedAtCancel) << "still waits for what the other holds";
+        if (!endedAtCancel) {
+            heldRoom.reset();
+            heldAside.reset();
+        }
+        EXPECT_TRUE(ended.get());
+    }
+    heldRoom.reset();
+    EXPECT_EQ(room.Held(), 0u);
+}
+
+// Reading the disc's room for a decoding that would keep its samples aside
+// stalls (a cache folder on a network disc that stopped answering): another
+// decoding is let in meanwhile, rather than wait for the disc with it.
+TEST_F(LayerPictureDecodingRoomTest, AStalledDiscHoldsUpNoOtherDecoding) {
+    std::promise<void> answer;
+    std::shared_future<void> const answered = answer.get_future().share();
+    std::atomic<bool> reading{false};
+    LayerPictureStore const store(root.filePath("cache"), [&](QString const&) {
+        reading = true;
+        answered.wait();
+        return std::optional<platform::DiscReading>();
+    });
+    std::future<bool> stalled = std::async(std::launch::async, [&] {
+        return room.Admit(100, 10, 50, [&] { return store.PromiseAside(90); }).Aside();
+    });
+    bool const read = velmo::test::WaitUntil([&] { return reading.load(); });
+    std::future<void> other = std::async(std::launch::async, [&] {
+        LayerPictureDecodingRoom::Grant const grant = room.Admit(20, std::nullopt, 50);
+    });
+    bool const admitted =
+        read && velmo::test::WaitUntil([&] {
+            return other.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        });
+    answer.set_value();
+    EXPECT_TRUE(read);
+    EXPECT_TRUE(admitted) << "waited for the stalled disc";
+    other.get();
+    EXPECT_TRUE(stalled.get());
+    EXPECT_EQ(room.Held(), 0u);
+}
+
 // Checks whose room has every picture keep it aside, and their scratch
 // files cannot be made: each picture is decoded in memory instead and found
 // sound; where memory is short too, it is told short of memory, not taken
@@ -403,14 +490,14 @@ TEST_F(LayerPictureDecodingRoomTest, ScratchFilesSideBySideKeepTogetherWithinThe
     qint64 const aside = qint64(need - shape.BytesToDecode(size, true));
     ASSERT_GT(aside, 0);
     std::shared_ptr<LayerPictureStore> const store = StoreWithRoom(aside + aside / 2);
-    LayerPictureRoom const given{SIZE_MAX, store, need - 1};
+    LayerPictureRoom const given{store, need - 1};
     velmo::test::PoolThreads const threads(2);
     Executor::Pool().waitForDone();
     room.ForgetMost();
     MultipleLayers both = ListOf(paths);
     {
         DecodingOnceWeighed const decoder(discReads, 2);
-        ReadLayerPictures({&both}, IntRect(), {}, 2, &given);
+        velmo::test::ReadInARender({&both}, IntRect(), given, 0, 2);
         EXPECT_EQ(decoder.Aside(), 2);
         EXPECT_EQ(decoder.MostAsideAtOnce(), 1);
     }
@@ -432,12 +519,12 @@ TEST_F(LayerPictureDecodingRoomTest, ADecodingTheDiscNoLongerHoldsIsRefusedNotLe
     std::size_t const need = shape.BytesToDecode(size);
     qint64 const aside = qint64(need - shape.BytesToDecode(size, true));
     std::shared_ptr<LayerPictureStore> const store = StoreWithRoom(aside - 1);
-    LayerPictureRoom const given{SIZE_MAX, store, need - 1};
+    LayerPictureRoom const given{store, need - 1};
     MultipleLayers list = ListOf({path});
     room.ForgetMost();
     int const decodes = LayerPictureCache::Shared().Decodes();
     try {
-        ReadLayerPictures({&list}, IntRect(), {}, 1, &given);
+        velmo::test::ReadInARender({&list}, IntRect(), given);
         ADD_FAILURE() << "the picture was decoded";
     } catch (RenderFailure const& failure) {
         ExpectTheDiscsWords(failure, store->Folder());
@@ -463,22 +550,23 @@ TEST_F(LayerPictureDecodingRoomTest, ScratchFilesLeaveThePicturesStoredTheRoomTh
     qint64 stored = 0;
     {
         std::shared_ptr<LayerPictureStore> const ample = StoreWithRoom(qint64{1} << 40);
-        LayerPictureRoom const given{0, ample, SIZE_MAX};
+        LayerPictureRoom const given{ample, SIZE_MAX};
         MultipleLayers both = ListOf(paths);
-        ReadLayerPictures({&both}, IntRect(), {}, 1, &given);
+        velmo::test::ReadInARender({&both}, IntRect(), given, velmo::test::kEveryPictureStored);
         stored = ample->Bytes();
         LayerPictureCache::Shared().Clear();
     }
     ASSERT_GT(stored, 0);
     std::shared_ptr<LayerPictureStore> const store = StoreWithRoom(stored + aside);
-    LayerPictureRoom const given{0, store, need - 1};
+    LayerPictureRoom const given{store, need - 1};
     velmo::test::PoolThreads const threads(2);
     Executor::Pool().waitForDone();
     room.ForgetMost();
     MultipleLayers both = ListOf(paths);
     {
         DecodingOnceWeighed const decoder(discReads, 2);
-        EXPECT_NO_THROW(ReadLayerPictures({&both}, IntRect(), {}, 2, &given));
+        EXPECT_NO_THROW(velmo::test::ReadInARender({&both}, IntRect(), given,
+                                                   velmo::test::kEveryPictureStored, 2));
         EXPECT_EQ(decoder.MostAsideAtOnce(), 1);
     }
     EXPECT_TRUE(both.GetLayer(0)->IsLoaded());

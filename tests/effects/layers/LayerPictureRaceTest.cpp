@@ -34,6 +34,7 @@
 #include "imaging/RenderException.h"
 #include "platform/RegularFile.h"
 #include "support/NoisyPicture.h"
+#include "support/ReadInARender.h"
 
 namespace {
 
@@ -203,10 +204,9 @@ protected:
     // The words a render reading the list ends with; empty where it goes on.
     std::string EndsWith(MultipleLayers& list,
                          std::function<void(double)> const& rowsDecoded = {}) {
-        LayerPictureRoom const room{SIZE_MAX,
-                                    std::make_shared<LayerPictureStore>(root.filePath("cache"))};
+        LayerPictureRoom const room{std::make_shared<LayerPictureStore>(root.filePath("cache"))};
         try {
-            ReadLayerPictures({&list}, kArea, rowsDecoded, 2, &room);
+            velmo::test::ReadInARender({&list}, kArea, room, 0, 2, rowsDecoded);
         } catch (RenderFailure const& failure) {
             return failure.Words().toStdString();
         }

@@ -33,6 +33,7 @@
 #include "support/NoisyPicture.h"
 #include "support/OpenedFiles.h"
 #include "support/PictureKinds.h"
+#include "support/ReadInARender.h"
 
 namespace {
 
@@ -91,9 +92,9 @@ TEST_F(LayerPictureStoreTest, PicturesOfFewRowsOrColumnsDrawFromTheStoreAsHeld) 
     ReadLayerPictures({&held}, area);
     LayerPictureCache::Shared().Clear();
     auto const store = std::make_shared<LayerPictureStore>(root.filePath("cache"));
-    LayerPictureRoom const room{0, store};
+    LayerPictureRoom const room{store};
     MultipleLayers stored = ListOf(paths);
-    ReadLayerPictures({&stored}, area, {}, 3, &room);
+    velmo::test::ReadInARender({&stored}, area, room, velmo::test::kEveryPictureStored, 3);
     for (int i = 0; i < stored.Count(); ++i) {
         ASSERT_TRUE(stored.GetLayer(i)->IsLoaded());
         EXPECT_TRUE(stored.GetLayer(i)->GetPicture()->IsStored()) << i;
@@ -130,10 +131,11 @@ TEST_F(LayerPictureStoreTest, AStoreThatCannotBeWrittenEndsTheRenderNamingItsFol
     QFile blocker(root.filePath("blocker"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     QString const folder = root.filePath("blocker/cache");
-    LayerPictureRoom const room{0, std::make_shared<LayerPictureStore>(folder)};
+    LayerPictureRoom const room{std::make_shared<LayerPictureStore>(folder)};
     MultipleLayers list = ListOf({path});
     try {
-        ReadLayerPictures({&list}, IntRect(0, 0, 30, 20), {}, 1, &room);
+        velmo::test::ReadInARender({&list}, IntRect(0, 0, 30, 20), room,
+                                   velmo::test::kEveryPictureStored);
         FAIL() << "the render went on";
     } catch (RenderFailure const& failure) {
         EXPECT_TRUE(failure.Words().contains(folder)) << failure.Words().toStdString();
@@ -255,14 +257,16 @@ TEST_F(LayerPictureStoreTest, AStoreRefusesAPicturePastItsDiscsRoomNamingTheDisc
         paths.push_back(
             Save(QStringLiteral("p%1.png").arg(i), NoisyPicture(100, 60, QImage::Format_RGB32, i)));
     }
-    LayerPictureRoom const room{0, store};
+    LayerPictureRoom const room{store};
     MultipleLayers fits = ListOf({paths[0], paths[1]});
-    ReadLayerPictures({&fits}, IntRect(0, 0, 100, 60), {}, 1, &room);
+    velmo::test::ReadInARender({&fits}, IntRect(0, 0, 100, 60), room,
+                               velmo::test::kEveryPictureStored);
     EXPECT_EQ(store->Bytes(), 36000);
     EXPECT_EQ(store->RoomOnDisc(), 4000);
     MultipleLayers past = ListOf({paths[2]});
     try {
-        ReadLayerPictures({&past}, IntRect(0, 0, 100, 60), {}, 1, &room);
+        velmo::test::ReadInARender({&past}, IntRect(0, 0, 100, 60), room,
+                                   velmo::test::kEveryPictureStored);
         ADD_FAILURE() << "the render went on";
     } catch (RenderFailure const& failure) {
         EXPECT_TRUE(failure.Words().contains(folder)) << failure.Words().toStdString();
@@ -344,10 +348,11 @@ TEST_F(LayerPictureStoreTest, AFileChangedWhileItIsReadEndsTheRenderAndIsReadAga
         },
         host->limits};
     SetLayerPictureDecoder(&rewriting);
-    LayerPictureRoom const room{0, std::make_shared<LayerPictureStore>(root.filePath("cache"))};
+    LayerPictureRoom const room{std::make_shared<LayerPictureStore>(root.filePath("cache"))};
     MultipleLayers list = ListOf({changing});
     try {
-        ReadLayerPictures({&list}, IntRect(0, 0, 30, 20), {}, 1, &room);
+        velmo::test::ReadInARender({&list}, IntRect(0, 0, 30, 20), room,
+                                   velmo::test::kEveryPictureStored);
         ADD_FAILURE() << "the render went on";
     } catch (RenderFailure const& failure) {
         EXPECT_TRUE(failure.Words().contains(changing)) << failure.Words().toStdString();
@@ -356,7 +361,8 @@ TEST_F(LayerPictureStoreTest, AFileChangedWhileItIsReadEndsTheRenderAndIsReadAga
     SetLayerPictureDecoder(host);
     EXPECT_TRUE(LayerPictureCache::Shared().Header(changing).header.IsPicture());
     MultipleLayers again = ListOf({changing});
-    ReadLayerPictures({&again}, IntRect(0, 0, 30, 20), {}, 1, &room);
+    velmo::test::ReadInARender({&again}, IntRect(0, 0, 30, 20), room,
+                               velmo::test::kEveryPictureStored);
     EXPECT_TRUE(again.GetLayer(0)->IsLoaded());
 }
 
@@ -371,15 +377,17 @@ TEST_F(LayerPictureStoreTest, MemoryShortWhileAPictureDecodesEndsTheReadAsSuch) 
         [](QString const&, int, int, LayerPictureRows const&) -> bool { throw std::bad_alloc(); },
         host->limits};
     SetLayerPictureDecoder(&starved);
-    LayerPictureRoom const room{0, std::make_shared<LayerPictureStore>(root.filePath("cache"))};
+    LayerPictureRoom const room{std::make_shared<LayerPictureStore>(root.filePath("cache"))};
     MultipleLayers inRender = ListOf({path});
-    EXPECT_THROW(ReadLayerPictures({&inRender}, IntRect(0, 0, 30, 20), {}, 2, &room),
+    EXPECT_THROW(velmo::test::ReadInARender({&inRender}, IntRect(0, 0, 30, 20), room,
+                                            velmo::test::kEveryPictureStored, 2),
                  std::bad_alloc);
     MultipleLayers outside = ListOf({path});
     EXPECT_THROW(outside.ReadImages(), std::bad_alloc);
     SetLayerPictureDecoder(host);
     MultipleLayers again = ListOf({path});
-    ReadLayerPictures({&again}, IntRect(0, 0, 30, 20), {}, 2, &room);
+    velmo::test::ReadInARender({&again}, IntRect(0, 0, 30, 20), room,
+                               velmo::test::kEveryPictureStored, 2);
     EXPECT_TRUE(again.GetLayer(0)->IsLoaded());
 }
 
@@ -405,18 +413,17 @@ TEST_F(LayerPictureStoreTest, AFileReplacedByASmallerPictureBeforeItIsDecodedEnd
     // Drawn over a landscape area larger than it is: held at its own size,
     // and turned.
     IntRect const area(0, 0, 400, 300);
-    for (std::size_t bytesAtMost : {std::size_t(0), SIZE_MAX}) {
-        SCOPED_TRACE(bytesAtMost == 0 ? "stored" : "held");
+    for (int const stored : {velmo::test::kEveryPictureStored, 0}) {
+        SCOPED_TRACE(stored == 0 ? "held" : "stored");
         LayerPictureCache::Shared().Clear();
         replacing = Save("replaced.png", NoisyPicture(200, 300, QImage::Format_RGB32, 1));
         smaller = Save("smaller.png", NoisyPicture(70, 100, QImage::Format_RGB32, 2));
         ASSERT_TRUE(LayerPictureCache::Shared().Header(replacing).header.IsPicture());
         SetLayerPictureDecoder(&replaced);
-        LayerPictureRoom const room{bytesAtMost,
-                                    std::make_shared<LayerPictureStore>(root.filePath("cache"))};
+        LayerPictureRoom const room{std::make_shared<LayerPictureStore>(root.filePath("cache"))};
         MultipleLayers list = ListOf({replacing});
         try {
-            ReadLayerPictures({&list}, area, {}, 1, &room);
+            velmo::test::ReadInARender({&list}, area, room, stored);
             ADD_FAILURE() << "the render went on";
             Drawn(list, area, 300);
         } catch (RenderFailure const& failure) {

@@ -27,6 +27,7 @@
 #include "support/LayerListTexts.h"
 #include "support/NoisyPicture.h"
 #include "support/PoolThreads.h"
+#include "support/ReadInARender.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -352,15 +353,14 @@ TEST_F(LayerPictures, PicturesDecodedSideBySideHoldNoMoreThanTheRenderGives) {
     LayerPictureShape const shape =
         LayerPictureCache::Shared().Header(base_ + names[0]).header.shape;
     ASSERT_FALSE(shape.HoldsAside());
-    LayerPictureRoom const room{SIZE_MAX,
-                                std::make_shared<LayerPictureStore>(root_.filePath("cache")),
+    LayerPictureRoom const room{std::make_shared<LayerPictureStore>(root_.filePath("cache")),
                                 2 * shape.BytesToDecode(QSize(shape.width, shape.height))};
     MultipleLayers list;
     list.SetBaseFolder(base_);
     list.SetValueWithText(ManyLayers(names, kPictures));
     {
         velmo::test::WatchedLayerDecoder const watched(2, kPictures);
-        ReadLayerPictures({&list}, IntRect(), {}, kPictures, &room);
+        velmo::test::ReadInARender({&list}, IntRect(), room, 0, kPictures);
         EXPECT_FALSE(watched.waitedTooLong);
         EXPECT_EQ(watched.mostRunning, 2);
     }
