@@ -2,8 +2,9 @@
 # Times a far-reaching look under address-space caps (ulimit -v), from none
 # down to the smallest the render is accepted under: the every-effect look
 # with the glow, film blur and sharpen widths (IRhg, CFbr, CFsr) at their
-# ends, on a 24- and a 96-megapixel JPEG made from mate-backgrounds (and,
-# with -l, on the largest photo the program accepts, 23171 x 15446), on three
+# ends, on a 24- and a 96-megapixel JPEG enlarged from mate-backgrounds'
+# Storm.jpg by render_photos itself (and, with -l, on the largest photo the
+# program accepts at 8 bits, 23171 x 15446), on three
 # threads. One row per cap: whether the render finished, was refused or
 # failed, its processor time (user + system) and its ratio to the render
 # under no cap. A render whose working image does not fit is worked as one
@@ -13,7 +14,7 @@
 # Usage, from the project's root after a build:
 #   bench/cut_speed.sh [-l] [-s 24|96|both] [-c "caps in GB..."] [build (default build)] [look]
 # look: the every-effect look (default ../shared/looks/every-effect.f1s).
-# Needs the Debian packages imagemagick, time and mate-backgrounds.
+# Needs the Debian packages time and mate-backgrounds.
 set -euo pipefail
 root=$PWD
 largest=0
@@ -30,17 +31,23 @@ done
 shift $((OPTIND - 1))
 build=$(cd "${1:-build}" && pwd)
 look=${2:-$root/../shared/looks/every-effect.f1s}
+[ -f "$look" ] || look=$root/../../shared/looks/every-effect.f1s
 rp=$build/bench/render_photos/render_photos
 [ -x "$rp" ] || { echo "no $rp: build the project first"; exit 1; }
 [ -f "$look" ] || { echo "no look $look"; exit 1; }
 work=${CUT_SPEED_DIR:-${TMPDIR:-/tmp}/cut-speed}
 mkdir -p "$work/out"
 export VELMO_DATA_DIR=${VELMO_DATA_DIR:-$root/data}
-source=/usr/share/backgrounds/mate/nature/Aqua.jpg
+# 1920 x 1280: enlarged to 6000 x 4000, 12000 x 8000 and 23171 x 15446.
+source=/usr/share/backgrounds/mate/nature/Storm.jpg
 photo() {
-  local name=$1 size=$2
-  [ -f "$work/$name.jpg" ] || convert-im6.q16 "$source" -resize "$size!" -attenuate 0.3 \
-      +noise Gaussian -quality 92 "$work/$name.jpg"
+  local name=$1 side=$2
+  if [ ! -f "$work/$name.jpg" ]; then
+    mkdir -p "$work/enlarge"
+    "$rp" --out "$work/enlarge" --filter pass --upscale-to "$side" "$source" >/dev/null
+    mv "$work/enlarge/Storm_$side.jpg" "$work/$name.jpg"
+    rm -rf "$work/enlarge"
+  fi
   echo "$work/$name.jpg"
 }
 
@@ -73,13 +80,13 @@ table() {
   for cap in $caps; do
     read -r state cpu < <(render "$file" "$cap")
     printf '  %-8s %-9s %8s %7s\n' "${cap}GB" "$state" "$cpu" \
-        "$(awk -v a="$cpu" -v b="$base" 'BEGIN {printf "%.2f", b > 0 ? a / b : 0}')"
+        "$(awk -v a="$cpu" -v b="$base" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}')"
     [[ $state == finished ]] || break
   done
 }
 
-[[ $sizes == 24 || $sizes == both ]] && table "24 MP (6000 x 4000)" "$(photo photo24 6000x4000)"
-[[ $sizes == 96 || $sizes == both ]] && table "96 MP (12000 x 8000)" "$(photo photo96 12000x8000)"
+[[ $sizes == 24 || $sizes == both ]] && table "24 MP (6000 x 4000)" "$(photo photo24 6000)"
+[[ $sizes == 96 || $sizes == both ]] && table "96 MP (12000 x 8000)" "$(photo photo96 12000)"
 if ((largest)); then
-  table "357.91 MP (23171 x 15446)" "$(photo photo358 23171x15446)"
+  table "357.91 MP (23171 x 15446)" "$(photo photo358 23171)"
 fi

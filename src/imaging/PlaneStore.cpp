@@ -5,13 +5,17 @@
 
 #include "platform/ScratchFile.h"
 
-PlaneStore::PlaneStore(IntRect const& bounds, int planes, int inMemory, QString const& folder)
-    : bounds(bounds), planes(planes) {
-    int const inFile = planes - std::clamp(inMemory, 0, planes);
-    for (int p = 0; p < planes - inFile; ++p) {
-        held.push_back(std::make_unique<Image<float>>(PixelOrganization::SingleChannel(), bounds));
+PlaneStore::PlaneStore(IntRect const& bounds, std::vector<bool> const& inMemory,
+                       QString const& folder)
+    : bounds(bounds), planes(static_cast<int>(inMemory.size())) {
+    int files = 0;
+    for (bool memory : inMemory) {
+        held.push_back(
+            memory ? std::make_unique<Image<float>>(PixelOrganization::SingleChannel(), bounds)
+                   : nullptr);
+        inFile.push_back(memory ? -1 : files++);
     }
-    if (inFile > 0) {
+    if (files > 0) {
         file = std::make_unique<platform::ScratchFile>(folder);
         if (!file->IsOpen()) file->Throw();
     }
@@ -25,10 +29,15 @@ std::size_t PlaneStore::PlaneBytes(IntRect const& bounds) {
            sizeof(float);
 }
 
+bool PlaneStore::Contiguous(IntRect const& rect, Image<float> const& image) const {
+    // Whole rows of the plane, side by side in a one-channel image too.
+    return rect.left == bounds.left && rect.right == bounds.right && image.pixelStep == 1 &&
+           image.rowStep == bounds.Width();
+}
+
 long long PlaneStore::Offset(int plane, int x, int y) const {
-    int const inFile = plane - static_cast<int>(held.size());
     long long const width = bounds.Width();
-    return ((static_cast<long long>(inFile) * bounds.Height() + (y - bounds.top)) * width +
+    return ((static_cast<long long>(inFile[plane]) * bounds.Height() + (y - bounds.top)) * width +
             (x - bounds.left)) *
            static_cast<long long>(sizeof(float));
 }
@@ -37,7 +46,7 @@ void PlaneStore::Read(int plane, IntRect const& rect, Image<float>& image, int s
     if (rect.IsEmpty()) return;
     std::size_t const width = static_cast<std::size_t>(rect.Width());
     int const step = image.pixelStep;
-    if (static_cast<std::size_t>(plane) < held.size()) {
+    if (held[plane]) {
         Image<float> const& from = *held[plane];
         for (int y = rect.top; y < rect.bottom; ++y) {
             float const* s = from.At(rect.left, y);
@@ -47,6 +56,14 @@ void PlaneStore::Read(int plane, IntRect const& rect, Image<float>& image, int s
             } else {
                 for (std::size_t i = 0; i < width; ++i) d[i * step] = s[i];
             }
+        }
+        return;
+    }
+    if (Contiguous(rect, image)) {
+        if (!file->ReadAt(Offset(plane, rect.left, rect.top),
+                          reinterpret_cast<char*>(image.At(rect.left, rect.top)),
+                          static_cast<qint64>(width * rect.Height() * sizeof(float)))) {
+            file->Throw();
         }
         return;
     }
@@ -68,7 +85,7 @@ void PlaneStore::Write(int plane, IntRect const& rect, Image<float> const& image
     if (rect.IsEmpty()) return;
     std::size_t const width = static_cast<std::size_t>(rect.Width());
     int const step = image.pixelStep;
-    if (static_cast<std::size_t>(plane) < held.size()) {
+    if (held[plane]) {
         Image<float>& to = *held[plane];
         for (int y = rect.top; y < rect.bottom; ++y) {
             float const* s = image.At(rect.left, y) + sample;
@@ -78,6 +95,14 @@ void PlaneStore::Write(int plane, IntRect const& rect, Image<float> const& image
             } else {
                 for (std::size_t i = 0; i < width; ++i) d[i] = s[i * step];
             }
+        }
+        return;
+    }
+    if (Contiguous(rect, image)) {
+        if (!file->WriteAt(Offset(plane, rect.left, rect.top),
+                           reinterpret_cast<char const*>(image.At(rect.left, rect.top)),
+                           static_cast<qint64>(width * rect.Height() * sizeof(float)))) {
+            file->Throw();
         }
         return;
     }

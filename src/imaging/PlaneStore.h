@@ -19,15 +19,16 @@ struct StoreBands {
     int columns = 256;
 };
 
-// Float planes over one rectangle for an image too large to hold whole: the
-// first ones held in memory, the others in a nameless file of their own in a
+// Float planes over one rectangle for an image too large to hold whole: those
+// asked for held in memory, the others in a nameless file of their own in a
 // folder, gone with the store. Each is read and written a rectangle of rows
 // at a time, into and from one sample of an image's pixels, from any thread
 // (rectangles written side by side must not overlap). A file that cannot
 // be made or written throws platform::ScratchFileFailure.
 class PlaneStore {
 public:
-    PlaneStore(IntRect const& bounds, int planes, int inMemory, QString const& folder);
+    // inMemory[p]: whether plane p is held in memory.
+    PlaneStore(IntRect const& bounds, std::vector<bool> const& inMemory, QString const& folder);
     ~PlaneStore();
     PlaneStore(PlaneStore const&) = delete;
     PlaneStore& operator=(PlaneStore const&) = delete;
@@ -47,9 +48,12 @@ public:
 
 private:
     long long Offset(int plane, int x, int y) const;
+    bool Contiguous(IntRect const& rect, Image<float> const& image) const;
 
     IntRect const bounds;
     int const planes;
+    // Each plane's image in memory, or none and its place in the file.
     std::vector<std::unique_ptr<Image<float>>> held;
+    std::vector<int> inFile;
     std::unique_ptr<platform::ScratchFile> file;
 };

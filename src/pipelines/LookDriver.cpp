@@ -365,7 +365,22 @@ void PieceDriver<T>::InStore() {
     SpanRanges const ranges = [this](ProgressSpan const& span) { return progress.Range(span); };
     PassedParts passed(spans, steps, ranges);
     int const channels = layout.totalChannels;
-    PlaneStore store(workingRect, plan.planes, plan.planesInMemory, storeFolder);
+    // The first scratch plane, which every blur works over and over, is held
+    // in memory first, then the working image's samples, then the other
+    // scratch planes.
+    std::vector<bool> inMemory(static_cast<std::size_t>(plan.planes), false);
+    int held = 0;
+    auto const hold = [&](int p) {
+        if (p < plan.planes && held < plan.planesInMemory) {
+            inMemory[static_cast<std::size_t>(p)] = true;
+            ++held;
+        }
+    };
+    hold(channels);
+    for (int p = 0; p < plan.planes; ++p) {
+        if (p != channels) hold(p);
+    }
+    PlaneStore store(workingRect, inMemory, storeFolder);
     // Each run of steps that work pixel by pixel is one pass, the first
     // filling the store.
     std::size_t next = 0;
