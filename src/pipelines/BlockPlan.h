@@ -113,7 +113,11 @@ inline constexpr std::size_t kWorkingBytesAtLeast = std::size_t{128} << 20;
 //
 // `ceiling` is the most the block's work may hold at all: what the process
 // can have (the machine's available memory, its address-space and data
-// limits) beside what the render holds already. A plan over it is cut
+// limits) beside what the render holds already. A plan over it whose steps
+// that read neighbours can all work an image held in a store (WorksStored)
+// is stored: one piece, its working image's planes in memory as far as the
+// ceiling has room beside the bands its passes work, the others on the
+// disc, its bands narrowed where even those do not fit. Any other is cut
 // further, taking the time (each piece works out its margin again): the
 // strategy as it is, and, where the whole working image holds the look's
 // far-reaching blurs, a plan that works them a channel at a time
