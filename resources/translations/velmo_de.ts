@@ -1250,6 +1250,17 @@ wenn Sie auf der Registerkarte „Vorgaben“ mit der Maus auf die Vorgabe zeige
     </message>
 </context>
 <context>
+    <name>LookDriver</name>
+    <message>
+        <source>the look&apos;s working image at this photo&apos;s size does not fit in memory and needs %1 on the disc of %2, which can spare only %3 for it (what the program keeps there takes at most half of a disc&apos;s free room, and leaves at least %4 free)</source>
+        <translation>Das Arbeitsbild des Looks passt bei dieser Fotogröße nicht in den Speicher und braucht %1 auf dem Datenträger von %2, der dafür nur %3 übrig hat (was das Programm dort ablegt, belegt höchstens die Hälfte des freien Platzes eines Datenträgers und lässt mindestens %4 frei)</translation>
+    </message>
+    <message>
+        <source>the look&apos;s working image, which does not fit in memory, could not be kept in %1: %2</source>
+        <translation>Das Arbeitsbild des Looks, das nicht in den Speicher passt, konnte nicht in %1 abgelegt werden: %2</translation>
+    </message>
+</context>
+<context>
     <name>LeftOutLayerPictures</name>
     <message>
         <source>&apos;%1&apos;: layer file [%2] lies outside %3&apos;s data folders.</source>

@@ -12,6 +12,7 @@
 #include "imaging/NumericHelpers.h"
 #include "imaging/ParallelFor.h"
 #include "imaging/SimdLanes.h"
+#include "imaging/StoredBlur.h"
 #include "imaging/UnsharpMaskInBands.h"
 
 namespace {
@@ -170,10 +171,44 @@ void BlurChannel(Channel const& channel, Image<float>& scratch, double sigma, Ab
         kFineRowBandsPerThread);
 }
 
-// Halation (when the channel `glows`), then the film blur, on one channel;
-// scratch is a one-channel image over the channel's bounds.
-void FocusChannel(FocusValues::Focus const& focus, AbortTester const& abort, int threads,
-                  ProgressRange& range, Channel const& channel, bool glows, Image<float>& scratch) {
+// The same on plane `plane` of a store, plane `scratch` taking the blur,
+// each pass a band of rows or a strip of columns at a time: every sample as
+// above to the last bit.
+template <class Source, class Mix>
+void BlurStoredChannel(PlaneStore& store, int plane, int scratch, StoreBands const& bands,
+                       double sigma, AbortTester& tester, ProgressRange& range, int threads,
+                       Source const& source, Mix const& mix) {
+    IntRect const& b = store.Bounds();
+    BlurStoredPlane(store, scratch, b, sigma, tester, &range, 0.0, 1.0, threads, bands,
+                    [&](Image<float>& samples) {
+                        IntRect const& s = samples.Bounds();
+                        store.Read(plane, s, samples, 0);
+                        for (int y = s.top; y < s.bottom; ++y) {
+                            float* v = samples.At(s.left, y);
+                            for (int i = 0; i < s.Width(); ++i) v[i] = source(v[i]);
+                        }
+                    });
+    int const width = b.Width();
+    PixelOrganization const one = PixelOrganization::SingleChannel();
+    EachStoreBand(b, threads, bands, tester, nullptr, 0.0, 1.0, [&](IntRect const& band) {
+        Image<float> values(one, band);
+        Image<float> blurred(one, band);
+        store.Read(plane, band, values, 0);
+        store.Read(scratch, band, blurred, 0);
+        std::vector<float> work(static_cast<std::size_t>(width + 3) / 4 * 4);
+        for (int y = band.top; y < band.bottom; ++y) {
+            mix(b.left, y, width, values.At(b.left, y), std::integral_constant<int, 1>(),
+                blurred.At(b.left, y), work.data());
+        }
+        store.Write(plane, band, values, 0);
+    });
+}
+
+// Halation (when the channel `glows`), then the film blur, on one channel:
+// blur(sigma, tester, range, source, mix) blurs it as BlurChannel does.
+template <class Blur>
+void FocusChannel(FocusValues::Focus const& focus, AbortTester const& abort, ProgressRange& range,
+                  bool glows, Blur const& blur) {
     SharedAbortTester tester(abort);
     bool const glowing = glows && focus.glows;
     // The glow and the blur take the channel's progress in turn.
@@ -182,8 +217,8 @@ void FocusChannel(FocusValues::Focus const& focus, AbortTester const& abort, int
     if (glowing) {
         float const threshold = focus.glowThreshold;
         float const k = focus.glowStrength;
-        BlurChannel(
-            channel, scratch, focus.glowSigma, tester, glowRange, threads,
+        blur(
+            focus.glowSigma, tester, glowRange,
             [threshold](float v) {
                 if (v < threshold) return 0.0f;
                 if (v > 1.0f) return 1.0f;
@@ -201,9 +236,8 @@ void FocusChannel(FocusValues::Focus const& focus, AbortTester const& abort, int
     if (focus.blurs) {
         LensFalloff const falloff(focus.lens, focus.layer);
         float const opacity = focus.blurOpacity;
-        BlurChannel(
-            channel, scratch, focus.blurSigma, tester, blurRange, threads,
-            [](float v) { return v; },
+        blur(
+            focus.blurSigma, tester, blurRange, [](float v) { return v; },
             [&falloff, opacity](int left, int y, int count, float* v, auto step,
                                 float const* blurred, float* weight) {
                 falloff.Row(left, y, count, weight);
@@ -341,8 +375,13 @@ void GlowAndBlurOperation::Apply(Image<float>& image, OperationRun const& run) c
         int const sample = i < layout.colorChannels ? layout.ColorIndex(i) : alphaIndex;
         ProgressRange part(&blurRange, static_cast<double>(i) / samples,
                            static_cast<double>(i + 1) / samples);
-        FocusChannel(values.focus, run.abort, run.threads, part, Channel{image, sample, alphaIndex},
-                     i < (values.color ? layout.colorChannels : 1), scratch);
+        Channel const channel{image, sample, alphaIndex};
+        FocusChannel(values.focus, run.abort, part, i < (values.color ? layout.colorChannels : 1),
+                     [&](double sigma, AbortTester& tester, ProgressRange& range,
+                         auto const& source, auto const& mix) {
+                         BlurChannel(channel, scratch, sigma, tester, range, run.threads, source,
+                                     mix);
+                     });
     }
     // Sharpening works on the premultiplied colours and makes them straight.
     if (alpha && !values.sharpens) Premultiply(image, true, run.threads);
@@ -352,8 +391,51 @@ void GlowAndBlurOperation::ApplyChannel(Image<float>& plane, OperationRun const&
     if (!values.Focuses()) return;
     ProgressRange blurRange = run.Progress(*this, 0);
     Image<float> scratch(PixelOrganization::SingleChannel(), plane.Bounds());
-    FocusChannel(values.focus, run.abort, run.threads, blurRange, Channel{plane, 0, -1},
-                 values.glows, scratch);
+    Channel const channel{plane, 0, -1};
+    FocusChannel(values.focus, run.abort, blurRange, values.glows,
+                 [&](double sigma, AbortTester& tester, ProgressRange& range, auto const& source,
+                     auto const& mix) {
+                     BlurChannel(channel, scratch, sigma, tester, range, run.threads, source, mix);
+                 });
+}
+
+bool GlowAndBlurOperation::WorksStored(PixelOrganization const& layout) const {
+    FocusValues::Focus const& focus = values.focus;
+    return !layout.hasAlpha && !(focus.glows && focus.glowSigma < kRecursiveBlurFrom) &&
+           !(focus.blurs && focus.blurSigma < kRecursiveBlurFrom);
+}
+
+std::size_t GlowAndBlurOperation::StoredBytes(IntRect const& image, PixelOrganization const&,
+                                              StoreBands const& bands, int threads) const {
+    if (!values.Focuses() || image.IsEmpty()) return 0;
+    FocusValues::Focus const& focus = values.focus;
+    std::size_t const mix = static_cast<std::size_t>(std::max(1, threads)) *
+                            (2 * static_cast<std::size_t>(std::max(1, bands.rows)) + 1) *
+                            (static_cast<std::size_t>(image.Width()) + 3) * sizeof(float);
+    std::size_t const glow =
+        focus.glows ? StoredBlurBytes(image, focus.glowSigma, threads, bands) : 0;
+    std::size_t const blur =
+        focus.blurs ? StoredBlurBytes(image, focus.blurSigma, threads, bands) : 0;
+    return std::max({mix, glow, blur});
+}
+
+void GlowAndBlurOperation::ApplyStored(PlaneStore& store, PixelOrganization const& layout,
+                                       int scratch, StoreBands const& bands,
+                                       OperationRun const& run) const {
+    if (!values.Focuses()) return;
+    ProgressRange blurRange = run.Progress(*this, 0);
+    int const samples = layout.totalChannels;
+    for (int i = 0; i < samples; ++i) {
+        int const sample = layout.ColorIndex(i);
+        ProgressRange part(&blurRange, static_cast<double>(i) / samples,
+                           static_cast<double>(i + 1) / samples);
+        FocusChannel(values.focus, run.abort, part, i < (values.color ? layout.colorChannels : 1),
+                     [&](double sigma, AbortTester& tester, ProgressRange& range,
+                         auto const& source, auto const& mix) {
+                         BlurStoredChannel(store, sample, scratch, bands, sigma, tester, range,
+                                           run.threads, source, mix);
+                     });
+    }
 }
 
 SharpenOperation::SharpenOperation(FilterParameters const& parameters, OperationFrame const& frame,
@@ -388,4 +470,31 @@ void SharpenOperation::Apply(Image<float>& image, OperationRun const& run) const
                                          &sharpenRange, 0.0, 1.0, run.threads);
     }
     if (alpha) Premultiply(image, true, run.threads);
+}
+
+bool SharpenOperation::WorksStored(PixelOrganization const& layout) const {
+    return !layout.hasAlpha &&
+           (!values.sharpensVisibly || values.sharpenRadius >= kRecursiveBlurFrom);
+}
+
+int SharpenOperation::StoredScratchPlanes(PixelOrganization const& layout) const {
+    return values.sharpensVisibly ? layout.totalChannels : 0;
+}
+
+std::size_t SharpenOperation::StoredBytes(IntRect const& image, PixelOrganization const& layout,
+                                          StoreBands const& bands, int threads) const {
+    if (!values.sharpensVisibly) return 0;
+    return ZkImageUtils::UnsharpMaskStoredBytes(image, layout, values.sharpenRadius, threads,
+                                                bands);
+}
+
+void SharpenOperation::ApplyStored(PlaneStore& store, PixelOrganization const& layout, int scratch,
+                                   StoreBands const& bands, OperationRun const& run) const {
+    if (!values.sharpens) return;
+    ProgressRange sharpenRange = run.Progress(*this, 0);
+    if (!values.sharpensVisibly) return;
+    SharedAbortTester tester(run.abort);
+    ZkImageUtils::UnsharpMaskStored(
+        store, layout, scratch, values.sharpenRadius, values.sharpenAmount, values.sharpenThreshold,
+        values.brightnessOnly, tester, &sharpenRange, 0.0, 1.0, run.threads, bands);
 }

@@ -69,6 +69,13 @@ public:
     // its own scratch of the same, two pixels wider.
     Memory WorkingMemory(PixelOrganization const& layout) const override;
     bool WorksByChannel() const override { return true; }
+    // Without alpha, where its blurs are recursive: one scratch plane.
+    bool WorksStored(PixelOrganization const& layout) const override;
+    int StoredScratchPlanes(PixelOrganization const&) const override { return 1; }
+    std::size_t StoredBytes(IntRect const& image, PixelOrganization const& layout,
+                            StoreBands const& bands, int threads) const override;
+    void ApplyStored(PlaneStore& store, PixelOrganization const& layout, int scratch,
+                     StoreBands const& bands, OperationRun const& run) const override;
 
 private:
     FocusValues values;
@@ -92,6 +99,13 @@ public:
     // direct kernel one more, two pixels wider.
     Memory WorkingMemory(PixelOrganization const& layout) const override;
     bool WorksByChannel() const override { return !values.sharpensVisibly; }
+    // Without alpha, where its blur is recursive: a scratch plane a sample.
+    bool WorksStored(PixelOrganization const& layout) const override;
+    int StoredScratchPlanes(PixelOrganization const& layout) const override;
+    std::size_t StoredBytes(IntRect const& image, PixelOrganization const& layout,
+                            StoreBands const& bands, int threads) const override;
+    void ApplyStored(PlaneStore& store, PixelOrganization const& layout, int scratch,
+                     StoreBands const& bands, OperationRun const& run) const override;
 
 private:
     FocusValues values;

@@ -58,3 +58,13 @@ void FilmOperation::ApplyChannel(Image<float>&, OperationRun const&) const {
 void FilmOperation::ApplyInto(Image<float> const&, Image<float>&, OperationRun const&) const {
     throw std::logic_error("The operation does not write its rows apart.");
 }
+
+std::size_t FilmOperation::StoredBytes(IntRect const&, PixelOrganization const&, StoreBands const&,
+                                       int) const {
+    return 0;
+}
+
+void FilmOperation::ApplyStored(PlaneStore&, PixelOrganization const&, int, StoreBands const&,
+                                OperationRun const&) const {
+    throw std::logic_error("The operation does not work an image held in a store.");
+}

@@ -11,6 +11,7 @@
 #include "imaging/AbortTester.h"
 #include "imaging/Image.h"
 #include "imaging/IntRect.h"
+#include "imaging/PlaneStore.h"
 #include "imaging/Progress.h"
 
 // The render an operation is prepared for: its rectangles, scale and seed.
@@ -142,4 +143,19 @@ public:
     // left it; it reports no progress.
     virtual void ApplyInto(Image<float> const& image, Image<float>& rows,
                            OperationRun const& run) const;
+
+    // Whether it can work an image of this layout held in a PlaneStore
+    // (ApplyStored), a band of rows or a strip of columns at a time, and
+    // give every sample as Apply gives it, to the last bit; the planes it
+    // takes beside the image's there, and what it holds beside the store
+    // for an image of these bounds at most (the bands and strips its
+    // threads work, the filters' lines).
+    virtual bool WorksStored(PixelOrganization const&) const { return false; }
+    virtual int StoredScratchPlanes(PixelOrganization const&) const { return 0; }
+    virtual std::size_t StoredBytes(IntRect const&, PixelOrganization const&, StoreBands const&,
+                                    int threads) const;
+    // Apply on the image whose sample i of every pixel lies in plane i of
+    // `store`, planes from `scratch` on its own to use.
+    virtual void ApplyStored(PlaneStore& store, PixelOrganization const& layout, int scratch,
+                             StoreBands const& bands, OperationRun const& run) const;
 };

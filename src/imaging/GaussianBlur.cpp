@@ -159,5 +159,42 @@ ZkResult GaussianBlur(Image<T>& image, double sigma, AbortTester& tester, bool e
     return RecursiveBlur(image, sigma, tester, extendEdges, sink, from, to, threads);
 }
 
+RecursiveBlurPasses::RecursiveBlurPasses(double sigma, bool extendEdges, IntRect const& whole)
+    : whole(whole), extendEdges(extendEdges), sigma(sigma) {
+    direct = sigma >= 0.01 && sigma < kRecursiveBlurFrom;
+    filters = sigma >= kRecursiveBlurFrom && whole.Width() > 3 && whole.Height() > 3;
+    margin = MarginLength(sigma, extendEdges);
+}
+
+void RecursiveBlurPasses::Rows(Image<float>& band, AbortTester const& tester) const {
+    if (!filters) return;
+    IntRect const& b = band.Bounds();
+    LineFilter<kRowLanes> filter(b.Width(), margin, CoefficientsFor(sigma), extendEdges);
+    for (int c = 0; c < band.organization.totalChannels; ++c) {
+        FilterLines(band.Data() + c, b.Height(), band.rowStep, b.Width(), band.pixelStep, filter,
+                    [&](int) { tester.TestThrow(); });
+    }
+}
+
+void RecursiveBlurPasses::Columns(Image<float>& strip, AbortTester const& tester) const {
+    if (!filters) return;
+    IntRect const& b = strip.Bounds();
+    LineFilter<kColumnLanes> filter(b.Height(), margin, CoefficientsFor(sigma), extendEdges);
+    for (int c = 0; c < strip.organization.totalChannels; ++c) {
+        FilterLines(strip.Data() + c, b.Width(), strip.pixelStep, b.Height(), strip.rowStep, filter,
+                    [&](int) { tester.TestThrow(); });
+    }
+}
+
+std::size_t RecursiveBlurPasses::RowLinesBytes() const {
+    if (!filters) return 0;
+    return (static_cast<std::size_t>(whole.Width()) + margin) * kRowLanes * sizeof(double);
+}
+
+std::size_t RecursiveBlurPasses::ColumnLinesBytes() const {
+    if (!filters) return 0;
+    return (static_cast<std::size_t>(whole.Height()) + margin) * kColumnLanes * sizeof(double);
+}
+
 template ZkResult GaussianBlur(Image<float>&, double, AbortTester&, bool, ProgressUpdateSink*,
                                double, double, int);

@@ -58,3 +58,35 @@ std::size_t GaussianBlurThreadBytes(IntRect const& bounds, double sigma, bool ex
 template <class T>
 ZkResult GaussianBlur(Image<T>& image, double sigma, AbortTester& tester, bool extendEdges,
                       ProgressUpdateSink* sink, double from, double to, int threads = 1);
+
+// The recursive filter of GaussianBlur on an image of `whole`'s bounds in its
+// two passes apart, for an image held a band of rows or a strip of columns at
+// a time: every line gets the arithmetic the whole image's blur gives it.
+class RecursiveBlurPasses {
+public:
+    RecursiveBlurPasses(double sigma, bool extendEdges, IntRect const& whole);
+
+    // Whether GaussianBlur blurs such an image with the recursive filter
+    // (nothing where it is 3 pixels across or fewer); a sigma below
+    // kRecursiveBlurFrom and from 0.01 takes the direct kernel, which these
+    // passes do not give.
+    bool Filters() const { return filters; }
+    bool Direct() const { return direct; }
+    // The pass along the rows of `band` (as wide as the whole image) and the
+    // one down the columns of `strip` (as tall), every channel; a cancel
+    // leaves as RenderAbortException.
+    void Rows(Image<float>& band, AbortTester const& tester) const;
+    void Columns(Image<float>& strip, AbortTester const& tester) const;
+    // What a thread working a pass holds beside its band or strip: the
+    // filter's lines.
+    std::size_t RowLinesBytes() const;
+    std::size_t ColumnLinesBytes() const;
+
+private:
+    IntRect whole;
+    bool extendEdges;
+    bool filters = false;
+    bool direct = false;
+    int margin = 0;
+    double sigma;
+};

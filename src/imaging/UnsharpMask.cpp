@@ -108,17 +108,10 @@ void SharpenBrightness(T const* source, PixelOrganization const& sourceLayout, T
 }  // namespace
 
 template <class T>
-ZkResult UnsharpMask(Image<T> const& source, Image<T>& result, IntRect const& rect, double sigma,
-                     double amount, double threshold, bool brightnessOnly, AbortTester& tester,
-                     ProgressUpdateSink* sink, double from, double to, int threads) {
-    double const middle = from + (to - from) * 0.5;
-    ZkResult const blurred =
-        GaussianBlur(result, sigma, tester, true, sink, from, middle, std::max(1, threads));
-    if (blurred != kZkSuccess) return blurred;
-
-    if (rect.IsEmpty()) return blurred;
+void UnsharpMix(Image<T> const& source, Image<T>& result, IntRect const& rect, double amount,
+                double threshold, bool brightnessOnly) {
     BrightnessChannels const written = WrittenChannels(source.organization);
-    auto const sharpenRow = [&](int y) {
+    for (int y = rect.top; y < rect.bottom; ++y) {
         T const* in = source.At(rect.left, y);
         T* out = result.At(rect.left, y);
         for (int x = rect.left; x < rect.right;
@@ -130,6 +123,22 @@ ZkResult UnsharpMask(Image<T> const& source, Image<T>& result, IntRect const& re
                 SharpenChannels(in, out, result.organization, amount, threshold);
             }
         }
+    }
+}
+
+template <class T>
+ZkResult UnsharpMask(Image<T> const& source, Image<T>& result, IntRect const& rect, double sigma,
+                     double amount, double threshold, bool brightnessOnly, AbortTester& tester,
+                     ProgressUpdateSink* sink, double from, double to, int threads) {
+    double const middle = from + (to - from) * 0.5;
+    ZkResult const blurred =
+        GaussianBlur(result, sigma, tester, true, sink, from, middle, std::max(1, threads));
+    if (blurred != kZkSuccess) return blurred;
+
+    if (rect.IsEmpty()) return blurred;
+    auto const sharpenRow = [&](int y) {
+        UnsharpMix(source, result, IntRect(rect.left, y, rect.right, y + 1), amount, threshold,
+                   brightnessOnly);
     };
     if (threads <= 1) {
         RowWalkProgress progress(sink, rect, middle, to);
@@ -147,6 +156,7 @@ ZkResult UnsharpMask(Image<T> const& source, Image<T>& result, IntRect const& re
     return blurred;
 }
 
+template void UnsharpMix(Image<float> const&, Image<float>&, IntRect const&, double, double, bool);
 template ZkResult UnsharpMask(Image<float> const&, Image<float>&, IntRect const&, double, double,
                               double, bool, AbortTester&, ProgressUpdateSink*, double, double, int);
 

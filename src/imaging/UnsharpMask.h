@@ -25,4 +25,10 @@ ZkResult UnsharpMask(Image<T> const& source, Image<T>& result, IntRect const& re
                      double amount, double threshold, bool brightnessOnly, AbortTester& tester,
                      ProgressUpdateSink* sink, double from, double to, int threads = 1);
 
+// The second half of UnsharpMask: every pixel of rect in `result`, which
+// holds the blur there, becomes the source's sharpened against it.
+template <class T>
+void UnsharpMix(Image<T> const& source, Image<T>& result, IntRect const& rect, double amount,
+                double threshold, bool brightnessOnly);
+
 }  // namespace ZkImageUtils

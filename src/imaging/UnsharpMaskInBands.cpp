@@ -6,6 +6,7 @@
 
 #include "imaging/GaussianBlur.h"
 #include "imaging/ParallelFor.h"
+#include "imaging/StoredBlur.h"
 #include "imaging/UnsharpMask.h"
 
 namespace ZkImageUtils {
@@ -31,6 +32,24 @@ void CopyRows(Image<float> const& from, Image<float>& to, IntRect const& rect, i
         kFineRowBandsPerThread);
 }
 
+// The bands an image of bounds b is cut into: `count` of `rows` rows, the
+// last shorter.
+struct BandCut {
+    BandCut(IntRect const& b, UnsharpBands const& bands)
+        : b(b),
+          count(bands.Cut(b.Height()) ? (b.Height() + bands.rows - 1) / bands.rows : 1),
+          rows((b.Height() + count - 1) / count) {}
+
+    IntRect Own(int i) const {
+        return IntRect(b.left, b.top + i * rows, b.right,
+                       std::min(b.bottom, b.top + (i + 1) * rows));
+    }
+
+    IntRect const b;
+    int const count;
+    int const rows;
+};
+
 }  // namespace
 
 UnsharpBands UnsharpBands::For(double sigma) {
@@ -44,12 +63,9 @@ void UnsharpMaskInBands(Image<T>& image, double sigma, double amount, double thr
                         double from, double to, int threads) {
     IntRect const& b = image.Bounds();
     UnsharpBands const bands = UnsharpBands::For(sigma);
-    int const count = bands.Cut(b.Height()) ? (b.Height() + bands.rows - 1) / bands.rows : 1;
-    int const rows = (b.Height() + count - 1) / count;
-    auto const own = [&](int i) {
-        return IntRect(b.left, b.top + i * rows, b.right,
-                       std::min(b.bottom, b.top + (i + 1) * rows));
-    };
+    BandCut const cut(b, bands);
+    int const count = cut.count;
+    auto const own = [&](int i) { return cut.Own(i); };
     // Rows above the band being worked are written back already: those the
     // band reads are kept as they were, in `above`.
     std::optional<Image<T>> above;
@@ -82,6 +98,76 @@ void UnsharpMaskInBands(Image<T>& image, double sigma, double amount, double thr
         }
         CopyRows(band, image, rect, threads);
     }
+}
+
+void UnsharpMaskStored(PlaneStore& store, PixelOrganization const& layout, int scratch,
+                       double sigma, double amount, double threshold, bool brightnessOnly,
+                       AbortTester& tester, ProgressUpdateSink* sink, double from, double to,
+                       int threads, StoreBands const& storeBands) {
+    IntRect const& b = store.Bounds();
+    UnsharpBands const bands = UnsharpBands::For(sigma);
+    BandCut const cut(b, bands);
+    int const channels = layout.totalChannels;
+    // The results of the rows the next band reads above it, written once
+    // that band has taken them as they were.
+    std::optional<Image<float>> pending;
+    for (int i = 0; i < cut.count; ++i) {
+        IntRect const rect = cut.Own(i);
+        IntRect const held = rect.Expanded(bands.reach).Intersection(b);
+        double const step = (to - from) / cut.count;
+        double const start = from + i * step;
+        double const middle = start + step / 2.0;
+        for (int c = 0; c < channels; ++c) {
+            BlurStoredPlane(store, scratch + c, held, sigma, tester, sink,
+                            start + (middle - start) * c / channels,
+                            start + (middle - start) * (c + 1) / channels, threads, storeBands,
+                            [&](Image<float>& band) { store.Read(c, band.Bounds(), band, 0); });
+        }
+        if (pending) {
+            store.WritePixels(0, pending->Bounds(), *pending);
+            pending.reset();
+        }
+        int const keptFrom =
+            i + 1 < cut.count ? std::max(rect.top, cut.Own(i + 1).top - bands.reach) : rect.bottom;
+        if (keptFrom < rect.bottom) {
+            pending.emplace(layout, IntRect(b.left, keptFrom, b.right, rect.bottom));
+        }
+        EachStoreBand(rect, threads, storeBands, tester, sink, middle, start + step,
+                      [&](IntRect const& band) {
+                          Image<float> source(layout, band);
+                          Image<float> result(layout, band);
+                          store.ReadPixels(0, band, source);
+                          store.ReadPixels(scratch, band, result);
+                          UnsharpMix(source, result, band, amount, threshold, brightnessOnly);
+                          IntRect now = band;
+                          now.bottom = std::min(band.bottom, keptFrom);
+                          if (!now.IsEmpty()) store.WritePixels(0, now, result);
+                          IntRect later = band;
+                          later.top = std::max(band.top, keptFrom);
+                          if (!later.IsEmpty()) {
+                              for (int y = later.top; y < later.bottom; ++y) {
+                                  std::memcpy(pending->At(b.left, y), result.At(b.left, y),
+                                              static_cast<std::size_t>(b.Width()) *
+                                                  result.pixelStep * sizeof(float));
+                              }
+                          }
+                      });
+    }
+    if (pending) store.WritePixels(0, pending->Bounds(), *pending);
+}
+
+std::size_t UnsharpMaskStoredBytes(IntRect const& image, PixelOrganization const& layout,
+                                   double sigma, int threads, StoreBands const& storeBands) {
+    if (image.IsEmpty()) return 0;
+    UnsharpBands const bands = UnsharpBands::For(sigma);
+    BandCut const cut(image, bands);
+    IntRect const held = cut.Own(0).Expanded(bands.reach).Intersection(image);
+    std::size_t const row = static_cast<std::size_t>(image.Width()) *
+                            static_cast<std::size_t>(layout.totalChannels) * sizeof(float);
+    std::size_t const mix = static_cast<std::size_t>(std::max(1, threads)) * 2 *
+                            static_cast<std::size_t>(std::max(1, storeBands.rows)) * row;
+    std::size_t const kept = static_cast<std::size_t>(bands.reach) * row;
+    return kept + std::max(mix, StoredBlurBytes(held, sigma, threads, storeBands));
 }
 
 template void UnsharpMaskInBands(Image<float>&, double, double, double, bool, AbortTester&,

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
+
 #include "imaging/AbortTester.h"
 #include "imaging/Image.h"
+#include "imaging/PlaneStore.h"
 #include "imaging/Progress.h"
 
 namespace ZkImageUtils {
@@ -45,5 +48,20 @@ template <class T>
 void UnsharpMaskInBands(Image<T>& image, double sigma, double amount, double threshold,
                         bool brightnessOnly, AbortTester& tester, ProgressUpdateSink* sink,
                         double from, double to, int threads);
+
+// The same on an image held in `store`, sample i of its pixels (of `layout`)
+// in plane i, planes from `scratch` on (one a sample) taking the blur: the
+// same bands, each blurred over its rows and their reach as a band held in
+// memory is, so that every sample comes out as UnsharpMaskInBands gives it,
+// to the last bit. Beside the store it holds what each thread works (a band
+// of rows or a strip of columns) and the results of the rows the next band
+// reads above it, until that band has read them as they were.
+void UnsharpMaskStored(PlaneStore& store, PixelOrganization const& layout, int scratch,
+                       double sigma, double amount, double threshold, bool brightnessOnly,
+                       AbortTester& tester, ProgressUpdateSink* sink, double from, double to,
+                       int threads, StoreBands const& bands);
+// What it holds beside a store over `image` at most.
+std::size_t UnsharpMaskStoredBytes(IntRect const& image, PixelOrganization const& layout,
+                                   double sigma, int threads, StoreBands const& bands);
 
 }  // namespace ZkImageUtils

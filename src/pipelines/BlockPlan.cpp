@@ -12,6 +12,10 @@ namespace {
 // Pieces are not cut below this side.
 constexpr int kPieceSideAtLeast = 128;
 
+// A store's bands and strips are not cut below these.
+constexpr int kStoreRowsAtLeast = 2;
+constexpr int kStoreColumnsAtLeast = 16;
+
 // One round of cutting: every piece whose images take more than `most`
 // bytes and whose longer side can be halved into two, the others as they
 // are, with the largest bytes among them.
@@ -175,6 +179,28 @@ public:
     // One channel's plane through the steps before `whole`, kept for every
     // channel where the steps from `whole` on read; those worked on it.
     std::size_t ChannelsThenWhole(IntRect const& piece, Steps whole, bool apart) const;
+    // The working image held in a store, beside its planes: the bands of
+    // every channel its passes work at once, and what its steps that read
+    // neighbours hold beside the store.
+    std::size_t Stored(IntRect const& piece, StoreBands const& bands) const {
+        IntRect const area = WorkingArea(look, params, piece);
+        IntRect const band = Top(area, bands.rows, area);
+        std::size_t const passes =
+            threads * (Floats(band, layout.totalChannels) +
+                       Held(acting.begin(), acting.end(), layout, band, piece, false));
+        IntRect const pieceArea = piece.Intersection(area);
+        std::size_t const finish =
+            threads * Floats(Top(pieceArea, kGroupRows, pieceArea), layout.totalChannels) +
+            FinishedFromWorking(pieceArea, piece, false);
+        std::size_t steps = 0;
+        std::for_each(first, end, [&](std::size_t a) {
+            FilmOperation const& step = *look.steps[a].operation;
+            if (step.ReadsNeighbours()) {
+                steps = std::max(steps, step.StoredBytes(area, layout, bands, threads));
+            }
+        });
+        return std::max({passes, finish, steps});
+    }
 
 private:
     // The most that the steps of [from, to) that (do not) read neighbours
@@ -433,7 +459,44 @@ BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
     });
     if (planned.fits) return planned;
 
-    // Over the most the process can have: cut further and take the time,
+    // Over the most the process can have: the whole working image held in a
+    // store, its planes in memory as far as the room has them and the others
+    // on the disc, where every step that reads neighbours can work it so.
+    bool const storable = channelsApart && std::all_of(first, end, [&](std::size_t a) {
+                              FilmOperation const& step = *steps[a].operation;
+                              return !step.ReadsNeighbours() || step.WorksStored(layout);
+                          });
+    if (storable) {
+        BlockPlan stored{.pieces = {block}, .readsNeighbours = true, .stored = true};
+        int scratch = 0;
+        std::for_each(first, end, [&](std::size_t a) {
+            FilmOperation const& step = *steps[a].operation;
+            if (step.ReadsNeighbours())
+                scratch = std::max(scratch, step.StoredScratchPlanes(layout));
+        });
+        IntRect const area = WorkingArea(look, params, block);
+        std::size_t const plane = PlaneStore::PlaneBytes(area);
+        std::size_t const planeHeld = Floats(area, 1);
+        // Narrower bands and strips where the room is short.
+        std::size_t work = held + bytes.Stored(block, stored.bands);
+        while (work > ceiling && (stored.bands.rows > kStoreRowsAtLeast ||
+                                  stored.bands.columns > kStoreColumnsAtLeast)) {
+            stored.bands.rows = std::max(kStoreRowsAtLeast, stored.bands.rows / 2);
+            stored.bands.columns = std::max(kStoreColumnsAtLeast, stored.bands.columns / 2);
+            work = held + bytes.Stored(block, stored.bands);
+        }
+        stored.planes = layout.totalChannels + scratch;
+        std::size_t const inMemory =
+            ceiling > work && planeHeld > 0 ? (ceiling - work) / planeHeld : 0;
+        stored.planesInMemory =
+            static_cast<int>(std::min(inMemory, static_cast<std::size_t>(stored.planes)));
+        stored.bytes = work + static_cast<std::size_t>(stored.planesInMemory) * planeHeld;
+        stored.discBytes = static_cast<std::size_t>(stored.planes - stored.planesInMemory) * plane;
+        stored.fits = stored.bytes <= ceiling;
+        return stored;
+    }
+
+    // Else cut further and take the time,
     // the strategy as it is, or its far-reaching steps a channel at a time
     // where the whole working image holds them; each channel's plane stands
     // for the steps before them, worked out again for every channel.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/RenderParameters.h"
+#include "imaging/PlaneStore.h"
 #include "pipelines/FilmLook.h"
 
 // How a look works one block: the pieces it is cut into, one after the
@@ -37,6 +38,18 @@ struct BlockPlan {
     // piece is then kept, and they are worked on that whole. Only where the
     // whole working image would not fit what the process can have.
     std::optional<std::size_t> wholeFrom{};
+    // Over the room the process has, the block is worked as one piece on its
+    // whole working image held in a store of planes (PlaneStore) rather than
+    // cut: each far-reaching step is then worked once, however little
+    // memory there is. The store holds a plane for each sample of the
+    // working image and the scratch planes its steps take (`planes`), the
+    // first `planesInMemory` of them in memory, which `bytes` counts, the
+    // others on the disc (`discBytes`); every pass works it in `bands`.
+    bool stored = false;
+    int planes = 0;
+    int planesInMemory = 0;
+    std::size_t discBytes = 0;
+    StoreBands bands{};
     // The most bytes of images working any of its pieces holds at once,
     // counted from what the steps declare they hold, with what they hold
     // for the whole render (HeldBytes: the pictures of picture layers).
@@ -100,7 +113,11 @@ inline constexpr std::size_t kWorkingBytesAtLeast = std::size_t{128} << 20;
 //
 // `ceiling` is the most the block's work may hold at all: what the process
 // can have (the machine's available memory, its address-space and data
-// limits) beside what the render holds already. A plan over it is cut
+// limits) beside what the render holds already. A plan over it whose steps
+// that read neighbours can all work an image held in a store (WorksStored)
+// is stored: one piece, its working image's planes in memory as far as the
+// ceiling has room beside the bands its passes work, the others on the
+// disc, its bands narrowed where even those do not fit. Any other is cut
 // further, taking the time (each piece works out its margin again): the
 // strategy as it is, and, where the whole working image holds the look's
 // far-reaching blurs, a plan that works them a channel at a time

@@ -15,10 +15,14 @@
 #include "imaging/MemoryLedger.h"
 #include "imaging/MemoryRefusal.h"
 #include "imaging/ParallelFor.h"
+#include "imaging/PlaneStore.h"
 #include "imaging/RenderException.h"
+#include "imaging/StoredBlur.h"
 #include "pipelines/BlockPlan.h"
 #include "pipelines/BlockRoom.h"
 #include "pipelines/OperationCalls.h"
+#include "pipelines/StoredWorkingWords.h"
+#include "platform/ScratchFile.h"
 
 namespace {
 
@@ -137,7 +141,7 @@ public:
     // holds more than the block's budget (see MakeRoomForOutput).
     PieceDriver(FilmLook<T> const& look, LookSpans const& spans, RenderParameters<T> const& params,
                 BlockPlan const& plan, PieceProgress const& progress, Image<T>& output,
-                bool makesRoom);
+                bool makesRoom, QString storeFolder = {});
 
     void Render();
 
@@ -149,6 +153,10 @@ private:
     void InRowGroups() const;
     void OnWholeImage();
     void ChannelAtATime();
+    // On the whole working image held in a store (plan.stored): each run of
+    // steps that work pixel by pixel one pass over it in bands, each step
+    // that reads neighbours on the store, then the piece finished from it.
+    void InStore();
     // The acting steps from `from` (0: the first pass fills it) on, worked on
     // image, which holds every channel, their parts passed by `passed`; then
     // the piece finished from it.
@@ -245,12 +253,15 @@ private:
     std::size_t firstNeighbour = 0;
     std::size_t channelEnd;
     bool const makesRoom;
+    // Where a store's planes that memory does not hold lie.
+    QString const storeFolder;
 };
 
 template <class T>
 PieceDriver<T>::PieceDriver(FilmLook<T> const& look, LookSpans const& spans,
                             RenderParameters<T> const& params, BlockPlan const& plan,
-                            PieceProgress const& progress, Image<T>& output, bool makesRoom)
+                            PieceProgress const& progress, Image<T>& output, bool makesRoom,
+                            QString storeFolder)
     : look(look),
       spans(spans),
       steps(look.steps),
@@ -268,7 +279,8 @@ PieceDriver<T>::PieceDriver(FilmLook<T> const& look, LookSpans const& spans,
       acting(ActingSteps(look, layout)),
       workingRect(WorkingArea(look, params, piece)),
       pieceOnly(acting.size()),
-      makesRoom(makesRoom) {
+      makesRoom(makesRoom),
+      storeFolder(std::move(storeFolder)) {
     while (pieceOnly > 0 && !ReadsNeighbours(pieceOnly - 1)) --pieceOnly;
     while (firstNeighbour < pieceOnly && !ReadsNeighbours(firstNeighbour)) ++firstNeighbour;
     channelEnd = pieceOnly;
@@ -286,6 +298,8 @@ template <class T>
 void PieceDriver<T>::Render() {
     if (pieceOnly == 0 || workingRect.IsEmpty()) {
         InRowGroups();
+    } else if (plan.stored) {
+        InStore();
     } else if (!plan.byChannel) {
         OnWholeImage();
     } else {
@@ -345,6 +359,72 @@ void PieceDriver<T>::WorkWhole(Image<float>& image, std::size_t from, PassedPart
     double const finished =
         spans.Through(worked < pieceOnly ? acting[worked] : acting[pieceOnly - 1] + 1);
     FinishFromWorking(image, finished, worked);
+}
+
+template <class T>
+void PieceDriver<T>::InStore() {
+    SpanRanges const ranges = [this](ProgressSpan const& span) { return progress.Range(span); };
+    PassedParts passed(spans, steps, ranges);
+    int const channels = layout.totalChannels;
+    // The first scratch plane, which every blur works over and over, is held
+    // in memory first, then the working image's samples, then the other
+    // scratch planes.
+    std::vector<bool> inMemory(static_cast<std::size_t>(plan.planes), false);
+    int held = 0;
+    auto const hold = [&](int p) {
+        if (p < plan.planes && held < plan.planesInMemory) {
+            inMemory[static_cast<std::size_t>(p)] = true;
+            ++held;
+        }
+    };
+    hold(channels);
+    for (int p = 0; p < plan.planes; ++p) {
+        if (p != channels) hold(p);
+    }
+    PlaneStore store(workingRect, inMemory, storeFolder);
+    // Each run of steps that work pixel by pixel is one pass, the first
+    // filling the store.
+    std::size_t next = 0;
+    for (std::size_t a = 0; a < pieceOnly; ++a) {
+        if (!ReadsNeighbours(a)) continue;
+        if (next == 0 || a > next) {
+            ProgressRange pass = passed.InBands(acting[a]);
+            std::size_t const from = next;
+            EachStoreBand(workingRect, threads, plan.bands, abort, &pass, 0.0, 1.0,
+                          [&](IntRect const& band) {
+                              Image<float> rows(layout, band);
+                              if (from == 0) {
+                                  Prepare(rows);
+                              } else {
+                                  store.ReadPixels(0, band, rows);
+                                  Run(from, a, rows);
+                              }
+                              store.WritePixels(0, band, rows);
+                          });
+        }
+        passed.Before(acting[a]);
+        steps[acting[a]].operation->ApplyStored(store, layout, channels, plan.bands,
+                                                StepRun(a, ranges, threads));
+        next = a + 1;
+    }
+    MakeRoomForOutput();
+    ProgressRange rest = progress.Range({spans.Through(acting[pieceOnly - 1] + 1), 1.0});
+    BandsProgress finishing(&rest, 0.0, 1.0, piece.Height());
+    IntRect const columns = piece.Intersection(workingRect);
+    ForEachRowBand(piece, threads, [&](IntRect const& band) {
+        IntRect const area = band.Intersection(columns);
+        Image<float> buffer(layout, IntRect(area.left, area.top, area.right,
+                                            std::min(area.bottom, area.top + kGroupRows)));
+        Finish(
+            band,
+            [&](IntRect const& group, Image<T>& pixels) {
+                Image<float> rows = RowsIn(buffer, group);
+                store.ReadPixels(0, group, rows);
+                Run(pieceOnly, acting.size(), rows);
+                look.working->Blend(rows, pixels, silent);
+            },
+            finishing);
+    });
 }
 
 template <class T>
@@ -650,14 +730,37 @@ void DriveLook(FilmLook<T> const& look, RenderParameters<T> const& params, Image
     if (params.outputOverSource && plan.readsNeighbours) {
         throw std::logic_error("A look that reads neighbours was to render over its photo.");
     }
+    // The disc room for the planes of a store that memory does not hold is
+    // taken before the first pixel and held to the block's end, so that the
+    // pictures and scratch files of this and other renders leave it.
+    std::unique_ptr<LayerPictureStore> disc;
+    std::unique_ptr<LayerPictureStore::Plan> discTaken;
+    if (plan.stored && plan.discBytes > 0) {
+        disc = std::make_unique<LayerPictureStore>();
+        QString const cannotWrite = disc->CannotWrite();
+        if (!cannotWrite.isEmpty()) {
+            throw RenderFailure(StoredWorkingFailedText(disc->Folder(), cannotWrite));
+        }
+        qint64 const needed = static_cast<qint64>(plan.discBytes);
+        if (std::optional<qint64> const room = disc->RoomOnDisc(); room && needed > *room) {
+            throw RenderFailure(StoredWorkingDiscShortText(disc->Folder(), needed, *room));
+        }
+        discTaken = std::make_unique<LayerPictureStore::Plan>(*disc, needed);
+    }
+    QString const folder = disc ? disc->Folder() : QString();
     LookSpans const spans = look.Spans();
     double const count = static_cast<double>(plan.pieces.size());
-    for (std::size_t i = 0; i < plan.pieces.size(); ++i) {
-        Image<T> piece(block, plan.pieces[i]);
-        PieceProgress const progress{&sink, static_cast<double>(i), count};
-        bool const last = i + 1 == plan.pieces.size();
-        PieceDriver<T>(look, spans, params, plan, progress, piece, last && plan.bytes > most)
-            .Render();
+    try {
+        for (std::size_t i = 0; i < plan.pieces.size(); ++i) {
+            Image<T> piece(block, plan.pieces[i]);
+            PieceProgress const progress{&sink, static_cast<double>(i), count};
+            bool const last = i + 1 == plan.pieces.size();
+            PieceDriver<T>(look, spans, params, plan, progress, piece, last && plan.bytes > most,
+                           folder)
+                .Render();
+        }
+    } catch (platform::ScratchFileFailure const& failure) {
+        throw RenderFailure(StoredWorkingFailedText(failure.folder, failure.reason));
     }
 }
 

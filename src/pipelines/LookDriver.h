@@ -26,7 +26,13 @@
 // - a channel at a time: the steps from the first that reads neighbours to
 //   the last work one channel of the image at a time; each channel is then
 //   finished and blended into the block in turn, or kept with the others
-//   and finished as from the whole image.
+//   and finished as from the whole image;
+// - on the whole working image held in a store of planes, in memory as far
+//   as the room has them and on the disc beyond, where it does not fit the
+//   room (BlockPlan::stored): as on the whole image, each pass a band of rows
+//   or a strip of columns at a time, so that no far-reaching step is worked
+//   twice; the disc's room for the planes is taken before the first pixel,
+//   and a disc too short refuses the block (RenderFailure, words naming it).
 // Every piece ends with dust and scratches and the selection on the block.
 //
 // Before the first pixel, the plan is held to the room the process has

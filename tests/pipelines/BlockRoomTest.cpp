@@ -270,7 +270,8 @@ TEST_F(BlockRoom, TheMainStageTellsTheLimitTheSetUpStageMeasured) {
         ASSERT_EQ(rendered.result, kZkSuccess) << rendered.why.toStdString();
         ASSERT_TRUE(rendered.work);
         // A far-reaching look over a block whose working image alone is
-        // beyond the room.
+        // beyond the room, and which resizes, so that it is cut rather than
+        // held in a store.
         IntRect const large{0, 0, 3000, 2000};
         NeverAbort never;
         FilterParameters far = pipelines_test::NeutralLook();
@@ -279,6 +280,7 @@ TEST_F(BlockRoom, TheMainStageTellsTheLimitTheSetUpStageMeasured) {
         far.SetParameter("IRhg"_key, 100.0);
         far.SetParameter("CFbo"_key, 40);
         far.SetParameter("CFbr"_key, 30.0);
+        far.SetParameter("IMrs"_key, 0.9);
         RenderParameters<unsigned char> params = pipelines_test::PatternRecord(far, never, large);
         MultipleLayers const none;
         Image<unsigned char> block(*params.output, large);

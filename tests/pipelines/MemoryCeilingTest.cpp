@@ -87,12 +87,15 @@ TEST_P(MemoryCeiling, AFarLookOverTheRoomIsCutFurtherAndGivesItsPixels) {
 INSTANTIATE_TEST_SUITE_P(Table, MemoryCeiling, testing::Values(1.0, 0.8, 1.25));
 
 // A look that reads less far is cut further than the work it costs would
-// have it cut within its budget, to fit the room.
+// have it cut within its budget, to fit the room, where its working image
+// cannot be held in a store (sharpening so narrow that its blur is the
+// direct kernel).
 TEST(MemoryCeilingPlan, ANearerLookIsCutPastItsWorkBound) {
     FilterParameters parameters = NeutralLook();
     parameters.SetParameter("CFbo"_key, 60);
     parameters.SetParameter("CFbr"_key, 10.0);
     parameters.SetParameter("CFsa"_key, 60.0);
+    parameters.SetParameter("CFsr"_key, 5.0);
     NeverAbort never;
     IntRect const layer(0, 0, 1600, 1200);
     RenderParameters<unsigned char> params =

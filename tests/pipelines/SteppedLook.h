@@ -52,6 +52,20 @@ public:
                    OperationRun const& run) const override {
         operation->ApplyInto(image, rows, run);
     }
+    bool WorksStored(PixelOrganization const& layout) const override {
+        return operation->WorksStored(layout);
+    }
+    int StoredScratchPlanes(PixelOrganization const& layout) const override {
+        return operation->StoredScratchPlanes(layout);
+    }
+    std::size_t StoredBytes(IntRect const& image, PixelOrganization const& layout,
+                            StoreBands const& bands, int threads) const override {
+        return operation->StoredBytes(image, layout, bands, threads);
+    }
+    void ApplyStored(PlaneStore& store, PixelOrganization const& layout, int scratch,
+                     StoreBands const& bands, OperationRun const& run) const override {
+        operation->ApplyStored(store, layout, scratch, bands, run);
+    }
 
 private:
     std::shared_ptr<FilmOperation const> operation;

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "imaging/Image.h"
+#include "imaging/IntRect.h"
+
+namespace platform {
+class ScratchFile;
+}
+
+// How the passes over a PlaneStore cut it: bands of `rows` rows, strips of
+// `columns` columns, each on a thread of its own.
+struct StoreBands {
+    int rows = 32;
+    int columns = 256;
+};
+
+// Float planes over one rectangle for an image too large to hold whole: those
+// asked for held in memory, the others in a nameless file of their own in a
+// folder, gone with the store. Each is read and written a rectangle of rows
+// at a time, into and from one sample of an image's pixels, from any thread
+// (rectangles written side by side must not overlap). A file that cannot
+// be made or written throws platform::ScratchFileFailure.
+class PlaneStore {
+public:
+    // inMemory[p]: whether plane p is held in memory.
+    PlaneStore(IntRect const& bounds, std::vector<bool> const& inMemory, QString const& folder);
+    ~PlaneStore();
+    PlaneStore(PlaneStore const&) = delete;
+    PlaneStore& operator=(PlaneStore const&) = delete;
+
+    IntRect const& Bounds() const { return bounds; }
+    int Planes() const { return planes; }
+    // The bytes one plane over these bounds takes, in memory or on disc.
+    static std::size_t PlaneBytes(IntRect const& bounds);
+
+    // Plane `plane` over rect into sample `sample` of image's pixels there.
+    void Read(int plane, IntRect const& rect, Image<float>& image, int sample) const;
+    // The same back from image into the plane.
+    void Write(int plane, IntRect const& rect, Image<float> const& image, int sample);
+    // Every sample of image's pixels over rect, sample i from plane first + i.
+    void ReadPixels(int first, IntRect const& rect, Image<float>& image) const;
+    void WritePixels(int first, IntRect const& rect, Image<float> const& image);
+
+private:
+    long long Offset(int plane, int x, int y) const;
+    bool Contiguous(IntRect const& rect, Image<float> const& image) const;
+
+    IntRect const bounds;
+    int const planes;
+    // Each plane's image in memory, or none and its place in the file.
+    std::vector<std::unique_ptr<Image<float>>> held;
+    std::vector<int> inFile;
+    std::unique_ptr<platform::ScratchFile> file;
+};

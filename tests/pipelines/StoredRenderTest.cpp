@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "FactoryLooks.h"
+#include "imaging/HostMemory.h"
+#include "imaging/ImageTestSupport.h"
+#include "pipelines/BlockPlan.h"
+#include "pipelines/LookDriver.h"
+#include "pipelines/SteppedLook.h"
+
+// Where a block's working image does not fit the room the process has, the
+// block is worked as one piece on its working image held in a store of
+// planes, in memory as far as the room has them and on the disc beyond, a
+// band of rows or a strip of columns at a time: every sample comes out as the
+// whole working image held in memory gives it, to the last bit, on any
+// number of threads and in bands of any height.
+namespace {
+
+using imaging_test::LockedRecordingSink;
+using imaging_test::NeverAbort;
+using imaging_test::PatternImage;
+using imaging_test::Samples;
+
+struct Rendered {
+    std::vector<unsigned char> samples;
+    std::vector<double> progress;
+};
+
+// held: the most pixel memory the driver held at once.
+Rendered Render(FilmLook<unsigned char> const& look, RenderParameters<unsigned char>& params,
+                int threads, std::optional<MemoryRoom> room, std::size_t* held = nullptr) {
+    IntRect const layer = params.input->Bounds();
+    params.threads = threads;
+    params.output = std::make_shared<Image<unsigned char>>(params.input->organization, layer);
+    Image<unsigned char> block(*params.output, layer);
+    LockedRecordingSink sink;
+    host_reset_most_in_use();
+    std::size_t const before = host_in_use_bytes();
+    DriveLook(look, params, block, sink, 0, room);
+    if (held) *held = host_most_in_use_bytes() - before;
+    return {Samples(*params.output), sink.reports};
+}
+
+// The look rendered whole in memory, and held to rooms that leave it no
+// plane in memory (its bands at their smallest), two planes, and every plane
+// but less than the whole working image takes, on each of `threads`.
+// Whether it was stored.
+bool ExpectStoredAsWhole(FilmLook<unsigned char> const& look,
+                         RenderParameters<unsigned char>& params, std::vector<int> const& threads) {
+    IntRect const layer = params.input->Bounds();
+    params.threads = threads.front();
+    if (!PlanBlock(look, params, layer, kNoCeiling, 1).stored) return false;
+    std::size_t const plane = static_cast<std::size_t>(layer.Width()) * layer.Height() * 4;
+    Rendered const whole = Render(look, params, threads.front(), std::nullopt);
+    // Every thread count with no plane in memory, the first with some too.
+    for (int n : threads) {
+        params.threads = n;
+        BlockPlan const least = PlanBlock(look, params, layer, kNoCeiling, 1);
+        EXPECT_EQ(least.planesInMemory, 0);
+        std::vector<std::size_t> rooms = {least.bytes};
+        if (n == threads.front()) {
+            std::size_t const whole = PlanBlock(look, params, layer, kNoCeiling).bytes;
+            for (std::size_t room :
+                 {least.bytes + 2 * plane + (plane >> 1), least.bytes + least.planes * plane}) {
+                if (room < whole) rooms.push_back(room);
+            }
+        }
+        for (std::size_t room : rooms) {
+            BlockPlan const plan = PlanBlock(look, params, layer, kNoCeiling, room);
+            EXPECT_TRUE(plan.stored);
+            EXPECT_TRUE(plan.fits);
+            SCOPED_TRACE(testing::Message()
+                         << "room " << room << ", " << n << " threads, " << plan.planesInMemory
+                         << " planes in memory, bands of " << plan.bands.rows << " rows");
+            std::size_t held = 0;
+            Rendered const stored = Render(look, params, n, MemoryRoom{room}, &held);
+            EXPECT_TRUE(stored.samples == whole.samples);
+            // Its planes in memory and its passes' bands, as the plan counts.
+            EXPECT_LE(held, plan.bytes);
+            EXPECT_FALSE(stored.progress.empty());
+            if (stored.progress.empty()) continue;
+            EXPECT_DOUBLE_EQ(stored.progress.back(), whole.progress.back());
+            if (n == 1) {
+                EXPECT_TRUE(std::is_sorted(stored.progress.begin(), stored.progress.end()));
+            }
+        }
+    }
+    return true;
+}
+
+TEST(StoredRender, EveryFactoryLookGivesThePixelsOfItsWholeWorkingImage) {
+    if (pipelines_test::SourceDataFolder().isEmpty()) GTEST_SKIP() << "no source tree";
+    IntRect const layer(0, 0, 360, 240);
+    Image<unsigned char> const photo = PatternImage<unsigned char>(imaging_test::Rgb(), layer);
+    int stored = 0;
+    int const looks = pipelines_test::EachFactoryLook(
+        [&](QString const& name, int kind, FilterParameters const& parameters) {
+            SCOPED_TRACE(name.toStdString());
+            NeverAbort never;
+            RenderParameters<unsigned char> params =
+                pipelines_test::LayerRecord<unsigned char>(parameters, never, layer, 1234);
+            params.input = std::make_shared<Image<unsigned char>>(photo.organization, layer);
+            params.input->buffer.CopyFrom(layer, photo.buffer);
+            SharedParameters<unsigned char> lists;
+            FilmLook<unsigned char> const look = pipelines_test::FactoryLook(kind, params, lists);
+            if (ExpectStoredAsWhole(look, params, {1, 3})) ++stored;
+        });
+    EXPECT_EQ(looks, 50);
+    // The others read no neighbours, or sharpen too little for the recursive
+    // blur at this size.
+    EXPECT_GE(stored, 10);
+}
+
+// Far-reaching looks on a photo tall enough that sharpening works it in
+// bands of rows, each blurred over its reach.
+TEST(StoredRender, FarLooksGiveThePixelsOfTheirWholeWorkingImage) {
+    IntRect const layer(0, 0, 72, 2500);
+    FilterParameters const far = pipelines_test::FarLook(1.0);
+    FilterParameters every = far;
+    every.SetParameter("CFbr"_key, 100.0);
+    every.SetParameter("CFsr"_key, 100.0);
+    every.SetParameter("CFsa"_key, 80.0);
+    every.SetParameter("CFlb"_key, 30);
+    every.SetParameter("CFfd"_key, 50);
+    every.SetParameter("EXda"_key, 40);
+    every.SetParameter("DSst"_key, 40);
+    FilterParameters brightness = every;
+    brightness.SetParameter("CFsl"_key, true);
+    brightness.SetParameter("CFst"_key, 10.0);
+    MultipleLayers const layers;
+    for (FilterParameters const* p :
+         std::vector<FilterParameters const*>{&every, &brightness, &far}) {
+        NeverAbort never;
+        RenderParameters<unsigned char> params =
+            pipelines_test::LayerRecord<unsigned char>(*p, never, layer, 7);
+        params.input = std::make_shared<Image<unsigned char>>(
+            PatternImage<unsigned char>(imaging_test::Rgb(), layer));
+        params.threads = 2;
+        FilmLook<unsigned char> const look = pipelines_test::SteppedLook(params, layers);
+        EXPECT_TRUE(ExpectStoredAsWhole(look, params, {2, 1, 5}));
+    }
+}
+
+}  // namespace
