@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 #include "imaging/HostMemory.h"
 #include "imaging/ParallelFor.h"
@@ -373,7 +374,7 @@ std::size_t WorkingBytesAtMost(IntRect const& layer) {
 
 template <class T>
 BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
-                    IntRect const& block, std::size_t most, std::size_t ceiling) {
+                    IntRect const& block, std::size_t most, std::size_t ceiling, bool mayStore) {
     std::vector<FilmStep> const& steps = look.steps;
     PixelOrganization const layout = look.working->Layout(params.input->organization);
     std::vector<std::size_t> const acting = ActingSteps(look, layout);
@@ -466,7 +467,9 @@ BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
                               FilmOperation const& step = *steps[a].operation;
                               return !step.ReadsNeighbours() || step.WorksStored(layout);
                           });
-    if (storable) {
+    // Where even its bands do not fit, a cut may still.
+    std::optional<BlockPlan> unfitStored;
+    if (storable && mayStore) {
         BlockPlan stored{.pieces = {block}, .readsNeighbours = true, .stored = true};
         int scratch = 0;
         std::for_each(first, end, [&](std::size_t a) {
@@ -493,7 +496,8 @@ BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
         stored.bytes = work + static_cast<std::size_t>(stored.planesInMemory) * planeHeld;
         stored.discBytes = static_cast<std::size_t>(stored.planes - stored.planesInMemory) * plane;
         stored.fits = stored.bytes <= ceiling;
-        return stored;
+        if (stored.fits) return stored;
+        unfitStored = stored;
     }
 
     // Else cut further and take the time,
@@ -524,6 +528,8 @@ BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
             if (a.first.fits != b.first.fits) return a.first.fits;
             return a.first.fits ? a.second < b.second : a.first.bytes < b.first.bytes;
         });
+    if (!fitting->first.fits && unfitStored && unfitStored->bytes < fitting->first.bytes)
+        return *unfitStored;
     return fitting->first;
 }
 
@@ -533,7 +539,7 @@ BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
     template IntRect WorkingAreaFrom(FilmLook<T> const&, RenderParameters<T> const&,              \
                                      IntRect const&, std::size_t);                                \
     template BlockPlan PlanBlock(FilmLook<T> const&, RenderParameters<T> const&, IntRect const&,  \
-                                 std::size_t, std::size_t);
+                                 std::size_t, std::size_t, bool);
 VELMO_BLOCK_PLAN(unsigned char)
 VELMO_BLOCK_PLAN(unsigned short)
 VELMO_BLOCK_PLAN(float)

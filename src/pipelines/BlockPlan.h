@@ -123,8 +123,11 @@ inline constexpr std::size_t kWorkingBytesAtLeast = std::size_t{128} << 20;
 // far-reaching blurs, a plan that works them a channel at a time
 // (wholeFrom); the one of least work that fits is taken. Where none fits,
 // the plan does not (fits false) and holds the least bytes of those tried.
+// Without `mayStore` (the disc cannot take the planes) a plan that would be
+// stored is cut instead.
 inline constexpr double kWorkAtMost = 2.0;
 inline constexpr std::size_t kNoCeiling = std::numeric_limits<std::size_t>::max();
 template <class T>
 BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
-                    IntRect const& block, std::size_t most, std::size_t ceiling = kNoCeiling);
+                    IntRect const& block, std::size_t most, std::size_t ceiling = kNoCeiling,
+                    bool mayStore = true);

@@ -692,6 +692,15 @@ void PieceDriver<T>::EachFineBand(IntRect const& rect, ProgressUpdateSink& sink,
     });
 }
 
+// Whether the layer pictures' store's folder can be written and its disc
+// has room for `bytes` of planes.
+bool DiscTakes(std::size_t bytes) {
+    LayerPictureStore const disc;
+    if (!disc.CannotWrite().isEmpty()) return false;
+    std::optional<qint64> const room = disc.RoomOnDisc();
+    return !room || static_cast<qint64>(bytes) <= *room;
+}
+
 }  // namespace
 
 template <class T>
@@ -718,6 +727,13 @@ void DriveLook(FilmLook<T> const& look, RenderParameters<T> const& params, Image
                 plan = PlanBlock(look, params, b, most, room->bytes);
                 if (!plan.fits)
                     throw RenderRefusedException(MemoryRefusalText(plan.bytes, *room, output));
+                // Where the disc cannot take the planes memory does not
+                // hold, the block is cut instead, as slow as that is; the
+                // disc's words stand only where no cut fits.
+                if (plan.stored && plan.discBytes > 0 && !DiscTakes(plan.discBytes)) {
+                    BlockPlan const cut = PlanBlock(look, params, b, most, room->bytes, false);
+                    if (cut.fits) plan = cut;
+                }
             }
         }
         return room ? plan.bytes : 0;

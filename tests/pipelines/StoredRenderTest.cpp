@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -8,6 +11,7 @@
 #include "FactoryLooks.h"
 #include "imaging/HostMemory.h"
 #include "imaging/ImageTestSupport.h"
+#include "imaging/RenderException.h"
 #include "pipelines/BlockPlan.h"
 #include "pipelines/LookDriver.h"
 #include "pipelines/SteppedLook.h"
@@ -118,7 +122,7 @@ TEST(StoredRender, EveryFactoryLookGivesThePixelsOfItsWholeWorkingImage) {
 // Far-reaching looks on a photo tall enough that sharpening works it in
 // bands of rows, each blurred over its reach.
 TEST(StoredRender, FarLooksGiveThePixelsOfTheirWholeWorkingImage) {
-    IntRect const layer(0, 0, 72, 2500);
+    IntRect const layer(0, 0, 400, 2500);
     FilterParameters const far = pipelines_test::FarLook(1.0);
     FilterParameters every = far;
     every.SetParameter("CFbr"_key, 100.0);
@@ -142,6 +146,58 @@ TEST(StoredRender, FarLooksGiveThePixelsOfTheirWholeWorkingImage) {
         params.threads = 2;
         FilmLook<unsigned char> const look = pipelines_test::SteppedLook(params, layers);
         EXPECT_TRUE(ExpectStoredAsWhole(look, params, {2, 1, 5}));
+    }
+}
+
+// Where the cache folder cannot be written, a block whose room holds it only
+// stored is cut instead, as slow as that is, and gives the whole's pixels but
+// for a last bit where a piece's edge falls; where no cut fits either, the
+// render is refused with words naming the folder.
+TEST(StoredRender, ABlockIsCutWhereTheDiscCannotTakeItsPlanes) {
+    IntRect const layer(0, 0, 400, 2500);
+    FilterParameters const far = pipelines_test::FarLook(1.0);
+    NeverAbort never;
+    RenderParameters<unsigned char> params =
+        pipelines_test::LayerRecord<unsigned char>(far, never, layer, 7);
+    params.input = std::make_shared<Image<unsigned char>>(
+        PatternImage<unsigned char>(imaging_test::Rgb(), layer));
+    params.threads = 2;
+    MultipleLayers const layers;
+    FilmLook<unsigned char> const look = pipelines_test::SteppedLook(params, layers);
+    std::size_t const cutLeast = PlanBlock(look, params, layer, kNoCeiling, 1, false).bytes;
+    std::size_t const storedLeast = PlanBlock(look, params, layer, kNoCeiling, 1).bytes;
+    // Room for both, but for no plane in memory.
+    std::size_t const room = std::max(cutLeast, storedLeast);
+    ASSERT_TRUE(PlanBlock(look, params, layer, kNoCeiling, room, false).fits);
+    BlockPlan const stored = PlanBlock(look, params, layer, kNoCeiling, room);
+    ASSERT_TRUE(stored.stored);
+    ASSERT_GT(stored.discBytes, 0u);
+    Rendered const whole = Render(look, params, 2, std::nullopt);
+
+    // A folder under a file, which no one can make.
+    QTemporaryDir const home;
+    QFile file(home.filePath("file"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    struct CacheFolder {
+        QByteArray const saved = qgetenv("XDG_CACHE_HOME");
+        ~CacheFolder() { qputenv("XDG_CACHE_HOME", saved); }
+    } const cacheFolder;
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath("file/cache")));
+    Rendered const cut = Render(look, params, 2, MemoryRoom{room});
+    ASSERT_EQ(cut.samples.size(), whole.samples.size());
+    int most = 0;
+    for (std::size_t i = 0; i < cut.samples.size(); ++i)
+        most = std::max(most, std::abs(int{cut.samples[i]} - int{whole.samples[i]}));
+    EXPECT_LE(most, 1);
+    // Room for the stored plan's bands alone, which no cut fits.
+    ASSERT_LT(storedLeast, cutLeast);
+    try {
+        Render(look, params, 2, MemoryRoom{storedLeast});
+        ADD_FAILURE() << "rendered with no room on memory or disc";
+    } catch (RenderFailure const& failure) {
+        EXPECT_TRUE(failure.Words().contains(QStringLiteral("file/cache")))
+            << failure.Words().toStdString();
     }
 }
 
