@@ -81,19 +81,30 @@ std::size_t UnspentNow(Entry const& entry, std::size_t resident) {
     return entry.unspent - std::min(entry.unspent, grown);
 }
 
+// The file opened, or -1 where it cannot be made or is not the user's own
+// plain file (another user's, or a link or a pipe someone put in its place,
+// which would leave a program waiting on it).
+int OpenOwnLedger() {
+    int const descriptor =
+        ::open(Path().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (descriptor < 0) return -1;
+    struct stat status {};
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+        status.st_uid == ::geteuid()) {
+        return descriptor;
+    }
+    ::close(descriptor);
+    return -1;
+}
+
 // The file, locked for this process alone while it lives; not open where it
 // cannot be made or is not the user's own.
 class LockedLedger {
 public:
-    LockedLedger() {
-        std::string const path = Path();
-        descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    LockedLedger() : descriptor(OpenOwnLedger()) {
         if (descriptor < 0) return;
-        struct stat status {};
-        bool const own = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
-                         status.st_uid == ::geteuid();
         int locked = -1;
-        while (own && (locked = ::flock(descriptor, LOCK_EX)) != 0 && errno == EINTR) {
+        while ((locked = ::flock(descriptor, LOCK_EX)) != 0 && errno == EINTR) {
         }
         if (locked != 0) Close();
     }
@@ -160,7 +171,7 @@ constexpr std::chrono::milliseconds kTurnAskedEvery{20};
 }  // namespace
 
 Turn::Turn(AbortTester const* abort) {
-    descriptor = ::open(Path().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    descriptor = OpenOwnLedger();
     if (descriptor < 0) return;
     struct flock turn {};
     turn.l_type = F_WRLCK;

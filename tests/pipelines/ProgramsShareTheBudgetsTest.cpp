@@ -5,7 +5,9 @@
 // another program's reading of the disc sees it. The other program is the
 // tests' peer (peer/ProgramsPeer.cpp), run beside the test's own.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QProcess>
@@ -182,6 +184,27 @@ TEST_F(ProgramsShareTheBudgetsTest, WhatAnotherProgramMappedOfItsReservationIsNo
     Peer peer({"map", QString::number(256 * kMiB)});
     ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
     EXPECT_LT(programs_ledger::ReservedByOthers(), 16 * kMiB);
+}
+
+// A ledger that is not the user's own plain file (here a pipe put in its
+// place) is not shared: the turn is none, nothing is published or told, and
+// no call waits on it.
+TEST(ProgramsShareNothing, WhereTheLedgerIsNotAPlainFile) {
+    std::string const path = programs_ledger::Path();
+    ::unlink(path.c_str());
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << strerror(errno);
+    std::atomic<bool> done{false};
+    std::thread calls([&] {
+        { programs_ledger::Turn const turn(nullptr); }
+        programs_ledger::Publish(64 * kMiB);
+        EXPECT_EQ(programs_ledger::ReservedByOthers(), 0u);
+        done = true;
+    });
+    bool const returned = WaitUntil([&] { return done.load(); });
+    if (!returned) ::unlink(path.c_str());
+    calls.join();
+    EXPECT_TRUE(returned);
+    ::unlink(path.c_str());
 }
 
 // The bytes a disc has free to the user, as another program reads them.
