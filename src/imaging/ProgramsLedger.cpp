@@ -1,7 +1,6 @@
 #include "imaging/ProgramsLedger.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,16 +96,47 @@ int OpenOwnLedger() {
     return -1;
 }
 
+// The byte whose lock guards the entries, and the one whose lock is a
+// program's turn: apart, so that one thread holds both. Locks of the open
+// file rather than flock, which NFS and CIFS make one lock of the whole
+// file, or POSIX locks of the process, which one thread's two opens share.
+constexpr off_t kEntriesAt = 0;
+constexpr off_t kTurnAt = off_t{1} << 30;
+
+// How long a program waits for the entries, and for its turn, before it
+// goes on unshared: one stopped or hung holding them freezes no other.
+constexpr std::chrono::milliseconds kEntriesWaitedAtMost{2000};
+constexpr std::chrono::milliseconds kTurnWaitedAtMost{5000};
+
+// How often a waiting program tries the lock again, hearing its cancel.
+constexpr std::chrono::milliseconds kLockTriedEvery{5};
+
+// Whether the lock of the byte `at` of the file was taken within `atMost`;
+// throws RenderAbortException where `abort` says so meanwhile.
+bool LockedWithin(int descriptor, off_t at, std::chrono::milliseconds atMost,
+                  AbortTester const* abort) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = at;
+    lock.l_len = 1;
+    auto const until = std::chrono::steady_clock::now() + atMost;
+    while (::fcntl(descriptor, F_OFD_SETLK, &lock) != 0) {
+        if (errno != EAGAIN && errno != EACCES && errno != EINTR) return false;
+        if (abort) abort->TestThrow();
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(kLockTriedEvery);
+    }
+    return true;
+}
+
 // The file, locked for this process alone while it lives; not open where it
-// cannot be made or is not the user's own.
+// cannot be made, is not the user's own or stays locked by another.
 class LockedLedger {
 public:
     LockedLedger() : descriptor(OpenOwnLedger()) {
-        if (descriptor < 0) return;
-        int locked = -1;
-        while ((locked = ::flock(descriptor, LOCK_EX)) != 0 && errno == EINTR) {
-        }
-        if (locked != 0) Close();
+        if (descriptor >= 0 && !LockedWithin(descriptor, kEntriesAt, kEntriesWaitedAtMost, nullptr))
+            Close();
     }
     ~LockedLedger() { Close(); }
     LockedLedger(LockedLedger const&) = delete;
@@ -162,36 +192,21 @@ private:
     int descriptor = -1;
 };
 
-// The byte whose lock is a program's turn: far beyond the entries.
-constexpr off_t kTurnAt = off_t{1} << 30;
-
-// How soon one waiting for its turn hears its cancel.
-constexpr std::chrono::milliseconds kTurnAskedEvery{20};
-
 }  // namespace
 
 Turn::Turn(AbortTester const* abort) {
     descriptor = OpenOwnLedger();
     if (descriptor < 0) return;
-    struct flock turn {};
-    turn.l_type = F_WRLCK;
-    turn.l_whence = SEEK_SET;
-    turn.l_start = kTurnAt;
-    turn.l_len = 1;
-    while (::fcntl(descriptor, F_OFD_SETLK, &turn) != 0) {
-        if (errno != EAGAIN && errno != EACCES && errno != EINTR) {
-            ::close(descriptor);
-            descriptor = -1;
-            return;
-        }
-        try {
-            if (abort) abort->TestThrow();
-        } catch (...) {
-            ::close(descriptor);
-            throw;
-        }
-        std::this_thread::sleep_for(kTurnAskedEvery);
+    bool turned = false;
+    try {
+        turned = LockedWithin(descriptor, kTurnAt, kTurnWaitedAtMost, abort);
+    } catch (...) {
+        ::close(descriptor);
+        throw;
     }
+    if (turned) return;
+    ::close(descriptor);
+    descriptor = -1;
 }
 
 Turn::~Turn() {

@@ -4,6 +4,7 @@
 // ended holds nothing; what a store plans is taken on its disc at once, where
 // another program's reading of the disc sees it. The other program is the
 // tests' peer (peer/ProgramsPeer.cpp), run beside the test's own.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -205,6 +206,38 @@ TEST(ProgramsShareNothing, WhereTheLedgerIsNotAPlainFile) {
     calls.join();
     EXPECT_TRUE(returned);
     ::unlink(path.c_str());
+}
+
+// Another program holding the ledger locked for good (stopped, say; here
+// a second opening of the file in the test holds the locks of its entries
+// and of the turn) keeps no call waiting beyond a few seconds: each goes on
+// unshared, the other's reservation not heard of.
+TEST(ProgramsShareNothing, WhileAnotherHoldsTheLedgerLocked) {
+    Peer peer({"reserve", QString::number(600 * kMiB)});
+    ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
+    ASSERT_GE(programs_ledger::ReservedByOthers(), 590 * kMiB);
+    int const other = ::open(programs_ledger::Path().c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(other, 0) << strerror(errno);
+    for (off_t const at : {off_t{0}, off_t{1} << 30}) {
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = at;
+        lock.l_len = 1;
+        ASSERT_EQ(::fcntl(other, F_OFD_SETLK, &lock), 0) << strerror(errno);
+    }
+    std::atomic<bool> done{false};
+    std::thread calls([&] {
+        { programs_ledger::Turn const turn(nullptr); }
+        programs_ledger::Publish(64 * kMiB);
+        EXPECT_EQ(programs_ledger::ReservedByOthers(), 0u);
+        done = true;
+    });
+    bool const returned = WaitUntil([&] { return done.load(); });
+    // Letting go ends the calls however long they would have waited.
+    ::close(other);
+    calls.join();
+    EXPECT_TRUE(returned);
 }
 
 // The bytes a disc has free to the user, as another program reads them.
