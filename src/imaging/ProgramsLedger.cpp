@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -71,6 +73,48 @@ std::optional<std::size_t> AnonymousResidentOf(long pid) {
     if (!(statm >> size >> resident >> shared)) return std::nullopt;
     std::size_t const page = std::size_t(sysconf(_SC_PAGESIZE));
     return (resident > shared ? resident - shared : 0) * page;
+}
+
+// The machine's memory, which no entry's figures pass but a broken or
+// foreign one's.
+std::size_t PhysicalMemory() {
+    long const pages = ::sysconf(_SC_PHYS_PAGES);
+    long const page = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page <= 0) return std::numeric_limits<std::size_t>::max();
+    return std::size_t(pages) > std::numeric_limits<std::size_t>::max() / std::size_t(page)
+               ? std::numeric_limits<std::size_t>::max()
+               : std::size_t(pages) * std::size_t(page);
+}
+
+std::size_t SaturatingSum(std::size_t a, std::size_t b) {
+    return a > std::numeric_limits<std::size_t>::max() - b ? std::numeric_limits<std::size_t>::max()
+                                                           : a + b;
+}
+
+// A line of the file read strictly: five unsigned figures, a pid above 0,
+// the bytes clamped to the machine's memory; none where it is otherwise.
+std::optional<Entry> Parsed(std::string const& line) {
+    char const* at = line.data();
+    char const* const end = line.data() + line.size();
+    auto const figure = [&](auto& value) {
+        if (at != line.data()) {
+            if (at == end || *at != ' ') return false;
+            ++at;
+        }
+        auto const [past, fault] = std::from_chars(at, end, value);
+        at = past;
+        return fault == std::errc();
+    };
+    Entry entry;
+    if (!figure(entry.pid) || !figure(entry.started) || !figure(entry.reserved) ||
+        !figure(entry.unspent) || !figure(entry.resident) || at != end || entry.pid <= 0) {
+        return std::nullopt;
+    }
+    std::size_t const physical = PhysicalMemory();
+    entry.reserved = std::min(entry.reserved, physical);
+    entry.unspent = std::min(entry.unspent, entry.reserved);
+    entry.resident = std::min(entry.resident, physical);
+    return entry;
 }
 
 // What of an entry's reservation is unmapped now, its process's resident
@@ -153,14 +197,8 @@ public:
         std::istringstream lines(text);
         std::string line;
         while (std::getline(lines, line)) {
-            Entry entry;
-            std::istringstream fields(line);
-            if (!(fields >> entry.pid >> entry.started >> entry.reserved >> entry.unspent >>
-                  entry.resident) ||
-                entry.pid <= 0) {
-                continue;
-            }
-            if (StartOf(entry.pid) == entry.started) entries.push_back(entry);
+            std::optional<Entry> const entry = Parsed(line);
+            if (entry && StartOf(entry->pid) == entry->started) entries.push_back(*entry);
         }
         return entries;
     }
@@ -172,7 +210,8 @@ public:
                     std::to_string(e.reserved) + ' ' + std::to_string(e.unspent) + ' ' +
                     std::to_string(e.resident) + '\n';
         }
-        if (::ftruncate(descriptor, 0) != 0) return;
+        // Written over the old and cut to its length after, so that a write
+        // cut short leaves the old entries rather than none.
         std::size_t written = 0;
         while (written < text.size()) {
             ssize_t const done =
@@ -180,6 +219,8 @@ public:
             if (done < 0 && errno == EINTR) continue;
             if (done <= 0) return;
             written += std::size_t(done);
+        }
+        while (::ftruncate(descriptor, off_t(written)) != 0 && errno == EINTR) {
         }
     }
 
@@ -241,7 +282,7 @@ void Publish(std::size_t reserved) {
     // A new reservation is all unspent; one given back takes its unspent
     // part with it, which is not known apart from the others': what is left
     // stays unspent as far as the reservations left reach.
-    if (reserved > entry.reserved) unspent += reserved - entry.reserved;
+    if (reserved > entry.reserved) unspent = SaturatingSum(unspent, reserved - entry.reserved);
     entry.reserved = reserved;
     entry.unspent = std::min(unspent, reserved);
     entry.resident = resident;
@@ -258,11 +299,11 @@ std::size_t ReservedByOthers() {
     for (Entry const& entry : entries) {
         if (entry.pid == pid) continue;
         std::optional<std::size_t> const resident = AnonymousResidentOf(entry.pid);
-        unspent += resident ? UnspentNow(entry, *resident) : 0;
+        if (resident) unspent = SaturatingSum(unspent, UnspentNow(entry, *resident));
     }
     // The entries of processes that ended go.
     ledger.Write(entries);
-    return unspent;
+    return std::min(unspent, PhysicalMemory());
 }
 
 }  // namespace programs_ledger

@@ -240,6 +240,42 @@ TEST(ProgramsShareNothing, WhileAnotherHoldsTheLedgerLocked) {
     EXPECT_TRUE(returned);
 }
 
+// Figures in the ledger that no program wrote (cut, negative, beyond the
+// machine) are read strictly: a line that is not five plain figures counts
+// for nothing, one beyond the machine for its memory at most, and the sum
+// of several such does not wrap round to a small figure.
+TEST(ProgramsShareNothing, OfFiguresNoProgramWrote) {
+    Peer peer({"reserve", QString::number(kMiB)});
+    ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
+    QFile file(QString::fromStdString(programs_ledger::Path()));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QList<QByteArray> const fields = file.readAll().split(' ');
+    ASSERT_GE(fields.size(), 2);
+    QByteArray const peerIs = fields[0] + ' ' + fields[1] + ' ';
+    std::size_t const machine =
+        std::size_t(::sysconf(_SC_PHYS_PAGES)) * std::size_t(::sysconf(_SC_PAGESIZE));
+    QByteArray const beyond = QByteArray::number(qulonglong(-1));
+    struct Case {
+        QByteArray lines;
+        std::size_t others;
+    };
+    for (Case const& c : {
+             Case{peerIs + "-1 -1 0\n", 0},
+             Case{peerIs + "1x 1 0\n", 0},
+             Case{peerIs + "1 1\n", 0},
+             Case{peerIs + beyond + "0 " + beyond + " 0\n", 0},
+             Case{peerIs + beyond + ' ' + beyond + " 0\n" + peerIs + beyond + ' ' + beyond + " 0\n",
+                  machine},
+         }) {
+        SCOPED_TRACE(c.lines.toStdString());
+        ASSERT_TRUE(file.resize(0));
+        ASSERT_TRUE(file.seek(0));
+        ASSERT_EQ(file.write(c.lines), c.lines.size());
+        ASSERT_TRUE(file.flush());
+        EXPECT_EQ(programs_ledger::ReservedByOthers(), c.others);
+    }
+}
+
 // The bytes a disc has free to the user, as another program reads them.
 qint64 FreeOn(QString const& folder) {
     struct statvfs disc {};
