@@ -340,4 +340,30 @@ TEST(ProgramsShareTheDisc, APromiseTheDiscCannotTakeIsRefusedWithTrueWords) {
     }
 }
 
+// A picture drawn from its plan moves the plan's room to it a part at a
+// time: the disc needs a part beside the plan, not the picture twice (on a
+// disc of 192 MiB, a plan and its picture of 120 MiB each). The disc is told
+// large, so that the stores' share of it does not refuse the plan first.
+TEST(ProgramsShareTheDisc, APictureDrawnFromItsPlanNeedsNotItsRoomTwice) {
+    QTemporaryDir root;
+    QString const folder = root.filePath("cache");
+    velmo::test::MountedFolder const disc(folder, false, 192 << 10);
+    if (!disc.Mounted()) GTEST_SKIP() << "no memory disc can be mounted here";
+    constexpr int kWidth = 4096, kHeight = 10240;
+    constexpr qint64 kPicture = qint64{kWidth} * kHeight * 3;
+    LayerPictureStore store(folder, [](QString const&) {
+        return std::optional(platform::DiscReading{qulonglong{4} << 30, 1});
+    });
+    LayerPictureStore::Plan const plan(store, kPicture);
+    EXPECT_EQ(FreeOn(folder), (qint64{192} << 20) - kPicture);
+    try {
+        LayerPictureStore::Writer const writer(store, IntRect(0, 0, kWidth, kHeight),
+                                               PixelOrganization(kColorSpaceRGB, 3, false), false);
+        EXPECT_EQ(FreeOn(folder), (qint64{192} << 20) - kPicture);
+    } catch (RenderFailure const& failure) {
+        ADD_FAILURE() << failure.Words().toStdString();
+    }
+    EXPECT_EQ(FreeOn(folder), qint64{192} << 20);
+}
+
 }  // namespace

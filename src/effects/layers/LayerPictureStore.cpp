@@ -30,6 +30,10 @@ std::mutex promising;
 int asides = 0;
 std::condition_variable asideGone;
 
+// How much of a picture's room is taken on the disc at once, the plan's
+// part of it given back after each.
+constexpr qint64 kPromisedAtOnce = qint64{64} << 20;
+
 }  // namespace
 
 LayerPictureStore::LayerPictureStore() : LayerPictureStore(DefaultFolder()) {}
@@ -83,9 +87,15 @@ void LayerPictureStore::Promise(qint64 picture, platform::ScratchPictures::Write
     // the plan's part of it, whether it is taken or refused.
     qint64 const drawn = std::min(picture, planned);
     std::optional<qint64> const room = PromiseHeld(picture, drawn);
-    // Taken in its file before the plan gives its part back, so that no other
-    // program is shown that part free meanwhile.
-    bool const taken = !room && writer.Allocate();
+    // Taken in its file a chunk at a time, the plan giving back as much of
+    // its part right after each, so that no other program is shown that
+    // part free meanwhile and the disc never needs room for it twice.
+    bool taken = !room;
+    for (qint64 at = 0; taken && at < picture; at += kPromisedAtOnce) {
+        qint64 const chunk = std::min(kPromisedAtOnce, picture - at);
+        taken = writer.Allocate(at, chunk);
+        if (taken && at < drawn) KeepOnDisc(planned - std::min(drawn, at + chunk));
+    }
     if (!room && !taken) takenBytes -= picture;
     planned -= drawn;
     plannedBytes -= drawn;
