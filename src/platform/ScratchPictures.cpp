@@ -50,6 +50,10 @@ bool ScratchPictures::Writer::Allocate(qint64 from, qint64 count) {
     return opened && pictures.file.Allocate(place.offset + from, count);
 }
 
+bool ScratchPictures::Writer::GiveBack() {
+    return opened && pictures.file.Shrink(place.offset);
+}
+
 bool ScratchPictures::Writer::Push(unsigned char const* row) {
     std::copy_n(row, rowBytes, rows.data() + rowBytes * std::size_t(rowsHeld));
     return ++rowsHeld < rowsAtOnce || Flush();

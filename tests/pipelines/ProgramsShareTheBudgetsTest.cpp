@@ -366,4 +366,44 @@ TEST(ProgramsShareTheDisc, APictureDrawnFromItsPlanNeedsNotItsRoomTwice) {
     EXPECT_EQ(FreeOn(folder), qint64{192} << 20);
 }
 
+// Another program taking the disc's room between a store's reading and its
+// taking (the disc is told roomy at first, 8 MiB short of the gigabyte kept
+// free after) leaves neither a plan nor a promise past the room: it goes
+// back, refused with the room as read again.
+TEST(ProgramsShareTheDisc, APlanOrPromisePastTheRoomReadAgainGoesBack) {
+    QTemporaryDir root;
+    QString const folder = root.filePath("cache");
+    velmo::test::MountedFolder const disc(folder, false, 64 << 10);
+    if (!disc.Mounted()) GTEST_SKIP() << "no memory disc can be mounted here";
+    constexpr qint64 kPlanned = 16 << 20;
+    constexpr qint64 kPicture = 5 * 3 * 3;
+    for (bool planned : {true, false}) {
+        SCOPED_TRACE(planned ? "a plan" : "a promise");
+        int reads = 0;
+        LayerPictureStore store(folder, [&](QString const&) {
+            qulonglong const available =
+                reads++ == 0 ? qulonglong{4} << 30
+                             : qulonglong(LayerPictureStore::kDiscKeptFree - (8 << 20));
+            return std::optional(platform::DiscReading{available, 1});
+        });
+        try {
+            if (planned) {
+                LayerPictureStore::Plan const plan(store, kPlanned);
+            } else {
+                LayerPictureStore::Writer const writer(
+                    store, IntRect(0, 0, 5, 3), PixelOrganization(kColorSpaceRGB, 3, false), false);
+            }
+            ADD_FAILURE() << "taken past the room";
+        } catch (RenderFailure const& failure) {
+            EXPECT_EQ(failure.Words().toStdString(),
+                      LayerPictureStoreDiscShortText(folder, 0, planned ? kPlanned : kPicture, 0)
+                          .toStdString());
+        }
+        EXPECT_EQ(FreeOn(folder), 64 << 20);
+        EXPECT_EQ(store.Bytes(), 0);
+        reads = 0;
+        EXPECT_EQ(store.RoomOnDisc(), LayerPictureStore::RoomWithin(qint64{4} << 30));
+    }
+}
+
 }  // namespace

@@ -100,6 +100,16 @@ void LayerPictureStore::Promise(qint64 picture, platform::ScratchPictures::Write
     planned -= drawn;
     plannedBytes -= drawn;
     KeepOnDisc(planned);
+    // Another program may have taken the disc's room between its reading and
+    // the taking: read again, the promise goes back where the room is passed.
+    if (std::optional<qint64> const left = taken ? RoomLeftOnDisc() : std::nullopt;
+        left && *left < 0) {
+        writer.GiveBack();
+        takenBytes -= picture;
+        std::optional<qint64> const now = RoomOnDisc();
+        held.unlock();
+        RefuseOnDisc(picture, now.value_or(0));
+    }
     if (room) {
         held.unlock();
         RefuseOnDisc(picture, *room);
@@ -147,6 +157,15 @@ LayerPictureStore::Plan::Plan(LayerPictureStore& store, qint64 bytes) : store(&s
     }
     store.planned += bytes;
     plannedBytes += bytes;
+    // As a promise: read again, the plan goes back where the room is passed.
+    if (std::optional<qint64> const left = store.RoomLeftOnDisc(); left && *left < 0) {
+        store.planned -= bytes;
+        plannedBytes -= bytes;
+        store.KeepOnDisc(store.planned);
+        std::optional<qint64> const now = store.RoomOnDisc();
+        held.unlock();
+        store.RefuseOnDisc(bytes, now.value_or(0));
+    }
 }
 
 LayerPictureStore::Plan::~Plan() {
@@ -223,6 +242,12 @@ Image<unsigned char> LayerPictureStore::Read(Place const& place, IntRect const& 
 }
 
 std::optional<qint64> LayerPictureStore::RoomOnDisc() const {
+    std::optional<qint64> const left = RoomLeftOnDisc();
+    if (!left) return std::nullopt;
+    return std::max<qint64>(0, *left);
+}
+
+std::optional<qint64> LayerPictureStore::RoomLeftOnDisc() const {
     std::optional<platform::DiscReading> const disc = readDisc ? readDisc(folder) : std::nullopt;
     if (!disc) return std::nullopt;
     // The share is of what the disc would have free without the stores, so
@@ -233,7 +258,7 @@ std::optional<qint64> LayerPictureStore::RoomOnDisc() const {
     qint64 const free = available > std::numeric_limits<qint64>::max() - onDisc
                             ? std::numeric_limits<qint64>::max()
                             : available + onDisc;
-    return std::max<qint64>(0, RoomWithin(free) - takenBytes.load() - plannedBytes.load());
+    return RoomWithin(free) - takenBytes.load() - plannedBytes.load();
 }
 
 qint64 LayerPictureStore::TakenOnDiscs() {
