@@ -1,15 +1,16 @@
 #include "imaging/ProgramsLedger.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -74,6 +75,48 @@ std::optional<std::size_t> AnonymousResidentOf(long pid) {
     return (resident > shared ? resident - shared : 0) * page;
 }
 
+// The machine's memory, which no entry's figures pass but a broken or
+// foreign one's.
+std::size_t PhysicalMemory() {
+    long const pages = ::sysconf(_SC_PHYS_PAGES);
+    long const page = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page <= 0) return std::numeric_limits<std::size_t>::max();
+    return std::size_t(pages) > std::numeric_limits<std::size_t>::max() / std::size_t(page)
+               ? std::numeric_limits<std::size_t>::max()
+               : std::size_t(pages) * std::size_t(page);
+}
+
+std::size_t SaturatingSum(std::size_t a, std::size_t b) {
+    return a > std::numeric_limits<std::size_t>::max() - b ? std::numeric_limits<std::size_t>::max()
+                                                           : a + b;
+}
+
+// A line of the file read strictly: five unsigned figures, a pid above 0,
+// the bytes clamped to the machine's memory; none where it is otherwise.
+std::optional<Entry> Parsed(std::string const& line) {
+    char const* at = line.data();
+    char const* const end = line.data() + line.size();
+    auto const figure = [&](auto& value) {
+        if (at != line.data()) {
+            if (at == end || *at != ' ') return false;
+            ++at;
+        }
+        auto const [past, fault] = std::from_chars(at, end, value);
+        at = past;
+        return fault == std::errc();
+    };
+    Entry entry;
+    if (!figure(entry.pid) || !figure(entry.started) || !figure(entry.reserved) ||
+        !figure(entry.unspent) || !figure(entry.resident) || at != end || entry.pid <= 0) {
+        return std::nullopt;
+    }
+    std::size_t const physical = PhysicalMemory();
+    entry.reserved = std::min(entry.reserved, physical);
+    entry.unspent = std::min(entry.unspent, entry.reserved);
+    entry.resident = std::min(entry.resident, physical);
+    return entry;
+}
+
 // What of an entry's reservation is unmapped now, its process's resident
 // set `resident` bytes.
 std::size_t UnspentNow(Entry const& entry, std::size_t resident) {
@@ -81,21 +124,63 @@ std::size_t UnspentNow(Entry const& entry, std::size_t resident) {
     return entry.unspent - std::min(entry.unspent, grown);
 }
 
+// The file opened, or -1 where it cannot be made or is not the user's own
+// plain file (another user's, or a link or a pipe someone put in its place,
+// which would leave a program waiting on it).
+int OpenOwnLedger() {
+    int const descriptor =
+        ::open(Path().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (descriptor < 0) return -1;
+    struct stat status {};
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+        status.st_uid == ::geteuid()) {
+        return descriptor;
+    }
+    ::close(descriptor);
+    return -1;
+}
+
+// The byte whose lock guards the entries, and the one whose lock is a
+// program's turn: apart, so that one thread holds both. Locks of the open
+// file rather than flock, which NFS and CIFS make one lock of the whole
+// file, or POSIX locks of the process, which one thread's two opens share.
+constexpr off_t kEntriesAt = 0;
+constexpr off_t kTurnAt = off_t{1} << 30;
+
+// How long a program waits for the entries, and for its turn, before it
+// goes on unshared: one stopped or hung holding them freezes no other.
+constexpr std::chrono::milliseconds kEntriesWaitedAtMost{2000};
+constexpr std::chrono::milliseconds kTurnWaitedAtMost{5000};
+
+// How often a waiting program tries the lock again, hearing its cancel.
+constexpr std::chrono::milliseconds kLockTriedEvery{5};
+
+// Whether the lock of the byte `at` of the file was taken within `atMost`;
+// throws RenderAbortException where `abort` says so meanwhile.
+bool LockedWithin(int descriptor, off_t at, std::chrono::milliseconds atMost,
+                  AbortTester const* abort) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = at;
+    lock.l_len = 1;
+    auto const until = std::chrono::steady_clock::now() + atMost;
+    while (::fcntl(descriptor, F_OFD_SETLK, &lock) != 0) {
+        if (errno != EAGAIN && errno != EACCES && errno != EINTR) return false;
+        if (abort) abort->TestThrow();
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(kLockTriedEvery);
+    }
+    return true;
+}
+
 // The file, locked for this process alone while it lives; not open where it
-// cannot be made or is not the user's own.
+// cannot be made, is not the user's own or stays locked by another.
 class LockedLedger {
 public:
-    LockedLedger() {
-        std::string const path = Path();
-        descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (descriptor < 0) return;
-        struct stat status {};
-        bool const own = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
-                         status.st_uid == ::geteuid();
-        int locked = -1;
-        while (own && (locked = ::flock(descriptor, LOCK_EX)) != 0 && errno == EINTR) {
-        }
-        if (locked != 0) Close();
+    LockedLedger() : descriptor(OpenOwnLedger()) {
+        if (descriptor >= 0 && !LockedWithin(descriptor, kEntriesAt, kEntriesWaitedAtMost, nullptr))
+            Close();
     }
     ~LockedLedger() { Close(); }
     LockedLedger(LockedLedger const&) = delete;
@@ -112,14 +197,8 @@ public:
         std::istringstream lines(text);
         std::string line;
         while (std::getline(lines, line)) {
-            Entry entry;
-            std::istringstream fields(line);
-            if (!(fields >> entry.pid >> entry.started >> entry.reserved >> entry.unspent >>
-                  entry.resident) ||
-                entry.pid <= 0) {
-                continue;
-            }
-            if (StartOf(entry.pid) == entry.started) entries.push_back(entry);
+            std::optional<Entry> const entry = Parsed(line);
+            if (entry && StartOf(entry->pid) == entry->started) entries.push_back(*entry);
         }
         return entries;
     }
@@ -131,7 +210,8 @@ public:
                     std::to_string(e.reserved) + ' ' + std::to_string(e.unspent) + ' ' +
                     std::to_string(e.resident) + '\n';
         }
-        if (::ftruncate(descriptor, 0) != 0) return;
+        // Written over the old and cut to its length after, so that a write
+        // cut short leaves the old entries rather than none.
         std::size_t written = 0;
         while (written < text.size()) {
             ssize_t const done =
@@ -139,6 +219,8 @@ public:
             if (done < 0 && errno == EINTR) continue;
             if (done <= 0) return;
             written += std::size_t(done);
+        }
+        while (::ftruncate(descriptor, off_t(written)) != 0 && errno == EINTR) {
         }
     }
 
@@ -151,36 +233,21 @@ private:
     int descriptor = -1;
 };
 
-// The byte whose lock is a program's turn: far beyond the entries.
-constexpr off_t kTurnAt = off_t{1} << 30;
-
-// How soon one waiting for its turn hears its cancel.
-constexpr std::chrono::milliseconds kTurnAskedEvery{20};
-
 }  // namespace
 
 Turn::Turn(AbortTester const* abort) {
-    descriptor = ::open(Path().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    descriptor = OpenOwnLedger();
     if (descriptor < 0) return;
-    struct flock turn {};
-    turn.l_type = F_WRLCK;
-    turn.l_whence = SEEK_SET;
-    turn.l_start = kTurnAt;
-    turn.l_len = 1;
-    while (::fcntl(descriptor, F_OFD_SETLK, &turn) != 0) {
-        if (errno != EAGAIN && errno != EACCES && errno != EINTR) {
-            ::close(descriptor);
-            descriptor = -1;
-            return;
-        }
-        try {
-            if (abort) abort->TestThrow();
-        } catch (...) {
-            ::close(descriptor);
-            throw;
-        }
-        std::this_thread::sleep_for(kTurnAskedEvery);
+    bool turned = false;
+    try {
+        turned = LockedWithin(descriptor, kTurnAt, kTurnWaitedAtMost, abort);
+    } catch (...) {
+        ::close(descriptor);
+        throw;
     }
+    if (turned) return;
+    ::close(descriptor);
+    descriptor = -1;
 }
 
 Turn::~Turn() {
@@ -215,7 +282,7 @@ void Publish(std::size_t reserved) {
     // A new reservation is all unspent; one given back takes its unspent
     // part with it, which is not known apart from the others': what is left
     // stays unspent as far as the reservations left reach.
-    if (reserved > entry.reserved) unspent += reserved - entry.reserved;
+    if (reserved > entry.reserved) unspent = SaturatingSum(unspent, reserved - entry.reserved);
     entry.reserved = reserved;
     entry.unspent = std::min(unspent, reserved);
     entry.resident = resident;
@@ -232,11 +299,11 @@ std::size_t ReservedByOthers() {
     for (Entry const& entry : entries) {
         if (entry.pid == pid) continue;
         std::optional<std::size_t> const resident = AnonymousResidentOf(entry.pid);
-        unspent += resident ? UnspentNow(entry, *resident) : 0;
+        if (resident) unspent = SaturatingSum(unspent, UnspentNow(entry, *resident));
     }
     // The entries of processes that ended go.
     ledger.Write(entries);
-    return unspent;
+    return std::min(unspent, PhysicalMemory());
 }
 
 }  // namespace programs_ledger

@@ -28,7 +28,8 @@ std::string Path();
 // holds, gone with the process however it ends), so that two programs
 // measuring at once do not both count on the same room. Waits for it,
 // hearing `abort` (RenderAbortException) meanwhile; none is taken where the
-// file cannot be reached.
+// file cannot be reached or another holds it for more than a few seconds
+// (stopped, say), and the program goes on as one alone.
 class Turn {
 public:
     explicit Turn(AbortTester const* abort);
@@ -41,7 +42,8 @@ private:
 };
 
 // Tells the others this process holds `reserved` bytes reserved now (none:
-// its entry goes).
+// its entry goes). Neither this nor ReservedByOthers waits for the file more
+// than two seconds: where another holds it longer, nothing is shared.
 void Publish(std::size_t reserved);
 
 // What the other programs reserved and have not mapped yet.

@@ -85,8 +85,9 @@ MemoryLedger::Reservation SettleInTheLedger(
             elsewhere = programs_ledger::ReservedByOthers();
             // The renders under way counted by their own marks of the
             // allocator, which must go on holding.
-            std::optional<MemoryRoom> room =
-                MeasureBlockRoom(output + elsewhere, threads, turn.AnyReserved());
+            std::optional<MemoryRoom> room = MeasureBlockRoom(
+                output + std::min(elsewhere, std::numeric_limits<std::size_t>::max() - output),
+                threads, turn.AnyReserved());
             others = turn.Others();
             if (room) room->bytes -= std::min(room->bytes, others);
             // The output yet to be written takes the machine's or the

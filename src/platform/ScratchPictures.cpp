@@ -46,8 +46,12 @@ ScratchPictures::Writer::Writer(ScratchPictures& pictures, int width, int height
     opened = pictures.file.IsOpen();
 }
 
-bool ScratchPictures::Writer::Allocate() {
-    return opened && pictures.file.Allocate(place.offset, qint64(rowBytes) * place.height);
+bool ScratchPictures::Writer::Allocate(qint64 from, qint64 count) {
+    return opened && pictures.file.Allocate(place.offset + from, count);
+}
+
+bool ScratchPictures::Writer::GiveBack() {
+    return opened && pictures.file.Shrink(place.offset);
 }
 
 bool ScratchPictures::Writer::Push(unsigned char const* row) {

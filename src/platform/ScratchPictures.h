@@ -50,8 +50,12 @@ public:
     public:
         Writer(ScratchPictures& pictures, int width, int height, int pixelBytes, bool byColumns);
         bool Opened() const { return opened; }
-        // Takes the disc's room for the whole picture (ScratchFile::Allocate).
-        bool Allocate();
+        // Takes the disc's room for `count` of the picture's bytes from its
+        // `from`th (ScratchFile::Allocate).
+        bool Allocate(qint64 from, qint64 count);
+        // Gives the picture's room on the disc back, cutting the file where
+        // the picture starts: for the file's last picture, none of it written.
+        bool GiveBack();
         // The next row: width pixels.
         bool Push(unsigned char const* row);
         // Writes the rows still held; where the picture lies.

@@ -4,8 +4,11 @@
 // ended holds nothing; what a store plans is taken on its disc at once, where
 // another program's reading of the disc sees it. The other program is the
 // tests' peer (peer/ProgramsPeer.cpp), run beside the test's own.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QProcess>
@@ -184,6 +187,95 @@ TEST_F(ProgramsShareTheBudgetsTest, WhatAnotherProgramMappedOfItsReservationIsNo
     EXPECT_LT(programs_ledger::ReservedByOthers(), 16 * kMiB);
 }
 
+// A ledger that is not the user's own plain file (here a pipe put in its
+// place) is not shared: the turn is none, nothing is published or told, and
+// no call waits on it.
+TEST(ProgramsShareNothing, WhereTheLedgerIsNotAPlainFile) {
+    std::string const path = programs_ledger::Path();
+    ::unlink(path.c_str());
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << strerror(errno);
+    std::atomic<bool> done{false};
+    std::thread calls([&] {
+        { programs_ledger::Turn const turn(nullptr); }
+        programs_ledger::Publish(64 * kMiB);
+        EXPECT_EQ(programs_ledger::ReservedByOthers(), 0u);
+        done = true;
+    });
+    bool const returned = WaitUntil([&] { return done.load(); });
+    if (!returned) ::unlink(path.c_str());
+    calls.join();
+    EXPECT_TRUE(returned);
+    ::unlink(path.c_str());
+}
+
+// Another program holding the ledger locked for good (stopped, say; here
+// a second opening of the file in the test holds the locks of its entries
+// and of the turn) keeps no call waiting beyond a few seconds: each goes on
+// unshared, the other's reservation not heard of.
+TEST(ProgramsShareNothing, WhileAnotherHoldsTheLedgerLocked) {
+    Peer peer({"reserve", QString::number(600 * kMiB)});
+    ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
+    ASSERT_GE(programs_ledger::ReservedByOthers(), 590 * kMiB);
+    int const other = ::open(programs_ledger::Path().c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(other, 0) << strerror(errno);
+    for (off_t const at : {off_t{0}, off_t{1} << 30}) {
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = at;
+        lock.l_len = 1;
+        ASSERT_EQ(::fcntl(other, F_OFD_SETLK, &lock), 0) << strerror(errno);
+    }
+    std::atomic<bool> done{false};
+    std::thread calls([&] {
+        { programs_ledger::Turn const turn(nullptr); }
+        programs_ledger::Publish(64 * kMiB);
+        EXPECT_EQ(programs_ledger::ReservedByOthers(), 0u);
+        done = true;
+    });
+    bool const returned = WaitUntil([&] { return done.load(); });
+    // Letting go ends the calls however long they would have waited.
+    ::close(other);
+    calls.join();
+    EXPECT_TRUE(returned);
+}
+
+// Figures in the ledger that no program wrote (cut, negative, beyond the
+// machine) are read strictly: a line that is not five plain figures counts
+// for nothing, one beyond the machine for its memory at most, and the sum
+// of several such does not wrap round to a small figure.
+TEST(ProgramsShareNothing, OfFiguresNoProgramWrote) {
+    Peer peer({"reserve", QString::number(kMiB)});
+    ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
+    QFile file(QString::fromStdString(programs_ledger::Path()));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QList<QByteArray> const fields = file.readAll().split(' ');
+    ASSERT_GE(fields.size(), 2);
+    QByteArray const peerIs = fields[0] + ' ' + fields[1] + ' ';
+    std::size_t const machine =
+        std::size_t(::sysconf(_SC_PHYS_PAGES)) * std::size_t(::sysconf(_SC_PAGESIZE));
+    QByteArray const beyond = QByteArray::number(qulonglong(-1));
+    struct Case {
+        QByteArray lines;
+        std::size_t others;
+    };
+    for (Case const& c : {
+             Case{peerIs + "-1 -1 0\n", 0},
+             Case{peerIs + "1x 1 0\n", 0},
+             Case{peerIs + "1 1\n", 0},
+             Case{peerIs + beyond + "0 " + beyond + " 0\n", 0},
+             Case{peerIs + beyond + ' ' + beyond + " 0\n" + peerIs + beyond + ' ' + beyond + " 0\n",
+                  machine},
+         }) {
+        SCOPED_TRACE(c.lines.toStdString());
+        ASSERT_TRUE(file.resize(0));
+        ASSERT_TRUE(file.seek(0));
+        ASSERT_EQ(file.write(c.lines), c.lines.size());
+        ASSERT_TRUE(file.flush());
+        EXPECT_EQ(programs_ledger::ReservedByOthers(), c.others);
+    }
+}
+
 // The bytes a disc has free to the user, as another program reads them.
 qint64 FreeOn(QString const& folder) {
     struct statvfs disc {};
@@ -245,6 +337,72 @@ TEST(ProgramsShareTheDisc, APromiseTheDiscCannotTakeIsRefusedWithTrueWords) {
             EXPECT_EQ(failure.Words().toStdString(), expected.toStdString());
         }
         EXPECT_EQ(FreeOn(folder), 8 << 20);
+    }
+}
+
+// A picture drawn from its plan moves the plan's room to it a part at a
+// time: the disc needs a part beside the plan, not the picture twice (on a
+// disc of 192 MiB, a plan and its picture of 120 MiB each). The disc is told
+// large, so that the stores' share of it does not refuse the plan first.
+TEST(ProgramsShareTheDisc, APictureDrawnFromItsPlanNeedsNotItsRoomTwice) {
+    QTemporaryDir root;
+    QString const folder = root.filePath("cache");
+    velmo::test::MountedFolder const disc(folder, false, 192 << 10);
+    if (!disc.Mounted()) GTEST_SKIP() << "no memory disc can be mounted here";
+    constexpr int kWidth = 4096, kHeight = 10240;
+    constexpr qint64 kPicture = qint64{kWidth} * kHeight * 3;
+    LayerPictureStore store(folder, [](QString const&) {
+        return std::optional(platform::DiscReading{qulonglong{4} << 30, 1});
+    });
+    LayerPictureStore::Plan const plan(store, kPicture);
+    EXPECT_EQ(FreeOn(folder), (qint64{192} << 20) - kPicture);
+    try {
+        LayerPictureStore::Writer const writer(store, IntRect(0, 0, kWidth, kHeight),
+                                               PixelOrganization(kColorSpaceRGB, 3, false), false);
+        EXPECT_EQ(FreeOn(folder), (qint64{192} << 20) - kPicture);
+    } catch (RenderFailure const& failure) {
+        ADD_FAILURE() << failure.Words().toStdString();
+    }
+    EXPECT_EQ(FreeOn(folder), qint64{192} << 20);
+}
+
+// Another program taking the disc's room between a store's reading and its
+// taking (the disc is told roomy at first, 8 MiB short of the gigabyte kept
+// free after) leaves neither a plan nor a promise past the room: it goes
+// back, refused with the room as read again.
+TEST(ProgramsShareTheDisc, APlanOrPromisePastTheRoomReadAgainGoesBack) {
+    QTemporaryDir root;
+    QString const folder = root.filePath("cache");
+    velmo::test::MountedFolder const disc(folder, false, 64 << 10);
+    if (!disc.Mounted()) GTEST_SKIP() << "no memory disc can be mounted here";
+    constexpr qint64 kPlanned = 16 << 20;
+    constexpr qint64 kPicture = 5 * 3 * 3;
+    for (bool planned : {true, false}) {
+        SCOPED_TRACE(planned ? "a plan" : "a promise");
+        int reads = 0;
+        LayerPictureStore store(folder, [&](QString const&) {
+            qulonglong const available =
+                reads++ == 0 ? qulonglong{4} << 30
+                             : qulonglong(LayerPictureStore::kDiscKeptFree - (8 << 20));
+            return std::optional(platform::DiscReading{available, 1});
+        });
+        try {
+            if (planned) {
+                LayerPictureStore::Plan const plan(store, kPlanned);
+            } else {
+                LayerPictureStore::Writer const writer(
+                    store, IntRect(0, 0, 5, 3), PixelOrganization(kColorSpaceRGB, 3, false), false);
+            }
+            ADD_FAILURE() << "taken past the room";
+        } catch (RenderFailure const& failure) {
+            EXPECT_EQ(failure.Words().toStdString(),
+                      LayerPictureStoreDiscShortText(folder, 0, planned ? kPlanned : kPicture, 0)
+                          .toStdString());
+        }
+        EXPECT_EQ(FreeOn(folder), 64 << 20);
+        EXPECT_EQ(store.Bytes(), 0);
+        reads = 0;
+        EXPECT_EQ(store.RoomOnDisc(), LayerPictureStore::RoomWithin(qint64{4} << 30));
     }
 }
 

@@ -36,6 +36,10 @@ std::condition_variable asideGone;
 // cancel: the window may be waiting for that render to end.
 constexpr std::chrono::milliseconds kWaitingHeardWithin{20};
 
+// How much of a picture's room is taken on the disc at once, the plan's
+// part of it given back after each.
+constexpr qint64 kPromisedAtOnce = qint64{64} << 20;
+
 }  // namespace
 
 LayerPictureStore::LayerPictureStore() : LayerPictureStore(DefaultFolder()) {}
@@ -89,13 +93,29 @@ void LayerPictureStore::Promise(qint64 picture, platform::ScratchPictures::Write
     // the plan's part of it, whether it is taken or refused.
     qint64 const drawn = std::min(picture, planned);
     std::optional<qint64> const room = PromiseHeld(picture, drawn);
-    // Taken in its file before the plan gives its part back, so that no other
-    // program is shown that part free meanwhile.
-    bool const taken = !room && writer.Allocate();
+    // Taken in its file a chunk at a time, the plan giving back as much of
+    // its part right after each, so that no other program is shown that
+    // part free meanwhile and the disc never needs room for it twice.
+    bool taken = !room;
+    for (qint64 at = 0; taken && at < picture; at += kPromisedAtOnce) {
+        qint64 const chunk = std::min(kPromisedAtOnce, picture - at);
+        taken = writer.Allocate(at, chunk);
+        if (taken && at < drawn) KeepOnDisc(planned - std::min(drawn, at + chunk));
+    }
     if (!room && !taken) takenBytes -= picture;
     planned -= drawn;
     plannedBytes -= drawn;
     KeepOnDisc(planned);
+    // Another program may have taken the disc's room between its reading and
+    // the taking: read again, the promise goes back where the room is passed.
+    if (std::optional<qint64> const left = taken ? RoomLeftOnDisc() : std::nullopt;
+        left && *left < 0) {
+        writer.GiveBack();
+        takenBytes -= picture;
+        std::optional<qint64> const now = RoomOnDisc();
+        held.unlock();
+        RefuseOnDisc(picture, now.value_or(0));
+    }
     if (room) {
         held.unlock();
         RefuseOnDisc(picture, *room);
@@ -143,6 +163,15 @@ LayerPictureStore::Plan::Plan(LayerPictureStore& store, qint64 bytes) : store(&s
     }
     store.planned += bytes;
     plannedBytes += bytes;
+    // As a promise: read again, the plan goes back where the room is passed.
+    if (std::optional<qint64> const left = store.RoomLeftOnDisc(); left && *left < 0) {
+        store.planned -= bytes;
+        plannedBytes -= bytes;
+        store.KeepOnDisc(store.planned);
+        std::optional<qint64> const now = store.RoomOnDisc();
+        held.unlock();
+        store.RefuseOnDisc(bytes, now.value_or(0));
+    }
 }
 
 LayerPictureStore::Plan::~Plan() {
@@ -229,6 +258,12 @@ Image<unsigned char> LayerPictureStore::Read(Place const& place, IntRect const& 
 }
 
 std::optional<qint64> LayerPictureStore::RoomOnDisc() const {
+    std::optional<qint64> const left = RoomLeftOnDisc();
+    if (!left) return std::nullopt;
+    return std::max<qint64>(0, *left);
+}
+
+std::optional<qint64> LayerPictureStore::RoomLeftOnDisc() const {
     std::optional<platform::DiscReading> const disc = readDisc ? readDisc(folder) : std::nullopt;
     if (!disc) return std::nullopt;
     // The share is of what the disc would have free without the stores, so
@@ -239,7 +274,7 @@ std::optional<qint64> LayerPictureStore::RoomOnDisc() const {
     qint64 const free = available > std::numeric_limits<qint64>::max() - onDisc
                             ? std::numeric_limits<qint64>::max()
                             : available + onDisc;
-    return std::max<qint64>(0, RoomWithin(free) - takenBytes.load() - plannedBytes.load());
+    return RoomWithin(free) - takenBytes.load() - plannedBytes.load();
 }
 
 qint64 LayerPictureStore::TakenOnDiscs() {

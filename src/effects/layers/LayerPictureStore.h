@@ -140,6 +140,9 @@ public:
     // program's stores hold already and what renders planned to store;
     // none where that is not known.
     std::optional<qint64> RoomOnDisc() const;
+    // The same, below 0 where what the stores hold passes the room (another
+    // program took the disc's room since its reading).
+    std::optional<qint64> RoomLeftOnDisc() const;
     // Why no file can be made in its folder now, in the system's words;
     // empty where one can.
     QString CannotWrite() const;
