@@ -7,7 +7,7 @@ namespace {
 
 // How soon a waiting decoding hears its render's cancel: the window may be
 // waiting for that render to end.
-constexpr std::chrono::milliseconds kWaitingHeardWithin{20};
+constexpr std::chrono::milliseconds kRoomWaitHeardWithin{20};
 
 }  // namespace
 
@@ -41,7 +41,7 @@ LayerPictureDecodingRoom::Grant LayerPictureDecodingRoom::Admit(
         if (reserved.Bytes() > 0) return Hold(need, false, nullptr, std::move(reserved));
     }
     while (!Fits(need, most) && (need <= most || held + heldBeyond > 0)) {
-        freed.wait_for(taking, kWaitingHeardWithin);
+        freed.wait_for(taking, kRoomWaitHeardWithin);
         if (waiting) {
             taking.unlock();
             waiting();

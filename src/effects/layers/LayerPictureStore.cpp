@@ -34,7 +34,7 @@ std::size_t asidesGone = 0;
 std::condition_variable asideGone;
 // How soon a promise waiting for a scratch file to go hears its render's
 // cancel: the window may be waiting for that render to end.
-constexpr std::chrono::milliseconds kWaitingHeardWithin{20};
+constexpr std::chrono::milliseconds kAsideWaitHeardWithin{20};
 
 // How much of a picture's room is taken on the disc at once, the plan's
 // part of it given back after each.
@@ -216,7 +216,7 @@ std::unique_ptr<LayerPictureStore::AsideRoom> LayerPictureStore::PromiseAsideOrW
     std::optional<qint64> room;
     while ((room = PromiseHeld(file)) && asides > 0) {
         for (std::size_t const gone = asidesGone; asidesGone == gone;) {
-            asideGone.wait_for(held, kWaitingHeardWithin);
+            asideGone.wait_for(held, kAsideWaitHeardWithin);
             if (waiting) {
                 held.unlock();
                 waiting();
