@@ -24,7 +24,7 @@ namespace {
 using CopyTest = PhotoFileTest;
 
 QByteArray const kXmpSignature("http://ns.adobe.com/xap/1.0/\0", 29);
-QByteArray const kExtensionSignature("http://ns.adobe.com/xmp/extension/\0", 35);
+QByteArray const kExtendedXmpSignature("http://ns.adobe.com/xmp/extension/\0", 35);
 char const kXmpNote[] = "http://ns.adobe.com/xmp/note/";
 
 // The bodies of a JPEG's APP1 markers, in file order.
@@ -80,15 +80,15 @@ JpegXmpMarkers XmpMarkersOf(QString const& path) {
         if (body.startsWith(kXmpSignature)) {
             EXPECT_TRUE(xmp.main.empty()) << "a second main packet";
             xmp.main = body.mid(kXmpSignature.size()).toStdString();
-        } else if (body.startsWith(kExtensionSignature)) {
-            QByteArray const header = body.mid(kExtensionSignature.size(), 40);
+        } else if (body.startsWith(kExtendedXmpSignature)) {
+            QByteArray const header = body.mid(kExtendedXmpSignature.size(), 40);
             if (xmp.markers > 0) {
                 EXPECT_EQ(header.left(32), xmp.guid);
             }
             xmp.guid = header.left(32);
             auto const offset = qFromBigEndian<std::uint32_t>(header.constData() + 36);
             EXPECT_EQ(offset, std::uint32_t(xmp.extended.size()));
-            xmp.extended += body.mid(kExtensionSignature.size() + 40);
+            xmp.extended += body.mid(kExtendedXmpSignature.size() + 40);
             ++xmp.markers;
         }
     }
@@ -296,8 +296,8 @@ TEST_F(CopyTest, AnExtendedPacketTheToolkitPassesOverStaysOut) {
     named.xmp = MainPacketNaming(extended);
     // The second of the extended packet's markers taken out.
     QByteArray gap = MakeJpeg(named);
-    qsizetype const first = gap.indexOf(kExtensionSignature);
-    qsizetype const second = gap.indexOf(kExtensionSignature, first + 1);
+    qsizetype const first = gap.indexOf(kExtendedXmpSignature);
+    qsizetype const second = gap.indexOf(kExtendedXmpSignature, first + 1);
     int const length = std::uint8_t(gap[second - 2]) << 8 | std::uint8_t(gap[second - 1]);
     gap.remove(second - 4, length + 2);
     Case const cases[] = {

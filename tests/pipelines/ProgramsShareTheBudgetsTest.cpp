@@ -76,7 +76,7 @@ private:
     QByteArray told;
 };
 
-class Cancel : public AbortTester {
+class PeerCancel : public AbortTester {
 public:
     bool Test() const override { return cancelled; }
     void TestThrow() const override {
@@ -120,7 +120,7 @@ public:
     std::atomic<std::size_t> reserved{0};
 
 private:
-    Cancel cancel;
+    PeerCancel cancel;
     std::thread thread;
 };
 
