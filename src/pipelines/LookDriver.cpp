@@ -151,6 +151,10 @@ private:
     // rows at a time, worked through every step and blended in; the piece's
     // progress moves group by group.
     void InRowGroups() const;
+    // Finishes the piece a row group at a time on the render's threads, each
+    // group's working rows filled by `fill` and blended into the piece.
+    template <class Fill>
+    void FinishInGroups(ProgressUpdateSink& sink, Fill const& fill) const;
     void OnWholeImage();
     void ChannelAtATime();
     // On the whole working image held in a store (plan.stored): each run of
@@ -311,7 +315,16 @@ template <class T>
 void PieceDriver<T>::InRowGroups() const {
     // The whole of the piece's progress moves group by group.
     ProgressRange all = progress.Range({0.0, 1.0});
-    BandsProgress finishing(&all, 0.0, 1.0, piece.Height());
+    FinishInGroups(all, [&](IntRect const&, Image<float>& rows) {
+        Prepare(rows);
+        Run(firstNeighbour, acting.size(), rows);
+    });
+}
+
+template <class T>
+template <class Fill>
+void PieceDriver<T>::FinishInGroups(ProgressUpdateSink& sink, Fill const& fill) const {
+    BandsProgress finishing(&sink, 0.0, 1.0, piece.Height());
     IntRect const columns = piece.Intersection(workingRect);
     ForEachRowBand(piece, threads, [&](IntRect const& band) {
         IntRect const area = band.Intersection(columns);
@@ -321,8 +334,7 @@ void PieceDriver<T>::InRowGroups() const {
             band,
             [&](IntRect const& group, Image<T>& pixels) {
                 Image<float> rows = RowsIn(buffer, group);
-                Prepare(rows);
-                Run(firstNeighbour, acting.size(), rows);
+                fill(group, rows);
                 look.working->Blend(rows, pixels, silent);
             },
             finishing);
@@ -409,21 +421,9 @@ void PieceDriver<T>::InStore() {
     }
     MakeRoomForOutput();
     ProgressRange rest = progress.Range({spans.Through(acting[pieceOnly - 1] + 1), 1.0});
-    BandsProgress finishing(&rest, 0.0, 1.0, piece.Height());
-    IntRect const columns = piece.Intersection(workingRect);
-    ForEachRowBand(piece, threads, [&](IntRect const& band) {
-        IntRect const area = band.Intersection(columns);
-        Image<float> buffer(layout, IntRect(area.left, area.top, area.right,
-                                            std::min(area.bottom, area.top + kGroupRows)));
-        Finish(
-            band,
-            [&](IntRect const& group, Image<T>& pixels) {
-                Image<float> rows = RowsIn(buffer, group);
-                store.ReadPixels(0, group, rows);
-                Run(pieceOnly, acting.size(), rows);
-                look.working->Blend(rows, pixels, silent);
-            },
-            finishing);
+    FinishInGroups(rest, [&](IntRect const& group, Image<float>& rows) {
+        store.ReadPixels(0, group, rows);
+        Run(pieceOnly, acting.size(), rows);
     });
 }
 
