@@ -159,8 +159,7 @@ void MemoryLedger::GiveBackKeptBuffers(void const* owner) const {
 }
 
 int MemoryLedger::Waiting() const {
-    std::lock_guard const guard(lock);
-    return waiting;
+    return waiting.load();
 }
 
 std::size_t MemoryLedger::Reserved() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -115,7 +116,8 @@ private:
     std::map<void const*, std::size_t> reserved;
     std::map<void const*, std::size_t> reservedBriefly;
     std::size_t releases = 0;
-    int waiting = 0;
+    // Changed under `lock`; read without it.
+    std::atomic<int> waiting{0};
     // Held while what is reserved is read and published, so that the last
     // written is the latest.
     std::mutex publishing;

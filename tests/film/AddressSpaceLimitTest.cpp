@@ -99,18 +99,25 @@ enum class Limit { kFitsAChannelPlan, kFitsNoPlan };
     std::exit(refused ? 0 : 6);
 }
 
-TEST(AddressSpaceLimit, AFarLookWithinTheLimitIsWorkedAChannelAtATime) {
+// A cap drawn from the plan's count is tight: the checkers' allocators keep
+// freed buffers mapped for a while and map their own shadows, and a checker
+// that cannot map its own records under the cap hangs as it reports.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    // A cap drawn from the plan's count is tight: the checkers' allocators
-    // keep freed buffers mapped for a while and map their own shadows.
-    GTEST_SKIP() << "the checkers map beside every buffer more than the plan counts";
+#define SKIP_UNDER_THE_CHECKERS() \
+    GTEST_SKIP() << "the checkers map beside every buffer more than the plan counts"
+#else
+#define SKIP_UNDER_THE_CHECKERS()
 #endif
+
+TEST(AddressSpaceLimit, AFarLookWithinTheLimitIsWorkedAChannelAtATime) {
+    SKIP_UNDER_THE_CHECKERS();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(RenderUnderLimit(Limit::kFitsAChannelPlan), testing::ExitedWithCode(0),
                 "same pixels");
 }
 
 TEST(AddressSpaceLimit, AFarLookNoPlanFitsIsRefusedWithWordsThatSayWhy) {
+    SKIP_UNDER_THE_CHECKERS();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(RenderUnderLimit(Limit::kFitsNoPlan), testing::ExitedWithCode(0),
                 "address-space limit");
