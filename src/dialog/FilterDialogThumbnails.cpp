@@ -13,8 +13,8 @@
 #include "framework/GeneralFilter.h"
 #include "framework/IHostAdapter.h"
 #include "imaging/Executor.h"
-#include "imaging/MemoryRefusal.h"
-#include "imaging/ProcessMemory.h"
+#include "imaging/budget/MemoryRefusal.h"
+#include "imaging/budget/ProcessMemory.h"
 
 // A photo being read and fitted into a thumbnail off the user-interface
 // thread; the copy is shared with the reading job, which may outlive the

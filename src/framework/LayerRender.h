@@ -22,9 +22,9 @@
 #include "imaging/Executor.h"
 #include "imaging/HostMemory.h"
 #include "imaging/Image.h"
-#include "imaging/MemoryLedger.h"
-#include "imaging/MemoryRefusal.h"
-#include "imaging/ProcessMemory.h"
+#include "imaging/budget/MemoryLedger.h"
+#include "imaging/budget/MemoryRefusal.h"
+#include "imaging/budget/ProcessMemory.h"
 
 namespace ZkProcess {
 

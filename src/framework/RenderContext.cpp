@@ -3,7 +3,7 @@
 #include <QSettings>
 
 #include "framework/SettingsKeys.h"
-#include "imaging/MemoryLedger.h"
+#include "imaging/budget/MemoryLedger.h"
 
 RenderContext::RenderContext(std::shared_ptr<State> prepared) : state(std::move(prepared)) {}
 

@@ -10,8 +10,8 @@
 #include "framework/ZkProcess.h"
 #include "imaging/HostMemory.h"
 #include "imaging/Image.h"
-#include "imaging/MemoryLedger.h"
 #include "imaging/ScaleImage.h"
+#include "imaging/budget/MemoryLedger.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "imaging/FiguresApart.h"
 #include "imaging/HostMemory.h"
-#include "imaging/MemoryRefusal.h"
+#include "imaging/budget/MemoryRefusal.h"
 
 namespace {
 

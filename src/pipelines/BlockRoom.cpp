@@ -7,10 +7,10 @@
 #include "effects/layers/LayerPictureFaultWords.h"
 #include "effects/layers/LayerPictureStore.h"
 #include "framework/RenderContext.h"
-#include "imaging/MemoryLedger.h"
-#include "imaging/MemoryRefusal.h"
-#include "imaging/ProgramsLedger.h"
 #include "imaging/RenderException.h"
+#include "imaging/budget/MemoryLedger.h"
+#include "imaging/budget/MemoryRefusal.h"
+#include "imaging/budget/ProgramsLedger.h"
 #include "pipelines/BlockPlan.h"
 
 namespace {

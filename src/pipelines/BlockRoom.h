@@ -7,8 +7,8 @@
 
 #include "effects/layers/LayerPictureReading.h"
 #include "framework/RenderParameters.h"
-#include "imaging/MemoryLedger.h"
-#include "imaging/ProcessMemory.h"
+#include "imaging/budget/MemoryLedger.h"
+#include "imaging/budget/ProcessMemory.h"
 #include "pipelines/FilmLook.h"
 
 // The room the work of one block of a render may take: what the process may

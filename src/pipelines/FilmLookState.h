@@ -6,8 +6,8 @@
 
 #include "framework/RenderContext.h"
 #include "framework/RenderParameters.h"
-#include "imaging/MemoryLedger.h"
-#include "imaging/ProcessMemory.h"
+#include "imaging/budget/MemoryLedger.h"
+#include "imaging/budget/ProcessMemory.h"
 #include "pipelines/FilmLook.h"
 #include "pipelines/PreparedOnce.h"
 

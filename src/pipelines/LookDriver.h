@@ -5,8 +5,8 @@
 
 #include "framework/RenderParameters.h"
 #include "imaging/Image.h"
-#include "imaging/ProcessMemory.h"
 #include "imaging/Progress.h"
+#include "imaging/budget/ProcessMemory.h"
 #include "pipelines/FilmLook.h"
 
 // Renders `block` (the task's view of the block's output) through the

@@ -6,7 +6,7 @@
 
 #include "effects/layers/LayerPictureReading.h"
 #include "imaging/AbortTester.h"
-#include "imaging/MemoryLedger.h"
+#include "imaging/budget/MemoryLedger.h"
 #include "pipelines/BlockRoom.h"
 #include "pipelines/FilmLookState.h"
 

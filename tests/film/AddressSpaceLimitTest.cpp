@@ -14,7 +14,7 @@
 #include "framework/ParameterKey.h"
 #include "framework/ProgressAbortDelegate.h"
 #include "framework/support/LiveFilterKit.h"
-#include "imaging/ProcessMemory.h"
+#include "imaging/budget/ProcessMemory.h"
 #include "pipelines/BlockPlan.h"
 #include "pipelines/LookBuilders.h"
 #include "support/AddressSpaceMapped.h"

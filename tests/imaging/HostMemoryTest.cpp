@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "imaging/HostMemory.h"
-#include "imaging/MemoryLedger.h"
+#include "imaging/budget/MemoryLedger.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "effects/layers/LayerPictureStore.h"
-#include "imaging/MemoryLedger.h"
+#include "imaging/budget/MemoryLedger.h"
 
 // The memory every layer picture decoding of the process holds at once
 // beside its rows (LayerPictureShape::BytesToDecode): renders' and the full

@@ -18,9 +18,9 @@
 #include "effects/layers/LayerPictureStore.h"
 #include "framework/GeneralFilter.h"
 #include "imaging/Executor.h"
-#include "imaging/MemoryLedger.h"
-#include "imaging/ProcessMemory.h"
 #include "imaging/RenderException.h"
+#include "imaging/budget/MemoryLedger.h"
+#include "imaging/budget/ProcessMemory.h"
 #include "platform/DataFolders.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "imaging/Executor.h"
-#include "imaging/ProcessMemory.h"
-#include "imaging/ThreadMemory.h"
+#include "imaging/budget/ProcessMemory.h"
+#include "imaging/budget/ThreadMemory.h"
 #include "support/PoolThreads.h"
 
 namespace {

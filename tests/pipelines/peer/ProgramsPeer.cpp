@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "effects/layers/LayerPictureStore.h"
-#include "imaging/MemoryLedger.h"
 #include "imaging/RenderException.h"
+#include "imaging/budget/MemoryLedger.h"
 
 namespace {
 

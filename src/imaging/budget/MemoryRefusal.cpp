@@ -1,10 +1,10 @@
-#include "imaging/MemoryRefusal.h"
+#include "imaging/budget/MemoryRefusal.h"
 
 #include <QCoreApplication>
 #include <new>
 
 #include "imaging/FiguresApart.h"
-#include "imaging/MemoryLedger.h"
+#include "imaging/budget/MemoryLedger.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "imaging/ProcessMemory.h"
+#include "imaging/budget/ProcessMemory.h"
 
 #include <sys/resource.h>
 #include <unistd.h>

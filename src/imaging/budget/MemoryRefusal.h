@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "imaging/ProcessMemory.h"
+#include "imaging/budget/ProcessMemory.h"
 
 // A count of bytes for the user: gigabytes, or megabytes below one.
 QString MemoryText(std::size_t bytes);

@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <vector>
 
-#include "imaging/MemoryRefusal.h"
+#include "imaging/budget/MemoryRefusal.h"
 
 // The words of a render refused for want of memory tell the user what its
 // work would take and what the program may still take: a need over the room

@@ -6,7 +6,7 @@
 #include <QThreadPool>
 
 #include "imaging/Executor.h"
-#include "imaging/ProcessMemory.h"
+#include "imaging/budget/ProcessMemory.h"
 
 // The room the process may take is the least the system's accounts leave
 // it: the machine's available memory (less what it has mapped and is yet to

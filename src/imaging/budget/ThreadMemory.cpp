@@ -1,4 +1,4 @@
-#include "imaging/ThreadMemory.h"
+#include "imaging/budget/ThreadMemory.h"
 
 #include <malloc.h>
 #include <pthread.h>
@@ -12,8 +12,8 @@
 #include <string>
 
 #include "imaging/Executor.h"
-#include "imaging/MemoryLedger.h"
-#include "imaging/ProcessMemory.h"
+#include "imaging/budget/MemoryLedger.h"
+#include "imaging/budget/ProcessMemory.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "imaging/ProgramsLedger.h"
+#include "imaging/budget/ProgramsLedger.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "imaging/MemoryLedger.h"
+#include "imaging/budget/MemoryLedger.h"
 
 #include <QThread>
 #include <QThreadPool>
@@ -9,7 +9,7 @@
 #include "imaging/AbortTester.h"
 #include "imaging/Executor.h"
 #include "imaging/HostMemory.h"
-#include "imaging/ProgramsLedger.h"
+#include "imaging/budget/ProgramsLedger.h"
 
 namespace {
 
