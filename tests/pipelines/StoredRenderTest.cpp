@@ -119,12 +119,23 @@ TEST(StoredRender, EveryFactoryLookGivesThePixelsOfItsWholeWorkingImage) {
     EXPECT_GE(stored, 10);
 }
 
-// Far-reaching looks on a photo tall enough that sharpening works it in
+// A far-reaching look on a photo tall enough that sharpening works it in
 // bands of rows, each blurred over its reach.
-TEST(StoredRender, FarLooksGiveThePixelsOfTheirWholeWorkingImage) {
+void ExpectFarLookStoredAsWhole(FilterParameters const& parameters) {
     IntRect const layer(0, 0, 400, 2500);
-    FilterParameters const far = pipelines_test::FarLook(1.0);
-    FilterParameters every = far;
+    MultipleLayers const layers;
+    NeverAbort never;
+    RenderParameters<unsigned char> params =
+        pipelines_test::LayerRecord<unsigned char>(parameters, never, layer, 7);
+    params.input = std::make_shared<Image<unsigned char>>(
+        PatternImage<unsigned char>(imaging_test::Rgb(), layer));
+    params.threads = 2;
+    FilmLook<unsigned char> const look = pipelines_test::SteppedLook(params, layers);
+    EXPECT_TRUE(ExpectStoredAsWhole(look, params, {2, 1, 5}));
+}
+
+FilterParameters EveryEffectFarLook() {
+    FilterParameters every = pipelines_test::FarLook(1.0);
     every.SetParameter("CFbr"_key, 100.0);
     every.SetParameter("CFsr"_key, 100.0);
     every.SetParameter("CFsa"_key, 80.0);
@@ -132,21 +143,24 @@ TEST(StoredRender, FarLooksGiveThePixelsOfTheirWholeWorkingImage) {
     every.SetParameter("CFfd"_key, 50);
     every.SetParameter("EXda"_key, 40);
     every.SetParameter("DSst"_key, 40);
-    FilterParameters brightness = every;
+    return every;
+}
+
+// Each look is a suite of its own, so that the checkers' trees, which run a
+// suite in one process, run them side by side.
+TEST(StoredFarLook, GivesThePixelsOfItsWholeWorkingImage) {
+    ExpectFarLookStoredAsWhole(pipelines_test::FarLook(1.0));
+}
+
+TEST(StoredEveryEffectLook, GivesThePixelsOfItsWholeWorkingImage) {
+    ExpectFarLookStoredAsWhole(EveryEffectFarLook());
+}
+
+TEST(StoredBrightnessSharpenedLook, GivesThePixelsOfItsWholeWorkingImage) {
+    FilterParameters brightness = EveryEffectFarLook();
     brightness.SetParameter("CFsl"_key, true);
     brightness.SetParameter("CFst"_key, 10.0);
-    MultipleLayers const layers;
-    for (FilterParameters const* p :
-         std::vector<FilterParameters const*>{&every, &brightness, &far}) {
-        NeverAbort never;
-        RenderParameters<unsigned char> params =
-            pipelines_test::LayerRecord<unsigned char>(*p, never, layer, 7);
-        params.input = std::make_shared<Image<unsigned char>>(
-            PatternImage<unsigned char>(imaging_test::Rgb(), layer));
-        params.threads = 2;
-        FilmLook<unsigned char> const look = pipelines_test::SteppedLook(params, layers);
-        EXPECT_TRUE(ExpectStoredAsWhole(look, params, {2, 1, 5}));
-    }
+    ExpectFarLookStoredAsWhole(brightness);
 }
 
 // Where the cache folder cannot be written, a block whose room holds it only
