@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QLocale>
 
-#include "effects/layers/LayerPictureStore.h"
+#include "imaging/budget/DiscBudget.h"
 
 QString StoredWorkingDiscShortText(QString const& folder, qint64 needed, qint64 room) {
     return QCoreApplication::translate(
@@ -12,7 +12,7 @@ QString StoredWorkingDiscShortText(QString const& folder, qint64 needed, qint64 
                "%1 on the disc of %2, which can spare only %3 for it (what the program keeps "
                "there takes at most half of a disc's free room, and leaves at least %4 free)")
         .arg(QLocale().formattedDataSize(needed), folder, QLocale().formattedDataSize(room),
-             QLocale().formattedDataSize(LayerPictureStore::kDiscKeptFree));
+             QLocale().formattedDataSize(DiscBudget::kKeptFree));
 }
 
 QString StoredWorkingFailedText(QString const& folder, QString const& reason) {

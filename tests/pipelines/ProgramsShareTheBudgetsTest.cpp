@@ -24,6 +24,7 @@
 #include "framework/RenderParameters.h"
 #include "imaging/AbortTester.h"
 #include "imaging/RenderException.h"
+#include "imaging/budget/DiscBudget.h"
 #include "imaging/budget/MemoryLedger.h"
 #include "imaging/budget/ProgramsLedger.h"
 #include "pipelines/BlockRoom.h"
@@ -301,7 +302,7 @@ TEST(ProgramsShareTheDisc, WhatAStorePlansIsTakenOnItsDiscForEveryProgramToSee) 
         Peer peer({"plan", folder, QString::number(kPlanned)});
         ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
         EXPECT_EQ(FreeOn(folder), free - kPlanned);
-        EXPECT_EQ(store.RoomOnDisc(), LayerPictureStore::RoomWithin(free - kPlanned));
+        EXPECT_EQ(store.RoomOnDisc(), DiscBudget::RoomWithin(free - kPlanned));
         ASSERT_TRUE(peer.Release());
         EXPECT_EQ(FreeOn(folder), free);
     }
@@ -382,8 +383,7 @@ TEST(ProgramsShareTheDisc, APlanOrPromisePastTheRoomReadAgainGoesBack) {
         int reads = 0;
         LayerPictureStore store(folder, [&](QString const&) {
             qulonglong const available =
-                reads++ == 0 ? qulonglong{4} << 30
-                             : qulonglong(LayerPictureStore::kDiscKeptFree - (8 << 20));
+                reads++ == 0 ? qulonglong{4} << 30 : qulonglong(DiscBudget::kKeptFree - (8 << 20));
             return std::optional(platform::DiscReading{available, 1});
         });
         try {
@@ -402,7 +402,7 @@ TEST(ProgramsShareTheDisc, APlanOrPromisePastTheRoomReadAgainGoesBack) {
         EXPECT_EQ(FreeOn(folder), 64 << 20);
         EXPECT_EQ(store.Bytes(), 0);
         reads = 0;
-        EXPECT_EQ(store.RoomOnDisc(), LayerPictureStore::RoomWithin(qint64{4} << 30));
+        EXPECT_EQ(store.RoomOnDisc(), DiscBudget::RoomWithin(qint64{4} << 30));
     }
 }
 

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "effects/layers/LayerPictureDecoder.h"
-#include "effects/layers/LayerPictureStore.h"
+#include "imaging/budget/DiscBudget.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ QString DiscShareWords() {
     return QCoreApplication::translate("LayerPictures",
                                        "(layer pictures take at most half of a disc's free room, "
                                        "and leave at least %1 free)")
-        .arg(QLocale().formattedDataSize(LayerPictureStore::kDiscKeptFree));
+        .arg(QLocale().formattedDataSize(DiscBudget::kKeptFree));
 }
 
 }  // namespace

@@ -2,43 +2,22 @@
 
 #include <QDir>
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
-#include <limits>
-#include <mutex>
 
 #include "effects/layers/LayerPictureFaultWords.h"
 #include "imaging/RenderException.h"
+#include "imaging/budget/DiscBudget.h"
 #include "platform/DataFolders.h"
 #include "platform/ScratchFile.h"
 
 namespace {
 
-// What the program's stores hold together: the bytes of their pictures,
-// each taken on its disc in its file as it is promised, and of decoders'
-// scratch files, taken whole as their decoders make them, a moment after
-// their promise. One count for every store, whatever disc it is on. A
-// scratch file is counted as promised and not on the disc while it lives:
-// the room is then short by what the file holds, never over.
-std::atomic<qint64> takenBytes{0};
-std::atomic<qint64> asideBytes{0};
-// What renders planned to store and have not promised yet: kept for them on
-// the disc from before they decode, as their plans counted on it.
-std::atomic<qint64> plannedBytes{0};
-// Held while a picture is weighed against the room and promised its part.
-std::mutex promising;
-// Scratch files promised their room and not gone yet, those gone, and news
-// of one going.
-int asides = 0;
-std::size_t asidesGone = 0;
-std::condition_variable asideGone;
-// How soon a promise waiting for a scratch file to go hears its render's
-// cancel: the window may be waiting for that render to end.
-constexpr std::chrono::milliseconds kAsideWaitHeardWithin{20};
-
 // How much of a picture's room is taken on the disc at once, the plan's
 // part of it given back after each.
 constexpr qint64 kPromisedAtOnce = qint64{64} << 20;
+
+DiscBudget& Budget() {
+    return DiscBudget::OfTheProgram();
+}
 
 }  // namespace
 
@@ -48,11 +27,7 @@ LayerPictureStore::LayerPictureStore(QString folder, DiscReader readDisc)
     : folder(std::move(folder)), readDisc(std::move(readDisc)) {}
 
 LayerPictureStore::~LayerPictureStore() {
-    takenBytes -= bytes.load();
-}
-
-qint64 LayerPictureStore::RoomWithin(qint64 available) {
-    return std::max<qint64>(0, std::min(available / 2, available - kDiscKeptFree));
+    Budget().Take(-bytes.load());
 }
 
 QString LayerPictureStore::DefaultFolder() {
@@ -88,7 +63,7 @@ LayerPictureStore::Place LayerPictureStore::Writer::Finish() {
 
 void LayerPictureStore::Promise(qint64 picture, platform::ScratchPictures::Writer& writer,
                                 platform::ScratchPictures const& file) {
-    std::unique_lock held(promising);
+    std::unique_lock held = Budget().Turn();
     // What the plan kept for it is the picture's already; the rest goes with
     // the plan's part of it, whether it is taken or refused.
     qint64 const drawn = std::min(picture, planned);
@@ -102,16 +77,16 @@ void LayerPictureStore::Promise(qint64 picture, platform::ScratchPictures::Write
         taken = writer.Allocate(at, chunk);
         if (taken && at < drawn) KeepOnDisc(planned - std::min(drawn, at + chunk));
     }
-    if (!room && !taken) takenBytes -= picture;
+    if (!room && !taken) Budget().Take(-picture);
     planned -= drawn;
-    plannedBytes -= drawn;
+    Budget().Plan(-drawn);
     KeepOnDisc(planned);
     // Another program may have taken the disc's room between its reading and
     // the taking: read again, the promise goes back where the room is passed.
     if (std::optional<qint64> const left = taken ? RoomLeftOnDisc() : std::nullopt;
         left && *left < 0) {
         writer.GiveBack();
-        takenBytes -= picture;
+        Budget().Take(-picture);
         std::optional<qint64> const now = RoomOnDisc();
         held.unlock();
         RefuseOnDisc(picture, now.value_or(0));
@@ -130,7 +105,7 @@ void LayerPictureStore::Promise(qint64 picture, platform::ScratchPictures::Write
 std::optional<qint64> LayerPictureStore::PromiseHeld(qint64 picture, qint64 kept) const {
     std::optional<qint64> const room = RoomOnDisc();
     if (room && picture - kept > *room) return room;
-    takenBytes += picture;
+    Budget().Take(picture);
     return std::nullopt;
 }
 
@@ -147,7 +122,7 @@ bool LayerPictureStore::KeepOnDisc(qint64 size) {
 }
 
 LayerPictureStore::Plan::Plan(LayerPictureStore& store, qint64 bytes) : store(&store) {
-    std::unique_lock held(promising);
+    std::unique_lock held = Budget().Turn();
     if (std::optional<qint64> const room = store.RoomOnDisc(); room && bytes > *room) {
         held.unlock();
         store.RefuseOnDisc(bytes, *room);
@@ -162,11 +137,11 @@ LayerPictureStore::Plan::Plan(LayerPictureStore& store, qint64 bytes) : store(&s
         store.RefuseUntaken(bytes, full, reason);
     }
     store.planned += bytes;
-    plannedBytes += bytes;
+    Budget().Plan(bytes);
     // As a promise: read again, the plan goes back where the room is passed.
     if (std::optional<qint64> const left = store.RoomLeftOnDisc(); left && *left < 0) {
         store.planned -= bytes;
-        plannedBytes -= bytes;
+        Budget().Plan(-bytes);
         store.KeepOnDisc(store.planned);
         std::optional<qint64> const now = store.RoomOnDisc();
         held.unlock();
@@ -175,8 +150,8 @@ LayerPictureStore::Plan::Plan(LayerPictureStore& store, qint64 bytes) : store(&s
 }
 
 LayerPictureStore::Plan::~Plan() {
-    std::lock_guard const held(promising);
-    plannedBytes -= store->planned;
+    std::unique_lock const held = Budget().Turn();
+    Budget().Plan(-store->planned);
     store->planned = 0;
     store->KeepOnDisc(0);
 }
@@ -201,49 +176,32 @@ std::unique_ptr<LayerPictureStore::AsideRoom> LayerPictureStore::PromiseAside(qi
     // Made before anything is counted, which it takes back only once it
     // counts it.
     auto aside = std::make_unique<AsideRoom>(file);
-    std::lock_guard const held(promising);
+    std::unique_lock const held = Budget().Turn();
     if (PromiseHeld(file)) return nullptr;
-    ++asides;
+    Budget().TakeAside(file);
     aside->counted = true;
-    asideBytes += file;
     return aside;
 }
 
 std::unique_ptr<LayerPictureStore::AsideRoom> LayerPictureStore::PromiseAsideOrWait(
     qint64 file, std::function<void()> const& waiting) const {
     auto aside = std::make_unique<AsideRoom>(file);
-    std::unique_lock held(promising);
+    std::unique_lock held = Budget().Turn();
     std::optional<qint64> room;
-    while ((room = PromiseHeld(file)) && asides > 0) {
-        for (std::size_t const gone = asidesGone; asidesGone == gone;) {
-            asideGone.wait_for(held, kAsideWaitHeardWithin);
-            if (waiting) {
-                held.unlock();
-                waiting();
-                held.lock();
-            }
-        }
+    while ((room = PromiseHeld(file)) && Budget().AsidesHeld()) {
+        Budget().WaitForAnAsideToGo(held, waiting);
     }
     if (room) {
         held.unlock();
         RefuseOnDisc(file, *room);
     }
-    ++asides;
+    Budget().TakeAside(file);
     aside->counted = true;
-    asideBytes += file;
     return aside;
 }
 
 LayerPictureStore::AsideRoom::~AsideRoom() {
-    if (!counted) return;
-    {
-        std::lock_guard const held(promising);
-        takenBytes -= bytes;
-        asideBytes -= bytes;
-        --asides;
-        ++asidesGone;
-    }
-    asideGone.notify_all();
+    if (counted) Budget().AsideGone(bytes);
 }
 
 Image<unsigned char> LayerPictureStore::Read(Place const& place, IntRect const& rect) const {
@@ -266,19 +224,7 @@ std::optional<qint64> LayerPictureStore::RoomOnDisc() const {
 std::optional<qint64> LayerPictureStore::RoomLeftOnDisc() const {
     std::optional<platform::DiscReading> const disc = readDisc ? readDisc(folder) : std::nullopt;
     if (!disc) return std::nullopt;
-    // The share is of what the disc would have free without the stores, so
-    // that what they write does not move it: the pictures promised and what
-    // is planned are taken on the disc already.
-    qint64 const onDisc = TakenOnDiscs();
-    qint64 const available = disc->AvailableBytes();
-    qint64 const free = available > std::numeric_limits<qint64>::max() - onDisc
-                            ? std::numeric_limits<qint64>::max()
-                            : available + onDisc;
-    return RoomWithin(free) - takenBytes.load() - plannedBytes.load();
-}
-
-qint64 LayerPictureStore::TakenOnDiscs() {
-    return takenBytes.load() - asideBytes.load() + plannedBytes.load();
+    return Budget().RoomLeft(disc->AvailableBytes());
 }
 
 QString LayerPictureStore::CannotWrite() const {

@@ -24,7 +24,8 @@
 // throws RenderFailure with words naming the folder.
 //
 // The stores never fill their disc: before a picture is written, what it
-// takes is held to the room its folder's disc has (RoomOnDisc), and a
+// takes is held to the room its folder's disc has in the program's disc
+// budget (RoomOnDisc, DiscBudget), and a
 // picture past it is refused (RenderFailure, words naming the disc) with
 // nothing of it written. What decoders keep aside in scratch files in the
 // folder (LayerPictureRows::aside) is promised its room the same way
@@ -35,14 +36,6 @@
 // cannot take is refused as past its room.
 class LayerPictureStore {
 public:
-    // Of what their disc would have free to the user without them, the
-    // program's stores take at most half together, and leave at least
-    // kDiscKeptFree free: room for the system and the user's own files,
-    // which may grow meanwhile.
-    static constexpr qint64 kDiscKeptFree = qint64{1} << 30;
-    // The bytes the stores may take of a disc with `available` bytes free.
-    static qint64 RoomWithin(qint64 available);
-
     // How a store reads its disc: the system's reading unless a test gives
     // its own.
     using DiscReader = std::function<std::optional<platform::DiscReading>(QString const& folder)>;
@@ -136,7 +129,7 @@ public:
     // The bytes of the pictures it was given, written or being written.
     qint64 Bytes() const { return bytes.load(); }
     // The bytes it may still write on its folder's disc, within the room the
-    // stores leave the system and the user (RoomWithin), less what the
+    // stores leave the system and the user (DiscBudget::RoomWithin), less what the
     // program's stores hold already and what renders planned to store;
     // none where that is not known.
     std::optional<qint64> RoomOnDisc() const;
@@ -146,10 +139,6 @@ public:
     // Why no file can be made in its folder now, in the system's words;
     // empty where one can.
     QString CannotWrite() const;
-    // What the program's stores have surely taken on their discs together:
-    // the pictures promised and what is planned (a disc's reading of a test
-    // counts it so).
-    static qint64 TakenOnDiscs();
 
 private:
     [[noreturn]] void Fail(platform::ScratchPictures const& file) const;

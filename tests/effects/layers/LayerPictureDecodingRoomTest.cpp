@@ -33,6 +33,7 @@
 #include "effects/layers/WatchedLayerDecoder.h"
 #include "imaging/Executor.h"
 #include "imaging/RenderException.h"
+#include "imaging/budget/DiscBudget.h"
 #include "imaging/budget/MemoryLedger.h"
 #include "platform/DiscRoom.h"
 #include "support/LayerListTexts.h"
@@ -196,8 +197,8 @@ protected:
                 ++discReads;
                 // What the stores take is taken on the disc as they take it.
                 return std::optional(platform::DiscReading{
-                    static_cast<unsigned long long>(LayerPictureStore::kDiscKeptFree + room -
-                                                    LayerPictureStore::TakenOnDiscs()),
+                    static_cast<unsigned long long>(DiscBudget::kKeptFree + room -
+                                                    DiscBudget::OfTheProgram().TakenOnDiscs()),
                     1});
             });
     }

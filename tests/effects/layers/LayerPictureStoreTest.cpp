@@ -28,6 +28,7 @@
 #include "framework/support/LiveFilterKit.h"
 #include "imaging/ImageTestSupport.h"
 #include "imaging/RenderException.h"
+#include "imaging/budget/DiscBudget.h"
 #include "platform/DiscRoom.h"
 #include "support/MountedFolder.h"
 #include "support/NoisyPicture.h"
@@ -246,7 +247,7 @@ TEST_F(LayerPictureStoreTest, AStoreRefusesAPicturePastItsDiscsRoomNamingTheDisc
     LayerPictureStore const* written = nullptr;
     auto const store = std::make_shared<LayerPictureStore>(folder, [&](QString const& at) {
         EXPECT_EQ(at, folder);
-        qint64 const free = LayerPictureStore::kDiscKeptFree + 40000 - written->Bytes();
+        qint64 const free = DiscBudget::kKeptFree + 40000 - written->Bytes();
         return std::optional(platform::DiscReading{static_cast<unsigned long long>(free), 1});
     });
     written = store.get();
@@ -279,18 +280,18 @@ TEST_F(LayerPictureStoreTest, AStoreRefusesAPicturePastItsDiscsRoomNamingTheDisc
 }
 
 // The room a store may take of its disc: at most half of what the disc would
-// have free without the program's stores, never the last kDiscKeptFree
+// have free without the program's stores, never the last DiscBudget::kKeptFree
 // bytes, from what statvfs tells of the folder's disc (of the nearest folder
 // above it where it is not made yet); unknown where the system cannot tell.
 TEST_F(LayerPictureStoreTest, TheRoomOnDiscIsAShareOfWhatTheDiscHasFree) {
-    constexpr qint64 kKept = LayerPictureStore::kDiscKeptFree;
+    constexpr qint64 kKept = DiscBudget::kKeptFree;
     struct Case {
         qint64 available;
         qint64 room;
     };
     for (Case const c : {Case{0, 0}, Case{kKept / 2, 0}, Case{kKept, 0}, Case{kKept + 1000, 1000},
                          Case{3 * kKept, 3 * kKept / 2}, Case{200 * kKept, 100 * kKept}}) {
-        EXPECT_EQ(LayerPictureStore::RoomWithin(c.available), c.room) << c.available;
+        EXPECT_EQ(DiscBudget::RoomWithin(c.available), c.room) << c.available;
         LayerPictureStore const store(root.filePath("cache"), [&](QString const&) {
             return std::optional(
                 platform::DiscReading{static_cast<unsigned long long>(c.available / 8), 8});
@@ -315,7 +316,7 @@ TEST_F(LayerPictureStoreTest, TheRoomOnDiscIsAShareOfWhatTheDiscHasFree) {
         LayerPictureStore(root.filePath("not/made/yet")).RoomOnDisc();
     ASSERT_TRUE(room);
     // Other programs write on this disc meanwhile.
-    EXPECT_LE(*room, LayerPictureStore::RoomWithin(disc->AvailableBytes()) + (qint64{1} << 30));
+    EXPECT_LE(*room, DiscBudget::RoomWithin(disc->AvailableBytes()) + (qint64{1} << 30));
 }
 
 // A file written while its picture is decoded ends that render with words
