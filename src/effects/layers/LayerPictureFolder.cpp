@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -13,7 +14,6 @@
 
 #include "effects/layers/LayerPictureCache.h"
 #include "effects/layers/LayerPictureDecoder.h"
-#include "effects/layers/LayerPictureDecodingRoom.h"
 #include "effects/layers/LayerPictureRace.h"
 #include "effects/layers/LayerPictureStore.h"
 #include "framework/GeneralFilter.h"
@@ -171,45 +171,91 @@ QString CheckAside(LayerPictureShape const& shape) {
     return store.CannotWrite().isEmpty() ? store.Folder() : QString();
 }
 
-// Memory for a check's decoding beyond the checks' own bound, which it
-// would otherwise wait for (a picture Qt decodes whole cannot keep it aside,
-// nor can one whose scratch file the disc does not take): reserved briefly
-// beside what the renders under way reserved and the threads a render may
-// yet start, where half the room the process may take holds it, the rest
-// left to the work it runs beside. None where the room cannot be read.
-MemoryLedger::Reservation BeyondTheCheckBound(void const* decoding, std::size_t bytes) {
+// What the full checks' decodings hold at once together (but those let in
+// beyond it): LayerPictureChecksBytesAtMost.
+std::atomic<std::size_t> checksBytesAtMost{kLayerPictureChecksBytesAtMost};
+
+// What a check's decoding holds beside its rows: memory reserved briefly in
+// the process's ledger, and the room on the disc promised to its scratch
+// file where it keeps what it holds whole aside. The file goes first, so
+// that a decoding the memory given back lets in finds its room on the disc.
+struct CheckMemory {
+    MemoryLedger::Reservation reserved;
+    std::unique_ptr<LayerPictureStore::AsideRoom> aside;
+};
+
+// Whether the process's room holds `bytes` for a check's decoding beyond the
+// checks' bound, beside what the renders under way and the other checks
+// reserved (`others`) and the threads a render may yet start: where half the
+// room the process may take holds it, the rest left to the work it runs
+// beside. Not where the room cannot be read.
+bool FitsBeyondTheChecksBound(std::size_t others, std::size_t bytes) {
     try {
-        MemoryLedger::Turn turn(MemoryLedger::OfTheProcess(), decoding);
         std::optional<MemoryRoom> const room =
             MemoryRoomIn(MemoryAccounts::OfThisProcess(), 0,
                          ReservedForThreads(Executor::Pool().maxThreadCount()));
-        if (!room) return {};
-        std::size_t const free = room->bytes - std::min(room->bytes, turn.Others());
-        return bytes <= free / 2 ? turn.ReserveBriefly(bytes) : MemoryLedger::Reservation();
+        if (!room) return false;
+        return bytes <= (room->bytes - std::min(room->bytes, others)) / 2;
     } catch (std::bad_alloc const&) {
-        return {};
+        return false;
     }
 }
 
-// Decodes every row, keeping none, let in by the process's decoding room as
-// a full check (LayerPictureDecodingRoom), with what it holds whole kept in
-// `aside` where the room would have it there, that is not empty and the
-// disc has room for it beside the stores and other scratch files.
+// Reserves briefly in the process's ledger what a check's decoding holds:
+// `inMemory` bytes, or `kept` with what it holds whole kept aside by `store`
+// (none where it cannot keep it aside). In memory where that fits beside
+// what the other checks reserved, within the checks' bound; else kept aside,
+// rather than waiting, where it can and the disc has room for its file
+// beside the stores and other scratch files (read with the ledger let go, so
+// that a stalled folder holds up no render nor check); else in memory beyond
+// the bound, at once, where the process's room holds it (a picture Qt
+// decodes whole cannot keep anything aside); else once it fits. A need
+// beyond the bound alone waits until no other check holds anything. A check
+// hears no cancel: it waits only while another check holds memory, which
+// that check gives back as it ends.
+CheckMemory TakeCheckMemory(std::size_t inMemory, std::optional<std::size_t> kept,
+                            LayerPictureStore const& store) {
+    CheckMemory taken;
+    std::size_t need = inMemory;
+    bool discAsked = !kept || *kept >= inMemory;
+    for (;;) {
+        {
+            MemoryLedger::Turn turn(MemoryLedger::OfTheProcess(), &taken);
+            std::size_t const others = turn.Others();
+            // Read after Others, which notes the releases seen: one since
+            // ends the wait below at once.
+            std::size_t const checks = turn.Brief();
+            bool const fits = need == 0 || checks + need <= checksBytesAtMost.load();
+            if (fits || (discAsked && (checks == 0 ||
+                                       (!taken.aside && FitsBeyondTheChecksBound(others, need))))) {
+                taken.reserved = turn.ReserveBriefly(need);
+                return taken;
+            }
+            if (discAsked) {
+                turn.WaitForARelease(nullptr);
+                continue;
+            }
+        }
+        discAsked = true;
+        taken.aside = store.PromiseAside(qint64(inMemory - *kept));
+        if (taken.aside) need = *kept;
+    }
+}
+
+// Decodes every row, keeping none, in memory the process's ledger reserves
+// for a full check (TakeCheckMemory), with what it holds whole kept in
+// `aside` where that is not empty and memory does not hold it.
 bool DecodesRows(QFileInfo const& file, LayerPictureShape const& shape, QSize const& decoded,
                  QString const& aside) {
-    LayerPictureDecodingRoom& room = LayerPictureDecodingRoom::Shared();
-    std::size_t const inMemory = shape.BytesToDecode(decoded);
-    std::size_t const kept = shape.BytesToDecode(decoded, true);
     LayerPictureStore const store(aside);
-    LayerPictureDecodingRoom::Grant const grant = room.Admit(
-        inMemory, aside.isEmpty() ? std::nullopt : std::optional(kept), room.CheckBytesAtMost(),
-        [&] { return store.PromiseAside(qint64(inMemory - kept)); },
-        [&](std::size_t bytes) { return BeyondTheCheckBound(&store, bytes); });
+    CheckMemory const taken = TakeCheckMemory(
+        shape.BytesToDecode(decoded),
+        aside.isEmpty() ? std::nullopt : std::optional(shape.BytesToDecode(decoded, true)), store);
     LayerPictureRows rows;
     rows.start = [](int, int, PixelOrganization const&) {};
     rows.row = [](unsigned char const*) {};
     rows.orientation = shape.orientation;
-    if (grant.Aside()) rows.aside = aside;
+    if (taken.aside) rows.aside = aside;
     return DecodeLayerPictureRows(file.filePath(), 1, 1, rows);
 }
 
@@ -243,7 +289,7 @@ LayerPictureFault Decodes(QFileInfo const& file, LayerPictureCache::Known const&
         } catch (RenderFailure const&) {
             // Its scratch file could not be made or written (a disc filled,
             // a folder made read-only meanwhile): the check holds it in
-            // memory instead, once the room lets it in.
+            // memory instead, once the ledger has room for it.
             if (aside.isEmpty()) throw;
             now.picture = DecodesRows(file, shape, decoded, QString());
         }
@@ -345,6 +391,14 @@ LayerPictureFault LayerPictureFullFaultOf(QString const& baseFolder, QString con
         }
         return LayerPictureFault::kNone;
     });
+}
+
+std::size_t LayerPictureChecksBytesAtMost() {
+    return checksBytesAtMost.load();
+}
+
+void SetLayerPictureChecksBytesAtMost(std::size_t bytes) {
+    checksBytesAtMost = bytes;
 }
 
 void AllowChosenLayerPicture(QString const& path) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
 
 // The folder of the factory layer pictures: the live filter object's factory
 // settings folder followed by "/Textures/"; empty when there is no such folder.
@@ -47,6 +48,16 @@ LayerPictureFault LayerPictureNameFaultOf(QString const& baseFolder, QString con
 // thread other than the window's. What a file holds is remembered until it
 // changes.
 LayerPictureFault LayerPictureFullFaultOf(QString const& baseFolder, QString const& fileName);
+
+// What the full checks' decodings hold at once together beside their rows,
+// reserved briefly in the process's ledger, but those the process's room
+// lets in beyond it: 8 pictures that can keep what they hold whole aside,
+// checked side by side, hold within this of what one checked alone holds.
+// A reading outside a render (ReadLayerPictures) decodes within it too. A
+// test may set another.
+inline constexpr std::size_t kLayerPictureChecksBytesAtMost = std::size_t{256} << 20;
+std::size_t LayerPictureChecksBytesAtMost();
+void SetLayerPictureChecksBytesAtMost(std::size_t bytes);
 
 // Lets layers name, by its absolute path, a picture the user chose in the
 // program (the pictures of a double exposure), for the rest of the run.

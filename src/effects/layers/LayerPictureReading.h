@@ -1,11 +1,16 @@
 #pragma once
 
 #include <QtGlobal>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
 #include <vector>
 
+#include "effects/layers/LayerPictureStore.h"
 #include "effects/layers/MultipleLayers.h"
 
 // The pictures the visible layers of some lists read (those not loaded yet),
@@ -61,11 +66,70 @@ public:
             own;
     };
 
+    // What the decodings of one Read hold at once beside their rows
+    // (LayerPictureShape::BytesToDecode), within the bound it is given: a
+    // render's own, part of what its block reserved in the process's ledger,
+    // so that no other render's decodings take from it nor wait for it.
+    class DecodingRoom {
+    public:
+        explicit DecodingRoom(std::size_t most) : most(most) {}
+        DecodingRoom(DecodingRoom const&) = delete;
+        DecodingRoom& operator=(DecodingRoom const&) = delete;
+
+        // Room on the disc for what a decoding keeps aside, taken where the
+        // disc has it (LayerPictureStore::PromiseAside); none where not.
+        using DiscRoom = std::function<std::unique_ptr<LayerPictureStore::AsideRoom>()>;
+
+        // What one decoding took, given back as it goes, with the room on
+        // the disc its scratch file was promised.
+        class Grant {
+        public:
+            Grant(DecodingRoom& room, std::size_t bytes,
+                  std::unique_ptr<LayerPictureStore::AsideRoom> disc)
+                : room(&room), bytes(bytes), disc(std::move(disc)) {}
+            Grant(Grant&& other) noexcept
+                : room(std::exchange(other.room, nullptr)),
+                  bytes(other.bytes),
+                  disc(std::move(other.disc)) {}
+            Grant(Grant const&) = delete;
+            Grant& operator=(Grant const&) = delete;
+            ~Grant();
+            // Whether the decoder keeps what it holds whole aside.
+            bool Aside() const { return disc != nullptr; }
+
+        private:
+            DecodingRoom* room;
+            std::size_t const bytes;
+            std::unique_ptr<LayerPictureStore::AsideRoom> disc;
+        };
+
+        // Lets a decoding in that holds `inMemory` bytes, or `aside` bytes
+        // with what it holds whole kept aside in a scratch file (none where
+        // it cannot keep it aside): in memory where that fits beside what the
+        // others hold; else kept aside, rather than waiting, where it can and
+        // `disc`, where given, has the room for its file (asked only then,
+        // with the room let go, so that a stalled folder holds up no other
+        // decoding); else once it fits. A need beyond the bound alone (which
+        // a render's plan never gives) waits until no other decoding holds
+        // anything. A wait hears `waiting` within a short while, and ends
+        // with what it throws (a render's cancel), nothing held.
+        Grant Admit(std::size_t inMemory, std::optional<std::size_t> aside,
+                    DiscRoom const& disc = {}, std::function<void()> const& waiting = {});
+
+    private:
+        bool Fits(std::size_t need) const { return need == 0 || held + need <= most; }
+
+        std::size_t const most;
+        std::mutex lock;
+        std::condition_variable freed;
+        std::size_t held = 0;
+    };
+
     // Decodes them as split (see ReadLayerPictures), side by side on up to
-    // `threads` threads as far as the process's decoding room lets them in
-    // (LayerPictureDecodingRoom) within what `room` gives their decoding
-    // (outside a render, what it gives the full checks), and gives every
-    // layer its picture. In a render (`room`), those split to be stored are
+    // `threads` threads as far as a DecodingRoom lets them in within what
+    // `room` gives their decoding (outside a render, what the full checks
+    // are given: LayerPictureChecksBytesAtMost), and gives every layer its
+    // picture. In a render (`room`), those split to be stored are
     // decoded into its store, and a picture found or known damaged (unless
     // the user chose to go on without it: GoingOnWithout), whose file was
     // written while it was read, or that is no picture where it was one when

@@ -1,5 +1,6 @@
 #include <QFileInfo>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -9,7 +10,6 @@
 
 #include "effects/layers/LayerPictureCache.h"
 #include "effects/layers/LayerPictureDecoding.h"
-#include "effects/layers/LayerPictureDecodingRoom.h"
 #include "effects/layers/LayerPictureFaultWords.h"
 #include "effects/layers/LayerPictureFolder.h"
 #include "effects/layers/LayerPictureRace.h"
@@ -24,6 +24,10 @@
 namespace {
 
 constexpr int kPlaceholderSide = 100;
+
+// How soon a decoding waiting for room hears its render's cancel: the window
+// may be waiting for that render to end.
+constexpr std::chrono::milliseconds kDecodingWaitHeardWithin{20};
 
 // How a picture named by path is held for a layer that may turn or not:
 // by its destination (empty for its own size). Layers holding a picture
@@ -306,6 +310,41 @@ std::size_t LayerPictureReading::LeastToDecode(qint64 asideRoom) const {
     return least;
 }
 
+LayerPictureReading::DecodingRoom::Grant::~Grant() {
+    // The file goes first, so that a decoding the memory given back lets in
+    // finds its room on the disc.
+    disc.reset();
+    if (!room) return;
+    {
+        std::lock_guard const giving(room->lock);
+        room->held -= bytes;
+    }
+    room->freed.notify_all();
+}
+
+LayerPictureReading::DecodingRoom::Grant LayerPictureReading::DecodingRoom::Admit(
+    std::size_t inMemory, std::optional<std::size_t> aside, DiscRoom const& disc,
+    std::function<void()> const& waiting) {
+    std::unique_lock taking(lock);
+    std::unique_ptr<LayerPictureStore::AsideRoom> onDisc;
+    if (!Fits(inMemory) && aside && *aside < inMemory && disc) {
+        taking.unlock();
+        onDisc = disc();
+        taking.lock();
+    }
+    std::size_t const need = onDisc ? *aside : inMemory;
+    while (!Fits(need) && (need <= most || held > 0)) {
+        freed.wait_for(taking, kDecodingWaitHeardWithin);
+        if (waiting) {
+            taking.unlock();
+            waiting();
+            taking.lock();
+        }
+    }
+    held += need;
+    return Grant(*this, need, std::move(onDisc));
+}
+
 LayerPictureReading::Planned::Planned(LayerPictureReading const& reading) {
     std::vector<Wanted> const& wanted = reading.pictures->wanted;
     std::vector<std::shared_ptr<LayerPicture const> > planned(wanted.size());
@@ -356,8 +395,8 @@ void LayerPictureReading::Read(std::function<void(double pixels)> const& rowsDec
     // disc's room; where none does (the disc's room fell since the render
     // was planned), it ends the render with words naming the disc rather
     // than take memory beyond the render's bound.
-    LayerPictureDecodingRoom& decoding = LayerPictureDecodingRoom::Shared();
-    std::size_t const most = room ? room->decodingBytesAtMost : decoding.CheckBytesAtMost();
+    std::size_t const most = room ? room->decodingBytesAtMost : LayerPictureChecksBytesAtMost();
+    DecodingRoom decodings(most);
     bool const keepsAside = room && room->store && room->keepsAside;
     // The disc's room for the pictures stored, which scratch files side by
     // side must not take from them.
@@ -379,9 +418,9 @@ void LayerPictureReading::Read(std::function<void(double pixels)> const& rowsDec
             aside = picture.BytesToDecode(true);
             if (inMemory > most) promised = room->store->PromiseAsideOrWait(*bytes, waiting);
         }
-        LayerPictureDecodingRoom::Grant const grant = decoding.Admit(
-            inMemory, aside, most,
-            [&] { return promised ? std::move(promised) : room->store->PromiseAside(*bytes); }, {},
+        DecodingRoom::Grant const grant = decodings.Admit(
+            inMemory, aside,
+            [&] { return promised ? std::move(promised) : room->store->PromiseAside(*bytes); },
             waiting);
         Decode(picture, room, grant.Aside(), rowsDecoded);
     });

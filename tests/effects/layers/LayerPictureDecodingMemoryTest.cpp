@@ -1,11 +1,12 @@
-// The process's one room for decoding layer pictures: a render's first
-// picture obeys the room its decoding is given like the others, keeping what
-// it holds whole aside rather than being let in whatever it holds; and the
-// full checks decode in the same room, held to what it gives them together
-// with every render's decoding, keeping aside what their decoders can; a
-// scratch file that fails them costs a check its aside, never its answer;
-// and scratch files are promised their room on the disc, within the bound
-// the stores keep, before they are written.
+// The memory layer picture decodings hold: a render's within its own bound
+// (part of what its block reserved), its first picture as well as the
+// others, keeping what it holds whole aside rather than being let in
+// whatever it holds, and never waiting for another render's; the full
+// checks' reserved briefly in the process's ledger, within their bound
+// together, keeping aside what their decoders can; a scratch file that fails
+// them costs a check its aside, never its answer; and scratch files are
+// promised their room on the disc, within the bound the stores keep, before
+// they are written.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -24,10 +25,10 @@
 
 #include "effects/layers/LayerPictureCache.h"
 #include "effects/layers/LayerPictureDecoder.h"
-#include "effects/layers/LayerPictureDecodingRoom.h"
 #include "effects/layers/LayerPictureFaultWords.h"
 #include "effects/layers/LayerPictureFixture.h"
 #include "effects/layers/LayerPictureFullCheck.h"
+#include "effects/layers/LayerPictureReading.h"
 #include "effects/layers/LayerPictureStore.h"
 #include "effects/layers/MultipleLayers.h"
 #include "effects/layers/WatchedLayerDecoder.h"
@@ -155,10 +156,10 @@ private:
     LayerPictureDecoder const held;
 };
 
-class LayerPictureDecodingRoomTest : public LayerPictureFixture {
+class LayerPictureDecodingMemoryTest : public LayerPictureFixture {
 protected:
     void TearDown() override {
-        room.SetCheckBytesAtMost(LayerPictureDecodingRoom::kCheckBytesAtMost);
+        SetLayerPictureChecksBytesAtMost(kLayerPictureChecksBytesAtMost);
         LayerPictureFixture::TearDown();
     }
 
@@ -212,20 +213,42 @@ protected:
         return list;
     }
 
+    // Whether the room lets a decoding of `bytes` in within the test's
+    // patience, after which its wait gives up.
+    static bool LetsIn(LayerPictureReading::DecodingRoom& room, std::size_t bytes) {
+        std::atomic<bool> givenUp{false};
+        std::future<bool> admitted = std::async(std::launch::async, [&] {
+            try {
+                LayerPictureReading::DecodingRoom::Grant const grant =
+                    room.Admit(bytes, std::nullopt, {}, [&] {
+                        if (givenUp) throw RenderAbortException();
+                    });
+            } catch (RenderAbortException const&) {
+                return false;
+            }
+            return true;
+        });
+        velmo::test::WaitUntil([&] {
+            return admitted.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        });
+        givenUp = true;
+        return admitted.get();
+    }
+
     static void ExpectTheDiscsWords(RenderFailure const& failure, QString const& folder) {
         EXPECT_TRUE(failure.Words().contains(folder)) << failure.Words().toStdString();
         EXPECT_TRUE(failure.Words().contains(QStringLiteral("disc")))
             << failure.Words().toStdString();
     }
 
-    LayerPictureDecodingRoom& room = LayerPictureDecodingRoom::Shared();
+    MemoryLedger& ledger = MemoryLedger::OfTheProcess();
     std::atomic<int> discReads{0};
 };
 
 // Decoding it in memory takes one byte more than the render gives its
 // decoding: alone as it is, it keeps its samples aside, rather than being let
 // in because nothing else decodes.
-TEST_F(LayerPictureDecodingRoomTest, TheFirstPictureKeepsAsideWhatTheRoomDoesNotHold) {
+TEST_F(LayerPictureDecodingMemoryTest, TheFirstPictureKeepsAsideWhatTheRoomDoesNotHold) {
     QString const path = Interlaced(0).front();
     LayerPictureShape const shape = LayerPictureCache::Shared().Header(path).header.shape;
     ASSERT_TRUE(shape.HoldsAside());
@@ -237,65 +260,65 @@ TEST_F(LayerPictureDecodingRoomTest, TheFirstPictureKeepsAsideWhatTheRoomDoesNot
     list.SetValueWithText(
         velmo::test::LayerListTextOf(1, 0, [&](int) { return velmo::test::LayerItems{path}; }));
     velmo::test::WatchedLayerDecoder const decoder(1, 1);
-    room.ForgetMost();
     velmo::test::ReadInARender({&list}, IntRect(), given);
     EXPECT_TRUE(list.GetLayer(0)->IsLoaded());
     EXPECT_EQ(decoder.aside, 1);
     EXPECT_EQ(decoder.inMemory, 0);
-    EXPECT_LE(room.MostHeld(), need - 1);
 }
 
-// Eight pictures checked side by side, on as many threads, within room for
-// two and a half of them decoded in memory: two are, and the others keep
-// their samples aside, never more than the room granted at once. While a
-// render's decodings hold the whole room, every one keeps them aside.
-TEST_F(LayerPictureDecodingRoomTest, FullChecksDecodeWithinTheRoomTheyShareWithRenders) {
+// Eight pictures checked side by side, on as many threads, within a bound
+// for two and a half of them decoded in memory: two are, and the others keep
+// their samples aside, the ledger never holding more than the bound for
+// them at once. While other brief work holds the whole bound, every one
+// keeps them aside.
+TEST_F(LayerPictureDecodingMemoryTest, FullChecksDecodeWithinTheChecksBound) {
     constexpr int kPictures = 8;
     velmo::test::PoolThreads const threads(kPictures);
     Executor::Pool().waitForDone();
-    for (bool const renderHoldsTheRoom : {false, true}) {
-        SCOPED_TRACE(renderHoldsTheRoom ? "beside a render's decodings" : "alone");
+    for (bool const boundHeld : {false, true}) {
+        SCOPED_TRACE(boundHeld ? "beside brief work holding the bound" : "alone");
         // Pictures of their own: a file once checked is known until it
         // changes.
-        std::vector<QString> const paths = Interlaced(
-            kPictures - 1, renderHoldsTheRoom ? QStringLiteral("r") : QStringLiteral("a"));
+        std::vector<QString> const paths =
+            Interlaced(kPictures - 1, boundHeld ? QStringLiteral("r") : QStringLiteral("a"));
         LayerPictureShape const shape = LayerPictureCache::Shared().Header(paths[0]).header.shape;
         std::size_t const need = shape.BytesToDecode(LayerPictureDecodedSize(shape, 1, 1));
         std::size_t const bound = 2 * need + need / 2;
-        room.SetCheckBytesAtMost(bound);
+        SetLayerPictureChecksBytesAtMost(bound);
         std::vector<NamedLayerPicture> named;
         for (QString const& path : paths) named.push_back({QString(), path});
-        std::optional<LayerPictureDecodingRoom::Grant> render;
-        if (renderHoldsTheRoom) render.emplace(room.Admit(bound, std::nullopt, bound));
-        room.ForgetMost();
-        velmo::test::WatchedLayerDecoder const decoder(kPictures, kPictures);
+        int const other = 0;
+        MemoryLedger::Reservation held;
+        if (boundHeld) held = MemoryLedger::Turn(ledger, &other).ReserveBriefly(bound);
+        velmo::test::WatchedLayerDecoder decoder(kPictures, kPictures);
+        std::size_t mostReserved = 0;
+        decoder.whileRunning = [&] { mostReserved = std::max(mostReserved, ledger.Reserved()); };
         std::vector<LayerPictureFault> const faults = LayerPictureFullFaults(named);
-        ASSERT_EQ(faults.size(), std::size_t(kPictures));
-        for (LayerPictureFault const fault : faults) EXPECT_EQ(fault, LayerPictureFault::kNone);
+        EXPECT_EQ(faults, std::vector<LayerPictureFault>(kPictures, LayerPictureFault::kNone));
         EXPECT_EQ(decoder.inMemory + decoder.aside, kPictures);
         EXPECT_GE(decoder.mostRunning, 2);
-        EXPECT_LE(room.MostHeld(), bound);
-        if (renderHoldsTheRoom) {
+        EXPECT_LE(mostReserved - held.Bytes(), bound);
+        if (boundHeld) {
             EXPECT_EQ(decoder.inMemory, 0);
         } else {
-            EXPECT_GE(room.MostHeld(), 2 * need);
+            EXPECT_EQ(mostReserved, 2 * need);
             EXPECT_EQ(decoder.inMemory, 2);
             EXPECT_EQ(decoder.aside, kPictures - 2);
         }
+        EXPECT_EQ(ledger.Reserved(), held.Bytes());
     }
-    EXPECT_EQ(room.Held(), 0u);
 }
 
 // Pictures Qt decodes whole cannot keep anything aside: checked side by
-// side within room for one and a half of them, all four decode at once,
+// side within a bound for one and a half of them, all four decode at once,
 // beyond the checks' bound, where the process has the room, reserved in the
 // ledger while they decode; where the renders under way reserved it all,
 // they take turns within the bound.
-TEST_F(LayerPictureDecodingRoomTest, PicturesHeldWholeAreCheckedSideBySideWhereTheProcessHasRoom) {
+TEST_F(LayerPictureDecodingMemoryTest,
+       PicturesHeldWholeAreCheckedSideBySideWhereTheProcessHasRoom) {
     constexpr int kPictures = 4;
     velmo::test::PoolThreads const threads(kPictures);
     Executor::Pool().waitForDone();
-    MemoryLedger& ledger = MemoryLedger::OfTheProcess();
     for (bool const othersReserved : {false, true}) {
         SCOPED_TRACE(othersReserved ? "the room reserved by others" : "the room there");
         std::vector<QString> const paths =
@@ -305,13 +328,12 @@ TEST_F(LayerPictureDecodingRoomTest, PicturesHeldWholeAreCheckedSideBySideWhereT
         ASSERT_FALSE(shape.HoldsAside());
         std::size_t const need = shape.BytesToDecode(LayerPictureDecodedSize(shape, 1, 1));
         std::size_t const bound = need + need / 2;
-        room.SetCheckBytesAtMost(bound);
+        SetLayerPictureChecksBytesAtMost(bound);
         std::vector<NamedLayerPicture> named;
         for (QString const& path : paths) named.push_back({QString(), path});
         int const others = 0;
         MemoryLedger::Reservation reserved;
         if (othersReserved) reserved = MemoryLedger::Turn(ledger, &others).Reserve(SIZE_MAX / 2);
-        room.ForgetMost();
         velmo::test::WatchedLayerDecoder decoder(othersReserved ? 1 : kPictures, kPictures);
         std::size_t mostReserved = 0;
         decoder.whileRunning = [&] { mostReserved = std::max(mostReserved, ledger.Reserved()); };
@@ -321,57 +343,61 @@ TEST_F(LayerPictureDecodingRoomTest, PicturesHeldWholeAreCheckedSideBySideWhereT
         EXPECT_EQ(decoder.inMemory, kPictures);
         if (othersReserved) {
             EXPECT_EQ(decoder.mostRunning, 1);
-            EXPECT_LE(room.MostHeld(), bound);
+            EXPECT_LE(mostReserved - reserved.Bytes(), bound);
         } else {
             EXPECT_EQ(decoder.mostRunning, kPictures);
-            EXPECT_EQ(room.MostHeld(), kPictures * need);
-            // All but the one the bound holds, reserved as they decode.
-            EXPECT_EQ(mostReserved, (kPictures - 1) * need);
+            EXPECT_EQ(mostReserved, kPictures * need);
         }
         EXPECT_EQ(ledger.Reserved(), reserved.Bytes());
     }
-    EXPECT_EQ(room.Held(), 0u);
 }
 
-// A check's decoding let in beyond its bound holds memory the ledger
-// reserved for it: a render's decoding within its own bound does not wait
-// for it.
-TEST_F(LayerPictureDecodingRoomTest, ARendersDecodingDoesNotWaitForOneLetInBeyondItsBound) {
-    MemoryLedger& ledger = MemoryLedger::OfTheProcess();
-    int const check = 0;
-    std::optional<LayerPictureDecodingRoom::Grant> beyond;
-    beyond.emplace(room.Admit(100, std::nullopt, 50, {}, [&](std::size_t bytes) {
-        return MemoryLedger::Turn(ledger, &check).ReserveBriefly(bytes);
-    }));
-    EXPECT_EQ(ledger.Reserved(), 100u);
-    std::future<void> const render = std::async(std::launch::async, [this] {
-        LayerPictureDecodingRoom::Grant const grant = room.Admit(40, std::nullopt, 50);
-    });
-    EXPECT_TRUE(velmo::test::WaitUntil(
-        [&] { return render.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-    beyond.reset();
-    EXPECT_EQ(ledger.Reserved(), 0u);
-    EXPECT_EQ(room.Held(), 0u);
+// Two renders, each of two pictures whose decodings its bound holds one at a
+// time (nothing kept aside), read side by side: each render's decodings stay
+// within its own bound, and neither waits for the other's, which its own
+// reservation covers.
+TEST_F(LayerPictureDecodingMemoryTest, TwoRendersDecodeSideBySideEachWithinItsOwnBound) {
+    std::vector<QString> const paths = Interlaced(3);
+    LayerPictureShape const shape = LayerPictureCache::Shared().Header(paths[0]).header.shape;
+    std::size_t const need = shape.BytesToDecode(QSize(shape.width, shape.height));
+    LayerPictureRoom const given{nullptr, need + need / 2, false};
+    velmo::test::PoolThreads const threads(4);
+    Executor::Pool().waitForDone();
+    MultipleLayers first = ListOf({paths[0], paths[1]});
+    MultipleLayers second = ListOf({paths[2], paths[3]});
+    velmo::test::WatchedLayerDecoder const decoder(2, 4);
+    std::future<void> const other = std::async(
+        std::launch::async, [&] { velmo::test::ReadInARender({&second}, IntRect(), given, 0, 2); });
+    velmo::test::ReadInARender({&first}, IntRect(), given, 0, 2);
+    other.wait();
+    EXPECT_FALSE(decoder.waitedTooLong);
+    EXPECT_EQ(decoder.inMemory, 4);
+    EXPECT_EQ(decoder.mostRunning, 2);
+    for (MultipleLayers const* list : {&first, &second}) {
+        EXPECT_TRUE(list->GetLayer(0)->IsLoaded());
+        EXPECT_TRUE(list->GetLayer(1)->IsLoaded());
+    }
 }
 
 // A render's decoding waiting for room, and its scratch file's promise
 // waiting for another's to go, hear the render's cancel within a short while
 // and end holding nothing, while what they waited for still holds: the
 // window may be waiting for the cancelled render.
-TEST_F(LayerPictureDecodingRoomTest, WaitsForRoomEndWithTheRendersCancel) {
+TEST_F(LayerPictureDecodingMemoryTest, WaitsForRoomEndWithTheRendersCancel) {
     std::shared_ptr<LayerPictureStore> const store = StoreWithRoom(100);
     std::unique_ptr<LayerPictureStore::AsideRoom> heldAside = store->PromiseAside(100);
     ASSERT_NE(heldAside, nullptr);
-    std::optional<LayerPictureDecodingRoom::Grant> heldRoom;
-    heldRoom.emplace(room.Admit(50, std::nullopt, 50));
+    LayerPictureReading::DecodingRoom room(50);
+    std::optional<LayerPictureReading::DecodingRoom::Grant> heldRoom;
+    heldRoom.emplace(room.Admit(50, std::nullopt));
     struct Wait {
         char const* name;
         std::function<void(std::function<void()> const& waiting)> run;
     };
     for (Wait const& wait : {Wait{"for room to decode in",
-                                  [this](auto const& waiting) {
-                                      LayerPictureDecodingRoom::Grant const grant =
-                                          room.Admit(40, std::nullopt, 50, {}, {}, waiting);
+                                  [&room](auto const& waiting) {
+                                      LayerPictureReading::DecodingRoom::Grant const grant =
+                                          room.Admit(40, std::nullopt, {}, waiting);
                                   }},
                              Wait{"for a scratch file to go", [&store](auto const& waiting) {
                                       store->PromiseAsideOrWait(100, waiting);
@@ -405,13 +431,13 @@ TEST_F(LayerPictureDecodingRoomTest, WaitsForRoomEndWithTheRendersCancel) {
         EXPECT_TRUE(ended.get());
     }
     heldRoom.reset();
-    EXPECT_EQ(room.Held(), 0u);
+    EXPECT_TRUE(LetsIn(room, 50)) << "a wait that ended holds its room";
 }
 
 // Reading the disc's room for a decoding that would keep its samples aside
 // stalls (a cache folder on a network disc that stopped answering): another
 // decoding is let in meanwhile, rather than wait for the disc with it.
-TEST_F(LayerPictureDecodingRoomTest, AStalledDiscHoldsUpNoOtherDecoding) {
+TEST_F(LayerPictureDecodingMemoryTest, AStalledDiscHoldsUpNoOtherDecoding) {
     std::promise<void> answer;
     std::shared_future<void> const answered = answer.get_future().share();
     std::atomic<bool> reading{false};
@@ -420,12 +446,13 @@ TEST_F(LayerPictureDecodingRoomTest, AStalledDiscHoldsUpNoOtherDecoding) {
         answered.wait();
         return std::optional<platform::DiscReading>();
     });
+    LayerPictureReading::DecodingRoom room(50);
     std::future<bool> stalled = std::async(std::launch::async, [&] {
-        return room.Admit(100, 10, 50, [&] { return store.PromiseAside(90); }).Aside();
+        return room.Admit(100, 10, [&] { return store.PromiseAside(90); }).Aside();
     });
     bool const read = velmo::test::WaitUntil([&] { return reading.load(); });
     std::future<void> other = std::async(std::launch::async, [&] {
-        LayerPictureDecodingRoom::Grant const grant = room.Admit(20, std::nullopt, 50);
+        LayerPictureReading::DecodingRoom::Grant const grant = room.Admit(20, std::nullopt);
     });
     bool const admitted =
         read && velmo::test::WaitUntil([&] {
@@ -436,7 +463,7 @@ TEST_F(LayerPictureDecodingRoomTest, AStalledDiscHoldsUpNoOtherDecoding) {
     EXPECT_TRUE(admitted) << "waited for the stalled disc";
     other.get();
     EXPECT_TRUE(stalled.get());
-    EXPECT_EQ(room.Held(), 0u);
+    EXPECT_TRUE(LetsIn(room, 50)) << "a decoding that ended holds its room";
 }
 
 // Checks whose room has every picture keep it aside, and their scratch
@@ -444,7 +471,7 @@ TEST_F(LayerPictureDecodingRoomTest, AStalledDiscHoldsUpNoOtherDecoding) {
 // sound; where memory is short too, it is told short of memory, not taken
 // for damaged, and is found sound once the room is back. No check throws at
 // the thread that waits for them.
-TEST_F(LayerPictureDecodingRoomTest, AScratchFileThatFailsCostsTheCheckOnlyItsAside) {
+TEST_F(LayerPictureDecodingMemoryTest, AScratchFileThatFailsCostsTheCheckOnlyItsAside) {
     QFile blocker(root.filePath("blocker"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
@@ -458,7 +485,8 @@ TEST_F(LayerPictureDecodingRoomTest, AScratchFileThatFailsCostsTheCheckOnlyItsAs
         SCOPED_TRACE(c.memoryShort ? "memory short" : "memory there");
         std::vector<QString> const paths = Interlaced(3, QString::fromLatin1(c.name));
         LayerPictureShape const shape = LayerPictureCache::Shared().Header(paths[0]).header.shape;
-        room.SetCheckBytesAtMost(shape.BytesToDecode(LayerPictureDecodedSize(shape, 1, 1)) - 1);
+        std::size_t const need = shape.BytesToDecode(LayerPictureDecodedSize(shape, 1, 1));
+        SetLayerPictureChecksBytesAtMost(need - 1);
         std::vector<NamedLayerPicture> named;
         for (QString const& path : paths) named.push_back({QString(), path});
         {
@@ -474,7 +502,7 @@ TEST_F(LayerPictureDecodingRoomTest, AScratchFileThatFailsCostsTheCheckOnlyItsAs
         EXPECT_EQ(LayerPictureFullFaults(named),
                   std::vector<LayerPictureFault>(paths.size(), LayerPictureFault::kNone));
     }
-    EXPECT_EQ(room.Held(), 0u);
+    EXPECT_EQ(ledger.Reserved(), 0u);
 }
 
 // Two pictures whose decoding the render's room holds only with their
@@ -483,7 +511,7 @@ TEST_F(LayerPictureDecodingRoomTest, AScratchFileThatFailsCostsTheCheckOnlyItsAs
 // and the second, weighed while the first decodes, waits for the first's
 // file to go rather than write beyond the disc's room or be let into memory
 // beyond the render's bound; then it fits. Every promise goes with its file.
-TEST_F(LayerPictureDecodingRoomTest, ScratchFilesSideBySideKeepTogetherWithinTheDiscsRoom) {
+TEST_F(LayerPictureDecodingMemoryTest, ScratchFilesSideBySideKeepTogetherWithinTheDiscsRoom) {
     std::vector<QString> const paths = Interlaced(1);
     LayerPictureShape const shape = LayerPictureCache::Shared().Header(paths[0]).header.shape;
     QSize const size(shape.width, shape.height);
@@ -494,7 +522,6 @@ TEST_F(LayerPictureDecodingRoomTest, ScratchFilesSideBySideKeepTogetherWithinThe
     LayerPictureRoom const given{store, need - 1};
     velmo::test::PoolThreads const threads(2);
     Executor::Pool().waitForDone();
-    room.ForgetMost();
     MultipleLayers both = ListOf(paths);
     {
         DecodingOnceWeighed const decoder(discReads, 2);
@@ -504,16 +531,14 @@ TEST_F(LayerPictureDecodingRoomTest, ScratchFilesSideBySideKeepTogetherWithinThe
     }
     EXPECT_TRUE(both.GetLayer(0)->IsLoaded());
     EXPECT_TRUE(both.GetLayer(1)->IsLoaded());
-    EXPECT_LE(room.MostHeld(), need - 1);
     EXPECT_EQ(store->RoomOnDisc(), aside + aside / 2);
-    EXPECT_EQ(room.Held(), 0u);
 }
 
 // The disc's room fell below what a picture's decoder keeps aside since the
 // render was planned, and memory holds its decoding only beyond the room the
 // render gives it: the render ends with words naming the disc before it is
 // decoded, rather than be let into memory because nothing else decodes.
-TEST_F(LayerPictureDecodingRoomTest, ADecodingTheDiscNoLongerHoldsIsRefusedNotLetIntoMemory) {
+TEST_F(LayerPictureDecodingMemoryTest, ADecodingTheDiscNoLongerHoldsIsRefusedNotLetIntoMemory) {
     QString const path = Interlaced(0).front();
     LayerPictureShape const shape = LayerPictureCache::Shared().Header(path).header.shape;
     QSize const size(shape.width, shape.height);
@@ -522,7 +547,6 @@ TEST_F(LayerPictureDecodingRoomTest, ADecodingTheDiscNoLongerHoldsIsRefusedNotLe
     std::shared_ptr<LayerPictureStore> const store = StoreWithRoom(aside - 1);
     LayerPictureRoom const given{store, need - 1};
     MultipleLayers list = ListOf({path});
-    room.ForgetMost();
     int const decodes = LayerPictureCache::Shared().Decodes();
     try {
         velmo::test::ReadInARender({&list}, IntRect(), given);
@@ -531,7 +555,6 @@ TEST_F(LayerPictureDecodingRoomTest, ADecodingTheDiscNoLongerHoldsIsRefusedNotLe
         ExpectTheDiscsWords(failure, store->Folder());
     }
     EXPECT_EQ(LayerPictureCache::Shared().Decodes(), decodes);
-    EXPECT_LE(room.MostHeld(), need - 1);
     EXPECT_EQ(store->RoomOnDisc(), aside - 1);
 }
 
@@ -541,7 +564,8 @@ TEST_F(LayerPictureDecodingRoomTest, ADecodingTheDiscNoLongerHoldsIsRefusedNotLe
 // before either picture is written, leave the pictures the room the plan
 // kept for them, and take turns, rather than the second picture be refused
 // for the disc the first scratch file holds.
-TEST_F(LayerPictureDecodingRoomTest, ScratchFilesLeaveThePicturesStoredTheRoomThePlanKeptForThem) {
+TEST_F(LayerPictureDecodingMemoryTest,
+       ScratchFilesLeaveThePicturesStoredTheRoomThePlanKeptForThem) {
     std::vector<QString> const paths = Interlaced(1);
     LayerPictureShape const shape = LayerPictureCache::Shared().Header(paths[0]).header.shape;
     QSize const size(shape.width, shape.height);
@@ -562,7 +586,6 @@ TEST_F(LayerPictureDecodingRoomTest, ScratchFilesLeaveThePicturesStoredTheRoomTh
     LayerPictureRoom const given{store, need - 1};
     velmo::test::PoolThreads const threads(2);
     Executor::Pool().waitForDone();
-    room.ForgetMost();
     MultipleLayers both = ListOf(paths);
     {
         DecodingOnceWeighed const decoder(discReads, 2);
@@ -573,7 +596,6 @@ TEST_F(LayerPictureDecodingRoomTest, ScratchFilesLeaveThePicturesStoredTheRoomTh
     EXPECT_TRUE(both.GetLayer(0)->IsLoaded());
     EXPECT_TRUE(both.GetLayer(1)->IsLoaded());
     EXPECT_EQ(store->Bytes(), stored);
-    EXPECT_EQ(room.Held(), 0u);
 }
 
 }  // namespace
