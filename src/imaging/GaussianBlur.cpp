@@ -161,7 +161,6 @@ ZkResult GaussianBlur(Image<T>& image, double sigma, AbortTester& tester, bool e
 
 RecursiveBlurPasses::RecursiveBlurPasses(double sigma, bool extendEdges, IntRect const& whole)
     : whole(whole), extendEdges(extendEdges), sigma(sigma) {
-    direct = sigma >= 0.01 && sigma < kRecursiveBlurFrom;
     filters = sigma >= kRecursiveBlurFrom && whole.Width() > 3 && whole.Height() > 3;
     margin = MarginLength(sigma, extendEdges);
 }

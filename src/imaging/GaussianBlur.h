@@ -71,7 +71,6 @@ public:
     // kRecursiveBlurFrom and from 0.01 takes the direct kernel, which these
     // passes do not give.
     bool Filters() const { return filters; }
-    bool Direct() const { return direct; }
     // The pass along the rows of `band` (as wide as the whole image) and the
     // one down the columns of `strip` (as tall), every channel; a cancel
     // leaves as RenderAbortException.
@@ -86,7 +85,6 @@ private:
     IntRect whole;
     bool extendEdges;
     bool filters = false;
-    bool direct = false;
     int margin = 0;
     double sigma;
 };
