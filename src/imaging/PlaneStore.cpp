@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 #include "platform/ScratchFile.h"
 
 PlaneStore::PlaneStore(IntRect const& bounds, std::vector<bool> const& inMemory,
-                       QString const& folder)
-    : bounds(bounds), planes(static_cast<int>(inMemory.size())) {
+                       platform::ScratchFile* file)
+    : bounds(bounds), planes(static_cast<int>(inMemory.size())), file(file) {
     int files = 0;
     for (bool memory : inMemory) {
         held.push_back(
@@ -15,13 +16,9 @@ PlaneStore::PlaneStore(IntRect const& bounds, std::vector<bool> const& inMemory,
                    : nullptr);
         inFile.push_back(memory ? -1 : files++);
     }
-    if (files > 0) {
-        file = std::make_unique<platform::ScratchFile>(folder);
-        if (!file->IsOpen()) file->Throw();
-    }
+    if (files > 0 && !file) throw std::logic_error("A plane store's planes had no file.");
+    if (files > 0 && !file->IsOpen()) file->Throw();
 }
-
-PlaneStore::~PlaneStore() = default;
 
 std::size_t PlaneStore::PlaneBytes(IntRect const& bounds) {
     if (bounds.IsEmpty()) return 0;

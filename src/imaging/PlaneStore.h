@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QString>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -20,16 +19,18 @@ struct StoreBands {
 };
 
 // Float planes over one rectangle for an image too large to hold whole: those
-// asked for held in memory, the others in a nameless file of their own in a
-// folder, gone with the store. Each is read and written a rectangle of rows
+// asked for held in memory, the others one after another from the start of a
+// file the caller gives (its room on the disc taken by the caller, so that
+// the planes need no room beside it). Each is read and written a rectangle of rows
 // at a time, into and from one sample of an image's pixels, from any thread
 // (rectangles written side by side must not overlap). A file that cannot
 // be made or written throws platform::ScratchFileFailure.
 class PlaneStore {
 public:
-    // inMemory[p]: whether plane p is held in memory.
-    PlaneStore(IntRect const& bounds, std::vector<bool> const& inMemory, QString const& folder);
-    ~PlaneStore();
+    // inMemory[p]: whether plane p is held in memory; `file` holds the
+    // others (none needed where every plane is held in memory).
+    PlaneStore(IntRect const& bounds, std::vector<bool> const& inMemory,
+               platform::ScratchFile* file);
     PlaneStore(PlaneStore const&) = delete;
     PlaneStore& operator=(PlaneStore const&) = delete;
 
@@ -55,5 +56,5 @@ private:
     // Each plane's image in memory, or none and its place in the file.
     std::vector<std::unique_ptr<Image<float>>> held;
     std::vector<int> inFile;
-    std::unique_ptr<platform::ScratchFile> file;
+    platform::ScratchFile* const file;
 };

@@ -141,7 +141,7 @@ public:
     // holds more than the block's budget (see MakeRoomForOutput).
     PieceDriver(FilmLook<T> const& look, LookSpans const& spans, RenderParameters<T> const& params,
                 BlockPlan const& plan, PieceProgress const& progress, Image<T>& output,
-                bool makesRoom, QString storeFolder = {});
+                bool makesRoom, platform::ScratchFile* storeFile = nullptr);
 
     void Render();
 
@@ -258,14 +258,14 @@ private:
     std::size_t channelEnd;
     bool const makesRoom;
     // Where a store's planes that memory does not hold lie.
-    QString const storeFolder;
+    platform::ScratchFile* const storeFile;
 };
 
 template <class T>
 PieceDriver<T>::PieceDriver(FilmLook<T> const& look, LookSpans const& spans,
                             RenderParameters<T> const& params, BlockPlan const& plan,
                             PieceProgress const& progress, Image<T>& output, bool makesRoom,
-                            QString storeFolder)
+                            platform::ScratchFile* storeFile)
     : look(look),
       spans(spans),
       steps(look.steps),
@@ -284,7 +284,7 @@ PieceDriver<T>::PieceDriver(FilmLook<T> const& look, LookSpans const& spans,
       workingRect(WorkingArea(look, params, piece)),
       pieceOnly(acting.size()),
       makesRoom(makesRoom),
-      storeFolder(std::move(storeFolder)) {
+      storeFile(storeFile) {
     while (pieceOnly > 0 && !ReadsNeighbours(pieceOnly - 1)) --pieceOnly;
     while (firstNeighbour < pieceOnly && !ReadsNeighbours(firstNeighbour)) ++firstNeighbour;
     channelEnd = pieceOnly;
@@ -393,7 +393,7 @@ void PieceDriver<T>::InStore() {
     for (int p = 0; p < plan.planes; ++p) {
         if (p != channels) hold(p);
     }
-    PlaneStore store(workingRect, inMemory, storeFolder);
+    PlaneStore store(workingRect, inMemory, storeFile);
     // Each run of steps that work pixel by pixel is one pass, the first
     // filling the store.
     std::size_t next = 0;
@@ -763,7 +763,9 @@ void DriveLook(FilmLook<T> const& look, RenderParameters<T> const& params, Image
         }
         discTaken = std::make_unique<LayerPictureStore::Plan>(*disc, needed);
     }
-    QString const folder = disc ? disc->Folder() : QString();
+    // The planes lie in the file that holds the plan's room, so that the
+    // disc holds them once.
+    platform::ScratchFile* const planesFile = discTaken ? &discTaken->File() : nullptr;
     LookSpans const spans = look.Spans();
     double const count = static_cast<double>(plan.pieces.size());
     try {
@@ -772,7 +774,7 @@ void DriveLook(FilmLook<T> const& look, RenderParameters<T> const& params, Image
             PieceProgress const progress{&sink, static_cast<double>(i), count};
             bool const last = i + 1 == plan.pieces.size();
             PieceDriver<T>(look, spans, params, plan, progress, piece, last && plan.bytes > most,
-                           folder)
+                           planesFile)
                 .Render();
         }
     } catch (platform::ScratchFileFailure const& failure) {

@@ -8,6 +8,7 @@
 #include "imaging/PlaneStore.h"
 #include "imaging/StoredBlur.h"
 #include "imaging/UnsharpMaskInBands.h"
+#include "platform/ScratchFile.h"
 
 // An image held in a store of planes, in memory or in a scratch file, is
 // blurred and sharpened a band of rows or a strip of columns at a time:
@@ -35,7 +36,8 @@ TEST_P(Stored, BlursAPlaneAsTheWholeImageDoes) {
     StoreCase const& c = GetParam();
     IntRect const bounds(3, 5, 3 + 67, 5 + 45);
     Image<float> whole = PatternImage<float>(PixelOrganization::SingleChannel(), bounds);
-    PlaneStore store(bounds, {c.inMemory > 0}, QDir::tempPath());
+    platform::ScratchFile file(QDir::tempPath());
+    PlaneStore store(bounds, {c.inMemory > 0}, &file);
     store.Write(0, bounds, whole, 0);
     NeverAbort never;
     GaussianBlur(whole, c.sigma, never, true, nullptr, 0.0, 1.0, c.threads);
@@ -58,7 +60,8 @@ TEST_P(Stored, SharpensATallImageAsItsBandsInMemoryDo) {
         Image<float> banded = PatternImage<float>(Rgb(), bounds);
         std::vector<bool> inMemory(6, false);
         for (int p = 0; p < c.inMemory; ++p) inMemory[static_cast<std::size_t>(5 - p)] = true;
-        PlaneStore store(bounds, inMemory, QDir::tempPath());
+        platform::ScratchFile file(QDir::tempPath());
+        PlaneStore store(bounds, inMemory, &file);
         store.WritePixels(0, bounds, banded);
         NeverAbort never;
         ASSERT_TRUE(ZkImageUtils::UnsharpBands::For(sigma).Cut(bounds.Height()));

@@ -23,6 +23,7 @@
 #include "effects/layers/LayerPictureStore.h"
 #include "framework/RenderParameters.h"
 #include "imaging/AbortTester.h"
+#include "imaging/PlaneStore.h"
 #include "imaging/RenderException.h"
 #include "imaging/budget/DiscBudget.h"
 #include "imaging/budget/MemoryLedger.h"
@@ -365,6 +366,28 @@ TEST(ProgramsShareTheDisc, APictureDrawnFromItsPlanNeedsNotItsRoomTwice) {
         ADD_FAILURE() << failure.Words().toStdString();
     }
     EXPECT_EQ(FreeOn(folder), qint64{192} << 20);
+}
+
+// A stored working image's planes lie in the file that holds its plan's
+// room: the disc holds them once (on a disc of 64 MiB, 48 MiB of planes).
+TEST(ProgramsShareTheDisc, AStoredImagesPlanesLieInTheRoomItsPlanTook) {
+    QTemporaryDir root;
+    QString const folder = root.filePath("cache");
+    velmo::test::MountedFolder const disc(folder, false, 64 << 10);
+    if (!disc.Mounted()) GTEST_SKIP() << "no memory disc can be mounted here";
+    IntRect const bounds(0, 0, 1024, 4096);
+    constexpr int kPlanes = 3;
+    qint64 const planned = kPlanes * qint64(PlaneStore::PlaneBytes(bounds));
+    LayerPictureStore store(folder, [](QString const&) {
+        return std::optional(platform::DiscReading{qulonglong{4} << 30, 1});
+    });
+    LayerPictureStore::Plan const plan(store, planned);
+    {
+        PlaneStore planes(bounds, std::vector<bool>(kPlanes, false), &plan.File());
+        Image<float> const filled(PixelOrganization::SingleChannel(), bounds);
+        for (int p = 0; p < kPlanes; ++p) planes.Write(p, bounds, filled, 0);
+        EXPECT_EQ(FreeOn(folder), (qint64{64} << 20) - planned);
+    }
 }
 
 // Another program taking the disc's room between a store's reading and its

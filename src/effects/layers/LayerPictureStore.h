@@ -120,6 +120,12 @@ public:
         Plan(Plan const&) = delete;
         Plan& operator=(Plan const&) = delete;
 
+        // The file that holds a plan's room (of more than no bytes) on the
+        // disc, for a caller that writes what it planned there itself (a
+        // stored working image's planes) rather than store pictures: what
+        // it writes within the room needs none beside it.
+        platform::ScratchFile& File() const { return *store->plannedOnDisc; }
+
     private:
         LayerPictureStore* const store;
     };
