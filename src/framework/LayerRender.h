@@ -22,23 +22,21 @@
 #include "imaging/Executor.h"
 #include "imaging/HostMemory.h"
 #include "imaging/Image.h"
-#include "imaging/budget/MemoryLedger.h"
 #include "imaging/budget/MemoryRefusal.h"
 #include "imaging/budget/ProcessMemory.h"
 
 namespace ZkProcess {
 
 // One whole-image render: everything it makes lives in this object and goes
-// when the render returns, by whatever way it returns; with its context go
-// the buffers its blocks kept for reuse, unless its caller (a batch) gives
-// them back itself.
+// when the render returns, by whatever way it returns; with it go the
+// buffers its blocks kept for reuse, unless they are its caller's (a batch's,
+// whose next photo reuses them).
 template <class T>
 class LayerRender {
 public:
     LayerRender(ProcessConfiguration& configuration, RenderPipeline<T>& pipeline)
         : configuration(configuration), pipeline(pipeline), context(pipeline.StateForNewRender()) {
         context.speedFavor = SpeedFavorPreference();
-        context.givesBuffersBack = !configuration.callerGivesBuffersBack;
     }
     // Every task has ended by now, whatever the result.
     ~LayerRender() { pipeline.KeepState(context.state); }
@@ -218,9 +216,7 @@ private:
         // places instead.
         params.output.reset();
         runner.ReleaseInput();
-        if (index + 1 == params.blockCount && context.givesBuffersBack) {
-            MemoryLedger::OfTheProcess().GiveBackKeptBuffers(&context);
-        }
+        if (index + 1 == params.blockCount && buffers.Owns()) host_trim();
         if (!destination) {
             if (ZkResult const r = configuration.WriteOutputPixels(output->buffer)) return r;
         }
@@ -265,6 +261,8 @@ private:
 
     ProcessConfiguration& configuration;
     RenderPipeline<T>& pipeline;
+    // First made and last gone: every buffer of the render is its own.
+    HostBuffersOwner const buffers;
     FinalRenderingAbort abort;
     RenderContext context;
     std::unique_ptr<SingleChannelImage<T>> unscaledMask;

@@ -3,13 +3,11 @@
 #include <QSettings>
 
 #include "framework/SettingsKeys.h"
-#include "imaging/budget/MemoryLedger.h"
 
 RenderContext::RenderContext(std::shared_ptr<State> prepared) : state(std::move(prepared)) {}
 
 RenderContext::~RenderContext() {
     if (state) state->RenderEnded();
-    if (givesBuffersBack) MemoryLedger::OfTheProcess().GiveBackKeptBuffers(this);
 }
 
 namespace {

@@ -37,10 +37,6 @@ public:
     // image of its own: a pipeline may cut the layer into fewer blocks than
     // its preference asks, and work each in pieces that fit its memory.
     bool blocksWriteStraightOut = false;
-    // The large buffers the render's blocks free are kept for its next blocks
-    // (host_malloc); when set, they are given back as the context goes. A
-    // preview leaves them to the next preview.
-    bool givesBuffersBack = false;
     // The render was started on a thread that drives another render
     // (Driving), from that one's waiting loop: it must not wait for the
     // other's room, which that one lets go only once this one returns.

@@ -59,10 +59,6 @@ struct ProcessConfiguration {
     // after a block is written and every stage reads only where it writes;
     // else a new buffer over the render's layer.
     bool sourceHandedOver = false;
-    // The caller gives back the large buffers kept for reuse (host_trim) once
-    // its renders are done, so that a batch's next photo takes the places
-    // this one's working images leave; else the render gives them back.
-    bool callerGivesBuffersBack = false;
     // Set by the engine: why a render that failed did, in words its user is
     // told, where a stage or the engine itself gave them; else empty.
     QString failure{};

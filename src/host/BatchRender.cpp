@@ -11,7 +11,6 @@
 #include "imaging/HostMemory.h"
 #include "imaging/Image.h"
 #include "imaging/ScaleImage.h"
-#include "imaging/budget/MemoryLedger.h"
 
 namespace {
 
@@ -88,7 +87,6 @@ public:
         // The photo is the batch's own: a look that works pixel by pixel
         // renders over it, which saves a second photo's memory and its copy.
         configuration.sourceHandedOver = true;
-        configuration.callerGivesBuffersBack = true;
         ZkResult const result = ZkProcess::ProcessImage(configuration);
         finished = true;
         // Nor while the result is encoded, at most its pixels' size.
@@ -155,6 +153,9 @@ int IHostAdapter::RenderAllImagesWithDelegate(RenderDelegate* delegate, QList<in
         return CurrentExceptionResult();
     }
 
+    // A photo's large buffers serve the next photo's render, and go as the
+    // batch ends.
+    HostBuffersOwner const buffers;
     QString messages;
     std::optional<ZkResult> batch;
     for (int i = 0; i < photos.size(); ++i) {
@@ -176,7 +177,6 @@ int IHostAdapter::RenderAllImagesWithDelegate(RenderDelegate* delegate, QList<in
         batch = batch ? MostSevere(*batch, *result) : *result;
         if (*result == kZkAborted) break;
     }
-    MemoryLedger::OfTheProcess().GiveBackKeptBuffers();
     try {
         delegate->FinishedRenderingAllImages(messages);
     } catch (...) {

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "imaging/CpuFeatures.h"
+#include "imaging/HostMemory.h"
 
 namespace Executor {
 
@@ -97,6 +98,7 @@ class RunState {
 public:
     RunState(std::size_t count, IndexedJob job, Plan const& plan)
         : job(std::move(job)),
+          buffers(host_buffers_here()),
           fold(plan.fold),
           handOverLock(plan.handOverLock),
           count(count),
@@ -126,6 +128,9 @@ public:
         // half (ClearUpperVectorHalves).
         ClearUpperVectorHalves();
         try {
+            // The job's buffers are its starter's: a render's, which keeps
+            // them for its next blocks whatever thread frees them.
+            HostBuffersHere const owned(buffers);
             result = job(index);
         } catch (...) {
             thrown = std::current_exception();
@@ -223,6 +228,7 @@ private:
     }
 
     IndexedJob job;
+    HostBuffers const buffers;
     Fold const fold;
     std::mutex* const handOverLock;
     std::size_t const count;

@@ -3,29 +3,23 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
+#include <new>
+#include <utility>
 
 #include "imaging/MappedBlocks.h"
 
 namespace {
 
 // Pixel buffers from this size on are mappings of their own, kept for reuse
-// when freed and released when a render (or a batch) ends. From the heap,
-// the large working images that render tasks free on many threads stay
-// resident in the allocator's per-thread pools, and a render would hold far
-// more memory than one block needs. Sanitizer builds keep every buffer on the heap, where they
-// check it.
+// by their owner when freed. From the heap, the large working images that
+// render tasks free on many threads stay resident in the allocator's
+// per-thread pools, and a render would hold far more memory than one block
+// needs. Sanitizer builds keep every buffer on the heap, where they check it.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr std::size_t kMappedFrom = ~std::size_t{0};
 #else
 constexpr std::size_t kMappedFrom = std::size_t{1} << 20;
 #endif
-
-// The most the kept mappings hold, whatever a render's peak was.
-constexpr std::size_t kKeptAtMost = std::size_t{1} << 30;
-// How far the kept mappings may take the process above the peak it would
-// have had without them: the system's count of its pages moves by a few
-// with every allocation elsewhere.
-constexpr std::size_t kOverPeakAtMost = std::size_t{4} << 20;
 
 // Buffers are mapped in whole huge pages where they are at least half of
 // one: a fault per small page costs far more than filling it, and most of all
@@ -34,8 +28,19 @@ constexpr std::size_t kOverPeakAtMost = std::size_t{4} << 20;
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 // Before the pixels, keeping them as aligned as the heap's blocks: how the
-// block was made (its mapped length, 0 from the heap), then the size asked for.
+// block was made (its mapped length, 0 from the heap), the size asked for,
+// then the owner it goes back to.
 constexpr std::size_t kHeader = 64;
+
+struct Header {
+    std::size_t mapped;
+    std::size_t size;
+    HostBuffers owner;
+};
+static_assert(sizeof(Header) <= kHeader);
+
+// The owner of this thread's buffers.
+thread_local HostBuffers threadsOwner;
 
 // What the heap's buffers take beside what they hold: its own count of a
 // block's length, the block rounded to its alignment.
@@ -54,11 +59,19 @@ void Raise(std::atomic<std::size_t>& most, std::size_t now) {
     }
 }
 
-MappedBlocks& Mapped() {
-    // Never destroyed: buffers may be freed during the program's exit.
-    static MappedBlocks* const blocks =
-        new MappedBlocks(kKeptAtMost, kOverPeakAtMost, MappedBlocks::ProcessResident, kHugePage);
+// The buffers no work owns: mapped and unmapped each on its own. Never
+// destroyed: buffers may be freed during the program's exit.
+MappedBlocks& Unowned() {
+    static MappedBlocks* const blocks = [] {
+        auto* const made = new MappedBlocks(kHugePage);
+        made->Close();
+        return made;
+    }();
     return *blocks;
+}
+
+MappedBlocks& Of(HostBuffers const& owner) {
+    return owner ? *owner : Unowned();
 }
 
 std::size_t HeapLength(std::size_t total) {
@@ -78,17 +91,16 @@ void* host_malloc(unsigned long size) {
     std::size_t const total = size + kHeader;
     void* block = nullptr;
     if (size >= kMappedFrom) {
-        MappedBlocks::Block const mapped = Mapped().Map(total);
+        MappedBlocks::Block const mapped = Of(threadsOwner).Map(total);
         if (!mapped.start) return nullptr;
         block = mapped.start;
-        *static_cast<std::size_t*>(block) = mapped.length;
+        new (block) Header{mapped.length, size, threadsOwner};
     } else {
         block = std::malloc(total);
         if (!block) return nullptr;
-        *static_cast<std::size_t*>(block) = 0;
+        new (block) Header{0, size, nullptr};
         onTheHeap.fetch_add(HeapLength(total), std::memory_order_relaxed);
     }
-    static_cast<std::size_t*>(block)[1] = size;
     CountIn(size);
     return static_cast<std::byte*>(block) + kHeader;
 }
@@ -96,37 +108,58 @@ void* host_malloc(unsigned long size) {
 void host_free(void* p) {
     if (!p) return;
     void* const block = static_cast<std::byte*>(p) - kHeader;
-    std::size_t const mapped = *static_cast<std::size_t*>(block);
-    inUse.fetch_sub(static_cast<std::size_t*>(block)[1], std::memory_order_relaxed);
+    auto* const header = static_cast<Header*>(block);
+    std::size_t const mapped = header->mapped, size = header->size;
+    // Out of the header before its pages are kept or go.
+    HostBuffers const owner = std::move(header->owner);
+    header->~Header();
+    inUse.fetch_sub(size, std::memory_order_relaxed);
     if (mapped) {
-        Mapped().Unmap({block, mapped});
+        Of(owner).Unmap({block, mapped});
     } else {
-        onTheHeap.fetch_sub(HeapLength(static_cast<std::size_t*>(block)[1] + kHeader),
-                            std::memory_order_relaxed);
+        onTheHeap.fetch_sub(HeapLength(size + kHeader), std::memory_order_relaxed);
         std::free(block);
     }
 }
 
+HostBuffers host_buffers_here() {
+    return threadsOwner;
+}
+
+HostBuffersHere::HostBuffersHere(HostBuffers buffers)
+    : previous(std::exchange(threadsOwner, std::move(buffers))) {}
+
+HostBuffersHere::~HostBuffersHere() {
+    threadsOwner = std::move(previous);
+}
+
+HostBuffersOwner::HostBuffersOwner() {
+    if (threadsOwner) return;
+    own = std::make_shared<MappedBlocks>(kHugePage);
+    installed = std::make_unique<HostBuffersHere>(own);
+}
+
+HostBuffersOwner::~HostBuffersOwner() {
+    installed.reset();
+    if (own) own->Close();
+}
+
 void host_trim() {
-    Mapped().Release();
+    if (threadsOwner) threadsOwner->Release();
 }
 
 void host_make_room(unsigned long bytes) {
-    Mapped().MakeRoom(bytes);
-}
-
-void host_count_from_here(bool earlierStands) {
-    Mapped().Mark(earlierStands);
+    if (threadsOwner) threadsOwner->MakeRoom(bytes);
 }
 
 unsigned long host_mapped_length(unsigned long size) {
     if (size > ~std::size_t{0} - kHeader - 4096) return size;
     std::size_t const total = size + kHeader;
-    return size >= kMappedFrom ? Mapped().Rounded(total) : HeapLength(total);
+    return size >= kMappedFrom ? Unowned().Rounded(total) : HeapLength(total);
 }
 
 unsigned long host_kept_bytes() {
-    return Mapped().KeptBytes();
+    return MappedBlocks::KeptByAll();
 }
 
 unsigned long host_in_use_bytes() {
@@ -138,7 +171,7 @@ unsigned long host_most_in_use_bytes() {
 }
 
 unsigned long host_mapped_bytes() {
-    return onTheHeap.load(std::memory_order_relaxed) + Mapped().MappedBytes();
+    return onTheHeap.load(std::memory_order_relaxed) + MappedBlocks::MappedByAll();
 }
 
 unsigned long host_most_mapped_bytes() {

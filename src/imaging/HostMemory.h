@@ -1,25 +1,59 @@
 #pragma once
 
+#include <memory>
+
+class MappedBlocks;
+
 // The one allocation pair for pixel memory: memory from one is released only
 // by the other.
 void* host_malloc(unsigned long size);
 void host_free(void* p);
-// Gives the memory of freed large buffers, kept for the next ones, back to
-// the system. A render asks its ledger (MemoryLedger::GiveBackKeptBuffers),
-// which keeps them while another render may be about to reuse them.
+
+// Large buffers belong to the work that owns the thread they were asked for
+// on (a render, or a batch of renders): freed, they are kept for that work's
+// next requests of about their size, and go back to the system as it ends,
+// so that no render holds, reuses or gives back another's. A thread no work
+// owns maps and unmaps each on its own.
+using HostBuffers = std::shared_ptr<MappedBlocks>;
+// The owner of the calling thread's buffers (null: none).
+HostBuffers host_buffers_here();
+// For as long as it lives, `buffers` own the calling thread's: work another
+// thread runs for their owner.
+class HostBuffersHere {
+public:
+    explicit HostBuffersHere(HostBuffers buffers);
+    ~HostBuffersHere();
+    HostBuffersHere(HostBuffersHere const&) = delete;
+    HostBuffersHere& operator=(HostBuffersHere const&) = delete;
+
+private:
+    HostBuffers previous;
+};
+// A render's (or a batch's) own buffers, for the calling thread and the work
+// it starts, unless an owner holds them already: a render within a batch, or
+// within another render, uses that one's. What is kept goes as it does.
+class HostBuffersOwner {
+public:
+    HostBuffersOwner();
+    ~HostBuffersOwner();
+    HostBuffersOwner(HostBuffersOwner const&) = delete;
+    HostBuffersOwner& operator=(HostBuffersOwner const&) = delete;
+    // Whether these are the buffers' owner rather than an earlier one.
+    bool Owns() const { return own != nullptr; }
+
+private:
+    HostBuffers own;
+    std::unique_ptr<HostBuffersHere> installed;
+};
+
+// Gives the calling thread's owner's kept buffers back to the system (a
+// render about to measure its room, or at its last block).
 void host_trim();
-// Gives back freed large buffers kept for the next ones where the process
-// would otherwise go above its peak when it takes `bytes` more elsewhere (a
-// photo's file, its encoded copy).
+// Gives back the calling thread's owner's kept buffers where they would take
+// it above its peak when it takes `bytes` more elsewhere (a photo's file,
+// its encoded copy).
 void host_make_room(unsigned long bytes);
-// From now on, the freed large buffers kept for the next ones take no more
-// address space than they hold now and what the buffers in use grow by
-// beyond what they are now: what a render may still take, measured now,
-// holds whatever it keeps (see MemoryTheProcessMayTake). Where an earlier
-// mark stands, for a render under way that counted by it, what is kept
-// stays within both.
-void host_count_from_here(bool earlierStands = false);
-// The bytes of freed large buffers kept for the next ones.
+// The bytes of freed large buffers kept for reuse, by every owner.
 unsigned long host_kept_bytes();
 // The address space a buffer of `size` bytes takes: a large one is a mapping
 // of whole pages, or of whole huge pages from half of one on. What a plan

@@ -1,15 +1,12 @@
 #include "imaging/MappedBlocks.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <utility>
 
 namespace {
@@ -17,6 +14,9 @@ namespace {
 // More kept mappings than this are not worth a search: a render's block
 // frees a handful of large images.
 constexpr std::size_t kKeptCountAtMost = 64;
+
+std::atomic<std::size_t> keptByAll{0};
+std::atomic<std::size_t> mappedByAll{0};
 
 std::size_t PageSize() {
     static std::size_t const size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
@@ -38,12 +38,7 @@ std::size_t RoundedUp(std::size_t length, std::size_t unit) {
 
 }  // namespace
 
-MappedBlocks::MappedBlocks(std::size_t keptAtMost, std::size_t overPeakAtMost, Resident resident,
-                           std::size_t granule)
-    : keptAtMost(keptAtMost),
-      overPeakAtMost(overPeakAtMost),
-      resident(std::move(resident)),
-      granule(std::max(granule, PageSize())) {
+MappedBlocks::MappedBlocks(std::size_t granule) : granule(std::max(granule, PageSize())) {
     assert((this->granule & (this->granule - 1)) == 0);
 }
 
@@ -59,7 +54,15 @@ std::size_t MappedBlocks::Rounded(std::size_t length) const {
     return RoundedUp(length, length >= granule / 2 ? granule : PageSize());
 }
 
-auto MappedBlocks::Fresh(std::size_t size) const -> Block {
+std::size_t MappedBlocks::KeptByAll() {
+    return keptByAll.load(std::memory_order_relaxed);
+}
+
+std::size_t MappedBlocks::MappedByAll() {
+    return mappedByAll.load(std::memory_order_relaxed);
+}
+
+auto MappedBlocks::Fresh(std::size_t size) -> Block {
     // Over-mapped by a granule less a page, then cut to the boundary: the
     // system places a mapping on any page. Where the address space has no
     // room for the spare, the mapping is taken as the system places it.
@@ -68,49 +71,47 @@ auto MappedBlocks::Fresh(std::size_t size) const -> Block {
     if (size > SIZE_MAX - spare) return {};
     int const protection = PROT_READ | PROT_WRITE;
     int const flags = MAP_PRIVATE | MAP_ANONYMOUS;
-    void* mapped = mmap(nullptr, size + spare, protection, flags, -1, 0);
+    Block block;
+    void* const mapped = mmap(nullptr, size + spare, protection, flags, -1, 0);
     if (mapped == MAP_FAILED) {
-        mapped = spare ? mmap(nullptr, size, protection, flags, -1, 0) : MAP_FAILED;
-        if (mapped == MAP_FAILED) return {};
-        PreferHugePages(mapped, size);
-        return {mapped, size};
+        void* const placed = spare ? mmap(nullptr, size, protection, flags, -1, 0) : MAP_FAILED;
+        if (placed == MAP_FAILED) return {};
+        block = {placed, size};
+    } else {
+        auto* const first = static_cast<std::byte*>(mapped);
+        auto* const start = first + (RoundedUp(reinterpret_cast<std::uintptr_t>(first), align) -
+                                     reinterpret_cast<std::uintptr_t>(first));
+        std::size_t const head = static_cast<std::size_t>(start - first);
+        if (head) munmap(first, head);
+        if (spare > head) munmap(start + size, spare - head);
+        block = {start, size};
     }
-    auto* const first = static_cast<std::byte*>(mapped);
-    auto* const start = first + (RoundedUp(reinterpret_cast<std::uintptr_t>(first), align) -
-                                 reinterpret_cast<std::uintptr_t>(first));
-    std::size_t const head = static_cast<std::size_t>(start - first);
-    if (head) munmap(first, head);
-    if (spare > head) munmap(start + size, spare - head);
-    PreferHugePages(start, size);
-    return {start, size};
+    PreferHugePages(block.start, block.length);
+    this->mapped.fetch_add(size, std::memory_order_relaxed);
+    mappedByAll.fetch_add(size, std::memory_order_relaxed);
+    return block;
 }
 
-std::size_t MappedBlocks::ProcessResident() {
-    // The second figure of statm: resident pages.
-    int const file = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-    if (file < 0) return 0;
-    char text[128];
-    ssize_t const got = read(file, text, sizeof text - 1);
-    close(file);
-    if (got <= 0) return 0;
-    text[got] = '\0';
-    unsigned long long size = 0, pages = 0;
-    if (std::sscanf(text, "%llu %llu", &size, &pages) != 2) return 0;
-    return static_cast<std::size_t>(pages) * PageSize();
+void MappedBlocks::Unmapped(Block block) {
+    munmap(block.start, block.length);
+    mapped.fetch_sub(block.length, std::memory_order_relaxed);
+    mappedByAll.fetch_sub(block.length, std::memory_order_relaxed);
+}
+
+void MappedBlocks::Kept(std::ptrdiff_t change) {
+    keptBytes += static_cast<std::size_t>(change);
+    keptByAll.fetch_add(static_cast<std::size_t>(change), std::memory_order_relaxed);
 }
 
 auto MappedBlocks::Map(std::size_t length) -> Block {
     std::size_t const size = Rounded(std::max<std::size_t>(length, 1));
     if (size == 0) return {};
-    // Measured before the lock: the system's count takes a file's read.
-    std::size_t const now = resident();
+    if (closed.load(std::memory_order_relaxed)) return Fresh(size);
     std::vector<Block> surplus;
     Block block;
-    std::size_t mostBefore = 0, held = 0, mostInUseBefore = 0;
+    std::size_t mostBefore = 0;
     {
         std::lock_guard lock(mutex);
-        // The kept mappings are resident; the new one will be.
-        held = now ? (now > keptBytes ? now - keptBytes : 0) + size : 0;
         auto const fitting = Fitting(size);
         if (fitting != kept.end()) {
             block = {fitting->start, size};
@@ -119,19 +120,17 @@ auto MappedBlocks::Map(std::size_t length) -> Block {
                 surplus.push_back(
                     {static_cast<std::byte*>(fitting->start) + size, fitting->length - size});
             }
-            keptBytes -= fitting->length;
+            Kept(-static_cast<std::ptrdiff_t>(fitting->length));
             kept.erase(fitting);
         }
         inUseBytes += size;
-        mostBefore = mostHeld;
-        mostInUseBefore = mostInUse;
+        mostBefore = mostInUse;
         mostInUse = std::max(mostInUse, inUseBytes);
-        TakeOverBound(held, surplus);
-        Counted();
+        TakeOverPeak(surplus);
     }
     // What goes is unmapped first, so that its address space serves the
     // new mapping.
-    for (Block const& b : surplus) munmap(b.start, b.length);
+    for (Block const& b : surplus) Unmapped(b);
     if (!block.start) block = Fresh(size);
     if (!block.start && KeptBytes() > 0) {
         // What is kept serves no request of this size: it goes rather than
@@ -142,27 +141,28 @@ auto MappedBlocks::Map(std::size_t length) -> Block {
     if (!block.start) {
         std::lock_guard lock(mutex);
         inUseBytes -= size;
-        if (mostHeld == held) mostHeld = mostBefore;
-        if (mostInUse == inUseBytes + size) mostInUse = mostInUseBefore;
-        Counted();
+        mostInUse = std::max(mostBefore, inUseBytes);
     }
     return block;
 }
 
 void MappedBlocks::Unmap(Block block) {
     if (!block.start) return;
-    std::size_t const now = resident();
-    std::vector<Block> surplus;
-    {
-        std::lock_guard lock(mutex);
-        inUseBytes -= block.length;
-        kept.push_back(block);
-        keptBytes += block.length;
-        // Its pages are still resident, now among the kept ones.
-        TakeOverBound(now > keptBytes ? now - keptBytes : 0, surplus);
-        Counted();
+    if (!closed.load(std::memory_order_relaxed)) {
+        std::vector<Block> surplus;
+        std::unique_lock lock(mutex);
+        // Closed meanwhile: the owner keeps nothing more.
+        if (!closed.load(std::memory_order_relaxed)) {
+            inUseBytes -= block.length;
+            kept.push_back(block);
+            Kept(static_cast<std::ptrdiff_t>(block.length));
+            TakeOverPeak(surplus);
+            lock.unlock();
+            for (Block const& b : surplus) Unmapped(b);
+            return;
+        }
     }
-    for (Block const& b : surplus) munmap(b.start, b.length);
+    Unmapped(block);
 }
 
 void MappedBlocks::Release() {
@@ -170,41 +170,27 @@ void MappedBlocks::Release() {
     {
         std::lock_guard lock(mutex);
         all.swap(kept);
-        keptBytes = 0;
-        mostHeld = 0;
-        keptAtMark = 0;
+        Kept(-static_cast<std::ptrdiff_t>(keptBytes));
         mostInUse = inUseBytes;
-        Counted();
     }
-    for (Block const& b : all) munmap(b.start, b.length);
+    for (Block const& b : all) Unmapped(b);
 }
 
-void MappedBlocks::Mark(bool earlierStands) {
-    std::size_t const now = earlierStands ? resident() : 0;
-    std::vector<Block> surplus;
+void MappedBlocks::Close() {
     {
         std::lock_guard lock(mutex);
-        // What is mapped stays within what was kept at the mark and the most
-        // in use since: with the least kept at either mark and what is in
-        // use now, it stays within both bounds whatever is taken later.
-        keptAtMark = earlierStands ? std::min(keptAtMark, keptBytes) : keptBytes;
-        mostInUse = inUseBytes;
-        if (keptBytes > keptAtMark) TakeOverBound(now > keptBytes ? now - keptBytes : 0, surplus);
-        Counted();
+        closed.store(true, std::memory_order_relaxed);
     }
-    for (Block const& b : surplus) munmap(b.start, b.length);
+    Release();
 }
 
 void MappedBlocks::MakeRoom(std::size_t bytes) {
-    std::size_t const now = resident();
     std::vector<Block> surplus;
     {
         std::lock_guard lock(mutex);
-        std::size_t const held = now ? (now > keptBytes ? now - keptBytes : 0) + bytes : 0;
-        TakeOverBound(held, surplus, true);
-        Counted();
+        TakeOverPeak(surplus, bytes);
     }
-    for (Block const& b : surplus) munmap(b.start, b.length);
+    for (Block const& b : surplus) Unmapped(b);
 }
 
 std::size_t MappedBlocks::KeptBytes() const {
@@ -225,20 +211,15 @@ auto MappedBlocks::Fitting(std::size_t size) -> std::vector<Block>::iterator {
     return fitting;
 }
 
-void MappedBlocks::TakeOverBound(std::size_t held, std::vector<Block>& out, bool foreseen) {
+void MappedBlocks::TakeOverPeak(std::vector<Block>& out, std::size_t foreseen) {
     auto const unmap = [&](std::vector<Block>::iterator k) {
-        keptBytes -= k->length;
+        Kept(-static_cast<std::ptrdiff_t>(k->length));
         out.push_back(*k);
         kept.erase(k);
     };
     while (kept.size() > kKeptCountAtMost) unmap(kept.begin());
-    if (!foreseen) mostHeld = std::max(mostHeld, held);
-    // Pages kept beyond this would hold the process above its peak, or map
-    // more than was mapped at the mark and the growth of what is in use.
-    std::size_t const below = mostHeld > held ? mostHeld - held : 0;
-    std::size_t const grown = mostInUse > inUseBytes ? mostInUse - inUseBytes : 0;
-    std::size_t const allowed =
-        held ? std::min({keptAtMost, below + overPeakAtMost, keptAtMark + grown}) : 0;
+    std::size_t const held = inUseBytes + foreseen;
+    std::size_t const allowed = mostInUse > held ? mostInUse - held : 0;
     while (keptBytes > allowed) {
         // The shortest that covers the excess, else the longest.
         std::size_t const excess = keptBytes - allowed;

@@ -2,43 +2,31 @@
 
 #include <atomic>
 #include <cstddef>
-#include <functional>
 #include <mutex>
 #include <vector>
 
-// Large buffers as anonymous mappings of their own, each page faulted in on
-// first use. A mapping given back is kept for the next request rather than
-// unmapped: a render frees and asks for working images of about the same
-// sizes block after block, and a kept mapping's pages are already there.
-// The shortest kept mapping that holds a request with less than half to
-// spare serves it, and gives the pages past it back.
+// The large buffers of one owner (a render, or a batch of renders), each an
+// anonymous mapping of its own, its pages faulted in on first use. A mapping
+// given back is kept for the owner's next request rather than unmapped: a
+// render frees and asks for working images of about the same sizes block
+// after block, and a kept mapping's pages are already there. The shortest
+// kept mapping that holds a request with less than half to spare serves it,
+// and gives the pages past it back.
 //
-// Kept pages must not raise the process's peak: what it holds stays within
-// the most it would have held without them since the last release, give or
-// take overPeakAtMost (the system's count moves by a few pages with every
-// allocation elsewhere, and a working image is not worth unmapping for
-// them). That is measured, not counted, whenever a mapping is asked for or
-// given back: buffers fill up after they are made (a render's output photo,
-// block by block), so kept mappings are unmapped as the rest of the process
-// grows, whole so that the others keep serving requests of their size.
-//
-// Nor must they take address space that nobody counted: since the last mark
-// (Mark, as a render measures what the process may still take), what is
-// mapped stays within what was mapped then and what the mappings in use grew
-// by at most, so that a render whose plan counts what it uses maps no more.
-// A kept mapping that no request fits goes before a new one is mapped.
-// Safe to use from any thread.
+// What is kept never takes the owner above the most it had in use at once
+// since its last release: a render's plan counts its peak, and the budget
+// reserved that, so keeping costs no promise. A kept mapping that no request
+// fits goes before a new one would pass that peak. Kept mappings are the
+// owner's alone: no other render reuses or gives them back. Once the owner
+// has ended (Close), nothing is kept, and the mappings still in use are
+// unmapped as they come back. Safe to use from any thread; the lock guards
+// only this owner's kept mappings, and a closed owner takes none.
 class MappedBlocks {
 public:
-    // The bytes the process holds in memory now (0: unknown, keep nothing).
-    using Resident = std::function<std::size_t()>;
-
-    // Keeps at most keptAtMost bytes of mappings nobody uses. A request of
-    // at least half a granule (a power of two, 0: a page) is mapped as whole
-    // granules on a granule's boundary, so that the system can give it huge
-    // pages.
-    explicit MappedBlocks(std::size_t keptAtMost, std::size_t overPeakAtMost = 0,
-                          Resident resident = ProcessResident, std::size_t granule = 0);
+    // A request of at least half a granule (a power of two, 0: a page) is
+    // mapped as whole granules on a granule's boundary, so that the system
+    // can give it huge pages.
+    explicit MappedBlocks(std::size_t granule = 0);
     ~MappedBlocks();
     MappedBlocks(MappedBlocks const&) = delete;
     MappedBlocks& operator=(MappedBlocks const&) = delete;
@@ -54,58 +42,49 @@ public:
     Block Map(std::size_t length);
     // Takes back a mapping Map gave.
     void Unmap(Block block);
-    // Unmaps every kept mapping, and measures the peak afresh.
+    // Unmaps every kept mapping, and counts the peak afresh.
     void Release();
-    // From now on, what is mapped stays within what is mapped now and what
-    // the mappings in use grow by beyond what they are now. Where an earlier
-    // mark stands (a render that counted by it is under way), its bound
-    // holds too: the kept mappings stay within what was kept at either.
-    void Mark(bool earlierStands = false);
-    // Unmaps kept mappings so that `bytes` more, which the process is about
-    // to take elsewhere, would not take it above its peak.
+    // The owner has ended: what is kept goes, and nothing is kept from now.
+    void Close();
+    // Unmaps kept mappings so that `bytes` more, which the owner is about to
+    // take elsewhere (a photo's file, its encoded copy), would not take it
+    // above its peak.
     void MakeRoom(std::size_t bytes);
 
-    // Bytes of mappings nobody uses.
+    // This owner's bytes of mappings nobody uses, and of mappings in use and
+    // kept.
     std::size_t KeptBytes() const;
-    // Bytes of mappings in use and kept, as the last change left them; read
-    // without the lock, which guards only the kept mappings.
     std::size_t MappedBytes() const { return mapped.load(std::memory_order_relaxed); }
+    // The same of every owner in the process.
+    static std::size_t KeptByAll();
+    static std::size_t MappedByAll();
     // The length a request of length bytes is mapped with (0 when that does
     // not fit).
     std::size_t Rounded(std::size_t length) const;
 
     // length rounded up to whole pages (0 when that does not fit).
     static std::size_t PageRounded(std::size_t length);
-    // The process's resident bytes as the system counts them (0 when it
-    // cannot tell).
-    static std::size_t ProcessResident();
 
 private:
     // A new mapping of size bytes, starting on a granule's boundary when it
     // is whole granules.
-    Block Fresh(std::size_t size) const;
+    Block Fresh(std::size_t size);
+    void Unmapped(Block block);
     // The kept mapping that serves a request of size bytes (end when none does).
     std::vector<Block>::iterator Fitting(std::size_t size);
-    // With `held` bytes held by the process without the kept ones: takes
-    // kept mappings out until the bounds hold (see the class); the caller
-    // unmaps them once the lock is let go. A held figure that is only
-    // foreseen does not count towards the peak.
-    void TakeOverBound(std::size_t held, std::vector<Block>& out, bool foreseen = false);
-    // Tells `mapped` what the lock's holder left.
-    void Counted() { mapped.store(inUseBytes + keptBytes, std::memory_order_relaxed); }
+    // Takes kept mappings out until they, what is in use and `foreseen`
+    // bytes taken elsewhere stay within the peak; the caller unmaps them once
+    // the lock is let go.
+    void TakeOverPeak(std::vector<Block>& out, std::size_t foreseen = 0);
+    void Kept(std::ptrdiff_t change);
 
-    std::size_t const keptAtMost;
-    std::size_t const overPeakAtMost;
-    Resident const resident;
     std::size_t const granule;
+    std::atomic<bool> closed{false};
     mutable std::mutex mutex;
     std::vector<Block> kept;  // oldest first
     std::size_t keptBytes = 0;
     std::size_t inUseBytes = 0;
-    // The most the process held without the kept mappings.
-    std::size_t mostHeld = 0;
-    // What was kept at the last mark, and the most in use since.
-    std::size_t keptAtMark = 0;
+    // The most in use at once since the last release.
     std::size_t mostInUse = 0;
     std::atomic<std::size_t> mapped{0};
 };

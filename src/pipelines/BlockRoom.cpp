@@ -7,6 +7,7 @@
 #include "effects/layers/LayerPictureFaultWords.h"
 #include "effects/layers/LayerPictureStore.h"
 #include "framework/RenderContext.h"
+#include "imaging/HostMemory.h"
 #include "imaging/RenderException.h"
 #include "imaging/budget/MemoryLedger.h"
 #include "imaging/budget/MemoryRefusal.h"
@@ -57,14 +58,14 @@ private:
 
 }  // namespace
 
-std::optional<MemoryRoom> MeasureBlockRoom(std::size_t output, int threads, bool othersCounting) {
+std::optional<MemoryRoom> MeasureBlockRoom(std::size_t output, int threads) {
     std::size_t const reserved = ReservedForThreads(threads);
     StandIn& standIn = TheStandIn();
     {
         std::lock_guard const held(standIn.lock);
         if (standIn.measure) return standIn.measure(output, reserved);
     }
-    return MemoryTheProcessMayTake(output, reserved, othersCounting);
+    return MemoryRoomIn(MemoryAccounts::OfThisProcess(), output, reserved);
 }
 
 template <class T>
@@ -83,11 +84,9 @@ MemoryLedger::Reservation SettleInTheLedger(
             // What other programs reserved and have not mapped yet takes the
             // machine's memory, as the output yet to be written does.
             elsewhere = programs_ledger::ReservedByOthers();
-            // The renders under way counted by their own marks of the
-            // allocator, which must go on holding.
             std::optional<MemoryRoom> room = MeasureBlockRoom(
                 output + std::min(elsewhere, std::numeric_limits<std::size_t>::max() - output),
-                threads, turn.AnyReserved());
+                threads);
             others = turn.Others();
             if (room) room->bytes -= std::min(room->bytes, others);
             // The output yet to be written takes the machine's or the
@@ -122,8 +121,7 @@ MemoryLedger::Reservation SettleInTheLedger(
         std::size_t const alone = others - (waitedForBriefWork ? std::min(others, brief) : 0);
         auto const measureWith = [&](std::size_t back) {
             return [&, back] {
-                std::optional<MemoryRoom> room =
-                    MeasureBlockRoom(output, threads, turn.AnyReserved());
+                std::optional<MemoryRoom> room = MeasureBlockRoom(output, threads);
                 if (room) room->bytes += back;
                 return room;
             };
@@ -191,7 +189,7 @@ SettledBlockRoom SettleBlockRoom(FilmLook<T> const& look, RenderParameters<T> co
             std::size_t need = needs.Of(0, 0, room());
             if (need > room()) {
                 // The buffers kept for reuse go first.
-                MemoryLedger::OfTheProcess().GiveBackKeptBuffers(params.context);
+                host_trim();
                 if (std::optional<MemoryRoom> const again = measure()) {
                     measured = again;
                     need = needs.Of(0, 0, room());

@@ -12,15 +12,12 @@
 #include "pipelines/FilmLook.h"
 
 // The room the work of one block of a render may take: what the process may
-// take now (MemoryTheProcessMayTake), with the render's `output` bytes yet to
-// be written, and what the render's `threads` will map (ReservedForThreads)
-// set aside. Measured once a block, before anything of it is held: by the
-// set-up stage where the pipeline has one, before it decodes a picture,
-// which hands it to the main stage (FilmLookState::BlockRoom); else by the
-// look's driver. Where `othersCounting`, renders under way count by their
-// own measures, which stand (MemoryTheProcessMayTake).
-std::optional<MemoryRoom> MeasureBlockRoom(std::size_t output, int threads,
-                                           bool othersCounting = false);
+// take now (MemoryRoomIn), with the render's `output` bytes yet to be
+// written, and what the render's `threads` will map (ReservedForThreads) set
+// aside. Measured once a block, before anything of it is held: by the set-up
+// stage where the pipeline has one, before it decodes a picture, which hands
+// it to the main stage (FilmLookState::BlockRoom); else by the look's driver.
+std::optional<MemoryRoom> MeasureBlockRoom(std::size_t output, int threads);
 
 // The bytes of the render's output yet to be written as the block (its
 // output `block`) starts: the block's own and the later blocks'

@@ -720,7 +720,7 @@ void DriveLook(FilmLook<T> const& look, RenderParameters<T> const& params, Image
         if (room && plan.bytes > room->bytes) {
             // The buffers kept for reuse go first.
             if (measure) {
-                MemoryLedger::OfTheProcess().GiveBackKeptBuffers(params.context);
+                host_trim();
                 room = measure();
             }
             if (room && plan.bytes > room->bytes) {

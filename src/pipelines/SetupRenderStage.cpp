@@ -6,7 +6,7 @@
 
 #include "effects/layers/LayerPictureReading.h"
 #include "imaging/AbortTester.h"
-#include "imaging/budget/MemoryLedger.h"
+#include "imaging/HostMemory.h"
 #include "pipelines/BlockRoom.h"
 #include "pipelines/FilmLookState.h"
 
@@ -71,7 +71,7 @@ void SetupRenderStageTask<T>::Process() {
         std::max(1, params.threads), &room.pictures);
     // What the decoders held whole, kept for the next picture, goes back:
     // the room measured holds the block's pictures and its work, not them.
-    if (reading.ToDecode() > 0) MemoryLedger::OfTheProcess().GiveBackKeptBuffers(params.context);
+    if (reading.ToDecode() > 0) host_trim();
     FilmStateOf(params).KeepBlockRoom(params.blockIndex, room.work, std::move(room.reserved));
     if (sink) sink->Update(1.0);
 }

@@ -6,12 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
 
 #include "imaging/HostMemory.h"
-#include "imaging/budget/MemoryLedger.h"
 
 namespace {
 
@@ -22,6 +22,15 @@ constexpr bool kOnTheHeap = true;
 #else
 constexpr bool kOnTheHeap = false;
 #endif
+
+// Whether the page the buffer starts on is mapped: mincore fails on a hole.
+bool IsMapped(void const* buffer) {
+    auto const page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    auto* const start =
+        reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(buffer) / page * page);
+    unsigned char residency = 0;
+    return mincore(start, 1, &residency) == 0;
+}
 
 class HostMemorySizes : public testing::TestWithParam<unsigned long> {};
 
@@ -54,7 +63,7 @@ TEST(HostMemory, ASizeNoMemoryHoldsGetsNull) {
 
 TEST(HostMemory, AFreedLargeBufferServesTheNextOneWithItsPagesUntilTrimmed) {
     if (kOnTheHeap) GTEST_SKIP() << "sanitizer builds keep every buffer on the heap";
-    host_trim();
+    HostBuffersOwner const owner;
     auto* const first = static_cast<unsigned char*>(host_malloc(8 * kMiB));
     ASSERT_NE(first, nullptr);
     std::memset(first, 0x3c, 8 * kMiB);
@@ -67,51 +76,59 @@ TEST(HostMemory, AFreedLargeBufferServesTheNextOneWithItsPagesUntilTrimmed) {
     host_free(second);
 
     host_trim();
-    // The page the buffer started on is gone: mincore fails on a hole.
-    long const page = sysconf(_SC_PAGESIZE);
-    void* const start = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(first) /
-                                                static_cast<std::uintptr_t>(page) *
-                                                static_cast<std::uintptr_t>(page));
-    unsigned char residency = 0;
-    EXPECT_NE(mincore(start, 1, &residency), 0);
+    EXPECT_FALSE(IsMapped(first));
 }
 
-// The buffers kept for reuse go back to the system where a render ends or
-// measures its room only while no other render, nor brief work, holds a
-// reservation: one under way may be about to reuse them.
-TEST(HostMemory, KeptBuffersGoBackOnlyWhereNoOtherRenderHoldsARoom) {
+// A thread no render owns keeps nothing: each buffer goes as it is freed.
+TEST(HostMemory, WithoutAnOwnerAFreedLargeBufferGoesAtOnce) {
     if (kOnTheHeap) GTEST_SKIP() << "sanitizer builds keep every buffer on the heap";
-    MemoryLedger ledger;
-    int const own = 0, other = 0;
-    auto const keepOne = [] {
+    ASSERT_EQ(host_buffers_here(), nullptr);
+    unsigned long const kept = host_kept_bytes();
+    void* const buffer = host_malloc(8 * kMiB);
+    ASSERT_NE(buffer, nullptr);
+    host_free(buffer);
+    EXPECT_EQ(host_kept_bytes(), kept);
+    EXPECT_FALSE(IsMapped(buffer));
+}
+
+// Two renders side by side: each keeps what its own work freed, on whatever
+// thread it was freed, and neither's trim nor end gives back the other's.
+TEST(HostMemory, ARendersKeptBuffersAreItsOwn) {
+    if (kOnTheHeap) GTEST_SKIP() << "sanitizer builds keep every buffer on the heap";
+    unsigned long const before = host_kept_bytes();
+    unsigned long const eight = host_mapped_length(8 * kMiB), four = host_mapped_length(4 * kMiB);
+    std::optional<HostBuffersOwner> mine(std::in_place);
+    ASSERT_TRUE(mine->Owns());
+    HostBuffers const own = host_buffers_here();
+    // A buffer of the render's, freed on another thread, comes back to it.
+    void* const buffer = host_malloc(8 * kMiB);
+    std::thread([buffer] { host_free(buffer); }).join();
+    ASSERT_EQ(host_kept_bytes(), before + eight);
+    std::thread([before, eight, four] {
+        HostBuffersOwner const other;
+        host_free(host_malloc(4 * kMiB));
+        EXPECT_EQ(host_kept_bytes(), before + eight + four);
         host_trim();
-        auto* const buffer = static_cast<unsigned char*>(host_malloc(8 * kMiB));
-        std::memset(buffer, 0x3c, 8 * kMiB);
-        host_free(buffer);
-        return host_kept_bytes();
-    };
-    for (bool const brief : {false, true}) {
-        SCOPED_TRACE(brief ? "brief work" : "a render");
-        unsigned long const kept = keepOne();
-        ASSERT_GE(kept, 8 * kMiB);
-        MemoryLedger::Reservation others =
-            brief ? MemoryLedger::Turn(ledger, &other).ReserveBriefly(kMiB)
-                  : MemoryLedger::Turn(ledger, &other).Reserve(kMiB);
-        MemoryLedger::Reservation const mine = MemoryLedger::Turn(ledger, &own).Reserve(kMiB);
-        ledger.GiveBackKeptBuffers(&own);
-        EXPECT_EQ(host_kept_bytes(), kept);
-        others.Release();
-        ledger.GiveBackKeptBuffers(&own);
-        EXPECT_EQ(host_kept_bytes(), 0u);
+        EXPECT_EQ(host_kept_bytes(), before + eight);
+    }).join();
+    EXPECT_EQ(host_kept_bytes(), before + eight);
+    {
+        // A render within this one uses its buffers.
+        HostBuffersOwner const within;
+        EXPECT_FALSE(within.Owns());
+        EXPECT_EQ(host_buffers_here(), own);
     }
-    host_trim();
+    EXPECT_EQ(host_malloc(8 * kMiB), buffer);
+    host_free(buffer);
+    mine.reset();
+    EXPECT_EQ(host_kept_bytes(), before);
+    EXPECT_EQ(host_buffers_here(), nullptr);
 }
 
 // What a plan counts of a buffer is the address space it takes: a buffer of
 // 1 to 2 MiB (a thread's rows) takes a whole huge page, and the heap's
 // buffers their own count and alignment.
 TEST(HostMemory, ABufferTakesTheAddressSpaceItsLengthSays) {
-    host_trim();
     for (unsigned long const size : {100ul, 70 * 1024ul, kMiB + 1, 3 * kMiB + 5, 9 * kMiB}) {
         SCOPED_TRACE(size);
         unsigned long const length = host_mapped_length(size);
@@ -122,19 +139,21 @@ TEST(HostMemory, ABufferTakesTheAddressSpaceItsLengthSays) {
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(host_mapped_bytes() - before, length);
         host_free(p);
-        host_trim();
     }
     if (!kOnTheHeap) EXPECT_EQ(host_mapped_length(kMiB + 1), 2 * kMiB);
 }
 
-// Render tasks allocate and free working images on many threads at once: no
-// buffer is handed out twice, and every one keeps what its thread wrote.
+// A render's tasks allocate and free working images on many threads at once:
+// no buffer is handed out twice, and every one keeps what its thread wrote.
 TEST(HostMemory, ManyThreadsAllocateAndFreeAtOnce) {
     constexpr int kThreads = 8;
+    HostBuffersOwner const render;
+    HostBuffers const buffers = host_buffers_here();
     std::vector<std::thread> threads;
     std::vector<int> faults(kThreads, 0);
     for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([t, &faults] {
+        threads.emplace_back([t, &faults, buffers] {
+            HostBuffersHere const owned(buffers);
             std::mt19937 random(static_cast<unsigned>(t));
             unsigned long const sizes[] = {100, 70 * 1024, kMiB, 3 * kMiB + 5, 9 * kMiB};
             struct Held {

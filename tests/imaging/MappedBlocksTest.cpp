@@ -1,5 +1,5 @@
-// Large buffers kept for reuse when freed: what the next request gets, and
-// how much memory stays mapped meanwhile.
+// One owner's large buffers, kept for its reuse when freed: what the next
+// request gets, and how much memory stays mapped meanwhile.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -22,16 +22,6 @@ constexpr std::size_t kMiB = std::size_t{1} << 20;
 
 using Block = MappedBlocks::Block;
 
-// The process as most of these tests see it: every mapped page resident,
-// beside what the rest of it holds.
-struct Process {
-    std::size_t other = 64 * kMiB;
-    MappedBlocks blocks;
-
-    explicit Process(std::size_t keptAtMost, std::size_t overPeakAtMost = 0)
-        : blocks(keptAtMost, overPeakAtMost, [this] { return other + blocks.MappedBytes(); }) {}
-};
-
 // Whether every page of the range is mapped: mincore fails on a hole.
 bool IsMapped(void const* start, std::size_t length) {
     std::size_t const page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
@@ -46,8 +36,7 @@ bool Holds(Block const& block, std::size_t from, std::size_t to, unsigned char v
 }
 
 TEST(MappedBlocks, AMappingGivenBackServesTheNextRequestWithItsPages) {
-    Process process(64 * kMiB);
-    MappedBlocks& blocks = process.blocks;
+    MappedBlocks blocks;
     Block const first = blocks.Map(8 * kMiB);
     ASSERT_NE(first.start, nullptr);
     EXPECT_EQ(first.length, 8 * kMiB);
@@ -74,8 +63,7 @@ class MappedBlocksFit : public testing::TestWithParam<FitCase> {};
 
 TEST_P(MappedBlocksFit, TheKeptMappingServesWhatItHoldsWithLessThanHalfToSpare) {
     FitCase const& c = GetParam();
-    Process process(256 * kMiB);
-    MappedBlocks& blocks = process.blocks;
+    MappedBlocks blocks;
     Block const kept = blocks.Map(c.kept);
     std::memset(kept.start, 0x33, kept.length);
     blocks.Unmap(kept);
@@ -111,8 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(MappedBlocks, TheShortestKeptMappingThatHoldsARequestServesIt) {
-    Process process(256 * kMiB);
-    MappedBlocks& blocks = process.blocks;
+    MappedBlocks blocks;
     Block const longer = blocks.Map(12 * kMiB);
     Block const shorter = blocks.Map(6 * kMiB);
     Block const shortest = blocks.Map(3 * kMiB);
@@ -127,8 +114,7 @@ TEST(MappedBlocks, TheShortestKeptMappingThatHoldsARequestServesIt) {
 }
 
 TEST(MappedBlocks, RequestsAreRoundedUpToWholePages) {
-    Process process(64 * kMiB);
-    MappedBlocks& blocks = process.blocks;
+    MappedBlocks blocks;
     std::size_t const page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     for (std::size_t const length :
          {std::size_t{0}, std::size_t{1}, page, page + 1, 3 * kMiB + 7}) {
@@ -150,9 +136,7 @@ TEST(MappedBlocks, RequestsAreRoundedUpToWholePages) {
 TEST(MappedBlocks, RequestsOfHalfAGranuleOrMoreAreWholeGranulesOnItsBoundary) {
     std::size_t const granule = 2 * kMiB;
     std::size_t const page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    std::size_t other = 64 * kMiB;
-    MappedBlocks blocks(
-        64 * kMiB, 0, [&] { return other + blocks.MappedBytes(); }, granule);
+    MappedBlocks blocks(granule);
     struct Case {
         std::size_t length, mapped;
     };
@@ -180,8 +164,7 @@ TEST(MappedBlocks, RequestsOfHalfAGranuleOrMoreAreWholeGranulesOnItsBoundary) {
 }
 
 TEST(MappedBlocks, ARequestThereIsNoMemoryForGetsNothingAndCountsNothing) {
-    Process process(64 * kMiB);
-    MappedBlocks& blocks = process.blocks;
+    MappedBlocks blocks;
     for (std::size_t const length : {SIZE_MAX, SIZE_MAX - 4096, std::size_t{1} << 62}) {
         SCOPED_TRACE(length);
         Block const b = blocks.Map(length);
@@ -193,40 +176,39 @@ TEST(MappedBlocks, ARequestThereIsNoMemoryForGetsNothingAndCountsNothing) {
     EXPECT_EQ(blocks.MappedBytes(), 0u);
 }
 
-TEST(MappedBlocks, OverTheBoundTheShortestKeptMappingThatCoversTheExcessGoesWhole) {
-    Process process(256 * kMiB);
-    MappedBlocks& blocks = process.blocks;
+// Kept mappings that would take the owner above the most it had in use at
+// once go: the longest while none covers the excess, then the shortest that
+// covers it. The others stay and serve requests of their size.
+TEST(MappedBlocks, OverThePeakTheShortestKeptMappingThatCoversTheExcessGoesWhole) {
+    MappedBlocks blocks;
     std::vector<Block> const held{blocks.Map(12 * kMiB), blocks.Map(4 * kMiB), blocks.Map(6 * kMiB),
                                   blocks.Map(1 * kMiB)};
-    std::memset(held[0].start, 0x11, held[0].length);
+    std::memset(held[1].start, 0x11, held[1].length);
     for (int i = 0; i < 3; ++i) blocks.Unmap(held[i]);
     ASSERT_EQ(blocks.KeptBytes(), 22 * kMiB);
 
-    // 5 MiB more held elsewhere: the 6 MiB mapping goes, not the 12 or the 4.
-    process.other += 5 * kMiB;
+    // 16 MiB, which no kept mapping holds: with the 1 in use the peak of 23
+    // leaves 6 kept. The 12 goes, then the 4, which covers what is left.
+    Block const sixteen = blocks.Map(16 * kMiB);
+    EXPECT_EQ(blocks.KeptBytes(), 6 * kMiB);
+    EXPECT_EQ(blocks.MappedBytes(), 23 * kMiB);
+    EXPECT_FALSE(IsMapped(held[0].start, held[0].length));
+    EXPECT_FALSE(IsMapped(held[1].start, held[1].length));
+    EXPECT_TRUE(IsMapped(held[2].start, held[2].length));
+    blocks.Unmap(sixteen);
     blocks.Unmap(held[3]);
-    EXPECT_EQ(blocks.KeptBytes(), 17 * kMiB);
-    EXPECT_FALSE(IsMapped(held[2].start, held[2].length));
-    EXPECT_TRUE(IsMapped(held[1].start, held[1].length));
-
-    // The others still serve requests of their size with their pages.
-    Block const again = blocks.Map(12 * kMiB);
-    EXPECT_EQ(again.start, held[0].start);
-    EXPECT_TRUE(Holds(again, 0, again.length, 0x11));
-    blocks.Unmap(again);
 }
 
-// Room made for memory the process is about to take elsewhere: kept
-// mappings go where they and it would pass the peak, the others stay, and the
-// foreseen memory does not raise the peak that bounds them later.
+// Room made for memory the owner is about to take elsewhere: kept mappings go
+// where they and it would pass the peak, the others stay, and the foreseen
+// memory does not raise the peak that bounds them later.
 TEST(MappedBlocks, RoomForMemoryTakenElsewhereComesFromTheKeptMappings) {
-    Process process(256 * kMiB);
-    MappedBlocks& blocks = process.blocks;
+    MappedBlocks blocks;
     Block const large = blocks.Map(12 * kMiB);
     Block const small = blocks.Map(4 * kMiB);
     blocks.Unmap(large);
     blocks.Unmap(small);
-    // The peak: 16 MiB above the rest of the process, all of it kept now.
+    // The peak: 16 MiB, all of it kept now.
     ASSERT_EQ(blocks.KeptBytes(), 16 * kMiB);
 
     blocks.MakeRoom(0);
@@ -240,69 +222,18 @@ TEST(MappedBlocks, RoomForMemoryTakenElsewhereComesFromTheKeptMappings) {
     blocks.MakeRoom(100 * kMiB);
     EXPECT_EQ(blocks.KeptBytes(), 0u);
 
-    // Those 100 MiB were only foreseen: with 16 MiB more held elsewhere
-    // indeed, a mapping given back would pass the peak and is not kept.
-    Block const b = blocks.Map(8 * kMiB);
-    process.other += 16 * kMiB;
-    blocks.Unmap(b);
+    // Those 100 MiB were only foreseen: 20 MiB in use is a new peak, beside
+    // which nothing kept stays.
+    blocks.Unmap(blocks.Map(8 * kMiB));
+    ASSERT_EQ(blocks.KeptBytes(), 8 * kMiB);
+    Block const twenty = blocks.Map(20 * kMiB);
     EXPECT_EQ(blocks.KeptBytes(), 0u);
-}
-
-TEST(MappedBlocks, KeepsNoMoreThanItsBound) {
-    Process process(5 * kMiB);
-    MappedBlocks& blocks = process.blocks;
-    std::vector<Block> held;
-    for (int i = 0; i < 4; ++i) held.push_back(blocks.Map(2 * kMiB));
-    for (Block const& b : held) blocks.Unmap(b);
-    EXPECT_EQ(blocks.KeptBytes(), 4 * kMiB);
-    EXPECT_EQ(blocks.MappedBytes(), 4 * kMiB);
-    // The oldest went first.
-    EXPECT_FALSE(IsMapped(held[0].start, held[0].length));
-    EXPECT_TRUE(IsMapped(held[3].start, held[3].length));
-}
-
-TEST(MappedBlocks, KeptMappingsMakeWayWhenTheRestOfTheProcessGrows) {
-    Process process(256 * kMiB, 2 * kMiB);
-    MappedBlocks& blocks = process.blocks;
-    Block const large = blocks.Map(16 * kMiB);
-    Block const small = blocks.Map(1 * kMiB);
-    Block const smaller = blocks.Map(1 * kMiB);
-    blocks.Unmap(large);
-    ASSERT_EQ(blocks.KeptBytes(), 16 * kMiB);
-    // A little more held elsewhere is let pass.
-    process.other += 2 * kMiB;
-    blocks.Unmap(small);
-    EXPECT_EQ(blocks.KeptBytes(), 17 * kMiB);
-    // As a render's output photo fills up: with 10 MiB more in all, 8 fit
-    // below the peak and 2 over it, so the 16 MiB mapping goes.
-    process.other += 8 * kMiB;
-    blocks.Unmap(smaller);
-    EXPECT_EQ(blocks.KeptBytes(), 2 * kMiB);
-    EXPECT_FALSE(IsMapped(large.start, large.length));
-}
-
-TEST(MappedBlocks, KeepsNothingWhenTheSystemCannotTellWhatTheProcessHolds) {
-    MappedBlocks blocks(256 * kMiB, 0, [] { return std::size_t{0}; });
-    Block const b = blocks.Map(4 * kMiB);
-    ASSERT_NE(b.start, nullptr);
-    blocks.Unmap(b);
-    EXPECT_EQ(blocks.KeptBytes(), 0u);
-    EXPECT_FALSE(IsMapped(b.start, b.length));
-}
-
-TEST(MappedBlocks, TheSystemsCountOfResidentBytesGrowsWithTouchedPages) {
-    std::size_t const before = MappedBlocks::ProcessResident();
-    EXPECT_GT(before, 0u);
-    MappedBlocks blocks(0);
-    Block const b = blocks.Map(32 * kMiB);
-    std::memset(b.start, 1, b.length);
-    EXPECT_GE(MappedBlocks::ProcessResident(), before + 30 * kMiB);
-    blocks.Unmap(b);
+    EXPECT_EQ(blocks.MappedBytes(), 20 * kMiB);
+    blocks.Unmap(twenty);
 }
 
 TEST(MappedBlocks, ReleaseUnmapsWhatIsKeptAndCountsThePeakAfresh) {
-    Process process(256 * kMiB);
-    MappedBlocks& blocks = process.blocks;
+    MappedBlocks blocks;
     Block const big = blocks.Map(32 * kMiB);
     Block const held = blocks.Map(1 * kMiB);
     blocks.Unmap(big);
@@ -322,14 +253,32 @@ TEST(MappedBlocks, ReleaseUnmapsWhatIsKeptAndCountsThePeakAfresh) {
     blocks.Unmap(held);
 }
 
+// An owner that has ended keeps nothing: what it held in use goes as it comes
+// back, and a later request is a mapping of its own that goes the same way.
+TEST(MappedBlocks, AClosedOwnerKeepsNothing) {
+    MappedBlocks blocks;
+    std::size_t const byAll = MappedBlocks::MappedByAll();
+    Block const inUse = blocks.Map(8 * kMiB);
+    blocks.Unmap(blocks.Map(4 * kMiB));
+    ASSERT_EQ(blocks.KeptBytes(), 4 * kMiB);
+    blocks.Close();
+    EXPECT_EQ(blocks.KeptBytes(), 0u);
+    blocks.Unmap(inUse);
+    EXPECT_FALSE(IsMapped(inUse.start, inUse.length));
+    Block const later = blocks.Map(2 * kMiB);
+    ASSERT_NE(later.start, nullptr);
+    blocks.Unmap(later);
+    EXPECT_EQ(blocks.KeptBytes(), 0u);
+    EXPECT_EQ(blocks.MappedBytes(), 0u);
+    EXPECT_EQ(MappedBlocks::MappedByAll(), byAll);
+}
+
 // A render's pattern, at random: requests of many sizes, several held at
 // once, given back in any order. Whatever is kept never takes the mapped
-// total above the most the caller held at once, and no mapping is handed
+// total above the most the owner held at once, and no mapping is handed
 // out twice.
 TEST(MappedBlocks, KeptMappingsNeverRaiseThePeakOfARandomRun) {
-    std::size_t const bound = 40 * kMiB;
-    Process process(bound);
-    MappedBlocks& blocks = process.blocks;
+    MappedBlocks blocks;
     std::mt19937 random(42);
     std::uniform_int_distribution<std::size_t> lengths(1, 12 * kMiB);
     struct Held {
@@ -362,115 +311,15 @@ TEST(MappedBlocks, KeptMappingsNeverRaiseThePeakOfARandomRun) {
         mostHeld = std::max(mostHeld, heldBytes);
         ASSERT_EQ(blocks.MappedBytes(), heldBytes + blocks.KeptBytes());
         ASSERT_LE(blocks.MappedBytes(), mostHeld);
-        ASSERT_LE(blocks.KeptBytes(), bound);
     }
     for (Held const& h : held) blocks.Unmap(h.block);
-}
-
-// From a mark (a render measuring the room it may take), the kept mappings
-// take no address space beyond what was mapped then and what the mappings in
-// use grew by: one that no request fits goes before a new one is mapped, even
-// where the process's peak would let it stay.
-TEST(MappedBlocks, FromAMarkWhatIsMappedGrowsNoMoreThanWhatIsInUse) {
-    Process process(256 * kMiB);
-    MappedBlocks& blocks = process.blocks;
-    // A peak far above: the resident bound keeps whatever is given back.
-    process.other = 1024 * kMiB;
-    blocks.Unmap(blocks.Map(1 * kMiB));
-    process.other = 64 * kMiB;
-    Block const twelve = blocks.Map(12 * kMiB);
-    blocks.Unmap(blocks.Map(4 * kMiB));
-    blocks.Unmap(twelve);
-    ASSERT_EQ(blocks.KeptBytes(), 16 * kMiB);
-
-    blocks.Mark();
-    // Nothing kept fits 20 MiB: the kept ones were mapped at the mark.
-    Block const twenty = blocks.Map(20 * kMiB);
-    EXPECT_EQ(blocks.MappedBytes(), 36 * kMiB);
-    blocks.Unmap(twenty);
-    EXPECT_EQ(blocks.KeptBytes(), 36 * kMiB);
-    // 30 MiB: 20 of its growth would be the kept 20 MiB mapping's, which
-    // goes.
-    Block const thirty = blocks.Map(30 * kMiB);
-    EXPECT_EQ(blocks.MappedBytes(), 16 * kMiB + 30 * kMiB);
-    EXPECT_EQ(blocks.KeptBytes(), 16 * kMiB);
-    EXPECT_TRUE(IsMapped(twelve.start, twelve.length));
-    blocks.Unmap(thirty);
-}
-
-// A render's pattern from a mark: whatever is kept never takes the mapped
-// total beyond what was mapped at the mark and the most the mappings in use
-// grew by since.
-TEST(MappedBlocks, FromAMarkARandomRunMapsNoMoreThanItsGrowthInUse) {
-    Process process(512 * kMiB);
-    MappedBlocks& blocks = process.blocks;
-    process.other = 4096 * kMiB;
-    blocks.Unmap(blocks.Map(1 * kMiB));
-    process.other = 64 * kMiB;
-    std::mt19937 random(7);
-    std::uniform_int_distribution<std::size_t> lengths(1, 12 * kMiB);
-    std::vector<Block> held;
-    std::size_t heldBytes = 0;
-    for (int round = 0; round < 4; ++round) {
-        blocks.Mark();
-        std::size_t const mappedAtMark = blocks.MappedBytes();
-        std::size_t const heldAtMark = heldBytes;
-        std::size_t mostHeld = heldBytes;
-        for (int step = 0; step < 100; ++step) {
-            if (held.size() < 6 && (held.empty() || random() % 2)) {
-                Block const b = blocks.Map(lengths(random));
-                ASSERT_NE(b.start, nullptr);
-                held.push_back(b);
-                heldBytes += b.length;
-            } else {
-                std::size_t const i = random() % held.size();
-                blocks.Unmap(held[i]);
-                heldBytes -= held[i].length;
-                held.erase(held.begin() + static_cast<std::ptrdiff_t>(i));
-            }
-            mostHeld = std::max(mostHeld, heldBytes);
-            ASSERT_LE(blocks.MappedBytes(), mappedAtMark + (mostHeld - heldAtMark));
-        }
-    }
-    for (Block const& b : held) blocks.Unmap(b);
-}
-
-// Two renders side by side: the second measures, and marks, while the
-// first is under way. The first's bound still holds (what is mapped stays
-// within what was mapped at its mark and what both grew by in use), and so
-// does the second's.
-TEST(MappedBlocks, AMarkWhileAnEarlierOneStandsKeepsBothBounds) {
-    Process process(256 * kMiB);
-    MappedBlocks& blocks = process.blocks;
-    // A peak far above: the resident bound keeps whatever is given back.
-    process.other = 1024 * kMiB;
-    blocks.Unmap(blocks.Map(1 * kMiB));
-    process.other = 64 * kMiB;
-    blocks.Mark();
-    std::size_t const atFirst = blocks.MappedBytes();
-    // The first render takes 20 MiB and gives it back: kept within its bound.
-    blocks.Unmap(blocks.Map(20 * kMiB));
-    ASSERT_EQ(blocks.KeptBytes(), 21 * kMiB);
-    blocks.Mark(true);
-    std::size_t const atSecond = blocks.MappedBytes();
-    // The first takes 30 MiB, which the kept mapping does not serve; the
-    // second takes 8 MiB.
-    Block const thirty = blocks.Map(30 * kMiB);
-    Block const eight = blocks.Map(8 * kMiB);
-    EXPECT_LE(blocks.MappedBytes(), atFirst + 30 * kMiB + 8 * kMiB);
-    EXPECT_LE(blocks.MappedBytes(), atSecond + 30 * kMiB + 8 * kMiB);
-    blocks.Unmap(eight);
-    blocks.Unmap(thirty);
 }
 
 // In a process whose address space is short (ulimit -v): a request that no
 // kept mapping fits takes their room before it fails.
 [[noreturn]] void MapWithinAShortAddressSpace() {
-    MappedBlocks blocks(
-        512 * kMiB, 0, [] { return 4096 * kMiB; }, 2 * kMiB);
+    MappedBlocks blocks(2 * kMiB);
     blocks.Unmap(blocks.Map(96 * kMiB));
-    // Counted in what is mapped, which the limit is set beside.
-    blocks.Mark();
     if (blocks.KeptBytes() != 96 * kMiB) std::exit(2);
     rlimit const cap{.rlim_cur = test_support::AddressSpaceMapped() + 64 * kMiB,
                      .rlim_max = RLIM_INFINITY};

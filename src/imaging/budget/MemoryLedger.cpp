@@ -8,7 +8,6 @@
 
 #include "imaging/AbortTester.h"
 #include "imaging/Executor.h"
-#include "imaging/HostMemory.h"
 #include "imaging/budget/ProgramsLedger.h"
 
 namespace {
@@ -80,11 +79,6 @@ std::size_t MemoryLedger::Turn::Brief() const {
     return brief;
 }
 
-bool MemoryLedger::Turn::AnyReserved() const {
-    std::lock_guard const guard(ledger.lock);
-    return !ledger.reserved.empty();
-}
-
 void MemoryLedger::Turn::WaitForARelease(AbortTester const* abort,
                                          std::function<bool()> const& releasedElsewhere) {
     std::size_t seen = 0;
@@ -144,18 +138,6 @@ MemoryLedger::Reservation MemoryLedger::Turn::ReserveBriefly(std::size_t bytes) 
     }
     ledger.Publish();
     return {&ledger, owner, bytes, true};
-}
-
-void MemoryLedger::GiveBackKeptBuffers(void const* owner) const {
-    {
-        std::lock_guard const guard(lock);
-        for (auto const* held : {&reserved, &reservedBriefly}) {
-            for (auto const& [by, bytes] : *held) {
-                if (by != owner) return;
-            }
-        }
-    }
-    host_trim();
 }
 
 int MemoryLedger::Waiting() const {

@@ -71,9 +71,6 @@ public:
         std::size_t Others() const;
         // Of those, what brief work holds.
         std::size_t Brief() const;
-        // Whether any render holds a reservation now, this one's too (brief
-        // work aside: it measures by no mark of the allocator).
-        bool AnyReserved() const;
         // Waits, the turn let go meanwhile, until a reservation is released
         // (or, asked every 100 ms, `releasedElsewhere` holds: another
         // program's was); hears `abort` (RenderAbortException) within a short
@@ -90,12 +87,6 @@ public:
         std::unique_lock<std::mutex> held;
         mutable std::size_t releasesSeen = 0;
     };
-
-    // Gives the large buffers the allocator keeps for reuse back to the
-    // system (host_trim) where no render but `owner`, nor brief work, holds a
-    // reservation: another's blocks may be about to reuse them (its measure
-    // counted them as taken, so keeping them costs no promise).
-    void GiveBackKeptBuffers(void const* owner = nullptr) const;
 
     // Renders waiting for a release now, and the bytes reserved (for tests
     // to see one waits, and what is held).

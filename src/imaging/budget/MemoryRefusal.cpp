@@ -4,7 +4,7 @@
 #include <new>
 
 #include "imaging/FiguresApart.h"
-#include "imaging/budget/MemoryLedger.h"
+#include "imaging/HostMemory.h"
 
 namespace {
 
@@ -130,7 +130,7 @@ std::optional<QString> PhotoMemoryShort(std::size_t bytes) {
         std::optional<MemoryRoom> room = MemoryRoomIn(MemoryAccounts::OfThisProcess());
         if (room && bytes > room->bytes) {
             // The buffers kept for reuse go first: the photo's may be one.
-            MemoryLedger::OfTheProcess().GiveBackKeptBuffers();
+            host_trim();
             room = MemoryRoomIn(MemoryAccounts::OfThisProcess());
         }
         if (room && bytes > room->bytes) return PhotoMemoryRefusalText(bytes, *room);

@@ -10,8 +10,6 @@
 #include <sstream>
 #include <utility>
 
-#include "imaging/HostMemory.h"
-
 namespace {
 
 std::string FileText(std::string const& path) {
@@ -167,11 +165,4 @@ std::optional<MemoryRoom> MemoryRoomIn(MemoryAccounts const& accounts, std::size
     leftBy(accounts.addressSpaceLimit, "VmSize", MemoryRoom::Bound::kAddressSpace);
     leftBy(accounts.dataLimit, "VmData", MemoryRoom::Bound::kData);
     return room;
-}
-
-std::optional<MemoryRoom> MemoryTheProcessMayTake(std::size_t untouched, std::size_t reserved,
-                                                  bool othersCounting) {
-    // What the allocator keeps from here on is held within what it maps now.
-    host_count_from_here(othersCounting);
-    return MemoryRoomIn(MemoryAccounts::OfThisProcess(), untouched, reserved);
 }

@@ -73,16 +73,6 @@ struct MemoryAccounts {
 std::optional<MemoryRoom> MemoryRoomIn(MemoryAccounts const& accounts, std::size_t untouched = 0,
                                        std::size_t reserved = 0);
 
-// The same for this process now. From here on, the buffers the allocator
-// keeps for reuse take no address space beyond what they hold now and what
-// the buffers in use grow by (host_count_from_here), so that a render whose
-// plan counts its buffers maps no more than it counts beside what is mapped
-// now; where `othersCounting`, renders under way that measured earlier count
-// by their own measures too, which stand.
-std::optional<MemoryRoom> MemoryTheProcessMayTake(std::size_t untouched = 0,
-                                                  std::size_t reserved = 0,
-                                                  bool othersCounting = false);
-
 // What a render on this many threads (as many as the executor's pool, which
 // runs its jobs, has at most) maps beside the memory it counts: the stacks
 // of the pool's threads it is yet to start, and their allocator arenas where

@@ -172,7 +172,7 @@ TEST(Room, IsUnknownWithoutAccounts) {
 TEST(Room, OfThisProcessIsWithinTheMachinesMemory) {
     MemoryAccounts const accounts = MemoryAccounts::OfThisProcess();
     if (accounts.meminfo.empty()) GTEST_SKIP() << "no /proc/meminfo";
-    std::optional<MemoryRoom> const room = MemoryTheProcessMayTake();
+    std::optional<MemoryRoom> const room = MemoryRoomIn(accounts);
     ASSERT_TRUE(room);
     EXPECT_GT(room->bytes, 0u);
     MemoryAccounts machineOnly;

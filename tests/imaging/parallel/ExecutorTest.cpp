@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "imaging/Executor.h"
+#include "imaging/HostMemory.h"
 #include "support/AddressSpaceMapped.h"
 #include "support/PoolThreads.h"
 #include "support/WaitUntil.h"
@@ -59,6 +60,37 @@ TEST(Executor, FoldsToTheMostSevereInAnyOrder) {
             EXPECT_EQ(folded, c.expected);
         } while (std::next_permutation(c.results.begin(), c.results.end()));
     }
+}
+
+// A job's buffers are its starter's, on whatever thread it runs, also in a
+// run started from within a job and in one that runs aside: a render keeps
+// what its tasks free.
+TEST(Executor, AJobsBuffersBelongToWhoStartedIt) {
+    PoolThreads const pool(4);
+    HostBuffersOwner const render;
+    HostBuffers const own = host_buffers_here();
+    std::atomic<int> others{0};
+    auto const check = [&] {
+        if (host_buffers_here() != own) ++others;
+        return kZkSuccess;
+    };
+    Executor::Run(16, [&](std::size_t) {
+        check();
+        return Executor::Run(4, [&](std::size_t) { return check(); });
+    });
+    Executor::StartAside(check).Wait();
+    EXPECT_EQ(others.load(), 0);
+    // A run started where no render owns the buffers carries none, on pool
+    // threads that ran the render's jobs before.
+    HostBuffers seen = own;
+    {
+        HostBuffersHere const none(nullptr);
+        Executor::Run(1, [&](std::size_t) {
+            seen = host_buffers_here();
+            return kZkSuccess;
+        });
+    }
+    EXPECT_EQ(seen, nullptr);
 }
 
 // A run folds with the rule its caller gives, every front alike.

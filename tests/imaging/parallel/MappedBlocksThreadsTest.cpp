@@ -1,5 +1,5 @@
-// Large buffers kept for reuse are given back and handed out on many threads
-// at once, as render tasks free their working images.
+// A render's large buffers are given back and handed out on many threads at
+// once, as its tasks free their working images, and it may end while they do.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -14,8 +14,7 @@ constexpr std::size_t kMiB = std::size_t{1} << 20;
 
 TEST(MappedBlocks, ManyThreadsMapAndUnmapAtOnceAndNothingIsHandedOutTwice) {
     constexpr int kThreads = 8;
-    std::size_t const bound = 24 * kMiB;
-    MappedBlocks blocks(bound);
+    MappedBlocks blocks;
     std::vector<std::thread> threads;
     std::vector<int> faults(kThreads, 0);
     for (int t = 0; t < kThreads; ++t) {
@@ -46,14 +45,16 @@ TEST(MappedBlocks, ManyThreadsMapAndUnmapAtOnceAndNothingIsHandedOutTwice) {
                     blocks.Unmap(b);
                 }
                 if (t == 0 && i % 40 == 0) blocks.Release();
+                if (t == 1 && i == 150) blocks.Close();
             }
             for (MappedBlocks::Block const& b : held) blocks.Unmap(b);
         });
     }
     for (std::thread& t : threads) t.join();
     for (int t = 0; t < kThreads; ++t) EXPECT_EQ(faults[t], 0) << "thread " << t;
-    EXPECT_EQ(blocks.MappedBytes(), blocks.KeptBytes());
-    EXPECT_LE(blocks.KeptBytes(), bound);
+    // Closed: nothing kept, every mapping gone.
+    EXPECT_EQ(blocks.KeptBytes(), 0u);
+    EXPECT_EQ(blocks.MappedBytes(), 0u);
 }
 
 }  // namespace
