@@ -188,7 +188,8 @@ void MappedBlocks::MakeRoom(std::size_t bytes) {
     std::vector<Block> surplus;
     {
         std::lock_guard lock(mutex);
-        TakeOverPeak(surplus, bytes);
+        // Less than a granule over the peak is not worth a working image.
+        TakeOverPeak(surplus, bytes > granule ? bytes - granule : 0);
     }
     for (Block const& b : surplus) Unmapped(b);
 }

@@ -48,7 +48,7 @@ public:
     void Close();
     // Unmaps kept mappings so that `bytes` more, which the owner is about to
     // take elsewhere (a photo's file, its encoded copy), would not take it
-    // above its peak.
+    // more than a granule above its peak.
     void MakeRoom(std::size_t bytes);
 
     // This owner's bytes of mappings nobody uses, and of mappings in use and
