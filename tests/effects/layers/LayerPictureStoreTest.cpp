@@ -30,6 +30,7 @@
 #include "imaging/RenderException.h"
 #include "imaging/budget/DiscBudget.h"
 #include "platform/DiscRoom.h"
+#include "platform/ScratchFile.h"
 #include "support/MountedFolder.h"
 #include "support/NoisyPicture.h"
 #include "support/OpenedFiles.h"
@@ -196,8 +197,8 @@ TEST_F(LayerPictureStoreTest, ADecodersScratchFileThatFailsEndsTheRenderNamingIt
         for (Cause const& cause : causes) {
             SCOPED_TRACE(testing::Message() << road.what << ", " << cause.what);
             try {
-                DecodeDrawnPicture(road.path, header.shape, IntRect(),
-                                   {nullptr, false, cause.folder}, {});
+                platform::ScratchFile file(cause.folder);
+                DecodeDrawnPicture(road.path, header.shape, IntRect(), {nullptr, false, &file}, {});
                 ADD_FAILURE() << "the decode went on";
             } catch (RenderFailure const& failure) {
                 EXPECT_EQ(failure.Words().toStdString(),
