@@ -119,17 +119,15 @@ struct Methods {
     static void Realize(j_common_ptr info) {
         JpegBlocksAside& aside = Of(info);
         aside.realizeSamples(info);
-        if (aside.folder.isEmpty()) {
+        if (!aside.file) {
             if (!HoldWhole(aside)) ERREXIT1(info, JERR_OUT_OF_MEMORY, 0);
             return;
         }
         if (!MakeWindows(aside)) ERREXIT1(info, JERR_OUT_OF_MEMORY, 0);
-        try {
-            aside.file = std::make_unique<platform::ScratchFile>(aside.folder);
-        } catch (std::bad_alloc const&) {
-        }
-        if (!aside.file) ERREXIT1(info, JERR_OUT_OF_MEMORY, 0);
-        if (!aside.file->IsOpen() || !aside.file->Reserve(aside.end)) {
+        long long const start = aside.file->LayOut(aside.end);
+        for (auto const& array : aside.arrays) array->offset += start;
+        // Within the room its caller took, where the header told it true.
+        if (!aside.file->IsOpen() || !aside.file->Allocate(start, aside.end)) {
             Stop(info, JERR_TFILE_CREATE);
         }
     }
@@ -169,7 +167,7 @@ struct Methods {
     }
 };
 
-JpegBlocksAside::JpegBlocksAside(QString folder) : folder(std::move(folder)) {}
+JpegBlocksAside::JpegBlocksAside(platform::ScratchFile* file) : file(file) {}
 
 JpegBlocksAside::~JpegBlocksAside() = default;
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QString>
 #include <memory>
 #include <vector>
 
@@ -15,15 +14,16 @@ class ScratchFile;
 
 // A picture of several scans (a progressive JPEG) is decoded from every one
 // of its blocks, which the decoder keeps until its last scan is read: 600 MB
-// for 100 megapixels. Kept aside, they lie in a scratch file in a folder
-// instead (platform::ScratchFile), a window of a few rows of each of its
-// colour components in memory at a time, as the decoder passes down them
-// scan after scan. Held (no folder), they lie whole in host pixel memory
-// (HostBuffer), where the decoder's own would be faulted in page by page for
-// every picture.
+// for 100 megapixels. Kept aside, they lie in a scratch file instead, after
+// what lies there (platform::ScratchFile::LayOut), a window of a few rows of
+// each of its colour components in memory at a time, as the decoder passes
+// down them scan after scan. Held (no file), they lie whole in host pixel
+// memory (HostBuffer), where the decoder's own would be faulted in page by
+// page for every picture.
 class JpegBlocksAside {
 public:
-    explicit JpegBlocksAside(QString folder);
+    // In `file` where given (it outlives the decoding), else held.
+    explicit JpegBlocksAside(platform::ScratchFile* file);
     ~JpegBlocksAside();
     JpegBlocksAside(JpegBlocksAside const&) = delete;
     JpegBlocksAside& operator=(JpegBlocksAside const&) = delete;
@@ -42,8 +42,7 @@ public:
 private:
     friend struct Methods;
 
-    QString const folder;
-    std::unique_ptr<platform::ScratchFile> file;
+    platform::ScratchFile* const file;
     // Every array, held whole.
     HostBuffer<short> held;
     std::vector<std::unique_ptr<Array>> arrays;

@@ -606,7 +606,7 @@ JpegRowStream::~JpegRowStream() = default;
 std::unique_ptr<JpegRowStream> JpegRowStream::Open(platform::RegularFile const& file,
                                                    int atLeastWidth, int atLeastHeight, int scans,
                                                    std::function<void(double read)> const& heard,
-                                                   QString const& aside) {
+                                                   platform::ScratchFile* aside) {
     auto state = std::make_unique<State>(file);
     Decompression& d = state->d;
     if (!ReadHeaderFrom(d, state->source)) {

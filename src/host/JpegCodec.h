@@ -17,7 +17,8 @@ class QIODevice;
 
 namespace platform {
 class RegularFile;
-}
+class ScratchFile;
+}  // namespace platform
 
 // JPEG files in memory. Decoding throws ImageIOException (std::bad_alloc when
 // memory is short) and gives RGB pixels of 8 bits as stored, not turned;
@@ -65,14 +66,14 @@ public:
     // whose data is damaged within its scans or holds more than `scans` of
     // them. `heard`, while a file of several scans is read, hears how far,
     // 0 to 1; what it throws leaves here, as does std::bad_alloc when memory
-    // is short. The blocks of a file of several scans are kept in a scratch
-    // file in the folder `aside` where one is given (JpegBlocksAside), else
-    // in memory; a scratch file that cannot be made, written or read throws
+    // is short. The blocks of a file of several scans are kept in the
+    // scratch file `aside` where one is given (JpegBlocksAside), else in
+    // memory; a scratch file that cannot be written or read throws
     // platform::ScratchFileFailure.
     static std::unique_ptr<JpegRowStream> Open(platform::RegularFile const& file, int atLeastWidth,
                                                int atLeastHeight, int scans = 1,
                                                std::function<void(double read)> const& heard = {},
-                                               QString const& aside = {});
+                                               platform::ScratchFile* aside = nullptr);
     ~JpegRowStream();
     JpegRowStream(JpegRowStream const&) = delete;
     JpegRowStream& operator=(JpegRowStream const&) = delete;

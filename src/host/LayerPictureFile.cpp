@@ -461,7 +461,7 @@ bool HandOnTurnedAside(StoredRows& stored, int orientation, LayerPictureRows con
     int const h = stored.height;
     int const channels = stored.layout.totalChannels;
     bool const quarter = orientation == 6 || orientation == 8;
-    platform::ScratchPictures aside(rows.aside);
+    platform::ScratchPictures aside(*rows.aside);
     platform::ScratchPictures::Writer writer(aside, w, h, channels, quarter);
     if (!writer.Opened()) aside.Throw();
     for (int y = 0; y < h; ++y) {
@@ -535,13 +535,13 @@ bool DecodeLayerPicture(platform::RegularFile const& file, int atLeastWidth, int
                  across ? atLeastWidth : atLeastHeight, rows);
     if (!stored || stored->width <= 0 || stored->height <= 0) return false;
     if (!turns) return HandOn(*stored, rows);
-    return rows.aside.isEmpty() ? HandOnTurned(*stored, orientation, rows)
-                                : HandOnTurnedAside(*stored, orientation, rows);
+    return rows.aside ? HandOnTurnedAside(*stored, orientation, rows)
+                      : HandOnTurned(*stored, orientation, rows);
 }
 
 std::optional<Image<unsigned char>> DecodeLayerPictureImage(QString const& path, int atLeastWidth,
                                                             int atLeastHeight,
-                                                            QString const& aside) {
+                                                            platform::ScratchFile* aside) {
     std::optional<Image<unsigned char>> picture;
     int y = 0;
     bool const decoded = DecodeLayerPicture(

@@ -8,7 +8,8 @@
 
 namespace platform {
 class RegularFile;
-}
+class ScratchFile;
+}  // namespace platform
 
 // Layer pictures read row by row where their file allows: a JPEG through the
 // decoder's own scaling, a PNG through libpng. What a decoder must hold whole
@@ -53,8 +54,8 @@ bool DecodeLayerPicture(platform::RegularFile const& file, int atLeastWidth, int
 
 // The picture at path decoded as DecodeLayerPicture decodes it, into an
 // image over (0, 0, width, height); none where it is no picture that can be
-// read. What it holds whole is kept aside in a scratch file in `aside` where
+// read. What it holds whole is kept aside in the scratch file `aside` where
 // one is given.
 std::optional<Image<unsigned char>> DecodeLayerPictureImage(QString const& path, int atLeastWidth,
                                                             int atLeastHeight,
-                                                            QString const& aside = {});
+                                                            platform::ScratchFile* aside = nullptr);

@@ -333,10 +333,10 @@ struct PngRowStream::State {
     HostBuffer<png_byte> whole;
     std::vector<png_byte> stored;
     std::vector<png_byte> row;
-    // An interlaced file's samples kept aside, and the rows of them read
-    // back at once.
-    QString asideIn;
-    std::unique_ptr<platform::ScratchFile> aside;
+    // An interlaced file's samples kept aside, where they start in the file,
+    // and the rows of them read back at once.
+    platform::ScratchFile* aside = nullptr;
+    qint64 asideAt = 0;
     int storedTop = 0;
     int storedRows = 0;
 
@@ -344,7 +344,7 @@ struct PngRowStream::State {
     // memory, or aside, each row a pass adds to read, completed and written
     // back.
     bool ReadWhole() {
-        if (asideIn.isEmpty()) {
+        if (!aside) {
             whole = MakeHostBuffer<png_byte>(storedRowBytes * static_cast<std::size_t>(height));
             for (int pass = 0; pass < passes; ++pass) {
                 for (int y = 0; y < height; ++y) {
@@ -355,9 +355,10 @@ struct PngRowStream::State {
             }
             return true;
         }
-        aside = std::make_unique<platform::ScratchFile>(asideIn);
         qint64 const rowBytes = qint64(storedRowBytes);
-        if (!aside->IsOpen() || !aside->Reserve(rowBytes * height)) aside->Throw();
+        asideAt = aside->LayOut(rowBytes * height);
+        // Within the room its caller took, where the header told it true.
+        if (!aside->IsOpen() || !aside->Allocate(asideAt, rowBytes * height)) aside->Throw();
         stored.resize(storedRowBytes);
         for (int pass = 0; pass < passes; ++pass) {
             for (int y = 0; y < height; ++y) {
@@ -367,9 +368,10 @@ struct PngRowStream::State {
                     continue;
                 }
                 char* const bytes = reinterpret_cast<char*>(stored.data());
-                if (!aside->ReadAt(rowBytes * y, bytes, rowBytes)) aside->Throw();
+                qint64 const at = asideAt + rowBytes * y;
+                if (!aside->ReadAt(at, bytes, rowBytes)) aside->Throw();
                 if (!ReadRow(reading, stored.data())) return false;
-                if (!aside->WriteAt(rowBytes * y, bytes, rowBytes)) aside->Throw();
+                if (!aside->WriteAt(at, bytes, rowBytes)) aside->Throw();
             }
         }
         return true;
@@ -384,7 +386,8 @@ struct PngRowStream::State {
             storedRows =
                 std::min(height - y, int(std::max<std::size_t>(kBytesAtOnce / storedRowBytes, 1)));
             stored.resize(storedRowBytes * std::size_t(storedRows));
-            if (!aside->ReadAt(qint64(storedRowBytes) * y, reinterpret_cast<char*>(stored.data()),
+            if (!aside->ReadAt(asideAt + qint64(storedRowBytes) * y,
+                               reinterpret_cast<char*>(stored.data()),
                                qint64(storedRowBytes) * storedRows)) {
                 aside->Throw();
             }
@@ -398,9 +401,9 @@ PngRowStream::PngRowStream(std::unique_ptr<State> state) : state(std::move(state
 PngRowStream::~PngRowStream() = default;
 
 std::unique_ptr<PngRowStream> PngRowStream::Open(platform::RegularFile const& file,
-                                                 QString const& aside) {
+                                                 platform::ScratchFile* aside) {
     auto state = std::make_unique<State>(file);
-    state->asideIn = aside;
+    state->aside = aside;
     PngReading& r = state->reading;
     if (!ReadInfo(r)) {
         r.ThrowIfMemoryShort();

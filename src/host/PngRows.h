@@ -6,7 +6,8 @@
 
 namespace platform {
 class RegularFile;
-}
+class ScratchFile;
+}  // namespace platform
 
 // PNG files of every kind read through libpng, row by row as their reader
 // asks, their samples as Qt's reader would hand them: 8 bits a sample (16-bit
@@ -32,17 +33,16 @@ std::optional<PngShape> PngFileShape(platform::RegularFile const& file);
 
 // A PNG file that PngFileShape takes, read a row at a time as its reader
 // asks, holding a row and the inflater's window; an interlaced file holds
-// its samples as stored, read whole before the first row, in memory or, in
-// a scratch file in the folder `aside` where one is given
-// (platform::ScratchFile). The file stays open, read in pieces, while the
-// stream lives. Memory short is thrown (std::bad_alloc), and a scratch file
-// that cannot be made, written or read too (platform::ScratchFileFailure):
-// neither is taken for damage.
+// its samples as stored, read whole before the first row, in memory or in
+// the scratch file `aside` where one is given (platform::ScratchFile). The
+// file stays open, read in pieces, while the stream lives. Memory short is
+// thrown (std::bad_alloc), and a scratch file that cannot be written or read
+// too (platform::ScratchFileFailure): neither is taken for damage.
 class PngRowStream {
 public:
     // None for any other file and for a damaged header.
     static std::unique_ptr<PngRowStream> Open(platform::RegularFile const& file,
-                                              QString const& aside = {});
+                                              platform::ScratchFile* aside = nullptr);
     ~PngRowStream();
     PngRowStream(PngRowStream const&) = delete;
     PngRowStream& operator=(PngRowStream const&) = delete;

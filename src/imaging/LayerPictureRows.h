@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QSize>
-#include <QString>
 #include <QtGlobal>
 #include <cstddef>
 #include <functional>
 
 #include "imaging/Image.h"
+
+namespace platform {
+class ScratchFile;
+}
 
 // What a layer picture file's header says: its size, turned upright, its
 // samples, and what decoding it holds at once. Reading it decodes no pixel.
@@ -93,14 +96,15 @@ QSize LayerPictureDecodedSize(LayerPictureShape const& shape, int atLeastWidth, 
 // of several scans (a progressive JPEG) reads them all before its first row:
 // `scans`, where given, hears how far it has read them, 0 to 1. Whatever the
 // three throw leaves the decoding, which holds nothing then. What decoding
-// holds whole (LayerPictureShape) is kept in a nameless scratch file in the
-// folder `aside` where one is given, else in memory; a scratch file that
-// cannot be made or written is no damage (platform::ScratchFileFailure).
+// holds whole (LayerPictureShape) is kept in the scratch file `aside` where
+// one is given (its room on the disc taken by the caller, laid out after
+// what lies there: platform::ScratchFile::LayOut), else in memory; a scratch
+// file that cannot be written is no damage (platform::ScratchFileFailure).
 struct LayerPictureRows {
     std::function<void(int width, int height, PixelOrganization const& layout)> start;
     std::function<void(unsigned char const* row)> row;
     std::function<void(double read)> scans = {};
-    QString aside = {};
+    platform::ScratchFile* aside = nullptr;
     // The turn the file's header recorded when the caller read it, which the
     // decoder then takes rather than reading it again; 0 reads it.
     int orientation = 0;

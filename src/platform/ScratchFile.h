@@ -56,6 +56,9 @@ public:
     bool Shrink(qint64 size);
     // Whether the last failure was the disc out of room.
     bool DiscFull() const { return error == ENOSPC; }
+    // Where `count` bytes laid out after those laid out before (from 0)
+    // start: what several users keep in one file lies one after another.
+    qint64 LayOut(qint64 count) { return laidOut.fetch_add(count); }
 
 private:
     QString const folder;
@@ -63,6 +66,7 @@ private:
     QString failedAt;
     int descriptor = -1;
     mutable std::atomic<int> error{0};
+    std::atomic<qint64> laidOut{0};
 };
 
 }  // namespace platform

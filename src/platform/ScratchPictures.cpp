@@ -29,7 +29,10 @@ qint64 StripRowAt(ScratchPictures::Place const& place, int strip, int y) {
 
 }  // namespace
 
-ScratchPictures::ScratchPictures(QString const& folder) : file(folder) {}
+ScratchPictures::ScratchPictures(QString const& folder)
+    : own(std::make_unique<ScratchFile>(folder)), file(*own) {}
+
+ScratchPictures::ScratchPictures(ScratchFile& file) : file(file) {}
 
 ScratchPictures::Writer::Writer(ScratchPictures& pictures, int width, int height, int pixelBytes,
                                 bool byColumns)
@@ -39,7 +42,7 @@ ScratchPictures::Writer::Writer(ScratchPictures& pictures, int width, int height
     place.pixelBytes = pixelBytes;
     place.stripWidth = byColumns ? std::min(kStripColumns, width) : width;
     rowBytes = std::size_t(width) * std::size_t(pixelBytes);
-    place.offset = pictures.end.fetch_add(qint64(rowBytes) * height);
+    place.offset = pictures.file.LayOut(qint64(rowBytes) * height);
     rowsAtOnce = int(std::clamp<std::size_t>(kBytesAtOnce / std::max<std::size_t>(rowBytes, 1), 1,
                                              std::size_t(std::max(height, 1))));
     rows.resize(rowBytes * std::size_t(rowsAtOnce));

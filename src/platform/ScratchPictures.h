@@ -2,8 +2,8 @@
 
 #include <QString>
 #include <QtGlobal>
-#include <atomic>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "platform/ScratchFile.h"
@@ -16,7 +16,8 @@ namespace platform {
 // by columns lies in strips of a few columns, each strip's rows one after
 // the other, so that a few columns of every row are one read. Pictures are
 // written side by side from any threads, each by its own writer, into the
-// file made with the object.
+// file made with the object, or one given it, after what was laid out there
+// before (ScratchFile::LayOut).
 class ScratchPictures {
 public:
     // Where a picture lies: width x height pixels of pixelBytes, in strips
@@ -33,6 +34,8 @@ public:
     static constexpr int kStripColumns = 64;
 
     explicit ScratchPictures(QString const& folder);
+    // In `file`, which outlives it.
+    explicit ScratchPictures(ScratchFile& file);
     ScratchPictures(ScratchPictures const&) = delete;
     ScratchPictures& operator=(ScratchPictures const&) = delete;
 
@@ -82,8 +85,8 @@ public:
               std::size_t stride) const;
 
 private:
-    ScratchFile file;
-    std::atomic<qint64> end{0};
+    std::unique_ptr<ScratchFile> const own;
+    ScratchFile& file;
 };
 
 }  // namespace platform

@@ -25,6 +25,7 @@
 
 #include "host/LayerPictureFile.h"
 #include "host/PhotoFiles.h"
+#include "platform/ScratchFile.h"
 #include "support/NoisyPicture.h"
 #include "support/PictureKinds.h"
 
@@ -419,11 +420,13 @@ TEST_F(LayerPictureFileTest, MemoryShortIsToldAsSuchAndKeptAsideIsNone) {
                            RLIM_INFINITY};
         setrlimit(RLIMIT_AS, &limit);
         try {
+            std::optional<platform::ScratchFile> file;
+            if (!aside.isEmpty()) file.emplace(aside);
             bool const decoded = DecodeLayerPicture(path, INT_MAX, INT_MAX,
                                                     {[](int, int, PixelOrganization const&) {},
                                                      [](unsigned char const*) {},
                                                      {},
-                                                     aside});
+                                                     file ? &*file : nullptr});
             _exit(decoded ? 0 : 2);
         } catch (std::bad_alloc const&) {
             _exit(1);
@@ -514,6 +517,7 @@ namespace velmo::test {
 namespace {
 
 std::optional<Rows> RowsDecodedAside(QString const& path, QString const& aside) {
+    platform::ScratchFile file(aside);
     Rows rows;
     LayerPictureRows into{[&](int w, int h, PixelOrganization const& layout) {
                               rows = {w, h, layout.totalChannels, {}};
@@ -523,15 +527,15 @@ std::optional<Rows> RowsDecodedAside(QString const& path, QString const& aside) 
                                                   row + rows.width * rows.channels);
                           },
                           {},
-                          aside};
+                          &file};
     if (!DecodeLayerPicture(path, INT_MAX, INT_MAX, into)) return std::nullopt;
     return rows;
 }
 
 // What a decoder holds whole (the blocks of a progressive JPEG, the samples
 // of an interlaced PNG, a picture its file turns a quarter, or a half) it
-// keeps aside in a scratch file where it is given a folder: the rows are
-// the same, and the folder keeps no file.
+// keeps aside in a scratch file where it is given one: the rows are the
+// same, and the folder keeps no file.
 TEST_F(LayerPictureFileTest, WhatIsHeldWholeMayBeKeptAsideGivingTheSameRows) {
     QImage const picture = NoisyPicture(150, 97, QImage::Format_RGB32);
     std::vector<QString> paths;

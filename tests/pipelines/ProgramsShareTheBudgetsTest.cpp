@@ -3,15 +3,13 @@
 // mapped yet, and waits for it where it fits only without it; a program that
 // ended holds nothing; what a store plans is taken on its disc at once, where
 // another program's reading of the disc sees it. The other program is the
-// tests' peer (peer/ProgramsPeer.cpp), run beside the test's own.
+// tests' peer (support/peer/ProgramsPeer.cpp), run beside the test's own.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <atomic>
 #include <cerrno>
@@ -30,53 +28,16 @@
 #include "imaging/budget/ProgramsLedger.h"
 #include "pipelines/BlockRoom.h"
 #include "support/MountedFolder.h"
+#include "support/ProgramsPeer.h"
 #include "support/WaitUntil.h"
 
 namespace {
 
+using velmo::test::FreeOn;
+using velmo::test::Peer;
 using velmo::test::WaitUntil;
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
-
-// The peer, holding what its arguments say from "ready" on.
-class Peer {
-public:
-    explicit Peer(QStringList const& arguments) {
-        process.start(QStringLiteral(PROGRAMS_PEER), arguments);
-    }
-    ~Peer() {
-        process.closeWriteChannel();
-        if (!process.waitForFinished(velmo::test::kPatience)) process.kill();
-        process.waitForFinished(velmo::test::kPatience);
-    }
-    Peer(Peer const&) = delete;
-    Peer& operator=(Peer const&) = delete;
-
-    // Whether it said `words` (or ended first).
-    bool Said(char const* words) {
-        WaitUntil([&] {
-            told += process.readAllStandardOutput();
-            return told.contains(words) || process.state() == QProcess::NotRunning;
-        });
-        told += process.readAllStandardOutput();
-        return told.contains(words);
-    }
-    bool Ready() { return Said("ready\n"); }
-    bool Release() {
-        process.write("release\n");
-        return Said("released\n");
-    }
-    void Kill() {
-        process.kill();
-        process.waitForFinished(velmo::test::kPatience);
-    }
-    qint64 Pid() const { return process.processId(); }
-    QByteArray const& Told() const { return told; }
-
-private:
-    QProcess process;
-    QByteArray told;
-};
 
 class PeerCancel : public AbortTester {
 public:
@@ -276,38 +237,6 @@ TEST(ProgramsShareNothing, OfFiguresNoProgramWrote) {
         ASSERT_TRUE(file.flush());
         EXPECT_EQ(programs_ledger::ReservedByOthers(), c.others);
     }
-}
-
-// The bytes a disc has free to the user, as another program reads them.
-qint64 FreeOn(QString const& folder) {
-    struct statvfs disc {};
-    if (::statvfs(QFile::encodeName(folder).constData(), &disc) != 0) return -1;
-    return qint64(disc.f_bavail) * qint64(disc.f_frsize);
-}
-
-// What a store in one program plans is taken on its disc at once: the
-// other program's reading of the disc, and its store's room, see it gone
-// until the plan goes. A small memory disc of the test's own, so that no
-// other writer moves the figures.
-TEST(ProgramsShareTheDisc, WhatAStorePlansIsTakenOnItsDiscForEveryProgramToSee) {
-    QTemporaryDir root;
-    QString const folder = root.filePath("cache");
-    velmo::test::MountedFolder const disc(folder, false, 3 << 20);
-    if (!disc.Mounted()) GTEST_SKIP() << "no memory disc can be mounted here";
-    constexpr qint64 kPlanned = 64 << 20;
-    qint64 const free = FreeOn(folder);
-    LayerPictureStore const store(folder);
-    std::optional<qint64> const room = store.RoomOnDisc();
-    ASSERT_TRUE(room);
-    {
-        Peer peer({"plan", folder, QString::number(kPlanned)});
-        ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
-        EXPECT_EQ(FreeOn(folder), free - kPlanned);
-        EXPECT_EQ(store.RoomOnDisc(), DiscBudget::RoomWithin(free - kPlanned));
-        ASSERT_TRUE(peer.Release());
-        EXPECT_EQ(FreeOn(folder), free);
-    }
-    EXPECT_EQ(store.RoomOnDisc(), room);
 }
 
 // A promise the disc cannot take, where its reading told room for it (other

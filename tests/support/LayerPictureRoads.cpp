@@ -12,6 +12,7 @@
 #include "effects/layers/SingleLayer.h"
 #include "host/LayerPictureFile.h"
 #include "imaging/ScaleImage.h"
+#include "platform/ScratchFile.h"
 
 namespace velmo::test {
 
@@ -74,8 +75,9 @@ std::string LayerPictureRoadsDisagree(QString const& path, QString const& scratc
         return "";
     }
     std::optional<Image<unsigned char>> const own = DecodeLayerPictureImage(path, INT_MAX, INT_MAX);
+    platform::ScratchFile file(scratch);
     std::optional<Image<unsigned char>> const aside =
-        DecodeLayerPictureImage(path, INT_MAX, INT_MAX, scratch);
+        DecodeLayerPictureImage(path, INT_MAX, INT_MAX, &file);
     if (own.has_value() != aside.has_value()) return "kept aside, it decodes otherwise";
     if (!own) return "";
     if (!SameSamples(*own, *aside)) return "kept aside, its rows differ";

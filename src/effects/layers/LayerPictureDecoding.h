@@ -14,7 +14,7 @@
 struct LayerPictureTarget {
     std::shared_ptr<LayerPictureStore> store;
     bool byColumns = false;
-    QString aside = {};
+    platform::ScratchFile* aside = nullptr;
 };
 
 // Decodes the picture at path, whose header gave `shape`, once: for

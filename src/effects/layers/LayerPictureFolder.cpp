@@ -255,7 +255,7 @@ bool DecodesRows(QFileInfo const& file, LayerPictureShape const& shape, QSize co
     rows.start = [](int, int, PixelOrganization const&) {};
     rows.row = [](unsigned char const*) {};
     rows.orientation = shape.orientation;
-    if (taken.aside) rows.aside = aside;
+    if (taken.aside) rows.aside = &taken.aside->File();
     return DecodeLayerPictureRows(file.filePath(), 1, 1, rows);
 }
 

@@ -94,8 +94,9 @@ public:
             Grant(Grant const&) = delete;
             Grant& operator=(Grant const&) = delete;
             ~Grant();
-            // Whether the decoder keeps what it holds whole aside.
-            bool Aside() const { return disc != nullptr; }
+            // The scratch file the decoder keeps what it holds whole in;
+            // none where it holds it in memory.
+            platform::ScratchFile* Aside() const { return disc ? &disc->File() : nullptr; }
 
         private:
             DecodingRoom* room;

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "effects/layers/LayerPictureFaultWords.h"
 #include "imaging/RenderException.h"
@@ -83,8 +85,7 @@ void LayerPictureStore::Promise(qint64 picture, platform::ScratchPictures::Write
     KeepOnDisc(planned);
     // Another program may have taken the disc's room between its reading and
     // the taking: read again, the promise goes back where the room is passed.
-    if (std::optional<qint64> const left = taken ? RoomLeftOnDisc() : std::nullopt;
-        left && *left < 0) {
+    if (taken && !RoomHeldOnDisc()) {
         writer.GiveBack();
         Budget().Take(-picture);
         std::optional<qint64> const now = RoomOnDisc();
@@ -139,7 +140,7 @@ LayerPictureStore::Plan::Plan(LayerPictureStore& store, qint64 bytes) : store(&s
     store.planned += bytes;
     Budget().Plan(bytes);
     // As a promise: read again, the plan goes back where the room is passed.
-    if (std::optional<qint64> const left = store.RoomLeftOnDisc(); left && *left < 0) {
+    if (!store.RoomHeldOnDisc()) {
         store.planned -= bytes;
         Budget().Plan(-bytes);
         store.KeepOnDisc(store.planned);
@@ -172,36 +173,63 @@ void LayerPictureStore::RefuseUntaken(qint64 bytes, bool discFull, QString const
     throw RenderFailure(LayerPictureStoreFailedText(folder, reason));
 }
 
+bool LayerPictureStore::RoomHeldOnDisc() const {
+    std::optional<qint64> const left = RoomLeftOnDisc();
+    return !left || *left >= 0;
+}
+
+LayerPictureStore::AsideTaking LayerPictureStore::TakeAside(AsideRoom& aside) const {
+    if (PromiseHeld(aside.bytes)) return AsideTaking::kPastTheRoom;
+    bool const allocated = aside.file->Reserve(aside.bytes);
+    if (allocated && RoomHeldOnDisc()) {
+        Budget().TakeAside();
+        aside.counted = true;
+        return AsideTaking::kTaken;
+    }
+    aside.file->Shrink(0);
+    Budget().Take(-aside.bytes);
+    return allocated || aside.file->DiscFull() ? AsideTaking::kPastTheRoom : AsideTaking::kUntaken;
+}
+
 std::unique_ptr<LayerPictureStore::AsideRoom> LayerPictureStore::PromiseAside(qint64 file) const {
-    // Made before anything is counted, which it takes back only once it
-    // counts it.
-    auto aside = std::make_unique<AsideRoom>(file);
+    // Its file is made before the turn, so that a folder slow to make one in
+    // holds up no other taking; and goes after it.
+    std::unique_ptr<AsideRoom> aside(new AsideRoom(folder, file));
+    if (!aside->file->IsOpen()) return nullptr;
     std::unique_lock const held = Budget().Turn();
-    if (PromiseHeld(file)) return nullptr;
-    Budget().TakeAside(file);
-    aside->counted = true;
+    if (TakeAside(*aside) != AsideTaking::kTaken) return nullptr;
     return aside;
 }
 
 std::unique_ptr<LayerPictureStore::AsideRoom> LayerPictureStore::PromiseAsideOrWait(
     qint64 file, std::function<void()> const& waiting) const {
-    auto aside = std::make_unique<AsideRoom>(file);
+    std::unique_ptr<AsideRoom> aside(new AsideRoom(folder, file));
+    platform::ScratchFile const& made = *aside->file;
+    if (!made.IsOpen()) RefuseUntaken(file, false, made.ErrorText());
     std::unique_lock held = Budget().Turn();
-    std::optional<qint64> room;
-    while ((room = PromiseHeld(file)) && Budget().AsidesHeld()) {
+    AsideTaking taken;
+    while ((taken = TakeAside(*aside)) == AsideTaking::kPastTheRoom && Budget().AsidesHeld()) {
         Budget().WaitForAnAsideToGo(held, waiting);
     }
-    if (room) {
-        held.unlock();
-        RefuseOnDisc(file, *room);
-    }
-    Budget().TakeAside(file);
-    aside->counted = true;
-    return aside;
+    if (taken == AsideTaking::kTaken) return aside;
+    held.unlock();
+    // Past the room by its reading, it is refused with the room read again;
+    // where the disc was full all the same, with the system's words for that.
+    QString const reason = made.DiscFull() || taken == AsideTaking::kUntaken
+                               ? made.ErrorText()
+                               : QString::fromLocal8Bit(std::strerror(ENOSPC));
+    RefuseUntaken(file, taken == AsideTaking::kPastTheRoom, reason);
 }
 
+LayerPictureStore::AsideRoom::AsideRoom(QString const& folder, qint64 bytes)
+    : bytes(bytes), file(std::make_unique<platform::ScratchFile>(folder)) {}
+
 LayerPictureStore::AsideRoom::~AsideRoom() {
-    if (counted) Budget().AsideGone(bytes);
+    std::unique_lock held = Budget().Turn();
+    // Its room is given back on the disc within the turn, so that no reading
+    // meanwhile finds it free while it is counted still.
+    file.reset();
+    if (counted) Budget().AsideGone(bytes, std::move(held));
 }
 
 Image<unsigned char> LayerPictureStore::Read(Place const& place, IntRect const& rect) const {

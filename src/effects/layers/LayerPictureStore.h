@@ -31,9 +31,10 @@
 // folder (LayerPictureRows::aside) is promised its room the same way
 // (PromiseAside), so that all the program writes there keeps within it.
 // What is promised or planned is taken on the disc at once
-// (ScratchFile::Allocate; a scratch file whole as its decoder makes it), so
-// that another program reading the disc sees it gone; a promise the disc
-// cannot take is refused as past its room.
+// (ScratchFile::Allocate; a scratch file's in the file its decoder then
+// writes), so that another program reading the disc sees it gone, and the
+// disc is read again after: a taking that crossed the room meanwhile goes
+// back, as does a promise the disc cannot take, refused as past its room.
 class LayerPictureStore {
 public:
     // How a store reads its disc: the system's reading unless a test gives
@@ -82,28 +83,37 @@ public:
         platform::ScratchPictures::Writer writer;
     };
 
-    // Room on the disc promised to a decoder's scratch file, counted with
-    // the stores' pictures until it goes, as the file does when the decoding
-    // ends.
+    // Room on the disc promised to a decoder's scratch file, taken in that
+    // file, counted with the stores' pictures until it goes, with the file,
+    // when the decoding ends.
     class AsideRoom {
     public:
-        explicit AsideRoom(qint64 bytes) : bytes(bytes) {}
         ~AsideRoom();
         AsideRoom(AsideRoom const&) = delete;
         AsideRoom& operator=(AsideRoom const&) = delete;
 
+        // The file that holds the room, for the decoder to keep what it
+        // holds whole in (LayerPictureRows::aside): what it writes within
+        // the room needs none beside it.
+        platform::ScratchFile& File() const { return *file; }
+
     private:
         friend class LayerPictureStore;
+        AsideRoom(QString const& folder, qint64 bytes);
+
         qint64 const bytes;
+        std::unique_ptr<platform::ScratchFile> file;
         // Whether the stores' count holds it yet.
         bool counted = false;
     };
     // Promises a scratch file of `file` bytes its room; none where the disc
-    // has not that room beside what the stores and other scratch files hold.
+    // has not that room beside what the stores and other scratch files hold,
+    // or no such file can be made in the folder.
     std::unique_ptr<AsideRoom> PromiseAside(qint64 file) const;
     // Promises it, waiting while other scratch files that hold the room
     // go; where none is left to go, refuses it with words naming the disc
-    // (RenderFailure). The wait hears `waiting` within a short while, and
+    // (RenderFailure), as it does a file that cannot be made, with the
+    // system's words. The wait hears `waiting` within a short while, and
     // ends with what it throws (a render's cancel).
     std::unique_ptr<AsideRoom> PromiseAsideOrWait(qint64 file,
                                                   std::function<void()> const& waiting = {}) const;
@@ -159,6 +169,17 @@ private:
     // Takes `size` bytes on the disc for what its render planned, the
     // promising lock held.
     bool KeepOnDisc(qint64 size);
+    // Whether the disc, read again after a taking, still has the room for
+    // what the stores hold: another program may have taken it between the
+    // reading and the taking.
+    bool RoomHeldOnDisc() const;
+    // How a scratch file's room was taken: past the room where the disc has
+    // not the room (by its reading, or as it took it); untaken where its
+    // file could not take it for another reason.
+    enum class AsideTaking { kTaken, kPastTheRoom, kUntaken };
+    // Takes a scratch file's room, the promising lock held: counted, taken
+    // in its file, and kept where the disc read again still has it.
+    AsideTaking TakeAside(AsideRoom& aside) const;
     [[noreturn]] void RefuseOnDisc(qint64 picture, qint64 room) const;
     // Refuses `bytes` the disc could not take, with the system's `reason`.
     [[noreturn]] void RefuseUntaken(qint64 bytes, bool discFull, QString const& reason) const;

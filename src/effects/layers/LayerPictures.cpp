@@ -98,7 +98,7 @@ void EndUnlessLeftOut(QString const& path, LayerPictureCache::Known const& known
 // picture decoded by the header and tables of another. A picture found
 // damaged is known so while its file is unchanged. The wait for a racy read
 // to settle hears the render's cancel through rowsDecoded.
-void Decode(Wanted& picture, LayerPictureRoom const* room, bool aside,
+void Decode(Wanted& picture, LayerPictureRoom const* room, platform::ScratchFile* aside,
             std::function<void(double pixels)> const& rowsDecoded) {
     LayerPictureCache& cache = LayerPictureCache::Shared();
     LayerPictureTarget target;
@@ -106,7 +106,7 @@ void Decode(Wanted& picture, LayerPictureRoom const* room, bool aside,
         target.store = room->store;
         target.byColumns = picture.turned;
     }
-    if (aside) target.aside = room->store->Folder();
+    target.aside = aside;
     LayerPictureRead read(picture.path, picture.known);
     picture.picture = DecodeDrawnPicture(picture.path, picture.known.header.shape,
                                          picture.destination, target, rowsDecoded);

@@ -29,22 +29,14 @@ qint64 DiscBudget::RoomLeft(qint64 available) const {
 }
 
 qint64 DiscBudget::TakenOnDiscs() const {
-    return taken.load() - aside.load() + planned.load();
+    return taken.load() + planned.load();
 }
 
-void DiscBudget::TakeAside(qint64 bytes) {
-    ++asides;
-    aside += bytes;
-}
-
-void DiscBudget::AsideGone(qint64 bytes) {
-    {
-        std::lock_guard const inTurn(turn);
-        taken -= bytes;
-        aside -= bytes;
-        --asides;
-        ++asidesGone;
-    }
+void DiscBudget::AsideGone(qint64 bytes, std::unique_lock<std::mutex> inTurn) {
+    taken -= bytes;
+    --asides;
+    ++asidesGone;
+    inTurn.unlock();
     asideGone.notify_all();
 }
 

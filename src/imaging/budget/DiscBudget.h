@@ -14,9 +14,6 @@
 // decoders keep aside in scratch files. Each is weighed against a disc's
 // room and counted in one turn (Turn), so that two takings never count on
 // the same room.
-//
-// A scratch file is counted as promised and not on the disc while it lives:
-// the room is then short by what the file holds, never over.
 class DiscBudget {
 public:
     // Of what their disc would have free to the user without them, the
@@ -37,17 +34,18 @@ public:
     // since). The share is of what the disc would have free without the
     // program's takings, so that what they write does not move it.
     qint64 RoomLeft(qint64 available) const;
-    // What is surely taken on the discs: the pictures promised and what is
-    // planned (a disc's reading of a test counts it so).
+    // What is taken on the discs: the pictures and scratch files promised
+    // and what is planned (a disc's reading of a test counts it so).
     qint64 TakenOnDiscs() const;
 
     // Pictures promised (and given back) their room.
     void Take(qint64 bytes) { taken += bytes; }
     // What renders planned and have not promised yet (less where given back).
     void Plan(qint64 bytes) { planned += bytes; }
-    // A scratch file promised its room, in the turn; and gone, out of it.
-    void TakeAside(qint64 bytes);
-    void AsideGone(qint64 bytes);
+    // A scratch file promised its room (taken as a picture's), in the turn;
+    // and its `bytes` gone, in the turn, which it lets go.
+    void TakeAside() { ++asides; }
+    void AsideGone(qint64 bytes, std::unique_lock<std::mutex> inTurn);
     // Whether a scratch file holds room that its going would give back.
     bool AsidesHeld() const { return asides > 0; }
     // Waits, in the turn (let go meanwhile), until a scratch file goes,
@@ -59,7 +57,6 @@ public:
 private:
     std::mutex turn;
     std::atomic<qint64> taken{0};
-    std::atomic<qint64> aside{0};
     std::atomic<qint64> planned{0};
     // Scratch files promised their room and not gone yet, those gone, and
     // news of one going (under the turn).

@@ -37,6 +37,7 @@
 #include "imaging/budget/DiscBudget.h"
 #include "imaging/budget/MemoryLedger.h"
 #include "platform/DiscRoom.h"
+#include "platform/ScratchFile.h"
 #include "support/LayerListTexts.h"
 #include "support/NoisyPicture.h"
 #include "support/PictureKinds.h"
@@ -49,15 +50,15 @@ namespace {
 using velmo::test::PictureKind;
 
 // The host's layer picture decoder, in place of it while one lives, its
-// scratch files sent to `aside` (a folder that cannot be made, as a disc
-// that has filled fails them) and, where memory is short, every decoding in
-// memory failing for want of it.
+// scratch files made in `aside` instead (a folder that cannot be made: a
+// file that fails every write, as a disc that has filled does) and, where memory is short, every
+// decoding in memory failing for want of it.
 class FailingAside {
 public:
     FailingAside(QString aside, bool memoryShort)
         : host(&InstalledLayerPictureDecoder()), failing{host->header, &Decode, host->limits} {
         Seen().host = host;
-        Seen().aside = std::move(aside);
+        Seen().aside = std::make_unique<platform::ScratchFile>(aside);
         Seen().memoryShort = memoryShort;
         Seen().asideTried = 0;
         SetLayerPictureDecoder(&failing);
@@ -65,6 +66,7 @@ public:
     ~FailingAside() {
         SetLayerPictureDecoder(host);
         Seen().host = nullptr;
+        Seen().aside.reset();
     }
     FailingAside(FailingAside const&) = delete;
     FailingAside& operator=(FailingAside const&) = delete;
@@ -73,19 +75,19 @@ public:
 
 private:
     static bool Decode(QString const& path, int w, int h, LayerPictureRows const& rows) {
-        if (rows.aside.isEmpty()) {
+        if (!rows.aside) {
             if (Seen().memoryShort) throw std::bad_alloc();
             return Seen().host->decode(path, w, h, rows);
         }
         ++Seen().asideTried;
         LayerPictureRows failed = rows;
-        failed.aside = Seen().aside;
+        failed.aside = Seen().aside.get();
         return Seen().host->decode(path, w, h, failed);
     }
 
     struct State {
         LayerPictureDecoder const* host = nullptr;
-        QString aside;
+        std::unique_ptr<platform::ScratchFile> aside;
         bool memoryShort = false;
         std::atomic<int> asideTried{0};
     };
@@ -126,7 +128,7 @@ public:
 private:
     static bool Decode(QString const& path, int w, int h, LayerPictureRows const& rows) {
         State& seen = Seen();
-        bool const aside = !rows.aside.isEmpty();
+        bool const aside = rows.aside != nullptr;
         if (aside) {
             ++seen.aside;
             int const now = ++seen.asideNow;
@@ -448,7 +450,7 @@ TEST_F(LayerPictureDecodingMemoryTest, AStalledDiscHoldsUpNoOtherDecoding) {
     });
     LayerPictureReading::DecodingRoom room(50);
     std::future<bool> stalled = std::async(std::launch::async, [&] {
-        return room.Admit(100, 10, [&] { return store.PromiseAside(90); }).Aside();
+        return room.Admit(100, 10, [&] { return store.PromiseAside(90); }).Aside() != nullptr;
     });
     bool const read = velmo::test::WaitUntil([&] { return reading.load(); });
     std::future<void> other = std::async(std::launch::async, [&] {

@@ -30,10 +30,12 @@
 #include "imaging/RenderException.h"
 #include "imaging/budget/DiscBudget.h"
 #include "platform/DiscRoom.h"
+#include "platform/ScratchFile.h"
 #include "support/MountedFolder.h"
 #include "support/NoisyPicture.h"
 #include "support/OpenedFiles.h"
 #include "support/PictureKinds.h"
+#include "support/ProgramsPeer.h"
 #include "support/ReadInARender.h"
 
 namespace {
@@ -196,8 +198,8 @@ TEST_F(LayerPictureStoreTest, ADecodersScratchFileThatFailsEndsTheRenderNamingIt
         for (Cause const& cause : causes) {
             SCOPED_TRACE(testing::Message() << road.what << ", " << cause.what);
             try {
-                DecodeDrawnPicture(road.path, header.shape, IntRect(),
-                                   {nullptr, false, cause.folder}, {});
+                platform::ScratchFile file(cause.folder);
+                DecodeDrawnPicture(road.path, header.shape, IntRect(), {nullptr, false, &file}, {});
                 ADD_FAILURE() << "the decode went on";
             } catch (RenderFailure const& failure) {
                 EXPECT_EQ(failure.Words().toStdString(),
@@ -207,6 +209,47 @@ TEST_F(LayerPictureStoreTest, ADecodersScratchFileThatFailsEndsTheRenderNamingIt
             }
         }
     }
+}
+
+// What a decoder keeps aside (a progressive JPEG's blocks, an interlaced
+// PNG's samples, a picture its file turns a quarter) lies in the room its
+// promise took on the disc at once: the disc holds it once, never the room
+// and a file beside it (on a memory disc of 64 MiB, told large).
+TEST_F(LayerPictureStoreTest, WhatADecoderKeepsAsideLiesInTheRoomItsPromiseTook) {
+    QImage const picture = NoisyPicture(1600, 1200, QImage::Format_RGB32);
+    QString const folder = root.filePath("cache");
+    velmo::test::MountedFolder const disc(folder, false, 64 << 10);
+    if (!disc.Mounted()) GTEST_SKIP() << "no memory disc can be mounted here";
+    LayerPictureStore const store(folder, [](QString const&) {
+        return std::optional(platform::DiscReading{qulonglong{4} << 30, 1});
+    });
+    qint64 const free = velmo::test::FreeOn(folder);
+    QString const progressive = root.filePath("progressive.jpg");
+    QString const interlaced = root.filePath("interlaced.png");
+    QString const quarter = root.filePath("quarter.jpg");
+    ASSERT_TRUE(WritePicture(progressive, PictureKind::kProgressiveJpeg, picture));
+    ASSERT_TRUE(WritePicture(interlaced, PictureKind::kInterlacedPng, picture));
+    ASSERT_TRUE(WriteTurnedJpeg(quarter, picture, 6));
+    for (QString const& path : {progressive, interlaced, quarter}) {
+        SCOPED_TRACE(path.toStdString());
+        AllowChosenLayerPicture(path);
+        LayerPictureShape const shape = LayerPictureHeaderOf(path).shape;
+        QSize const decoded = LayerPictureDecodedSize(shape, shape.width, shape.height);
+        qint64 const promised =
+            qint64(shape.BytesToDecode(decoded) - shape.BytesToDecode(decoded, true));
+        ASSERT_GT(promised, 0);
+        std::unique_ptr<LayerPictureStore::AsideRoom> const aside = store.PromiseAside(promised);
+        ASSERT_NE(aside, nullptr);
+        qint64 const taken = velmo::test::FreeOn(folder);
+        EXPECT_GE(free - taken, promised) << "not taken at its promise";
+        qint64 least = taken;
+        EXPECT_NE(DecodeDrawnPicture(
+                      path, shape, IntRect(), {nullptr, false, &aside->File()},
+                      [&](double) { least = std::min(least, velmo::test::FreeOn(folder)); }),
+                  nullptr);
+        EXPECT_EQ(least, taken) << "written beside its room";
+    }
+    EXPECT_EQ(velmo::test::FreeOn(folder), free);
 }
 
 // Where the environment names no cache folder (no HOME, or HOME the root

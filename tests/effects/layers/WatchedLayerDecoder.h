@@ -46,7 +46,7 @@ private:
         WatchedLayerDecoder& seen = *watched;
         {
             std::unique_lock held(seen.lock);
-            ++(rows.aside.isEmpty() ? seen.inMemory : seen.aside);
+            ++(rows.aside ? seen.aside : seen.inMemory);
             seen.mostRunning = std::max(seen.mostRunning, ++seen.running);
             ++seen.started;
             seen.changed.notify_all();

@@ -2,7 +2,8 @@
 // the budgets the programs share:
 //   reserve BYTES         reserved in its memory ledger, none of it mapped;
 //   map BYTES             reserved and then mapped (written) whole;
-//   plan FOLDER BYTES     planned by a layer picture store in FOLDER.
+//   plan FOLDER BYTES     planned by a layer picture store in FOLDER;
+//   aside FOLDER BYTES    promised to a scratch file by a store in FOLDER.
 // It says "ready" once it holds it, lets go of it on a line "release" and
 // says "released", and ends when its input does.
 #include <cstdio>
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     std::vector<char> mapped;
     std::unique_ptr<LayerPictureStore> store;
     std::optional<LayerPictureStore::Plan> plan;
+    std::unique_ptr<LayerPictureStore::AsideRoom> aside;
     try {
         if (what == "reserve" || what == "map") {
             std::size_t const bytes = std::strtoull(argv[2], nullptr, 10);
@@ -44,9 +46,14 @@ int main(int argc, char** argv) {
                 mapped.resize(bytes);
                 std::memset(mapped.data(), 1, bytes);
             }
-        } else if (what == "plan" && argc == 4) {
+        } else if ((what == "plan" || what == "aside") && argc == 4) {
             store = std::make_unique<LayerPictureStore>(QString::fromLocal8Bit(argv[2]));
-            plan.emplace(*store, qint64(std::strtoll(argv[3], nullptr, 10)));
+            qint64 const bytes = std::strtoll(argv[3], nullptr, 10);
+            if (what == "plan") {
+                plan.emplace(*store, bytes);
+            } else {
+                aside = store->PromiseAsideOrWait(bytes);
+            }
         } else {
             return 2;
         }
@@ -61,6 +68,7 @@ int main(int argc, char** argv) {
         reserved.reset();
         mapped = {};
         plan.reset();
+        aside.reset();
         Say("released");
     }
     return 0;
