@@ -12,7 +12,7 @@
 #    TWO_PROGRAMS_DISC_MB, default 1500, mounted as the cache folder), each
 #    render drawing 16 layer pictures as large as the photo (hard links of
 #    it, which count as different pictures) under an address-space limit
-#    (TWO_PROGRAMS_CAP_MB, default 3000) that sends some to the store.
+#    (TWO_PROGRAMS_CAP_MB, default 2500) that sends some to the store.
 # First one alone, then two at once, sharing a runtime folder. One row a
 # program: how it went (started; waited: it held more than half the memory
 # one alone holds at its peak only once the other had ended; refused, with
@@ -40,7 +40,7 @@ every_effect=$root/../shared/looks/every-effect.f1s
 photo=/usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg
 work=${TWO_PROGRAMS_DIR:-${TMPDIR:-/tmp}/two-programs}
 disc_mb=${TWO_PROGRAMS_DISC_MB:-1500}
-cap_mb=${TWO_PROGRAMS_CAP_MB:-3000}
+cap_mb=${TWO_PROGRAMS_CAP_MB:-2500}
 mkdir -p "$work"
 
 # A data folder of its own: the factory data, and 16 names of the photo
