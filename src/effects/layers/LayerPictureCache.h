@@ -22,10 +22,10 @@ class LayerFileReads;
 // What it keeps stays reserved in the process's ledger while it is kept
 // (MemoryLedger::Turn::ReserveHeld), its pictures together within
 // kBytesAtMost and the room the ledger has for them; the least lately used
-// goes first. A file is
-// known by its stamp: a file written since is read anew. What a read racy
-// with its file's stamp found (LayerPictureRace) is kept or remembered only
-// once the file has been read again and holds it still.
+// goes first. A file is known by its stamp: a file written since is read
+// anew. What a read racy with its file's stamp found (LayerPictureRace) is
+// kept or remembered only once the file has been read again and holds it
+// still.
 class LayerPictureCache {
 public:
     // Every factory texture at its own size several times over, and a few

@@ -70,9 +70,9 @@ public:
         Kind kind = Kind::kRender;
     };
 
-    // One render's (or brief work's) turn at measuring and reserving: while
-    // it lives no other turn is taken, and no reservation is made but
-    // through it.
+    // One render's (or brief work's, or the cache's) turn at measuring and
+    // reserving: while it lives no other turn is taken, and no reservation
+    // is made but through it.
     class Turn {
     public:
         Turn(MemoryLedger& ledger, void const* owner);
