@@ -58,7 +58,7 @@ MemoryLedger::Reservation SettleInTheLedger(
 
 // For tests: while one lives, MeasureBlockRoom answers what `measure` gives
 // for the bytes it sets aside (output, and the threads' reserve) in place of
-// the process's accounts.
+// the process's accounts, which hold what the cache keeps as mapped.
 class BlockRoomStandIn {
 public:
     using Measure =
