@@ -78,6 +78,7 @@ MemoryLedger::Reservation SettleInTheLedger(
     bool waitedForBriefWork = false;
     for (;;) {
         std::size_t others = 0;
+        std::size_t held = 0;
         std::size_t elsewhere = 0;
         bool outputUncounted = false;
         auto const measure = [&]() -> std::optional<MemoryRoom> {
@@ -88,7 +89,10 @@ MemoryLedger::Reservation SettleInTheLedger(
                 output + std::min(elsewhere, std::numeric_limits<std::size_t>::max() - output),
                 threads);
             others = turn.Others();
-            if (room) room->bytes -= std::min(room->bytes, others);
+            // The cache's pictures are in the measure as mapped and in the
+            // others' reservations: counted once, as reserved.
+            held = std::min(others, turn.Held());
+            if (room) room->bytes -= std::min(room->bytes, others - held);
             // The output yet to be written takes the machine's or the
             // group's memory as it is written, unseen by the others'
             // measures; against the process's own limits it is mapped and
@@ -116,9 +120,10 @@ MemoryLedger::Reservation SettleInTheLedger(
         // brief work holds is soon given back, mapped or not: a render that
         // fits only then waits for it once (what that work gave back may
         // stay with the allocator, and work after it would keep the render
-        // waiting).
+        // waiting). What the cache holds stays: no render waits for it.
         std::size_t const brief = turn.Brief();
-        std::size_t const alone = others - (waitedForBriefWork ? std::min(others, brief) : 0);
+        std::size_t const alone =
+            others - held - (waitedForBriefWork ? std::min(others - held, brief) : 0);
         auto const measureWith = [&](std::size_t back) {
             return [&, back] {
                 std::optional<MemoryRoom> room = MeasureBlockRoom(output, threads);

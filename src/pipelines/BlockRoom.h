@@ -33,14 +33,16 @@ std::size_t OutputBytesLeft(RenderParameters<T> const& params, Image<T> const& b
 }
 
 // A block's room as the process's MemoryLedger gives it: measured
-// (MeasureBlockRoom) in the render's turn, less what other renders under way
-// and brief work (a full check's decoding) reserved, and settled by `settle`, which measures with
-// what it is given (as often as it must) and answers the bytes the block will take beyond what the
-// process held as it measured, which stay reserved for the render
-// (`owner`: its context) until the reservation goes. Where `settle` refuses
-// (RenderRefusedException, RenderFailure) beside the others' reservations
-// but not once they are given back (the room measured and all they
-// reserved, what they mapped of it being gone from the measure), the render
+// (MeasureBlockRoom) in the render's turn, less what other renders under way,
+// brief work (a full check's decoding) and the layer picture cache reserved
+// (the cache's once: the measure holds it mapped), and settled by `settle`,
+// which measures with what it is given (as often as it must) and answers the
+// bytes the block will take beyond what the process held as it measured,
+// which stay reserved for the render (`owner`: its context) until the
+// reservation goes. Where `settle` refuses (RenderRefusedException,
+// RenderFailure) beside the others' reservations but not once they are
+// given back (the room measured and all they reserved but the cache's, what
+// they mapped of it being gone from the measure), the render
 // waits for one to be released and measures again; a cancel through `abort`
 // is heard meanwhile. Where it refuses even then, that refusal is thrown at
 // once, but that it waits once where it would fit were brief work's memory
@@ -56,7 +58,7 @@ MemoryLedger::Reservation SettleInTheLedger(
 
 // For tests: while one lives, MeasureBlockRoom answers what `measure` gives
 // for the bytes it sets aside (output, and the threads' reserve) in place of
-// the process's accounts.
+// the process's accounts, which hold what the cache keeps as mapped.
 class BlockRoomStandIn {
 public:
     using Measure =

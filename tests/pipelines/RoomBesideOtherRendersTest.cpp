@@ -292,6 +292,47 @@ TEST_F(RoomBesideOtherRenders, ARenderTooLargeAloneIsRefusedAtOnceBesideAnother)
     EXPECT_EQ(first.result, kZkSuccess);
 }
 
+// What the cache of layer pictures keeps is room taken, once: by the cache's
+// reservation, not again as the memory the process's accounts see it hold,
+// nor again by a render that draws the pictures it keeps. A render that
+// fits only without the cache's pictures is refused at once: no render waits
+// for them.
+TEST_F(RoomBesideOtherRenders, TheCachesPicturesAreRoomTakenOnce) {
+    QString const layers = Pictures(4, "p");
+    QString const others = Pictures(8, "q");
+    std::size_t const need = Reserves(layers);
+    ASSERT_GT(need, 0u);
+    struct Case {
+        QString cached;
+        double besideTheCache;
+        bool renders;
+    };
+    for (Case const& c :
+         {Case{others, 0.5, false}, Case{others, 1.5, true}, Case{layers, 0.0, true}}) {
+        SCOPED_TRACE(testing::Message() << (c.cached == layers ? "its own" : "others'") << " kept, "
+                                        << c.besideTheCache << " of them beside it");
+        LayerPictureCache::Shared().Clear();
+        room.reset();
+        Rendering filling;
+        Start(filling, c.cached);
+        filling.thread.join();
+        ASSERT_EQ(filling.result, kZkSuccess) << filling.why.toStdString();
+        std::size_t const full = LayerPictureCache::Shared().Bytes();
+        ASSERT_GT(full, std::size_t{2} << 20);
+        std::size_t const whole = need + std::size_t(c.besideTheCache * double(full));
+        // The accounts see the cache's pictures mapped.
+        room.emplace([whole](std::size_t, std::size_t) {
+            return MemoryRoom{whole - std::min(whole, LayerPictureCache::Shared().Bytes())};
+        });
+        Rendering r;
+        StartBeside(r, layers);
+        EXPECT_TRUE(r.done) << "waiting beside the cache";
+        r.cancel.cancelled = !r.done;
+        r.thread.join();
+        EXPECT_EQ(r.result == kZkSuccess, c.renders) << r.why.toStdString();
+    }
+}
+
 // The other render has mapped all it reserved, which the room, as measured,
 // no longer has: the render, which fits once that is given back, waits for
 // it rather than be refused for the other's memory counted twice, then

@@ -246,20 +246,31 @@ double LayerPictureCache::PixelsToDecode(QString const& path, Known const& known
 
 void LayerPictureCache::Keep(QString const& path, Stamp const& stamp, IntRect const& destination,
                              std::shared_ptr<LayerPicture const> picture) {
+    std::lock_guard const oneAtATime(keeping);
+    MemoryLedger::Turn turn(ledger, this, std::try_to_lock);
+    if (!turn.Taken()) return;
+    std::size_t most = bytesAtMost.load();
+    if (std::optional<std::size_t> const measured = turn.MeasureRoom()) {
+        // The picture is held already, as the measure saw it.
+        std::size_t const room = *measured + picture->Bytes();
+        most = std::min(most, room - std::min(room, turn.Others()));
+    }
     std::lock_guard const held(lock);
     std::erase_if(entries, [&](Entry const& entry) {
         return entry.path == path && entry.destination == destination;
     });
-    entries.push_back({path, stamp, destination, std::move(picture), ++clock});
-    std::size_t bytes = 0;
-    for (Entry const& kept : entries) bytes += kept.picture->Bytes();
-    while (bytes > BytesAtMost() && !entries.empty()) {
+    std::size_t bytes = picture->Bytes();
+    for (Entry const& kept : entries) bytes += kept.reserved.Bytes();
+    while (bytes > most && !entries.empty()) {
         auto const oldest =
             std::min_element(entries.begin(), entries.end(),
                              [](Entry const& a, Entry const& b) { return a.used < b.used; });
-        bytes -= oldest->picture->Bytes();
+        bytes -= oldest->reserved.Bytes();
         entries.erase(oldest);
     }
+    if (bytes > most) return;
+    MemoryLedger::Reservation reserved = turn.ReserveHeld(picture->Bytes());
+    entries.push_back({path, stamp, destination, std::move(picture), ++clock, std::move(reserved)});
 }
 
 std::size_t LayerPictureCache::Bytes() const {

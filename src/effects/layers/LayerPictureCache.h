@@ -11,6 +11,7 @@
 
 #include "effects/layers/LayerPicture.h"
 #include "effects/layers/LayerPictureDecoder.h"
+#include "imaging/budget/MemoryLedger.h"
 
 class LayerFileReads;
 
@@ -18,11 +19,13 @@ class LayerFileReads;
 // what their files' headers said. A picture is decoded at the size it is
 // drawn (LayerPictureDecoding) and held in memory where a render holds it;
 // every layer that draws the same file at the same size shares one copy.
-// What no render holds any more stays while the cache's pictures together
-// take at most BytesAtMost(); the least lately used goes first. A file is
-// known by its stamp: a file written since is read anew. What a read racy
-// with its file's stamp found (LayerPictureRace) is kept or remembered only
-// once the file has been read again and holds it still.
+// What it keeps stays reserved in the process's ledger while it is kept
+// (MemoryLedger::Turn::ReserveHeld), its pictures together within
+// kBytesAtMost and the room the ledger has for them; the least lately used
+// goes first. A file is known by its stamp: a file written since is read
+// anew. What a read racy with its file's stamp found (LayerPictureRace) is
+// kept or remembered only once the file has been read again and holds it
+// still.
 class LayerPictureCache {
 public:
     // Every factory texture at its own size several times over, and a few
@@ -102,7 +105,10 @@ public:
     std::shared_ptr<LayerPicture const> Held(QString const& path, Stamp const& stamp,
                                              IntRect const& destination);
     // Holds a picture decoded from the file at path as it was at stamp, for
-    // destination, dropping the least lately used beyond BytesAtMost().
+    // destination, and reserves it in the ledger, dropping the least lately
+    // used beyond the bound or the room the ledger has now beside the others'
+    // reservations; keeps nothing new where another takes its turn in the
+    // ledger now, rather than wait for it.
     void Keep(QString const& path, Stamp const& stamp, IntRect const& destination,
               std::shared_ptr<LayerPicture const> picture);
     // The pixels Get would decode for the picture at path, by its header
@@ -123,7 +129,6 @@ public:
 
     // What the kept pictures may take together: kBytesAtMost, unless a test
     // or a benchmark sets another bound.
-    std::size_t BytesAtMost() const { return bytesAtMost.load(); }
     void SetBytesAtMost(std::size_t bytes) { bytesAtMost = bytes; }
 
     // The pictures decoded since the start, for tests and benchmarks.
@@ -149,6 +154,8 @@ private:
         IntRect destination;
         std::shared_ptr<LayerPicture const> picture;
         unsigned long long used = 0;
+        // Its bytes, given back as it goes.
+        MemoryLedger::Reservation reserved;
     };
     // `readAnew`: the file was found written since, its stamp kept; what
     // it was tells only what a read anew finds it no longer is.
@@ -158,6 +165,11 @@ private:
         bool readAnew = false;
     };
 
+    // Made before the cache, so that it outlives the cache's reservations.
+    MemoryLedger& ledger = MemoryLedger::OfTheProcess();
+    // Keeps take the ledger's turn one at a time: none finds it taken by
+    // another of the cache's.
+    std::mutex keeping;
     mutable std::mutex lock;
     std::vector<Entry> entries;
     std::vector<HeaderOfFile> headers;

@@ -17,10 +17,8 @@
 #include "effects/layers/LayerPictureRace.h"
 #include "effects/layers/LayerPictureStore.h"
 #include "framework/GeneralFilter.h"
-#include "imaging/Executor.h"
 #include "imaging/RenderException.h"
 #include "imaging/budget/MemoryLedger.h"
-#include "imaging/budget/ProcessMemory.h"
 #include "platform/DataFolders.h"
 
 namespace {
@@ -185,20 +183,13 @@ struct CheckMemory {
 };
 
 // Whether the process's room holds `bytes` for a check's decoding beyond the
-// checks' bound, beside what the renders under way and the other checks
-// reserved (`others`) and the threads a render may yet start: where half the
-// room the process may take holds it, the rest left to the work it runs
-// beside. Not where the room cannot be read.
-bool FitsBeyondTheChecksBound(std::size_t others, std::size_t bytes) {
-    try {
-        std::optional<MemoryRoom> const room =
-            MemoryRoomIn(MemoryAccounts::OfThisProcess(), 0,
-                         ReservedForThreads(Executor::Pool().maxThreadCount()));
-        if (!room) return false;
-        return bytes <= (room->bytes - std::min(room->bytes, others)) / 2;
-    } catch (std::bad_alloc const&) {
-        return false;
-    }
+// checks' bound, beside what the renders under way, the other checks and the
+// cache reserved (`others`) and the threads a render may yet start: where
+// half the room the process may take holds it, the rest left to the work it
+// runs beside. Not where the room cannot be read.
+bool FitsInHalfTheRoom(MemoryLedger::Turn const& turn, std::size_t others, std::size_t bytes) {
+    std::optional<std::size_t> const room = turn.MeasureRoom();
+    return room && bytes <= (*room - std::min(*room, others)) / 2;
 }
 
 // Reserves briefly in the process's ledger what a check's decoding holds:
@@ -227,7 +218,7 @@ CheckMemory TakeCheckMemory(std::size_t inMemory, std::optional<std::size_t> kep
             std::size_t const checks = turn.Brief();
             bool const fits = need == 0 || checks + need <= checksBytesAtMost.load();
             if (fits || (discAsked && (checks == 0 ||
-                                       (!taken.aside && FitsBeyondTheChecksBound(others, need))))) {
+                                       (!taken.aside && FitsInHalfTheRoom(turn, others, need))))) {
                 taken.reserved = turn.ReserveBriefly(need);
                 return taken;
             }

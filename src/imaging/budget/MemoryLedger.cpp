@@ -4,10 +4,12 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <chrono>
+#include <new>
 #include <utility>
 
 #include "imaging/AbortTester.h"
 #include "imaging/Executor.h"
+#include "imaging/budget/ProcessMemory.h"
 #include "imaging/budget/ProgramsLedger.h"
 
 namespace {
@@ -18,6 +20,8 @@ constexpr std::chrono::milliseconds kAbortHeardWithin{20};
 // How often a waiting render reads the other programs' ledger file.
 constexpr std::chrono::milliseconds kElsewhereAskedEvery{100};
 
+std::atomic<MemoryLedger::RoomReader> roomReader{nullptr};
+
 }  // namespace
 
 MemoryLedger& MemoryLedger::OfTheProcess() {
@@ -26,14 +30,14 @@ MemoryLedger& MemoryLedger::OfTheProcess() {
 }
 
 MemoryLedger::Reservation::Reservation(MemoryLedger* ledger, void const* owner, std::size_t bytes,
-                                       bool brief)
-    : ledger(ledger), owner(owner), bytes(bytes), brief(brief) {}
+                                       Kind kind)
+    : ledger(ledger), owner(owner), bytes(bytes), kind(kind) {}
 
 MemoryLedger::Reservation::Reservation(Reservation&& other) noexcept
     : ledger(std::exchange(other.ledger, nullptr)),
       owner(other.owner),
       bytes(other.bytes),
-      brief(other.brief) {}
+      kind(other.kind) {}
 
 MemoryLedger::Reservation& MemoryLedger::Reservation::operator=(Reservation&& other) noexcept {
     if (this != &other) {
@@ -41,7 +45,7 @@ MemoryLedger::Reservation& MemoryLedger::Reservation::operator=(Reservation&& ot
         ledger = std::exchange(other.ledger, nullptr);
         owner = other.owner;
         bytes = other.bytes;
-        brief = other.brief;
+        kind = other.kind;
     }
     return *this;
 }
@@ -52,17 +56,20 @@ MemoryLedger::Reservation::~Reservation() {
 
 void MemoryLedger::Reservation::Release() {
     if (MemoryLedger* const from = std::exchange(ledger, nullptr))
-        from->Release(owner, bytes, brief);
+        from->Release(owner, bytes, kind);
 }
 
 MemoryLedger::Turn::Turn(MemoryLedger& ledger, void const* owner)
     : ledger(ledger), owner(owner), held(ledger.turn) {}
 
+MemoryLedger::Turn::Turn(MemoryLedger& ledger, void const* owner, std::try_to_lock_t)
+    : ledger(ledger), owner(owner), held(ledger.turn, std::try_to_lock) {}
+
 std::size_t MemoryLedger::Turn::Others() const {
     std::lock_guard const guard(ledger.lock);
     std::size_t others = 0;
     releasesSeen = ledger.releases;
-    for (auto const* held : {&ledger.reserved, &ledger.reservedBriefly}) {
+    for (auto const* held : {&ledger.reserved, &ledger.reservedBriefly, &ledger.reservedHeld}) {
         for (auto const& [by, bytes] : *held) {
             if (by != owner) others += bytes;
         }
@@ -77,6 +84,30 @@ std::size_t MemoryLedger::Turn::Brief() const {
         if (by != owner) brief += bytes;
     }
     return brief;
+}
+
+std::size_t MemoryLedger::Turn::Held() const {
+    std::lock_guard const guard(ledger.lock);
+    std::size_t held = 0;
+    for (auto const& [by, bytes] : ledger.reservedHeld) held += bytes;
+    return held;
+}
+
+std::optional<std::size_t> MemoryLedger::Turn::MeasureRoom() const {
+    std::optional<std::size_t> room;
+    try {
+        if (RoomReader const reader = roomReader.load()) {
+            room = reader();
+        } else if (std::optional<MemoryRoom> const measured =
+                       MemoryRoomIn(MemoryAccounts::OfThisProcess(), 0,
+                                    ReservedForThreads(Executor::Pool().maxThreadCount()))) {
+            room = measured->bytes;
+        }
+    } catch (std::bad_alloc const&) {
+        return std::nullopt;
+    }
+    if (room) *room += Held();
+    return room;
 }
 
 void MemoryLedger::Turn::WaitForARelease(AbortTester const* abort,
@@ -121,23 +152,15 @@ void MemoryLedger::Turn::WaitForARelease(AbortTester const* abort,
 }
 
 MemoryLedger::Reservation MemoryLedger::Turn::Reserve(std::size_t bytes) {
-    if (bytes == 0) return {};
-    {
-        std::lock_guard const guard(ledger.lock);
-        ledger.reserved[owner] += bytes;
-    }
-    ledger.Publish();
-    return {&ledger, owner, bytes, false};
+    return ledger.Reserve(owner, bytes, Kind::kRender);
 }
 
 MemoryLedger::Reservation MemoryLedger::Turn::ReserveBriefly(std::size_t bytes) {
-    if (bytes == 0) return {};
-    {
-        std::lock_guard const guard(ledger.lock);
-        ledger.reservedBriefly[owner] += bytes;
-    }
-    ledger.Publish();
-    return {&ledger, owner, bytes, true};
+    return ledger.Reserve(owner, bytes, Kind::kBrief);
+}
+
+MemoryLedger::Reservation MemoryLedger::Turn::ReserveHeld(std::size_t bytes) {
+    return ledger.Reserve(owner, bytes, Kind::kHeld);
 }
 
 int MemoryLedger::Waiting() const {
@@ -153,10 +176,36 @@ std::size_t MemoryLedger::Reserved() const {
     return bytes;
 }
 
-void MemoryLedger::Release(void const* owner, std::size_t bytes, bool brief) {
+void MemoryLedger::ReadRoomWith(RoomReader reader) {
+    roomReader = reader;
+}
+
+std::map<void const*, std::size_t>& MemoryLedger::Of(Kind kind) {
+    switch (kind) {
+        case Kind::kBrief:
+            return reservedBriefly;
+        case Kind::kHeld:
+            return reservedHeld;
+        case Kind::kRender:
+            break;
+    }
+    return reserved;
+}
+
+MemoryLedger::Reservation MemoryLedger::Reserve(void const* owner, std::size_t bytes, Kind kind) {
+    if (bytes == 0) return {};
     {
         std::lock_guard const guard(lock);
-        std::map<void const*, std::size_t>& from = brief ? reservedBriefly : reserved;
+        Of(kind)[owner] += bytes;
+    }
+    if (kind != Kind::kHeld) Publish();
+    return {this, owner, bytes, kind};
+}
+
+void MemoryLedger::Release(void const* owner, std::size_t bytes, Kind kind) {
+    {
+        std::lock_guard const guard(lock);
+        std::map<void const*, std::size_t>& from = Of(kind);
         auto const at = from.find(owner);
         if (at != from.end()) {
             at->second -= std::min(at->second, bytes);
@@ -165,7 +214,7 @@ void MemoryLedger::Release(void const* owner, std::size_t bytes, bool brief) {
         ++releases;
     }
     released.notify_all();
-    Publish();
+    if (kind != Kind::kHeld) Publish();
 }
 
 void MemoryLedger::Publish() noexcept {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 
 class AbortTester;
 
@@ -20,15 +21,26 @@ class AbortTester;
 // A reservation partly taken already is counted again by whoever measures
 // after: the room is never overstated. Whether a render fits once the
 // others' reservations are given back is judged with all of them added back
-// to its measure, which no longer has what they mapped. Renders are told apart by an owner
-// (their context): a render's own reservations are never deducted from its
-// room, so a render never waits for itself.
+// to its measure, which no longer has what they mapped. Renders are told
+// apart by an owner (their context): a render's own reservations are never
+// deducted from its room, so a render never waits for itself.
 //
 // Work that holds memory only briefly (a full check's decoding of a layer
 // picture) reserves it briefly, by an owner of its own: renders deduct it
 // like the others', but one that would fit once it is given back waits for
 // it rather than be refused.
+//
+// What the layer picture cache keeps between renders stands reserved while
+// it is kept, of bytes the process holds already (ReserveHeld): renders
+// deduct it like the others', but as a measure holds all of those bytes
+// mapped, unlike a render's reservation, it adds them back (Held) to count
+// them once. No render waits for it, nor counts on it alone: it goes as the
+// cache drops its pictures. The programs side by side see it mapped, and it
+// is not told them (Publish).
 class MemoryLedger {
+    // Whose: a render's, brief work's, or bytes held already.
+    enum class Kind { kRender, kBrief, kHeld };
+
 public:
     // The ledger of this process.
     static MemoryLedger& OfTheProcess();
@@ -50,27 +62,38 @@ public:
 
     private:
         friend class MemoryLedger;
-        Reservation(MemoryLedger* ledger, void const* owner, std::size_t bytes, bool brief);
+        Reservation(MemoryLedger* ledger, void const* owner, std::size_t bytes, Kind kind);
 
         MemoryLedger* ledger = nullptr;
         void const* owner = nullptr;
         std::size_t bytes = 0;
-        bool brief = false;
+        Kind kind = Kind::kRender;
     };
 
-    // One render's (or brief work's) turn at measuring and reserving: while
-    // it lives no other turn is taken, and no reservation is made but
-    // through it.
+    // One render's (or brief work's, or the cache's) turn at measuring and
+    // reserving: while it lives no other turn is taken, and no reservation
+    // is made but through it.
     class Turn {
     public:
         Turn(MemoryLedger& ledger, void const* owner);
+        // Only where no other turn is taken now (Taken).
+        Turn(MemoryLedger& ledger, void const* owner, std::try_to_lock_t);
         Turn(Turn const&) = delete;
         Turn& operator=(Turn const&) = delete;
 
-        // What the other renders and brief work hold reserved now.
+        bool Taken() const { return held.owns_lock(); }
+        // What the other renders, brief work and the cache hold reserved now.
         std::size_t Others() const;
         // Of those, what brief work holds.
         std::size_t Brief() const;
+        // What the reservations of bytes held already hold, this turn's own
+        // too.
+        std::size_t Held() const;
+        // What the process may take now (MemoryRoomIn), with what the
+        // threads a render may yet start will map set aside, and what Held
+        // holds added back: the others' reservations are yet to be deducted.
+        // None where it cannot be read.
+        std::optional<std::size_t> MeasureRoom() const;
         // Waits, the turn let go meanwhile, until a reservation is released
         // (or, asked every 100 ms, `releasedElsewhere` holds: another
         // program's was); hears `abort` (RenderAbortException) within a short
@@ -80,6 +103,8 @@ public:
                              std::function<bool()> const& releasedElsewhere = {});
         Reservation Reserve(std::size_t bytes);
         Reservation ReserveBriefly(std::size_t bytes);
+        // Bytes the process holds already, for as long as it holds them.
+        Reservation ReserveHeld(std::size_t bytes);
 
     private:
         MemoryLedger& ledger;
@@ -88,13 +113,20 @@ public:
         mutable std::size_t releasesSeen = 0;
     };
 
-    // Renders waiting for a release now, and the bytes reserved (for tests
-    // to see one waits, and what is held).
+    // Renders waiting for a release now, and the bytes renders and brief work
+    // hold reserved (for tests to see one waits, and what is held).
     int Waiting() const;
     std::size_t Reserved() const;
 
+    // For tests: while set, MeasureRoom reads the process's accounts' room
+    // from it (null: from the accounts).
+    using RoomReader = std::optional<std::size_t> (*)();
+    static void ReadRoomWith(RoomReader reader);
+
 private:
-    void Release(void const* owner, std::size_t bytes, bool brief);
+    Reservation Reserve(void const* owner, std::size_t bytes, Kind kind);
+    void Release(void const* owner, std::size_t bytes, Kind kind);
+    std::map<void const*, std::size_t>& Of(Kind kind);
     // Tells the programs side by side what this process's ledger holds
     // reserved (ProgramsLedger.h).
     void Publish() noexcept;
@@ -106,6 +138,7 @@ private:
     std::condition_variable released;
     std::map<void const*, std::size_t> reserved;
     std::map<void const*, std::size_t> reservedBriefly;
+    std::map<void const*, std::size_t> reservedHeld;
     std::size_t releases = 0;
     // Changed under `lock`; read without it.
     std::atomic<int> waiting{0};

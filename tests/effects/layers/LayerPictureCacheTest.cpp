@@ -6,11 +6,15 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "effects/layers/LayerPictureCache.h"
@@ -23,9 +27,11 @@
 #include "imaging/HostMemory.h"
 #include "imaging/ImageTestSupport.h"
 #include "imaging/ScaleImage.h"
+#include "imaging/budget/MemoryLedger.h"
 #include "support/CountedLayerReads.h"
 #include "support/NoisyPicture.h"
 #include "support/ReadInARender.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -305,6 +311,100 @@ TEST_F(LayerPictureCacheTest, KeepsWithinItsBoundTheMostLatelyUsed) {
     EXPECT_TRUE(cache.Get(large, own, false));
     EXPECT_LE(cache.Bytes(), one / 2);
     cache.SetBytesAtMost(LayerPictureCache::kBytesAtMost);
+}
+
+// What the cache keeps stands reserved in the process's ledger, as bytes
+// held already (told to no other program), and goes with each picture it
+// drops: one found damaged, the least lately used beyond its bound, all.
+TEST_F(LayerPictureCacheTest, WhatItKeepsStandsReservedInTheLedgerUntilItGoes) {
+    LayerPictureCache& cache = LayerPictureCache::Shared();
+    MemoryLedger& ledger = MemoryLedger::OfTheProcess();
+    int const someone = 0;
+    auto const reserved = [&] {
+        MemoryLedger::Turn const turn(ledger, &someone);
+        return std::pair(turn.Others(), turn.Held());
+    };
+    std::size_t const one = LayerPictureHeldBytes(IntRect(0, 0, 40, 25), 3);
+    auto const reservedFor = [one](std::size_t pictures) {
+        return std::pair(pictures * one, pictures * one);
+    };
+    QString paths[3];
+    for (int i = 0; i < 3; ++i) {
+        paths[i] =
+            Save(QStringLiteral("p%1.png").arg(i), NoisyPicture(40, 25, QImage::Format_RGB32, i));
+        ASSERT_TRUE(cache.Get(paths[i], IntRect(), false));
+    }
+    EXPECT_EQ(reserved(), reservedFor(3));
+    EXPECT_EQ(ledger.Reserved(), 0u);
+    cache.Damaged(paths[1], LayerPictureCache::StampOf(paths[1]));
+    EXPECT_EQ(reserved(), reservedFor(2));
+    cache.SetBytesAtMost(2 * one);
+    ASSERT_TRUE(cache.Get(paths[1], IntRect(), false) == nullptr);
+    QString const another = Save("q.png", NoisyPicture(40, 25, QImage::Format_RGB32, 7));
+    ASSERT_TRUE(cache.Get(another, IntRect(), false));
+    EXPECT_EQ(reserved(), reservedFor(2));
+    EXPECT_FALSE(cache.Held(paths[0], LayerPictureCache::StampOf(paths[0]), IntRect()));
+    cache.SetBytesAtMost(LayerPictureCache::kBytesAtMost);
+    cache.Clear();
+    EXPECT_EQ(reserved(), reservedFor(0));
+}
+
+// The ledger's room bounds what the cache keeps: where the others'
+// reservations leave less room than it keeps, measured as the process's
+// accounts see it (the pictures kept and the one just decoded mapped), it
+// keeps less, its least lately used going first; where another holds the
+// ledger's turn, it keeps nothing new rather than wait.
+TEST_F(LayerPictureCacheTest, KeepsLessWhereTheLedgersRoomIsShortWithoutWaiting) {
+    LayerPictureCache& cache = LayerPictureCache::Shared();
+    MemoryLedger& ledger = MemoryLedger::OfTheProcess();
+    static std::size_t const one = LayerPictureHeldBytes(IntRect(0, 0, 40, 25), 3);
+    static std::size_t const whole = 100 * one;
+    struct Accounts {
+        Accounts() {
+            MemoryLedger::ReadRoomWith([]() -> std::optional<std::size_t> {
+                return whole - (LayerPictureCache::Shared().Bytes() + one);
+            });
+        }
+        ~Accounts() { MemoryLedger::ReadRoomWith(nullptr); }
+    } const accounts;
+    QString paths[5];
+    for (int i = 0; i < 5; ++i) {
+        paths[i] =
+            Save(QStringLiteral("p%1.png").arg(i), NoisyPicture(40, 25, QImage::Format_RGB32, i));
+    }
+    auto const kept = [&] {
+        std::vector<int> held;
+        for (int i = 0; i < 5; ++i) {
+            if (cache.Held(paths[i], LayerPictureCache::StampOf(paths[i]), IntRect())) {
+                held.push_back(i);
+            }
+        }
+        return held;
+    };
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(cache.Get(paths[i], IntRect(), false));
+    EXPECT_EQ(kept(), (std::vector<int>{0, 1, 2}));
+    int const other = 0;
+    MemoryLedger::Reservation const others =
+        MemoryLedger::Turn(ledger, &other).Reserve(whole - 2 * one - one / 2);
+    ASSERT_TRUE(cache.Get(paths[3], IntRect(), false));
+    EXPECT_EQ(kept(), (std::vector<int>{2, 3}));
+
+    std::promise<void> taken, done;
+    std::thread turnHolder([&] {
+        MemoryLedger::Turn const turn(ledger, &other);
+        taken.set_value();
+        done.get_future().wait();
+    });
+    taken.get_future().wait();
+    std::future<bool> got = std::async(
+        std::launch::async, [&] { return cache.Get(paths[4], IntRect(), false) != nullptr; });
+    bool const returned = velmo::test::WaitUntil(
+        [&] { return got.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    done.set_value();
+    turnHolder.join();
+    EXPECT_TRUE(returned) << "it waited for the other's turn";
+    EXPECT_TRUE(got.get());
+    EXPECT_EQ(kept(), (std::vector<int>{2, 3}));
 }
 
 // A file written since its picture was kept is read anew, header and
