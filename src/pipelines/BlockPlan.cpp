@@ -200,7 +200,9 @@ public:
                 steps = std::max(steps, step.StoredBytes(area, layout, bands, threads));
             }
         });
-        return std::max({passes, finish, steps});
+        // Samples of every channel go to and from the disc through a line.
+        std::size_t const gather = threads * PlaneStore::GatherBytes(bands.columns);
+        return std::max({passes, finish, steps}) + gather;
     }
 
 private:
