@@ -179,14 +179,15 @@ void BlurChannel(Channel const& channel, Image<float>& scratch, double sigma, Ab
 
 // The same on plane `plane` of a store, plane `scratch` taking the rows'
 // blur, each pass a band of rows or a strip of columns at a time, every
-// strip moved towards its blurred value as soon as it is blurred: every
-// sample as above to the last bit.
+// strip moved towards its blurred value as soon as it is blurred, a band's
+// samples of it at a time: every sample as above to the last bit.
 template <class Source, class Mix>
 void BlurStoredChannel(PlaneStore& store, int plane, int scratch, StoreBands const& bands,
                        double sigma, AbortTester& tester, ProgressRange& range, int threads,
                        Source const& source, Mix const& mix) {
     IntRect const& b = store.Bounds();
-    KeptBuffers values(PixelOrganization::SingleChannel(), StoredStrip(b, bands));
+    IntRect const band = StoredBand(b, bands);
+    KeptBuffers values(PixelOrganization::SingleChannel(), band);
     BlurStoredPlane(
         store, scratch, b, sigma, tester, &range, 0.0, 1.0, threads, bands,
         [&](Image<float>& samples) {
@@ -199,15 +200,20 @@ void BlurStoredChannel(PlaneStore& store, int plane, int scratch, StoreBands con
         },
         [&](Image<float>& blurred) {
             IntRect const& s = blurred.Bounds();
-            values.With(s, [&](Image<float>& strip) {
-                store.Read(plane, s, strip, 0);
-                std::vector<float> work(MixWorkFloats(s.Width()));
-                for (int y = s.top; y < s.bottom; ++y) {
-                    mix(s.left, y, s.Width(), strip.At(s.left, y), std::integral_constant<int, 1>(),
-                        blurred.At(s.left, y), work.data());
-                }
-                store.Write(plane, s, strip, 0);
-            });
+            int const rows = std::max(1, static_cast<int>(static_cast<long long>(band.Width()) *
+                                                          band.Height() / s.Width()));
+            std::vector<float> work(MixWorkFloats(s.Width()));
+            for (int top = s.top; top < s.bottom; top += rows) {
+                IntRect const part(s.left, top, s.right, std::min(s.bottom, top + rows));
+                values.With(part, [&](Image<float>& v) {
+                    store.Read(plane, part, v, 0);
+                    for (int y = part.top; y < part.bottom; ++y) {
+                        mix(s.left, y, s.Width(), v.At(s.left, y), std::integral_constant<int, 1>(),
+                            blurred.At(s.left, y), work.data());
+                    }
+                    store.Write(plane, part, v, 0);
+                });
+            }
         });
 }
 
@@ -416,12 +422,12 @@ std::size_t GlowAndBlurOperation::StoredBytes(IntRect const& image, PixelOrganiz
                                               StoreBands const& bands, int threads) const {
     if (!values.Focuses() || image.IsEmpty()) return 0;
     FocusValues::Focus const& focus = values.focus;
-    // Each strip is mixed as soon as it is blurred: the channel's strip
-    // beside it, and the mix's work space.
-    IntRect const strip = StoredStrip(image, bands);
+    // Each strip is mixed as soon as it is blurred, a band's samples of
+    // the channel at a time beside it, with the mix's work space.
+    IntRect const band = StoredBand(image, bands);
     std::size_t const mix =
-        (static_cast<std::size_t>(strip.Width()) * static_cast<std::size_t>(strip.Height()) +
-         MixWorkFloats(strip.Width())) *
+        (static_cast<std::size_t>(band.Width()) * static_cast<std::size_t>(band.Height()) +
+         MixWorkFloats(StoredStrip(image, bands).Width())) *
         sizeof(float);
     std::size_t const glow =
         focus.glows ? StoredBlurBytes(image, focus.glowSigma, threads, bands, mix) : 0;

@@ -9,8 +9,9 @@
 namespace {
 
 // Samples gathered into a line before they are written, or read into one
-// before they are spread, at most.
-constexpr std::size_t kGatherSamples = 16384;
+// before they are spread, at most: a line on the stack, at least as wide as
+// a strip.
+constexpr int kGatherSamples = 8192;
 // Rows of an image read or written in one call at most.
 constexpr int kRowsAtOnce = 256;
 
@@ -51,7 +52,7 @@ PlaneStore::PlaneStore(IntRect const& bounds, std::vector<bool> const& inMemory,
                        platform::ScratchFile* file, int stripColumns)
     : bounds(bounds),
       planes(static_cast<int>(inMemory.size())),
-      stripColumns(std::max(1, stripColumns)),
+      stripColumns(std::clamp(stripColumns, 1, kGatherSamples)),
       file(file) {
     int files = 0;
     for (bool memory : inMemory) {
@@ -67,11 +68,6 @@ PlaneStore::PlaneStore(IntRect const& bounds, std::vector<bool> const& inMemory,
 std::size_t PlaneStore::PlaneBytes(IntRect const& bounds) {
     if (bounds.IsEmpty()) return 0;
     return static_cast<std::size_t>(bounds.Width()) * static_cast<std::size_t>(bounds.Height()) *
-           sizeof(float);
-}
-
-std::size_t PlaneStore::GatherBytes(int stripColumns) {
-    return std::max(kGatherSamples, static_cast<std::size_t>(std::max(1, stripColumns))) *
            sizeof(float);
 }
 
@@ -118,9 +114,9 @@ void PlaneStore::Transfer(bool reading, int plane, IntRect const& rect, Image<fl
         if (whole && step == 1) {
             chunk = piece.rowStep == width ? rows : kRowsAtOnce;
         } else if (whole) {
-            chunk = std::max(1, static_cast<int>(kGatherSamples / static_cast<std::size_t>(width)));
+            chunk = kGatherSamples / width;
         }
-        std::vector<float> line(step == 1 ? 0 : static_cast<std::size_t>(chunk) * width);
+        float line[kGatherSamples];
         for (int y = 0; y < rows; y += chunk) {
             int const count = std::min(chunk, rows - y);
             long long const at = offset + static_cast<long long>(y) * stripWidth *
@@ -130,16 +126,14 @@ void PlaneStore::Transfer(bool reading, int plane, IntRect const& rect, Image<fl
             if (step != 1) {
                 if (!reading) {
                     for (int r = 0; r < count; ++r) {
-                        Copy(false, piece.Row(y + r), step, line.data() + std::size_t(r) * width,
-                             width);
+                        Copy(false, piece.Row(y + r), step, line + std::size_t(r) * width, width);
                     }
                 }
-                char* const data = reinterpret_cast<char*>(line.data());
+                char* const data = reinterpret_cast<char*>(line);
                 done = reading ? file->ReadAt(at, data, bytes) : file->WriteAt(at, data, bytes);
                 if (done && reading) {
                     for (int r = 0; r < count; ++r) {
-                        Copy(true, piece.Row(y + r), step, line.data() + std::size_t(r) * width,
-                             width);
+                        Copy(true, piece.Row(y + r), step, line + std::size_t(r) * width, width);
                     }
                 }
             } else if (count == 1 || piece.rowStep == width) {

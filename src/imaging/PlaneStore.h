@@ -26,10 +26,10 @@ struct StoreBands {
 // (rectangles written side by side must not overlap). A file that cannot
 // be made or written throws platform::ScratchFileFailure.
 //
-// On the disc a plane lies in strips of `stripColumns` columns, each strip's
-// rows one after another: a strip of the passes' width is one read or write,
-// and a band of rows one for each strip, where rows of a plane laid row after
-// row would take one each down a strip.
+// On the disc a plane lies in strips of `stripColumns` columns (at most
+// 8192), each strip's rows one after another: a strip of the passes' width
+// is one read or write, and a band of rows one for each strip, where rows of
+// a plane laid row after row would take one each down a strip.
 class PlaneStore {
 public:
     // inMemory[p]: whether plane p is held in memory; `file` holds the
@@ -43,11 +43,6 @@ public:
     int Planes() const { return planes; }
     // The bytes one plane over these bounds takes, in memory or on disc.
     static std::size_t PlaneBytes(IntRect const& bounds);
-    // What a thread reading or writing samples that do not lie side by side
-    // in its image (every sample of a pixel) holds beside it at most, for a
-    // store of strips this wide.
-    static std::size_t GatherBytes(int stripColumns);
-
     // Plane `plane` over rect into sample `sample` of image's pixels there.
     void Read(int plane, IntRect const& rect, Image<float>& image, int sample) const;
     // The same back from image into the plane.

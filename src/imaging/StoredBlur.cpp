@@ -14,12 +14,6 @@ int StripColumns(StoreBands const& bands) {
     return std::max(1, bands.columns);
 }
 
-// The first band of rect, the tallest.
-IntRect FirstBand(IntRect const& rect, StoreBands const& bands) {
-    return IntRect(rect.left, rect.top, rect.right,
-                   std::min(rect.bottom, rect.top + std::max(1, bands.rows)));
-}
-
 }  // namespace
 
 void EachStoreBand(IntRect const& rect, int threads, StoreBands const& bands,
@@ -38,6 +32,11 @@ void EachStoreBand(IntRect const& rect, int threads, StoreBands const& bands,
     });
 }
 
+IntRect StoredBand(IntRect const& rows, StoreBands const& bands) {
+    return IntRect(rows.left, rows.top, rows.right,
+                   std::min(rows.bottom, rows.top + std::max(1, bands.rows)));
+}
+
 IntRect StoredStrip(IntRect const& rows, StoreBands const& bands) {
     return IntRect(rows.left, rows.top, std::min(rows.right, rows.left + StripColumns(bands)),
                    rows.bottom);
@@ -54,7 +53,8 @@ void BlurStoredPlane(PlaneStore& store, int plane, IntRect const& rows, double s
     bool const down = passes.Filters() || finish;
     double const middle = down ? (from + to) / 2.0 : to;
     if (fill || passes.Filters()) {
-        KeptBuffers buffers(one, FirstBand(rows, bands));
+        KeptBuffers buffers(one, StoredBand(rows, bands));
+        Kept<RecursiveBlurPasses::RowLines> lines;
         EachStoreBand(rows, threads, bands, tester, sink, from, middle, [&](IntRect const& band) {
             buffers.With(band, [&](Image<float>& samples) {
                 if (fill) {
@@ -62,7 +62,10 @@ void BlurStoredPlane(PlaneStore& store, int plane, IntRect const& rows, double s
                 } else {
                     store.Read(plane, band, samples, 0);
                 }
-                passes.Rows(samples, tester);
+                if (passes.Filters()) {
+                    lines.With([&] { return passes.MakeRowLines(); },
+                               [&](auto& filter) { passes.Rows(samples, filter, tester); });
+                }
                 store.Write(plane, band, samples, 0);
             });
         });
@@ -75,13 +78,17 @@ void BlurStoredPlane(PlaneStore& store, int plane, IntRect const& rows, double s
     int const count = (rows.Width() + columns - 1) / columns;
     BandsProgress progress(sink, middle, to, rows.Width());
     KeptBuffers buffers(one, StoredStrip(rows, bands));
+    Kept<RecursiveBlurPasses::ColumnLines> lines;
     ParallelFor(count, std::max(1, threads), [&](int i) {
         tester.TestThrow();
         IntRect const strip(rows.left + i * columns, rows.top,
                             std::min(rows.right, rows.left + (i + 1) * columns), rows.bottom);
         buffers.With(strip, [&](Image<float>& samples) {
             store.Read(plane, strip, samples, 0);
-            passes.Columns(samples, tester);
+            if (passes.Filters()) {
+                lines.With([&] { return passes.MakeColumnLines(); },
+                           [&](auto& filter) { passes.Columns(samples, filter, tester); });
+            }
             if (finish) {
                 finish(samples);
             } else {
@@ -100,7 +107,7 @@ std::size_t StoredBlurBytes(IntRect const& rows, double sigma, int threads, Stor
         return static_cast<std::size_t>(rect.Width()) * static_cast<std::size_t>(rect.Height()) *
                sizeof(float);
     };
-    std::size_t const band = floats(FirstBand(rows, bands)) + passes.RowLinesBytes();
+    std::size_t const band = floats(StoredBand(rows, bands)) + passes.RowLinesBytes();
     std::size_t const strip =
         floats(StoredStrip(rows, bands)) + passes.ColumnLinesBytes() + finishBytes;
     return static_cast<std::size_t>(std::max(1, threads)) * std::max(band, strip);

@@ -25,7 +25,9 @@ void BlurStoredPlane(PlaneStore& store, int plane, IntRect const& rows, double s
                      std::function<void(Image<float>&)> const& fill = {},
                      std::function<void(Image<float>&)> const& finish = {});
 
-// The widest strip of `rows` BlurStoredPlane works: the first.
+// The tallest band and the widest strip of `rows` BlurStoredPlane works:
+// the first of each.
+IntRect StoredBand(IntRect const& rows, StoreBands const& bands);
 IntRect StoredStrip(IntRect const& rows, StoreBands const& bands);
 
 // What BlurStoredPlane holds beside the store at most: a band or a strip

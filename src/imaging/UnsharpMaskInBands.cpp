@@ -112,8 +112,7 @@ void UnsharpMaskStored(PlaneStore& store, PixelOrganization const& layout, int s
     // The results of the rows the next band reads above it, written once
     // that band has taken them as they were.
     std::optional<Image<float>> pending;
-    IntRect const firstBand(b.left, b.top, b.right,
-                            std::min(b.bottom, b.top + std::max(1, storeBands.rows)));
+    IntRect const firstBand = StoredBand(b, storeBands);
     KeptBuffers sources(layout, firstBand);
     KeptBuffers results(layout, firstBand);
     for (int i = 0; i < cut.count; ++i) {

@@ -200,9 +200,7 @@ public:
                 steps = std::max(steps, step.StoredBytes(area, layout, bands, threads));
             }
         });
-        // Samples of every channel go to and from the disc through a line.
-        std::size_t const gather = threads * PlaneStore::GatherBytes(bands.columns);
-        return std::max({passes, finish, steps}) + gather;
+        return std::max({passes, finish, steps});
     }
 
 private:
