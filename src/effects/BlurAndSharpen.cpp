@@ -9,6 +9,7 @@
 #include "effects/FilmRenderValues.h"
 #include "framework/ParameterKey.h"
 #include "imaging/GaussianBlur.h"
+#include "imaging/KeptBuffers.h"
 #include "imaging/NumericHelpers.h"
 #include "imaging/ParallelFor.h"
 #include "imaging/SimdLanes.h"
@@ -124,6 +125,12 @@ struct Channel {
     int alpha;
 };
 
+// The work space of a mix over count samples: rounded up for work done four
+// samples at a time.
+std::size_t MixWorkFloats(int count) {
+    return static_cast<std::size_t>(count + 3) / 4 * 4;
+}
+
 // scratch (one channel over the image's bounds) takes source(v) of the
 // channel's samples and is blurred by sigma; then every sample moves towards
 // its blurred value, as a blur of the whole image would:
@@ -148,8 +155,7 @@ void BlurChannel(Channel const& channel, Image<float>& scratch, double sigma, Ab
     ForEachRowBand(
         b, threads,
         [&](IntRect const& band) {
-            // Rounded up for work done four samples at a time.
-            std::vector<float> work(static_cast<std::size_t>(width + 3) / 4 * 4);
+            std::vector<float> work(MixWorkFloats(width));
             for (int y = band.top; y < band.bottom; ++y) {
                 float* p = image.At(b.left, y);
                 float* s = scratch.At(b.left, y);
@@ -171,37 +177,44 @@ void BlurChannel(Channel const& channel, Image<float>& scratch, double sigma, Ab
         kFineRowBandsPerThread);
 }
 
-// The same on plane `plane` of a store, plane `scratch` taking the blur,
-// each pass a band of rows or a strip of columns at a time: every sample as
-// above to the last bit.
+// The same on plane `plane` of a store, plane `scratch` taking the rows'
+// blur, each pass a band of rows or a strip of columns at a time, every
+// strip moved towards its blurred value as soon as it is blurred, a band's
+// samples of it at a time: every sample as above to the last bit.
 template <class Source, class Mix>
 void BlurStoredChannel(PlaneStore& store, int plane, int scratch, StoreBands const& bands,
                        double sigma, AbortTester& tester, ProgressRange& range, int threads,
                        Source const& source, Mix const& mix) {
     IntRect const& b = store.Bounds();
-    BlurStoredPlane(store, scratch, b, sigma, tester, &range, 0.0, 1.0, threads, bands,
-                    [&](Image<float>& samples) {
-                        IntRect const& s = samples.Bounds();
-                        store.Read(plane, s, samples, 0);
-                        for (int y = s.top; y < s.bottom; ++y) {
-                            float* v = samples.At(s.left, y);
-                            for (int i = 0; i < s.Width(); ++i) v[i] = source(v[i]);
-                        }
-                    });
-    int const width = b.Width();
-    PixelOrganization const one = PixelOrganization::SingleChannel();
-    EachStoreBand(b, threads, bands, tester, nullptr, 0.0, 1.0, [&](IntRect const& band) {
-        Image<float> values(one, band);
-        Image<float> blurred(one, band);
-        store.Read(plane, band, values, 0);
-        store.Read(scratch, band, blurred, 0);
-        std::vector<float> work(static_cast<std::size_t>(width + 3) / 4 * 4);
-        for (int y = band.top; y < band.bottom; ++y) {
-            mix(b.left, y, width, values.At(b.left, y), std::integral_constant<int, 1>(),
-                blurred.At(b.left, y), work.data());
-        }
-        store.Write(plane, band, values, 0);
-    });
+    IntRect const band = StoredBand(b, bands);
+    KeptBuffers values(PixelOrganization::SingleChannel(), band);
+    BlurStoredPlane(
+        store, scratch, b, sigma, tester, &range, 0.0, 1.0, threads, bands,
+        [&](Image<float>& samples) {
+            IntRect const& s = samples.Bounds();
+            store.Read(plane, s, samples, 0);
+            for (int y = s.top; y < s.bottom; ++y) {
+                float* v = samples.At(s.left, y);
+                for (int i = 0; i < s.Width(); ++i) v[i] = source(v[i]);
+            }
+        },
+        [&](Image<float>& blurred) {
+            IntRect const& s = blurred.Bounds();
+            int const rows = std::max(1, static_cast<int>(static_cast<long long>(band.Width()) *
+                                                          band.Height() / s.Width()));
+            std::vector<float> work(MixWorkFloats(s.Width()));
+            for (int top = s.top; top < s.bottom; top += rows) {
+                IntRect const part(s.left, top, s.right, std::min(s.bottom, top + rows));
+                values.With(part, [&](Image<float>& v) {
+                    store.Read(plane, part, v, 0);
+                    for (int y = part.top; y < part.bottom; ++y) {
+                        mix(s.left, y, s.Width(), v.At(s.left, y), std::integral_constant<int, 1>(),
+                            blurred.At(s.left, y), work.data());
+                    }
+                    store.Write(plane, part, v, 0);
+                });
+            }
+        });
 }
 
 // Halation (when the channel `glows`), then the film blur, on one channel:
@@ -409,14 +422,18 @@ std::size_t GlowAndBlurOperation::StoredBytes(IntRect const& image, PixelOrganiz
                                               StoreBands const& bands, int threads) const {
     if (!values.Focuses() || image.IsEmpty()) return 0;
     FocusValues::Focus const& focus = values.focus;
-    std::size_t const mix = static_cast<std::size_t>(std::max(1, threads)) *
-                            (2 * static_cast<std::size_t>(std::max(1, bands.rows)) + 1) *
-                            (static_cast<std::size_t>(image.Width()) + 3) * sizeof(float);
+    // Each strip is mixed as soon as it is blurred, a band's samples of
+    // the channel at a time beside it, with the mix's work space.
+    IntRect const band = StoredBand(image, bands);
+    std::size_t const mix =
+        (static_cast<std::size_t>(band.Width()) * static_cast<std::size_t>(band.Height()) +
+         MixWorkFloats(StoredStrip(image, bands).Width())) *
+        sizeof(float);
     std::size_t const glow =
-        focus.glows ? StoredBlurBytes(image, focus.glowSigma, threads, bands) : 0;
+        focus.glows ? StoredBlurBytes(image, focus.glowSigma, threads, bands, mix) : 0;
     std::size_t const blur =
-        focus.blurs ? StoredBlurBytes(image, focus.blurSigma, threads, bands) : 0;
-    return std::max({mix, glow, blur});
+        focus.blurs ? StoredBlurBytes(image, focus.blurSigma, threads, bands, mix) : 0;
+    return std::max(glow, blur);
 }
 
 void GlowAndBlurOperation::ApplyStored(PlaneStore& store, PixelOrganization const& layout,

@@ -165,22 +165,31 @@ RecursiveBlurPasses::RecursiveBlurPasses(double sigma, bool extendEdges, IntRect
     margin = MarginLength(sigma, extendEdges);
 }
 
-void RecursiveBlurPasses::Rows(Image<float>& band, AbortTester const& tester) const {
+std::unique_ptr<RecursiveBlurPasses::RowLines> RecursiveBlurPasses::MakeRowLines() const {
+    return std::make_unique<RowLines>(whole.Width(), margin, CoefficientsFor(sigma), extendEdges);
+}
+
+std::unique_ptr<RecursiveBlurPasses::ColumnLines> RecursiveBlurPasses::MakeColumnLines() const {
+    return std::make_unique<ColumnLines>(whole.Height(), margin, CoefficientsFor(sigma),
+                                         extendEdges);
+}
+
+void RecursiveBlurPasses::Rows(Image<float>& band, RowLines& lines,
+                               AbortTester const& tester) const {
     if (!filters) return;
     IntRect const& b = band.Bounds();
-    LineFilter<kRowLanes> filter(b.Width(), margin, CoefficientsFor(sigma), extendEdges);
     for (int c = 0; c < band.organization.totalChannels; ++c) {
-        FilterLines(band.Data() + c, b.Height(), band.rowStep, b.Width(), band.pixelStep, filter,
+        FilterLines(band.Data() + c, b.Height(), band.rowStep, b.Width(), band.pixelStep, lines,
                     [&](int) { tester.TestThrow(); });
     }
 }
 
-void RecursiveBlurPasses::Columns(Image<float>& strip, AbortTester const& tester) const {
+void RecursiveBlurPasses::Columns(Image<float>& strip, ColumnLines& lines,
+                                  AbortTester const& tester) const {
     if (!filters) return;
     IntRect const& b = strip.Bounds();
-    LineFilter<kColumnLanes> filter(b.Height(), margin, CoefficientsFor(sigma), extendEdges);
     for (int c = 0; c < strip.organization.totalChannels; ++c) {
-        FilterLines(strip.Data() + c, b.Width(), strip.pixelStep, b.Height(), strip.rowStep, filter,
+        FilterLines(strip.Data() + c, b.Width(), strip.pixelStep, b.Height(), strip.rowStep, lines,
                     [&](int) { tester.TestThrow(); });
     }
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 #include "imaging/AbortTester.h"
 #include "imaging/Image.h"
 #include "imaging/Progress.h"
+#include "imaging/RecursiveLines.h"
 #include "imaging/ZkResult.h"
 
 // The direct 5 x 5 Gaussian kernel that serves sigmas from 0.01 to below 0.5.
@@ -71,11 +73,17 @@ public:
     // kRecursiveBlurFrom and from 0.01 takes the direct kernel, which these
     // passes do not give.
     bool Filters() const { return filters; }
+    // The filter's lines a thread works a pass with, made once for all the
+    // bands or strips it takes; only where the passes filter.
+    using RowLines = LineFilter<kRowLanes>;
+    using ColumnLines = LineFilter<kColumnLanes>;
+    std::unique_ptr<RowLines> MakeRowLines() const;
+    std::unique_ptr<ColumnLines> MakeColumnLines() const;
     // The pass along the rows of `band` (as wide as the whole image) and the
     // one down the columns of `strip` (as tall), every channel; a cancel
     // leaves as RenderAbortException.
-    void Rows(Image<float>& band, AbortTester const& tester) const;
-    void Columns(Image<float>& strip, AbortTester const& tester) const;
+    void Rows(Image<float>& band, RowLines& lines, AbortTester const& tester) const;
+    void Columns(Image<float>& strip, ColumnLines& lines, AbortTester const& tester) const;
     // What a thread working a pass holds beside its band or strip: the
     // filter's lines.
     std::size_t RowLinesBytes() const;

@@ -4,6 +4,7 @@
 
 #include "imaging/BandsProgress.h"
 #include "imaging/GaussianBlur.h"
+#include "imaging/KeptBuffers.h"
 #include "imaging/ParallelFor.h"
 
 namespace {
@@ -31,54 +32,83 @@ void EachStoreBand(IntRect const& rect, int threads, StoreBands const& bands,
     });
 }
 
+IntRect StoredBand(IntRect const& rows, StoreBands const& bands) {
+    return IntRect(rows.left, rows.top, rows.right,
+                   std::min(rows.bottom, rows.top + std::max(1, bands.rows)));
+}
+
+IntRect StoredStrip(IntRect const& rows, StoreBands const& bands) {
+    return IntRect(rows.left, rows.top, std::min(rows.right, rows.left + StripColumns(bands)),
+                   rows.bottom);
+}
+
 void BlurStoredPlane(PlaneStore& store, int plane, IntRect const& rows, double sigma,
                      AbortTester const& tester, ProgressUpdateSink* sink, double from, double to,
                      int threads, StoreBands const& bands,
-                     std::function<void(Image<float>&)> const& fill) {
+                     std::function<void(Image<float>&)> const& fill,
+                     std::function<void(Image<float>&)> const& finish) {
+    if (rows.IsEmpty()) return;
     RecursiveBlurPasses const passes(sigma, true, rows);
     PixelOrganization const one = PixelOrganization::SingleChannel();
-    double const middle = passes.Filters() ? (from + to) / 2.0 : to;
+    bool const down = passes.Filters() || finish;
+    double const middle = down ? (from + to) / 2.0 : to;
     if (fill || passes.Filters()) {
+        KeptBuffers buffers(one, StoredBand(rows, bands));
+        Kept<RecursiveBlurPasses::RowLines> lines;
         EachStoreBand(rows, threads, bands, tester, sink, from, middle, [&](IntRect const& band) {
-            Image<float> samples(one, band);
-            if (fill) {
-                fill(samples);
-            } else {
-                store.Read(plane, band, samples, 0);
-            }
-            passes.Rows(samples, tester);
-            store.Write(plane, band, samples, 0);
+            buffers.With(band, [&](Image<float>& samples) {
+                if (fill) {
+                    fill(samples);
+                } else {
+                    store.Read(plane, band, samples, 0);
+                }
+                if (passes.Filters()) {
+                    lines.With([&] { return passes.MakeRowLines(); },
+                               [&](auto& filter) { passes.Rows(samples, filter, tester); });
+                }
+                store.Write(plane, band, samples, 0);
+            });
         });
     }
-    if (!passes.Filters()) {
+    if (!down) {
         if (sink) sink->Update(to);
         return;
     }
     int const columns = StripColumns(bands);
     int const count = (rows.Width() + columns - 1) / columns;
     BandsProgress progress(sink, middle, to, rows.Width());
+    KeptBuffers buffers(one, StoredStrip(rows, bands));
+    Kept<RecursiveBlurPasses::ColumnLines> lines;
     ParallelFor(count, std::max(1, threads), [&](int i) {
         tester.TestThrow();
         IntRect const strip(rows.left + i * columns, rows.top,
                             std::min(rows.right, rows.left + (i + 1) * columns), rows.bottom);
-        Image<float> samples(one, strip);
-        store.Read(plane, strip, samples, 0);
-        passes.Columns(samples, tester);
-        store.Write(plane, strip, samples, 0);
+        buffers.With(strip, [&](Image<float>& samples) {
+            store.Read(plane, strip, samples, 0);
+            if (passes.Filters()) {
+                lines.With([&] { return passes.MakeColumnLines(); },
+                           [&](auto& filter) { passes.Columns(samples, filter, tester); });
+            }
+            if (finish) {
+                finish(samples);
+            } else {
+                store.Write(plane, strip, samples, 0);
+            }
+        });
         progress.Done(strip.Width());
     });
 }
 
-std::size_t StoredBlurBytes(IntRect const& rows, double sigma, int threads,
-                            StoreBands const& bands) {
+std::size_t StoredBlurBytes(IntRect const& rows, double sigma, int threads, StoreBands const& bands,
+                            std::size_t finishBytes) {
     if (rows.IsEmpty()) return 0;
     RecursiveBlurPasses const passes(sigma, true, rows);
-    std::size_t const band = static_cast<std::size_t>(rows.Width()) *
-                                 static_cast<std::size_t>(std::max(1, bands.rows)) * sizeof(float) +
-                             passes.RowLinesBytes();
+    auto const floats = [](IntRect const& rect) {
+        return static_cast<std::size_t>(rect.Width()) * static_cast<std::size_t>(rect.Height()) *
+               sizeof(float);
+    };
+    std::size_t const band = floats(StoredBand(rows, bands)) + passes.RowLinesBytes();
     std::size_t const strip =
-        static_cast<std::size_t>(std::min(rows.Width(), StripColumns(bands))) *
-            static_cast<std::size_t>(rows.Height()) * sizeof(float) +
-        passes.ColumnLinesBytes();
+        floats(StoredStrip(rows, bands)) + passes.ColumnLinesBytes() + finishBytes;
     return static_cast<std::size_t>(std::max(1, threads)) * std::max(band, strip);
 }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "imaging/GaussianBlur.h"
+#include "imaging/KeptBuffers.h"
 #include "imaging/ParallelFor.h"
 #include "imaging/StoredBlur.h"
 #include "imaging/UnsharpMask.h"
@@ -111,6 +112,9 @@ void UnsharpMaskStored(PlaneStore& store, PixelOrganization const& layout, int s
     // The results of the rows the next band reads above it, written once
     // that band has taken them as they were.
     std::optional<Image<float>> pending;
+    IntRect const firstBand = StoredBand(b, storeBands);
+    KeptBuffers sources(layout, firstBand);
+    KeptBuffers results(layout, firstBand);
     for (int i = 0; i < cut.count; ++i) {
         IntRect const rect = cut.Own(i);
         IntRect const held = rect.Expanded(bands.reach).Intersection(b);
@@ -134,23 +138,26 @@ void UnsharpMaskStored(PlaneStore& store, PixelOrganization const& layout, int s
         }
         EachStoreBand(rect, threads, storeBands, tester, sink, middle, start + step,
                       [&](IntRect const& band) {
-                          Image<float> source(layout, band);
-                          Image<float> result(layout, band);
-                          store.ReadPixels(0, band, source);
-                          store.ReadPixels(scratch, band, result);
-                          UnsharpMix(source, result, band, amount, threshold, brightnessOnly);
-                          IntRect now = band;
-                          now.bottom = std::min(band.bottom, keptFrom);
-                          if (!now.IsEmpty()) store.WritePixels(0, now, result);
-                          IntRect later = band;
-                          later.top = std::max(band.top, keptFrom);
-                          if (!later.IsEmpty()) {
-                              for (int y = later.top; y < later.bottom; ++y) {
-                                  std::memcpy(pending->At(b.left, y), result.At(b.left, y),
-                                              static_cast<std::size_t>(b.Width()) *
-                                                  result.pixelStep * sizeof(float));
-                              }
-                          }
+                          sources.With(band, [&](Image<float>& source) {
+                              results.With(band, [&](Image<float>& result) {
+                                  store.ReadPixels(0, band, source);
+                                  store.ReadPixels(scratch, band, result);
+                                  UnsharpMix(source, result, band, amount, threshold,
+                                             brightnessOnly);
+                                  IntRect now = band;
+                                  now.bottom = std::min(band.bottom, keptFrom);
+                                  if (!now.IsEmpty()) store.WritePixels(0, now, result);
+                                  IntRect later = band;
+                                  later.top = std::max(band.top, keptFrom);
+                                  if (!later.IsEmpty()) {
+                                      for (int y = later.top; y < later.bottom; ++y) {
+                                          std::memcpy(pending->At(b.left, y), result.At(b.left, y),
+                                                      static_cast<std::size_t>(b.Width()) *
+                                                          result.pixelStep * sizeof(float));
+                                      }
+                                  }
+                              });
+                          });
                       });
     }
     if (pending) store.WritePixels(0, pending->Bounds(), *pending);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "imaging/HostMemory.h"
 #include "imaging/ImageCopying.h"
 #include "imaging/ImageMasking.h"
+#include "imaging/KeptBuffers.h"
 #include "imaging/ParallelFor.h"
 #include "imaging/PlaneStore.h"
 #include "imaging/RenderException.h"
@@ -57,37 +57,6 @@ Image<float> RowsIn(Image<float>& buffer, IntRect const& group) {
                         ZkImageBuffer(buffer.Data(), buffer.buffer.rowBytes, group, sizeof(float),
                                       buffer.organization.totalChannels));
 }
-
-// Buffers of every channel over `shape`, one for each band worked at once,
-// made as the first bands need them and kept for the later ones: a buffer
-// made for every band would fault its pages in afresh each time.
-class RowBuffers {
-public:
-    RowBuffers(PixelOrganization const& layout, IntRect const& shape)
-        : layout(layout), shape(shape) {}
-
-    template <class Use>
-    void With(Use const& use) {
-        std::unique_ptr<Image<float>> buffer;
-        {
-            std::lock_guard const lock(mutex);
-            if (!free.empty()) {
-                buffer = std::move(free.back());
-                free.pop_back();
-            }
-        }
-        if (!buffer) buffer = std::make_unique<Image<float>>(layout, shape);
-        use(*buffer);
-        std::lock_guard const lock(mutex);
-        free.push_back(std::move(buffer));
-    }
-
-private:
-    PixelOrganization const layout;
-    IntRect const shape;
-    std::mutex mutex;
-    std::vector<std::unique_ptr<Image<float>>> free;
-};
 
 // The parts of the progress that no step reports as it works: making the
 // working image, and the steps that do not read neighbours, worked in bands
@@ -393,7 +362,7 @@ void PieceDriver<T>::InStore() {
     for (int p = 0; p < plan.planes; ++p) {
         if (p != channels) hold(p);
     }
-    PlaneStore store(workingRect, inMemory, storeFile);
+    PlaneStore store(workingRect, inMemory, storeFile, plan.bands.columns);
     // Each run of steps that work pixel by pixel is one pass, the first
     // filling the store.
     std::size_t next = 0;
@@ -402,16 +371,20 @@ void PieceDriver<T>::InStore() {
         if (next == 0 || a > next) {
             ProgressRange pass = passed.InBands(acting[a]);
             std::size_t const from = next;
+            KeptBuffers buffers(
+                layout, IntRect(workingRect.left, workingRect.top, workingRect.right,
+                                std::min(workingRect.bottom, workingRect.top + plan.bands.rows)));
             EachStoreBand(workingRect, threads, plan.bands, abort, &pass, 0.0, 1.0,
                           [&](IntRect const& band) {
-                              Image<float> rows(layout, band);
-                              if (from == 0) {
-                                  Prepare(rows);
-                              } else {
-                                  store.ReadPixels(0, band, rows);
-                                  Run(from, a, rows);
-                              }
-                              store.WritePixels(0, band, rows);
+                              buffers.With(band, [&](Image<float>& rows) {
+                                  if (from == 0) {
+                                      Prepare(rows);
+                                  } else {
+                                      store.ReadPixels(0, band, rows);
+                                      Run(from, a, rows);
+                                  }
+                                  store.WritePixels(0, band, rows);
+                              });
                           });
         }
         passed.Before(acting[a]);
@@ -595,11 +568,10 @@ void PieceDriver<T>::FinishFromWorking(Image<float>& working, double from,
     ProgressRange rest = progress.Range({from, 1.0});
     BandsProgress finishing(&rest, 0.0, 1.0, piece.Height());
     IntRect const columns = piece.Intersection(workingRect);
-    RowBuffers buffers(layout, IntRect(columns.left, 0, columns.right, kApartRows));
+    KeptBuffers buffers(layout, IntRect(columns.left, 0, columns.right, kApartRows));
     auto const apart = [&](IntRect const& group, Image<T>& pixels) {
         FilmOperation const& step = *steps[acting[firstStep]].operation;
-        buffers.With([&](Image<float>& buffer) {
-            Image<float> rows = RowsIn(buffer, group);
+        buffers.With(group, [&](Image<float>& rows) {
             step.ApplyInto(working, rows, StepRun(firstStep, quiet, 1));
             Run(pieceOnly, acting.size(), rows);
             look.working->Blend(rows, pixels, silent);

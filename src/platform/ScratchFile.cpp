@@ -1,11 +1,13 @@
 #include "platform/ScratchFile.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +53,43 @@ int MakeFolders(QString const& folder, QByteArray& at) {
         if (!S_ISDIR(status.st_mode)) return ENOTDIR;
     }
     return 0;
+}
+
+#ifdef IOV_MAX
+constexpr std::size_t kPartsAtOnce = IOV_MAX;
+#else
+constexpr std::size_t kPartsAtOnce = 16;
+#endif
+
+// call(parts, count, offset), a preadv or pwritev, until every part is done:
+// false, the error in `error`, when it fails (`none` where it does nothing).
+template <class Call>
+bool EveryPart(std::span<iovec> parts, qint64 offset, Call const& call, std::atomic<int>& error,
+               int none) {
+    std::size_t i = 0;
+    while (i < parts.size()) {
+        if (parts[i].iov_len == 0) {
+            ++i;
+            continue;
+        }
+        int const count = static_cast<int>(std::min(parts.size() - i, kPartsAtOnce));
+        ssize_t const done = call(parts.data() + i, count, offset);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) {
+            error = done < 0 ? errno : none;
+            return false;
+        }
+        offset += done;
+        for (std::size_t left = static_cast<std::size_t>(done); left > 0; ++i) {
+            if (left < parts[i].iov_len) {
+                parts[i].iov_base = static_cast<char*>(parts[i].iov_base) + left;
+                parts[i].iov_len -= left;
+                break;
+            }
+            left -= parts[i].iov_len;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -102,6 +141,24 @@ bool ScratchFile::WriteAt(qint64 offset, char const* data, qint64 count) {
         count -= done;
     }
     return true;
+}
+
+bool ScratchFile::WriteAt(qint64 offset, std::span<iovec> parts) {
+    return EveryPart(
+        parts, offset,
+        [this](iovec const* from, int count, qint64 at) {
+            return ::pwritev(descriptor, from, count, at);
+        },
+        error, ENOSPC);
+}
+
+bool ScratchFile::ReadAt(qint64 offset, std::span<iovec> parts) const {
+    return EveryPart(
+        parts, offset,
+        [this](iovec const* into, int count, qint64 at) {
+            return ::preadv(descriptor, into, count, at);
+        },
+        error, EIO);
 }
 
 bool ScratchFile::Reserve(qint64 size) {

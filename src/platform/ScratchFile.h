@@ -1,9 +1,12 @@
 #pragma once
 
+#include <sys/uio.h>
+
 #include <QString>
 #include <QtGlobal>
 #include <atomic>
 #include <cerrno>
+#include <span>
 #include <stdexcept>
 
 namespace platform {
@@ -44,6 +47,11 @@ public:
     // Reads count bytes at offset, within the file's size (bytes never
     // written read as 0); false when reading fails.
     bool ReadAt(qint64 offset, char* data, qint64 count) const;
+    // The same for the buffers of `parts`, which lie one after another in
+    // the file from offset on, in as few calls as the system takes; `parts`
+    // is used up on the way.
+    bool WriteAt(qint64 offset, std::span<iovec> parts);
+    bool ReadAt(qint64 offset, std::span<iovec> parts) const;
     // Makes the file at least `size` bytes long, without writing them, their
     // room on the disc taken (Allocate).
     bool Reserve(qint64 size);

@@ -24,6 +24,9 @@ struct StoreCase {
     int inMemory;
     StoreBands bands;
     int threads;
+    // The width of the strips the store lays its planes in on the disc:
+    // the passes' strips may cross them.
+    int stripColumns;
 };
 
 void PrintTo(StoreCase const& c, std::ostream* os) {
@@ -37,7 +40,7 @@ TEST_P(Stored, BlursAPlaneAsTheWholeImageDoes) {
     IntRect const bounds(3, 5, 3 + 67, 5 + 45);
     Image<float> whole = PatternImage<float>(PixelOrganization::SingleChannel(), bounds);
     platform::ScratchFile file(QDir::tempPath());
-    PlaneStore store(bounds, {c.inMemory > 0}, &file);
+    PlaneStore store(bounds, {c.inMemory > 0}, &file, c.stripColumns);
     store.Write(0, bounds, whole, 0);
     NeverAbort never;
     GaussianBlur(whole, c.sigma, never, true, nullptr, 0.0, 1.0, c.threads);
@@ -61,7 +64,7 @@ TEST_P(Stored, SharpensATallImageAsItsBandsInMemoryDo) {
         std::vector<bool> inMemory(6, false);
         for (int p = 0; p < c.inMemory; ++p) inMemory[static_cast<std::size_t>(5 - p)] = true;
         platform::ScratchFile file(QDir::tempPath());
-        PlaneStore store(bounds, inMemory, &file);
+        PlaneStore store(bounds, inMemory, &file, c.stripColumns);
         store.WritePixels(0, bounds, banded);
         NeverAbort never;
         ASSERT_TRUE(ZkImageUtils::UnsharpBands::For(sigma).Cut(bounds.Height()));
@@ -77,11 +80,12 @@ TEST_P(Stored, SharpensATallImageAsItsBandsInMemoryDo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Stored,
-    testing::Values(StoreCase{"in a file, bands of one row", 1.5, 0, {1, 1}, 1},
-                    StoreCase{"in a file, odd bands on three threads", 3.0, 0, {3, 5}, 3},
-                    StoreCase{"in memory, wide bands", 7.0, 6, {64, 256}, 2},
-                    StoreCase{"half in memory, a strip a lane group", 0.8, 3, {7, 32}, 4},
-                    StoreCase{"nothing to blur", 0.005, 0, {4, 8}, 2}),
+    testing::Values(StoreCase{"in a file, bands of one row", 1.5, 0, {1, 1}, 1, 1},
+                    StoreCase{"in a file, odd bands on three threads", 3.0, 0, {3, 5}, 3, 5},
+                    StoreCase{"in a file, strips across the file's", 3.0, 0, {4, 12}, 3, 7},
+                    StoreCase{"in memory, wide bands", 7.0, 6, {64, 256}, 2, 256},
+                    StoreCase{"half in memory, a strip a lane group", 0.8, 3, {7, 32}, 4, 32},
+                    StoreCase{"nothing to blur", 0.005, 0, {4, 8}, 2, 8}),
     [](testing::TestParamInfo<StoreCase> const& info) {
         return "Case" + std::to_string(info.index);
     });
