@@ -9,9 +9,9 @@
 #include "effects/FilmRenderValues.h"
 #include "framework/ParameterKey.h"
 #include "imaging/GaussianBlur.h"
-#include "imaging/KeptBuffers.h"
 #include "imaging/NumericHelpers.h"
 #include "imaging/ParallelFor.h"
+#include "imaging/PassBuffers.h"
 #include "imaging/SimdLanes.h"
 #include "imaging/StoredBlur.h"
 #include "imaging/UnsharpMaskInBands.h"
@@ -187,7 +187,7 @@ void BlurStoredChannel(PlaneStore& store, int plane, int scratch, StoreBands con
                        Source const& source, Mix const& mix) {
     IntRect const& b = store.Bounds();
     IntRect const band = StoredBand(b, bands);
-    KeptBuffers values(PixelOrganization::SingleChannel(), band);
+    PassBuffers values(PixelOrganization::SingleChannel(), band);
     BlurStoredPlane(
         store, scratch, b, sigma, tester, &range, 0.0, 1.0, threads, bands,
         [&](Image<float>& samples) {

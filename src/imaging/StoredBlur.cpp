@@ -4,8 +4,8 @@
 
 #include "imaging/BandsProgress.h"
 #include "imaging/GaussianBlur.h"
-#include "imaging/KeptBuffers.h"
 #include "imaging/ParallelFor.h"
+#include "imaging/PassBuffers.h"
 
 namespace {
 
@@ -53,8 +53,8 @@ void BlurStoredPlane(PlaneStore& store, int plane, IntRect const& rows, double s
     bool const down = passes.Filters() || finish;
     double const middle = down ? (from + to) / 2.0 : to;
     if (fill || passes.Filters()) {
-        KeptBuffers buffers(one, StoredBand(rows, bands));
-        Kept<RecursiveBlurPasses::RowLines> lines;
+        PassBuffers buffers(one, StoredBand(rows, bands));
+        PassKept<RecursiveBlurPasses::RowLines> lines;
         EachStoreBand(rows, threads, bands, tester, sink, from, middle, [&](IntRect const& band) {
             buffers.With(band, [&](Image<float>& samples) {
                 if (fill) {
@@ -77,8 +77,8 @@ void BlurStoredPlane(PlaneStore& store, int plane, IntRect const& rows, double s
     int const columns = StripColumns(bands);
     int const count = (rows.Width() + columns - 1) / columns;
     BandsProgress progress(sink, middle, to, rows.Width());
-    KeptBuffers buffers(one, StoredStrip(rows, bands));
-    Kept<RecursiveBlurPasses::ColumnLines> lines;
+    PassBuffers buffers(one, StoredStrip(rows, bands));
+    PassKept<RecursiveBlurPasses::ColumnLines> lines;
     ParallelFor(count, std::max(1, threads), [&](int i) {
         tester.TestThrow();
         IntRect const strip(rows.left + i * columns, rows.top,

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "imaging/GaussianBlur.h"
-#include "imaging/KeptBuffers.h"
 #include "imaging/ParallelFor.h"
+#include "imaging/PassBuffers.h"
 #include "imaging/StoredBlur.h"
 #include "imaging/UnsharpMask.h"
 
@@ -113,8 +113,8 @@ void UnsharpMaskStored(PlaneStore& store, PixelOrganization const& layout, int s
     // that band has taken them as they were.
     std::optional<Image<float>> pending;
     IntRect const firstBand = StoredBand(b, storeBands);
-    KeptBuffers sources(layout, firstBand);
-    KeptBuffers results(layout, firstBand);
+    PassBuffers sources(layout, firstBand);
+    PassBuffers results(layout, firstBand);
     for (int i = 0; i < cut.count; ++i) {
         IntRect const rect = cut.Own(i);
         IntRect const held = rect.Expanded(bands.reach).Intersection(b);

@@ -11,8 +11,8 @@
 #include "imaging/HostMemory.h"
 #include "imaging/ImageCopying.h"
 #include "imaging/ImageMasking.h"
-#include "imaging/KeptBuffers.h"
 #include "imaging/ParallelFor.h"
+#include "imaging/PassBuffers.h"
 #include "imaging/PlaneStore.h"
 #include "imaging/RenderException.h"
 #include "imaging/StoredBlur.h"
@@ -371,7 +371,7 @@ void PieceDriver<T>::InStore() {
         if (next == 0 || a > next) {
             ProgressRange pass = passed.InBands(acting[a]);
             std::size_t const from = next;
-            KeptBuffers buffers(
+            PassBuffers buffers(
                 layout, IntRect(workingRect.left, workingRect.top, workingRect.right,
                                 std::min(workingRect.bottom, workingRect.top + plan.bands.rows)));
             EachStoreBand(workingRect, threads, plan.bands, abort, &pass, 0.0, 1.0,
@@ -568,7 +568,7 @@ void PieceDriver<T>::FinishFromWorking(Image<float>& working, double from,
     ProgressRange rest = progress.Range({from, 1.0});
     BandsProgress finishing(&rest, 0.0, 1.0, piece.Height());
     IntRect const columns = piece.Intersection(workingRect);
-    KeptBuffers buffers(layout, IntRect(columns.left, 0, columns.right, kApartRows));
+    PassBuffers buffers(layout, IntRect(columns.left, 0, columns.right, kApartRows));
     auto const apart = [&](IntRect const& group, Image<T>& pixels) {
         FilmOperation const& step = *steps[acting[firstStep]].operation;
         buffers.With(group, [&](Image<float>& rows) {

@@ -12,7 +12,7 @@
 // kept for the later bands or strips: one made for every band would take
 // its memory from the system afresh each time. Safe to use from any thread.
 template <class T>
-class Kept {
+class PassKept {
 public:
     // use(thing), a kept one or, where none is free, make()'s (a
     // std::unique_ptr<T>).
@@ -39,9 +39,9 @@ private:
 
 // Buffers that each hold an image of one layout over any rectangle with no
 // more pixels than `largest`.
-class KeptBuffers {
+class PassBuffers {
 public:
-    KeptBuffers(PixelOrganization const& layout, IntRect const& largest)
+    PassBuffers(PixelOrganization const& layout, IntRect const& largest)
         : layout(layout), largest(largest) {}
 
     // use(image), image of the layout over rect, its rows side by side.
@@ -65,5 +65,5 @@ public:
 private:
     PixelOrganization const layout;
     IntRect const largest;
-    Kept<Image<float>> buffers;
+    PassKept<Image<float>> buffers;
 };
