@@ -6,6 +6,8 @@
 #include <deque>
 #include <utility>
 
+#include "imaging/HostMemory.h"
+
 namespace {
 
 // The boxes waiting for their turn; showing while one of them is open, which
@@ -41,6 +43,8 @@ QMessageBox::StandardButton AskPlain(QWidget* parent, QMessageBox::Icon icon, QS
 
 int ExecPlain(std::unique_ptr<QMessageBox>& box) {
     QPointer<QMessageBox> const alive(box.get());
+    // What the box's events start is not the work of a render waiting below.
+    HostBuffersHere const nobodys(nullptr);
     int const result = box->exec();
     if (!alive) static_cast<void>(box.release());
     return result;
@@ -82,6 +86,8 @@ void TellBeforeGoingOn(std::function<std::unique_ptr<QMessageBox>()> make) {
     }
     // The open box's loop lies below on the stack: this one opens once that
     // box is closed, and its loop ends after this one's.
+    // What the events start is not the work of a render waiting below.
+    HostBuffersHere const nobodys(nullptr);
     while (turns.open && turns.open->isVisible()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }

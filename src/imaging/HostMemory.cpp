@@ -134,7 +134,9 @@ HostBuffersHere::~HostBuffersHere() {
 }
 
 HostBuffersOwner::HostBuffersOwner() {
-    if (threadsOwner) return;
+    // An owner that has ended (a render whose events started this one) keeps
+    // nothing: this one takes their place.
+    if (threadsOwner && !threadsOwner->Closed()) return;
     own = std::make_shared<MappedBlocks>(kHugePage);
     installed = std::make_unique<HostBuffersHere>(own);
 }
@@ -146,6 +148,10 @@ HostBuffersOwner::~HostBuffersOwner() {
 
 void host_trim() {
     if (threadsOwner) threadsOwner->Release();
+}
+
+void host_count_from_here() {
+    if (threadsOwner) threadsOwner->CountFromHere();
 }
 
 void host_make_room(unsigned long bytes) {

@@ -49,6 +49,10 @@ private:
 // Gives the calling thread's owner's kept buffers back to the system (a
 // render about to measure its room, or at its last block).
 void host_trim();
+// From now on, the calling thread's owner maps no more than it maps now and
+// what its buffers in use grow by: a render that measured its room holds to
+// what its plan counts beside what it held then.
+void host_count_from_here();
 // Gives back the calling thread's owner's kept buffers where they would take
 // it above its peak when it takes `bytes` more elsewhere (a photo's file,
 // its encoded copy).

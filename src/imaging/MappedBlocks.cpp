@@ -132,16 +132,19 @@ auto MappedBlocks::Map(std::size_t length) -> Block {
     // new mapping.
     for (Block const& b : surplus) Unmapped(b);
     if (!block.start) block = Fresh(size);
+    bool released = false;
     if (!block.start && KeptBytes() > 0) {
         // What is kept serves no request of this size: it goes rather than
         // leave the request without memory.
         Release();
+        released = true;
         block = Fresh(size);
     }
     if (!block.start) {
         std::lock_guard lock(mutex);
         inUseBytes -= size;
-        mostInUse = std::max(mostBefore, inUseBytes);
+        // A release counted the peak afresh, from what was in use then.
+        mostInUse = released ? inUseBytes : std::max(mostBefore, inUseBytes);
     }
     return block;
 }
@@ -182,6 +185,11 @@ void MappedBlocks::Close() {
         closed.store(true, std::memory_order_relaxed);
     }
     Release();
+}
+
+void MappedBlocks::CountFromHere() {
+    std::lock_guard lock(mutex);
+    mostInUse = inUseBytes + keptBytes;
 }
 
 void MappedBlocks::MakeRoom(std::size_t bytes) {

@@ -46,6 +46,11 @@ public:
     void Release();
     // The owner has ended: what is kept goes, and nothing is kept from now.
     void Close();
+    bool Closed() const { return closed.load(std::memory_order_relaxed); }
+    // From now on, what is mapped stays within what is mapped now and what
+    // the mappings in use grow by beyond what they are now (the owner has
+    // measured its room, and its plan counts its growth from here).
+    void CountFromHere();
     // Unmaps kept mappings so that `bytes` more, which the owner is about to
     // take elsewhere (a photo's file, its encoded copy), would not take it
     // more than a granule above its peak.
@@ -84,7 +89,7 @@ private:
     std::vector<Block> kept;  // oldest first
     std::size_t keptBytes = 0;
     std::size_t inUseBytes = 0;
-    // The most in use at once since the last release.
+    // The most in use at once since the last release (or count from here).
     std::size_t mostInUse = 0;
     std::atomic<std::size_t> mapped{0};
 };

@@ -59,6 +59,8 @@ private:
 }  // namespace
 
 std::optional<MemoryRoom> MeasureBlockRoom(std::size_t output, int threads) {
+    // The render's kept buffers count as held from here, beside its plan.
+    host_count_from_here();
     std::size_t const reserved = ReservedForThreads(threads);
     StandIn& standIn = TheStandIn();
     {
@@ -180,7 +182,9 @@ SettledBlockRoom SettleBlockRoom(FilmLook<T> const& look, RenderParameters<T> co
                 // measures the work.
                 reading.StoreLargest(0);
                 settled = {
-                    std::nullopt, {store, WorkingBytesAtMost(params.scaledLayerRect), false}, {}};
+                    std::nullopt,
+                    {store, WorkingBytesAtMost(params.scaledLayerRect), false, params.context},
+                    {}};
                 return 0;
             }
             // The plan counts the pictures in memory already, which the
@@ -245,10 +249,10 @@ SettledBlockRoom SettleBlockRoom(FilmLook<T> const& look, RenderParameters<T> co
             MemoryRoom work = *measured;
             work.bytes = room();
             work.held = measured->held > already ? measured->held - already : 0;
-            settled = {
-                work,
-                {store, room() > held ? room() - held : 0, memoryShort && cannotWrite.isEmpty()},
-                {}};
+            settled = {work,
+                       {store, room() > held ? room() - held : 0,
+                        memoryShort && cannotWrite.isEmpty(), params.context},
+                       {}};
             return need > already ? need - already : 0;
         });
     return settled;

@@ -8,6 +8,7 @@
 #include "framework/Filter.h"
 #include "framework/GeneralFilter.h"
 #include "framework/SettingsKeys.h"
+#include "imaging/HostMemory.h"
 #include "imaging/RenderException.h"
 
 TileRenderer::TileRenderer() {
@@ -158,6 +159,7 @@ void TileRenderer::CancelAndWait() {
     // tasks it waits for; the timer bounds each sleep.
     QTimer wake;
     wake.start(10);
+    HostBuffersHere const nobodys(nullptr);
     while (fullResTile.isRunning() || lowResTile.isRunning()) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
                                         QEventLoop::WaitForMoreEvents);

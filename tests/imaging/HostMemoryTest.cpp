@@ -125,6 +125,21 @@ TEST(HostMemory, ARendersKeptBuffersAreItsOwn) {
     EXPECT_EQ(host_buffers_here(), nullptr);
 }
 
+// Work that events start while a render waits (a thumbnail, on the thread of
+// a batch that has ended meanwhile) owns its buffers itself: an owner that has
+// ended hands nothing on.
+TEST(HostMemory, AnEndedOwnerIsNoOwner) {
+    HostBuffers ended;
+    {
+        HostBuffersOwner const batch;
+        ended = host_buffers_here();
+    }
+    HostBuffersHere const carried(ended);
+    HostBuffersOwner const render;
+    EXPECT_TRUE(render.Owns());
+    EXPECT_NE(host_buffers_here(), ended);
+}
+
 // What a plan counts of a buffer is the address space it takes: a buffer of
 // 1 to 2 MiB (a thread's rows) takes a whole huge page, and the heap's
 // buffers their own count and alignment.

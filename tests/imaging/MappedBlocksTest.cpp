@@ -253,6 +253,27 @@ TEST(MappedBlocks, ReleaseUnmapsWhatIsKeptAndCountsThePeakAfresh) {
     blocks.Unmap(held);
 }
 
+// From a count (a render measuring its room), what is mapped stays within
+// what was mapped then and what the mappings in use grew by, whatever an
+// earlier peak was: a kept mapping no request fits goes before a new one.
+TEST(MappedBlocks, FromACountWhatIsMappedGrowsNoMoreThanWhatIsInUse) {
+    MappedBlocks blocks;
+    blocks.Unmap(blocks.Map(32 * kMiB));
+    blocks.MakeRoom(100 * kMiB);
+    ASSERT_EQ(blocks.KeptBytes(), 0u);
+    // The peak of 32 MiB stands; from here nothing is mapped.
+    blocks.CountFromHere();
+    std::vector<Block> const eights{blocks.Map(8 * kMiB), blocks.Map(8 * kMiB),
+                                    blocks.Map(8 * kMiB)};
+    for (Block const& b : eights) blocks.Unmap(b);
+    ASSERT_EQ(blocks.KeptBytes(), 24 * kMiB);
+    // 20 MiB fits none kept: within the 24 grown since the count, they go.
+    Block const twenty = blocks.Map(20 * kMiB);
+    EXPECT_LE(blocks.MappedBytes(), 24 * kMiB);
+    EXPECT_EQ(blocks.KeptBytes(), 0u);
+    blocks.Unmap(twenty);
+}
+
 // An owner that has ended keeps nothing: what it held in use goes as it comes
 // back, and a later request is a mapping of its own that goes the same way.
 TEST(MappedBlocks, AClosedOwnerKeepsNothing) {

@@ -245,7 +245,8 @@ double LayerPictureCache::PixelsToDecode(QString const& path, Known const& known
 }
 
 void LayerPictureCache::Keep(QString const& path, Stamp const& stamp, IntRect const& destination,
-                             std::shared_ptr<LayerPicture const> picture) {
+                             std::shared_ptr<LayerPicture const> picture,
+                             void const* decodedWithin) {
     std::lock_guard const oneAtATime(keeping);
     MemoryLedger::Turn turn(ledger, this, std::try_to_lock);
     if (!turn.Taken()) return;
@@ -253,7 +254,7 @@ void LayerPictureCache::Keep(QString const& path, Stamp const& stamp, IntRect co
     if (std::optional<std::size_t> const measured = turn.MeasureRoom()) {
         // The picture is held already, as the measure saw it.
         std::size_t const room = *measured + picture->Bytes();
-        most = std::min(most, room - std::min(room, turn.Others()));
+        most = std::min(most, room - std::min(room, turn.Others(decodedWithin)));
     }
     std::lock_guard const held(lock);
     std::erase_if(entries, [&](Entry const& entry) {

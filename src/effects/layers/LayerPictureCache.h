@@ -108,9 +108,11 @@ public:
     // destination, and reserves it in the ledger, dropping the least lately
     // used beyond the bound or the room the ledger has now beside the others'
     // reservations; keeps nothing new where another takes its turn in the
-    // ledger now, rather than wait for it.
+    // ledger now, rather than wait for it. A picture decoded within a
+    // render's reservation (`decodedWithin`, its owner in the ledger) is
+    // counted there already: that reservation is not deducted again.
     void Keep(QString const& path, Stamp const& stamp, IntRect const& destination,
-              std::shared_ptr<LayerPicture const> picture);
+              std::shared_ptr<LayerPicture const> picture, void const* decodedWithin = nullptr);
     // The pixels Get would decode for the picture at path, by its header
     // known: none when it is held already or is no picture. Reads nothing of
     // the file.

@@ -118,7 +118,8 @@ void Decode(Wanted& picture, LayerPictureRoom const* room, platform::ScratchFile
     bool const settled = now == LayerFileNow::kAsRead;
     if (picture.picture && !found.changed) {
         if (!picture.stored && settled) {
-            cache.Keep(picture.path, picture.known.stamp, picture.destination, picture.picture);
+            cache.Keep(picture.path, picture.known.stamp, picture.destination, picture.picture,
+                       room ? room->reservedBy : nullptr);
         }
         return;
     }

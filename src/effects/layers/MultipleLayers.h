@@ -106,6 +106,9 @@ struct LayerPictureRoom {
     std::shared_ptr<LayerPictureStore> store;
     std::size_t decodingBytesAtMost = 0;
     bool keepsAside = true;
+    // Who holds the reservation in the process's ledger that counts these
+    // pictures (the render), so that the cache does not count them again.
+    void const* reservedBy = nullptr;
 };
 
 // Loads the pictures of the visible layers of every list into memory, at

@@ -65,13 +65,13 @@ MemoryLedger::Turn::Turn(MemoryLedger& ledger, void const* owner)
 MemoryLedger::Turn::Turn(MemoryLedger& ledger, void const* owner, std::try_to_lock_t)
     : ledger(ledger), owner(owner), held(ledger.turn, std::try_to_lock) {}
 
-std::size_t MemoryLedger::Turn::Others() const {
+std::size_t MemoryLedger::Turn::Others(void const* besides) const {
     std::lock_guard const guard(ledger.lock);
     std::size_t others = 0;
     releasesSeen = ledger.releases;
     for (auto const* held : {&ledger.reserved, &ledger.reservedBriefly, &ledger.reservedHeld}) {
         for (auto const& [by, bytes] : *held) {
-            if (by != owner) others += bytes;
+            if (by != owner && (!besides || by != besides)) others += bytes;
         }
     }
     return others;

@@ -82,8 +82,9 @@ public:
         Turn& operator=(Turn const&) = delete;
 
         bool Taken() const { return held.owns_lock(); }
-        // What the other renders, brief work and the cache hold reserved now.
-        std::size_t Others() const;
+        // What the other renders, brief work and the cache hold reserved now,
+        // but for `besides`'s.
+        std::size_t Others(void const* besides = nullptr) const;
         // Of those, what brief work holds.
         std::size_t Brief() const;
         // What the reservations of bytes held already hold, this turn's own

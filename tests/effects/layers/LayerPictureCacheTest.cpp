@@ -396,15 +396,21 @@ TEST_F(LayerPictureCacheTest, KeepsLessWhereTheLedgersRoomIsShortWithoutWaiting)
         done.get_future().wait();
     });
     taken.get_future().wait();
-    std::future<bool> got = std::async(
-        std::launch::async, [&] { return cache.Get(paths[4], IntRect(), false) != nullptr; });
+    std::future<std::shared_ptr<LayerPicture const>> got =
+        std::async(std::launch::async, [&] { return cache.Get(paths[4], IntRect(), false); });
     bool const returned = velmo::test::WaitUntil(
         [&] { return got.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
     done.set_value();
     turnHolder.join();
     EXPECT_TRUE(returned) << "it waited for the other's turn";
-    EXPECT_TRUE(got.get());
+    std::shared_ptr<LayerPicture const> const fifth = got.get();
+    ASSERT_TRUE(fifth);
     EXPECT_EQ(kept(), (std::vector<int>{2, 3}));
+
+    // Decoded within the other's reservation, which counts it already: kept
+    // beside the others, not counted twice.
+    cache.Keep(paths[4], LayerPictureCache::StampOf(paths[4]), IntRect(), fifth, &other);
+    EXPECT_EQ(kept(), (std::vector<int>{2, 3, 4}));
 }
 
 // A file written since its picture was kept is read anew, header and
