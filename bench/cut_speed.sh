@@ -4,7 +4,7 @@
 # with the glow, film blur and sharpen widths (IRhg, CFbr, CFsr) at their
 # ends, on a 24- and a 96-megapixel JPEG enlarged from mate-backgrounds'
 # Storm.jpg by render_photos itself (and, with -l, on the largest photo the
-# program accepts at 8 bits, 23171 x 15446), on three
+# program accepts at 8 bits, 23170 x 15447), on three
 # threads. One row per cap: whether the render finished, was refused or
 # failed, its processor time (user + system) and its ratio to the render
 # under no cap. A render whose working image does not fit is worked as one
@@ -88,5 +88,5 @@ table() {
 [[ $sizes == 24 || $sizes == both ]] && table "24 MP (6000 x 4000)" "$(photo photo24 6000)"
 [[ $sizes == 96 || $sizes == both ]] && table "96 MP (12000 x 8000)" "$(photo photo96 12000)"
 if ((largest)); then
-  table "357.91 MP (23171 x 15446)" "$(photo photo358 23171)"
+  table "357.91 MP (23170 x 15447)" "$(photo photo358 23170)"
 fi
