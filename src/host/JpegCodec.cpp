@@ -442,12 +442,25 @@ void ScaleToAtLeast(jpeg_decompress_struct& info, int atLeastWidth, int atLeastH
     jpeg_calc_output_dimensions(&info);
 }
 
+// The colours a JPEG's rows are decoded to: gray, RGB, or CMYK for a CMYK
+// or YCCK file (turned into RGB a row at a time, as Qt's reader turns them).
+J_COLOR_SPACE DecodedColours(jpeg_decompress_struct const& info) {
+    switch (ColoursOf(info)) {
+        case PhotoColours::kGrayscale:
+            return JCS_GRAYSCALE;
+        case PhotoColours::kCmyk:
+            return JCS_CMYK;
+        default:
+            return JCS_RGB;
+    }
+}
+
 // Starts decoding at the size asked, rows going into a row libjpeg owns.
 bool StartRows(Decompression& d, int atLeastWidth, int atLeastHeight, JSAMPARRAY& row) {
     if (setjmp(d.errors.jump)) return false;
     d.progress.manager.progress_monitor = OnProgress;
     d.info.progress = &d.progress.manager;
-    d.info.out_color_space = d.info.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
+    d.info.out_color_space = DecodedColours(d.info);
     ScaleToAtLeast(d.info, atLeastWidth, atLeastHeight);
     jpeg_start_decompress(&d.info);
     row = (*d.info.mem->alloc_sarray)(
@@ -591,12 +604,23 @@ std::optional<JpegShape> JpegFileShape(platform::RegularFile const& file, int sc
     return shape;
 }
 
+// A row of CMYK samples as RGB, as Qt's reader makes them: each colour
+// sample scaled by the black one (both as Adobe stores them, inverted).
+void CmykToRgb(JSAMPLE const* cmyk, int width, unsigned char* rgb) {
+    for (int x = 0; x < width; ++x, cmyk += 4, rgb += 3) {
+        int const k = cmyk[3];
+        for (int c = 0; c < 3; ++c) rgb[c] = static_cast<unsigned char>(k * cmyk[c] / 255);
+    }
+}
+
 struct JpegRowStream::State {
     explicit State(platform::RegularFile const& file) : source(file) {}
 
     Decompression d;
     FileSource source;
     JSAMPARRAY row = nullptr;
+    // A CMYK row as RGB.
+    std::vector<unsigned char> rgb;
 };
 
 JpegRowStream::JpegRowStream(std::unique_ptr<State> state) : state(std::move(state)) {}
@@ -613,8 +637,7 @@ std::unique_ptr<JpegRowStream> JpegRowStream::Open(platform::RegularFile const& 
         d.ThrowUnlessDamaged();
         return nullptr;
     }
-    PhotoColours const colours = ColoursOf(d.info);
-    if (colours != PhotoColours::kRgb && colours != PhotoColours::kGrayscale) return nullptr;
+    if (ColoursOf(d.info) == PhotoColours::kOther) return nullptr;
     if (!OneScan(d)) {
         d.aside = std::make_unique<JpegBlocksAside>(aside);
         d.aside->Install(d.info);
@@ -629,6 +652,7 @@ std::unique_ptr<JpegRowStream> JpegRowStream::Open(platform::RegularFile const& 
         d.ThrowUnlessDamaged();
         return nullptr;
     }
+    if (d.info.out_color_space == JCS_CMYK) state->rgb.resize(std::size_t(d.info.output_width) * 3);
     return std::unique_ptr<JpegRowStream>(new JpegRowStream(std::move(state)));
 }
 
@@ -641,7 +665,7 @@ int JpegRowStream::Height() const {
 }
 
 int JpegRowStream::Components() const {
-    return state->d.info.output_components;
+    return state->rgb.empty() ? state->d.info.output_components : 3;
 }
 
 unsigned char const* JpegRowStream::Next() {
@@ -651,5 +675,7 @@ unsigned char const* JpegRowStream::Next() {
         state->d.ThrowUnlessDamaged();
         return nullptr;
     }
-    return state->row[0];
+    if (state->rgb.empty()) return state->row[0];
+    CmykToRgb(state->row[0], int(info.output_width), state->rgb.data());
+    return state->rgb.data();
 }

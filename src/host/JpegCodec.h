@@ -52,17 +52,18 @@ struct JpegShape {
 // past scansAtMost.
 std::optional<JpegShape> JpegFileShape(platform::RegularFile const& file, int scansAtMost);
 
-// A gray or RGB JPEG file read a row at a time as its reader asks, at the
+// A gray, RGB, CMYK or YCCK JPEG file read a row at a time as its reader
+// asks, gray or RGB (CMYK turned into RGB as Qt's reader turns it), at the
 // smallest of the decoder's own eighths of its size, up to
 // kReducedEighthsAtMost (LayerPictureRows.h), that is no smaller than
-// atLeast on either side, else at its own size, as stored (not turned). The decoder holds the rows
-// it works on; a file of one scan holds nothing more, while one of several
+// atLeast on either side, else at its own size, as stored (not turned). The
+// decoder holds the rows it works on; a file of one scan holds nothing more, while one of several
 // scans (a progressive JPEG) holds every block of the picture, all of its
 // scans read as it opens. The file stays open, read in pieces, while the
 // stream lives.
 class JpegRowStream {
 public:
-    // None for a file that is no gray or RGB JPEG, whose header is damaged,
+    // None for a file that is no gray, RGB, CMYK or YCCK JPEG, whose header is damaged,
     // whose data is damaged within its scans or holds more than `scans` of
     // them. `heard`, while a file of several scans is read, hears how far,
     // 0 to 1; what it throws leaves here, as does std::bad_alloc when memory

@@ -4,7 +4,9 @@
 #include <QImage>
 #include <QImageReader>
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -77,18 +79,18 @@ LayerPictureHeader Picture(LayerPictureShape const& shape) {
     return {LayerPictureHeader::Verdict::kPicture, shape, {}};
 }
 
-// Lets Qt's image readers allocate what the pictures they decode whole may
-// take within kWholeLayerPicturePixelsAtMost (a 16-bit picture at eight
-// bytes a pixel): Qt's own allocation limit is lower, and would leave some
-// out without a word. The limit is Qt's one for the whole program.
-void LetQtDecodeEveryLayerPicture() {
-    static std::once_flag raised;
-    std::call_once(raised, [] {
-        constexpr int kMegabytes = int((kWholeLayerPicturePixelsAtMost * 8) >> 20) + 1;
-        if (QImageReader::allocationLimit() < kMegabytes) {
-            QImageReader::setAllocationLimit(kMegabytes);
-        }
-    });
+// Qt's image readers may allocate what the pictures they decode whole may
+// take within kWholeLayerPicturePixelsAtMost, and no more: its own
+// allocation limit, which is Qt's one for the whole program (where only
+// layer pictures are read by Qt), is set to that, below the bytes a layer
+// picture's file may have.
+constexpr int kQtAllocationMegabytes =
+    int((kWholeLayerPicturePixelsAtMost * kWholeBytesPerPixel) >> 20) + 1;
+static_assert(qint64{kQtAllocationMegabytes} << 20 < kLayerPictureBytesAtMost);
+
+void HoldQtToLayerPictures() {
+    static std::once_flag set;
+    std::call_once(set, [] { QImageReader::setAllocationLimit(kQtAllocationMegabytes); });
 }
 
 // A GIF's logical screen, which Qt decodes it to where it has one: Qt's
@@ -104,44 +106,61 @@ std::optional<QSize> GifScreen(platform::RegularFile const& file) {
     return screen;
 }
 
-std::optional<Header> ReadHeader(platform::RegularFile const& file) {
-    if (!file.IsOpen() || file.Size() <= 0) return {};
-    if (file.Size() > kLayerPictureBytesAtMost) {
-        return Header{Road::kWhole,
-                      TooLarge(LayerPictureLimit::Kind::kFileBytes, kLayerPictureBytesAtMost)};
+// The first bytes of a file, as many as it has up to `count`.
+QByteArray Head(platform::RegularFile const& file, int count) {
+    QByteArray head(count, '\0');
+    head.resize(std::max<qint64>(file.ReadAt(0, head.data(), count), 0));
+    return head;
+}
+
+std::optional<Header> JpegHeader(platform::RegularFile const& file) {
+    std::optional<JpegShape> const jpeg = JpegFileShape(file, kLayerPictureScansAtMost);
+    if (!jpeg || jpeg->colours == PhotoColours::kOther) return {};
+    bool const gray = jpeg->colours == PhotoColours::kGrayscale;
+    // Qt decoded CMYK at its own size, then scaled: so it stays.
+    LayerPictureShape const shape{.width = jpeg->width,
+                                  .height = jpeg->height,
+                                  .gray = gray,
+                                  .reducible = jpeg->colours != PhotoColours::kCmyk,
+                                  .wholeBytes = jpeg->coefficientBytes,
+                                  .wholeAside = true};
+    qint64 const pixels = qint64{jpeg->width} * jpeg->height;
+    if (!jpeg->oneScan && jpeg->scans > ScansAtMost(pixels)) {
+        return Header{Road::kJpeg, TooLarge(LayerPictureLimit::Kind::kScans, ScansAtMost(pixels))};
     }
-    if (auto const jpeg = JpegFileShape(file, kLayerPictureScansAtMost);
-        jpeg &&
-        (jpeg->colours == PhotoColours::kRgb || jpeg->colours == PhotoColours::kGrayscale)) {
-        bool const gray = jpeg->colours == PhotoColours::kGrayscale;
-        LayerPictureShape const shape{.width = jpeg->width,
-                                      .height = jpeg->height,
-                                      .gray = gray,
-                                      .reducible = true,
-                                      .wholeBytes = jpeg->coefficientBytes,
-                                      .wholeAside = true};
-        qint64 const pixels = qint64{jpeg->width} * jpeg->height;
-        if (!jpeg->oneScan && jpeg->scans > ScansAtMost(pixels)) {
-            return Header{Road::kJpeg,
-                          TooLarge(LayerPictureLimit::Kind::kScans, ScansAtMost(pixels))};
-        }
-        return Header{Road::kJpeg, Picture(shape), jpeg->scans};
-    }
-    if (auto const png = PngFileShape(file)) {
-        std::size_t const stored = png->interlaced
-                                       ? std::size_t(png->width) * std::size_t(png->height) *
-                                             std::size_t(png->storedBytesPerPixel)
-                                       : 0;
-        return Header{Road::kPng, Picture({.width = png->width,
-                                           .height = png->height,
-                                           .alpha = png->alpha,
-                                           .gray = png->gray,
-                                           .wholeBytes = stored,
-                                           .wholeAside = true})};
-    }
-    LetQtDecodeEveryLayerPicture();
+    return Header{Road::kJpeg, Picture(shape), jpeg->scans};
+}
+
+std::optional<Header> PngHeader(platform::RegularFile const& file) {
+    std::optional<PngShape> const png = PngFileShape(file);
+    if (!png) return {};
+    std::size_t const stored = png->interlaced
+                                   ? std::size_t(png->width) * std::size_t(png->height) *
+                                         std::size_t(png->storedBytesPerPixel)
+                                   : 0;
+    return Header{Road::kPng, Picture({.width = png->width,
+                                       .height = png->height,
+                                       .alpha = png->alpha,
+                                       .gray = png->gray,
+                                       .wholeBytes = stored,
+                                       .wholeAside = true})};
+}
+
+// The kinds Qt reads that a layer takes from it: those whose files
+// HoldsEveryByteItsHeaderTells measures (BMP, GIF, icons) or that hold
+// nothing beyond their pixels (the portable and X pictures).
+bool QtMayRead(QByteArray const& format) {
+    static char const* const kTaken[] = {"bmp", "gif", "ico", "cur", "pbm",
+                                         "pgm", "ppm", "xbm", "xpm"};
+    return std::any_of(std::begin(kTaken), std::end(kTaken),
+                       [&](char const* kind) { return format == kind; });
+}
+
+std::optional<Header> QtHeader(platform::RegularFile const& file) {
+    HoldQtToLayerPictures();
     RegularFileDevice device(file);
     QImageReader reader(&device);
+    if (!QtMayRead(reader.format())) return {};
     // Qt's reader tells a GIF's size by walking all of it.
     std::optional<QSize> const screen = GifScreen(file);
     QSize const size = screen ? *screen : reader.size();
@@ -156,11 +175,31 @@ std::optional<Header> ReadHeader(platform::RegularFile const& file) {
     int const depth = format.isNull() ? 8 * kWholeBytesPerPixel : format.depth();
     std::size_t const whole =
         std::size_t(size.width()) * std::size_t(size.height()) * std::size_t(depth) / 8;
+    // Of more bytes a pixel than most (16-bit samples), fewer pixels fit.
+    if (whole > std::size_t{kQtAllocationMegabytes} << 20) {
+        return Header{Road::kWhole, TooLarge(LayerPictureLimit::Kind::kWholePixels,
+                                             kWholeLayerPicturePixelsAtMost)};
+    }
     return Header{Road::kWhole, Picture({.width = size.width(),
                                          .height = size.height(),
                                          .alpha = format.hasAlphaChannel(),
                                          .gray = format.isGrayscale(),
                                          .wholeBytes = whole})};
+}
+
+// A file is read by the road its first bytes name, as Qt's readers know
+// them: a JPEG or a PNG by the project's own, which alone judges it (Qt's
+// libjpeg and libpng have none of its bounds), any other by Qt's.
+std::optional<Header> ReadHeader(platform::RegularFile const& file) {
+    if (!file.IsOpen() || file.Size() <= 0) return {};
+    if (file.Size() > kLayerPictureBytesAtMost) {
+        return Header{Road::kWhole,
+                      TooLarge(LayerPictureLimit::Kind::kFileBytes, kLayerPictureBytesAtMost)};
+    }
+    QByteArray const head = Head(file, 8);
+    if (head.startsWith("\xFF\xD8")) return JpegHeader(file);
+    if (head.startsWith("\x89PNG\r\n\x1A\n")) return PngHeader(file);
+    return QtHeader(file);
 }
 
 // Refuses a picture past the limits of its road, by its size.
@@ -339,6 +378,8 @@ std::unique_ptr<StoredRows> OpenRows(platform::RegularFile const& file, Header c
                                      LayerPictureRows const& rows) {
     switch (header.road) {
         case Road::kJpeg:
+            // A JPEG the header tells not reducible is decoded at its own size.
+            if (!header.told.shape.reducible) atLeastWidth = atLeastHeight = INT_MAX;
             if (auto stream = JpegRowStream::Open(file, atLeastWidth, atLeastHeight, header.scans,
                                                   rows.scans, rows.aside)) {
                 return std::make_unique<StreamedRows<JpegRowStream>>(std::move(stream));

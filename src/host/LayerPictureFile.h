@@ -11,14 +11,18 @@ class RegularFile;
 class ScratchFile;
 }  // namespace platform
 
-// Layer pictures read row by row where their file allows: a JPEG through the
-// decoder's own scaling, a PNG through libpng. What a decoder must hold whole
-// (a progressive JPEG's blocks, an interlaced PNG's samples, a picture its
-// file turns) is held in memory or kept aside (LayerPictureRows::aside); any
-// other picture Qt reads decoded whole within a smaller pixel limit, Qt's own
-// allocation limit raised to that limit for it. Only regular files are opened
-// (a named pipe would hold the reader), and no file larger than a texture
-// ever is.
+// Layer pictures read row by row where their file allows: a JPEG of any
+// colours through the decoder's own scaling (a CMYK one at its own size, as
+// Qt read it), a PNG through libpng; a file of either kind is read by them
+// alone, and one they refuse is refused. What a decoder must hold whole (a
+// progressive JPEG's blocks, an interlaced PNG's samples, a picture its file
+// turns) is held in memory or kept aside (LayerPictureRows::aside); a
+// picture of a few other kinds Qt reads (BMP, GIF, icons, the portable and X
+// pictures) is measured against what its header tells
+// (HoldsEveryByteItsHeaderTells), then decoded whole by Qt within a smaller
+// pixel limit, Qt's own allocation limit set to that limit for it. Only
+// regular files are opened (a named pipe would hold the reader), and no file
+// larger than a texture ever is.
 
 // No real texture reaches these: a file of more bytes, or a picture of more
 // pixels, is refused by its size before a pixel is decoded.

@@ -22,13 +22,6 @@ std::optional<quint32> LittleEndian(ForwardReader& bytes, qint64 offset, int cou
     return value;
 }
 
-// A number of two bytes, most significant first (JPEG).
-std::optional<quint32> BigEndianTwo(ForwardReader& bytes, qint64 offset) {
-    std::span<unsigned char const> const held = bytes.At(offset, 2);
-    if (held.size() < 2) return std::nullopt;
-    return quint32(held[0]) << 8 | held[1];
-}
-
 // The file header, then the information header: of the Windows form (40
 // bytes or more) or of the OS/2 one (12).
 constexpr qint64 kBmpFileHeader = 14;
@@ -146,49 +139,42 @@ bool GifHoldsItsFirstImage(ForwardReader& bytes) {
     }
 }
 
-constexpr unsigned char kJpegMarker = 0xFF;
-constexpr unsigned char kJpegEnd = 0xD9;
-constexpr unsigned char kJpegScan = 0xDA;
-
-// Markers that stand alone, with no length: restarts, and TEM.
-bool StandsAlone(unsigned char marker) {
-    return (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01;
+// A number of four bytes, most significant first (PNG).
+std::optional<quint32> BigEndianFour(ForwardReader& bytes, qint64 offset) {
+    std::span<unsigned char const> const held = bytes.At(offset, 4);
+    if (held.size() < 4) return std::nullopt;
+    return quint32(held[0]) << 24 | quint32(held[1]) << 16 | quint32(held[2]) << 8 | held[3];
 }
 
-// A JPEG's segments and scans reach its end marker; the data of a scan ends
-// at the first marker in it that is neither a stuffed byte nor a restart.
-bool JpegReachesItsEnd(ForwardReader& bytes) {
-    qint64 at = 2;
-    for (;;) {
-        std::optional<qint64> const marker = bytes.Find(at, kJpegMarker);
-        if (!marker) return false;
-        at = *marker + 1;
-        std::optional<unsigned char> kind = bytes.Byte(at);
-        while (kind && *kind == kJpegMarker) kind = bytes.Byte(++at);
-        if (!kind) return false;
-        if (*kind == kJpegEnd) return true;
-        if (StandsAlone(*kind) || *kind == 0) {
-            ++at;
-            continue;
-        }
-        std::optional<quint32> const length = BigEndianTwo(bytes, at + 1);
-        if (!length) return false;
-        at += 1 + *length;
-        if (at > bytes.Size()) return false;
-        if (*kind != kJpegScan) continue;
-        // Within a scan, a marker byte is followed by a zero or a restart.
-        for (;;) {
-            std::optional<qint64> const next = bytes.Find(at, kJpegMarker);
-            if (!next) return false;
-            std::optional<unsigned char> const after = bytes.Byte(*next + 1);
-            if (!after) return false;
-            if (*after != 0 && !StandsAlone(*after) && *after != kJpegMarker) {
-                at = *next;
-                break;
-            }
-            at = *next + (*after == kJpegMarker ? 1 : 2);
-        }
+// A PNG from `at` on, `length` bytes of the file: each chunk up to its end
+// lies within them. Qt's libpng sets aside what a chunk's length claims
+// before it reads the chunk.
+bool PngChunksLieWithin(ForwardReader& bytes, qint64 at, qint64 length) {
+    constexpr qint64 kSignature = 8;
+    constexpr qint64 kChunkAround = 12;
+    qint64 const end = at + length;
+    for (at += kSignature;;) {
+        std::optional<quint32> const size = BigEndianFour(bytes, at);
+        std::optional<quint32> const type = BigEndianFour(bytes, at + 4);
+        if (!size || !type) return false;
+        at += kChunkAround + *size;
+        if (at > end) return false;
+        if (*type == 0x49454E44) return true;  // IEND
     }
+}
+
+// The icon Qt decodes of an icon or cursor file, its first: its bytes lie
+// within the file, and those of a PNG icon its chunks.
+bool IconHoldsItsFirstImage(ForwardReader& bytes) {
+    constexpr qint64 kDirectory = 6;
+    std::optional<quint32> const count = LittleEndian(bytes, 4, 2);
+    if (!count || *count == 0) return true;
+    std::optional<quint32> const length = LittleEndian(bytes, kDirectory + 8, 4);
+    std::optional<quint32> const offset = LittleEndian(bytes, kDirectory + 12, 4);
+    if (!length || !offset || qint64(*offset) + *length > bytes.Size()) return false;
+    std::span<unsigned char const> const head = bytes.At(*offset, 8);
+    bool const png = head.size() >= 8 && std::memcmp(head.data(), "\x89PNG\r\n\x1a\n", 8) == 0;
+    return !png || PngChunksLieWithin(bytes, *offset, *length);
 }
 
 }  // namespace
@@ -200,6 +186,8 @@ bool HoldsEveryByteItsHeaderTells(platform::RegularFile const& file) {
     std::copy_n(held.begin(), std::min<std::size_t>(held.size(), 4), head);
     if (head[0] == 'B' && head[1] == 'M') return BmpHoldsItsRows(bytes);
     if (std::memcmp(head, "GIF8", 4) == 0) return GifHoldsItsFirstImage(bytes);
-    if (head[0] == 0xFF && head[1] == 0xD8) return JpegReachesItsEnd(bytes);
+    if (head[0] == 0 && head[1] == 0 && (head[2] == 1 || head[2] == 2) && head[3] == 0) {
+        return IconHoldsItsFirstImage(bytes);
+    }
     return true;
 }

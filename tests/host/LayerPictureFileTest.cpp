@@ -288,7 +288,7 @@ QByteArray RleBmp(int width, int height) {
     return bmp + pixels;
 }
 
-// Qt's readers of BMP and GIF, and of the JPEGs it decodes itself (CMYK),
+// Qt's readers of BMP and GIF, and of CMYK JPEGs when Qt decoded those,
 // answer a picture for a file that ends early, its missing rows black or
 // gray: such a file is damaged wherever it is cut, and the whole one is
 // read.
@@ -336,21 +336,79 @@ TEST_F(LayerPictureFileTest, APictureQtDecodesWholeThatEndsEarlyIsDamaged) {
 
 // A progressive JPEG's decoding passes over every block once a scan: a file
 // of more scans than its size allows is refused by counting them, before a
-// pixel is decoded, as too large.
+// pixel is decoded, as too large, whatever its colours.
 TEST_F(LayerPictureFileTest, AProgressiveJpegOfTooManyScansIsRefusedByItsHeader) {
-    JpegSpec spec;
-    spec.width = 300;
-    spec.height = 200;
-    spec.progressive = true;
-    spec.scanPerCoefficient = true;
-    QString const path = Put(QStringLiteral("scans.jpg"), MakeJpeg(spec));
-    LayerPictureHeader const header = ReadLayerPictureHeader(path);
-    EXPECT_EQ(header.verdict, LayerPictureHeader::Verdict::kTooLarge);
-    EXPECT_EQ(header.limit.kind, LayerPictureLimit::Kind::kScans);
-    EXPECT_EQ(header.limit.most, kLayerPictureScansAtMost);
-    EXPECT_FALSE(DecodeLayerPicture(path, 1, 1,
-                                    {[](int, int, PixelOrganization const&) { FAIL(); },
-                                     [](unsigned char const*) {}, [](double) { FAIL(); }}));
+    struct Colours {
+        char const* name;
+        int components;
+        bool ycck;
+    };
+    for (Colours const& colours : {Colours{"gray", 1, false}, Colours{"rgb", 3, false},
+                                   Colours{"cmyk", 4, false}, Colours{"ycck", 4, true}}) {
+        SCOPED_TRACE(colours.name);
+        JpegSpec spec;
+        spec.width = 300;
+        spec.height = 200;
+        spec.components = colours.components;
+        spec.ycck = colours.ycck;
+        spec.progressive = true;
+        spec.scanPerCoefficient = true;
+        QString const path = Put(QStringLiteral("scans.jpg"), MakeJpeg(spec));
+        LayerPictureHeader const header = ReadLayerPictureHeader(path);
+        EXPECT_EQ(header.verdict, LayerPictureHeader::Verdict::kTooLarge);
+        EXPECT_EQ(header.limit.kind, LayerPictureLimit::Kind::kScans);
+        EXPECT_EQ(header.limit.most, kLayerPictureScansAtMost);
+        EXPECT_FALSE(DecodeLayerPicture(path, 1, 1,
+                                        {[](int, int, PixelOrganization const&) { FAIL(); },
+                                         [](unsigned char const*) {}, [](double) { FAIL(); }}));
+    }
+}
+
+// A JPEG of any colours is read by the project's own decoder, CMYK and YCCK
+// ones too (Qt's reader had none of its bounds): their rows are those Qt
+// gave, at the picture's own size as Qt decoded them, so that the pictures
+// drawn before stay as they were.
+TEST_F(LayerPictureFileTest, EveryJpegColourSpaceGivesTheRowsQtGave) {
+    struct Colours {
+        char const* name;
+        int components;
+        bool ycck;
+        bool reducible;
+    };
+    for (Colours const& colours :
+         {Colours{"gray", 1, false, true}, Colours{"rgb", 3, false, true},
+          Colours{"cmyk", 4, false, false}, Colours{"ycck", 4, true, false}}) {
+        for (bool const progressive : {false, true}) {
+            SCOPED_TRACE(testing::Message() << colours.name << (progressive ? " progressive" : ""));
+            JpegSpec spec;
+            spec.width = 301;
+            spec.height = 203;
+            spec.components = colours.components;
+            spec.ycck = colours.ycck;
+            spec.progressive = progressive;
+            QString const path = Put(QStringLiteral("colours.jpg"), MakeJpeg(spec));
+            LayerPictureHeader const header = ReadLayerPictureHeader(path);
+            ASSERT_TRUE(header.IsPicture());
+            EXPECT_EQ(header.shape.reducible, colours.reducible);
+            EXPECT_EQ(header.shape.wholeBytes > 0, progressive);
+            std::optional<Rows> const qt = RowsQtGives(path);
+            std::optional<Rows> const decoded = RowsDecoded(path);
+            ASSERT_TRUE(qt);
+            ASSERT_TRUE(decoded);
+            Rows const expected = GrayWhereGray(*qt);
+            Rows const got = GrayWhereGray(*decoded);
+            EXPECT_EQ(got.channels, expected.channels);
+            EXPECT_EQ(got.samples, expected.samples);
+            // Drawn small, it is decoded at the size its header tells.
+            QSize decodedSize;
+            EXPECT_TRUE(DecodeLayerPicture(
+                path, 40, 30,
+                {[&](int w, int h, PixelOrganization const&) { decodedSize = QSize(w, h); },
+                 [](unsigned char const*) {},
+                 {}}));
+            EXPECT_EQ(decodedSize, LayerPictureDecodedSize(header.shape, 40, 30));
+        }
+    }
 }
 
 // The scans of a progressive JPEG are read before its first row: it tells
@@ -564,6 +622,98 @@ TEST_F(LayerPictureFileTest, WhatIsHeldWholeMayBeKeptAsideGivingTheSameRows) {
         EXPECT_EQ(kept->width, held->width);
         EXPECT_EQ(kept->samples, held->samples);
         EXPECT_TRUE(QDir(aside).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+    }
+}
+
+}  // namespace
+}  // namespace velmo::test
+
+namespace velmo::test {
+namespace {
+
+// A PNG chunk of `claimed` bytes by its length, whose bytes are `body`.
+QByteArray PngChunk(char const* type, QByteArray const& body, quint32 claimed) {
+    QByteArray chunk;
+    for (int shift = 24; shift >= 0; shift -= 8) chunk.append(char((claimed >> shift) & 0xff));
+    return chunk + QByteArray(type, 4) + body;
+}
+
+// The picture's PNG with an XMP text chunk after its header that claims
+// `claimed` bytes: what follows it in the file, its pixels, is all it has.
+QByteArray PngClaiming(QByteArray const& png, quint32 claimed) {
+    constexpr qsizetype kAfterHeader = 8 + 25;
+    return png.left(kAfterHeader) +
+           PngChunk("iTXt", QByteArray("XML:com.adobe.xmp\0\0\0\0\0", 22), claimed) +
+           png.mid(kAfterHeader);
+}
+
+// An icon file of one image, the bytes given, which its directory says are
+// `claimed` bytes.
+QByteArray Icon(QByteArray const& image, quint32 claimed) {
+    QByteArray icon("\0\0\1\0\1\0", 6);
+    icon.append("\x10\x10\0\0\1\0\x20\0", 8);
+    for (quint32 const v : {claimed, 22u}) {
+        for (int i = 0; i < 4; ++i) icon.append(char((v >> (8 * i)) & 0xff));
+    }
+    return icon + image;
+}
+
+// Reads the picture at path as a render does, in a process of its own
+// whose peak memory tells what reading held: exits 0 refused holding
+// little, 1 read, 2 refused holding much.
+[[noreturn]] void ReadHoldingLittle(QString const& path) {
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    bool const read = ReadLayerPictureHeader(path).IsPicture() && RowsDecoded(path).has_value();
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    constexpr long kLittleKilobytes = 32 << 10;
+    _exit(read ? 1 : after.ru_maxrss - before.ru_maxrss > kLittleKilobytes ? 2 : 0);
+}
+
+// A file that claims more bytes than it has is refused by the reader that
+// reads its kind, by the header or by the decode as damaged, and no other
+// reader tries it: the PNG's claim, which Qt's libpng set aside whole, is
+// never held, nor is any other.
+TEST_F(LayerPictureFileTest, AFileClaimingMoreThanItHoldsIsRefusedHoldingNothing) {
+    constexpr quint32 kClaim = quint32{256} << 20;
+    QImage const picture = NoisyPicture(16, 16, QImage::Format_RGB32);
+    auto const saved = [&](char const* format) {
+        QString const path = Path(QStringLiteral("saved.%1").arg(QLatin1String(format)));
+        EXPECT_TRUE(picture.save(path, format)) << format;
+        return ReadFile(path);
+    };
+    QByteArray const png = saved("png");
+    QByteArray const bmp = saved("bmp");
+    QByteArray const gif = [&] {
+        QString const path = Path(QStringLiteral("saved.gif"));
+        EXPECT_TRUE(WritePicture(path, PictureKind::kGif, picture));
+        return ReadFile(path);
+    }();
+    JpegSpec cmyk;
+    cmyk.components = 4;
+    QByteArray const jpeg = MakeJpeg(cmyk);
+    struct Claim {
+        char const* name;
+        QByteArray bytes;
+    };
+    // A BMP whose rows, a GIF whose image data and an icon whose image lie
+    // past the end of the file; a JPEG whose comment does.
+    QByteArray bmpRows = bmp;
+    bmpRows[22] = char(0xff);
+    bmpRows[23] = char(0x3f);
+    std::vector<Claim> const claims{
+        {"png", PngClaiming(png, kClaim)},
+        {"png-icon", Icon(PngClaiming(png, kClaim), quint32(PngClaiming(png, kClaim).size()))},
+        {"icon", Icon(png, kClaim)},
+        {"bmp", bmpRows},
+        {"gif", gif.left(gif.size() - 8)},
+        {"cmyk.jpg", jpeg.left(2) + QByteArray("\xff\xfe\xff\xff", 4) + jpeg.mid(2, 1000)},
+    };
+    for (Claim const& claim : claims) {
+        SCOPED_TRACE(claim.name);
+        QString const path = Put(QStringLiteral("claim"), claim.bytes);
+        EXPECT_EXIT(ReadHoldingLittle(path), testing::ExitedWithCode(0), "");
     }
 }
 

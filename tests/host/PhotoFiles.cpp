@@ -127,6 +127,7 @@ QByteArray MakeJpeg(JpegSpec const& spec) {
                           : spec.components == 4 ? JCS_CMYK
                                                  : JCS_RGB;
     jpeg_set_defaults(&info);
+    if (spec.ycck) jpeg_set_colorspace(&info, JCS_YCCK);
     jpeg_set_quality(&info, 95, TRUE);
     if (spec.progressive) jpeg_simple_progression(&info);
     std::vector<jpeg_scan_info> const scans = spec.scanPerCoefficient

@@ -26,6 +26,8 @@ struct JpegSpec {
     int width = 32;
     int height = 16;
     int components = 3;  // 1 gray, 3 RGB, 4 CMYK
+    // Four components stored as YCCK, as Adobe's encoders store CMYK.
+    bool ycck = false;
     bool progressive = false;
     // Progressive in one scan per coefficient and bit: hundreds of scans, where
     // encoders make about ten.
