@@ -3,8 +3,13 @@
 # to be walked slowly: JPEGs of 0xFF fill bytes, of empty APP2 segments and
 # of tiny Exif segments; PNGs of empty private chunks before and after their
 # pixels and with a large eXIf chunk; GIFs of empty application extensions
-# and of empty comments (bench/layer_header_speed/hostile_files.py makes
-# them, each of 640x400 pixels, up to the 256 MiB a layer picture may have).
+# and of empty comments; a BMP of RLE escapes that move by nothing, a PNG
+# of a large XMP packet, JPEGs of empty comments and Huffman tables, a GIF
+# of millions of one-pixel frames (bench/layer_header_speed/hostile_files.py
+# makes them, each of 640x400 pixels, up to the 256 MiB a layer picture may
+# have); and files made to go around the readers' bounds: a 6000x6000 CMYK
+# progressive JPEG of one AC scan repeated 16,000 times, 16x16 PNGs whose
+# text chunk claims 256 MB and 2 GB more than they hold.
 # One row per file and build: what the header tells, the processor seconds
 # of the header read (ReadLayerPictureHeader, which reads the orientation
 # too; target: at least 200 MB/s), of the orientation read alone
@@ -22,7 +27,7 @@
 # Usage, from the project's root after a build:
 #   bench/layer_header_speed.sh [build folder (default build)] [earlier build folder]
 # The files are made at run time under $LAYER_HEADER_SPEED_DIR (default
-# /tmp/layer-header-speed), about 1.6 GB, and kept for the next run; never
+# /tmp/layer-header-speed), about 3 GB, and kept for the next run; never
 # commit them. LAYER_HEADER_SPEED_FILES names some of them (separated by
 # spaces). Needs the Debian packages imagemagick, time and mate-backgrounds.
 set -euo pipefail
@@ -56,15 +61,19 @@ nature=/usr/share/backgrounds/mate/nature
 [ -f "$work/base.jpg" ] || im "$nature/Wood.jpg" -resize '640x400!' -quality 90 "$work/base.jpg"
 [ -f "$work/base.png" ] || im "$work/base.jpg" "png24:$work/base.png"
 [ -f "$work/base.gif" ] || im "$work/base.jpg" -colors 256 "$work/base.gif"
+[ -f "$work/base-cmyk.jpg" ] ||
+  im -size 6000x6000 xc:'#8090a0' -colorspace CMYK -interlace JPEG -quality 90 "$work/base-cmyk.jpg"
 [ -f "$work/photo2560.jpg" ] ||
   im "$nature/Aqua.jpg" -resize '2560x1600!' -attenuate 0.3 +noise Gaussian -quality 92 \
     "$work/photo2560.jpg"
 files=(jpeg-fill-1m.jpg jpeg-fill-16m.jpg jpeg-fill-64m.jpg jpeg-fill-256m.jpg
   jpeg-app2-67m.jpg jpeg-exif-1m.jpg png-chunks-22m.png png-after-1.4m.png png-exif-1m.png
-  png-exif-10m.png png-exif-210m.png gif-extensions-85m.gif gif-comments-85m.gif)
+  png-exif-10m.png png-exif-210m.png gif-extensions-85m.gif gif-comments-85m.gif
+  jpeg-cmyk-scans-16k.jpg png-claim-256m.png png-claim-2g.png bmp-rle8-deltas-64m.bmp
+  png-xmp-elements-262m.png jpeg-com-67m.jpg jpeg-dht-12m.jpg gif-frames-10m.gif)
 [[ -n ${LAYER_HEADER_SPEED_FILES:-} ]] && read -r -a files <<<"$LAYER_HEADER_SPEED_FILES"
 python3 "$root/bench/layer_header_speed/hostile_files.py" "$hostile" "$work/base.jpg" \
-  "$work/base.png" "$work/base.gif" "${files[@]}"
+  "$work/base.png" "$work/base.gif" "$work/base-cmyk.jpg" "${files[@]}"
 
 # Runs a command stopped after a number of seconds: its result ("done",
 # "stopped", "failed") and /usr/bin/time's wall user sys peakKB.

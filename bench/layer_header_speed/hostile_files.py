@@ -4,7 +4,9 @@ pictures made as large as a layer picture may be with what their walks
 must step over one piece at a time. Each file is valid for libjpeg and
 libpng; only a file missing from the folder is made.
 
-    hostile_files.py <folder> <base.jpg> <base.png> <base.gif> [name...]
+    hostile_files.py <folder> <base.jpg> <base.png> <base.gif> <cmyk.jpg> [name...]
+
+cmyk.jpg is a progressive CMYK JPEG of 6000x6000 pixels.
 """
 import os
 import struct
@@ -88,6 +90,105 @@ def gif_extensions(base, out, label, count):
     out.write(base[at:])
 
 
+def jpeg_repeated_scan(base, out, count):
+    """The first AC scan (its SOS segment and data) of a progressive JPEG
+    repeated count times in place of once: every scan passes over every
+    block."""
+    at = 2
+    while True:
+        marker = base[at + 1]
+        length = struct.unpack('>H', base[at + 2:at + 4])[0]
+        end = at + 2 + length
+        if marker == 0xDA:
+            # The data runs to the first marker that is no stuffed byte or
+            # restart.
+            data = end
+            while not (base[data] == 0xFF and base[data + 1] != 0 and
+                       not 0xD0 <= base[data + 1] <= 0xD7):
+                data += 1
+            spectral_start = base[at + 5 + 2 * base[at + 4]]
+            if spectral_start > 0:
+                out.write(base[:at])
+                write_repeated(out, base[at:data], count)
+                out.write(base[data:])
+                return
+            end = data
+        at = end
+
+
+def png_claiming(base, out, claim):
+    """An iTXt chunk after the header whose length claims more bytes than
+    the file holds: the rest of the picture is all it has."""
+    after_header = 8 + 25
+    out.write(base[:after_header])
+    out.write(struct.pack('>I', claim) + b'iTXt' + b'XML:com.adobe.xmp\0\0\0\0\0')
+    out.write(base[after_header:])
+
+
+def bmp_rle8_deltas(out, width, height, count):
+    """An 8-bit RLE bitmap of gray rows led by count escapes that move by
+    nothing (a delta of 0, 0)."""
+    rows = bytearray()
+    for y in range(height):
+        for x in range(0, width, 128):
+            rows += bytes((min(128, width - x), (x + y) & 255))
+        rows += b'\0\0'
+    rows += b'\0\1'
+    start = 14 + 40 + 256 * 4
+    size = start + 4 * count + len(rows)
+    out.write(b'BM' + struct.pack('<IHHI', size, 0, 0, start))
+    out.write(struct.pack('<IiiHHIIiiII', 40, width, height, 1, 8, 1, size - start, 2835, 2835,
+                          256, 0))
+    out.write(b''.join(struct.pack('<I', i * 0x010101) for i in range(256)))
+    write_repeated(out, b'\0\2\0\0', count)
+    out.write(rows)
+
+
+def png_xmp_elements(base, out, prefixes, size):
+    """An XMP packet in PNG's XMP chunk whose description declares many
+    prefixes, then holds size bytes of empty elements of the last."""
+    head = ('<?xpacket begin="" id="W5M0MpCehiHzreSzNTczkc9d"?>'
+            '<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF '
+            'xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description '
+            'rdf:about=""' + ''.join(' xmlns:p%d="http://example.com/%d/"' % (i, i)
+                                     for i in range(prefixes)) + '>').encode()
+    element = ('<p%d:e/>' % (prefixes - 1)).encode()
+    count = size // len(element)
+    tail = b'</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end="w"?>'
+    key = b'XML:com.adobe.xmp\0\0\0\0\0'
+    length = len(key) + len(head) + count * len(element) + len(tail)
+    idat = base.index(b'IDAT') - 4
+    out.write(base[:idat])
+    out.write(struct.pack('>I', length) + b'iTXt')
+    crc = zlib.crc32(b'iTXt' + key + head)
+    out.write(key + head)
+    per_block = max(1, BLOCK // len(element))
+    block = element * per_block
+    left = count
+    while left > 0:
+        piece = block if left >= per_block else element * left
+        crc = zlib.crc32(piece, crc)
+        out.write(piece)
+        left -= len(piece) // len(element)
+    out.write(tail + struct.pack('>I', zlib.crc32(tail, crc)))
+    out.write(base[idat:])
+
+
+def gif_frames(base, out, count):
+    """count frames of one pixel, each led by a graphic control extension,
+    before the picture's own."""
+    screen = base[10]
+    at = 13 + (3 << ((screen & 7) + 1) if screen & 0x80 else 0)
+    frame = (b'\x21\xf9\x04\x00\x00\x00\x00\x00' + b'\x2c' + struct.pack('<HHHH', 0, 0, 1, 1) +
+             b'\x00' + b'\x02\x02\x44\x01\x00')
+    out.write(base[:at])
+    write_repeated(out, frame, count)
+    out.write(base[at:])
+
+
+# An empty Huffman table (no code of any length), which the picture's own
+# tables follow.
+EMPTY_DHT = b'\xff\xc4\x00\x13\x00' + bytes(16)
 MIB = 1 << 20
 EXIF_APP1 = b'Exif\x00\x00' + exif(6)
 FILES = {
@@ -108,16 +209,31 @@ FILES = {
     # comments, which it takes.
     'gif-extensions-85m.gif': lambda b, o: gif_extensions(b['gif'], o, b'\xff', 85 * MIB),
     'gif-comments-85m.gif': lambda b, o: gif_extensions(b['gif'], o, b'\xfe', 85 * MIB),
+    # The roads around the readers' bounds: a CMYK progressive JPEG of one AC
+    # scan repeated, and PNGs whose text chunk claims more than they hold.
+    'jpeg-cmyk-scans-16k.jpg': lambda b, o: jpeg_repeated_scan(b['cmyk'], o, 16_000),
+    'png-claim-256m.png': lambda b, o: png_claiming(b['png16'], o, 256 * MIB),
+    'png-claim-2g.png': lambda b, o: png_claiming(b['png16'], o, 2_000_000_000),
+    # Files a render walks for seconds, each as large as a layer picture may be.
+    'bmp-rle8-deltas-64m.bmp': lambda b, o: bmp_rle8_deltas(o, 640, 400, 64_000_000),
+    'png-xmp-elements-262m.png': lambda b, o: png_xmp_elements(b['png'], o, 4_000, 250 * MIB),
+    'jpeg-com-67m.jpg': lambda b, o: jpeg_segments(b['jpg'], o, b'\xff\xfe\x00\x02', 67_000_000),
+    'jpeg-dht-12m.jpg': lambda b, o: jpeg_segments(b['jpg'], o, EMPTY_DHT, 12_000_000),
+    'gif-frames-10m.gif': lambda b, o: gif_frames(b['gif'], o, 10_000_000),
 }
 
 
 def main():
-    folder, jpg, png, gif = sys.argv[1:5]
-    names = sys.argv[5:] or list(FILES)
+    folder, jpg, png, gif, cmyk = sys.argv[1:6]
+    names = sys.argv[6:] or list(FILES)
     bases = {}
-    for kind, path in (('jpg', jpg), ('png', png), ('gif', gif)):
+    for kind, path in (('jpg', jpg), ('png', png), ('gif', gif), ('cmyk', cmyk)):
         with open(path, 'rb') as f:
             bases[kind] = f.read()
+    # A 16x16 PNG: what a claim lies in front of.
+    ihdr = chunk(b'IHDR', struct.pack('>IIBBBBB', 16, 16, 8, 2, 0, 0, 0))
+    pixels = zlib.compress(b''.join(b'\0' + bytes(range(48)) for _ in range(16)))
+    bases['png16'] = (b'\x89PNG\r\n\x1a\n' + ihdr + chunk(b'IDAT', pixels) + chunk(b'IEND', b''))
     for name in names:
         path = os.path.join(folder, name)
         if os.path.exists(path):

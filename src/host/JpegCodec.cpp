@@ -216,15 +216,59 @@ PhotoProperties PropertiesOf(Decompression const& d, QByteArray const& file) {
     return properties;
 }
 
+// Segments before the first scan that the decoder reads only to step over
+// them (none is saved here): comments, and application segments but JFIF's
+// and Adobe's, which tell the colours.
+bool UnreadByLibjpeg(unsigned char marker) {
+    return marker == 0xFE || (marker >= 0xE1 && marker <= 0xEF && marker != 0xEE);
+}
+
 // A file read a piece at a time, markers skipped without reading them, so
 // that telling what a photo holds costs a few reads however large it is.
 struct FileSource {
     explicit FileSource(platform::RegularFile const& file) : bytes(file) {}
 
+    // From segmentEnd on, before the first scan: the segments the decoder
+    // would step over unread are stepped over here, and the next it reads
+    // is handed to it alone, so that a file of millions of them costs it
+    // nothing. Only whole segments of a sound length go, and fill bytes
+    // before them: the decoder tells the others' faults as it would.
+    void StepOverUnreadSegments() {
+        qint64 at = segmentEnd;
+        segmentEnd = -1;
+        for (;;) {
+            std::span<unsigned char const> const head = bytes.At(at, 4);
+            if (head.size() < 2 || head[0] != 0xFF) break;
+            unsigned char const marker = head[1];
+            if (marker == 0xFF) {
+                auto const other = std::find_if(head.begin() + 1, head.end(),
+                                                [](unsigned char byte) { return byte != 0xFF; });
+                at += (other - head.begin()) - 1;
+                continue;
+            }
+            if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+                segmentEnd = at + 2;
+                break;
+            }
+            if (marker == 0xDA || marker == 0xD9 || head.size() < 4) break;
+            qint64 const end = at + 2 + (qint64{head[2]} << 8 | head[3]);
+            if (end < at + 4 || end > bytes.Size()) break;
+            if (!UnreadByLibjpeg(marker)) {
+                segmentEnd = end;
+                break;
+            }
+            at = end;
+        }
+        offset = at;
+    }
+
     jpeg_source_mgr manager{};
     platform::ForwardReader bytes;
     // Where in the file the byte after those handed to the decoder lies.
     qint64 offset = 0;
+    // Where the segment the decoder reads ends, before the first scan; -1
+    // from there on.
+    qint64 segmentEnd = 0;
 };
 
 FileSource& SourceOf(j_decompress_ptr info) {
@@ -238,7 +282,12 @@ void StartFileSource(j_decompress_ptr) {}
 // damaged.
 boolean FillFromFile(j_decompress_ptr info) {
     FileSource& source = SourceOf(info);
-    std::span<unsigned char const> const held = source.bytes.At(source.offset);
+    if (source.offset == source.segmentEnd) source.StepOverUnreadSegments();
+    if (source.offset > source.segmentEnd) source.segmentEnd = -1;
+    std::span<unsigned char const> held = source.bytes.At(source.offset);
+    if (source.segmentEnd >= 0) {
+        held = held.first(std::min<std::size_t>(held.size(), source.segmentEnd - source.offset));
+    }
     if (held.empty()) {
         ERREXIT(info, JERR_INPUT_EOF);
         return FALSE;

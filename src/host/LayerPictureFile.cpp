@@ -56,7 +56,6 @@ constexpr int kWholeBytesPerPixel = 4;
 struct Header {
     Road road = Road::kWhole;
     LayerPictureHeader told;
-    int scans = 1;
 };
 
 PixelOrganization LayoutOf(int channels) {
@@ -122,13 +121,14 @@ std::optional<Header> JpegHeader(platform::RegularFile const& file) {
                                   .height = jpeg->height,
                                   .gray = gray,
                                   .reducible = jpeg->colours != PhotoColours::kCmyk,
+                                  .scans = jpeg->scans,
                                   .wholeBytes = jpeg->coefficientBytes,
                                   .wholeAside = true};
     qint64 const pixels = qint64{jpeg->width} * jpeg->height;
     if (!jpeg->oneScan && jpeg->scans > ScansAtMost(pixels)) {
         return Header{Road::kJpeg, TooLarge(LayerPictureLimit::Kind::kScans, ScansAtMost(pixels))};
     }
-    return Header{Road::kJpeg, Picture(shape), jpeg->scans};
+    return Header{Road::kJpeg, Picture(shape)};
 }
 
 std::optional<Header> PngHeader(platform::RegularFile const& file) {
@@ -187,18 +187,30 @@ std::optional<Header> QtHeader(platform::RegularFile const& file) {
                                          .wholeBytes = whole})};
 }
 
-// A file is read by the road its first bytes name, as Qt's readers know
-// them: a JPEG or a PNG by the project's own, which alone judges it (Qt's
-// libjpeg and libpng have none of its bounds), any other by Qt's.
+// The road a file is read by, named by its first bytes as Qt's readers
+// know them: a JPEG or a PNG by the project's own, which alone judges it
+// (Qt's libjpeg and libpng have none of its bounds), any other by Qt's.
+Road RoadOf(platform::RegularFile const& file) {
+    QByteArray const head = Head(file, 8);
+    if (head.startsWith("\xFF\xD8")) return Road::kJpeg;
+    if (head.startsWith("\x89PNG\r\n\x1A\n")) return Road::kPng;
+    return Road::kWhole;
+}
+
 std::optional<Header> ReadHeader(platform::RegularFile const& file) {
     if (!file.IsOpen() || file.Size() <= 0) return {};
     if (file.Size() > kLayerPictureBytesAtMost) {
         return Header{Road::kWhole,
                       TooLarge(LayerPictureLimit::Kind::kFileBytes, kLayerPictureBytesAtMost)};
     }
-    QByteArray const head = Head(file, 8);
-    if (head.startsWith("\xFF\xD8")) return JpegHeader(file);
-    if (head.startsWith("\x89PNG\r\n\x1A\n")) return PngHeader(file);
+    switch (RoadOf(file)) {
+        case Road::kJpeg:
+            return JpegHeader(file);
+        case Road::kPng:
+            return PngHeader(file);
+        case Road::kWhole:
+            break;
+    }
     return QtHeader(file);
 }
 
@@ -223,6 +235,14 @@ std::optional<Header> ReadHeldHeader(platform::RegularFile const& file) {
     std::optional<Header> header = ReadHeader(file);
     if (header) HoldToLimits(*header);
     return header;
+}
+
+// The header a caller read of the file, as stored (not turned), on the road
+// the file's first bytes name now; none for a file past the limit of bytes.
+std::optional<Header> HeaderAsRead(platform::RegularFile const& file, LayerPictureShape shape) {
+    if (!file.IsOpen() || file.Size() <= 0 || file.Size() > kLayerPictureBytesAtMost) return {};
+    if (shape.orientation == 6 || shape.orientation == 8) std::swap(shape.width, shape.height);
+    return Header{RoadOf(file), Picture(shape)};
 }
 
 // Where a picture's rows come from, as stored (not turned).
@@ -314,11 +334,14 @@ class QtRows : public StoredRows {
 public:
     // False where Qt cannot read it, it is a bitmap, or it ends before what
     // its header tells, whose missing rows Qt would hand back black.
-    bool Read(platform::RegularFile const& file) {
+    // `size` is what its header told: Qt's GIF reader walks every frame
+    // for it.
+    bool Read(platform::RegularFile const& file, QSize const& size) {
         if (!HoldsEveryByteItsHeaderTells(file)) return false;
+        HoldQtToLayerPictures();
         RegularFileDevice device(file);
         QImageReader reader(&device);
-        QSize const size = reader.size();
+        if (!QtMayRead(reader.format())) return false;
         // Qt tells no shortage of memory from damage: a picture that cannot
         // be held is told as memory short before Qt tries.
         std::size_t const bytes = std::size_t(std::max(size.width(), 0)) *
@@ -380,8 +403,9 @@ std::unique_ptr<StoredRows> OpenRows(platform::RegularFile const& file, Header c
         case Road::kJpeg:
             // A JPEG the header tells not reducible is decoded at its own size.
             if (!header.told.shape.reducible) atLeastWidth = atLeastHeight = INT_MAX;
-            if (auto stream = JpegRowStream::Open(file, atLeastWidth, atLeastHeight, header.scans,
-                                                  rows.scans, rows.aside)) {
+            if (auto stream =
+                    JpegRowStream::Open(file, atLeastWidth, atLeastHeight, header.told.shape.scans,
+                                        rows.scans, rows.aside)) {
                 return std::make_unique<StreamedRows<JpegRowStream>>(std::move(stream));
             }
             return nullptr;
@@ -394,9 +418,9 @@ std::unique_ptr<StoredRows> OpenRows(platform::RegularFile const& file, Header c
             // Qt's GIF reader may tell one size and decode another: such a
             // picture is damaged, as what was counted and checked by its
             // header is not what it holds.
+            QSize const size(header.told.shape.width, header.told.shape.height);
             if (auto whole = std::make_unique<QtRows>();
-                whole->Read(file) && whole->width == header.told.shape.width &&
-                whole->height == header.told.shape.height) {
+                whole->Read(file, size) && QSize(whole->width, whole->height) == size) {
                 return whole;
             }
             return nullptr;
@@ -566,9 +590,10 @@ bool DecodeLayerPicture(QString const& path, int atLeastWidth, int atLeastHeight
 
 bool DecodeLayerPicture(platform::RegularFile const& file, int atLeastWidth, int atLeastHeight,
                         LayerPictureRows const& rows) {
-    std::optional<Header> const header = ReadHeldHeader(file);
+    std::optional<Header> const header =
+        rows.header ? HeaderAsRead(file, *rows.header) : ReadHeldHeader(file);
     if (!header || !header->told.IsPicture()) return false;
-    int const orientation = rows.orientation > 0 ? rows.orientation : LayerPictureOrientation(file);
+    int const orientation = rows.header ? rows.header->orientation : LayerPictureOrientation(file);
     bool const turns = TurnsUpright(orientation);
     bool const across = orientation == 6 || orientation == 8;
     std::unique_ptr<StoredRows> const stored =

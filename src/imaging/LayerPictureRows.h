@@ -25,6 +25,9 @@ struct LayerPictureShape {
     // The turn its file records (3, 6 and 8 turn it upright, any other
     // nothing).
     int orientation = 1;
+    // The scans of a progressive JPEG, counted by its markers (1 for any
+    // other picture): its decoding reads no more.
+    int scans = 1;
     // Beside a few of its rows, decoding holds wholeBytes whatever size it is
     // decoded at (a progressive JPEG's coefficients, a picture Qt decodes
     // whole, an interlaced PNG's samples as stored) and bytesPerDecodedPixel
@@ -105,9 +108,11 @@ struct LayerPictureRows {
     std::function<void(unsigned char const* row)> row;
     std::function<void(double read)> scans = {};
     platform::ScratchFile* aside = nullptr;
-    // The turn the file's header recorded when the caller read it, which the
-    // decoder then takes rather than reading it again; 0 reads it.
-    int orientation = 0;
+    // What the file's header told when the caller read it (its turn, its
+    // scans, its size), which the decoder then takes rather than walking the
+    // file for it again; none reads it. A file written since gives rows of
+    // another size, or fewer, which the caller tells from those it asked for.
+    LayerPictureShape const* header = nullptr;
 };
 
 // Whether every pixel of an RGB image has equal colour samples: a picture Qt

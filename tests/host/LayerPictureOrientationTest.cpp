@@ -12,9 +12,11 @@
 #include <QBuffer>
 #include <QImage>
 #include <QtEndian>
+#include <climits>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/ImageIO.h"
 #include "host/LayerPictureFile.h"
@@ -807,6 +809,9 @@ struct WalkCase {
     // to hold what its header tells, and Qt's GIF reader walks it twice, for
     // its size and for its pixels.
     int decodeWalks;
+    // The same, given the header a render read before: its decoder's walks
+    // alone (and the check of what Qt decodes), none for its size.
+    int toldWalks;
 };
 
 void PrintTo(WalkCase const& c, std::ostream* os) {
@@ -853,6 +858,19 @@ TEST_P(Walk, ReadsAPieceAtATime) {
         EXPECT_EQ(rows, height);
     });
     EXPECT_LE(decode, c.decodeWalks * pieces);
+    LayerPictureHeader const told = ReadLayerPictureHeader(path);
+    qint64 const decodeTold = Reads(path, [&](platform::RegularFile const& file) {
+        int height = 0;
+        int rows = 0;
+        EXPECT_TRUE(DecodeLayerPicture(file, 1, 1,
+                                       {[&](int, int h, PixelOrganization const&) { height = h; },
+                                        [&](unsigned char const*) { ++rows; },
+                                        {},
+                                        nullptr,
+                                        &told.shape}));
+        EXPECT_EQ(rows, height);
+    });
+    EXPECT_LE(decodeTold, c.toldWalks * pieces);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -862,42 +880,96 @@ INSTANTIATE_TEST_SUITE_P(
                  [] {
                      return JpegWith({QByteArray(2 << 20, '\xff'), Marker(0xe1, Exif(6))});
                  },
-                 6, 3},
+                 6, 3, 1},
         WalkCase{"JpegEmptyApp2", "jpg",
                  [] {
                      return JpegWith({Marker(0xe2, {}).repeated(500'000), Marker(0xe1, Exif(8))});
                  },
-                 8, 3},
+                 8, 3, 1},
         WalkCase{"JpegTinyExif", "jpg",
                  [] {
                      return JpegWith({Marker(0xe1, Exif(6)), Marker(0xe1, Exif(3)).repeated(60'000),
                                       XmpMarker(Element("8"))});
                  },
-                 6, 3},
+                 6, 3, 1},
         WalkCase{"PngEmptyChunks", "png",
                  [] {
                      QByteArray const empty = Chunk("prVt", {});
                      return PngWith({empty.repeated(100'000)},
                                     {empty.repeated(100'000), XmpChunk(Element("8"))});
                  },
-                 8, 3},
+                 8, 3, 1},
         WalkCase{"PngLargeExif", "png",
                  [] {
                      return PngWith({Chunk("eXIf", Exif(3).mid(6) + QByteArray(2 << 20, '\0')),
                                      XmpChunk(Element("6"))});
                  },
-                 6, 3},
+                 6, 3, 1},
         WalkCase{"GifEmptyApplicationExtensions", "gif",
                  [] {
                      return Gif() + QByteArray("\x21\xff\x00", 3).repeated(700'000) +
                             GifXmp(Element("6")) + GifEnd();
                  },
-                 6, 4},
+                 6, 4, 2},
         WalkCase{"GifLongPacket", "gif",
-                 [] { return Gif() + GifXmp(LongPacket(2 << 20, "3")) + GifEnd(); }, 3, 4},
+                 [] { return Gif() + GifXmp(LongPacket(2 << 20, "3")) + GifEnd(); }, 3, 4, 2},
         WalkCase{"BmpRleCodesThenALongPacket", "bmp",
-                 [] { return RleBmp(QByteArray::fromStdString(LongPacket(2 << 20, "8"))); }, 8, 4}),
+                 [] { return RleBmp(QByteArray::fromStdString(LongPacket(2 << 20, "8"))); }, 8, 4,
+                 2}),
     [](testing::TestParamInfo<WalkCase> const& info) { return info.param.label; });
+
+}  // namespace
+}  // namespace velmo::test
+
+namespace velmo::test {
+namespace {
+
+// The rows of the JPEG at path as the layer reader decodes them; none where
+// it refuses it.
+std::optional<std::vector<unsigned char>> JpegRows(QString const& path) {
+    std::vector<unsigned char> samples;
+    int width = 0;
+    int channels = 0;
+    bool const decoded =
+        DecodeLayerPicture(path, INT_MAX, INT_MAX,
+                           {[&](int w, int, PixelOrganization const& layout) {
+                                width = w;
+                                channels = layout.totalChannels;
+                            },
+                            [&](unsigned char const* row) {
+                                samples.insert(samples.end(), row, row + width * channels);
+                            }});
+    if (!decoded) return std::nullopt;
+    return samples;
+}
+
+// The segments before its first scan that the decoder only steps over
+// (comments, application segments but JFIF's and Adobe's), and fill bytes
+// before them, are stepped over before it meets them: the rows are those of
+// the picture without them, and a segment that runs past the end still
+// refuses the file, as the decoder refused it.
+using JpegSegmentsTest = PhotoFileTest;
+
+TEST_F(JpegSegmentsTest, SegmentsTheDecoderStepsOverChangeNoRow) {
+    QString const plain = Put(QStringLiteral("plain.jpg"), JpegWith({}));
+    std::optional<std::vector<unsigned char>> const expected = JpegRows(plain);
+    ASSERT_TRUE(expected);
+    QList<QByteArray> segments{QByteArray(1000, '\xff')};
+    for (int code = 0xe1; code <= 0xef; ++code) {
+        if (code != 0xee) segments.append(Marker(code, QByteArray(code, 'a')).repeated(50));
+    }
+    segments.append(Marker(0xfe, QByteArray("a comment")).repeated(20'000));
+    segments.append(QByteArray(70'000, '\xff'));
+    segments.append(Marker(0xfe, QByteArray(65'000, 'c')));
+    QString const stepped = Put(QStringLiteral("stepped.jpg"), JpegWith(segments));
+    EXPECT_EQ(JpegRows(stepped), expected);
+    EXPECT_TRUE(ReadLayerPictureHeader(stepped).IsPicture());
+    QByteArray const cut =
+        JpegWith({Marker(0xe2, {}), Marker(0xfe, QByteArray(100, 'c'))}).left(30);
+    QString const past = Put(QStringLiteral("past.jpg"), cut);
+    EXPECT_FALSE(ReadLayerPictureHeader(past).IsPicture());
+    EXPECT_FALSE(JpegRows(past));
+}
 
 }  // namespace
 }  // namespace velmo::test

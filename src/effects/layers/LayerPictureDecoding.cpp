@@ -80,7 +80,7 @@ std::shared_ptr<LayerPicture const> DecodeDrawnPicture(
     double rowShare = pixels;
     LayerPictureRows rows;
     rows.aside = target.aside;
-    rows.orientation = shape.orientation;
+    rows.header = &shape;
     rows.scans = [&](double read) {
         double const now = read * pixels / 2.0;
         if (pixelsDecoded && now > scanned) pixelsDecoded(now - scanned);

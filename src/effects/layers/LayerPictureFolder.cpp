@@ -245,7 +245,7 @@ bool DecodesRows(QFileInfo const& file, LayerPictureShape const& shape, QSize co
     LayerPictureRows rows;
     rows.start = [](int, int, PixelOrganization const&) {};
     rows.row = [](unsigned char const*) {};
-    rows.orientation = shape.orientation;
+    rows.header = &shape;
     if (taken.aside) rows.aside = &taken.aside->File();
     return DecodeLayerPictureRows(file.filePath(), 1, 1, rows);
 }
