@@ -36,11 +36,43 @@ qint64 BigEndian(Bytes bytes, int count) {
     return value;
 }
 
+// The name of the orientation's property as the bytes of a packet hold it
+// in UTF-8 (and the encodings that share its ASCII letters) and in UTF-16
+// either way round (its letters with a zero between them).
+constexpr std::string_view kOrientationNames[] = {
+    "Orientation", std::string_view("O\0r\0i\0e\0n\0t\0a\0t\0i\0o\0n", 21)};
+
+// Whether the file's bytes from..to may hold the name of the orientation's
+// property. A name in XML is never made by anything but the bytes that spell
+// it (no character reference, no entity but one whose own bytes spell it, nor
+// the toolkit's mending, which makes no ASCII letter): a packet without it
+// records none, and need not be parsed. Looked for a piece at a time, at the
+// speed of memory.
+bool MayNameOrientation(platform::ForwardReader& bytes, qint64 from, qint64 to) {
+    qint64 const longest = qint64(kOrientationNames[1].size());
+    for (qint64 at = from; at < to;) {
+        Bytes held = bytes.At(at, std::min(longest, to - at));
+        held = held.first(std::size_t(std::min(qint64(held.size()), to - at)));
+        if (qint64(held.size()) < std::min(longest, to - at)) return true;
+        for (std::string_view const name : kOrientationNames) {
+            if (memmem(held.data(), held.size(), name.data(), name.size())) return true;
+        }
+        if (at + qint64(held.size()) >= to) return false;
+        // A name cut by the piece's end is found in the next.
+        at += qint64(held.size()) - (longest - 1);
+    }
+    return false;
+}
+
 // The orientation the packet in the file's bytes from..to records, fed to
-// the look a piece at a time up to its end.
+// the look a piece at a time up to its end. A packet that ends with those
+// bytes (a chunk's) is parsed only where they may name the orientation.
 std::optional<int> PacketOrientation(
     platform::ForwardReader& bytes, qint64 from, qint64 to,
     XmpOrientationLook::End end = XmpOrientationLook::End::kBytes) {
+    if (end == XmpOrientationLook::End::kBytes && !MayNameOrientation(bytes, from, to)) {
+        return std::nullopt;
+    }
     XmpOrientationLook look(end);
     while (from < to && !look.Ended()) {
         Bytes const held = bytes.At(from);

@@ -11,6 +11,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <climits>
 #include <fstream>
@@ -969,6 +970,47 @@ TEST_F(JpegSegmentsTest, SegmentsTheDecoderStepsOverChangeNoRow) {
     QString const past = Put(QStringLiteral("past.jpg"), cut);
     EXPECT_FALSE(ReadLayerPictureHeader(past).IsPicture());
     EXPECT_FALSE(JpegRows(past));
+}
+
+}  // namespace
+}  // namespace velmo::test
+
+namespace velmo::test {
+namespace {
+
+// Carried by a PNG's XMP chunk, as a layer picture's file carries it, a
+// packet records what it records alone.
+TEST_P(PacketOrientation, IsReadSoFromAFile) {
+    PacketCase const& c = GetParam();
+    QTemporaryDir const dir;
+    QString const path = dir.filePath(QStringLiteral("packet.png"));
+    WriteFile(path, PngWith({XmpChunk(c.packet)}));
+    EXPECT_EQ(LayerPictureOrientation(platform::RegularFile(path)), c.orientation.value_or(1));
+}
+
+using PacketInPieces = PhotoFileTest;
+
+// A packet is parsed only where its bytes may name the orientation, which is
+// looked for a piece of the file at a time: a name that a piece's end cuts,
+// in UTF-8 or UTF-16, is found all the same.
+TEST_F(PacketInPieces, ANameCutByAPiecesEndIsFound) {
+    constexpr qsizetype kPiece = qsizetype{64} << 10;
+    for (bool const wide : {false, true}) {
+        auto const file = [&](int pad) {
+            std::string const packet = Packet("<tiff:Make>" + std::string(std::size_t(pad), 'a') +
+                                              "</tiff:Make><tiff:Orientation>6</tiff:Orientation>");
+            return PngWith({XmpChunk(wide ? Utf16(packet) : packet)});
+        };
+        QByteArray const name =
+            wide ? QByteArray("O\0r\0i\0e\0n\0t\0a\0t\0i\0o\0n", 21) : QByteArray("Orientation");
+        int const step = wide ? 2 : 1;
+        int const first = int(kPiece - file(0).indexOf(name)) / step - 24 / step;
+        for (int pad = first; pad <= first + 26 / step; ++pad) {
+            SCOPED_TRACE(testing::Message() << (wide ? "UTF-16 " : "UTF-8 ") << pad);
+            QString const path = Put(QStringLiteral("cut.png"), file(pad));
+            EXPECT_EQ(LayerPictureOrientation(platform::RegularFile(path)), 6);
+        }
+    }
 }
 
 }  // namespace
