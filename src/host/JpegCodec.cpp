@@ -223,10 +223,20 @@ bool UnreadByLibjpeg(unsigned char marker) {
     return marker == 0xFE || (marker >= 0xE1 && marker <= 0xEF && marker != 0xEE);
 }
 
+// Tables the decoder takes only once it decodes: Huffman, arithmetic and
+// quantization tables.
+bool Table(unsigned char marker) {
+    return marker == 0xC4 || marker == 0xCC || marker == 0xDB;
+}
+
 // A file read a piece at a time, markers skipped without reading them, so
 // that telling what a photo holds costs a few reads however large it is.
 struct FileSource {
-    explicit FileSource(platform::RegularFile const& file) : bytes(file) {}
+    // A header read for the picture's shape alone steps over its tables
+    // too: a file of millions of them costs it a walk, and their faults are
+    // the decoding's.
+    explicit FileSource(platform::RegularFile const& file, bool shapeAlone = false)
+        : bytes(file), shapeAlone(shapeAlone) {}
 
     // From segmentEnd on, before the first scan: the segments the decoder
     // would step over unread are stepped over here, and the next it reads
@@ -253,7 +263,7 @@ struct FileSource {
             if (marker == 0xDA || marker == 0xD9 || head.size() < 4) break;
             qint64 const end = at + 2 + (qint64{head[2]} << 8 | head[3]);
             if (end < at + 4 || end > bytes.Size()) break;
-            if (!UnreadByLibjpeg(marker)) {
+            if (!UnreadByLibjpeg(marker) && !(shapeAlone && Table(marker))) {
                 segmentEnd = end;
                 break;
             }
@@ -264,6 +274,7 @@ struct FileSource {
 
     jpeg_source_mgr manager{};
     platform::ForwardReader bytes;
+    bool const shapeAlone;
     // Where in the file the byte after those handed to the decoder lies.
     qint64 offset = 0;
     // Where the segment the decoder reads ends, before the first scan; -1
@@ -639,7 +650,7 @@ void EncodeJpeg(QIODevice& device, ZkImageBuffer const& pixels, PhotoProperties 
 
 std::optional<JpegShape> JpegFileShape(platform::RegularFile const& file, int scansAtMost) {
     Decompression d;
-    FileSource source(file);
+    FileSource source(file, true);
     if (!ReadHeaderFrom(d, source)) {
         d.ThrowUnlessDamaged();
         return std::nullopt;

@@ -47,9 +47,9 @@ struct JpegShape {
     int scans = 1;
     std::size_t coefficientBytes = 0;
 };
-// None where the header cannot be read; memory short is thrown
-// (std::bad_alloc). The scans of a file of several are counted up to one
-// past scansAtMost.
+// None where the header cannot be read (its tables are not read: their
+// faults are its decoding's); memory short is thrown (std::bad_alloc). The
+// scans of a file of several are counted up to one past scansAtMost.
 std::optional<JpegShape> JpegFileShape(platform::RegularFile const& file, int scansAtMost);
 
 // A gray, RGB, CMYK or YCCK JPEG file read a row at a time as its reader

@@ -946,9 +946,10 @@ std::optional<std::vector<unsigned char>> JpegRows(QString const& path) {
 
 // The segments before its first scan that the decoder only steps over
 // (comments, application segments but JFIF's and Adobe's), and fill bytes
-// before them, are stepped over before it meets them: the rows are those of
-// the picture without them, and a segment that runs past the end still
-// refuses the file, as the decoder refused it.
+// before them, are stepped over before it meets them, and its tables too
+// where only the header is read: the rows are those of the picture without
+// them, and a segment that runs past the end still refuses the file, as the
+// decoder refused it.
 using JpegSegmentsTest = PhotoFileTest;
 
 TEST_F(JpegSegmentsTest, SegmentsTheDecoderStepsOverChangeNoRow) {
@@ -960,6 +961,8 @@ TEST_F(JpegSegmentsTest, SegmentsTheDecoderStepsOverChangeNoRow) {
         if (code != 0xee) segments.append(Marker(code, QByteArray(code, 'a')).repeated(50));
     }
     segments.append(Marker(0xfe, QByteArray("a comment")).repeated(20'000));
+    // Empty Huffman tables, which the picture's own replace.
+    segments.append(Marker(0xc4, QByteArray(17, '\0')).repeated(20'000));
     segments.append(QByteArray(70'000, '\xff'));
     segments.append(Marker(0xfe, QByteArray(65'000, 'c')));
     QString const stepped = Put(QStringLiteral("stepped.jpg"), JpegWith(segments));
@@ -970,6 +973,13 @@ TEST_F(JpegSegmentsTest, SegmentsTheDecoderStepsOverChangeNoRow) {
     QString const past = Put(QStringLiteral("past.jpg"), cut);
     EXPECT_FALSE(ReadLayerPictureHeader(past).IsPicture());
     EXPECT_FALSE(JpegRows(past));
+    // The header reads no table: one the decoder refuses is the decoding's
+    // fault.
+    QString const table =
+        Put(QStringLiteral("table.jpg"),
+            JpegWith({Marker(0xc4, QByteArray(1, '\0') + QByteArray(16, '\xff'))}));
+    EXPECT_TRUE(ReadLayerPictureHeader(table).IsPicture());
+    EXPECT_FALSE(JpegRows(table));
 }
 
 }  // namespace
