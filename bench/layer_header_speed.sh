@@ -100,7 +100,8 @@ for name in "${files[@]}"; do
     read -r result wall user sys peak <<<"$(timed "$limit" taskset -c 0 "$folder/$tool" \
       "$hostile/$name")"
     # picture 640x400 orientation 1 | header 0.1 s, orientation alone 0.1 s processor, ...
-    line=$(head -n 1 "$work/run.log")
+    # The reader's own line; a decoder may have said something first.
+    line=$(grep -m 1 " | header " "$work/run.log" || true)
     told=${line%% | *} header=nan orientation=nan
     read -r _ header _ _ _ orientation _ <<<"${line#* | }"
     [[ $result == done ]] || told=- header=nan orientation=nan
