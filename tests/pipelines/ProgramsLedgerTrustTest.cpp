@@ -308,9 +308,10 @@ TEST(ProgramsLedgerFile, ANewLedgerIsTheUsersAlone) {
     EXPECT_TRUE(LedgerText().startsWith("velmo memory ledger 2 ")) << LedgerText().toStdString();
 }
 
-// A render waits for another program's reservation a bounded time, then
-// goes on with what the machine has; one refused while another program
-// holds a reservation is told which holds it, and how much.
+// A render waits for another program's reservation a bounded time, telling
+// whom it waits for, then goes on with what the machine has; one refused
+// while another program holds a reservation is told which holds it, and how
+// much.
 TEST_F(OtherProgramsTrusted, ARenderWaitsForAnotherProgramABoundedTimeAndNamesItWhenRefused) {
     Peer peer({"reserve", QString::number(600 * kMiB)});
     ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
@@ -326,13 +327,21 @@ TEST_F(OtherProgramsTrusted, ARenderWaitsForAnotherProgramABoundedTimeAndNamesIt
     struct Bound {
         ~Bound() { WaitForOtherProgramsAtMost(kOtherProgramsWaitedForAtMost); }
     } const bound;
+    EXPECT_FALSE(OtherProgramsWaitedFor());
     Settling settling(700 * kMiB);
     ASSERT_TRUE(WaitUntil(&Waiting));
     EXPECT_FALSE(settling.done);
+    // The window tells whom it waits for.
+    std::optional<programs_ledger::Others> const waitedFor = OtherProgramsWaitedFor();
+    ASSERT_TRUE(waitedFor);
+    EXPECT_EQ(waitedFor->pid, peer.Pid());
+    EXPECT_EQ(waitedFor->name, "programs_peer");
+    EXPECT_EQ(waitedFor->reserved, 600 * kMiB);
     WaitForOtherProgramsAtMost(std::chrono::milliseconds(0));
     ASSERT_TRUE(WaitUntil([&] { return settling.done.load(); }));
     EXPECT_FALSE(settling.refused);
     EXPECT_EQ(settling.reserved, 700 * kMiB);
+    EXPECT_FALSE(OtherProgramsWaitedFor());
 }
 
 }  // namespace
