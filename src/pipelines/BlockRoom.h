@@ -68,11 +68,12 @@ MemoryLedger::Reservation SettleInTheLedger(
     RenderParameters<T> const& params, std::size_t output,
     std::function<std::size_t(MeasureRoom const& measure)> const& settle);
 
-// How long a render waits for other programs' reservations at most: longer
-// than another program's save of a large photo with a heavy look takes on a
-// small machine, so that two programs that do not fit together take turns,
-// and short enough that one hung holding its reservation keeps a save
-// waiting no more than a minute.
+// How long a render waits for other programs' reservations at most. Only
+// what they reserved and have not mapped yet stops counting then (what they
+// mapped stays in the machine's measure): a render maps what it reserved as
+// its work starts, so one holding most of it unmapped after a minute is hung
+// or waits itself, while two renders that do not fit together take turns;
+// and a save is kept waiting no longer than a user waits for one.
 inline constexpr std::chrono::milliseconds kOtherProgramsWaitedForAtMost{60000};
 std::chrono::milliseconds OtherProgramsWaitedForAtMost();
 // What the other programs hold whom a render of the process waits for now
