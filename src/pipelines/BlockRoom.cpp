@@ -146,6 +146,10 @@ MemoryLedger::Reservation SettleInTheLedger(
         programs_ledger::Others elsewhere;
         std::size_t deducted = 0;
         bool outputUncounted = false;
+        // Whether the render may wait for other programs: they hold
+        // reservations, mapped or not, and it has not waited for them as long
+        // as it may.
+        auto const mayWaitForOthers = [&] { return elsewhere.reserved > 0 && !waitedOut; };
         auto const measure = [&]() -> std::optional<MemoryRoom> {
             // What other programs reserved and have not mapped yet takes the
             // machine's memory, as the output yet to be written does.
@@ -177,9 +181,10 @@ MemoryLedger::Reservation SettleInTheLedger(
             if (!programs.Overtaken()) return reserved;
             continue;
         } catch (RenderRefusedException const& refused) {
-            if (others + deducted == 0 || withinAnother) ThrowNamingOthers(refused, elsewhere);
+            if ((others == 0 && !mayWaitForOthers()) || withinAnother)
+                ThrowNamingOthers(refused, elsewhere);
         } catch (RenderFailure const&) {
-            if (others + deducted == 0 || withinAnother) throw;
+            if ((others == 0 && !mayWaitForOthers()) || withinAnother) throw;
         }
         // Refused beside the others: where it does not fit even once all
         // they reserved is given back, the refusal stands at once; else the
@@ -195,7 +200,9 @@ MemoryLedger::Reservation SettleInTheLedger(
         std::size_t const brief = turn.Brief();
         std::size_t const alone =
             others - held - (waitedForBriefWork ? std::min(others - held, brief) : 0) +
-            (elsewhere.reserved - std::min(elsewhere.reserved, elsewhere.unspent));
+            (mayWaitForOthers()
+                 ? elsewhere.reserved - std::min(elsewhere.reserved, elsewhere.unspent)
+                 : 0);
         auto const measureWith = [&](std::size_t back) {
             return [&, back] {
                 std::optional<MemoryRoom> room = MeasureBlockRoom(output, threads);
@@ -215,22 +222,24 @@ MemoryLedger::Reservation SettleInTheLedger(
             throw;
         }
         waitedForBriefWork = waitedForBriefWork || brief > 0;
-        auto const now = std::chrono::steady_clock::now();
-        if (deducted == 0) {
+        bool const waitsForOthers = mayWaitForOthers();
+        if (!waitsForOthers) {
             waitingSince.reset();
         } else if (!waitingSince) {
-            waitingSince = now;
+            waitingSince = std::chrono::steady_clock::now();
         }
         std::optional<WaitingFor> told;
-        if (deducted > 0) told.emplace(elsewhere);
+        if (waitsForOthers) told.emplace(elsewhere);
         turn.WaitForARelease(params.abortTester, [&] {
-            if (deducted == 0) return false;
+            if (!waitsForOthers) return false;
             if (std::chrono::steady_clock::now() - *waitingSince >=
                 OtherProgramsWaitedForAtMost()) {
                 waitedOut = true;
                 return true;
             }
-            return programs_ledger::ReservedByOthers() < deducted;
+            // Released, or mapped: the measure changes.
+            programs_ledger::Others const now = programs_ledger::ReadOthers();
+            return now.reserved < elsewhere.reserved || now.unspent < deducted;
         });
     }
 }

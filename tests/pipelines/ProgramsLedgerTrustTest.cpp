@@ -102,6 +102,30 @@ TEST_F(OtherProgramsTrusted, AStoppedProgramHoldsNothingWhileStopped) {
     EXPECT_TRUE(WaitUntil([] { return programs_ledger::ReservedByOthers() >= 590 * kMiB; }));
 }
 
+// A render that fits only once another program lets go of what it reserved
+// and mapped already (the machine's measure holds it mapped) waits for it,
+// never refused for room it would have then, and goes on once it is given
+// back.
+TEST(OtherProgramsMapped, ARenderWaitsForWhatAnotherProgramMappedOfItsReservation) {
+    static constexpr std::size_t kMapped = 600 * kMiB;
+    static std::atomic<bool> mapped{true};
+    BlockRoomStandIn const machine([](std::size_t aside, std::size_t reserved) {
+        std::optional<MemoryRoom> room = velmo::test::SettlingMachine(aside, reserved);
+        if (mapped) room->bytes -= std::min(room->bytes, kMapped);
+        return room;
+    });
+    Peer peer({"map", QString::number(kMapped)});
+    ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
+    Settling settling(700 * kMiB);
+    ASSERT_TRUE(WaitUntil([] { return MemoryLedger::OfTheProcess().Waiting() == 1; }));
+    EXPECT_FALSE(settling.done);
+    mapped = false;
+    ASSERT_TRUE(peer.Release());
+    ASSERT_TRUE(WaitUntil([&] { return settling.done.load(); }));
+    EXPECT_FALSE(settling.refused) << settling.words.toStdString();
+    EXPECT_EQ(settling.reserved, 700 * kMiB);
+}
+
 // A program renews its entry while it holds a reservation; one that does
 // not (hung whole) holds nothing once its entry is older than the bound,
 // and its line goes.
