@@ -94,26 +94,28 @@ start() {
   started=$!
 }
 
-# A process's resident memory in kB (0 where it has ended).
+# A process's resident memory in kB (0 where it has ended), or with
+# `anon` its anonymous part alone, which the machine's reading counts: the
+# libraries' pages the programs share count once there.
 rss() {
   local kb
-  kb=$(awk '/^VmRSS/ { print $2 }' "/proc/$1/status" 2>/dev/null || true)
+  kb=$(awk -v f="${2:-VmRSS}" '$1 == f ":" { print $2 }' "/proc/$1/status" 2>/dev/null || true)
   echo "${kb:-0}"
 }
 
 # While any of the given pids runs, every 0.1 s: the resident memory of the
 # renders together and the disc's free room. Sets `most` (MB held together
-# at most), `least` (MB free at least), and for each pid `grew` (seconds
+# at most; `mostAnon`, of it anonymous), `least` (MB free at least), and for each pid `grew` (seconds
 # from the start until its render held more than `big` MB, none where it
 # never did) and `ended` (seconds until it ended).
 declare -A grew ended
 watch() {
-  local held free pid child alive mine now begun
+  local held anon free pid child alive mine now begun
   begun=$(date +%s.%N)
-  most=0 least=-1
+  most=0 least=-1 mostAnon=0
   for pid in "$@"; do grew[$pid]="" ended[$pid]=""; done
   while :; do
-    alive=0 held=0
+    alive=0 held=0 anon=0
     now=$(awk -v b="$begun" -v n="$(date +%s.%N)" 'BEGIN { printf "%.1f", n - b }')
     for pid in "$@"; do
       if ! kill -0 "$pid" 2>/dev/null; then
@@ -121,17 +123,21 @@ watch() {
         continue
       fi
       alive=1 mine=0
-      for child in $(pgrep -P "$pid" || true); do mine=$((mine + $(rss "$child"))); done
+      for child in $(pgrep -P "$pid" || true); do
+        mine=$((mine + $(rss "$child")))
+        anon=$((anon + $(rss "$child" RssAnon)))
+      done
       held=$((held + mine))
       [[ -n ${grew[$pid]} ]] || ((mine / 1024 <= ${big:-0})) || grew[$pid]=$now
     done
     [[ $alive == 0 ]] && break
     ((held > most)) && most=$held
+    ((anon > mostAnon)) && mostAnon=$anon
     free=$(($(stat -f -c '%a * %S' "$cache")))
     ((least < 0 || free < least)) && least=$free
     sleep 0.1
   done
-  most=$((most / 1024)) least=$((least / 1048576))
+  most=$((most / 1024)) mostAnon=$((mostAnon / 1024)) least=$((least / 1048576))
 }
 
 # A program's row: how it went (waited: it held its room only once one of
@@ -195,7 +201,7 @@ machine=("VELMO_BENCH_MACHINE_BYTES=$((machine_mb * 1048576))")
 echo "  the machine taken as having $machine_mb MB available"
 
 together "${machine[@]}" --
-echo "  held together at most $most MB of the $machine_mb MB the machine had available"
+echo "  held together at most $most MB ($mostAnon MB anonymous) of the $machine_mb MB the machine had available"
 
 fi
 
