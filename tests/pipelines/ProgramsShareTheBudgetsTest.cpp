@@ -4,7 +4,6 @@
 // ended holds nothing; what a store plans is taken on its disc at once, where
 // another program's reading of the disc sees it. The other program is the
 // tests' peer (support/peer/ProgramsPeer.cpp), run beside the test's own.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,7 +19,6 @@
 #include "effects/layers/LayerPictureFaultWords.h"
 #include "effects/layers/LayerPictureStore.h"
 #include "framework/RenderParameters.h"
-#include "imaging/AbortTester.h"
 #include "imaging/PlaneStore.h"
 #include "imaging/RenderException.h"
 #include "imaging/budget/DiscBudget.h"

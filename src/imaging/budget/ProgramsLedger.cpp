@@ -157,7 +157,7 @@ std::size_t SaturatingSum(std::size_t a, std::size_t b) {
 // the text is otherwise.
 class Figures {
 public:
-    Figures(std::string_view text) : at(text.data()), end(text.data() + text.size()) {}
+    explicit Figures(std::string_view text) : at(text.data()), end(text.data() + text.size()) {}
     template <class Value>
     Figures& operator>>(Value& value) {
         if (!good) return *this;
@@ -472,7 +472,9 @@ private:
         std::vector<Entry>& entries = reading.entries;
         auto const own = std::find_if(entries.begin(), entries.end(),
                                       [&](Entry const& e) { return e.pid == pid; });
-        Entry entry{pid, process->started};
+        Entry entry;
+        entry.pid = pid;
+        entry.started = process->started;
         if (own != entries.end()) {
             entry = *own;
             entries.erase(own);
