@@ -13,17 +13,18 @@
 #    render drawing 16 layer pictures as large as the photo (hard links of
 #    it, which count as different pictures) under an address-space limit
 #    (TWO_PROGRAMS_CAP_MB, default 2500) that sends some to the store.
-# First one alone, then two at once, sharing a runtime folder. One row a
-# program: how it went (started; waited: it held more than half the memory
-# one alone holds at its peak only once the other had ended; refused, with
-# its words), its wall time, its peak resident memory (/usr/bin/time -v),
-# and after each pair the most the two held together (sampled every 0.1 s)
-# against what the machine had, or the least the disc had free while they
-# ran against the 1 GiB the stores leave it.
+# First one alone, then two at once (TWO_PROGRAMS_COUNT: as many), sharing
+# a runtime folder. One row a program: how it went (started; waited: it held
+# more than half the memory one alone holds at its peak only once another
+# had ended; refused, with its words), its wall time, its peak resident
+# memory (/usr/bin/time -v), and after each set the most they held together
+# (sampled every 0.1 s) against what the machine had, or the least the disc
+# had free while they ran against the 1 GiB the stores leave it.
 #
 # Usage, from the project's root after a build, as root (it mounts):
 #   bench/two_programs.sh [build folder (default build)]
-# TWO_PROGRAMS_PARTS chooses "memory", "disc" or both (the default).
+# TWO_PROGRAMS_PARTS chooses "memory", "disc" or both (the default), and
+# TWO_PROGRAMS_COUNT how many start at once (2 to 4, default 2).
 # Needs the Debian packages time and mate-backgrounds (installed when
 # missing). Its files lie under $TWO_PROGRAMS_DIR (default
 # /tmp/two-programs).
@@ -93,26 +94,28 @@ start() {
   started=$!
 }
 
-# A process's resident memory in kB (0 where it has ended).
+# A process's resident memory in kB (0 where it has ended), or with
+# `anon` its anonymous part alone, which the machine's reading counts: the
+# libraries' pages the programs share count once there.
 rss() {
   local kb
-  kb=$(awk '/^VmRSS/ { print $2 }' "/proc/$1/status" 2>/dev/null || true)
+  kb=$(awk -v f="${2:-VmRSS}" '$1 == f ":" { print $2 }' "/proc/$1/status" 2>/dev/null || true)
   echo "${kb:-0}"
 }
 
 # While any of the given pids runs, every 0.1 s: the resident memory of the
 # renders together and the disc's free room. Sets `most` (MB held together
-# at most), `least` (MB free at least), and for each pid `grew` (seconds
+# at most; `mostAnon`, of it anonymous), `least` (MB free at least), and for each pid `grew` (seconds
 # from the start until its render held more than `big` MB, none where it
 # never did) and `ended` (seconds until it ended).
 declare -A grew ended
 watch() {
-  local held free pid child alive mine now begun
+  local held anon free pid child alive mine now begun
   begun=$(date +%s.%N)
-  most=0 least=-1
+  most=0 least=-1 mostAnon=0
   for pid in "$@"; do grew[$pid]="" ended[$pid]=""; done
   while :; do
-    alive=0 held=0
+    alive=0 held=0 anon=0
     now=$(awk -v b="$begun" -v n="$(date +%s.%N)" 'BEGIN { printf "%.1f", n - b }')
     for pid in "$@"; do
       if ! kill -0 "$pid" 2>/dev/null; then
@@ -120,24 +123,34 @@ watch() {
         continue
       fi
       alive=1 mine=0
-      for child in $(pgrep -P "$pid" || true); do mine=$((mine + $(rss "$child"))); done
+      for child in $(pgrep -P "$pid" || true); do
+        mine=$((mine + $(rss "$child")))
+        anon=$((anon + $(rss "$child" RssAnon)))
+      done
       held=$((held + mine))
       [[ -n ${grew[$pid]} ]] || ((mine / 1024 <= ${big:-0})) || grew[$pid]=$now
     done
     [[ $alive == 0 ]] && break
     ((held > most)) && most=$held
+    ((anon > mostAnon)) && mostAnon=$anon
     free=$(($(stat -f -c '%a * %S' "$cache")))
     ((least < 0 || free < least)) && least=$free
     sleep 0.1
   done
-  most=$((most / 1024)) least=$((least / 1048576))
+  most=$((most / 1024)) mostAnon=$((mostAnon / 1024)) least=$((least / 1048576))
 }
 
-# A program's row: how it went (waited: it held its room only once the
-# other pid given had ended), wall seconds, peak MB, and when it grew and
-# ended. Sets `wall`, `peak`.
+# A program's row: how it went (waited: it held its room only once one of
+# the other pids given had ended), wall seconds, peak MB, and when it grew
+# and ended. Sets `wall`, `peak`.
 row() {
-  local name=$1 pid=${2:-} other=${3:-} how words=""
+  local name=$1 pid=${2:-} how words="" other first=""
+  shift $(($# < 2 ? $# : 2))
+  for other in "$@"; do
+    if [[ -z $first ]] || awk -v a="${ended[$other]}" -v b="$first" 'BEGIN { exit !(a < b) }'; then
+      first=${ended[$other]}
+    fi
+  done
   wall=$(awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, t, ":"); s = 0
     for (i = 1; i <= n; i++) s = s * 60 + t[i]; print s }' "$work/$name.time")
   peak=$(awk -F': ' '/Maximum resident set size/ { printf "%.0f", $2 / 1024 }' "$work/$name.time")
@@ -146,8 +159,8 @@ row() {
     how=refused
     words=$(grep -m1 -o 'Unable to render.*\|The look needs.*\|the layer pictures.*' \
       "$work/$name.log" || tail -1 "$work/$name.log")
-  elif [[ -n $other && -n ${grew[$pid]} ]] &&
-    awk -v g="${grew[$pid]}" -v e="${ended[$other]}" 'BEGIN { exit !(g >= e) }'; then
+  elif [[ -n $first && -n ${grew[$pid]} ]] &&
+    awk -v g="${grew[$pid]}" -v e="$first" 'BEGIN { exit !(g >= e) }'; then
     how=waited
   fi
   printf '  %-7s %-8s wall %6.1f s  peak %5s MB' "$name" "$how" "$wall" "$peak"
@@ -157,9 +170,25 @@ row() {
   [[ -z $words ]] || printf '          %s\n' "$words"
 }
 
+# Starts TWO_PROGRAMS_COUNT renders at once with the settings and arguments
+# given (as start takes them), watches them and gives their rows.
+together() {
+  local names=(first second third fourth) pids=() i others
+  for ((i = 0; i < ${TWO_PROGRAMS_COUNT:-2}; i++)); do
+    start "${names[i]}" "$@"
+    pids+=("$started")
+  done
+  watch "${pids[@]}"
+  wait "${pids[@]}" || true
+  for ((i = 0; i < ${#pids[@]}; i++)); do
+    others=("${pids[@]:0:i}" "${pids[@]:i+1}")
+    row "${names[i]}" "${pids[i]}" "${others[@]}"
+  done
+}
+
 parts=${TWO_PROGRAMS_PARTS:-memory disc}
 if [[ $parts == *memory* ]]; then
-echo "== memory: alone, then two at once"
+echo "== memory: alone, then ${TWO_PROGRAMS_COUNT:-2} at once"
 start alone --
 big=0
 watch "$started"
@@ -171,15 +200,8 @@ machine_mb=${TWO_PROGRAMS_MACHINE_MB:-$((peak * 7 / 4))}
 machine=("VELMO_BENCH_MACHINE_BYTES=$((machine_mb * 1048576))")
 echo "  the machine taken as having $machine_mb MB available"
 
-start first "${machine[@]}" --
-first=$started
-start second "${machine[@]}" --
-second=$started
-watch "$first" "$second"
-wait "$first" "$second" || true
-row first "$first" "$second"
-row second "$second" "$first"
-echo "  held together at most $most MB of the $machine_mb MB the machine had available"
+together "${machine[@]}" --
+echo "  held together at most $most MB ($mostAnon MB anonymous) of the $machine_mb MB the machine had available"
 
 fi
 
@@ -194,13 +216,6 @@ wait "$started" || true
 row alone
 big=$((peak / 2))
 echo "  the disc had at least $least MB free"
-start first "CAP_MB=$cap_mb" -- --set "TFly=$layers"
-first=$started
-start second "CAP_MB=$cap_mb" -- --set "TFly=$layers"
-second=$started
-watch "$first" "$second"
-wait "$first" "$second" || true
-row first "$first" "$second"
-row second "$second" "$first"
+together "CAP_MB=$cap_mb" -- --set "TFly=$layers"
 echo "  the disc had at least $least MB free of $disc_mb MB (the stores leave at least 1024)"
 fi

@@ -808,6 +808,14 @@ wenn Sie auf der Registerkarte „Vorgaben“ mit der Maus auf die Vorgabe zeige
 <context>
     <name>FilmRender</name>
     <message>
+        <source>Waiting for another Velmo program (%1, process %2), which holds %3 of the computer&apos;s memory.</source>
+        <translation>Wartet auf ein anderes Velmo-Programm (%1, Prozess %2), das %3 des Arbeitsspeichers des Computers belegt.</translation>
+    </message>
+    <message>
+        <source>Another Velmo program (%1, process %2) holds %3 of the computer&apos;s memory.</source>
+        <translation>Ein anderes Velmo-Programm (%1, Prozess %2) belegt %3 des Arbeitsspeichers des Computers.</translation>
+    </message>
+    <message>
         <source>The look needs %1 of memory at this photo&apos;s size with what the program holds already, and its address-space limit allows it %2.</source>
         <translation>Der Look braucht bei der Größe dieses Fotos mit dem, was das Programm schon belegt, %1 Speicher, und seine Grenze für den Adressraum erlaubt ihm %2.</translation>
     </message>

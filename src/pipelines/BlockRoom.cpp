@@ -1,6 +1,8 @@
 #include "pipelines/BlockRoom.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <limits>
 #include <mutex>
 
@@ -56,7 +58,62 @@ private:
     std::size_t const already;
 };
 
+// A refusal beside other programs' reservations, its words telling which
+// program holds the most and what they hold.
+[[noreturn]] void ThrowNamingOthers(RenderRefusedException const& refused,
+                                    programs_ledger::Others const& elsewhere) {
+    if (elsewhere.reserved == 0) throw refused;
+    throw RenderRefusedException(refused.why + QLatin1Char(' ') +
+                                 OtherProgramHoldsText(QString::fromStdString(elsewhere.name),
+                                                       elsewhere.pid, elsewhere.reserved));
+}
+
+// Whom the renders waiting for other programs wait for: the last told.
+struct WaitedFor {
+    std::mutex lock;
+    int waiting = 0;
+    programs_ledger::Others others;
+};
+
+WaitedFor& TheWaitedFor() {
+    static WaitedFor waitedFor;
+    return waitedFor;
+}
+
+// While one lives, a render waits for `others`.
+class WaitingFor {
+public:
+    explicit WaitingFor(programs_ledger::Others const& others) {
+        std::lock_guard const guard(TheWaitedFor().lock);
+        ++TheWaitedFor().waiting;
+        TheWaitedFor().others = others;
+    }
+    ~WaitingFor() {
+        std::lock_guard const guard(TheWaitedFor().lock);
+        --TheWaitedFor().waiting;
+    }
+    WaitingFor(WaitingFor const&) = delete;
+    WaitingFor& operator=(WaitingFor const&) = delete;
+};
+
+std::atomic<std::chrono::milliseconds::rep> otherProgramsWaitedForAtMost{
+    kOtherProgramsWaitedForAtMost.count()};
+
 }  // namespace
+
+std::optional<programs_ledger::Others> OtherProgramsWaitedFor() {
+    std::lock_guard const guard(TheWaitedFor().lock);
+    if (TheWaitedFor().waiting == 0) return std::nullopt;
+    return TheWaitedFor().others;
+}
+
+std::chrono::milliseconds OtherProgramsWaitedForAtMost() {
+    return std::chrono::milliseconds(otherProgramsWaitedForAtMost.load());
+}
+
+void WaitForOtherProgramsAtMost(std::chrono::milliseconds atMost) {
+    otherProgramsWaitedForAtMost = atMost.count();
+}
 
 std::optional<MemoryRoom> MeasureBlockRoom(std::size_t output, int threads) {
     // The render's kept buffers count as held from here, beside its plan.
@@ -78,17 +135,28 @@ MemoryLedger::Reservation SettleInTheLedger(
     MemoryLedger::Turn turn(MemoryLedger::OfTheProcess(), params.context);
     bool const withinAnother = params.context && params.context->withinAnother;
     bool waitedForBriefWork = false;
+    // Since when the render waits for other programs, and whether it waited
+    // for them as long as it may: their unspent reservations no longer
+    // count, and it goes on with what the machine has.
+    std::optional<std::chrono::steady_clock::time_point> waitingSince;
+    bool waitedOut = false;
     for (;;) {
         std::size_t others = 0;
         std::size_t held = 0;
-        std::size_t elsewhere = 0;
+        programs_ledger::Others elsewhere;
+        std::size_t deducted = 0;
         bool outputUncounted = false;
+        // Whether the render may wait for other programs: they hold
+        // reservations, mapped or not, and it has not waited for them as long
+        // as it may.
+        auto const mayWaitForOthers = [&] { return elsewhere.reserved > 0 && !waitedOut; };
         auto const measure = [&]() -> std::optional<MemoryRoom> {
             // What other programs reserved and have not mapped yet takes the
             // machine's memory, as the output yet to be written does.
-            elsewhere = programs_ledger::ReservedByOthers();
+            elsewhere = programs_ledger::ReadOthers(params.abortTester);
+            deducted = waitedOut ? 0 : elsewhere.unspent;
             std::optional<MemoryRoom> room = MeasureBlockRoom(
-                output + std::min(elsewhere, std::numeric_limits<std::size_t>::max() - output),
+                output + std::min(deducted, std::numeric_limits<std::size_t>::max() - output),
                 threads);
             others = turn.Others();
             // The cache's pictures are in the measure as mapped and in the
@@ -104,19 +172,25 @@ MemoryLedger::Reservation SettleInTheLedger(
             return room;
         };
         try {
-            // No other program measures meanwhile.
+            // Measured and reserved where no other program reserved more
+            // meanwhile, else measured again.
             programs_ledger::Turn const programs(params.abortTester);
             std::size_t const takes = settle(measure);
-            return turn.Reserve(takes + (outputUncounted ? output : 0));
-        } catch (RenderRefusedException const&) {
-            if (others + elsewhere == 0 || withinAnother) throw;
+            MemoryLedger::Reservation reserved =
+                turn.Reserve(takes + (outputUncounted ? output : 0));
+            if (!programs.Overtaken()) return reserved;
+            continue;
+        } catch (RenderRefusedException const& refused) {
+            if ((others == 0 && !mayWaitForOthers()) || withinAnother)
+                ThrowNamingOthers(refused, elsewhere);
         } catch (RenderFailure const&) {
-            if (others + elsewhere == 0 || withinAnother) throw;
+            if ((others == 0 && !mayWaitForOthers()) || withinAnother) throw;
         }
         // Refused beside the others: where it does not fit even once all
         // they reserved is given back, the refusal stands at once; else the
         // render waits for their room. All of it is added back to the
-        // measure, which no longer has what they mapped of it: where they
+        // measure, which no longer has what they mapped of it (of other
+        // programs', what their resident memory grew by since): where they
         // mapped less, the render may wait only to be refused once they are
         // gone, but is never refused for room it would have then. What
         // brief work holds is soon given back, mapped or not: a render that
@@ -125,7 +199,10 @@ MemoryLedger::Reservation SettleInTheLedger(
         // waiting). What the cache holds stays: no render waits for it.
         std::size_t const brief = turn.Brief();
         std::size_t const alone =
-            others - held - (waitedForBriefWork ? std::min(others - held, brief) : 0);
+            others - held - (waitedForBriefWork ? std::min(others - held, brief) : 0) +
+            (mayWaitForOthers()
+                 ? elsewhere.reserved - std::min(elsewhere.reserved, elsewhere.unspent)
+                 : 0);
         auto const measureWith = [&](std::size_t back) {
             return [&, back] {
                 std::optional<MemoryRoom> room = MeasureBlockRoom(output, threads);
@@ -137,12 +214,32 @@ MemoryLedger::Reservation SettleInTheLedger(
             settle(measureWith(alone));
         } catch (RenderRefusedException const&) {
             // Told with the room as it is now, which holds still less.
-            settle(measureWith(0));
+            try {
+                settle(measureWith(0));
+            } catch (RenderRefusedException const& refused) {
+                ThrowNamingOthers(refused, elsewhere);
+            }
             throw;
         }
         waitedForBriefWork = waitedForBriefWork || brief > 0;
+        bool const waitsForOthers = mayWaitForOthers();
+        if (!waitsForOthers) {
+            waitingSince.reset();
+        } else if (!waitingSince) {
+            waitingSince = std::chrono::steady_clock::now();
+        }
+        std::optional<WaitingFor> told;
+        if (waitsForOthers) told.emplace(elsewhere);
         turn.WaitForARelease(params.abortTester, [&] {
-            return elsewhere > 0 && programs_ledger::ReservedByOthers() < elsewhere;
+            if (!waitsForOthers) return false;
+            if (std::chrono::steady_clock::now() - *waitingSince >=
+                OtherProgramsWaitedForAtMost()) {
+                waitedOut = true;
+                return true;
+            }
+            // Released, or mapped: the measure changes.
+            programs_ledger::Others const now = programs_ledger::ReadOthers();
+            return now.reserved < elsewhere.reserved || now.unspent < deducted;
         });
     }
 }

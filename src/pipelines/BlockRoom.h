@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "framework/RenderParameters.h"
 #include "imaging/budget/MemoryLedger.h"
 #include "imaging/budget/ProcessMemory.h"
+#include "imaging/budget/ProgramsLedger.h"
 #include "pipelines/FilmLook.h"
 
 // The room the work of one block of a render may take: what the process may
@@ -50,11 +52,36 @@ std::size_t OutputBytesLeft(RenderParameters<T> const& params, Image<T> const& b
 // (RenderContext::withinAnother) never waits, as the one it was started
 // within lets go of nothing before it returns: it settles less the others'
 // reservations all the same, and is refused where it does not fit.
+//
+// Other programs' reservations (programs_ledger) are deducted like the
+// process's own renders', and added back whole, what they mapped of them
+// too, to tell whether the render fits once they are given back. A render
+// waits for other programs at most OtherProgramsWaitedForAtMost: then it
+// measures without their unspent reservations, which a program running
+// that long may hold for good (hung, or a batch without end), and goes on
+// with what the machine has (cut or stored where it is short), or is
+// refused. A refusal while other programs hold reservations names the one
+// that holds the most, and what they hold (OtherProgramHoldsText).
 using MeasureRoom = std::function<std::optional<MemoryRoom>()>;
 template <class T>
 MemoryLedger::Reservation SettleInTheLedger(
     RenderParameters<T> const& params, std::size_t output,
     std::function<std::size_t(MeasureRoom const& measure)> const& settle);
+
+// How long a render waits for other programs' reservations at most. Only
+// what they reserved and have not mapped yet stops counting then (what they
+// mapped stays in the machine's measure): a render maps what it reserved as
+// its work starts, so one holding most of it unmapped after a minute is hung
+// or waits itself, while two renders that do not fit together take turns;
+// and a save is kept waiting no longer than a user waits for one.
+inline constexpr std::chrono::milliseconds kOtherProgramsWaitedForAtMost{60000};
+std::chrono::milliseconds OtherProgramsWaitedForAtMost();
+// What the other programs hold whom a render of the process waits for now
+// (the one that holds the most named), for the window to tell; none while
+// none waits for them.
+std::optional<programs_ledger::Others> OtherProgramsWaitedFor();
+// For tests: waits for other programs at most `atMost` from now on.
+void WaitForOtherProgramsAtMost(std::chrono::milliseconds atMost);
 
 // For tests: while one lives, MeasureBlockRoom answers what `measure` gives
 // for the bytes it sets aside (output, and the threads' reserve) in place of

@@ -4,7 +4,6 @@
 // ended holds nothing; what a store plans is taken on its disc at once, where
 // another program's reading of the disc sees it. The other program is the
 // tests' peer (support/peer/ProgramsPeer.cpp), run beside the test's own.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,13 +19,13 @@
 #include "effects/layers/LayerPictureFaultWords.h"
 #include "effects/layers/LayerPictureStore.h"
 #include "framework/RenderParameters.h"
-#include "imaging/AbortTester.h"
 #include "imaging/PlaneStore.h"
 #include "imaging/RenderException.h"
 #include "imaging/budget/DiscBudget.h"
 #include "imaging/budget/MemoryLedger.h"
 #include "imaging/budget/ProgramsLedger.h"
 #include "pipelines/BlockRoom.h"
+#include "pipelines/SettlingBesidePrograms.h"
 #include "support/MountedFolder.h"
 #include "support/ProgramsPeer.h"
 #include "support/WaitUntil.h"
@@ -35,65 +34,14 @@ namespace {
 
 using velmo::test::FreeOn;
 using velmo::test::Peer;
+using velmo::test::Settling;
 using velmo::test::WaitUntil;
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
-class PeerCancel : public AbortTester {
-public:
-    bool Test() const override { return cancelled; }
-    void TestThrow() const override {
-        if (cancelled) throw RenderAbortException();
-    }
-    std::atomic<bool> cancelled{false};
-};
-
-// A render's block settling in a machine of 1 GiB (the output and the
-// other programs' reservations it is told of set aside), its plan taking
-// `needs` bytes, on a thread of its own.
-class Settling {
-public:
-    explicit Settling(std::size_t needs)
-        : thread([this, needs] {
-              RenderParameters<unsigned char> params;
-              params.abortTester = &cancel;
-              params.threads = 1;
-              try {
-                  reserved = SettleInTheLedger(params, 0, [&](MeasureRoom const& measure) {
-                                 std::optional<MemoryRoom> const room = measure();
-                                 if (!room || room->bytes < needs)
-                                     throw RenderRefusedException(QStringLiteral("refused"));
-                                 return needs;
-                             }).Bytes();
-              } catch (RenderRefusedException const&) {
-                  refused = true;
-              } catch (RenderAbortException const&) {
-              }
-              done = true;
-          }) {}
-    ~Settling() {
-        cancel.cancelled = true;
-        thread.join();
-    }
-    Settling(Settling const&) = delete;
-    Settling& operator=(Settling const&) = delete;
-
-    std::atomic<bool> done{false};
-    std::atomic<bool> refused{false};
-    std::atomic<std::size_t> reserved{0};
-
-private:
-    PeerCancel cancel;
-    std::thread thread;
-};
-
 class ProgramsShareTheBudgetsTest : public ::testing::Test {
 protected:
-    static constexpr std::size_t kMachine = std::size_t{1} << 30;
-
-    BlockRoomStandIn const machine{[](std::size_t aside, std::size_t) {
-        return std::optional(MemoryRoom{aside < kMachine ? kMachine - aside : 0});
-    }};
+    BlockRoomStandIn const machine{&velmo::test::SettlingMachine};
 
     static bool Waiting() { return MemoryLedger::OfTheProcess().Waiting() == 1; }
 };
@@ -132,9 +80,9 @@ TEST_F(ProgramsShareTheBudgetsTest, AProgramThatEndedHoldsNothing) {
         QFile file(QString::fromStdString(programs_ledger::Path()));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
-    ASSERT_TRUE(ledger().startsWith(pid)) << ledger().toStdString();
+    ASSERT_TRUE(ledger().contains('\n' + pid)) << ledger().toStdString();
     peer.Kill();
-    ASSERT_TRUE(ledger().startsWith(pid));
+    ASSERT_TRUE(ledger().contains('\n' + pid));
     Settling settling(700 * kMiB);
     ASSERT_TRUE(WaitUntil([&] { return settling.done.load(); }));
     EXPECT_FALSE(settling.refused);
@@ -169,74 +117,6 @@ TEST(ProgramsShareNothing, WhereTheLedgerIsNotAPlainFile) {
     calls.join();
     EXPECT_TRUE(returned);
     ::unlink(path.c_str());
-}
-
-// Another program holding the ledger locked for good (stopped, say; here
-// a second opening of the file in the test holds the locks of its entries
-// and of the turn) keeps no call waiting beyond a few seconds: each goes on
-// unshared, the other's reservation not heard of.
-TEST(ProgramsShareNothing, WhileAnotherHoldsTheLedgerLocked) {
-    Peer peer({"reserve", QString::number(600 * kMiB)});
-    ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
-    ASSERT_GE(programs_ledger::ReservedByOthers(), 590 * kMiB);
-    int const other = ::open(programs_ledger::Path().c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(other, 0) << strerror(errno);
-    for (off_t const at : {off_t{0}, off_t{1} << 30}) {
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = at;
-        lock.l_len = 1;
-        ASSERT_EQ(::fcntl(other, F_OFD_SETLK, &lock), 0) << strerror(errno);
-    }
-    std::atomic<bool> done{false};
-    std::thread calls([&] {
-        { programs_ledger::Turn const turn(nullptr); }
-        programs_ledger::Publish(64 * kMiB);
-        EXPECT_EQ(programs_ledger::ReservedByOthers(), 0u);
-        done = true;
-    });
-    bool const returned = WaitUntil([&] { return done.load(); });
-    // Letting go ends the calls however long they would have waited.
-    ::close(other);
-    calls.join();
-    EXPECT_TRUE(returned);
-}
-
-// Figures in the ledger that no program wrote (cut, negative, beyond the
-// machine) are read strictly: a line that is not five plain figures counts
-// for nothing, one beyond the machine for its memory at most, and the sum
-// of several such does not wrap round to a small figure.
-TEST(ProgramsShareNothing, OfFiguresNoProgramWrote) {
-    Peer peer({"reserve", QString::number(kMiB)});
-    ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
-    QFile file(QString::fromStdString(programs_ledger::Path()));
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    QList<QByteArray> const fields = file.readAll().split(' ');
-    ASSERT_GE(fields.size(), 2);
-    QByteArray const peerIs = fields[0] + ' ' + fields[1] + ' ';
-    std::size_t const machine =
-        std::size_t(::sysconf(_SC_PHYS_PAGES)) * std::size_t(::sysconf(_SC_PAGESIZE));
-    QByteArray const beyond = QByteArray::number(qulonglong(-1));
-    struct Case {
-        QByteArray lines;
-        std::size_t others;
-    };
-    for (Case const& c : {
-             Case{peerIs + "-1 -1 0\n", 0},
-             Case{peerIs + "1x 1 0\n", 0},
-             Case{peerIs + "1 1\n", 0},
-             Case{peerIs + beyond + "0 " + beyond + " 0\n", 0},
-             Case{peerIs + beyond + ' ' + beyond + " 0\n" + peerIs + beyond + ' ' + beyond + " 0\n",
-                  machine},
-         }) {
-        SCOPED_TRACE(c.lines.toStdString());
-        ASSERT_TRUE(file.resize(0));
-        ASSERT_TRUE(file.seek(0));
-        ASSERT_EQ(file.write(c.lines), c.lines.size());
-        ASSERT_TRUE(file.flush());
-        EXPECT_EQ(programs_ledger::ReservedByOthers(), c.others);
-    }
 }
 
 // A promise the disc cannot take, where its reading told room for it (other

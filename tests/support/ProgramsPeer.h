@@ -1,5 +1,6 @@
 #pragma once
 
+#include <signal.h>
 #include <sys/statvfs.h>
 
 #include <QByteArray>
@@ -21,6 +22,7 @@ public:
         process.start(QStringLiteral(PROGRAMS_PEER), arguments);
     }
     ~Peer() {
+        Continue();
         process.closeWriteChannel();
         if (!process.waitForFinished(kPatience)) process.kill();
         process.waitForFinished(kPatience);
@@ -45,6 +47,11 @@ public:
     void Kill() {
         process.kill();
         process.waitForFinished(kPatience);
+    }
+    // Stops it as Ctrl-Z or a debugger would, and lets it go on.
+    void Stop() { ::kill(pid_t(Pid()), SIGSTOP); }
+    void Continue() {
+        if (Pid() > 0) ::kill(pid_t(Pid()), SIGCONT);
     }
     qint64 Pid() const { return process.processId(); }
     QByteArray const& Told() const { return told; }

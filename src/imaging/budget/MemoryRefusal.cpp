@@ -121,6 +121,20 @@ QString MemoryRefusalText(std::size_t least, MemoryRoom const& room, std::size_t
     return RefusalText(needsMore ? kLookAtLeast : kLook, least, room, output);
 }
 
+QString OtherProgramHoldsText(QString const& name, long pid, std::size_t bytes) {
+    return QCoreApplication::translate("FilmRender",
+                                       "Another Velmo program (%1, process %2) holds %3 of the "
+                                       "computer's memory.")
+        .arg(name, QString::number(pid), MemoryText(bytes));
+}
+
+QString OtherProgramWaitedForText(QString const& name, long pid, std::size_t bytes) {
+    return QCoreApplication::translate("FilmRender",
+                                       "Waiting for another Velmo program (%1, process %2), "
+                                       "which holds %3 of the computer's memory.")
+        .arg(name, QString::number(pid), MemoryText(bytes));
+}
+
 QString PhotoMemoryRefusalText(std::size_t bytes, MemoryRoom const& room) {
     return RefusalText(kPhoto, bytes, room, 0);
 }

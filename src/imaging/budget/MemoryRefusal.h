@@ -23,6 +23,13 @@ std::pair<QString, QString> MemoryTexts(std::size_t first, std::size_t second);
 QString MemoryRefusalText(std::size_t least, MemoryRoom const& room, std::size_t output,
                           bool needsMore = false);
 
+// What other Velmo programs hold (`bytes`, reserved), the one that holds
+// the most named (`name`, process `pid`): told after a refusal, or while a
+// render waits for them.
+QString OtherProgramHoldsText(QString const& name, long pid, std::size_t bytes);
+// The same while a render waits for them.
+QString OtherProgramWaitedForText(QString const& name, long pid, std::size_t bytes);
+
 // Why reading a photo is refused: what it takes (`bytes` more than the
 // process holds) against the room the process has, in the words and form of
 // a look's refusal.

@@ -2,23 +2,39 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
-#include <optional>
+#include <mutex>
+#include <set>
 #include <sstream>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "imaging/AbortTester.h"
 
 namespace programs_ledger {
+
+// Reaches a turn's reading and what its publishing found.
+struct TurnAccess {
+    static thread_local Turn* current;
+    static AbortTester const* Abort(Turn const* turn) { return turn ? turn->abort : nullptr; }
+    static void Read(Turn* turn, std::uint64_t version) { turn->read = version; }
+    static std::optional<std::uint64_t> ReadAt(Turn const* turn) { return turn->read; }
+    static void Overtake(Turn* turn) { turn->overtaken = true; }
+};
+
+thread_local Turn* TurnAccess::current = nullptr;
 
 namespace {
 
@@ -28,17 +44,47 @@ namespace {
 // it maps (a render maps what it reserved, and its measure counted what the
 // process held before). Its own buffers given back and mapped again are
 // taken as unspent until then, and what it frees shrinks nothing: the share
-// is overstated rather than under.
+// is overstated rather than under. With them, when it last renewed the line
+// (milliseconds of the machine's clock since it started, which every process
+// reads alike) and the ledger's version at which its reservation last grew.
 struct Entry {
     long pid = 0;
     unsigned long long started = 0;
     std::size_t reserved = 0;
     std::size_t unspent = 0;
     std::size_t resident = 0;
+    std::uint64_t renewed = 0;
+    std::uint64_t grown = 0;
+    // Read, not written: its process is stopped now.
+    bool stopped = false;
+    std::string name;
 };
+
+// The file's first line, before its version: what tells a ledger from any
+// other file of the user's, which is never written.
+constexpr std::string_view kHeading = "velmo memory ledger 2 ";
+// The line after the last entry: what a write cut short left past it is old.
+constexpr std::string_view kEnd = "end";
 
 // The file holds a line a program: a few of them.
 constexpr std::size_t kLedgerBytesAtMost = std::size_t{64} << 10;
+
+// How often a program holding a reservation renews its entry, and how long
+// an entry counts unrenewed: a program hung or stopped whole holds nothing
+// for long, a busy machine's late thread loses nothing.
+constexpr std::chrono::milliseconds kRenewedEvery{1000};
+constexpr std::uint64_t kRenewedWithinMs = 10000;
+
+// The byte whose lock guards the entries, and those whose locks tell that a
+// program lives, one a pid from kPresentFrom. Locks of the open file
+// rather than flock, which NFS and CIFS make one lock of the whole file,
+// or POSIX locks of the process, which one thread's two opens share.
+constexpr off_t kEntriesAt = 0;
+constexpr off_t kPresentFrom = off_t{1} << 31;
+constexpr long kPidsBelow = long{1} << 30;
+
+// How often a waiting program tries the lock again, hearing its cancel.
+constexpr std::chrono::milliseconds kLockTriedEvery{5};
 
 std::string FileText(std::string const& path) {
     std::ifstream file(path);
@@ -47,23 +93,39 @@ std::string FileText(std::string const& path) {
     return text.str();
 }
 
-// The process's start, in clock ticks since the machine's, which tells it
-// from a later one given its pid; none where it runs no more (one ended but
-// not yet waited for by its parent holds no memory).
-std::optional<unsigned long long> StartOf(long pid) {
+std::uint64_t NowMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    return std::uint64_t(now.tv_sec) * 1000 + std::uint64_t(now.tv_nsec) / 1000000;
+}
+
+// A process as /proc tells it now: its state, its start in clock ticks
+// since the machine's (which tells it from a later one given its pid), and
+// its name; none where it runs no more (one ended but not yet waited for by
+// its parent holds no memory).
+struct ProcessState {
+    char state = 0;
+    unsigned long long started = 0;
+    std::string name;
+};
+
+std::optional<ProcessState> StateOf(long pid) {
     std::string const stat = FileText("/proc/" + std::to_string(pid) + "/stat");
     // Its name, in brackets, may hold spaces and brackets of its own.
+    std::size_t const opened = stat.find('(');
     std::size_t const named = stat.rfind(')');
-    if (named == std::string::npos) return std::nullopt;
+    if (opened == std::string::npos || named == std::string::npos || named < opened)
+        return std::nullopt;
     std::istringstream fields(stat.substr(named + 1));
-    std::string state;
+    ProcessState process;
+    process.name = stat.substr(opened + 1, named - opened - 1);
     // The state is the third field, the start the twenty-second.
-    if (!(fields >> state) || state == "Z" || state == "X") return std::nullopt;
+    if (!(fields >> process.state) || process.state == 'Z' || process.state == 'X')
+        return std::nullopt;
     std::string field;
     for (int i = 4; i < 22; ++i) fields >> field;
-    unsigned long long started = 0;
-    if (!(fields >> started)) return std::nullopt;
-    return started;
+    if (!(fields >> process.started)) return std::nullopt;
+    return process;
 }
 
 // Its resident bytes but those of files and shared memory.
@@ -91,25 +153,39 @@ std::size_t SaturatingSum(std::size_t a, std::size_t b) {
                                                            : a + b;
 }
 
-// A line of the file read strictly: five unsigned figures, a pid above 0,
-// the bytes clamped to the machine's memory; none where it is otherwise.
-std::optional<Entry> Parsed(std::string const& line) {
-    char const* at = line.data();
-    char const* const end = line.data() + line.size();
-    auto const figure = [&](auto& value) {
-        if (at != line.data()) {
-            if (at == end || *at != ' ') return false;
-            ++at;
-        }
+// Figures apart by one space from `at` to `end`, read strictly; false where
+// the text is otherwise.
+class Figures {
+public:
+    explicit Figures(std::string_view text) : at(text.data()), end(text.data() + text.size()) {}
+    template <class Value>
+    Figures& operator>>(Value& value) {
+        if (!good) return *this;
+        if (!first && (at == end || *at++ != ' ')) good = false;
+        first = false;
+        if (!good) return *this;
         auto const [past, fault] = std::from_chars(at, end, value);
         at = past;
-        return fault == std::errc();
-    };
-    Entry entry;
-    if (!figure(entry.pid) || !figure(entry.started) || !figure(entry.reserved) ||
-        !figure(entry.unspent) || !figure(entry.resident) || at != end || entry.pid <= 0) {
-        return std::nullopt;
+        good = fault == std::errc();
+        return *this;
     }
+    bool Whole() const { return good && at == end; }
+
+private:
+    char const* at;
+    char const* end;
+    bool first = true;
+    bool good = true;
+};
+
+// A line of the file read strictly: seven unsigned figures, a pid above 0,
+// the bytes clamped to the machine's memory; none where it is otherwise.
+std::optional<Entry> Parsed(std::string_view line) {
+    Entry entry;
+    Figures figures(line);
+    figures >> entry.pid >> entry.started >> entry.reserved >> entry.unspent >> entry.resident >>
+        entry.renewed >> entry.grown;
+    if (!figures.Whole() || entry.pid <= 0 || entry.pid >= kPidsBelow) return std::nullopt;
     std::size_t const physical = PhysicalMemory();
     entry.reserved = std::min(entry.reserved, physical);
     entry.unspent = std::min(entry.unspent, entry.reserved);
@@ -124,94 +200,176 @@ std::size_t UnspentNow(Entry const& entry, std::size_t resident) {
     return entry.unspent - std::min(entry.unspent, grown);
 }
 
-// The file opened, or -1 where it cannot be made or is not the user's own
-// plain file (another user's, or a link or a pipe someone put in its place,
-// which would leave a program waiting on it).
+struct Identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(Identity const&) const = default;
+};
+
+std::optional<Identity> IdentityOf(int descriptor) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) return std::nullopt;
+    return Identity{status.st_dev, status.st_ino};
+}
+
+// The file opened where it is the user's own plain file, with one name and
+// mode 0600 (made so where it is new), else -1: another user's, a link or a
+// pipe put in its place (which would leave a program waiting on it), or a
+// file of the user's linked there, which is no ledger to write.
 int OpenOwnLedger() {
-    int const descriptor =
-        ::open(Path().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    std::string const path = Path();
+    int const flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    int descriptor = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0600);
+    if (descriptor >= 0) {
+        // Whatever the umask left of it.
+        if (::fchmod(descriptor, 0600) == 0) return descriptor;
+        ::close(descriptor);
+        return -1;
+    }
+    if (errno != EEXIST) return -1;
+    descriptor = ::open(path.c_str(), flags);
     if (descriptor < 0) return -1;
     struct stat status {};
     if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
-        status.st_uid == ::geteuid()) {
+        status.st_uid == ::geteuid() && status.st_nlink == 1 && (status.st_mode & 07777) == 0600) {
         return descriptor;
     }
     ::close(descriptor);
     return -1;
 }
 
-// The byte whose lock guards the entries, and the one whose lock is a
-// program's turn: apart, so that one thread holds both. Locks of the open
-// file rather than flock, which NFS and CIFS make one lock of the whole
-// file, or POSIX locks of the process, which one thread's two opens share.
-constexpr off_t kEntriesAt = 0;
-constexpr off_t kTurnAt = off_t{1} << 30;
-
-// How long a program waits for the entries, and for its turn, before it
-// goes on unshared: one stopped or hung holding them freezes no other.
-constexpr std::chrono::milliseconds kEntriesWaitedAtMost{2000};
-constexpr std::chrono::milliseconds kTurnWaitedAtMost{5000};
-
-// How often a waiting program tries the lock again, hearing its cancel.
-constexpr std::chrono::milliseconds kLockTriedEvery{5};
-
-// Whether the lock of the byte `at` of the file was taken within `atMost`;
-// throws RenderAbortException where `abort` says so meanwhile.
-bool LockedWithin(int descriptor, off_t at, std::chrono::milliseconds atMost,
-                  AbortTester const* abort) {
+struct flock ByteLock(short type, off_t at) {
     struct flock lock {};
-    lock.l_type = F_WRLCK;
+    lock.l_type = type;
     lock.l_whence = SEEK_SET;
     lock.l_start = at;
     lock.l_len = 1;
-    auto const until = std::chrono::steady_clock::now() + atMost;
+    return lock;
+}
+
+// Set where the program's last wait for the entries' lock ran out: until it
+// finds the lock free, it only tries it and goes on unshared, so that one
+// holding it for good costs a render no more than one wait.
+std::atomic<bool> lockedOut{false};
+
+// Whether the lock of the entries was taken: within kLockWaitedAtMostMs,
+// or at once after a wait that ran out; throws RenderAbortException where
+// `abort` says so meanwhile.
+bool LockedEntries(int descriptor, AbortTester const* abort) {
+    struct flock lock = ByteLock(F_WRLCK, kEntriesAt);
+    auto const until =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kLockWaitedAtMostMs);
     while (::fcntl(descriptor, F_OFD_SETLK, &lock) != 0) {
         if (errno != EAGAIN && errno != EACCES && errno != EINTR) return false;
+        if (lockedOut.load()) return false;
         if (abort) abort->TestThrow();
-        if (std::chrono::steady_clock::now() >= until) return false;
+        if (std::chrono::steady_clock::now() >= until) {
+            lockedOut = true;
+            return false;
+        }
         std::this_thread::sleep_for(kLockTriedEvery);
     }
+    lockedOut = false;
     return true;
 }
 
-// The file, locked for this process alone while it lives; not open where it
-// cannot be made, is not the user's own or stays locked by another.
+// Whether the process `pid` holds its lock of presence in the file.
+bool PresentIn(int descriptor, long pid) {
+    struct flock lock = ByteLock(F_WRLCK, kPresentFrom + off_t(pid));
+    return ::fcntl(descriptor, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+}
+
+// What the file holds, read whole: its version, and the entries that count
+// or may (stopped ones), one a pid.
+struct Reading {
+    std::uint64_t version = 0;
+    std::vector<Entry> entries;
+    // Lines dropped, which the next write leaves out.
+    bool dropped = false;
+};
+
+// The file, its entries locked for this process alone while it lives; not
+// open where it cannot be made, is not the user's own ledger or stays locked
+// by another.
 class LockedLedger {
 public:
-    LockedLedger() : descriptor(OpenOwnLedger()) {
-        if (descriptor >= 0 && !LockedWithin(descriptor, kEntriesAt, kEntriesWaitedAtMost, nullptr))
+    explicit LockedLedger(AbortTester const* abort) : descriptor(OpenOwnLedger()) {
+        try {
+            if (descriptor >= 0 && !LockedEntries(descriptor, abort)) Close();
+        } catch (...) {
             Close();
+            throw;
+        }
     }
     ~LockedLedger() { Close(); }
     LockedLedger(LockedLedger const&) = delete;
     LockedLedger& operator=(LockedLedger const&) = delete;
 
     bool IsOpen() const { return descriptor >= 0; }
+    int Descriptor() const { return descriptor; }
 
-    // The entries of processes that still run, read whole.
-    std::vector<Entry> Living() const {
+    // The entries of Velmo programs that still run, or are stopped, and
+    // renewed lately; none, and the file closed, where it is no ledger.
+    Reading Read() {
+        Reading reading;
         std::string text(kLedgerBytesAtMost, '\0');
         ssize_t const read = ::pread(descriptor, text.data(), text.size(), 0);
         text.resize(read > 0 ? std::size_t(read) : 0);
-        std::vector<Entry> entries;
-        std::istringstream lines(text);
-        std::string line;
-        while (std::getline(lines, line)) {
-            std::optional<Entry> const entry = Parsed(line);
-            if (entry && StartOf(entry->pid) == entry->started) entries.push_back(*entry);
+        if (text.empty()) return reading;
+        std::string_view rest = text;
+        auto const line = [&] {
+            std::size_t const ends = rest.find('\n');
+            std::string_view const taken = rest.substr(0, ends);
+            rest = ends == std::string_view::npos ? std::string_view() : rest.substr(ends + 1);
+            return taken;
+        };
+        std::string_view const heading = line();
+        Figures version(heading.substr(std::min(heading.size(), kHeading.size())));
+        version >> reading.version;
+        if (!heading.starts_with(kHeading) || !version.Whole()) {
+            Close();
+            return {};
         }
-        return entries;
+        long const own = ::getpid();
+        std::uint64_t const now = NowMs();
+        std::set<long> seen;
+        while (!rest.empty()) {
+            std::string_view const each = line();
+            if (each == kEnd) break;
+            std::optional<Entry> entry = Parsed(each);
+            if (!entry || !seen.insert(entry->pid).second) {
+                reading.dropped = true;
+                continue;
+            }
+            std::optional<ProcessState> const process = StateOf(entry->pid);
+            bool const counts =
+                process && process->started == entry->started &&
+                (entry->pid == own ||
+                 (PresentIn(descriptor, entry->pid) && entry->renewed <= now + kRenewedWithinMs &&
+                  now - std::min(now, entry->renewed) <= kRenewedWithinMs));
+            if (!counts) {
+                reading.dropped = true;
+                continue;
+            }
+            entry->stopped = process->state == 'T' || process->state == 't';
+            entry->name = process->name;
+            reading.entries.push_back(*entry);
+        }
+        return reading;
     }
 
-    void Write(std::vector<Entry> const& entries) {
-        std::string text;
+    void Write(std::uint64_t version, std::vector<Entry> const& entries) {
+        std::string text = std::string(kHeading) + std::to_string(version) + '\n';
         for (Entry const& e : entries) {
             text += std::to_string(e.pid) + ' ' + std::to_string(e.started) + ' ' +
                     std::to_string(e.reserved) + ' ' + std::to_string(e.unspent) + ' ' +
-                    std::to_string(e.resident) + '\n';
+                    std::to_string(e.resident) + ' ' + std::to_string(e.renewed) + ' ' +
+                    std::to_string(e.grown) + '\n';
         }
+        text += std::string(kEnd) + '\n';
         // Written over the old and cut to its length after, so that a write
-        // cut short leaves the old entries rather than none.
+        // cut short leaves the old entries rather than none, and a cut
+        // missed leaves them past the end.
         std::size_t written = 0;
         while (written < text.size()) {
             ssize_t const done =
@@ -233,77 +391,197 @@ private:
     int descriptor = -1;
 };
 
+// The lock that tells the others this program lives, on the file as it is
+// now: held on an opening of its own while the program holds a reservation.
+class Presence {
+public:
+    ~Presence() { LetGo(); }
+
+    void HoldIn(int ledger) {
+        std::optional<Identity> const file = IdentityOf(ledger);
+        if (!file || (descriptor >= 0 && held == *file)) return;
+        LetGo();
+        descriptor = ::open(Path().c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (descriptor < 0) return;
+        struct flock lock = ByteLock(F_WRLCK, kPresentFrom + off_t(::getpid()));
+        if (IdentityOf(descriptor) != file || ::fcntl(descriptor, F_OFD_SETLK, &lock) != 0) {
+            LetGo();
+            return;
+        }
+        held = *file;
+    }
+    void LetGo() {
+        if (descriptor >= 0) ::close(descriptor);
+        descriptor = -1;
+    }
+
+private:
+    int descriptor = -1;
+    Identity held;
+};
+
+// What this process published last, renewed every second while it holds
+// any, and the lock that tells it lives.
+class Publishing {
+public:
+    ~Publishing() {
+        {
+            std::lock_guard const guard(lock);
+            stopping = true;
+        }
+        renew.notify_all();
+        if (renewer.joinable()) renewer.join();
+    }
+
+    void Publish(std::size_t reserved) {
+        std::lock_guard const guard(lock);
+        last = reserved;
+        if (reserved > 0 && renews && !renewer.joinable() && !stopping)
+            renewer = std::thread([this] { Renew(); });
+        Write(reserved, TurnAccess::current);
+    }
+
+    void StopRenewing() {
+        std::lock_guard const guard(lock);
+        renews = false;
+    }
+
+private:
+    void Renew() {
+        std::unique_lock guard(lock);
+        while (!stopping) {
+            renew.wait_for(guard, kRenewedEvery);
+            if (stopping) break;
+            try {
+                if (last > 0 && renews) Write(last, nullptr);
+            } catch (...) {
+                // Unrenewed, the entry goes: the others count this program's
+                // memory as it maps it.
+            }
+        }
+    }
+
+    // Under `lock`.
+    void Write(std::size_t reserved, Turn* turn) {
+        long const pid = ::getpid();
+        std::optional<ProcessState> const process = StateOf(pid);
+        LockedLedger ledger(TurnAccess::Abort(turn));
+        if (!process || !ledger.IsOpen()) return;
+        Reading reading = ledger.Read();
+        if (!ledger.IsOpen()) return;
+        std::vector<Entry>& entries = reading.entries;
+        auto const own = std::find_if(entries.begin(), entries.end(),
+                                      [&](Entry const& e) { return e.pid == pid; });
+        Entry entry;
+        entry.pid = pid;
+        entry.started = process->started;
+        if (own != entries.end()) {
+            entry = *own;
+            entries.erase(own);
+        }
+        if (turn && TurnAccess::ReadAt(turn)) {
+            for (Entry const& other : entries) {
+                if (other.grown > *TurnAccess::ReadAt(turn)) TurnAccess::Overtake(turn);
+            }
+        }
+        std::size_t const resident = AnonymousResidentOf(pid).value_or(entry.resident);
+        std::size_t unspent = UnspentNow(entry, resident);
+        // A new reservation is all unspent; one given back takes its unspent
+        // part with it, which is not known apart from the others': what is
+        // left stays unspent as far as the reservations left reach. A
+        // reservation grown moves the version on, which tells a turn that
+        // read before it that its measure no longer holds.
+        std::uint64_t version = reading.version;
+        if (reserved > entry.reserved) {
+            unspent = SaturatingSum(unspent, reserved - entry.reserved);
+            entry.grown = ++version;
+        }
+        entry.reserved = reserved;
+        entry.unspent = std::min(unspent, reserved);
+        entry.resident = resident;
+        entry.renewed = NowMs();
+        if (reserved > 0) {
+            presence.HoldIn(ledger.Descriptor());
+            entries.push_back(entry);
+        }
+        ledger.Write(version, entries);
+        if (reserved == 0) presence.LetGo();
+    }
+
+    std::mutex lock;
+    std::condition_variable renew;
+    std::size_t last = 0;
+    bool renews = true;
+    bool stopping = false;
+    Presence presence;
+    std::thread renewer;
+};
+
+Publishing& ThePublishing() {
+    static Publishing publishing;
+    return publishing;
+}
+
 }  // namespace
 
-Turn::Turn(AbortTester const* abort) {
-    descriptor = OpenOwnLedger();
-    if (descriptor < 0) return;
-    bool turned = false;
-    try {
-        turned = LockedWithin(descriptor, kTurnAt, kTurnWaitedAtMost, abort);
-    } catch (...) {
-        ::close(descriptor);
-        throw;
-    }
-    if (turned) return;
-    ::close(descriptor);
-    descriptor = -1;
+Turn::Turn(AbortTester const* abort) : abort(abort), outer(TurnAccess::current) {
+    TurnAccess::current = this;
 }
 
 Turn::~Turn() {
-    // Closing the file lets the lock go.
-    if (descriptor >= 0) ::close(descriptor);
+    TurnAccess::current = outer;
 }
 
 std::string Path() {
     char const* const runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && runtime[0] == '/') return std::string(runtime) + "/velmo-memory.ledger";
-    // The temporary folder is every user's: the name tells whose it is.
+    // The temporary folder is every user's: the name tells whose it is, and
+    // the file is used only where it is the user's own (OpenOwnLedger).
     char const* const temporary = std::getenv("TMPDIR");
     std::string const folder = temporary && temporary[0] == '/' ? temporary : "/tmp";
     return folder + "/velmo-memory-" + std::to_string(::geteuid()) + ".ledger";
 }
 
 void Publish(std::size_t reserved) {
+    ThePublishing().Publish(reserved);
+}
+
+Others ReadOthers(AbortTester const* abort) {
+    Turn* const turn = TurnAccess::current;
     long const pid = ::getpid();
-    std::optional<unsigned long long> const started = StartOf(pid);
-    LockedLedger ledger;
-    if (!started || !ledger.IsOpen()) return;
-    std::vector<Entry> entries = ledger.Living();
-    auto const own =
-        std::find_if(entries.begin(), entries.end(), [&](Entry const& e) { return e.pid == pid; });
-    Entry entry{pid, *started, 0, 0, 0};
-    if (own != entries.end()) {
-        entry = *own;
-        entries.erase(own);
+    LockedLedger ledger(abort ? abort : TurnAccess::Abort(turn));
+    if (!ledger.IsOpen()) return {};
+    Reading const reading = ledger.Read();
+    if (!ledger.IsOpen()) return {};
+    Others others;
+    std::size_t most = 0;
+    for (Entry const& entry : reading.entries) {
+        if (entry.pid == pid || entry.stopped) continue;
+        std::optional<std::size_t> const resident = AnonymousResidentOf(entry.pid);
+        if (!resident) continue;
+        others.unspent = SaturatingSum(others.unspent, UnspentNow(entry, *resident));
+        others.reserved = SaturatingSum(others.reserved, entry.reserved);
+        if (entry.reserved > most) {
+            most = entry.reserved;
+            others.name = entry.name;
+            others.pid = entry.pid;
+        }
     }
-    std::size_t const resident = AnonymousResidentOf(pid).value_or(entry.resident);
-    std::size_t unspent = UnspentNow(entry, resident);
-    // A new reservation is all unspent; one given back takes its unspent
-    // part with it, which is not known apart from the others': what is left
-    // stays unspent as far as the reservations left reach.
-    if (reserved > entry.reserved) unspent = SaturatingSum(unspent, reserved - entry.reserved);
-    entry.reserved = reserved;
-    entry.unspent = std::min(unspent, reserved);
-    entry.resident = resident;
-    if (reserved > 0) entries.push_back(entry);
-    ledger.Write(entries);
+    if (turn) TurnAccess::Read(turn, reading.version);
+    // The entries of processes that ended, or are no Velmo programs, go.
+    if (reading.dropped) ledger.Write(reading.version, reading.entries);
+    std::size_t const physical = PhysicalMemory();
+    others.unspent = std::min(others.unspent, physical);
+    others.reserved = std::min(others.reserved, physical);
+    return others;
 }
 
 std::size_t ReservedByOthers() {
-    long const pid = ::getpid();
-    LockedLedger ledger;
-    if (!ledger.IsOpen()) return 0;
-    std::vector<Entry> const entries = ledger.Living();
-    std::size_t unspent = 0;
-    for (Entry const& entry : entries) {
-        if (entry.pid == pid) continue;
-        std::optional<std::size_t> const resident = AnonymousResidentOf(entry.pid);
-        if (resident) unspent = SaturatingSum(unspent, UnspentNow(entry, *resident));
-    }
-    // The entries of processes that ended go.
-    ledger.Write(entries);
-    return std::min(unspent, PhysicalMemory());
+    return ReadOthers().unspent;
+}
+
+void StopRenewingForTests() {
+    ThePublishing().StopRenewing();
 }
 
 }  // namespace programs_ledger

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 class AbortTester;
@@ -14,22 +16,29 @@ class AbortTester;
 // mapped of it since: each measures the machine with the other's mapped
 // bytes in it already, and its unspent reservation is no room for it.
 //
-// An entry names its process by pid and start time, so that one of a
-// process that ended (killed, crashed) is dropped by whoever reads next,
-// even where its pid is taken again. A program that cannot reach the file
+// The file is the user's own, with one name and no other (one link, mode
+// 0600, not a symlink), and begins with a line naming it a ledger: nothing
+// else is read, written or cut; a program that cannot reach such a file
 // shares nothing, as before.
+//
+// Another program's entry counts only while it is a Velmo program that runs:
+// its process (pid and start time) holds a lock on a byte of the file its
+// pid names, which no other process holds for it and which goes with it
+// however it ends; it is not stopped (a debugger, Ctrl-Z), its state read at
+// each reading; and it renewed its entry lately, as a program does every
+// second while it holds a reservation. An entry that is not so is dropped by
+// whoever reads next (a stopped program's stays, uncounted). A pid's first
+// line is its entry, whatever follows.
 namespace programs_ledger {
 
 // The file, as the environment names it now.
 std::string Path();
 
-// One program's turn at measuring its room and reserving: while it lives,
-// no other program takes one (a lock on a byte of the file beyond what it
-// holds, gone with the process however it ends), so that two programs
-// measuring at once do not both count on the same room. Waits for it,
-// hearing `abort` (RenderAbortException) meanwhile; none is taken where the
-// file cannot be reached or another holds it for more than a few seconds
-// (stopped, say), and the program goes on as one alone.
+// One program's turn at measuring its room and reserving, on the thread that
+// lives it. No lock is held: the file is read by the turn's measure
+// (Others), and where another program reserved more between that reading
+// and this thread's publishing of its reservation, the turn is overtaken and
+// the render measures again. Waits for the file in the turn hear `abort`.
 class Turn {
 public:
     explicit Turn(AbortTester const* abort);
@@ -37,16 +46,43 @@ public:
     Turn(Turn const&) = delete;
     Turn& operator=(Turn const&) = delete;
 
+    // Whether another program reserved more after the turn's last reading
+    // and before its publishing: its measure no longer holds.
+    bool Overtaken() const { return overtaken; }
+
 private:
-    int descriptor = -1;
+    friend struct TurnAccess;
+    AbortTester const* const abort;
+    Turn* const outer;
+    std::optional<std::uint64_t> read;
+    bool overtaken = false;
 };
 
 // Tells the others this process holds `reserved` bytes reserved now (none:
-// its entry goes). Neither this nor ReservedByOthers waits for the file more
-// than two seconds: where another holds it longer, nothing is shared.
+// its entry goes), and renews it every second while it holds any.
 void Publish(std::size_t reserved);
+
+// What the other programs hold, as read now.
+struct Others {
+    // Reserved and not mapped yet, the machine's memory at most: no room.
+    std::size_t unspent = 0;
+    // Reserved in all, mapped or not: room once they have let go of it.
+    std::size_t reserved = 0;
+    // The one that holds the most, for words: its name and pid.
+    std::string name;
+    long pid = 0;
+};
+Others ReadOthers(AbortTester const* abort = nullptr);
 
 // What the other programs reserved and have not mapped yet.
 std::size_t ReservedByOthers();
+
+// How long a program waits for the file's lock once, before it goes on
+// unshared: one stopped or hung holding it freezes no other. After such a
+// wait, the program only tries the lock (no wait) until it finds it free.
+inline constexpr int kLockWaitedAtMostMs = 2000;
+
+// For tests: this process renews its entry no more.
+void StopRenewingForTests();
 
 }  // namespace programs_ledger

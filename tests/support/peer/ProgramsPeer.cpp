@@ -1,6 +1,8 @@
 // Another program beside the tests' own, holding what its arguments say in
 // the budgets the programs share:
 //   reserve BYTES         reserved in its memory ledger, none of it mapped;
+//   unrenewed BYTES       reserved so, its entry in the programs' ledger
+//                         never renewed;
 //   map BYTES             reserved and then mapped (written) whole;
 //   plan FOLDER BYTES     planned by a layer picture store in FOLDER;
 //   aside FOLDER BYTES    promised to a scratch file by a store in FOLDER.
@@ -18,6 +20,7 @@
 #include "effects/layers/LayerPictureStore.h"
 #include "imaging/RenderException.h"
 #include "imaging/budget/MemoryLedger.h"
+#include "imaging/budget/ProgramsLedger.h"
 
 namespace {
 
@@ -37,8 +40,9 @@ int main(int argc, char** argv) {
     std::optional<LayerPictureStore::Plan> plan;
     std::unique_ptr<LayerPictureStore::AsideRoom> aside;
     try {
-        if (what == "reserve" || what == "map") {
+        if (what == "reserve" || what == "map" || what == "unrenewed") {
             std::size_t const bytes = std::strtoull(argv[2], nullptr, 10);
+            if (what == "unrenewed") programs_ledger::StopRenewingForTests();
             static int owner = 0;
             MemoryLedger::Turn turn(MemoryLedger::OfTheProcess(), &owner);
             reserved.emplace(turn.Reserve(bytes));

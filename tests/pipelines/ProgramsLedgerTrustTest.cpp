@@ -1,0 +1,371 @@
+// What the programs' ledger trusts, and how long it waits: another program
+// counts only while it is a Velmo program that runs and renews its entry,
+// once whatever the file holds; a lock held for good costs a render one
+// wait; a file that is no ledger of the program's is neither read nor
+// written; a render waits for another program a bounded time and names it
+// when refused. The other program is the tests' peer
+// (support/peer/ProgramsPeer.cpp).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QProcess>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "imaging/budget/MemoryLedger.h"
+#include "imaging/budget/ProgramsLedger.h"
+#include "pipelines/BlockRoom.h"
+#include "pipelines/SettlingBesidePrograms.h"
+#include "support/ProgramsPeer.h"
+#include "support/WaitUntil.h"
+
+namespace {
+
+using velmo::test::Peer;
+using velmo::test::PeerCancel;
+using velmo::test::Settling;
+using velmo::test::WaitUntil;
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+QByteArray const kHeading = "velmo memory ledger 2 1\n";
+
+std::uint64_t NowMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    return std::uint64_t(now.tv_sec) * 1000 + std::uint64_t(now.tv_nsec) / 1000000;
+}
+
+QByteArray LedgerText() {
+    QFile file(QString::fromStdString(programs_ledger::Path()));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The file's text made `text`, the file kept.
+bool WriteLedger(QByteArray const& text) {
+    QFile file(QString::fromStdString(programs_ledger::Path()));
+    return file.open(QIODevice::ReadWrite) && file.resize(0) && file.write(text) == text.size() &&
+           file.flush();
+}
+
+// A process's start, as its entry names it.
+QByteArray StartOf(qint64 pid) {
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QByteArray const stat = file.readAll();
+    QList<QByteArray> const fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 19 ? fields[19] : QByteArray();
+}
+
+// A line of the ledger as a program writes it, all its reservation unspent.
+QByteArray Line(qint64 pid, std::size_t reserved, std::uint64_t renewed = NowMs()) {
+    return QByteArray::number(pid) + ' ' + StartOf(pid) + ' ' +
+           QByteArray::number(qulonglong(reserved)) + ' ' +
+           QByteArray::number(qulonglong(reserved)) + " 0 " +
+           QByteArray::number(qulonglong(renewed)) + " 1\n";
+}
+
+bool HasLineOf(qint64 pid) {
+    return LedgerText().contains('\n' + QByteArray::number(pid) + ' ');
+}
+
+class OtherProgramsTrusted : public ::testing::Test {
+protected:
+    BlockRoomStandIn const machine{&velmo::test::SettlingMachine};
+
+    static bool Waiting() { return MemoryLedger::OfTheProcess().Waiting() == 1; }
+};
+
+// A program stopped (Ctrl-Z, a debugger) holds nothing while it is stopped:
+// a render waiting beside its reservation goes on as it stops, and the
+// reservation counts again once it runs.
+TEST_F(OtherProgramsTrusted, AStoppedProgramHoldsNothingWhileStopped) {
+    Peer peer({"reserve", QString::number(600 * kMiB)});
+    ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
+    Settling settling(700 * kMiB);
+    ASSERT_TRUE(WaitUntil(&Waiting));
+    peer.Stop();
+    ASSERT_TRUE(WaitUntil([&] { return settling.done.load(); }));
+    EXPECT_FALSE(settling.refused);
+    EXPECT_EQ(settling.reserved, 700 * kMiB);
+    EXPECT_EQ(programs_ledger::ReservedByOthers(), 0u);
+    peer.Continue();
+    EXPECT_TRUE(WaitUntil([] { return programs_ledger::ReservedByOthers() >= 590 * kMiB; }));
+}
+
+// A render that fits only once another program lets go of what it reserved
+// and mapped already (the machine's measure holds it mapped) waits for it,
+// never refused for room it would have then, and goes on once it is given
+// back.
+TEST(OtherProgramsMapped, ARenderWaitsForWhatAnotherProgramMappedOfItsReservation) {
+    static constexpr std::size_t kMapped = 600 * kMiB;
+    static std::atomic<bool> mapped{true};
+    BlockRoomStandIn const machine([](std::size_t aside, std::size_t reserved) {
+        std::optional<MemoryRoom> room = velmo::test::SettlingMachine(aside, reserved);
+        if (mapped) room->bytes -= std::min(room->bytes, kMapped);
+        return room;
+    });
+    Peer peer({"map", QString::number(kMapped)});
+    ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
+    Settling settling(700 * kMiB);
+    ASSERT_TRUE(WaitUntil([] { return MemoryLedger::OfTheProcess().Waiting() == 1; }));
+    EXPECT_FALSE(settling.done);
+    mapped = false;
+    ASSERT_TRUE(peer.Release());
+    ASSERT_TRUE(WaitUntil([&] { return settling.done.load(); }));
+    EXPECT_FALSE(settling.refused) << settling.words.toStdString();
+    EXPECT_EQ(settling.reserved, 700 * kMiB);
+}
+
+// A program renews its entry while it holds a reservation; one that does
+// not (hung whole) holds nothing once its entry is older than the bound,
+// and its line goes.
+TEST_F(OtherProgramsTrusted, AProgramThatDoesNotRenewHoldsNothing) {
+    {
+        Peer renewing({"reserve", QString::number(kMiB)});
+        ASSERT_TRUE(renewing.Ready()) << renewing.Told().toStdString();
+        QByteArray const first = LedgerText();
+        EXPECT_TRUE(WaitUntil([&] { return LedgerText() != first; })) << first.toStdString();
+        EXPECT_TRUE(HasLineOf(renewing.Pid()));
+    }
+    Peer peer({"unrenewed", QString::number(600 * kMiB)});
+    ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
+    ASSERT_GE(programs_ledger::ReservedByOthers(), 590 * kMiB);
+    ASSERT_TRUE(WriteLedger(kHeading + Line(peer.Pid(), 600 * kMiB, NowMs() - 11000) + "end\n"));
+    Settling settling(700 * kMiB);
+    ASSERT_TRUE(WaitUntil([&] { return settling.done.load(); }));
+    EXPECT_FALSE(settling.refused);
+    EXPECT_EQ(programs_ledger::ReservedByOthers(), 0u);
+    EXPECT_FALSE(HasLineOf(peer.Pid())) << LedgerText().toStdString();
+}
+
+// A line naming a living process that is no Velmo program holding a
+// reservation (the machine's first process, or any other of the user's),
+// however fresh its figures, counts for nothing, and goes.
+TEST_F(OtherProgramsTrusted, ALineOfAProcessThatIsNoVelmoProgramCountsForNothing) {
+    QProcess sleeper;
+    sleeper.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    ASSERT_TRUE(sleeper.waitForStarted());
+    programs_ledger::ReservedByOthers();
+    for (qint64 const pid : {qint64{1}, sleeper.processId()}) {
+        SCOPED_TRACE(pid);
+        ASSERT_FALSE(StartOf(pid).isEmpty());
+        ASSERT_TRUE(WriteLedger(kHeading + Line(pid, std::size_t{1} << 40) + "end\n"));
+        Settling settling(700 * kMiB);
+        ASSERT_TRUE(WaitUntil([&] { return settling.done.load(); }));
+        EXPECT_FALSE(settling.refused);
+        EXPECT_EQ(programs_ledger::ReservedByOthers(), 0u);
+        EXPECT_FALSE(HasLineOf(pid)) << LedgerText().toStdString();
+    }
+    sleeper.kill();
+    sleeper.waitForFinished();
+}
+
+// A program's first line is its entry, whatever follows: duplicates, the
+// old lines a write cut before its file was cut to length left past its
+// end, or a write cut short left after its text. The program's own
+// publishing leaves one line of it.
+TEST(ProgramsLedgerLines, OneEntryAProgramWhateverTheFileHolds) {
+    Peer peer({"unrenewed", QString::number(100 * kMiB)});
+    ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
+    qint64 const pid = peer.Pid();
+    struct Case {
+        char const* what;
+        QByteArray text;
+    };
+    for (Case const& c : {
+             Case{"duplicates", kHeading + Line(pid, 100 * kMiB) + Line(pid, 300 * kMiB) + "end\n"},
+             Case{"old lines past the end", kHeading + Line(pid, 100 * kMiB) + "end\n" +
+                                                Line(pid, 300 * kMiB) + Line(pid, 200 * kMiB) +
+                                                "end\n"},
+             Case{"old lines after a short write",
+                  kHeading + Line(pid, 100 * kMiB) + Line(pid, 200 * kMiB)},
+         }) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteLedger(c.text));
+        programs_ledger::Others const others = programs_ledger::ReadOthers();
+        EXPECT_EQ(others.reserved, 100 * kMiB);
+        EXPECT_LE(others.unspent, 100 * kMiB);
+    }
+    qint64 const own = ::getpid();
+    ASSERT_TRUE(WriteLedger(kHeading + Line(own, 300 * kMiB) + Line(own, 200 * kMiB) +
+                            Line(pid, 100 * kMiB) + "end\n"));
+    programs_ledger::Publish(0);
+    EXPECT_FALSE(HasLineOf(own)) << LedgerText().toStdString();
+    EXPECT_TRUE(HasLineOf(pid));
+}
+
+// Figures in the ledger that no program wrote (cut, negative, beyond the
+// machine) are read strictly: a line that is not seven plain figures counts
+// for nothing, one beyond the machine for its memory at most.
+TEST(ProgramsLedgerLines, OfFiguresNoProgramWrote) {
+    Peer peer({"unrenewed", QString::number(kMiB)});
+    ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
+    QByteArray const peerIs = QByteArray::number(peer.Pid()) + ' ' + StartOf(peer.Pid()) + ' ';
+    QByteArray const fresh = ' ' + QByteArray::number(qulonglong(NowMs())) + " 1\n";
+    std::size_t const machine =
+        std::size_t(::sysconf(_SC_PHYS_PAGES)) * std::size_t(::sysconf(_SC_PAGESIZE));
+    QByteArray const beyond = QByteArray::number(qulonglong(-1));
+    struct Case {
+        QByteArray line;
+        std::size_t reserved;
+    };
+    for (Case const& c : {
+             Case{peerIs + "-1 -1 0" + fresh, 0},
+             Case{peerIs + "1x 1 0" + fresh, 0},
+             Case{peerIs + "1 1" + fresh, 0},
+             Case{peerIs + beyond + "0 " + beyond + " 0" + fresh, 0},
+             Case{peerIs + beyond + ' ' + beyond + " 0" + fresh, machine},
+         }) {
+        SCOPED_TRACE(c.line.toStdString());
+        ASSERT_TRUE(WriteLedger(kHeading + c.line + "end\n"));
+        programs_ledger::Others const others = programs_ledger::ReadOthers();
+        EXPECT_EQ(others.reserved, c.reserved);
+        EXPECT_LE(others.unspent, c.reserved);
+    }
+}
+
+// Another holding the ledger's lock for good (a program stopped in it; here
+// a second opening of the file in the test) costs one bounded wait: then
+// every call goes on unshared at once, until the lock is free again. A
+// render's wait for it hears the render's cancel.
+TEST(ProgramsLedgerLock, AHeldLockCostsOneWaitThenNothingUntilFree) {
+    Peer peer({"reserve", QString::number(600 * kMiB)});
+    ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
+    ASSERT_GE(programs_ledger::ReservedByOthers(), 590 * kMiB);
+    int const other = ::open(programs_ledger::Path().c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(other, 0) << strerror(errno);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_len = 1;
+    ASSERT_EQ(::fcntl(other, F_OFD_SETLK, &lock), 0) << strerror(errno);
+    PeerCancel cancel;
+    cancel.cancelled = true;
+    EXPECT_THROW(programs_ledger::ReadOthers(&cancel), RenderAbortException);
+    std::atomic<bool> done{false};
+    std::thread calls([&] {
+        EXPECT_EQ(programs_ledger::ReservedByOthers(), 0u);
+        // Once waited, none waits: the turn, publishing, reading.
+        for (int i = 0; i < 3; ++i) {
+            auto const begun = std::chrono::steady_clock::now();
+            { programs_ledger::Turn const turn(nullptr); }
+            programs_ledger::Publish(64 * kMiB);
+            EXPECT_EQ(programs_ledger::ReservedByOthers(), 0u);
+            programs_ledger::Publish(0);
+            EXPECT_LT(std::chrono::steady_clock::now() - begun,
+                      std::chrono::milliseconds(programs_ledger::kLockWaitedAtMostMs));
+        }
+        done = true;
+    });
+    bool const returned = WaitUntil([&] { return done.load(); });
+    ::close(other);
+    calls.join();
+    EXPECT_TRUE(returned);
+    EXPECT_GE(programs_ledger::ReservedByOthers(), 590 * kMiB);
+}
+
+// A file of the user's in the ledger's place that is no ledger of the
+// program's (another name of it, a mode other than the user's alone, or
+// other text) is neither read nor written: nothing is shared, and the file
+// is as it was.
+TEST(ProgramsLedgerFile, AFileThatIsNoLedgerIsLeftAsItWas) {
+    std::string const path = programs_ledger::Path();
+    std::string const elsewhere = path + ".precious";
+    QByteArray const precious = "a file of the user's\n";
+    struct Case {
+        char const* what;
+        bool linked;
+        mode_t mode;
+        QByteArray text;
+    };
+    for (Case const& c : {Case{"another name of a file", true, 0600, precious},
+                          Case{"another mode", false, 0644, precious},
+                          Case{"another mode, a ledger's text", false, 0640,
+                               kHeading + Line(::getppid(), kMiB) + "end\n"},
+                          Case{"other text", false, 0600, precious}}) {
+        SCOPED_TRACE(c.what);
+        ::unlink(path.c_str());
+        ::unlink(elsewhere.c_str());
+        std::string const made = c.linked ? elsewhere : path;
+        int const file = ::open(made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ASSERT_GE(file, 0) << strerror(errno);
+        ASSERT_EQ(::write(file, c.text.data(), c.text.size()), c.text.size());
+        ASSERT_EQ(::fchmod(file, c.mode), 0);
+        ::close(file);
+        if (c.linked) {
+            ASSERT_EQ(::link(elsewhere.c_str(), path.c_str()), 0) << strerror(errno);
+        }
+        programs_ledger::Publish(64 * kMiB);
+        EXPECT_EQ(programs_ledger::ReservedByOthers(), 0u);
+        programs_ledger::Publish(0);
+        EXPECT_EQ(LedgerText(), c.text);
+        struct stat status {};
+        ASSERT_EQ(::stat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_nlink, c.linked ? 2u : 1u);
+        EXPECT_EQ(status.st_mode & 07777, c.mode);
+    }
+    ::unlink(path.c_str());
+    ::unlink(elsewhere.c_str());
+}
+
+// A new ledger is the user's alone whatever the umask.
+TEST(ProgramsLedgerFile, ANewLedgerIsTheUsersAlone) {
+    std::string const path = programs_ledger::Path();
+    ::unlink(path.c_str());
+    mode_t const was = ::umask(0);
+    programs_ledger::Publish(kMiB);
+    programs_ledger::Publish(0);
+    ::umask(was);
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    EXPECT_TRUE(LedgerText().startsWith("velmo memory ledger 2 ")) << LedgerText().toStdString();
+}
+
+// A render waits for another program's reservation a bounded time, telling
+// whom it waits for, then goes on with what the machine has; one refused
+// while another program holds a reservation is told which holds it, and how
+// much.
+TEST_F(OtherProgramsTrusted, ARenderWaitsForAnotherProgramABoundedTimeAndNamesItWhenRefused) {
+    Peer peer({"reserve", QString::number(600 * kMiB)});
+    ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
+    {
+        Settling tooLarge(1100 * kMiB);
+        ASSERT_TRUE(WaitUntil([&] { return tooLarge.done.load(); }));
+        EXPECT_TRUE(tooLarge.refused);
+        EXPECT_TRUE(tooLarge.words.contains(
+            QStringLiteral("Another Velmo program (programs_peer, process %1) holds 629 MB")
+                .arg(peer.Pid())))
+            << tooLarge.words.toStdString();
+    }
+    struct Bound {
+        ~Bound() { WaitForOtherProgramsAtMost(kOtherProgramsWaitedForAtMost); }
+    } const bound;
+    EXPECT_FALSE(OtherProgramsWaitedFor());
+    Settling settling(700 * kMiB);
+    ASSERT_TRUE(WaitUntil(&Waiting));
+    EXPECT_FALSE(settling.done);
+    // The window tells whom it waits for.
+    std::optional<programs_ledger::Others> const waitedFor = OtherProgramsWaitedFor();
+    ASSERT_TRUE(waitedFor);
+    EXPECT_EQ(waitedFor->pid, peer.Pid());
+    EXPECT_EQ(waitedFor->name, "programs_peer");
+    EXPECT_EQ(waitedFor->reserved, 600 * kMiB);
+    WaitForOtherProgramsAtMost(std::chrono::milliseconds(0));
+    ASSERT_TRUE(WaitUntil([&] { return settling.done.load(); }));
+    EXPECT_FALSE(settling.refused);
+    EXPECT_EQ(settling.reserved, 700 * kMiB);
+    EXPECT_FALSE(OtherProgramsWaitedFor());
+}
+
+}  // namespace
