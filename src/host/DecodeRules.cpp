@@ -111,15 +111,16 @@ QString XmpTooLargeToCopyWords(ImageIOException::XmpTooLarge const& size) {
     return QCoreApplication::translate("DecodeRules",
                                        "too large to copy: its %L1 MB would take more than %L2 MB "
                                        "in the copy.")
-        .arg(double(size.bytes) / double(1 << 20), 0, 'f', 1)
-        .arg(double(size.bytesAtMost) / double(1 << 20), 0, 'f', 1);
+        .arg(double(size.bytes) / 1e6, 0, 'f', 1)
+        .arg(double(size.bytesAtMost) / 1e6, 0, 'f', 1);
 }
 
 QString XmpTooLargeWords(ImageIOException::XmpTooLarge const& size) {
-    // One decimal tells metadata just over the limit from it.
+    // Decimal megabytes, as every figure of memory is told; one decimal
+    // tells metadata just over the limit from it.
     return QCoreApplication::translate("DecodeRules",
                                        "too large: it takes %L1 MB, and a photo may hold at "
                                        "most %L2 MB of it.")
-        .arg(double(size.bytes) / double(1 << 20), 0, 'f', 1)
-        .arg(size.bytesAtMost >> 20);
+        .arg(double(size.bytes) / 1e6, 0, 'f', 1)
+        .arg(double(size.bytesAtMost) / 1e6, 0, 'g', 15);
 }

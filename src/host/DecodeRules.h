@@ -28,7 +28,7 @@ void CheckFileBudget(std::int64_t size);
 void CheckPixelBudget(std::uint64_t width, std::uint64_t height, int channelBytes);
 // The most bytes of XMP metadata a photo may hold, its main and extended
 // packets together as the file stores them.
-inline constexpr std::uint64_t kPhotoXmpBytesAtMost = std::uint64_t{128} << 20;
+inline constexpr std::uint64_t kPhotoXmpBytesAtMost = 128'000'000;
 
 // Throws unless a photo whose XMP metadata takes bytes in its file may be
 // read: a photo beyond kPhotoXmpBytesAtMost is refused before its metadata

@@ -195,7 +195,7 @@ TEST_F(CurrentPhotoTest, ABoxSaysInPlainWordsWhyAPhotoCannotBeOpened) {
          "bits per channel may have at most 357.91 megapixels."},
         // Nor is one whose metadata is past the bound.
         {longXmp,
-         "its XMP metadata is too large: it takes 128.9 MB, and a photo may hold at most 128 MB "
+         "its XMP metadata is too large: it takes 135.2 MB, and a photo may hold at most 128 MB "
          "of it."},
     };
     ASSERT_TRUE(QFile::remove(gone));
