@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <algorithm>
 #include <utility>
 
 #include "imaging/FiguresApart.h"
@@ -78,14 +79,18 @@ QString TooLargeWords(ImageIOException::TooLarge const& size) {
         .arg(mayHave);
 }
 
-void CheckRoomToDecode(PhotoDecoding const& decoding, bool turned) {
+MemoryLedger::Reservation CheckRoomToDecode(PhotoDecoding const& decoding, bool turned,
+                                            void const* reader, std::size_t besides) {
     // The checks above hold a photo's pixels well within the address space.
     std::size_t const row = std::size_t(decoding.width) * 3 * std::size_t(decoding.channelBytes);
     std::size_t const pixels = host_mapped_length((row + 3) / 4 * 4 * decoding.height);
-    std::size_t const bytes = (turned ? 2 : 1) * pixels + decoding.decoderBytes;
-    if (std::optional<QString> const refusal = PhotoMemoryShort(bytes)) {
-        throw PhotoRefusedException(*refusal);
-    }
+    // What the decoder and the turned copy hold goes before the reader's
+    // own forms of the pixels are made.
+    std::size_t const bytes =
+        pixels + std::max((turned ? pixels : 0) + decoding.decoderBytes, besides);
+    PhotoMemory taken = TakePhotoMemory(bytes, reader);
+    if (taken.refusal) throw PhotoRefusedException(*taken.refusal);
+    return std::move(taken.reserved);
 }
 
 void CheckXmpBudget(std::uint64_t bytes) {
@@ -111,15 +116,16 @@ QString XmpTooLargeToCopyWords(ImageIOException::XmpTooLarge const& size) {
     return QCoreApplication::translate("DecodeRules",
                                        "too large to copy: its %L1 MB would take more than %L2 MB "
                                        "in the copy.")
-        .arg(double(size.bytes) / double(1 << 20), 0, 'f', 1)
-        .arg(double(size.bytesAtMost) / double(1 << 20), 0, 'f', 1);
+        .arg(double(size.bytes) / 1e6, 0, 'f', 1)
+        .arg(double(size.bytesAtMost) / 1e6, 0, 'f', 1);
 }
 
 QString XmpTooLargeWords(ImageIOException::XmpTooLarge const& size) {
-    // One decimal tells metadata just over the limit from it.
+    // Decimal megabytes, as every figure of memory is told; one decimal
+    // tells metadata just over the limit from it.
     return QCoreApplication::translate("DecodeRules",
                                        "too large: it takes %L1 MB, and a photo may hold at "
                                        "most %L2 MB of it.")
-        .arg(double(size.bytes) / double(1 << 20), 0, 'f', 1)
-        .arg(size.bytesAtMost >> 20);
+        .arg(double(size.bytes) / 1e6, 0, 'f', 1)
+        .arg(double(size.bytesAtMost) / 1e6, 0, 'g', 15);
 }

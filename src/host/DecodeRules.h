@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "host/ImageIOException.h"
+#include "imaging/budget/MemoryLedger.h"
 
 // The rules every photo decoder shares: which files it takes, and what a file
 // may ask of memory before a single pixel is decoded.
@@ -28,7 +29,7 @@ void CheckFileBudget(std::int64_t size);
 void CheckPixelBudget(std::uint64_t width, std::uint64_t height, int channelBytes);
 // The most bytes of XMP metadata a photo may hold, its main and extended
 // packets together as the file stores them.
-inline constexpr std::uint64_t kPhotoXmpBytesAtMost = std::uint64_t{128} << 20;
+inline constexpr std::uint64_t kPhotoXmpBytesAtMost = 128'000'000;
 
 // Throws unless a photo whose XMP metadata takes bytes in its file may be
 // read: a photo beyond kPhotoXmpBytesAtMost is refused before its metadata
@@ -62,6 +63,10 @@ struct PhotoDecoding {
 // before the pixels are made; throws to refuse the photo.
 using BeforeDecoding = std::function<void(PhotoDecoding const&)>;
 // Throws PhotoRefusedException, with what decoding takes beside what the
-// process holds and the room it has, unless the process has the room for it
-// and, where `turned`, for a second copy of the pixels turned upright.
-void CheckRoomToDecode(PhotoDecoding const& decoding, bool turned);
+// process holds and the room it has, unless the process has the room for it,
+// where `turned` for a second copy of the pixels turned upright, and for
+// `besides` bytes more its reader holds beside them; answers that room,
+// reserved for `reader` in the process's ledger until the pixels are decoded
+// (and turned).
+MemoryLedger::Reservation CheckRoomToDecode(PhotoDecoding const& decoding, bool turned,
+                                            void const* reader, std::size_t besides = 0);

@@ -75,7 +75,7 @@ void CheckWritable(std::shared_ptr<ZkImageBuffer> const& buffer) {
 
 }  // namespace
 
-void ImageIO::ReadImage(QString const& path) {
+void ImageIO::ReadImage(QString const& path, Besides const& besides) {
     FormatOfPath(path);
     fileName = QFileInfo(path).fileName();
     // Nothing of the previous photo may reach this photo's copy, even when
@@ -87,11 +87,14 @@ void ImageIO::ReadImage(QString const& path) {
 
     int turn = 1;
     QByteArray file = ReadRegularFile(path);
+    // Reserved until the pixels are mapped, turned too.
+    MemoryLedger::Reservation decodingRoom;
     DecodedPhoto photo = Decode(file, [&](PhotoDecoding const& decoding) {
         // Read once the decoder took the header, before the pixels are
         // decoded, so that the room counts the copy they are turned into.
         ReadXmp(path, file, metadataRecord, turn);
-        CheckRoomToDecode(decoding, TurnsUpright(turn));
+        decodingRoom =
+            CheckRoomToDecode(decoding, TurnsUpright(turn), this, besides ? besides(decoding) : 0);
     });
     file.clear();
     QByteArray const profile = UsableRgbProfile(photo.properties.iccProfile);
@@ -105,6 +108,7 @@ void ImageIO::ReadImage(QString const& path) {
         photo.properties.exif = TurnedExif(photo.properties.exif, turn);
         turn = 1;
     }
+    decodingRoom.Release();
     inputBuffer = std::move(photo.pixels);
     sourceProperties = std::move(photo.properties);
     colorProfile = profile;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "host/DecodeRules.h"
 #include "host/ImageIOException.h"
 #include "host/PhotoProperties.h"
 #include "imaging/Image.h"
@@ -43,8 +44,11 @@ public:
 
     // Throws ImageIOException, or std::bad_alloc when memory is short:
     // PhotoRefusedException, with the figures, where the process has too
-    // little room for the photo's pixels by its header.
-    void ReadImage(QString const& path);
+    // little room for the photo's pixels by its header, and for what
+    // `besides` tells the caller will hold beside them once it is read (the
+    // window's forms of it for its preview).
+    using Besides = std::function<std::size_t(PhotoDecoding const& decoding)>;
+    void ReadImage(QString const& path, Besides const& besides = {});
 
     // Writes buffer (the output buffer when buffer is empty) to target as
     // JPEG or TIFF by its suffix, with the kept values of the last read and

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "framework/RenderThreads.h"
+#include "imaging/HostMemory.h"
 
 namespace {
 
@@ -47,6 +48,17 @@ int ImagePyramid::LevelCount(int shorterSide) {
     if (shorterSide < kSmallestHalvedSide) return 1;
     int const log2 = std::bit_width(static_cast<unsigned>(shorterSide)) - 1;
     return log2 - (std::bit_width(static_cast<unsigned>(kSmallestHalvedSide)) - 1) + 2;
+}
+
+std::size_t ImagePyramid::LevelsBytes(IntRect bounds, int channels) {
+    std::size_t bytes = 0;
+    for (int k = 1; k < LevelCount(ShorterSide(bounds)); ++k) {
+        bounds.ZoomOut(2);
+        // Rows padded to whole words, as an image's buffer holds them.
+        std::size_t const row = (std::size_t(bounds.Width()) * std::size_t(channels) + 3) / 4 * 4;
+        bytes += host_mapped_length(row * std::size_t(bounds.Height()));
+    }
+    return bytes;
 }
 
 int ImagePyramid::initialize(std::shared_ptr<Image<unsigned char>>& image,

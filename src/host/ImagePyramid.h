@@ -2,6 +2,7 @@
 
 #include <QFutureWatcher>
 #include <QObject>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -44,6 +45,9 @@ public:
     // The number of levels of a photo whose shorter side is shorterSide:
     // halving stops once that side is below 64 pixels.
     static int LevelCount(int shorterSide);
+    // The bytes the levels of a photo of `bounds` take beside the photo's
+    // own (level 0), at `channels` 8-bit channels.
+    static std::size_t LevelsBytes(IntRect bounds, int channels);
 
 public slots:
     // Takes the result of the level just built and starts the next one.

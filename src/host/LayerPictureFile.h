@@ -26,7 +26,7 @@ class ScratchFile;
 
 // No real texture reaches these: a file of more bytes, or a picture of more
 // pixels, is refused by its size before a pixel is decoded.
-inline constexpr qint64 kLayerPictureBytesAtMost = qint64{256} << 20;
+inline constexpr qint64 kLayerPictureBytesAtMost = 256'000'000;
 inline constexpr qint64 kLayerPicturePixelsAtMost = 100'000'000;
 // A picture Qt decodes whole (neither a JPEG nor a PNG) holds every pixel at
 // four bytes or more at once.

@@ -6,6 +6,7 @@
 
 #include "framework/ParameterTypeRegistry.h"
 #include "host/LoadFailureBox.h"
+#include "imaging/HostMemory.h"
 #include "imaging/ImageConversion.h"
 #include "imaging/PseudoRandomSequence.h"
 
@@ -77,6 +78,9 @@ bool StandaloneHostAdapter::MoveToNextFile(bool interactive) {
 bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive) {
     auto const entry = queue.constFind(id);
     if (entry == queue.cend()) return false;
+    // The photo the window shows already is not read again beside itself:
+    // the room its opening was told it needs is the room it opens in.
+    if (interactive && id == currentId && currentImageIO && sourceByteImage) return true;
     QString const path = entry->path;
     QString failure;
     std::optional<ImageIOException> readerError;
@@ -84,7 +88,18 @@ bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive) {
     QString whyMemoryShort;
     auto reader = std::make_shared<ImageIO>();
     try {
-        reader->ReadImage(path);
+        // The window holds beside the photo its 8-bit form (a copy of a
+        // 16-bit one) and that form's pyramid: the room told is the room
+        // the photo opens in.
+        reader->ReadImage(path, [interactive](PhotoDecoding const& decoding) -> std::size_t {
+            if (!interactive) return 0;
+            IntRect const bounds(0, 0, int(decoding.width), int(decoding.height));
+            std::size_t const copy =
+                decoding.channelBytes == 1
+                    ? 0
+                    : host_mapped_length((decoding.width * 3 + 3) / 4 * 4 * decoding.height);
+            return copy + ImagePyramid::LevelsBytes(bounds, 3);
+        });
     } catch (ImageIOException const& error) {
         readerError = error;
         failure = tr("Unable to load '%1': %2").arg(path, error.message);

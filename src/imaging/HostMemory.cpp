@@ -3,8 +3,10 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "imaging/MappedBlocks.h"
 
@@ -68,6 +70,18 @@ MappedBlocks& Unowned() {
         return made;
     }();
     return *blocks;
+}
+
+// Every owner that lives, for another to ask for what it keeps. Taken only
+// as an owner begins or ends, or is asked; never on an allocation.
+struct Owners {
+    std::mutex lock;
+    std::vector<std::weak_ptr<MappedBlocks>> all;
+};
+
+Owners& TheOwners() {
+    static Owners* const owners = new Owners;
+    return *owners;
 }
 
 MappedBlocks& Of(HostBuffers const& owner) {
@@ -139,15 +153,39 @@ HostBuffersOwner::HostBuffersOwner() {
     if (threadsOwner && !threadsOwner->Closed()) return;
     own = std::make_shared<MappedBlocks>(kHugePage);
     installed = std::make_unique<HostBuffersHere>(own);
+    Owners& owners = TheOwners();
+    std::lock_guard const held(owners.lock);
+    std::erase_if(owners.all, [](auto const& owner) { return owner.expired(); });
+    owners.all.push_back(own);
 }
 
 HostBuffersOwner::~HostBuffersOwner() {
     installed.reset();
-    if (own) own->Close();
+    if (!own) return;
+    own->Close();
+    Owners& owners = TheOwners();
+    std::lock_guard const held(owners.lock);
+    std::erase_if(owners.all,
+                  [this](auto const& owner) { return owner.expired() || owner.lock() == own; });
 }
 
 void host_trim() {
     if (threadsOwner) threadsOwner->Release();
+}
+
+void host_trim_every_owner() {
+    host_trim();
+    std::vector<HostBuffers> others;
+    {
+        Owners& owners = TheOwners();
+        std::lock_guard const held(owners.lock);
+        for (auto const& owner : owners.all) {
+            if (HostBuffers const live = owner.lock(); live && live != threadsOwner) {
+                others.push_back(live);
+            }
+        }
+    }
+    for (HostBuffers const& other : others) other->GiveBackKept();
 }
 
 void host_count_from_here() {

@@ -12,7 +12,8 @@ void host_free(void* p);
 // Large buffers belong to the work that owns the thread they were asked for
 // on (a render, or a batch of renders): freed, they are kept for that work's
 // next requests of about their size, and go back to the system as it ends,
-// so that no render holds, reuses or gives back another's. A thread no work
+// so that no render holds or reuses another's (another gives them back only
+// when its room falls short, host_trim_every_owner). A thread no work
 // owns maps and unmaps each on its own.
 using HostBuffers = std::shared_ptr<MappedBlocks>;
 // The owner of the calling thread's buffers (null: none).
@@ -49,6 +50,12 @@ private:
 // Gives the calling thread's owner's kept buffers back to the system (a
 // render about to measure its room, or at its last block).
 void host_trim();
+// The same, and asks every other owner to give back the buffers it keeps
+// (each under its own lock, its peak as it was): a render or photo that finds
+// its room short. What another keeps for its next requests holds no
+// reservation (a batch's between its photos) and would refuse it for room
+// it has.
+void host_trim_every_owner();
 // From now on, the calling thread's owner maps no more than it maps now and
 // what its buffers in use grow by: a render that measured its room holds to
 // what its plan counts beside what it held then.

@@ -179,6 +179,16 @@ void MappedBlocks::Release() {
     for (Block const& b : all) Unmapped(b);
 }
 
+void MappedBlocks::GiveBackKept() {
+    std::vector<Block> all;
+    {
+        std::lock_guard lock(mutex);
+        all.swap(kept);
+        Kept(-static_cast<std::ptrdiff_t>(keptBytes));
+    }
+    for (Block const& b : all) Unmapped(b);
+}
+
 void MappedBlocks::Close() {
     {
         std::lock_guard lock(mutex);

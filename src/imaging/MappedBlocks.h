@@ -17,7 +17,8 @@
 // since its last release: a render's plan counts its peak, and the budget
 // reserved that, so keeping costs no promise. A kept mapping that no request
 // fits goes before a new one would pass that peak. Kept mappings are the
-// owner's alone: no other render reuses or gives them back. Once the owner
+// owner's alone: no other render reuses them, and another gives them back
+// only when it asks for their room (GiveBackKept). Once the owner
 // has ended (Close), nothing is kept, and the mappings still in use are
 // unmapped as they come back. Safe to use from any thread; the lock guards
 // only this owner's kept mappings, and a closed owner takes none.
@@ -44,6 +45,9 @@ public:
     void Unmap(Block block);
     // Unmaps every kept mapping, and counts the peak afresh.
     void Release();
+    // Unmaps every kept mapping, the peak as it was (another asks for their
+    // room).
+    void GiveBackKept();
     // The owner has ended: what is kept goes, and nothing is kept from now.
     void Close();
     bool Closed() const { return closed.load(std::memory_order_relaxed); }

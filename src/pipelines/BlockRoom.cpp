@@ -132,7 +132,7 @@ MemoryLedger::Reservation SettleInTheLedger(
     RenderParameters<T> const& params, std::size_t output,
     std::function<std::size_t(MeasureRoom const& measure)> const& settle) {
     int const threads = params.threads;
-    MemoryLedger::Turn turn(MemoryLedger::OfTheProcess(), params.context);
+    MemoryLedger::Turn turn(MemoryLedger::OfTheProcess(), params.context, params.abortTester);
     bool const withinAnother = params.context && params.context->withinAnother;
     bool waitedForBriefWork = false;
     // Since when the render waits for other programs, and whether it waited
@@ -294,8 +294,8 @@ SettledBlockRoom SettleBlockRoom(FilmLook<T> const& look, RenderParameters<T> co
             int const pictures = reading.ToDecode();
             std::size_t need = needs.Of(0, 0, room());
             if (need > room()) {
-                // The buffers kept for reuse go first.
-                host_trim();
+                // The buffers kept for reuse go first, the others' too.
+                host_trim_every_owner();
                 if (std::optional<MemoryRoom> const again = measure()) {
                     measured = again;
                     need = needs.Of(0, 0, room());

@@ -690,9 +690,9 @@ void DriveLook(FilmLook<T> const& look, RenderParameters<T> const& params, Image
         plan = PlanBlock(look, params, b, most);
         if (measure) room = measure();
         if (room && plan.bytes > room->bytes) {
-            // The buffers kept for reuse go first.
+            // The buffers kept for reuse go first, the others' too.
             if (measure) {
-                host_trim();
+                host_trim_every_owner();
                 room = measure();
             }
             if (room && plan.bytes > room->bytes) {

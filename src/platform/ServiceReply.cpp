@@ -138,7 +138,7 @@ bool IsReplyFailed(QNetworkReply const& reply) {
 
 QString TooLargeReplyText(qint64 limit) {
     return ServiceReplyWords::tr("The answer was larger than %1 MB and was not read.")
-        .arg(double(limit) / (1 << 20));
+        .arg(double(limit) / 1e6);
 }
 
 QString DescribeReplyFailure(QNetworkReply const& reply) {

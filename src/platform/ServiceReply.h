@@ -22,7 +22,7 @@ QString DescribeReplyFailure(QNetworkReply const& reply);
 
 // The answers of the web services are small documents: a reply larger than
 // this is refused unread, so none can take the program's memory.
-inline constexpr qint64 kMaximumReplyBytes = 4 << 20;
+inline constexpr qint64 kMaximumReplyBytes = 4'000'000;
 
 // Ends the reply as soon as it announces or brings more than limit bytes;
 // IsReplyTooLarge then tells, and DescribeReplyFailure says so.

@@ -196,10 +196,10 @@ TEST_F(BatchRenderTest, APhotoOfTooMuchMetadataIsToldSoAndNotWritten) {
         char const* reason;
     } const cases[] = {
         {QLocale::English,
-         "The photo's XMP metadata is too large: it takes 128.9 MB, and a photo may hold at most "
+         "The photo's XMP metadata is too large: it takes 135.2 MB, and a photo may hold at most "
          "128 MB of it."},
         {QLocale::German,
-         "Die XMP-Metadaten des Fotos sind zu groß: Sie belegen 128,9 MB, und ein Foto darf "
+         "Die XMP-Metadaten des Fotos sind zu groß: Sie belegen 135,2 MB, und ein Foto darf "
          "höchstens 128 MB davon haben."},
     };
     for (Case const& c : cases) {

@@ -65,6 +65,21 @@ TEST_F(CurrentPhotoTest, AnInteractiveReadBuildsThePyramidFromThe8BitForm) {
     EXPECT_EQ(host.pyramid.getImage(IntRect(0, 0, 50, 33))->Bounds(), IntRect(0, 0, 100, 65));
 }
 
+// The window that asks again for the photo it shows keeps it as it is: a
+// second copy read beside the first would take the room its opening was
+// told it needs twice.
+TEST_F(CurrentPhotoTest, AnInteractiveReadOfThePhotoShownReadsItNoMore) {
+    QList<int> const ids = Queue({Jpeg("a.jpg", 200, 130)});
+    ASSERT_TRUE(host.SetCurrentImage(ids[0], true));
+    std::shared_ptr<ZkImageBuffer> const shown = host.currentBuffer;
+    ASSERT_TRUE(host.SetCurrentImage(ids[0], true));
+    EXPECT_EQ(host.currentBuffer, shown);
+    EXPECT_TRUE(host.sourceByteImage);
+    // A batch's read is its own.
+    ASSERT_TRUE(host.SetCurrentImage(ids[0], false));
+    EXPECT_NE(host.currentBuffer, shown);
+}
+
 TEST_F(CurrentPhotoTest, A16BitPhotoGetsAConverted8BitForm) {
     TiffSpec spec;
     spec.width = 5;
@@ -195,7 +210,7 @@ TEST_F(CurrentPhotoTest, ABoxSaysInPlainWordsWhyAPhotoCannotBeOpened) {
          "bits per channel may have at most 357.91 megapixels."},
         // Nor is one whose metadata is past the bound.
         {longXmp,
-         "its XMP metadata is too large: it takes 128.9 MB, and a photo may hold at most 128 MB "
+         "its XMP metadata is too large: it takes 135.2 MB, and a photo may hold at most 128 MB "
          "of it."},
     };
     ASSERT_TRUE(QFile::remove(gone));

@@ -332,7 +332,7 @@ TEST_F(CopyTest, XmpPastTheBoundRefusesThePhoto) {
     ASSERT_EQ(WriteTiffWithLongXmp(tiff, 135155012), 135155012u);
     for (QString const& path : {jpeg, tiff}) {
         EXPECT_EQ(ReadFailure(path).toStdString(),
-                  "The photo's XMP metadata is too large: it takes 128.9 MB, and a photo may hold "
+                  "The photo's XMP metadata is too large: it takes 135.2 MB, and a photo may hold "
                   "at most 128 MB of it.")
             << path.toStdString();
     }

@@ -4,13 +4,17 @@
 
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QThreadPool>
 #include <cstdio>
 #include <string>
 
 #include "host/ImageIO.h"
 #include "host/PhotoFiles.h"
 #include "host/StandaloneHostAdapter.h"
+#include "imaging/Executor.h"
 #include "imaging/HostMemory.h"
+#include "imaging/budget/MemoryLedger.h"
+#include "imaging/budget/ProcessMemory.h"
 #include "support/AddressSpaceMapped.h"
 
 // A photo whose pixels the process has no room for is refused by its header,
@@ -43,20 +47,28 @@ std::vector<double> Amounts(QString const& words) {
 
 enum Outcome { kRead, kRefused, kOutOfMemory, kFailed, kNoCap, kUntrueFigures, kNotLogged };
 
-// In this process, its address space capped at what it has mapped and `room`
-// bytes more, reads the photo; it was read once before, uncapped, so that
-// the libraries have set themselves up. A refusal is printed, and its
-// figures checked: all the process would hold against the cap. Then the
-// host, asked to make it current without a window, logs the refusal.
-[[noreturn]] void ReadWithRoom(QString const& path, std::size_t room) {
+// In this process, its address space capped at what it has mapped (and its
+// pool's threads will) and `room` bytes more, reads the photo, beside a render that reserved
+// `beside` bytes and mapped none yet; it was read once before, uncapped, so that the libraries have
+// set themselves up. A refusal is printed, and its figures checked: all the process would hold,
+// with the render's, against the cap. Then the host, asked to make it current without a window,
+// logs the refusal.
+[[noreturn]] void ReadWithRoom(QString const& path, std::size_t room, std::size_t beside) {
     {
         ImageIO warm;
         warm.ReadImage(path);
     }
     host_trim();
-    std::size_t const mapped = test_support::AddressSpaceMapped();
+    // The threads the pool is yet to start count as mapped: the room is
+    // beside them.
+    std::size_t const mapped =
+        test_support::AddressSpaceMapped() + ReservedForThreads(Executor::Pool().maxThreadCount());
     rlimit const cap{.rlim_cur = mapped + room, .rlim_max = RLIM_INFINITY};
     if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(kNoCap);
+    int const render = 0;
+    MemoryLedger::Reservation reserved;
+    if (beside > 0)
+        reserved = MemoryLedger::Turn(MemoryLedger::OfTheProcess(), &render).Reserve(beside);
     QString why;
     try {
         ImageIO reader;
@@ -74,7 +86,7 @@ enum Outcome { kRead, kRefused, kOutOfMemory, kFailed, kNoCap, kUntrueFigures, k
     // Told to the megabyte, or to a tenth of a gigabyte.
     double const told = amounts.size() == 2 && amounts[0] >= 1e9 ? 0.05e9 : 0.5e6;
     if (amounts.size() != 2 || amounts[0] <= amounts[1] ||
-        amounts[0] < double(mapped + PixelBytes()) - told ||
+        amounts[0] < double(mapped + beside + PixelBytes()) - told ||
         std::abs(amounts[1] - double(mapped + room)) > told) {
         _exit(kUntrueFigures);
     }
@@ -121,9 +133,13 @@ TEST_F(PhotoMemoryRefusal, IsToldWithItsFiguresBeforeAPixelIsDecoded) {
         JpegSpec spec;
         std::size_t room;
         Outcome outcome;
+        // What a render beside it reserved and has not mapped yet.
+        std::size_t beside = 0;
     } const cases[] = {
         {"flat.jpg", flat, pixels / 2, kRefused},
         {"flat.jpg", flat, pixels + kSlack, kRead},
+        {"flat.jpg", flat, pixels + kSlack, kRefused, pixels / 2},
+        {"flat.jpg", flat, 2 * pixels + kSlack, kRead, pixels / 2},
         {"turned.jpg", turned, pixels + kSlack, kRefused},
         {"turned.jpg", turned, 2 * pixels + kSlack, kRead},
         {"progressive.jpg", progressive, pixels + kSlack, kRefused},
@@ -135,8 +151,9 @@ TEST_F(PhotoMemoryRefusal, IsToldWithItsFiguresBeforeAPixelIsDecoded) {
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         SCOPED_TRACE(c.room);
+        SCOPED_TRACE(c.beside);
         QString const path = Put(QString::fromLatin1(c.name), MakeJpeg(c.spec));
-        EXPECT_EXIT(ReadWithRoom(path, c.room), testing::ExitedWithCode(c.outcome),
+        EXPECT_EXIT(ReadWithRoom(path, c.room, c.beside), testing::ExitedWithCode(c.outcome),
                     c.outcome == kRefused ? refusal.toStdString() : std::string());
     }
 }

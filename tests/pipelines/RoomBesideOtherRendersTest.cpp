@@ -22,6 +22,7 @@
 #include "framework/RenderContext.h"
 #include "framework/StageRunner.h"
 #include "framework/support/StageRuns.h"
+#include "imaging/HostMemory.h"
 #include "imaging/ImageTestSupport.h"
 #include "imaging/RenderException.h"
 #include "imaging/ZkResult.h"
@@ -100,6 +101,41 @@ struct Rendering {
         if (gate) gate->Open();
         thread.join();
     }
+};
+
+// Buffers another owner (a batch) keeps for its next requests, freed on a
+// thread of its own, which lives as long as this does.
+class KeptElsewhere {
+public:
+    explicit KeptElsewhere(std::size_t bytes)
+        : thread([this, bytes] {
+              HostBuffersOwner const owner;
+              host_free(host_malloc(bytes));
+              std::unique_lock held(lock);
+              kept = true;
+              changed.notify_all();
+              changed.wait(held, [this] { return ended; });
+          }) {
+        std::unique_lock held(lock);
+        changed.wait(held, [this] { return kept; });
+    }
+    ~KeptElsewhere() {
+        {
+            std::lock_guard const held(lock);
+            ended = true;
+            changed.notify_all();
+        }
+        thread.join();
+    }
+    KeptElsewhere(KeptElsewhere const&) = delete;
+    KeptElsewhere& operator=(KeptElsewhere const&) = delete;
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    bool kept = false;
+    bool ended = false;
+    std::thread thread;
 };
 
 class RoomBesideOtherRenders : public testing::Test {
@@ -555,6 +591,32 @@ TEST_F(RoomBesideOtherRenders, TheOutputYetToBeWrittenIsReservedWhereTheMachineB
     ASSERT_GT(output, 0u);
     EXPECT_EQ(Reserves(layers, MemoryRoom::Bound::kMachine, &output), limited + output);
     EXPECT_EQ(Reserves(layers, MemoryRoom::Bound::kGroup, &output), limited + output);
+}
+
+// Buffers another owner keeps for its own next requests (a batch's between
+// its photos), holding no reservation: a render whose room, as measured,
+// they take asks for them back and renders, rather than be refused for
+// room it has once they are gone.
+TEST_F(RoomBesideOtherRenders, AnotherOwnersKeptBuffersAreGivenBackToARenderThatNeedsThem) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the checkers keep every buffer on the heap";
+#endif
+    QString const layers = Pictures(2, "p");
+    std::size_t const need = Reserves(layers);
+    ASSERT_GT(need, 0u);
+    constexpr std::size_t kKept = std::size_t{64} << 20;
+    KeptElsewhere const other(kKept);
+    ASSERT_GE(host_kept_bytes(), kKept);
+    // What is kept anywhere is mapped, and gone from the room.
+    room.emplace([need](std::size_t, std::size_t) {
+        std::size_t const free = need + kKept / 2;
+        return MemoryRoom{free - std::min(free, std::size_t(host_kept_bytes()))};
+    });
+    Rendering r;
+    Start(r, layers);
+    r.thread.join();
+    EXPECT_EQ(r.result, kZkSuccess) << r.why.toStdString();
+    EXPECT_LT(host_kept_bytes(), kKept);
 }
 
 }  // namespace

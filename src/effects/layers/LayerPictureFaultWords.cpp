@@ -1,11 +1,13 @@
 #include "effects/layers/LayerPictureFaultWords.h"
 
 #include <QCoreApplication>
-#include <QLocale>
+#include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "effects/layers/LayerPictureDecoder.h"
 #include "imaging/budget/DiscBudget.h"
+#include "imaging/budget/MemoryRefusal.h"
 
 namespace {
 
@@ -66,7 +68,7 @@ QString Limits() {
                "it is")
         .arg(limits.pixels / 1'000'000)
         .arg(limits.wholePixels / 1'000'000)
-        .arg(limits.fileBytes >> 20)
+        .arg(limits.fileBytes / 1'000'000)
         .arg(limits.scans);
 }
 
@@ -81,7 +83,13 @@ QString DiscShareWords() {
     return QCoreApplication::translate("LayerPictures",
                                        "(layer pictures take at most half of a disc's free room, "
                                        "and leave at least %1 free)")
-        .arg(QLocale().formattedDataSize(DiscBudget::kKeptFree));
+        .arg(MemoryText(DiscBudget::kKeptFree));
+}
+
+// Bytes on a disc, in the units of the memory's words, a pair told apart.
+std::pair<QString, QString> DiscTexts(qint64 first, qint64 second) {
+    return MemoryTexts(std::size_t(std::max<qint64>(first, 0)),
+                       std::size_t(std::max<qint64>(second, 0)));
 }
 
 }  // namespace
@@ -173,7 +181,7 @@ QString LayerPicturesDiscShortText(QString const& folder, qint64 needed, qint64 
                "LayerPictures",
                "the layer pictures that do not fit in memory need %1 on the disc of %2, which "
                "can spare only %3 for them %4")
-        .arg(QLocale().formattedDataSize(needed), folder, QLocale().formattedDataSize(room),
+        .arg(DiscTexts(needed, room).first, folder, DiscTexts(needed, room).second,
              DiscShareWords());
 }
 
@@ -183,6 +191,7 @@ QString LayerPictureStoreDiscShortText(QString const& folder, qint64 written, qi
                "LayerPictures",
                "the disc of %1 can spare only %2 more for the layer pictures that do not fit in "
                "memory, which have taken %3 of it, and the next needs %4 %5")
-        .arg(folder, QLocale().formattedDataSize(room), QLocale().formattedDataSize(written),
-             QLocale().formattedDataSize(picture), DiscShareWords());
+        .arg(folder, DiscTexts(picture, room).second,
+             MemoryText(std::size_t(std::max<qint64>(written, 0))), DiscTexts(picture, room).first,
+             DiscShareWords());
 }

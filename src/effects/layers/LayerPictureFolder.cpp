@@ -17,6 +17,7 @@
 #include "effects/layers/LayerPictureRace.h"
 #include "effects/layers/LayerPictureStore.h"
 #include "framework/GeneralFilter.h"
+#include "imaging/AbortTester.h"
 #include "imaging/RenderException.h"
 #include "imaging/budget/MemoryLedger.h"
 #include "platform/DataFolders.h"
@@ -202,16 +203,16 @@ bool FitsInHalfTheRoom(MemoryLedger::Turn const& turn, std::size_t others, std::
 // the bound, at once, where the process's room holds it (a picture Qt
 // decodes whole cannot keep anything aside); else once it fits. A need
 // beyond the bound alone waits until no other check holds anything. A check
-// hears no cancel: it waits only while another check holds memory, which
-// that check gives back as it ends.
+// waits only while another check holds memory, which that check gives back
+// as it ends, and hears `abort` meanwhile.
 CheckMemory TakeCheckMemory(std::size_t inMemory, std::optional<std::size_t> kept,
-                            LayerPictureStore const& store) {
+                            LayerPictureStore const& store, AbortTester const* abort) {
     CheckMemory taken;
     std::size_t need = inMemory;
     bool discAsked = !kept || *kept >= inMemory;
     for (;;) {
         {
-            MemoryLedger::Turn turn(MemoryLedger::OfTheProcess(), &taken);
+            MemoryLedger::Turn turn(MemoryLedger::OfTheProcess(), &taken, abort);
             std::size_t const others = turn.Others();
             // Read after Others, which notes the releases seen: one since
             // ends the wait below at once.
@@ -223,7 +224,7 @@ CheckMemory TakeCheckMemory(std::size_t inMemory, std::optional<std::size_t> kep
                 return taken;
             }
             if (discAsked) {
-                turn.WaitForARelease(nullptr);
+                turn.WaitForARelease(abort);
                 continue;
             }
         }
@@ -237,11 +238,12 @@ CheckMemory TakeCheckMemory(std::size_t inMemory, std::optional<std::size_t> kep
 // for a full check (TakeCheckMemory), with what it holds whole kept in
 // `aside` where that is not empty and memory does not hold it.
 bool DecodesRows(QFileInfo const& file, LayerPictureShape const& shape, QSize const& decoded,
-                 QString const& aside) {
+                 QString const& aside, AbortTester const* abort) {
     LayerPictureStore const store(aside);
     CheckMemory const taken = TakeCheckMemory(
         shape.BytesToDecode(decoded),
-        aside.isEmpty() ? std::nullopt : std::optional(shape.BytesToDecode(decoded, true)), store);
+        aside.isEmpty() ? std::nullopt : std::optional(shape.BytesToDecode(decoded, true)), store,
+        abort);
     LayerPictureRows rows;
     rows.start = [](int, int, PixelOrganization const&) {};
     rows.row = [](unsigned char const*) {};
@@ -262,7 +264,8 @@ bool Settled(QFileInfo const& file, LayerPictureCache::Known const& known, Layer
 // as its header known recorded: kNone, kDamaged where the rows fail while
 // the file stands still (kUnreadable where it was written meanwhile), or
 // kMemoryShort where the memory ran out.
-LayerPictureFault Decodes(QFileInfo const& file, LayerPictureCache::Known const& known) {
+LayerPictureFault Decodes(QFileInfo const& file, LayerPictureCache::Known const& known,
+                          AbortTester const* abort) {
     auto const fault = [](bool picture, bool stoodStill = true) {
         if (picture) return LayerPictureFault::kNone;
         return stoodStill ? LayerPictureFault::kDamaged : LayerPictureFault::kUnreadable;
@@ -276,13 +279,13 @@ LayerPictureFault Decodes(QFileInfo const& file, LayerPictureCache::Known const&
         QSize const decoded = LayerPictureDecodedSize(shape, 1, 1);
         QString const aside = CheckAside(shape);
         try {
-            now.picture = DecodesRows(file, shape, decoded, aside);
+            now.picture = DecodesRows(file, shape, decoded, aside, abort);
         } catch (RenderFailure const&) {
             // Its scratch file could not be made or written (a disc filled,
             // a folder made read-only meanwhile): the check holds it in
             // memory instead, once the ledger has room for it.
             if (aside.isEmpty()) throw;
-            now.picture = DecodesRows(file, shape, decoded, QString());
+            now.picture = DecodesRows(file, shape, decoded, QString(), abort);
         }
     } catch (std::bad_alloc const&) {
         // Not remembered: the next look may find the memory.
@@ -363,8 +366,9 @@ LayerPictureFault LayerPictureNameFaultOf(QString const& baseFolder, QString con
     });
 }
 
-LayerPictureFault LayerPictureFullFaultOf(QString const& baseFolder, QString const& fileName) {
-    return FaultOf(baseFolder, fileName, [](QFileInfo const& file) {
+LayerPictureFault LayerPictureFullFaultOf(QString const& baseFolder, QString const& fileName,
+                                          AbortTester const* abort) {
+    return FaultOf(baseFolder, fileName, [abort](QFileInfo const& file) {
         // What a header read racy tells against the file is told only once
         // the file holds what was read (and known by the name from then on).
         // A file written meanwhile is judged anew as it is now, which a read
@@ -375,7 +379,7 @@ LayerPictureFault LayerPictureFullFaultOf(QString const& baseFolder, QString con
             LayerPictureCache::Known const known =
                 LayerPictureCache::Shared().Header(file.filePath());
             LayerPictureFault const fault = HeaderFault(known);
-            if (fault == LayerPictureFault::kNone) return Decodes(file, known);
+            if (fault == LayerPictureFault::kNone) return Decodes(file, known, abort);
             if (!known.unsettled) return fault;
             LayerPictureRead read(file.filePath(), known);
             if (SettleInCache(read, file.filePath(), known) != LayerFileNow::kChanged) return fault;

@@ -3,6 +3,8 @@
 #include <QString>
 #include <cstddef>
 
+class AbortTester;
+
 // The folder of the factory layer pictures: the live filter object's factory
 // settings folder followed by "/Textures/"; empty when there is no such folder.
 QString FactoryTexturesFolder();
@@ -46,8 +48,10 @@ LayerPictureFault LayerPictureNameFaultOf(QString const& baseFolder, QString con
 // The same, reading the header and decoding every row of the picture (a
 // JPEG at an eighth of its size), so that a damaged file is found: for a
 // thread other than the window's. What a file holds is remembered until it
-// changes.
-LayerPictureFault LayerPictureFullFaultOf(QString const& baseFolder, QString const& fileName);
+// changes. A check whose asker is gone hears `abort` (RenderAbortException)
+// as it waits for memory.
+LayerPictureFault LayerPictureFullFaultOf(QString const& baseFolder, QString const& fileName,
+                                          AbortTester const* abort = nullptr);
 
 // What the full checks' decodings hold at once together beside their rows,
 // reserved briefly in the process's ledger, but those the process's room

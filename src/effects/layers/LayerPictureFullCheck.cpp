@@ -1,18 +1,32 @@
 #include "effects/layers/LayerPictureFullCheck.h"
 
 #include <QEventLoop>
+#include <atomic>
 #include <memory>
 #include <utility>
 
+#include "imaging/AbortTester.h"
 #include "imaging/Executor.h"
+#include "imaging/RenderException.h"
 
 namespace {
+
+// Heard by checks whose asker is gone: nobody takes their faults.
+class AskerGone : public AbortTester {
+public:
+    bool Test() const override { return gone.load(std::memory_order_relaxed); }
+    void TestThrow() const override {
+        if (Test()) throw RenderAbortException();
+    }
+    std::atomic<bool> gone{false};
+};
 
 // What the checks read and write; the run hands the faults over to whoever
 // learns through it that the checks have ended.
 struct FullChecks {
     std::vector<NamedLayerPicture> pictures;
     std::vector<LayerPictureFault> faults;
+    AskerGone askerGone;
 };
 
 // One job for each picture.
@@ -20,7 +34,12 @@ Executor::Handle StartChecks(std::shared_ptr<FullChecks> const& checks) {
     checks->faults.assign(checks->pictures.size(), LayerPictureFault::kNone);
     return Executor::Start(checks->pictures.size(), [checks](std::size_t i) {
         NamedLayerPicture const& picture = checks->pictures[i];
-        checks->faults[i] = LayerPictureFullFaultOf(picture.baseFolder, picture.fileName);
+        try {
+            checks->faults[i] =
+                LayerPictureFullFaultOf(picture.baseFolder, picture.fileName, &checks->askerGone);
+        } catch (RenderAbortException const&) {
+            return kZkAborted;
+        }
         return kZkSuccess;
     });
 }
@@ -31,8 +50,15 @@ void CheckLayerPicturesFully(QObject* context, std::vector<NamedLayerPicture> pi
                              std::function<void(std::vector<LayerPictureFault> const&)> done) {
     auto const checks = std::make_shared<FullChecks>();
     checks->pictures = std::move(pictures);
-    StartChecks(checks).WhenFinished(context,
-                                     [checks, done = std::move(done)] { done(checks->faults); });
+    // A check that waits for memory ends once its asker is gone.
+    QMetaObject::Connection const gone =
+        QObject::connect(context, &QObject::destroyed, [weak = std::weak_ptr(checks)] {
+            if (std::shared_ptr<FullChecks> const left = weak.lock()) left->askerGone.gone = true;
+        });
+    StartChecks(checks).WhenFinished(context, [checks, gone, done = std::move(done)] {
+        QObject::disconnect(gone);
+        done(checks->faults);
+    });
 }
 
 void CheckLayerPictureFully(QObject* context, QString const& baseFolder, QString const& fileName,

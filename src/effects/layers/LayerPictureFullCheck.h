@@ -19,8 +19,8 @@ struct NamedLayerPicture {
 // thread. The faults come in the order of the pictures.
 
 // Calls `done` with them on the thread of context, where this is called,
-// once every check has ended, unless context is gone by then. The window
-// answers meanwhile.
+// once every check has ended, unless context is gone by then (a check that
+// waits for memory then ends). The window answers meanwhile.
 void CheckLayerPicturesFully(QObject* context, std::vector<NamedLayerPicture> pictures,
                              std::function<void(std::vector<LayerPictureFault> const&)> done);
 void CheckLayerPictureFully(QObject* context, QString const& baseFolder, QString const& fileName,

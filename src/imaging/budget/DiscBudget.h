@@ -20,7 +20,7 @@ public:
     // program's stores take at most half together, and leave at least
     // kKeptFree free: room for the system and the user's own files, which
     // may grow meanwhile.
-    static constexpr qint64 kKeptFree = qint64{1} << 30;
+    static constexpr qint64 kKeptFree = 1'000'000'000;
     // The bytes the stores may take of a disc with `available` bytes free.
     static qint64 RoomWithin(qint64 available);
 

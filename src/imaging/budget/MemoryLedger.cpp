@@ -59,8 +59,18 @@ void MemoryLedger::Reservation::Release() {
         from->Release(owner, bytes, kind);
 }
 
-MemoryLedger::Turn::Turn(MemoryLedger& ledger, void const* owner)
-    : ledger(ledger), owner(owner), held(ledger.turn) {}
+MemoryLedger::Turn::Turn(MemoryLedger& ledger, void const* owner, AbortTester const* abort)
+    : ledger(ledger), owner(owner), held(ledger.turn, std::defer_lock) {
+    Take(abort);
+}
+
+void MemoryLedger::Turn::Take(AbortTester const* abort) {
+    if (!abort) {
+        held.lock();
+        return;
+    }
+    while (!held.try_lock_for(kAbortHeardWithin)) abort->TestThrow();
+}
 
 MemoryLedger::Turn::Turn(MemoryLedger& ledger, void const* owner, std::try_to_lock_t)
     : ledger(ledger), owner(owner), held(ledger.turn, std::try_to_lock) {}
@@ -135,20 +145,22 @@ void MemoryLedger::Turn::WaitForARelease(AbortTester const* abort,
     } const leaving{ledger, pooled ? &pool : nullptr};
     auto asked = std::chrono::steady_clock::now();
     for (;;) {
+        bool released = false;
         {
             std::unique_lock guard(ledger.lock);
-            if (ledger.released.wait_for(guard, kAbortHeardWithin,
-                                         [&] { return ledger.releases != seen; })) {
-                break;
-            }
+            released = ledger.released.wait_for(guard, kAbortHeardWithin,
+                                                [&] { return ledger.releases != seen; });
         }
+        // Heard whether or not a release came: in a stream of them the
+        // render would otherwise only ever measure again.
         if (abort) abort->TestThrow();
+        if (released) break;
         if (releasedElsewhere && std::chrono::steady_clock::now() - asked >= kElsewhereAskedEvery) {
             if (releasedElsewhere()) break;
             asked = std::chrono::steady_clock::now();
         }
     }
-    held.lock();
+    Take(abort);
 }
 
 MemoryLedger::Reservation MemoryLedger::Turn::Reserve(std::size_t bytes) {

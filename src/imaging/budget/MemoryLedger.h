@@ -72,10 +72,11 @@ public:
 
     // One render's (or brief work's, or the cache's) turn at measuring and
     // reserving: while it lives no other turn is taken, and no reservation
-    // is made but through it.
+    // is made but through it. While it waits for the turn it hears `abort`
+    // (RenderAbortException) within a short while.
     class Turn {
     public:
-        Turn(MemoryLedger& ledger, void const* owner);
+        Turn(MemoryLedger& ledger, void const* owner, AbortTester const* abort = nullptr);
         // Only where no other turn is taken now (Taken).
         Turn(MemoryLedger& ledger, void const* owner, std::try_to_lock_t);
         Turn(Turn const&) = delete;
@@ -97,9 +98,10 @@ public:
         std::optional<std::size_t> MeasureRoom() const;
         // Waits, the turn let go meanwhile, until a reservation is released
         // (or, asked every 100 ms, `releasedElsewhere` holds: another
-        // program's was); hears `abort` (RenderAbortException) within a short
-        // while. On a thread of the executor's pool, the pool may start
-        // another meanwhile.
+        // program's was) and the turn is its again; hears `abort`
+        // (RenderAbortException) within a short while all along, however
+        // often the others release. On a thread of the executor's pool, the
+        // pool may start another meanwhile.
         void WaitForARelease(AbortTester const* abort,
                              std::function<bool()> const& releasedElsewhere = {});
         Reservation Reserve(std::size_t bytes);
@@ -108,9 +110,12 @@ public:
         Reservation ReserveHeld(std::size_t bytes);
 
     private:
+        // Takes the turn, hearing `abort` meanwhile.
+        void Take(AbortTester const* abort);
+
         MemoryLedger& ledger;
         void const* const owner;
-        std::unique_lock<std::mutex> held;
+        std::unique_lock<std::timed_mutex> held;
         mutable std::size_t releasesSeen = 0;
     };
 
@@ -133,7 +138,7 @@ private:
     void Publish() noexcept;
 
     // Held by a turn for as long as it lives but while it waits.
-    std::mutex turn;
+    std::timed_mutex turn;
     // Guards what follows; taken after `turn`, never before it.
     mutable std::mutex lock;
     std::condition_variable released;

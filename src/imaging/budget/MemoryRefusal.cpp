@@ -1,8 +1,12 @@
 #include "imaging/budget/MemoryRefusal.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
+#include <algorithm>
+#include <cmath>
 #include <new>
 
+#include "imaging/Executor.h"
 #include "imaging/FiguresApart.h"
 #include "imaging/HostMemory.h"
 
@@ -11,13 +15,28 @@ namespace {
 // Decimals beyond the first a figure takes at most: a gigabyte's bytes.
 constexpr int kDecimalsAtMost = 8;
 
-QString MemoryText(std::size_t bytes, int moreDecimals) {
+// Where `up`, the figure is rounded up, never below the bytes: a need told
+// is one that holds.
+QString MemoryText(std::size_t bytes, int moreDecimals, bool up = false) {
+    auto const rounded = [up](double value, int decimals) {
+        if (!up) return value;
+        double const scale = std::pow(10.0, decimals);
+        return std::ceil(value * scale - 1e-9) / scale;
+    };
     // What would show as a thousand megabytes shows as a gigabyte.
     double const megabytes = static_cast<double>(bytes) / 1e6;
-    if (megabytes >= 999.5) {
-        return QStringLiteral("%L1 GB").arg(megabytes / 1e3, 0, 'f', 1 + moreDecimals);
+    if (rounded(megabytes, moreDecimals) >= 999.5) {
+        return QStringLiteral("%L1 GB").arg(rounded(megabytes / 1e3, 1 + moreDecimals), 0, 'f',
+                                            1 + moreDecimals);
     }
-    return QStringLiteral("%L1 MB").arg(megabytes, 0, 'f', moreDecimals);
+    return QStringLiteral("%L1 MB").arg(rounded(megabytes, moreDecimals), 0, 'f', moreDecimals);
+}
+
+// A need and a room, the need rounded up, told apart as MemoryTexts does.
+std::pair<QString, QString> NeedTexts(std::size_t need, std::size_t room) {
+    return FiguresApart(need != room, kDecimalsAtMost, [&](int more) {
+        return std::pair{MemoryText(need, more, true), MemoryText(room, more)};
+    });
 }
 
 // The words of a refusal for want of memory, by what bounds the room.
@@ -87,7 +106,7 @@ QString RefusalText(RefusalWords const& words, std::size_t least, MemoryRoom con
         case MemoryRoom::Bound::kGroup: {
             // The pixels mapped take the machine's (or the control group's)
             // memory as they are written.
-            auto const [needs, may] = MemoryTexts(least + output, room.bytes + output);
+            auto const [needs, may] = NeedTexts(least + output, room.bytes + output);
             if (room.bound == MemoryRoom::Bound::kMachine)
                 return told(words.machine).arg(needs, may);
             return told(words.group).arg(needs, may, MemoryText(room.groupLimit, 0));
@@ -99,7 +118,7 @@ QString RefusalText(RefusalWords const& words, std::size_t least, MemoryRoom con
     // A limit the user sets bounds all the process maps: what is refused is
     // told as all it would take, with what the program holds, against the
     // limit itself (what is held may pass it already).
-    auto const [needs, allows] = MemoryTexts(room.held + least, room.limit);
+    auto const [needs, allows] = NeedTexts(room.held + least, room.limit);
     return told(room.bound == MemoryRoom::Bound::kAddressSpace ? words.addressSpace : words.data)
         .arg(needs, allows);
 }
@@ -139,17 +158,43 @@ QString PhotoMemoryRefusalText(std::size_t bytes, MemoryRoom const& room) {
     return RefusalText(kPhoto, bytes, room, 0);
 }
 
-std::optional<QString> PhotoMemoryShort(std::size_t bytes) {
+PhotoMemory TakePhotoMemory(std::size_t bytes, void const* owner) {
+    PhotoMemory taken;
     try {
-        std::optional<MemoryRoom> room = MemoryRoomIn(MemoryAccounts::OfThisProcess());
+        MemoryLedger::Turn turn(MemoryLedger::OfTheProcess(), owner);
+        std::size_t others = 0;
+        auto const measure = [&]() {
+            // The pool's threads yet to start count as they do for a
+            // render: the figure is what the photo takes beside them, however
+            // many had started as it was measured.
+            std::optional<MemoryRoom> room =
+                MemoryRoomIn(MemoryAccounts::OfThisProcess(), 0,
+                             ReservedForThreads(Executor::Pool().maxThreadCount()));
+            // What the others reserved and have not mapped yet is theirs;
+            // the cache's pictures are mapped already.
+            std::size_t const all = turn.Others();
+            others = all - std::min(all, turn.Held());
+            if (room) {
+                room->bytes -= std::min(room->bytes, others);
+                room->held += others;
+            }
+            return room;
+        };
+        std::optional<MemoryRoom> room = measure();
         if (room && bytes > room->bytes) {
-            // The buffers kept for reuse go first: the photo's may be one.
-            host_trim();
-            room = MemoryRoomIn(MemoryAccounts::OfThisProcess());
+            // The buffers kept for reuse go first (the photo's may be one),
+            // the others' too.
+            host_trim_every_owner();
+            room = measure();
         }
-        if (room && bytes > room->bytes) return PhotoMemoryRefusalText(bytes, *room);
+        if (!room) return taken;
+        if (bytes > room->bytes) {
+            taken.refusal = PhotoMemoryRefusalText(bytes, *room);
+            return taken;
+        }
+        taken.reserved = turn.Reserve(bytes);
     } catch (std::bad_alloc const&) {
         // Too short of memory to read the room: the reading itself will tell.
     }
-    return std::nullopt;
+    return taken;
 }

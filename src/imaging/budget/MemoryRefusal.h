@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "imaging/budget/MemoryLedger.h"
 #include "imaging/budget/ProcessMemory.h"
 
 // A count of bytes for the user: gigabytes, or megabytes below one.
@@ -34,7 +35,15 @@ QString OtherProgramWaitedForText(QString const& name, long pid, std::size_t byt
 // process holds) against the room the process has, in the words and form of
 // a look's refusal.
 QString PhotoMemoryRefusalText(std::size_t bytes, MemoryRoom const& room);
-// The same where the process has no room for `bytes` more now, even once
-// the buffers kept for reuse are given back; none where it has, or where its
-// room cannot be read.
-std::optional<QString> PhotoMemoryShort(std::size_t bytes);
+// The room for reading a photo, taken in the process's ledger like a
+// render's: `bytes` reserved for `owner` until the reservation goes (once
+// its pixels are mapped, which every measure sees then), so that no render
+// counts on them meanwhile, nor it on what a render reserved; or, where the
+// process has no room for them beside what the others reserved, even once
+// the buffers kept for reuse are given back, why it is refused, those
+// reservations told as held. Neither where its room cannot be read.
+struct PhotoMemory {
+    MemoryLedger::Reservation reserved;
+    std::optional<QString> refusal;
+};
+PhotoMemory TakePhotoMemory(std::size_t bytes, void const* owner);

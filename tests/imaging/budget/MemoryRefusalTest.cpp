@@ -109,8 +109,10 @@ TEST_P(MemoryRefusalUnderALimit, TellsAllTheRenderWouldTakeAndTheLimit) {
         QString const words = MemoryRefusalText(c.least, room, 0);
         std::vector<double> const amounts = Amounts(words);
         ASSERT_EQ(amounts.size(), 2u) << words.toStdString();
-        // Figures are rounded to the decimals that tell them apart.
-        EXPECT_NEAR(amounts[0], c.needs, 10e6) << words.toStdString();
+        // Figures are rounded to the decimals that tell them apart, the
+        // need up: a limit raised to it holds the render.
+        EXPECT_GE(amounts[0], c.needs) << words.toStdString();
+        EXPECT_LT(amounts[0], c.needs + 100e6) << words.toStdString();
         EXPECT_NEAR(amounts[1], c.allows, 10e6) << words.toStdString();
         EXPECT_LE(amounts[1], 1.01 * static_cast<double>(c.limit)) << words.toStdString();
         EXPECT_GT(amounts[0], amounts[1]) << words.toStdString();
