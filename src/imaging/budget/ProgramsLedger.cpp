@@ -534,12 +534,14 @@ Turn::~Turn() {
 
 std::string Path() {
     char const* const runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/') return std::string(runtime) + "/velmo-memory.ledger";
+    // Not the name an earlier release used: its files hold lines of another
+    // form and no heading, so this release would only ever pass them by.
+    if (runtime && runtime[0] == '/') return std::string(runtime) + "/velmo-programs.ledger";
     // The temporary folder is every user's: the name tells whose it is, and
     // the file is used only where it is the user's own (OpenOwnLedger).
     char const* const temporary = std::getenv("TMPDIR");
     std::string const folder = temporary && temporary[0] == '/' ? temporary : "/tmp";
-    return folder + "/velmo-memory-" + std::to_string(::geteuid()) + ".ledger";
+    return folder + "/velmo-programs-" + std::to_string(::geteuid()) + ".ledger";
 }
 
 void Publish(std::size_t reserved) {

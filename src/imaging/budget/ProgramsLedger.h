@@ -9,7 +9,7 @@ class AbortTester;
 
 // What the programs side by side on the machine have reserved of its memory
 // and not taken yet, in one small file of the user's
-// (velmo-memory.ledger in $XDG_RUNTIME_DIR, else velmo-memory-UID.ledger in
+// (velmo-programs.ledger in $XDG_RUNTIME_DIR, else velmo-programs-UID.ledger in
 // the temporary folder), locked for each read and write. A program writes
 // what its renders hold reserved (MemoryLedger) as it changes, and a render
 // measuring its room deducts what the others reserved beyond what they have
