@@ -434,7 +434,7 @@ private:
     std::size_t const decideWithin;
     std::size_t const budget;
     XmpParts& parts;
-    // The parser's and the namespaces kept, the parser's freed after it.
+    // What the parser and the namespaces kept take: it outlives the parser.
     ExpatMemory memory{kXmpReadingBytesAtMost};
     XML_Parser parser = nullptr;
     std::optional<XmpRouted> refused;

@@ -47,11 +47,11 @@ enum class XmpRouted {
     // Its parts would take more than XmpPartsBytesAtMost of its size: many
     // descriptions each using namespaces of long names declared outside them.
     kTooLarge,
-    // Past a bound below that no photo's packet comes near, found as soon as
-    // it is passed: elements nested deeper, more elements, an element of more
-    // attributes (namespace declarations among them), or reading it would
-    // take more memory (the XML parser's, with the namespaces the routing
-    // keeps), whatever its bytes.
+    // Past a bound below that no photo's packet comes near, whatever its
+    // bytes, found where the parser meets it: elements nested deeper, more
+    // elements, an element of more attributes (namespace declarations among
+    // them), or reading it would take more memory (the XML parser's, with the
+    // namespaces the routing keeps).
     kTooDeep,
     kTooManyElements,
     kTooManyAttributes,
