@@ -4,11 +4,12 @@
 # of 100 MB in each of two shapes, and one of more than a photo may hold
 # (128 MB), each rendered by bench/render_photos (pass-through filter, the
 # default look) into a JPEG copy, which carries the metadata again. One row
-# per photo and build: the result, wall, user and system seconds and peak
-# memory, each run stopped after 600 s and held to 8 GB of address space (a
-# stopped run shows "stopped" and the memory it had reached). Targets: 10 MB
+# per photo and build: the result (",refused" where the photo was refused as
+# it was read or as its copy was made), wall, user and system seconds and
+# peak memory, each run stopped after 600 s and held to 8 GB of address space
+# (a stopped run shows "stopped" and the memory it had reached). Targets: 10 MB
 # within the plain photo's time + 2 s and memory + 100 MB, 100 MB within
-# + 20 s and + 600 MB, the photo past the bound refused at once, writing
+# + 20 s and + 600 MB, the photos past the bounds refused at once, writing
 # nothing.
 #
 # The shapes are what makes such packets in practice and what made the XMP
@@ -19,16 +20,22 @@
 # a chunk, which the parser read again from its start with every chunk:
 # "comment", one comment; "attr", one property given as an attribute;
 # "pi", one processing instruction; "attrs", one start tag of millions of
-# properties given as attributes. Each is stored the standard way: a main
-# packet naming the extended one by its GUID, the extended one in numbered
-# APP1 chunks.
+# properties given as attributes. And what made the XML parser take
+# gigabytes, each past a bound no photo's packet comes near, to be refused at
+# once: "attrs7m", one start tag of 7,000,000 attributes (90 MB); "nested",
+# 14.3 million elements, each within the last; "distinct", millions of
+# properties each of a name of its own, which the parser keeps; "value", one
+# attribute value of 100 MB that is no property. Each is stored the standard
+# way: a main packet naming the extended one by its GUID, the extended one in
+# numbered APP1 chunks.
 #
 # Usage, from the project's root after a build:
 #   bench/photo_xmp.sh [build folder (default build)] [earlier build folder]
 # The photos are made under $PHOTO_XMP_DIR (default /tmp/photo-xmp) and
 # kept there for the next run; never commit them. PHOTO_XMP_ONLY names the
 # photos to run, separated by spaces (plain bag10 bag100 props10 props100
-# over, and the long tokens comment16 comment32 comment100 and the like). Needs the Debian packages imagemagick, time and mate-backgrounds
+# over, the long tokens comment16 comment32 comment100 and the like, and the
+# shapes past the bounds attrs7m nested100 distinct100 value100). Needs the Debian packages imagemagick, time and mate-backgrounds
 # (installed when missing). Processor time and peak memory are what the
 # targets hold on a shared machine.
 set -euo pipefail
@@ -61,6 +68,34 @@ if shape == 'bag':
             b'xmlns:photoshop="http://ns.adobe.com/photoshop/1.0/"><photoshop:DocumentAncestors><rdf:Bag>')
     tail = b'</rdf:Bag></photoshop:DocumentAncestors></rdf:Description></rdf:RDF></x:xmpmeta>'
     item = lambda i: b'<rdf:li>xmp.did:%032X</rdf:li>' % (i * 2654435761 % (1 << 128))
+elif shape == 'attrs7m':
+    head = (b'<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF '
+            b'xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description rdf:about=""')
+    tail = b'/></rdf:RDF></x:xmpmeta>'
+    item = lambda i: b' a%d="1"' % i if i < 7000000 else None
+elif shape == 'nested':
+    head = (b'<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF '
+            b'xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description rdf:about=""'
+            b' xmlns:lab="http://example.com/ns/lab/1.0/"><lab:n>')
+    tail = b'</lab:n></rdf:Description></rdf:RDF></x:xmpmeta>'
+    count = (size - len(head) - len(tail)) // 7
+    head += b'<a>' * count
+    tail = b'</a>' * count + tail
+    item = lambda i: None
+elif shape == 'distinct':
+    head = (b'<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF '
+            b'xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description rdf:about=""'
+            b' xmlns:lab="http://example.com/ns/lab/1.0/">')
+    tail = b'</rdf:Description></rdf:RDF></x:xmpmeta>'
+    item = lambda i: b'<lab:prop%d>1</lab:prop%d>' % (i, i)
+elif shape == 'value':
+    head = b'<x:xmpmeta xmlns:x="adobe:ns:meta/" x:xmptk="'
+    tail = (b'"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description '
+            b'rdf:about="" xmlns:lab="http://example.com/ns/lab/1.0/"><lab:after>1</lab:after>'
+            b'</rdf:Description></rdf:RDF></x:xmpmeta>')
+    line = b'0123456789abcdef' * 4
+    count = (size - len(head) - len(tail)) // len(line)
+    item = lambda i: line if i < count else None
 elif shape in ('comment', 'attr', 'pi', 'attrs'):
     start = (b'<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF '
              b'xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description rdf:about="" '
@@ -123,8 +158,8 @@ with open(target, 'wb') as f:
     for s in segments:
         f.write(s)
     f.write(data[2:])
-print('%s: %d bytes of extended XMP in %d segments' % (target, len(extended), len(segments) - 1),
-      file=sys.stderr)
+print('%s: %d bytes of extended XMP (%d items) in %d segments' %
+      (target, len(extended), len(items), len(segments) - 1), file=sys.stderr)
 EOF
 }
 for size in 10 100; do
@@ -138,12 +173,17 @@ for size in 16 32 100; do
       with_xmp $((size * 1000000)) $shape "$work/$shape$size.jpg"
   done
 done
+with_xmp 100000000 attrs7m "$work/attrs7m.jpg"
+for shape in nested distinct value; do
+  [[ " ${PHOTO_XMP_ONLY:-${shape}100} " == *" ${shape}100 "* ]] &&
+    with_xmp 100000000 $shape "$work/${shape}100.jpg"
+done
 # A little more than the most a photo's XMP may hold (kPhotoXmpBytesAtMost).
 with_xmp $((128 * 1048576 + 1000000)) bag "$work/over.jpg"
 
 photos=(${PHOTO_XMP_ONLY:-plain bag10 props10 bag100 props100 over
   comment16 attr16 pi16 attrs16 comment32 attr32 pi32 attrs32
-  comment100 attr100 pi100 attrs100})
+  comment100 attr100 pi100 attrs100 attrs7m nested100 distinct100 value100})
 printf '%-10s %-7s %-8s %8s %8s %8s %8s\n' photo build result "wall s" "user s" "sys s" "peak MB"
 for name in "${photos[@]}"; do
   for b in "${builds[@]}"; do
@@ -160,6 +200,8 @@ for name in "${photos[@]}"; do
     result=$(sed -n 's/^result \([0-9-]*\),.*/\1/p' "$work/run.log")
     [[ $code == 124 ]] && result=stopped
     [[ -z $result ]] && result="exit $code"
+    # A photo refused as it is read or as its copy is made says why.
+    grep -q "^Unable to" "$work/run.log" && result="$result,refused"
     # A refusal writes nothing.
     [[ -n $(ls "$work/out") && $result != 0 ]] && result="$result+written"
     read -r w u s m < <(tail -n 1 "$work/time.txt") || true

@@ -1,5 +1,6 @@
 // Any bytes given as a photo file either read, with their metadata, and write
-// as JPEG and as TIFF copies that read again, or fail with an ImageIOException.
+// as JPEG and as TIFF copies that read again, or fail with an ImageIOException;
+// a copy refused (for its metadata) leaves no file.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -39,7 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     }
     for (QString const name : {QStringLiteral("copy.jpg"), QStringLiteral("copy.tif")}) {
         QString const copy = Folder().filePath(name);
-        io.WriteImage(source, copy, io.InputBuffer(), 0.9f);
+        QFile::remove(copy);
+        try {
+            io.WriteImage(source, copy, io.InputBuffer(), 0.9f);
+        } catch (ImageIOException const&) {
+            if (QFile::exists(copy)) std::abort();
+            continue;
+        }
         ImageIO again;
         again.ReadImage(copy);
         if (again.InputBuffer()->bounds != io.InputBuffer()->bounds) std::abort();

@@ -153,6 +153,22 @@ Kein Webbrowser konnte die Seite anzeigen: Installieren Sie einen, oder öffnen 
         <source>too large to copy: its %L1 MB would take more than %L2 MB in the copy.</source>
         <translation>zu groß zum Kopieren: Ihre %L1 MB würden in der Kopie mehr als %L2 MB belegen.</translation>
     </message>
+    <message>
+        <source>too complex to copy: its elements are nested more than %L1 levels deep.</source>
+        <translation>zu komplex zum Kopieren: Ihre Elemente sind mehr als %L1 Ebenen tief verschachtelt.</translation>
+    </message>
+    <message>
+        <source>too complex to copy: it has more than %L1 elements.</source>
+        <translation>zu komplex zum Kopieren: Sie haben mehr als %L1 Elemente.</translation>
+    </message>
+    <message>
+        <source>too complex to copy: an element of it has more than %L1 attributes.</source>
+        <translation>zu komplex zum Kopieren: Ein Element darin hat mehr als %L1 Attribute.</translation>
+    </message>
+    <message>
+        <source>too complex to copy: reading it would take more than %L1 MB of memory.</source>
+        <translation>zu komplex zum Kopieren: Sie zu lesen würde mehr als %L1 MB Speicher belegen.</translation>
+    </message>
 </context>
 <context>
     <name>EditSettingsDlg</name>

@@ -120,6 +120,42 @@ QString XmpTooLargeToCopyWords(ImageIOException::XmpTooLarge const& size) {
         .arg(double(size.bytesAtMost) / 1e6, 0, 'f', 1);
 }
 
+ImageIOException XmpTooComplexToCopy(ImageIOException::XmpTooComplex const& bound) {
+    ImageIOException refused(
+        QCoreApplication::translate("DecodeRules", "The photo's XMP metadata is %1")
+            .arg(XmpTooComplexToCopyWords(bound)));
+    refused.xmpTooComplexToCopy = bound;
+    return refused;
+}
+
+QString XmpTooComplexToCopyWords(ImageIOException::XmpTooComplex const& bound) {
+    char const* words = nullptr;
+    std::uint64_t atMost = bound.atMost;
+    switch (bound.bound) {
+        case ImageIOException::XmpTooComplex::kDepth:
+            words = QT_TRANSLATE_NOOP("DecodeRules",
+                                      "too complex to copy: its elements are nested more than "
+                                      "%L1 levels deep.");
+            break;
+        case ImageIOException::XmpTooComplex::kElements:
+            words = QT_TRANSLATE_NOOP("DecodeRules",
+                                      "too complex to copy: it has more than %L1 elements.");
+            break;
+        case ImageIOException::XmpTooComplex::kAttributes:
+            words = QT_TRANSLATE_NOOP("DecodeRules",
+                                      "too complex to copy: an element of it has more than %L1 "
+                                      "attributes.");
+            break;
+        case ImageIOException::XmpTooComplex::kMemory:
+            words = QT_TRANSLATE_NOOP("DecodeRules",
+                                      "too complex to copy: reading it would take more than %L1 "
+                                      "MB of memory.");
+            atMost >>= 20;
+            break;
+    }
+    return QCoreApplication::translate("DecodeRules", words).arg(atMost);
+}
+
 QString XmpTooLargeWords(ImageIOException::XmpTooLarge const& size) {
     // Decimal megabytes, as every figure of memory is told; one decimal
     // tells metadata just over the limit from it.

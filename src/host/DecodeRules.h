@@ -45,6 +45,12 @@ ImageIOException XmpTooLargeToCopy(std::uint64_t bytes, std::uint64_t bytesAtMos
 // Why, in the user's language and numbers: "too large to copy: ..." (the
 // reader's message and the box's reason each begin it their way).
 QString XmpTooLargeToCopyWords(ImageIOException::XmpTooLarge const& size);
+// The refusal of a photo whose XMP metadata is past a bound no photo's comes
+// near (ImageIOException::xmpTooComplexToCopy).
+ImageIOException XmpTooComplexToCopy(ImageIOException::XmpTooComplex const& bound);
+// Why, in the user's language and numbers: "too complex to copy: ..." (the
+// reader's message and the box's reason each begin it their way).
+QString XmpTooComplexToCopyWords(ImageIOException::XmpTooComplex const& bound);
 
 // Why a photo of that size is refused, with the limit, in the user's
 // language and numbers: "too large: it has ..." (the reader's message and the

@@ -56,6 +56,14 @@ public:
     // take written out again: the bytes of the metadata and the most the
     // copy may take of them; none for every other failure.
     std::optional<XmpTooLarge> xmpTooLargeToCopy;
+    // A photo refused, as a copy is made, for XMP metadata past a bound no
+    // photo's comes near, whatever its bytes: which bound, and the most it
+    // allows; none for every other failure.
+    struct XmpTooComplex {
+        enum Bound { kDepth, kElements, kAttributes, kMemory } bound = kDepth;
+        std::uint64_t atMost = 0;
+    };
+    std::optional<XmpTooComplex> xmpTooComplexToCopy;
 };
 
 // A photo refused before it is decoded, for want of memory the process can

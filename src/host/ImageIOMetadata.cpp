@@ -162,15 +162,31 @@ std::size_t PiecesLength(std::vector<std::string_view> const& pieces) {
     return length;
 }
 
-// A packet of that many bytes that routed would take more than it may.
-ImageIOException TooLargeToCopy(std::size_t bytes) {
-    return XmpTooLargeToCopy(bytes, XmpPartsBytesAtMost(bytes));
+// Throws where a packet of that many bytes was refused as past a bound when
+// it was taken apart.
+void ThrowWherePastBounds(XmpRouted routed, std::size_t bytes) {
+    using Bound = ImageIOException::XmpTooComplex;
+    switch (routed) {
+        case XmpRouted::kTooLarge:
+            throw XmpTooLargeToCopy(bytes, XmpPartsBytesAtMost(bytes));
+        case XmpRouted::kTooDeep:
+            throw XmpTooComplexToCopy({Bound::kDepth, kXmpDepthAtMost});
+        case XmpRouted::kTooManyElements:
+            throw XmpTooComplexToCopy({Bound::kElements, kXmpElementsAtMost});
+        case XmpRouted::kTooManyAttributes:
+            throw XmpTooComplexToCopy({Bound::kAttributes, kXmpAttributesAtMost});
+        case XmpRouted::kTooMuchMemory:
+            throw XmpTooComplexToCopy({Bound::kMemory, kXmpReadingBytesAtMost});
+        case XmpRouted::kDone:
+        case XmpRouted::kNotWellFormed:
+            return;
+    }
 }
 
 // The extended packet of a JPEG taken apart into record, which holds the
 // main packet, as the toolkit would merge them: its properties win over the
 // main packet's, and the camera's tags win over both. Throws, leaving
-// record as it was, where the packet is too large to copy.
+// record as it was, where the packet is too large or too complex to copy.
 void TakeExtendedApart(QByteArray const& file, XmpPropertyNames const& camera, PhotoXmp& record) {
     JpegXmpSegments const segments = FindJpegXmp(file);
     std::vector<std::string_view> const extended =
@@ -189,7 +205,7 @@ void TakeExtendedApart(QByteArray const& file, XmpPropertyNames const& camera, P
             return XmpPart::kExtended;
         },
         0, parts);
-    if (routed == XmpRouted::kTooLarge) throw TooLargeToCopy(PiecesLength(extended));
+    ThrowWherePastBounds(routed, PiecesLength(extended));
     // The toolkit passes over an extended packet it cannot read.
     if (routed != XmpRouted::kDone) return;
     if (!overridden.empty()) record.packet = PacketWithout(record.packet, overridden);
@@ -252,7 +268,7 @@ bool ReadWithLargeXmp(TiffMetadata const& tiff, PhotoXmp& record, int& orientati
             return XmpPart::kExtended;
         },
         kKeptPropertyAtMost, parts);
-    if (routed == XmpRouted::kTooLarge) throw TooLargeToCopy(tiff.xmp.size());
+    ThrowWherePastBounds(routed, tiff.xmp.size());
     // A packet the toolkit cannot read gives nothing but the camera's tags.
     if (routed != XmpRouted::kDone) parts = XmpParts();
     std::string packet;

@@ -53,6 +53,10 @@ QString Reason(QString const& path, ImageIOException const* error, bool outOfMem
         return LoadFailureWords::tr("its XMP metadata is %1")
             .arg(XmpTooLargeToCopyWords(*error->xmpTooLargeToCopy));
     }
+    if (error->xmpTooComplexToCopy) {
+        return LoadFailureWords::tr("its XMP metadata is %1")
+            .arg(XmpTooComplexToCopyWords(*error->xmpTooComplexToCopy));
+    }
     // The readers name a photo of another depth "Unsupported ...".
     if (error->message.startsWith(QLatin1String("Unsupported bit depth"))) {
         return LoadFailureWords::tr("only photos of 8 or 16 bits per channel can be opened.");

@@ -1,12 +1,10 @@
 #include "host/XmpOrientation.h"
 
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 #include <vector>
 
-#include "host/ExpatFeed.h"
+#include "host/ExpatMemory.h"
 #include "host/XmpRdfReading.h"
 #include "host/XmpTextMend.h"
 
@@ -18,71 +16,9 @@ namespace {
 constexpr std::size_t kParserBytesAtMost = std::size_t{16} << 20;
 // The toolkit's parser splits names this way; a namespace may hold it.
 constexpr char kSeparator = '@';
+constexpr char kSeparators[] = {kSeparator, '\0'};
 constexpr std::string_view kTrailerStart = "<?xpacket end=";
 constexpr std::string_view kPacketId = "W5M0MpCehiHzreSzNTczkc9d";
-
-// Expat's allocations for one parser, counted against its bound. Expat's
-// allocation functions take no context: a block records its budget, and the
-// thread tells the budget of the parser it is running.
-struct Budget {
-    std::size_t used = 0;
-};
-
-thread_local Budget* running = nullptr;
-
-struct alignas(std::max_align_t) BlockHead {
-    Budget* budget;
-    std::size_t size;
-};
-
-void* Allocate(std::size_t size) {
-    Budget* const budget = running;
-    if (!budget || size > kParserBytesAtMost - budget->used) return nullptr;
-    void* const block = std::malloc(sizeof(BlockHead) + size);
-    if (!block) return nullptr;
-    budget->used += size;
-    return new (block) BlockHead{budget, size} + 1;
-}
-
-void* Reallocate(void* memory, std::size_t size) {
-    if (!memory) return Allocate(size);
-    BlockHead* const head = static_cast<BlockHead*>(memory) - 1;
-    Budget* const budget = head->budget;
-    if (size > head->size && size - head->size > kParserBytesAtMost - budget->used) return nullptr;
-    auto* const moved = static_cast<BlockHead*>(std::realloc(head, sizeof(BlockHead) + size));
-    if (!moved) return nullptr;
-    budget->used = budget->used - moved->size + size;
-    moved->size = size;
-    return moved + 1;
-}
-
-void Release(void* memory) {
-    if (!memory) return;
-    BlockHead* const head = static_cast<BlockHead*>(memory) - 1;
-    head->budget->used -= head->size;
-    std::free(head);
-}
-
-XML_Memory_Handling_Suite const kMemory{Allocate, Reallocate, Release};
-
-// Runs expat on one parser's budget.
-class OnBudget {
-public:
-    explicit OnBudget(Budget& budget) : before(running) { running = &budget; }
-    ~OnBudget() { running = before; }
-    OnBudget(OnBudget const&) = delete;
-    OnBudget& operator=(OnBudget const&) = delete;
-
-private:
-    Budget* before;
-};
-
-// A parser with namespaces, on the budget.
-XML_Parser NewParser(Budget& budget) {
-    OnBudget const on(budget);
-    char const separator[] = {kSeparator, '\0'};
-    return XML_ParserCreate_MM(nullptr, &kMemory, separator);
-}
 
 // Early writers named Dublin Core by this; the toolkit reads it as the other.
 constexpr std::string_view kOldDc = "http://purl.org/dc/1.1/";
@@ -146,7 +82,7 @@ struct XmpOrientationLook::State {
     static void OnDocumentType(void* user, XML_Char const*, XML_Char const*, XML_Char const*, int);
 
     End end;
-    Budget budget;
+    ExpatMemory memory{kParserBytesAtMost};
     ExpatFeed feed;
     XML_Parser const parser = feed.Parser();
     XmpTextMend mend;
@@ -161,7 +97,7 @@ struct XmpOrientationLook::State {
     std::string trailer;
 };
 
-XmpOrientationLook::State::State(End end) : end(end), feed(NewParser(budget)) {
+XmpOrientationLook::State::State(End end) : end(end), feed(memory.NewParser(kSeparators)) {
     if (!parser) {
         failed = true;
         return;
@@ -225,7 +161,7 @@ void XmpOrientationLook::State::OnDocumentType(void* user, XML_Char const*, XML_
 
 void XmpOrientationLook::State::Parse(bool last) {
     if (failed) return;
-    OnBudget const on(budget);
+    ExpatMemory::Running const on(memory);
     if (!(last ? feed.Feed(mended) && feed.Finish() : feed.Feed(mended))) failed = true;
     mended.clear();
 }

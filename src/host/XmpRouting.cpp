@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
-#include "host/ExpatFeed.h"
+#include "host/ExpatMemory.h"
 
 // Named, so that its helpers meet no others where files are compiled together.
 namespace xmp_routing {
@@ -13,6 +14,7 @@ namespace {
 
 // Cannot occur in a namespace name: XML forbids the character.
 constexpr char kSeparator = '\x01';
+constexpr char kSeparators[] = {kSeparator, '\0'};
 constexpr std::string_view kRdf = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
 constexpr std::string_view kXml = "http://www.w3.org/XML/1998/namespace";
 constexpr std::string_view kMeta = "adobe:ns:meta/";
@@ -119,6 +121,11 @@ struct Binding {
     std::string uri;     // empty where the default namespace is undeclared
 };
 
+// What a binding kept takes of the reading's memory.
+std::size_t BytesOf(Binding const& b) {
+    return sizeof(Binding) + b.prefix.size() + b.uri.size();
+}
+
 void AppendDeclaration(std::string& out, Binding const& b) {
     out += b.prefix.empty() ? " xmlns" : " xmlns:";
     out += b.prefix;
@@ -135,9 +142,10 @@ public:
           parts(parts) {}
 
     XmpRouted Run(std::vector<std::string_view> const& packet, std::size_t* scanned) {
-        ExpatFeed feed(XML_ParserCreateNS(nullptr, kSeparator));
+        ExpatFeed feed(memory.NewParser(kSeparators));
         parser = feed.Parser();
         if (!parser) throw std::bad_alloc();
+        ExpatMemory::Running const on(memory);
         XML_SetReturnNSTriplet(parser, 1);
         XML_SetUserData(parser, this);
         XML_SetStartNamespaceDeclHandler(parser, OnDeclaration);
@@ -151,7 +159,8 @@ public:
         }
         fed = fed && feed.Finish();
         if (scanned) *scanned = feed.Scanned();
-        if (tooLarge) return XmpRouted::kTooLarge;
+        if (memory.Refused()) return XmpRouted::kTooMuchMemory;
+        if (refused) return *refused;
         return fed ? XmpRouted::kDone : XmpRouted::kNotWellFormed;
     }
 
@@ -159,7 +168,13 @@ private:
     static Router& Of(void* data) { return *static_cast<Router*>(data); }
 
     static void OnDeclaration(void* data, XML_Char const* prefix, XML_Char const* uri) {
-        Of(data).declared.push_back({prefix ? prefix : "", uri ? uri : ""});
+        Router& r = Of(data);
+        if (r.refused) return;
+        if (r.declared.size() == kXmpAttributesAtMost)
+            return r.Refuse(XmpRouted::kTooManyAttributes);
+        Binding b{prefix ? prefix : "", uri ? uri : ""};
+        if (!r.memory.Take(BytesOf(b))) return r.Refuse(XmpRouted::kTooMuchMemory);
+        r.declared.push_back(std::move(b));
     }
 
     // XMP has no document type, and its entities could make a few bytes
@@ -168,14 +183,21 @@ private:
         XML_StopParser(Of(data).parser, XML_FALSE);
     }
 
+    // Expat may go on to the events of a token after a handler stopped it:
+    // they are passed over.
     static void OnStart(void* data, XML_Char const* name, XML_Char const** attributes) {
-        Of(data).Start(Split(name), attributes);
+        Router& r = Of(data);
+        if (!r.refused) r.Start(Split(name), attributes);
     }
-    static void OnEnd(void* data, XML_Char const* name) { Of(data).End(Split(name)); }
+    static void OnEnd(void* data, XML_Char const* name) {
+        Router& r = Of(data);
+        if (!r.refused) r.End(Split(name));
+    }
     static void OnText(void* data, XML_Char const* text, int length) {
         Router& r = Of(data);
+        if (r.refused) return;
         std::string_view rest(text, std::size_t(length));
-        while (r.sink && !rest.empty()) {
+        while (r.sink && !rest.empty() && !r.refused) {
             // An undecided property takes no more than decides it.
             std::size_t const n =
                 r.decided ? rest.size()
@@ -188,12 +210,19 @@ private:
         }
     }
 
-    void Refuse() {
-        tooLarge = true;
+    void Refuse(XmpRouted why) {
+        refused = why;
         XML_StopParser(parser, XML_FALSE);
     }
 
     void Start(QName const& name, XML_Char const** attributes) {
+        if (std::size_t(depth) == kXmpDepthAtMost) return Refuse(XmpRouted::kTooDeep);
+        if (++elements > kXmpElementsAtMost) return Refuse(XmpRouted::kTooManyElements);
+        // Counted in pairs of name and value.
+        std::size_t const given = std::size_t(XML_GetSpecifiedAttributeCount(parser)) / 2;
+        if (given > kXmpAttributesAtMost - declared.size()) {
+            return Refuse(XmpRouted::kTooManyAttributes);
+        }
         ++depth;
         scopeMarks.push_back(scope.size());
         scope.insert(scope.end(), declared.begin(), declared.end());
@@ -231,6 +260,8 @@ private:
                 }
             }
         }
+        for (std::size_t i = scopeMarks.back(); i < scope.size(); ++i)
+            memory.Give(BytesOf(scope[i]));
         scope.resize(scopeMarks.back());
         scopeMarks.pop_back();
         --depth;
@@ -274,6 +305,10 @@ private:
         outerByPrefix.clear();
         for (std::size_t i = 0; i < outer.size(); ++i) outerByPrefix[outer[i].prefix] = i;
         usedBy.assign(outer.size(), 0);
+        // Kept to the end: an rdf:RDF is read once.
+        std::size_t bytes = 0;
+        for (Binding const& b : outer) bytes += BytesOf(b) + sizeof(std::size_t);
+        if (!memory.Take(bytes)) Refuse(XmpRouted::kTooMuchMemory);
     }
 
     // A name within the current description that takes its namespace from
@@ -360,7 +395,9 @@ private:
     // again, would grow far beyond it.
     void Check() {
         if (!decided && sink == &pending && pending.size() > decideWithin) Decide();
-        if (parts.main.size() + parts.extended.size() + pending.size() > budget) Refuse();
+        if (parts.main.size() + parts.extended.size() + pending.size() > budget) {
+            Refuse(XmpRouted::kTooLarge);
+        }
     }
 
     void Decide() {
@@ -397,10 +434,13 @@ private:
     std::size_t const decideWithin;
     std::size_t const budget;
     XmpParts& parts;
+    // What the parser and the namespaces kept take: it outlives the parser.
+    ExpatMemory memory{kXmpReadingBytesAtMost};
     XML_Parser parser = nullptr;
-    bool tooLarge = false;
+    std::optional<XmpRouted> refused;
 
     int depth = 0;
+    std::size_t elements = 0;
     // Depth of the rdf:RDF element while within it; done once it has closed.
     int rdfDepth = 0;
     bool done = false;

@@ -47,7 +47,23 @@ enum class XmpRouted {
     // Its parts would take more than XmpPartsBytesAtMost of its size: many
     // descriptions each using namespaces of long names declared outside them.
     kTooLarge,
+    // Past a bound below that no photo's packet comes near, whatever its
+    // bytes, found where the parser meets it: elements nested deeper, more
+    // elements, an element of more attributes (namespace declarations among
+    // them), or reading it would take more memory (the XML parser's, with the
+    // namespaces the routing keeps).
+    kTooDeep,
+    kTooManyElements,
+    kTooManyAttributes,
+    kTooMuchMemory,
 };
+
+inline constexpr std::size_t kXmpDepthAtMost = 256;
+inline constexpr std::size_t kXmpElementsAtMost = std::size_t{1} << 23;
+inline constexpr std::size_t kXmpAttributesAtMost = 65536;
+// Enough for a single attribute of 64 MB (the parser holds it whole twice, each
+// in a buffer up to twice its size) or millions of distinct names.
+inline constexpr std::size_t kXmpReadingBytesAtMost = std::size_t{256} << 20;
 
 // Re-serialises the descriptions of a packet, given in pieces, into parts, each top-level
 // property (an element or an attribute of a description) into the part the

@@ -269,6 +269,79 @@ TEST_F(BatchRenderTest, APhotoOfMetadataTooLargeToCopyIsToldSoAndNotWritten) {
     }
 }
 
+// A photo whose XMP metadata is past a bound no photo's comes near (elements
+// nested too deep, an element of too many attributes, or more memory to read
+// it than may be taken; too many elements take seconds to make, and are told
+// as these are) is told so in its line, in the user's language and numbers,
+// and no copy of it is written.
+TEST_F(BatchRenderTest, APhotoOfMetadataTooComplexToCopyIsToldSoAndNotWritten) {
+    std::string const head =
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+        "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+        "rdf:about=\"\" xmlns:lab=\"http://example.com/ns/lab/1.0/\"";
+    std::string const tail = "</rdf:Description></rdf:RDF></x:xmpmeta>";
+    std::string deep = head + ">";
+    for (int i = 0; i < 300; ++i) deep += "<lab:n>";
+    for (int i = 0; i < 300; ++i) deep += "</lab:n>";
+    std::string wide = head;
+    for (int i = 0; i < 70000; ++i) wide += " lab:a" + std::to_string(i) + "=\"1\"";
+    // A namespace of a long name, which the parser spells out in each attribute.
+    std::string spelled =
+        head + " xmlns:long=\"http://example.com/" + std::string(8000, 'n') + "/\"";
+    for (int i = 0; i < 40000; ++i) spelled += " long:a" + std::to_string(i) + "=\"\"";
+    struct Case {
+        std::string extended;
+        char const* english;
+        char const* german;
+    } const cases[] = {
+        {deep + tail, "its elements are nested more than 256 levels deep.",
+         "Ihre Elemente sind mehr als 256 Ebenen tief verschachtelt."},
+        {wide + ">" + tail, "an element of it has more than 65,536 attributes.",
+         "Ein Element darin hat mehr als 65.536 Attribute."},
+        {spelled + ">" + tail, "reading it would take more than 256 MB of memory.",
+         "Sie zu lesen würde mehr als 256 MB Speicher belegen."},
+    };
+    QTranslator german;
+    ASSERT_TRUE(german.load(QStringLiteral(VELMO_GERMAN_TRANSLATION)));
+    auto const english = qScopeGuard([&german, locale = QLocale()] {
+        QCoreApplication::removeTranslator(&german);
+        QLocale::setDefault(locale);
+    });
+    for (Case const& c : cases) {
+        JpegSpec spec;
+        spec.extendedXmp = c.extended;
+        spec.xmp =
+            "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+            "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+            "rdf:about=\"\" xmlns:xmpNote=\"http://ns.adobe.com/xmp/note/\" "
+            "xmpNote:HasExtendedXMP=\"" +
+            XmpGuid(c.extended) + "\"/></rdf:RDF></x:xmpmeta>";
+        QString const photo = Put(QStringLiteral("complex.jpg"), MakeJpeg(spec));
+        for (QLocale::Language const language : {QLocale::English, QLocale::German}) {
+            SCOPED_TRACE(c.english);
+            QLocale::setDefault(QLocale(language));
+            bool const inGerman = language == QLocale::German;
+            if (inGerman) QCoreApplication::installTranslator(&german);
+            RecordingDelegate delegate(nullptr, QString(), QStringLiteral("_film"));
+            host.RenderAllImagesWithDelegate(&delegate, Queue({photo}));
+            QString const reason =
+                inGerman ? QStringLiteral(
+                               "Die XMP-Metadaten des Fotos sind zu komplex zum "
+                               "Kopieren: %1")
+                               .arg(QString::fromUtf8(c.german))
+                         : QStringLiteral("The photo's XMP metadata is too complex to copy: %1")
+                               .arg(QString::fromUtf8(c.english));
+            EXPECT_EQ(delegate.finalMessages.toStdString(),
+                      QStringLiteral("Unable to save '%1': %2\n")
+                          .arg(Path(QStringLiteral("complex_film.jpg")), reason)
+                          .toStdString());
+            EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("complex*")}, QDir::Files),
+                      QStringList{QStringLiteral("complex.jpg")});
+            QCoreApplication::removeTranslator(&german);
+        }
+    }
+}
+
 // A cancel during the second photo keeps the first one's copy, reads no
 // further photo and still closes the batch.
 TEST_F(BatchRenderTest, CancelInTheMiddleKeepsFinishedPhotos) {

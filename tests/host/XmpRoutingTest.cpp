@@ -302,6 +302,83 @@ TEST(XmpRouting, PartsPastTheirBoundAreToldTooLarge) {
               XmpPartsBytesAtMost(packet.size()) + 10000);
 }
 
+// A packet past a bound no photo's packet comes near is refused as soon as
+// it passes it, whatever its bytes: elements nested too deep, too many
+// elements, an element of too many attributes (its namespace declarations
+// counted among them), or what reading it would take of memory (here a
+// namespace of a long name given to many short attributes, each of which
+// the parser spells out whole). Just within the bounds it is carried.
+TEST(XmpRouting, APacketPastItsBoundsIsRefusedAtOnce) {
+    std::string const head =
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+        "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+        "rdf:about=\"\" xmlns:lab=\"http://example.com/ns/lab/1.0/\"";
+    std::string const tail = "<lab:after>1</lab:after></rdf:Description></rdf:RDF></x:xmpmeta>";
+    // Elements to the depth given, counting the three around the properties.
+    auto nested = [&](std::size_t depth) {
+        std::string packet = head + ">";
+        for (std::size_t i = 3; i < depth; ++i) packet += "<lab:n>";
+        for (std::size_t i = 3; i < depth; ++i) packet += "</lab:n>";
+        return packet + tail;
+    };
+    // A description of that many namespace declarations and attributes.
+    auto attributes = [&](std::size_t declarations, std::size_t given, std::string const& uri) {
+        std::string packet = head;
+        for (std::size_t i = 0; i < declarations; ++i) {
+            packet += " xmlns:n" + std::to_string(i) + "=\"" + uri + "\"";
+        }
+        // rdf:about and xmlns:lab are among them.
+        for (std::size_t i = 2; i < given; ++i) packet += " lab:a" + std::to_string(i) + "=\"1\"";
+        return packet + ">" + tail;
+    };
+    auto elements = [&](std::size_t count) {
+        std::string packet = head + "><lab:bag>";
+        // x:xmpmeta, rdf:RDF, the description, the bag and lab:after.
+        packet.reserve(packet.size() + 4 * count);
+        for (std::size_t i = 5; i < count; ++i) packet += "<a/>";
+        return packet + "</lab:bag>" + tail;
+    };
+    std::string const longName = "http://example.com/" + std::string(8000, 'n') + "/";
+    std::string spelledOut = head + " xmlns:long=\"" + longName + "\"";
+    for (int i = 0; i < 40000; ++i) spelledOut += " long:a" + std::to_string(i) + "=\"\"";
+    spelledOut += ">" + tail;
+    std::size_t const most = kXmpAttributesAtMost;
+    struct Case {
+        char const* name;
+        std::string packet;
+        XmpRouted routed;
+    } const cases[] = {
+        {"as deep as may be", nested(kXmpDepthAtMost), XmpRouted::kDone},
+        {"one level deeper", nested(kXmpDepthAtMost + 1), XmpRouted::kTooDeep},
+        {"as many attributes as may be", attributes(0, most, ""), XmpRouted::kDone},
+        {"one attribute more", attributes(0, most + 1, ""), XmpRouted::kTooManyAttributes},
+        {"one declaration more", attributes(most + 1, 0, "http://example.com/n/"),
+         XmpRouted::kTooManyAttributes},
+        {"declarations and attributes", attributes(most / 2, most / 2 + 1, "http://example.com/n/"),
+         XmpRouted::kTooManyAttributes},
+        {"one element more", elements(kXmpElementsAtMost + 1), XmpRouted::kTooManyElements},
+        {"a long namespace spelled out", spelledOut, XmpRouted::kTooMuchMemory},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string_view> pieces;
+        for (std::size_t at = 0; at < c.packet.size(); at += 65000) {
+            pieces.push_back(std::string_view(c.packet).substr(at, 65000));
+        }
+        XmpParts parts;
+        std::size_t scanned = 0;
+        ASSERT_EQ(
+            RouteXmpProperties(
+                pieces, [](XmpPropertyName const&, std::size_t) { return XmpPart::kExtended; }, 0,
+                parts, &scanned),
+            c.routed);
+        EXPECT_LE(scanned, 4 * c.packet.size());
+        if (c.routed == XmpRouted::kDone) {
+            EXPECT_NE(parts.extended.find("<lab:after>1</lab:after>"), std::string::npos);
+        }
+    }
+}
+
 // A token far longer than the pieces a packet comes in (a JPEG's chunks of
 // 64 KB) is parsed a few times at most, not again with every piece: the
 // bytes the parser goes over stay within a few times the packet's.
@@ -312,9 +389,11 @@ TEST(XmpRouting, ALongTokenIsParsedAFewTimesAtMost) {
         "rdf:about=\"\" xmlns:lab=\"http://example.com/ns/lab/1.0/\"";
     std::string const tail = "<lab:after>1</lab:after></rdf:Description></rdf:RDF></x:xmpmeta>";
     std::size_t const length = 4 << 20;
+    // As many attributes as an element may have, and values to make them as long.
     std::string attributes;
+    std::string const value(length / kXmpAttributesAtMost, 'v');
     for (int i = 0; attributes.size() < length; ++i) {
-        attributes += " lab:a" + std::to_string(i) + "=\"1\"";
+        attributes += " lab:a" + std::to_string(i) + "=\"" + value + "\"";
     }
     struct Case {
         char const* name;
