@@ -9,6 +9,7 @@
 #include "effects/FilmRenderValues.h"
 #include "framework/ParameterKey.h"
 #include "imaging/GaussianBlur.h"
+#include "imaging/HostMemory.h"
 #include "imaging/NumericHelpers.h"
 #include "imaging/ParallelFor.h"
 #include "imaging/PassBuffers.h"
@@ -426,9 +427,9 @@ std::size_t GlowAndBlurOperation::StoredBytes(IntRect const& image, PixelOrganiz
     // the channel at a time beside it, with the mix's work space.
     IntRect const band = StoredBand(image, bands);
     std::size_t const mix =
-        (static_cast<std::size_t>(band.Width()) * static_cast<std::size_t>(band.Height()) +
-         MixWorkFloats(StoredStrip(image, bands).Width())) *
-        sizeof(float);
+        host_mapped_length(static_cast<std::size_t>(band.Width()) *
+                           static_cast<std::size_t>(band.Height()) * sizeof(float)) +
+        MixWorkFloats(StoredStrip(image, bands).Width()) * sizeof(float);
     std::size_t const glow =
         focus.glows ? StoredBlurBytes(image, focus.glowSigma, threads, bands, mix) : 0;
     std::size_t const blur =
@@ -469,7 +470,9 @@ FilmOperation::Memory SharpenOperation::WorkingMemory(PixelOrganization const& l
     ZkImageUtils::UnsharpBands const bands = ZkImageUtils::UnsharpBands::For(values.sharpenRadius);
     return {.border = direct ? 2 : 0,
             .bandPlanes = (direct ? 2 : 1) * layout.totalChannels,
+            .bandPlanesABuffer = layout.totalChannels,
             .bandRows = bands.RowsHeld(),
+            .bandReach = bands.reach,
             .wholeRowsAtMost = bands.WholeRowsAtMost(),
             .blurSigma = values.sharpenRadius};
 }

@@ -25,11 +25,20 @@ std::size_t FilmOperation::Memory::Bytes(IntRect const& image, IntRect const& re
     std::size_t const floatBytes = sizeof(float);
     long long const w = image.Width(), h = image.Height();
     long long const planeRowBytes = planes.Width() * static_cast<long long>(floatBytes);
-    std::size_t const held = std::max(
-        static_cast<std::size_t>(imagePlanes) * Rows(planeRowBytes, planes.Height()),
-        static_cast<std::size_t>(bandPlanes) *
-            Rows(planeRowBytes, h > wholeRowsAtMost ? std::min<long long>(planes.Height(), bandRows)
-                                                    : planes.Height()));
+    bool const cut = h > wholeRowsAtMost;
+    long long const rows = cut ? std::min<long long>(planes.Height(), bandRows) : planes.Height();
+    // The band planes as buffers of their own, and as the buffers they lie
+    // in, whichever takes more address space (a buffer's last pages or huge
+    // page round up).
+    int const aBuffer = std::max(1, bandPlanesABuffer);
+    long long const bufferRowBytes = planeRowBytes * aBuffer;
+    long long const reach = cut ? std::min<long long>(bandReach, rows / 3) : 0;
+    std::size_t const buffers =
+        static_cast<std::size_t>((bandPlanes + aBuffer - 1) / aBuffer) *
+        (Rows(bufferRowBytes, rows - 2 * reach) + 2 * Rows(bufferRowBytes, reach));
+    std::size_t const held =
+        std::max({static_cast<std::size_t>(imagePlanes) * Rows(planeRowBytes, planes.Height()),
+                  static_cast<std::size_t>(bandPlanes) * Rows(planeRowBytes, rows), buffers});
     return held +
            (written.IsEmpty()
                 ? 0

@@ -79,12 +79,18 @@ public:
     // image, in rows along either of its sides (a picture scaled over it,
     // turned or not). Each thread working the image holds the lines of the
     // widest recursive blur it runs on it, of `blurSigma` (0: none), and a
-    // row of floats.
+    // row of floats. The band planes lie `bandPlanesABuffer` side by side in
+    // a buffer (an image of every channel); where the image is cut, each
+    // such band is held as three buffers: its rows with `bandReach` rows
+    // around them, and `bandReach` rows twice (those above it as they were,
+    // those kept for the next band).
     struct Memory {
         int imagePlanes = 0;
         int border = 0;
         int bandPlanes = 0;
+        int bandPlanesABuffer = 1;
         int bandRows = 0;
+        int bandReach = 0;
         int wholeRowsAtMost = 0;
         int regionPlanes = 0;
         int imageBytes = 0;

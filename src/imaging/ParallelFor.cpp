@@ -1,5 +1,6 @@
 #include "imaging/ParallelFor.h"
 
+#include <QThreadPool>
 #include <algorithm>
 
 #include "imaging/Executor.h"
@@ -17,6 +18,12 @@ void ParallelFor(int count, int maxThreads, std::function<void(int)> const& work
             return kZkSuccess;
         },
         plan);
+}
+
+int ParallelThreads(int maxThreads) {
+    // The calling thread and the pool's helpers, together no more than the
+    // pool has.
+    return std::clamp(maxThreads, 1, std::max(1, Executor::Pool().maxThreadCount()));
 }
 
 int RowBandRows(int height, int maxThreads, int bandsPerThread) {

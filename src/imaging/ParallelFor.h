@@ -10,6 +10,9 @@
 // handing out of further items and is rethrown here once every running item
 // has ended.
 void ParallelFor(int count, int maxThreads, std::function<void(int)> const& work);
+// The most threads ParallelFor runs work on at once: maxThreads, as far as
+// the executor's pool has them. What a plan counts each thread's buffers for.
+int ParallelThreads(int maxThreads);
 
 struct IntRect;
 

@@ -4,6 +4,7 @@
 
 #include "imaging/BandsProgress.h"
 #include "imaging/GaussianBlur.h"
+#include "imaging/HostMemory.h"
 #include "imaging/ParallelFor.h"
 #include "imaging/PassBuffers.h"
 
@@ -103,9 +104,11 @@ std::size_t StoredBlurBytes(IntRect const& rows, double sigma, int threads, Stor
                             std::size_t finishBytes) {
     if (rows.IsEmpty()) return 0;
     RecursiveBlurPasses const passes(sigma, true, rows);
+    // Each buffer at the address space it takes.
     auto const floats = [](IntRect const& rect) {
-        return static_cast<std::size_t>(rect.Width()) * static_cast<std::size_t>(rect.Height()) *
-               sizeof(float);
+        return static_cast<std::size_t>(host_mapped_length(static_cast<std::size_t>(rect.Width()) *
+                                                           static_cast<std::size_t>(rect.Height()) *
+                                                           sizeof(float)));
     };
     std::size_t const band = floats(StoredBand(rows, bands)) + passes.RowLinesBytes();
     std::size_t const strip =

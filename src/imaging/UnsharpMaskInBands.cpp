@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "imaging/GaussianBlur.h"
+#include "imaging/HostMemory.h"
 #include "imaging/ParallelFor.h"
 #include "imaging/PassBuffers.h"
 #include "imaging/StoredBlur.h"
@@ -168,13 +169,21 @@ std::size_t UnsharpMaskStoredBytes(IntRect const& image, PixelOrganization const
     if (image.IsEmpty()) return 0;
     UnsharpBands const bands = UnsharpBands::For(sigma);
     BandCut const cut(image, bands);
-    IntRect const held = cut.Own(0).Expanded(bands.reach).Intersection(image);
+    // The tallest band blurred, one with its reach on both sides.
+    IntRect held = image;
+    held.bottom = std::min(image.bottom, image.top + cut.rows + 2 * bands.reach);
     std::size_t const row = static_cast<std::size_t>(image.Width()) *
                             static_cast<std::size_t>(layout.totalChannels) * sizeof(float);
+    auto const rows = [row](int count) {
+        return static_cast<std::size_t>(host_mapped_length(static_cast<std::size_t>(count) * row));
+    };
+    // Each thread's source and result bands are kept from the first band's
+    // mix to the last, beside every later band's blur, and the rows held
+    // for the next band beside both.
     std::size_t const mix = static_cast<std::size_t>(std::max(1, threads)) * 2 *
-                            static_cast<std::size_t>(std::max(1, storeBands.rows)) * row;
-    std::size_t const kept = static_cast<std::size_t>(bands.reach) * row;
-    return kept + std::max(mix, StoredBlurBytes(held, sigma, threads, storeBands));
+                            rows(StoredBand(image, storeBands).Height());
+    std::size_t const kept = rows(std::min(bands.reach, image.Height()));
+    return kept + mix + StoredBlurBytes(held, sigma, threads, storeBands);
 }
 
 template void UnsharpMaskInBands(Image<float>&, double, double, double, bool, AbortTester&,

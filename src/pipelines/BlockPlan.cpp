@@ -155,14 +155,14 @@ public:
     // neighbours and the one past the last.
     PieceBytes(FilmLook<T> const& look, RenderParameters<T> const& params,
                PixelOrganization const& layout, std::vector<std::size_t> const& acting, Steps first,
-               Steps end)
+               Steps end, int threads)
         : look(look),
           params(params),
           acting(acting),
           first(first),
           end(end),
           layout(layout),
-          threads(std::max(1, params.threads)) {}
+          threads(std::max(1, threads)) {}
 
     // Each band of the piece made a row group at a time from the source and
     // worked through every step.
@@ -372,9 +372,13 @@ std::size_t WorkingBytesAtMost(IntRect const& layer) {
                                  static_cast<double>(layer.Height())));
 }
 
+namespace {
+
+// The plan on this many threads.
 template <class T>
-BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
-                    IntRect const& block, std::size_t most, std::size_t ceiling, bool mayStore) {
+BlockPlan PlanBlockOn(FilmLook<T> const& look, RenderParameters<T> const& params,
+                      IntRect const& block, std::size_t most, std::size_t ceiling, bool mayStore,
+                      int threads) {
     std::vector<FilmStep> const& steps = look.steps;
     PixelOrganization const layout = look.working->Layout(params.input->organization);
     std::vector<std::size_t> const acting = ActingSteps(look, layout);
@@ -383,7 +387,7 @@ BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
     auto const end = first == acting.end()
                          ? first
                          : std::find_if(acting.rbegin(), acting.rend(), neighbours).base();
-    PieceBytes<T> const bytes(look, params, layout, acting, first, end);
+    PieceBytes<T> const bytes(look, params, layout, acting, first, end, threads);
     // What the steps hold for the whole render takes its part of the budget:
     // a picture two lists draw, once.
     FilmOperation::Held holds;
@@ -531,6 +535,34 @@ BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
     if (!fitting->first.fits && unfitStored && unfitStored->bytes < fitting->first.bytes)
         return *unfitStored;
     return fitting->first;
+}
+
+}  // namespace
+
+template <class T>
+BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
+                    IntRect const& block, std::size_t most, std::size_t ceiling, bool mayStore) {
+    // Fewer threads hold fewer bands and lines at once: where no plan fits
+    // the threads the render may run, the most that one fits on, else the
+    // least any holds. A store's bands narrowed to fit cost processor time
+    // that fewer threads do not: its bands are narrowed only where no
+    // number of threads fits it otherwise.
+    int const threads = ParallelThreads(params.threads);
+    BlockPlan least;
+    std::optional<BlockPlan> narrowed;
+    for (int on = threads; on >= 1; --on) {
+        BlockPlan plan = PlanBlockOn(look, params, block, most, ceiling, mayStore, on);
+        plan.threads = on;
+        StoreBands const bands;
+        if (plan.fits && plan.stored &&
+            (plan.bands.rows < bands.rows || plan.bands.columns < bands.columns)) {
+            if (!narrowed) narrowed = std::move(plan);
+            continue;
+        }
+        if (plan.fits) return plan;
+        if (on == threads || plan.bytes < least.bytes) least = std::move(plan);
+    }
+    return narrowed ? *narrowed : least;
 }
 
 #define VELMO_BLOCK_PLAN(T)                                                                       \

@@ -57,6 +57,10 @@ struct BlockPlan {
     // Whether bytes fit the most the process can have (see PlanBlock);
     // where no cut does, bytes is the least any that was tried would hold.
     bool fits = true;
+    // The threads its passes run on, each holding its own bands and lines:
+    // the render's as far as the executor's pool has them, fewer where only
+    // fewer fit.
+    int threads = 1;
 };
 
 // The rows a row group holds: few enough that every channel of them stays
@@ -124,7 +128,9 @@ inline constexpr std::size_t kWorkingBytesAtLeast = std::size_t{128} << 20;
 // (wholeFrom); the one of least work that fits is taken. Where none fits,
 // the plan does not (fits false) and holds the least bytes of those tried.
 // Without `mayStore` (the disc cannot take the planes) a plan that would be
-// stored is cut instead.
+// stored is cut instead. The plan counts the buffers of the threads its
+// passes run on (ParallelThreads of the render's); where none fits them, it
+// takes the most threads that one fits on, the pixels being the same on any.
 inline constexpr double kWorkAtMost = 2.0;
 inline constexpr std::size_t kNoCeiling = std::numeric_limits<std::size_t>::max();
 template <class T>

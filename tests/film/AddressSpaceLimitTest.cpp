@@ -78,7 +78,8 @@ enum class Limit { kFitsAChannelPlan, kFitsNoPlan };
                                  ? least.bytes + (whole.bytes - least.bytes) / 2
                                  : least.bytes / 2;
     std::size_t const result = static_cast<std::size_t>(layer.Width()) * layer.Height() * 3;
-    rlimit const cap{.rlim_cur = test_support::AddressSpaceMapped() + result +
+    // The photo handed over, copied under the limit, and the result.
+    rlimit const cap{.rlim_cur = test_support::AddressSpaceMapped() + 2 * result +
                                  ReservedForThreads(params.threads) + work,
                      .rlim_max = RLIM_INFINITY};
     if (setrlimit(RLIMIT_AS, &cap) != 0) std::exit(4);

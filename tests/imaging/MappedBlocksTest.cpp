@@ -183,18 +183,21 @@ TEST(MappedBlocks, OverThePeakTheShortestKeptMappingThatCoversTheExcessGoesWhole
     MappedBlocks blocks;
     std::vector<Block> const held{blocks.Map(12 * kMiB), blocks.Map(4 * kMiB), blocks.Map(6 * kMiB),
                                   blocks.Map(1 * kMiB)};
-    std::memset(held[1].start, 0x11, held[1].length);
     for (int i = 0; i < 3; ++i) blocks.Unmap(held[i]);
     ASSERT_EQ(blocks.KeptBytes(), 22 * kMiB);
 
     // 16 MiB, which no kept mapping holds: with the 1 in use the peak of 23
     // leaves 6 kept. The 12 goes, then the 4, which covers what is left.
+    // What went serves the new mapping where the system places it there, so
+    // the kept mapping is told by what it serves, not by the pages mapped.
     Block const sixteen = blocks.Map(16 * kMiB);
     EXPECT_EQ(blocks.KeptBytes(), 6 * kMiB);
     EXPECT_EQ(blocks.MappedBytes(), 23 * kMiB);
-    EXPECT_FALSE(IsMapped(held[0].start, held[0].length));
-    EXPECT_FALSE(IsMapped(held[1].start, held[1].length));
-    EXPECT_TRUE(IsMapped(held[2].start, held[2].length));
+    Block const six = blocks.Map(6 * kMiB);
+    EXPECT_EQ(six.start, held[2].start);
+    EXPECT_EQ(blocks.KeptBytes(), 0u);
+    EXPECT_EQ(blocks.MappedBytes(), 23 * kMiB);
+    blocks.Unmap(six);
     blocks.Unmap(sixteen);
     blocks.Unmap(held[3]);
 }

@@ -2,8 +2,10 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "FactoryLooks.h"
+#include "SteppedLook.h"
 #include "imaging/HostMemory.h"
 #include "imaging/ImageTestSupport.h"
 #include "pipelines/BlockPlan.h"
@@ -77,6 +79,112 @@ TEST(PlannedMemory, EveryFactoryLookRenderedInPiecesHoldsNoMoreThanItsPlanCounte
             ExpectWithinPlan(kind, parameters, rgba, lists);
         });
     EXPECT_EQ(looks, 50);
+}
+
+// How a block is worked: its working image whole (or a channel at a time),
+// cut into pieces within a third of that, or held in a store of planes with
+// none of them in memory and with some.
+enum class Road { kWhole, kPieces, kStored, kStoredPlanes };
+
+// The look rendered by that road on `threads`: the address space its buffers
+// take at once, with what the allocator keeps of them, is within what its
+// plan counts. Whether the look takes that road.
+template <class T>
+bool ExpectRoadWithinPlan(FilmLook<T> const& look, RenderParameters<T> params, Road road,
+                          int threads) {
+    params.threads = threads;
+    IntRect const layer = params.input->Bounds();
+    std::size_t most = kNoCeiling;
+    std::optional<MemoryRoom> room;
+    BlockPlan const whole = PlanBlock(look, params, layer, most);
+    if (road == Road::kPieces) {
+        if (!whole.readsNeighbours) return false;
+        most = whole.bytes / 3;
+    } else if (road != Road::kWhole) {
+        BlockPlan const least = PlanBlock(look, params, layer, most, 1);
+        if (!least.stored || least.bytes >= whole.bytes) return false;
+        room = MemoryRoom{road == Road::kStored ? least.bytes
+                                                : least.bytes + (whole.bytes - least.bytes) / 2};
+    }
+    BlockPlan plan = PlanBlock(look, params, layer, most);
+    if (room && plan.bytes > room->bytes) plan = PlanBlock(look, params, layer, most, room->bytes);
+    EXPECT_TRUE(plan.fits);
+    EXPECT_EQ(plan.stored, room.has_value());
+    SCOPED_TRACE(testing::Message()
+                 << "road " << static_cast<int>(road) << ", " << threads << " threads, by channel "
+                 << plan.byChannel << ", " << plan.pieces.size() << " pieces, stored "
+                 << plan.stored << " with " << plan.planesInMemory << " planes in memory");
+    params.output = std::make_shared<Image<T>>(params.input->organization, layer);
+    Image<T> block(*params.output, layer);
+    LockedRecordingSink sink;
+    host_reset_most_in_use();
+    std::size_t const before = host_in_use_bytes();
+    std::size_t const mapped = host_mapped_bytes();
+    DriveLook(look, params, block, sink, most, room);
+    EXPECT_LE(host_most_in_use_bytes() - before, plan.bytes);
+    EXPECT_LE(host_most_mapped_bytes() - mapped, plan.bytes);
+    return true;
+}
+
+constexpr Road kRoads[] = {Road::kWhole, Road::kPieces, Road::kStored, Road::kStoredPlanes};
+constexpr int kThreads[] = {1, 3, 6, 8};
+
+TEST(PlannedMemory, EveryRoadOfEveryFactoryLookHoldsNoMoreThanItsPlanOnAnyThreads) {
+    if (pipelines_test::SourceDataFolder().isEmpty()) GTEST_SKIP() << "no source tree";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "counted in the normal build";
+#endif
+    IntRect const layer(0, 0, 360, 240);
+    Image<unsigned char> const photo = PatternImage<unsigned char>(imaging_test::Rgb(), layer);
+    int stored = 0;
+    pipelines_test::EachFactoryLook(
+        [&](QString const& name, int kind, FilterParameters const& parameters) {
+            SCOPED_TRACE(name.toStdString());
+            NeverAbort never;
+            RenderParameters<unsigned char> params =
+                pipelines_test::LayerRecord<unsigned char>(parameters, never, layer, 1234);
+            params.input = std::make_shared<Image<unsigned char>>(photo.organization, layer);
+            params.input->buffer.CopyFrom(layer, photo.buffer);
+            SharedParameters<unsigned char> lists;
+            FilmLook<unsigned char> const look = pipelines_test::FactoryLook(kind, params, lists);
+            for (int threads : kThreads) {
+                for (Road road : kRoads) {
+                    if (ExpectRoadWithinPlan(look, params, road, threads) &&
+                        road == Road::kStored && threads == 1) {
+                        ++stored;
+                    }
+                }
+            }
+        });
+    EXPECT_GE(stored, 10);
+}
+
+// Far-reaching looks on a photo tall enough that sharpening works it in bands
+// of rows, each blurred over its reach.
+TEST(PlannedMemory, EveryRoadOfAFarLookHoldsNoMoreThanItsPlanOnAnyThreads) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "counted in the normal build";
+#endif
+    IntRect const layer(0, 0, 240, 2700);
+    FilterParameters every = pipelines_test::FarLook(1.0);
+    every.SetParameter("CFbr"_key, 60.0);
+    every.SetParameter("CFsa"_key, 80.0);
+    every.SetParameter("CFlb"_key, 30);
+    every.SetParameter("DSst"_key, 40);
+    MultipleLayers const layers;
+    for (FilterParameters const& parameters : {pipelines_test::FarLook(1.0), every}) {
+        NeverAbort never;
+        RenderParameters<unsigned char> params =
+            pipelines_test::LayerRecord<unsigned char>(parameters, never, layer, 7);
+        params.input = std::make_shared<Image<unsigned char>>(
+            PatternImage<unsigned char>(imaging_test::Rgb(), layer));
+        FilmLook<unsigned char> const look = pipelines_test::SteppedLook(params, layers);
+        for (int threads : kThreads) {
+            for (Road road : kRoads) {
+                EXPECT_TRUE(ExpectRoadWithinPlan(look, params, road, threads));
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -103,9 +103,12 @@ TEST_F(StoredPieces, GiveTheBlockThePicturesHeldGiveIt) {
             SCOPED_TRACE(testing::Message() << "pieces of " << most << " bytes, " << threads);
             Drawn const stored = Draw(*look, velmo::test::kEveryPictureStored, most, threads);
             ASSERT_TRUE(stored.stored);
-            // A look of pixel-by-pixel steps is never cut.
+            // A look of pixel-by-pixel steps is never cut. The blur reads
+            // across the layer, so every piece's working image covers it,
+            // and sharpening's copy of every channel there takes the same
+            // huge pages however the block is cut past two.
             if (most > 0 && look != &row) {
-                EXPECT_GE(stored.pieces, 4u);
+                EXPECT_GE(stored.pieces, look == &sharpened ? 2u : 4u);
             }
             EXPECT_EQ(stored.samples, held.samples);
             ASSERT_FALSE(stored.progress.empty());
