@@ -2,6 +2,15 @@
 // runs already has its stack and its allocator arena in the process's
 // mappings, which the room is measured beside.
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+#include <vector>
 
 #include "imaging/Executor.h"
 #include "imaging/budget/ProcessMemory.h"
@@ -62,6 +71,38 @@ TEST(ThreadMemory, TheProcessAccountsAreRead) {
     EXPECT_GE(accounts.arenas, 1);
     EXPECT_GT(accounts.stackBytes, 64 * 1024u);
     EXPECT_EQ(accounts.arenaBytes, kArena);
+}
+
+// Under an address-space limit that leaves room for a thread's stack but not
+// for an arena of its own, once the arenas are shared: the blocks a thread
+// allocates that the allocator maps on their own, of 64 small ones.
+int BlocksMappedApartUnderATightLimit() {
+    std::size_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlimit const limit{pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) + 48 * kMebibyte,
+                       RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) return 100;
+    ShareArenasWhereNoneFits(1);
+    std::size_t mapped = 0;
+    std::thread([&] {
+        std::vector<void*> blocks;
+        for (int i = 0; i < 64; ++i) blocks.push_back(std::malloc(1024));
+        mapped = mallinfo2().hblks;
+        for (void* block : blocks) std::free(block);
+    }).join();
+    return static_cast<int>(std::min<std::size_t>(mapped, 100));
+}
+
+// A thread started where no arena fits allocates from one there is: without
+// that, the allocator maps every block it asks for on its own, at system
+// calls and page faults each.
+TEST(ThreadMemoryDeathTest, ThreadsShareTheArenasWhereNoneFits) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocators keep no arenas";
+#else
+    EXPECT_EXIT(std::_Exit(BlocksMappedApartUnderATightLimit() < 32 ? 0 : 1),
+                testing::ExitedWithCode(0), "");
+#endif
 }
 
 }  // namespace
