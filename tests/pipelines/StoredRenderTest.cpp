@@ -163,6 +163,14 @@ TEST(StoredBrightnessSharpenedLook, GivesThePixelsOfItsWholeWorkingImage) {
     ExpectFarLookStoredAsWhole(brightness);
 }
 
+// Sharpening so narrow that its blur is the direct kernel, each band read
+// with the two rows it reads around it.
+TEST(StoredDirectSharpenedLook, GivesThePixelsOfItsWholeWorkingImage) {
+    FilterParameters direct = EveryEffectFarLook();
+    direct.SetParameter("CFsr"_key, 5.0);
+    ExpectFarLookStoredAsWhole(direct);
+}
+
 // However short the room, a stored plan's bands move enough samples in each
 // call to the disc to pay for it, on a wide photo and on one a few pixels
 // wide (whose bands then take hundreds of rows); where no such band fits,
