@@ -28,7 +28,7 @@ constexpr std::size_t kArenaBytes = 2 * 4 * 1024 * 1024 * sizeof(long);
 
 // Set once the threads share the arenas there are: a thread started then
 // makes none.
-std::atomic<bool> arenasShared{false};
+std::atomic<bool> shareArenas{false};
 
 // The allocator's arenas: the heaps its report names.
 int Arenas() {
@@ -101,13 +101,15 @@ ThreadAccounts ThreadAccounts::OfThisProcess(int threads) {
             .processThreads = ProcessThreads(),
             .arenas = Arenas(),
             .stackBytes = StackBytes(),
-            .arenaBytes = arenasShared.load(std::memory_order_relaxed) ? 0 : kArenaBytes};
+            .arenaBytes = kArenaBytes,
+            .arenasShared = shareArenas.load(std::memory_order_relaxed)};
 }
 
 std::size_t ReservedIn(ThreadAccounts const& accounts) {
     int const starting = std::max(0, accounts.wanted - accounts.running);
     int const free = std::max(0, accounts.arenas - accounts.processThreads);
-    int const arenas = std::max(0, starting - free);
+    int const arenas =
+        accounts.arenasShared ? std::max(0, accounts.wanted) : std::max(0, starting - free);
     return static_cast<std::size_t>(starting) * accounts.stackBytes +
            static_cast<std::size_t>(arenas) * accounts.arenaBytes;
 }
@@ -117,11 +119,11 @@ std::size_t ReservedForThreads(int threads) {
 }
 
 void ShareArenasWhereNoneFits(int starting) {
-    if (starting <= 0 || arenasShared.load(std::memory_order_relaxed)) return;
+    if (starting <= 0 || shareArenas.load(std::memory_order_relaxed)) return;
     // An arena is made in twice the room it keeps.
     std::optional<std::size_t> const left = LimitsLeave();
     if (!left || *left >= (static_cast<std::size_t>(starting) + 1) * kArenaBytes) return;
-    if (arenasShared.exchange(true)) return;
+    if (shareArenas.exchange(true)) return;
     // glibc takes a bound on its arenas until it holds more than eight.
     mallopt(M_ARENA_MAX, std::max(1, Arenas()));
 }

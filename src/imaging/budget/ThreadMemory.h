@@ -17,6 +17,10 @@ struct ThreadAccounts {
     // What a thread's stack and an arena map.
     std::size_t stackBytes = 0;
     std::size_t arenaBytes = 0;
+    // Whether the threads share the arenas there are (ShareArenasWhereNoneFits):
+    // the heap they share then grows where each would have had an arena's
+    // room, and that room is kept for every thread the render runs on.
+    bool arenasShared = false;
 
     // This process's, for a render on this many threads.
     static ThreadAccounts OfThisProcess(int threads);

@@ -42,14 +42,16 @@ constexpr std::size_t kArena = 64 * kMebibyte;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ThreadReserve,
-    testing::Values(ReserveCase{"NoneRunsYet", {8, 0, 2, 2, kStack, kArena}, 8 * (kStack + kArena)},
-                    ReserveCase{"EveryOneRuns", {8, 8, 10, 10, kStack, kArena}, 0},
-                    ReserveCase{"MoreRunThanTheRenderWants", {3, 8, 10, 10, kStack, kArena}, 0},
-                    ReserveCase{"SomeRun", {6, 2, 4, 4, kStack, kArena}, 4 * (kStack + kArena)},
-                    // Threads that ended left their arenas free for those that start.
-                    ReserveCase{
-                        "ArenasLeftFree", {6, 2, 4, 7, kStack, kArena}, 4 * kStack + kArena},
-                    ReserveCase{"EnoughArenasFree", {6, 0, 3, 12, kStack, kArena}, 6 * kStack}),
+    testing::Values(
+        ReserveCase{"NoneRunsYet", {8, 0, 2, 2, kStack, kArena}, 8 * (kStack + kArena)},
+        ReserveCase{"EveryOneRuns", {8, 8, 10, 10, kStack, kArena}, 0},
+        ReserveCase{"MoreRunThanTheRenderWants", {3, 8, 10, 10, kStack, kArena}, 0},
+        ReserveCase{"SomeRun", {6, 2, 4, 4, kStack, kArena}, 4 * (kStack + kArena)},
+        // Threads that ended left their arenas free for those that start.
+        ReserveCase{"ArenasLeftFree", {6, 2, 4, 7, kStack, kArena}, 4 * kStack + kArena},
+        ReserveCase{"EnoughArenasFree", {6, 0, 3, 12, kStack, kArena}, 6 * kStack},
+        // The shared heap grows where each thread's arena would have been.
+        ReserveCase{"ArenasShared", {6, 2, 4, 1, kStack, kArena, true}, 4 * kStack + 6 * kArena}),
     [](testing::TestParamInfo<ReserveCase> const& info) { return info.param.label; });
 
 // The false refusal of a render that fits: the threads running already were
