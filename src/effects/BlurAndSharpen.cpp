@@ -493,8 +493,7 @@ void SharpenOperation::Apply(Image<float>& image, OperationRun const& run) const
 }
 
 bool SharpenOperation::WorksStored(PixelOrganization const& layout) const {
-    return !layout.hasAlpha &&
-           (!values.sharpensVisibly || values.sharpenRadius >= kRecursiveBlurFrom);
+    return !layout.hasAlpha;
 }
 
 int SharpenOperation::StoredScratchPlanes(PixelOrganization const& layout) const {

@@ -99,7 +99,7 @@ public:
     // direct kernel one more, two pixels wider.
     Memory WorkingMemory(PixelOrganization const& layout) const override;
     bool WorksByChannel() const override { return !values.sharpensVisibly; }
-    // Without alpha, where its blur is recursive: a scratch plane a sample.
+    // Without alpha: a scratch plane a sample.
     bool WorksStored(PixelOrganization const& layout) const override;
     int StoredScratchPlanes(PixelOrganization const& layout) const override;
     std::size_t StoredBytes(IntRect const& image, PixelOrganization const& layout,

@@ -16,6 +16,7 @@
 
 #include "imaging/CpuFeatures.h"
 #include "imaging/HostMemory.h"
+#include "imaging/budget/ThreadMemory.h"
 
 namespace Executor {
 
@@ -311,6 +312,8 @@ Launched Launch(std::size_t count, IndexedJob job, Plan const& plan) {
         helpers =
             std::min(helpers, static_cast<std::size_t>(std::max(0, pool.maxThreadCount() - 1)));
     }
+    // A thread the pool starts now takes an arena of the allocator's.
+    if (helpers > 0) ShareArenasWhereNoneFits(pool.maxThreadCount() - PoolThreadsRunning());
     try {
         for (std::size_t i = 0; i < std::min(helpers, count); ++i) {
             auto helper = std::make_unique<Helper>(launched.state, true);
@@ -389,6 +392,7 @@ Handle Start(std::vector<Job> jobs, Plan const& plan) {
 Handle StartAside(Job job) {
     auto state = std::make_shared<RunState>(
         1, [job = std::move(job)](std::size_t) { return job(); }, Plan{});
+    ShareArenasWhereNoneFits(1);
     Pools::ThePools().aside.start(new Helper(state, false));
     return Handle(std::move(state));
 }

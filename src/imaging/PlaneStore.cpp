@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/ScratchFile.h"
 
@@ -164,4 +165,9 @@ void PlaneStore::ReadPixels(int first, IntRect const& rect, Image<float>& image)
 
 void PlaneStore::WritePixels(int first, IntRect const& rect, Image<float> const& image) {
     for (int i = 0; i < image.organization.totalChannels; ++i) Write(first + i, rect, image, i);
+}
+
+void PlaneStore::Swap(int a, int b) {
+    std::swap(held[a], held[b]);
+    std::swap(inFile[a], inFile[b]);
 }

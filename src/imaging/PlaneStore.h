@@ -50,6 +50,9 @@ public:
     // Every sample of image's pixels over rect, sample i from plane first + i.
     void ReadPixels(int first, IntRect const& rect, Image<float>& image) const;
     void WritePixels(int first, IntRect const& rect, Image<float> const& image);
+    // Planes a and b trade places: each is read and written by the other's
+    // index from then on.
+    void Swap(int a, int b);
 
 private:
     // The rows of rect in the file, a piece for each strip it crosses:

@@ -102,10 +102,61 @@ void UnsharpMaskInBands(Image<T>& image, double sigma, double amount, double thr
     }
 }
 
+namespace {
+
+// The rows the direct kernel reads around a band, and the bands it works
+// with them: every sample of a band's rows comes out as the whole image's,
+// its window mirrored at the image's edges alone.
+IntRect DirectWindow(IntRect const& band, IntRect const& b, double sigma) {
+    return band.Expanded(GaussianBlurReach(sigma)).Intersection(b);
+}
+
+// The largest of those windows: a band's rows and the kernel's on either
+// side.
+IntRect LargestDirectWindow(IntRect const& b, StoreBands const& storeBands, double sigma) {
+    IntRect const band = StoredBand(b, storeBands);
+    return IntRect(b.left, b.top, b.right,
+                   std::min(b.bottom, band.bottom + 2 * GaussianBlurReach(sigma)));
+}
+
+// Sharpening whose blur is the direct kernel, on a store: each band of rows
+// blurred with the rows its kernel reads around it, sharpened and written
+// into the scratch planes, which then take the image's place, so that every
+// band reads the image as it was.
+void UnsharpMaskStoredDirect(PlaneStore& store, PixelOrganization const& layout, int scratch,
+                             double sigma, double amount, double threshold, bool brightnessOnly,
+                             AbortTester& tester, ProgressUpdateSink* sink, double from, double to,
+                             int threads, StoreBands const& storeBands) {
+    IntRect const& b = store.Bounds();
+    IntRect const window = LargestDirectWindow(b, storeBands, sigma);
+    PassBuffers sources(layout, window);
+    PassBuffers results(layout, window);
+    EachStoreBand(b, threads, storeBands, tester, sink, from, to, [&](IntRect const& band) {
+        IntRect const read = DirectWindow(band, b, sigma);
+        sources.With(read, [&](Image<float>& source) {
+            results.With(read, [&](Image<float>& result) {
+                store.ReadPixels(0, read, source);
+                CopyRows(source, result, read, 1);
+                GaussianBlur(result, sigma, tester, true, nullptr, 0.0, 1.0, 1);
+                UnsharpMix(source, result, band, amount, threshold, brightnessOnly);
+                store.WritePixels(scratch, band, Image<float>(result, band));
+            });
+        });
+    });
+    for (int c = 0; c < layout.totalChannels; ++c) store.Swap(c, scratch + c);
+}
+
+}  // namespace
+
 void UnsharpMaskStored(PlaneStore& store, PixelOrganization const& layout, int scratch,
                        double sigma, double amount, double threshold, bool brightnessOnly,
                        AbortTester& tester, ProgressUpdateSink* sink, double from, double to,
                        int threads, StoreBands const& storeBands) {
+    if (sigma >= 0.01 && sigma < kRecursiveBlurFrom) {
+        UnsharpMaskStoredDirect(store, layout, scratch, sigma, amount, threshold, brightnessOnly,
+                                tester, sink, from, to, threads, storeBands);
+        return;
+    }
     IntRect const& b = store.Bounds();
     UnsharpBands const bands = UnsharpBands::For(sigma);
     BandCut const cut(b, bands);
@@ -167,6 +218,17 @@ void UnsharpMaskStored(PlaneStore& store, PixelOrganization const& layout, int s
 std::size_t UnsharpMaskStoredBytes(IntRect const& image, PixelOrganization const& layout,
                                    double sigma, int threads, StoreBands const& storeBands) {
     if (image.IsEmpty()) return 0;
+    if (sigma >= 0.01 && sigma < kRecursiveBlurFrom) {
+        // A band's window as it was and as it is blurred on every thread,
+        // and the direct kernel's scratch around it.
+        IntRect const window = LargestDirectWindow(image, storeBands, sigma);
+        std::size_t const samples = static_cast<std::size_t>(layout.totalChannels) * sizeof(float);
+        std::size_t const around = static_cast<std::size_t>(window.Width() + 4) *
+                                   static_cast<std::size_t>(window.Height() + 4) * samples;
+        std::size_t const own = static_cast<std::size_t>(window.Width()) *
+                                static_cast<std::size_t>(window.Height()) * samples;
+        return static_cast<std::size_t>(std::max(1, threads)) * (2 * own + around);
+    }
     UnsharpBands const bands = UnsharpBands::For(sigma);
     BandCut const cut(image, bands);
     // The tallest band blurred, one with its reach on both sides.

@@ -55,7 +55,10 @@ void UnsharpMaskInBands(Image<T>& image, double sigma, double amount, double thr
 // memory is, so that every sample comes out as UnsharpMaskInBands gives it,
 // to the last bit. Beside the store it holds what each thread works (a band
 // of rows or a strip of columns) and the results of the rows the next band
-// reads above it, until that band has read them as they were.
+// reads above it, until that band has read them as they were. Where the blur
+// is the direct kernel, each band of `bands` is blurred with the rows the
+// kernel reads around it and sharpened into the scratch planes, which then
+// take the image's planes' place (PlaneStore::Swap).
 void UnsharpMaskStored(PlaneStore& store, PixelOrganization const& layout, int scratch,
                        double sigma, double amount, double threshold, bool brightnessOnly,
                        AbortTester& tester, ProgressUpdateSink* sink, double from, double to,

@@ -16,6 +16,25 @@ constexpr int kPieceSideAtLeast = 128;
 // A store's bands and strips are not cut below these.
 constexpr int kStoreRowsAtLeast = 2;
 constexpr int kStoreColumnsAtLeast = 16;
+// The shapes of a store's bands and strips a plan may take over a working
+// image `width` wide where the passes' own do not fit or pay: those whose
+// calls move kStoreSamplesPerCallAtLeast samples, from the thinnest band
+// that does up to the passes' own rows, or as many rows as that needs (a
+// narrow photo's).
+std::vector<StoreBands> StoreShapes(int width) {
+    StoreBands const first;
+    std::vector<StoreBands> shapes;
+    for (int columns = first.columns; columns >= kStoreColumnsAtLeast; columns /= 2) {
+        for (int rows = kStoreRowsAtLeast;; rows *= 2) {
+            StoreBands const shape{.rows = rows, .columns = columns};
+            if (StoreSamplesPerCall(shape, width) >= kStoreSamplesPerCallAtLeast) {
+                shapes.push_back(shape);
+                if (rows >= first.rows) break;
+            }
+        }
+    }
+    return shapes;
+}
 
 // One round of cutting: every piece whose images take more than `most`
 // bytes and whose longer side can be halved into two, the others as they
@@ -326,6 +345,10 @@ std::size_t PieceBytes<T>::ChannelsThenWhole(IntRect const& piece, Steps whole, 
 
 }  // namespace
 
+long long StoreSamplesPerCall(StoreBands const& bands, int width) {
+    return static_cast<long long>(bands.rows) * std::min(bands.columns, std::max(1, width));
+}
+
 template <class T>
 std::vector<std::size_t> ActingSteps(FilmLook<T> const& look, PixelOrganization const& layout) {
     using Clamps = FilmOperation::Clamps;
@@ -484,13 +507,29 @@ BlockPlan PlanBlockOn(FilmLook<T> const& look, RenderParameters<T> const& params
         IntRect const area = WorkingArea(look, params, block);
         std::size_t const plane = PlaneStore::PlaneBytes(area);
         std::size_t const planeHeld = Floats(area, 1);
-        // Narrower bands and strips where the room is short.
+        // Narrower bands and strips where the room is short, as long as
+        // their calls pay: of the shapes that fit, the one whose calls move
+        // the most samples, the least held among those; where none fits, the
+        // one that holds least, whose bytes say what would do.
         std::size_t work = held + bytes.Stored(block, stored.bands);
-        while (work > ceiling && (stored.bands.rows > kStoreRowsAtLeast ||
-                                  stored.bands.columns > kStoreColumnsAtLeast)) {
-            stored.bands.rows = std::max(kStoreRowsAtLeast, stored.bands.rows / 2);
-            stored.bands.columns = std::max(kStoreColumnsAtLeast, stored.bands.columns / 2);
-            work = held + bytes.Stored(block, stored.bands);
+        if (work > ceiling ||
+            StoreSamplesPerCall(stored.bands, area.Width()) < kStoreSamplesPerCallAtLeast) {
+            std::optional<std::pair<StoreBands, std::size_t>> best;
+            for (StoreBands const& shape : StoreShapes(area.Width())) {
+                std::size_t const shapeWork = held + bytes.Stored(block, shape);
+                auto const better = [&] {
+                    if (!best) return true;
+                    bool const fits = shapeWork <= ceiling, bestFits = best->second <= ceiling;
+                    if (fits != bestFits) return fits;
+                    long long const calls = StoreSamplesPerCall(shape, area.Width());
+                    long long const bestCalls = StoreSamplesPerCall(best->first, area.Width());
+                    if (fits && calls != bestCalls) return calls > bestCalls;
+                    return shapeWork < best->second;
+                };
+                if (better()) best.emplace(shape, shapeWork);
+            }
+            stored.bands = best->first;
+            work = best->second;
         }
         stored.planes = layout.totalChannels + scratch;
         std::size_t const inMemory =

@@ -131,8 +131,20 @@ inline constexpr std::size_t kWorkingBytesAtLeast = std::size_t{128} << 20;
 // stored is cut instead. The plan counts the buffers of the threads its
 // passes run on (ParallelThreads of the render's); where none fits them, it
 // takes the most threads that one fits on, the pixels being the same on any.
+//
+// A stored plan's bands are narrowed only as far as each call that reads or
+// writes a band of a plane on the disc (a strip's width of each of its rows)
+// moves kStoreSamplesPerCallAtLeast samples: below that the system's work
+// for the calls outweighs the pixels' (bands of 2 rows in strips of 16
+// columns took eleven times the processor time of the render in memory at
+// 24 megapixels, in six million calls, where 2048 samples take 1.3 times).
+// A narrow photo's bands take as many rows as that needs.
 inline constexpr double kWorkAtMost = 2.0;
+inline constexpr long long kStoreSamplesPerCallAtLeast = 2048;
 inline constexpr std::size_t kNoCeiling = std::numeric_limits<std::size_t>::max();
+// The samples one call moves for a band of a stored plane `width` wide.
+long long StoreSamplesPerCall(StoreBands const& bands, int width);
+
 template <class T>
 BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
                     IntRect const& block, std::size_t most, std::size_t ceiling = kNoCeiling,

@@ -46,8 +46,9 @@ protected:
 };
 
 // Held to less than its working image takes, the block is worked a channel
-// at a time through the glow and the blur, in pieces, and gives the pixels of
-// the whole working image; its progress only grows, to where it ends whole.
+// at a time through the glow and the blur, in pieces, or, without the
+// resize, on its working image held in a store, and gives the pixels of the
+// whole working image; its progress only grows, to where it ends whole.
 TEST_P(MemoryCeiling, AFarLookOverTheRoomIsCutFurtherAndGivesItsPixels) {
     FilterParameters const parameters = FarLook(GetParam());
     NeverAbort never;
@@ -67,8 +68,12 @@ TEST_P(MemoryCeiling, AFarLookOverTheRoomIsCutFurtherAndGivesItsPixels) {
     BlockPlan const cut = PlanBlock(look, params, layer, most, ceiling);
     EXPECT_TRUE(cut.fits);
     EXPECT_LE(cut.bytes, ceiling);
-    EXPECT_TRUE(cut.wholeFrom);
-    EXPECT_GT(cut.pieces.size(), 1u);
+    // Without the resize among its far steps the store takes it whole.
+    EXPECT_EQ(cut.stored, GetParam() == 1.0);
+    if (!cut.stored) {
+        EXPECT_TRUE(cut.wholeFrom);
+        EXPECT_GT(cut.pieces.size(), 1u);
+    }
 
     Rendered const wide = Render(params, std::nullopt);
     host_reset_most_in_use();

@@ -163,6 +163,52 @@ TEST(StoredBrightnessSharpenedLook, GivesThePixelsOfItsWholeWorkingImage) {
     ExpectFarLookStoredAsWhole(brightness);
 }
 
+// Sharpening so narrow that its blur is the direct kernel, each band read
+// with the two rows it reads around it.
+TEST(StoredDirectSharpenedLook, GivesThePixelsOfItsWholeWorkingImage) {
+    FilterParameters direct = EveryEffectFarLook();
+    direct.SetParameter("CFsr"_key, 5.0);
+    ExpectFarLookStoredAsWhole(direct);
+}
+
+// However short the room, a stored plan's bands move enough samples in each
+// call to the disc to pay for it, on a wide photo and on one a few pixels
+// wide (whose bands then take hundreds of rows); where no such band fits,
+// the plan does not, and the bytes it gives are a room it fits, stored.
+TEST(StoredRender, BandsAreNeverTooThinToPay) {
+    FilterParameters const every = EveryEffectFarLook();
+    for (IntRect const layer : {IntRect(0, 0, 400, 2500), IntRect(0, 0, 3, 3000)}) {
+        SCOPED_TRACE(testing::Message() << layer.Width() << " x " << layer.Height());
+        MultipleLayers const layers;
+        NeverAbort never;
+        RenderParameters<unsigned char> params =
+            pipelines_test::LayerRecord<unsigned char>(every, never, layer, 7);
+        params.input = std::make_shared<Image<unsigned char>>(
+            PatternImage<unsigned char>(imaging_test::Rgb(), layer));
+        FilmLook<unsigned char> const look = pipelines_test::SteppedLook(params, layers);
+        for (int threads : {1, 3, 8}) {
+            params.threads = threads;
+            IntRect const area = WorkingArea(look, params, layer);
+            BlockPlan const least = PlanBlock(look, params, layer, kNoCeiling, 1);
+            ASSERT_TRUE(least.stored);
+            EXPECT_FALSE(least.fits);
+            EXPECT_GE(StoreSamplesPerCall(least.bands, area.Width()), kStoreSamplesPerCallAtLeast);
+            std::size_t const whole = PlanBlock(look, params, layer, kNoCeiling).bytes;
+            for (std::size_t room = least.bytes; room < whole;
+                 room += (whole - least.bytes) / 7 + 1) {
+                BlockPlan const plan = PlanBlock(look, params, layer, kNoCeiling, room);
+                EXPECT_TRUE(plan.stored);
+                EXPECT_TRUE(plan.fits);
+                EXPECT_LE(plan.bytes, room);
+                EXPECT_GE(StoreSamplesPerCall(plan.bands, area.Width()),
+                          kStoreSamplesPerCallAtLeast);
+            }
+            BlockPlan const shorter = PlanBlock(look, params, layer, kNoCeiling, least.bytes - 1);
+            EXPECT_FALSE(shorter.fits && shorter.stored);
+        }
+    }
+}
+
 // Where the cache folder cannot be written, a block whose room holds it only
 // stored is cut instead, as slow as that is, and gives the whole's pixels but
 // for a last bit where a piece's edge falls; where no cut fits either, the

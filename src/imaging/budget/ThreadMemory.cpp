@@ -2,14 +2,19 @@
 
 #include <malloc.h>
 #include <pthread.h>
+#include <sys/resource.h>
 
 #include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "imaging/Executor.h"
 #include "imaging/budget/MemoryLedger.h"
@@ -20,6 +25,10 @@ namespace {
 // glibc's arena: twice the largest threshold for mapping a request of its
 // own (4 MiB for every byte of a long).
 constexpr std::size_t kArenaBytes = 2 * 4 * 1024 * 1024 * sizeof(long);
+
+// Set once the threads share the arenas there are: a thread started then
+// makes none.
+std::atomic<bool> shareArenas{false};
 
 // The allocator's arenas: the heaps its report names.
 int Arenas() {
@@ -33,6 +42,30 @@ int Arenas() {
     for (char const* at = text; at && (at = std::strstr(at, "<heap nr=")); ++at) ++arenas;
     std::free(text);
     return arenas;
+}
+
+// What the process's address-space and data limits leave beside what it
+// has mapped, the least of the two; none without either.
+std::optional<std::size_t> LimitsLeave() {
+    std::optional<std::size_t> least;
+    std::string text;
+    for (auto [resource, name] :
+         {std::pair{RLIMIT_AS, "VmSize:"}, std::pair{RLIMIT_DATA, "VmData:"}}) {
+        rlimit limit{};
+        if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) continue;
+        if (text.empty()) {
+            std::ifstream file("/proc/self/status");
+            text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        }
+        std::size_t const at = text.find(name);
+        if (at == std::string::npos) continue;
+        std::size_t const mapped = static_cast<std::size_t>(std::strtoull(
+                                       text.c_str() + at + std::strlen(name), nullptr, 10)) *
+                                   1024;
+        std::size_t const left = limit.rlim_cur > mapped ? limit.rlim_cur - mapped : 0;
+        least = std::min(least.value_or(left), left);
+    }
+    return least;
 }
 
 int ProcessThreads() {
@@ -68,17 +101,29 @@ ThreadAccounts ThreadAccounts::OfThisProcess(int threads) {
             .processThreads = ProcessThreads(),
             .arenas = Arenas(),
             .stackBytes = StackBytes(),
-            .arenaBytes = kArenaBytes};
+            .arenaBytes = kArenaBytes,
+            .arenasShared = shareArenas.load(std::memory_order_relaxed)};
 }
 
 std::size_t ReservedIn(ThreadAccounts const& accounts) {
     int const starting = std::max(0, accounts.wanted - accounts.running);
     int const free = std::max(0, accounts.arenas - accounts.processThreads);
-    int const arenas = std::max(0, starting - free);
+    int const arenas =
+        accounts.arenasShared ? std::max(0, accounts.wanted) : std::max(0, starting - free);
     return static_cast<std::size_t>(starting) * accounts.stackBytes +
            static_cast<std::size_t>(arenas) * accounts.arenaBytes;
 }
 
 std::size_t ReservedForThreads(int threads) {
     return ReservedIn(ThreadAccounts::OfThisProcess(threads));
+}
+
+void ShareArenasWhereNoneFits(int starting) {
+    if (starting <= 0 || shareArenas.load(std::memory_order_relaxed)) return;
+    // An arena is made in twice the room it keeps.
+    std::optional<std::size_t> const left = LimitsLeave();
+    if (!left || *left >= (static_cast<std::size_t>(starting) + 1) * kArenaBytes) return;
+    if (shareArenas.exchange(true)) return;
+    // glibc takes a bound on its arenas until it holds more than eight.
+    mallopt(M_ARENA_MAX, std::max(1, Arenas()));
 }

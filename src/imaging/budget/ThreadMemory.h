@@ -17,6 +17,10 @@ struct ThreadAccounts {
     // What a thread's stack and an arena map.
     std::size_t stackBytes = 0;
     std::size_t arenaBytes = 0;
+    // Whether the threads share the arenas there are (ShareArenasWhereNoneFits):
+    // the heap they share then grows where each would have had an arena's
+    // room, and that room is kept for every thread the render runs on.
+    bool arenasShared = false;
 
     // This process's, for a render on this many threads.
     static ThreadAccounts OfThisProcess(int threads);
@@ -24,3 +28,12 @@ struct ThreadAccounts {
 
 // What the threads a render is yet to start map, by those accounts.
 std::size_t ReservedIn(ThreadAccounts const& accounts);
+
+// Where the address-space or data limit leaves no room for an allocator
+// arena for each of `starting` threads about to start, the threads the
+// process starts from then on share the arenas there are: a thread whose
+// arena cannot be made maps every buffer it allocates on its own, at system
+// calls and page faults each, which took a small photo's render from a
+// tenth of a second to ten under a tight limit. For whoever may start
+// threads; once shared, they stay so.
+void ShareArenasWhereNoneFits(int starting);

@@ -2,6 +2,15 @@
 // runs already has its stack and its allocator arena in the process's
 // mappings, which the room is measured beside.
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+#include <vector>
 
 #include "imaging/Executor.h"
 #include "imaging/budget/ProcessMemory.h"
@@ -33,14 +42,16 @@ constexpr std::size_t kArena = 64 * kMebibyte;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ThreadReserve,
-    testing::Values(ReserveCase{"NoneRunsYet", {8, 0, 2, 2, kStack, kArena}, 8 * (kStack + kArena)},
-                    ReserveCase{"EveryOneRuns", {8, 8, 10, 10, kStack, kArena}, 0},
-                    ReserveCase{"MoreRunThanTheRenderWants", {3, 8, 10, 10, kStack, kArena}, 0},
-                    ReserveCase{"SomeRun", {6, 2, 4, 4, kStack, kArena}, 4 * (kStack + kArena)},
-                    // Threads that ended left their arenas free for those that start.
-                    ReserveCase{
-                        "ArenasLeftFree", {6, 2, 4, 7, kStack, kArena}, 4 * kStack + kArena},
-                    ReserveCase{"EnoughArenasFree", {6, 0, 3, 12, kStack, kArena}, 6 * kStack}),
+    testing::Values(
+        ReserveCase{"NoneRunsYet", {8, 0, 2, 2, kStack, kArena}, 8 * (kStack + kArena)},
+        ReserveCase{"EveryOneRuns", {8, 8, 10, 10, kStack, kArena}, 0},
+        ReserveCase{"MoreRunThanTheRenderWants", {3, 8, 10, 10, kStack, kArena}, 0},
+        ReserveCase{"SomeRun", {6, 2, 4, 4, kStack, kArena}, 4 * (kStack + kArena)},
+        // Threads that ended left their arenas free for those that start.
+        ReserveCase{"ArenasLeftFree", {6, 2, 4, 7, kStack, kArena}, 4 * kStack + kArena},
+        ReserveCase{"EnoughArenasFree", {6, 0, 3, 12, kStack, kArena}, 6 * kStack},
+        // The shared heap grows where each thread's arena would have been.
+        ReserveCase{"ArenasShared", {6, 2, 4, 1, kStack, kArena, true}, 4 * kStack + 6 * kArena}),
     [](testing::TestParamInfo<ReserveCase> const& info) { return info.param.label; });
 
 // The false refusal of a render that fits: the threads running already were
@@ -62,6 +73,38 @@ TEST(ThreadMemory, TheProcessAccountsAreRead) {
     EXPECT_GE(accounts.arenas, 1);
     EXPECT_GT(accounts.stackBytes, 64 * 1024u);
     EXPECT_EQ(accounts.arenaBytes, kArena);
+}
+
+// Under an address-space limit that leaves room for a thread's stack but not
+// for an arena of its own, once the arenas are shared: the blocks a thread
+// allocates that the allocator maps on their own, of 64 small ones.
+int BlocksMappedApartUnderATightLimit() {
+    std::size_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlimit const limit{pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) + 48 * kMebibyte,
+                       RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) return 100;
+    ShareArenasWhereNoneFits(1);
+    std::size_t mapped = 0;
+    std::thread([&] {
+        std::vector<void*> blocks;
+        for (int i = 0; i < 64; ++i) blocks.push_back(std::malloc(1024));
+        mapped = mallinfo2().hblks;
+        for (void* block : blocks) std::free(block);
+    }).join();
+    return static_cast<int>(std::min<std::size_t>(mapped, 100));
+}
+
+// A thread started where no arena fits allocates from one there is: without
+// that, the allocator maps every block it asks for on its own, at system
+// calls and page faults each.
+TEST(ThreadMemoryDeathTest, ThreadsShareTheArenasWhereNoneFits) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocators keep no arenas";
+#else
+    EXPECT_EXIT(std::_Exit(BlocksMappedApartUnderATightLimit() < 32 ? 0 : 1),
+                testing::ExitedWithCode(0), "");
+#endif
 }
 
 }  // namespace
