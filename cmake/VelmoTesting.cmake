@@ -1,5 +1,5 @@
 # velmo_add_gtest(<target> SOURCES ... LIBS ... [QT | MAIN <library>] [SANITIZE address thread]
-#                 [LABELS ...])
+#                 [LABELS ...] [ONE_CORE <gtest filter>])
 #
 # One GoogleTest program, registered test by test with CTest. QT gives it a
 # main that builds a QApplication (offscreen when there is no display); MAIN
@@ -10,7 +10,10 @@
 # tree, programs not marked for it are left out, and each suite of the
 # program's tests is one CTest test. LABELS marks the program's tests in the
 # normal tree: one_core for those that start threads or windows, which CI
-# runs again on one core (scripts/test.sh).
+# runs again on one core (scripts/test.sh). ONE_CORE gives that label to the
+# tests a GoogleTest filter names only, in a program whose other tests need
+# not run again: those that draw a limit or a budget from the thread count or
+# from what the process has mapped.
 include_guard(GLOBAL)
 find_package(GTest REQUIRED)
 include(GoogleTest)
@@ -18,7 +21,7 @@ include(GoogleTest)
 get_filename_component(VELMO_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 
 function(velmo_add_gtest target)
-    cmake_parse_arguments(ARG "QT" "MAIN" "SOURCES;LIBS;SANITIZE;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "QT" "MAIN;ONE_CORE" "SOURCES;LIBS;SANITIZE;LABELS" ${ARGN})
     if(VELMO_SANITIZE AND NOT VELMO_SANITIZE IN_LIST ARG_SANITIZE)
         return()
     endif()
@@ -45,7 +48,17 @@ function(velmo_add_gtest target)
         if(ARG_LABELS)
             list(APPEND properties LABELS ${ARG_LABELS})
         endif()
-        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES ${properties})
+        if(ARG_ONE_CORE)
+            if(ARG_LABELS)
+                message(FATAL_ERROR "${target}: LABELS or ONE_CORE, not both")
+            endif()
+            gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 TEST_FILTER "-${ARG_ONE_CORE}"
+                PROPERTIES ${properties})
+            gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 TEST_FILTER "${ARG_ONE_CORE}"
+                PROPERTIES ${properties} LABELS one_core)
+        else()
+            gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES ${properties})
+        endif()
     endif()
 endfunction()
 

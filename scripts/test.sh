@@ -63,7 +63,8 @@ stage "build" "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithD
   "${ci_args[@]}" "${ci_normal_args[@]}"
 stage "tests in build" run_ctest "$root/build" --timeout 600 || status=1
 # The tests that start threads or windows again on one core, as a user's
-# machine may have: a wait that starves there never ends and fails its test.
+# machine may have: a wait that starves there never ends and fails its test,
+# and a limit drawn from the thread count leaves what one thread leaves.
 # They mostly wait, so two run at once. None takes more than seconds, and a
 # wait that starves hangs most of them: the first that hangs ends the run, or
 # each would hold it for the whole limit, past CI's hour.

@@ -14,6 +14,7 @@
 #include "framework/ParameterKey.h"
 #include "framework/ProgressAbortDelegate.h"
 #include "framework/support/LiveFilterKit.h"
+#include "imaging/HostMemory.h"
 #include "imaging/budget/ProcessMemory.h"
 #include "pipelines/BlockPlan.h"
 #include "pipelines/LookBuilders.h"
@@ -43,12 +44,16 @@ enum class Limit { kFitsAChannelPlan, kFitsNoPlan };
     IntRect const layer(0, 0, 2400, 1600);
     Image<unsigned char> const image =
         imaging_test::PatternImage<unsigned char>(imaging_test::Rgb(), layer);
-    auto const render = [&](ZkResult& result, QString& why) {
-        auto const photo = std::make_shared<ZkImageBuffer>(layer, 1, 3);
+    // The copy of the photo a render is handed, as a batch reads it.
+    auto const copy = [&] {
+        auto photo = std::make_shared<ZkImageBuffer>(layer, 1, 3);
         photo->CopyFrom(layer, image.buffer);
+        return photo;
+    };
+    auto const render = [&](std::shared_ptr<ZkImageBuffer> photo, ZkResult& result, QString& why) {
         ZkProcess::ProcessConfiguration configuration =
             film_test::WholeImageConfiguration(filter, image, parameters, true);
-        configuration.input = photo;
+        configuration.input = std::move(photo);
         configuration.sourceHandedOver = true;
         result = ZkProcess::ProcessImage(configuration);
         why = configuration.failure;
@@ -56,7 +61,7 @@ enum class Limit { kFitsAChannelPlan, kFitsNoPlan };
     };
     ZkResult unlimited = kZkFailed;
     QString why;
-    auto const wide = render(unlimited, why);
+    auto const wide = render(copy(), unlimited, why);
     if (unlimited != kZkSuccess || !wide) std::exit(2);
 
     // The plans of the render as the engine makes them.
@@ -77,15 +82,19 @@ enum class Limit { kFitsAChannelPlan, kFitsNoPlan };
     std::size_t const work = limit == Limit::kFitsAChannelPlan
                                  ? least.bytes + (whole.bytes - least.bytes) / 2
                                  : least.bytes / 2;
+    // The test's own copy of the photo is mapped before the cap is drawn, so
+    // that what is mapped holds it: beside it the cap leaves the render its
+    // result as it maps it, what its threads will map and the work, and no
+    // slack that more threads' plans would give.
+    std::shared_ptr<ZkImageBuffer> photo = copy();
     std::size_t const result = static_cast<std::size_t>(layer.Width()) * layer.Height() * 3;
-    // The photo handed over, copied under the limit, and the result.
-    rlimit const cap{.rlim_cur = test_support::AddressSpaceMapped() + 2 * result +
+    rlimit const cap{.rlim_cur = test_support::AddressSpaceMapped() + host_mapped_length(result) +
                                  ReservedForThreads(params.threads) + work,
                      .rlim_max = RLIM_INFINITY};
     if (setrlimit(RLIMIT_AS, &cap) != 0) std::exit(4);
 
     ZkResult limited = kZkFailed;
-    auto const held = render(limited, why);
+    auto const held = render(std::move(photo), limited, why);
     if (limit == Limit::kFitsAChannelPlan) {
         bool const same = held && limited == kZkSuccess &&
                           std::equal(static_cast<unsigned char const*>(held->data),
@@ -120,8 +129,10 @@ TEST(AddressSpaceLimit, AFarLookWithinTheLimitIsWorkedAChannelAtATime) {
 TEST(AddressSpaceLimit, AFarLookNoPlanFitsIsRefusedWithWordsThatSayWhy) {
     SKIP_UNDER_THE_CHECKERS();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The plan's refusal, not the result's ("needs at least"), which a cap
+    // short of the result would give.
     EXPECT_EXIT(RenderUnderLimit(Limit::kFitsNoPlan), testing::ExitedWithCode(0),
-                "address-space limit");
+                "The look needs [0-9.,]+ [MG]B of memory .*address-space limit");
 }
 
 }  // namespace
