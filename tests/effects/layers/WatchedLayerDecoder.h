@@ -14,8 +14,8 @@ namespace velmo::test {
 
 // The host's layer picture decoder, in place of it while one lives, each
 // decoding noted (whole in memory or kept aside) and held until `together`
-// run at once or `total` have started, so that the decodings let in at once
-// are seen at once; `whileRunning`, where set, is called by each as it is
+// have run at once since it started or `total` have started, so that the
+// decodings let in at once are seen at once; `whileRunning`, where set, is called by each as it is
 // let go, before it decodes.
 class WatchedLayerDecoder {
 public:
@@ -47,11 +47,17 @@ private:
         {
             std::unique_lock held(seen.lock);
             ++(rows.aside ? seen.aside : seen.inMemory);
+            int const gatheredBefore = seen.gathered;
             seen.mostRunning = std::max(seen.mostRunning, ++seen.running);
+            if (seen.running >= seen.together) ++seen.gathered;
             ++seen.started;
             seen.changed.notify_all();
+            // Let go once `together` ran at once since it came, not only
+            // while they still do: woken late (one core, a loaded machine),
+            // it may find the others it ran beside ended already, and no
+            // decoding left to come would wake it again.
             if (!seen.changed.wait_for(held, std::chrono::milliseconds(kPatience), [&] {
-                    return seen.running >= seen.together || seen.started >= seen.total;
+                    return seen.gathered != gatheredBefore || seen.started >= seen.total;
                 })) {
                 seen.waitedTooLong = true;
             }
@@ -72,6 +78,8 @@ private:
     std::condition_variable changed;
     int running = 0;
     int started = 0;
+    // The times `together` or more ran at once, each counted as it came.
+    int gathered = 0;
 };
 
 }  // namespace velmo::test
