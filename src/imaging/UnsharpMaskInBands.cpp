@@ -223,10 +223,12 @@ std::size_t UnsharpMaskStoredBytes(IntRect const& image, PixelOrganization const
         // and the direct kernel's scratch around it.
         IntRect const window = LargestDirectWindow(image, storeBands, sigma);
         std::size_t const samples = static_cast<std::size_t>(layout.totalChannels) * sizeof(float);
-        std::size_t const around = static_cast<std::size_t>(window.Width() + 4) *
-                                   static_cast<std::size_t>(window.Height() + 4) * samples;
-        std::size_t const own = static_cast<std::size_t>(window.Width()) *
-                                static_cast<std::size_t>(window.Height()) * samples;
+        std::size_t const around =
+            host_mapped_length(static_cast<std::size_t>(window.Width() + 4) *
+                               static_cast<std::size_t>(window.Height() + 4) * samples);
+        std::size_t const own =
+            host_mapped_length(static_cast<std::size_t>(window.Width()) *
+                               static_cast<std::size_t>(window.Height()) * samples);
         return static_cast<std::size_t>(std::max(1, threads)) * (2 * own + around);
     }
     UnsharpBands const bands = UnsharpBands::For(sigma);

@@ -11,6 +11,7 @@
 #include "imaging/HostMemory.h"
 #include "imaging/ImageTestSupport.h"
 #include "pipelines/SteppedLook.h"
+#include "support/PoolThreads.h"
 
 // A block is cut by its memory only as far as its pieces do not work out the
 // margin the look reads around them over and over: a look that reads far is
@@ -255,6 +256,8 @@ TEST_P(BlurLines, AFarReachingBlursPlanCountsTheLinesOfEveryThread) {
         LayerRecord<unsigned char>(parameters, never, layer, 3);
     params.input = std::make_shared<Image<unsigned char>>(layout, layer);
     params.threads = 32;
+    // A plan counts the threads the pool runs: as many as the render asks.
+    velmo::test::PoolThreads const pool(params.threads);
     MultipleLayers const layers;
     FilmLook<unsigned char> const look = SteppedLook(params, layers);
     FilmLook<unsigned char> unlined = look;

@@ -138,11 +138,12 @@ TEST(MemoryCeilingPlan, ABlockNoCutFitsIsRefusedAtOnceAndSaysWhy) {
     FilmLook<unsigned char> const look = SteppedLook(params, layers);
     std::size_t const most = WorkingBytesAtMost(layer);
     BlockPlan const whole = PlanBlock(look, params, layer, most);
-    // One channel of the working image: less than any cut holds.
-    std::size_t const plane = std::size_t{320} * 240 * sizeof(float);
-    BlockPlan const none = PlanBlock(look, params, layer, most, plane);
+    // Half of what the plan holding least holds, on one thread and stored
+    // if need be: less than any plan holds.
+    std::size_t const room = PlanBlock(look, params, layer, most, 1).bytes / 2;
+    BlockPlan const none = PlanBlock(look, params, layer, most, room);
     EXPECT_FALSE(none.fits);
-    EXPECT_GT(none.bytes, plane);
+    EXPECT_GT(none.bytes, room);
     EXPECT_LT(none.bytes, whole.bytes);
 
     for (MemoryRoom::Bound bound : {MemoryRoom::Bound::kMachine, MemoryRoom::Bound::kGroup,
@@ -153,7 +154,7 @@ TEST(MemoryCeilingPlan, ABlockNoCutFitsIsRefusedAtOnceAndSaysWhy) {
         imaging_test::RecordingSink sink;
         try {
             DriveLook(look, params, pixels, sink, 0,
-                      MemoryRoom{plane, bound, std::size_t{3} << 30, 0, plane});
+                      MemoryRoom{room, bound, std::size_t{3} << 30, 0, room});
             ADD_FAILURE() << "rendered";
         } catch (RenderRefusedException const& refused) {
             QString const& why = refused.why;
