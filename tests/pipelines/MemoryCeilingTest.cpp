@@ -93,8 +93,8 @@ INSTANTIATE_TEST_SUITE_P(Table, MemoryCeiling, testing::Values(1.0, 0.8, 1.25));
 
 // A look that reads less far is cut further than the work it costs would
 // have it cut within its budget, to fit the room, where its working image
-// cannot be held in a store (sharpening so narrow that its blur is the
-// direct kernel).
+// is not held in a store (the disc cannot take its planes): on few threads
+// the store would fit it whole.
 TEST(MemoryCeilingPlan, ANearerLookIsCutPastItsWorkBound) {
     FilterParameters parameters = NeutralLook();
     parameters.SetParameter("CFbo"_key, 60);
@@ -111,7 +111,7 @@ TEST(MemoryCeilingPlan, ANearerLookIsCutPastItsWorkBound) {
     FilmLook<unsigned char> const look = SteppedLook(params, layers);
     BlockPlan const budget = PlanBlock(look, params, layer, 1);
     ASSERT_TRUE(budget.fits);
-    BlockPlan const cut = PlanBlock(look, params, layer, 1, budget.bytes / 2);
+    BlockPlan const cut = PlanBlock(look, params, layer, 1, budget.bytes / 2, false);
     EXPECT_TRUE(cut.fits);
     EXPECT_LE(cut.bytes, budget.bytes / 2);
     EXPECT_GT(cut.pieces.size(), budget.pieces.size());
