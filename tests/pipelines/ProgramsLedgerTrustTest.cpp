@@ -21,7 +21,10 @@
 #include <string>
 #include <thread>
 
+#include "framework/ProgressText.h"
+#include "framework/RenderContext.h"
 #include "imaging/budget/MemoryLedger.h"
+#include "imaging/budget/OtherProgramsWaitedFor.h"
 #include "imaging/budget/ProgramsLedger.h"
 #include "pipelines/BlockRoom.h"
 #include "pipelines/SettlingBesidePrograms.h"
@@ -361,11 +364,76 @@ TEST_F(OtherProgramsTrusted, ARenderWaitsForAnotherProgramABoundedTimeAndNamesIt
     EXPECT_EQ(waitedFor->pid, peer.Pid());
     EXPECT_EQ(waitedFor->name, "programs_peer");
     EXPECT_EQ(waitedFor->reserved, 600 * kMiB);
+    // So does every progress told meanwhile, however often it is told.
+    QString const waitingWords = QStringLiteral(
+                                     "Waiting for another Velmo program (programs_peer, process "
+                                     "%1), which holds 629 MB of the computer's memory.")
+                                     .arg(peer.Pid());
+    EXPECT_EQ(ProgressText(0.25, QStringLiteral("photo.jpg")),
+              QStringLiteral("25% complete processing photo.jpg ") + waitingWords);
     WaitForOtherProgramsAtMost(std::chrono::milliseconds(0));
     ASSERT_TRUE(WaitUntil([&] { return settling.done.load(); }));
     EXPECT_FALSE(settling.refused);
     EXPECT_EQ(settling.reserved, 700 * kMiB);
     EXPECT_FALSE(OtherProgramsWaitedFor());
+    EXPECT_EQ(ProgressText(1.0, QStringLiteral("photo.jpg")),
+              QStringLiteral("100% complete processing photo.jpg"));
+}
+
+// The bound is the render's, not each block's: once a render waited for
+// another program as long as it may, its next block goes on at once with
+// what the machine has, however long the others may be waited for.
+TEST_F(OtherProgramsTrusted, ARenderWaitsForAnotherProgramABoundedTimeInAllNotEachBlock) {
+    Peer peer({"reserve", QString::number(600 * kMiB)});
+    ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
+    struct Bound {
+        ~Bound() { WaitForOtherProgramsAtMost(kOtherProgramsWaitedForAtMost); }
+    } const bound;
+    RenderContext render;
+    {
+        Settling first(700 * kMiB, &render);
+        ASSERT_TRUE(WaitUntil(&Waiting));
+        WaitForOtherProgramsAtMost(std::chrono::milliseconds(0));
+        ASSERT_TRUE(WaitUntil([&] { return first.done.load(); }));
+        EXPECT_FALSE(first.refused);
+    }
+    // Far longer than the test waits: a block that waited anew would never
+    // be done within it.
+    WaitForOtherProgramsAtMost(std::chrono::hours(1));
+    Settling next(700 * kMiB, &render);
+    ASSERT_TRUE(WaitUntil([&] { return next.done.load(); }));
+    EXPECT_FALSE(next.refused);
+    EXPECT_EQ(next.reserved, 700 * kMiB);
+}
+
+// Other programs are named only where the machine's room, which they take,
+// is what refuses: a limit of the process's own is none of theirs. The one
+// named is told with its own figure; several, with what they hold together
+// beside it.
+TEST(OtherProgramsNamed, OnlyWhereTheMachinesRoomRefusesAndEachWithItsOwnFigure) {
+    Peer peer({"reserve", QString::number(600 * kMiB)});
+    ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
+    {
+        BlockRoomStandIn const limit([](std::size_t, std::size_t) -> std::optional<MemoryRoom> {
+            return MemoryRoom{500 * kMiB, MemoryRoom::Bound::kAddressSpace, 0, 0, 500 * kMiB};
+        });
+        Settling settling(700 * kMiB);
+        ASSERT_TRUE(WaitUntil([&] { return settling.done.load(); }));
+        EXPECT_TRUE(settling.refused);
+        EXPECT_FALSE(settling.words.contains(QStringLiteral("Velmo program")))
+            << settling.words.toStdString();
+    }
+    Peer second({"reserve", QString::number(300 * kMiB)});
+    ASSERT_TRUE(second.Ready()) << second.Told().toStdString();
+    BlockRoomStandIn const machine{&velmo::test::SettlingMachine};
+    Settling tooLarge(1100 * kMiB);
+    ASSERT_TRUE(WaitUntil([&] { return tooLarge.done.load(); }));
+    EXPECT_TRUE(tooLarge.refused);
+    EXPECT_TRUE(tooLarge.words.contains(
+        QStringLiteral("2 other Velmo programs hold 944 MB of the computer's memory, the most of "
+                       "it, 629 MB, programs_peer (process %1).")
+            .arg(peer.Pid())))
+        << tooLarge.words.toStdString();
 }
 
 }  // namespace

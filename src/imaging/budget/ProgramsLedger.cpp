@@ -563,10 +563,13 @@ Others ReadOthers(AbortTester const* abort) {
         if (!resident) continue;
         others.unspent = SaturatingSum(others.unspent, UnspentNow(entry, *resident));
         others.reserved = SaturatingSum(others.reserved, entry.reserved);
+        if (entry.reserved == 0) continue;
+        ++others.programs;
         if (entry.reserved > most) {
             most = entry.reserved;
             others.name = entry.name;
             others.pid = entry.pid;
+            others.held = std::min(entry.reserved, PhysicalMemory());
         }
     }
     if (turn) TurnAccess::Read(turn, reading.version);

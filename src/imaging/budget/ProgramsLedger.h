@@ -68,9 +68,12 @@ struct Others {
     std::size_t unspent = 0;
     // Reserved in all, mapped or not: room once they have let go of it.
     std::size_t reserved = 0;
-    // The one that holds the most, for words: its name and pid.
+    // How many programs hold them, and the one that holds the most, for
+    // words: its name, pid and reservation.
+    int programs = 0;
     std::string name;
     long pid = 0;
+    std::size_t held = 0;
 };
 Others ReadOthers(AbortTester const* abort = nullptr);
 
