@@ -277,6 +277,36 @@ TEST(ProgramsLedgerLock, AHeldLockCostsOneWaitThenNothingUntilFree) {
     EXPECT_GE(programs_ledger::ReservedByOthers(), 590 * kMiB);
 }
 
+// A program that lets go of all it reserved tells it lives no more whether
+// its entry is written or not: where the file stays locked as it lets go,
+// the entry it could not take out counts for nothing at once, rather than
+// until it goes unrenewed.
+TEST(ProgramsLedgerLock, AProgramThatHoldsNothingIsPresentNoMoreThoughItsEntryStays) {
+    // The byte whose lock tells that a program lives, one a pid from here.
+    constexpr off_t kPresentFrom = off_t{1} << 31;
+    programs_ledger::Publish(64 * kMiB);
+    int const other = ::open(programs_ledger::Path().c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(other, 0) << strerror(errno);
+    auto const present = [&] {
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = kPresentFrom + off_t(::getpid());
+        lock.l_len = 1;
+        return ::fcntl(other, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    };
+    EXPECT_TRUE(present());
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_len = 1;
+    ASSERT_EQ(::fcntl(other, F_OFD_SETLK, &lock), 0) << strerror(errno);
+    programs_ledger::Publish(0);
+    EXPECT_TRUE(HasLineOf(::getpid()));
+    EXPECT_FALSE(present());
+    ::close(other);
+}
+
 // A file of the user's in the ledger's place that is no ledger of the
 // program's (another name of it, a mode other than the user's alone, or
 // other text) is neither read nor written: nothing is shared, and the file

@@ -253,15 +253,15 @@ struct flock ByteLock(short type, off_t at) {
 std::atomic<bool> lockedOut{false};
 
 // Whether the lock of the entries was taken: within kLockWaitedAtMostMs,
-// or at once after a wait that ran out; throws RenderAbortException where
-// `abort` says so meanwhile.
-bool LockedEntries(int descriptor, AbortTester const* abort) {
+// or at once after a wait that ran out, or where the caller `waits` not, at
+// once; throws RenderAbortException where `abort` says so meanwhile.
+bool LockedEntries(int descriptor, AbortTester const* abort, bool waits) {
     struct flock lock = ByteLock(F_WRLCK, kEntriesAt);
     auto const until =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(kLockWaitedAtMostMs);
     while (::fcntl(descriptor, F_OFD_SETLK, &lock) != 0) {
         if (errno != EAGAIN && errno != EACCES && errno != EINTR) return false;
-        if (lockedOut.load()) return false;
+        if (lockedOut.load() || !waits) return false;
         if (abort) abort->TestThrow();
         if (std::chrono::steady_clock::now() >= until) {
             lockedOut = true;
@@ -293,9 +293,10 @@ struct Reading {
 // by another.
 class LockedLedger {
 public:
-    explicit LockedLedger(AbortTester const* abort) : descriptor(OpenOwnLedger()) {
+    explicit LockedLedger(AbortTester const* abort, bool waits = true)
+        : descriptor(OpenOwnLedger()) {
         try {
-            if (descriptor >= 0 && !LockedEntries(descriptor, abort)) Close();
+            if (descriptor >= 0 && !LockedEntries(descriptor, abort, waits)) Close();
         } catch (...) {
             Close();
             throw;
@@ -309,12 +310,20 @@ public:
     int Descriptor() const { return descriptor; }
 
     // The entries of Velmo programs that still run, or are stopped, and
-    // renewed lately; none, and the file closed, where it is no ledger.
+    // renewed lately; none, and the file closed, where it is no ledger or
+    // cannot be read (what it holds unknown, it is not written either).
     Reading Read() {
         Reading reading;
         std::string text(kLedgerBytesAtMost, '\0');
-        ssize_t const read = ::pread(descriptor, text.data(), text.size(), 0);
-        text.resize(read > 0 ? std::size_t(read) : 0);
+        ssize_t read = -1;
+        do {
+            read = ::pread(descriptor, text.data(), text.size(), 0);
+        } while (read < 0 && errno == EINTR);
+        if (read < 0) {
+            Close();
+            return {};
+        }
+        text.resize(std::size_t(read));
         if (text.empty()) return reading;
         std::string_view rest = text;
         auto const line = [&] {
@@ -438,7 +447,7 @@ public:
         last = reserved;
         if (reserved > 0 && renews && !renewer.joinable() && !stopping)
             renewer = std::thread([this] { Renew(); });
-        Write(reserved, TurnAccess::current);
+        Write(reserved, TurnAccess::current, true);
     }
 
     void StopRenewing() {
@@ -452,8 +461,11 @@ private:
         while (!stopping) {
             renew.wait_for(guard, kRenewedEvery);
             if (stopping) break;
+            // Renewed where the file is free now, else a second later: a
+            // render's publishing waits for `lock`, and hears its cancel only
+            // through its own wait for the file.
             try {
-                if (last > 0 && renews) Write(last, nullptr);
+                if (last > 0 && renews) Write(last, nullptr, false);
             } catch (...) {
                 // Unrenewed, the entry goes: the others count this program's
                 // memory as it maps it.
@@ -461,11 +473,21 @@ private:
         }
     }
 
-    // Under `lock`.
-    void Write(std::size_t reserved, Turn* turn) {
+    // Under `lock`; waits for the file where it `waits`.
+    void Write(std::size_t reserved, Turn* turn, bool waits) {
+        // Holding nothing, the program tells it lives no more, whether its
+        // entry is written or not (the file locked by another, or the
+        // render cancelled meanwhile): its entry then counts for nothing.
+        struct LetGoOfNothing {
+            Presence& presence;
+            bool const nothing;
+            ~LetGoOfNothing() {
+                if (nothing) presence.LetGo();
+            }
+        } const letGo{presence, reserved == 0};
         long const pid = ::getpid();
         std::optional<ProcessState> const process = StateOf(pid);
-        LockedLedger ledger(TurnAccess::Abort(turn));
+        LockedLedger ledger(TurnAccess::Abort(turn), waits);
         if (!process || !ledger.IsOpen()) return;
         Reading reading = ledger.Read();
         if (!ledger.IsOpen()) return;
@@ -505,7 +527,6 @@ private:
             entries.push_back(entry);
         }
         ledger.Write(version, entries);
-        if (reserved == 0) presence.LetGo();
     }
 
     std::mutex lock;
