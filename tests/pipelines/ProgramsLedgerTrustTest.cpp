@@ -100,9 +100,9 @@ TEST_F(OtherProgramsTrusted, AStoppedProgramHoldsNothingWhileStopped) {
     ASSERT_TRUE(WaitUntil([&] { return settling.done.load(); }));
     EXPECT_FALSE(settling.refused);
     EXPECT_EQ(settling.reserved, 700 * kMiB);
-    EXPECT_EQ(programs_ledger::ReservedByOthers(), 0u);
+    EXPECT_EQ(programs_ledger::ReadOthers().unspent, 0u);
     peer.Continue();
-    EXPECT_TRUE(WaitUntil([] { return programs_ledger::ReservedByOthers() >= 590 * kMiB; }));
+    EXPECT_TRUE(WaitUntil([] { return programs_ledger::ReadOthers().unspent >= 590 * kMiB; }));
 }
 
 // A render that fits only once another program lets go of what it reserved
@@ -142,12 +142,12 @@ TEST_F(OtherProgramsTrusted, AProgramThatDoesNotRenewHoldsNothing) {
     }
     Peer peer({"unrenewed", QString::number(600 * kMiB)});
     ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
-    ASSERT_GE(programs_ledger::ReservedByOthers(), 590 * kMiB);
+    ASSERT_GE(programs_ledger::ReadOthers().unspent, 590 * kMiB);
     ASSERT_TRUE(WriteLedger(kHeading + Line(peer.Pid(), 600 * kMiB, NowMs() - 11000) + "end\n"));
     Settling settling(700 * kMiB);
     ASSERT_TRUE(WaitUntil([&] { return settling.done.load(); }));
     EXPECT_FALSE(settling.refused);
-    EXPECT_EQ(programs_ledger::ReservedByOthers(), 0u);
+    EXPECT_EQ(programs_ledger::ReadOthers().unspent, 0u);
     EXPECT_FALSE(HasLineOf(peer.Pid())) << LedgerText().toStdString();
 }
 
@@ -158,7 +158,7 @@ TEST_F(OtherProgramsTrusted, ALineOfAProcessThatIsNoVelmoProgramCountsForNothing
     QProcess sleeper;
     sleeper.start(QStringLiteral("sleep"), {QStringLiteral("600")});
     ASSERT_TRUE(sleeper.waitForStarted());
-    programs_ledger::ReservedByOthers();
+    programs_ledger::ReadOthers().unspent;
     for (qint64 const pid : {qint64{1}, sleeper.processId()}) {
         SCOPED_TRACE(pid);
         ASSERT_FALSE(StartOf(pid).isEmpty());
@@ -166,7 +166,7 @@ TEST_F(OtherProgramsTrusted, ALineOfAProcessThatIsNoVelmoProgramCountsForNothing
         Settling settling(700 * kMiB);
         ASSERT_TRUE(WaitUntil([&] { return settling.done.load(); }));
         EXPECT_FALSE(settling.refused);
-        EXPECT_EQ(programs_ledger::ReservedByOthers(), 0u);
+        EXPECT_EQ(programs_ledger::ReadOthers().unspent, 0u);
         EXPECT_FALSE(HasLineOf(pid)) << LedgerText().toStdString();
     }
     sleeper.kill();
@@ -244,7 +244,7 @@ TEST(ProgramsLedgerLines, OfFiguresNoProgramWrote) {
 TEST(ProgramsLedgerLock, AHeldLockCostsOneWaitThenNothingUntilFree) {
     Peer peer({"reserve", QString::number(600 * kMiB)});
     ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
-    ASSERT_GE(programs_ledger::ReservedByOthers(), 590 * kMiB);
+    ASSERT_GE(programs_ledger::ReadOthers().unspent, 590 * kMiB);
     int const other = ::open(programs_ledger::Path().c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(other, 0) << strerror(errno);
     struct flock lock {};
@@ -257,13 +257,13 @@ TEST(ProgramsLedgerLock, AHeldLockCostsOneWaitThenNothingUntilFree) {
     EXPECT_THROW(programs_ledger::ReadOthers(&cancel), RenderAbortException);
     std::atomic<bool> done{false};
     std::thread calls([&] {
-        EXPECT_EQ(programs_ledger::ReservedByOthers(), 0u);
+        EXPECT_EQ(programs_ledger::ReadOthers().unspent, 0u);
         // Once waited, none waits: the turn, publishing, reading.
         for (int i = 0; i < 3; ++i) {
             auto const begun = std::chrono::steady_clock::now();
             { programs_ledger::Turn const turn(nullptr); }
             programs_ledger::Publish(64 * kMiB);
-            EXPECT_EQ(programs_ledger::ReservedByOthers(), 0u);
+            EXPECT_EQ(programs_ledger::ReadOthers().unspent, 0u);
             programs_ledger::Publish(0);
             EXPECT_LT(std::chrono::steady_clock::now() - begun,
                       std::chrono::milliseconds(programs_ledger::kLockWaitedAtMostMs));
@@ -274,7 +274,7 @@ TEST(ProgramsLedgerLock, AHeldLockCostsOneWaitThenNothingUntilFree) {
     ::close(other);
     calls.join();
     EXPECT_TRUE(returned);
-    EXPECT_GE(programs_ledger::ReservedByOthers(), 590 * kMiB);
+    EXPECT_GE(programs_ledger::ReadOthers().unspent, 590 * kMiB);
 }
 
 // A program that lets go of all it reserved tells it lives no more whether
@@ -339,7 +339,7 @@ TEST(ProgramsLedgerFile, AFileThatIsNoLedgerIsLeftAsItWas) {
             ASSERT_EQ(::link(elsewhere.c_str(), path.c_str()), 0) << strerror(errno);
         }
         programs_ledger::Publish(64 * kMiB);
-        EXPECT_EQ(programs_ledger::ReservedByOthers(), 0u);
+        EXPECT_EQ(programs_ledger::ReadOthers().unspent, 0u);
         programs_ledger::Publish(0);
         EXPECT_EQ(LedgerText(), c.text);
         struct stat status {};

@@ -602,10 +602,6 @@ Others ReadOthers(AbortTester const* abort) {
     return others;
 }
 
-std::size_t ReservedByOthers() {
-    return ReadOthers().unspent;
-}
-
 void StopRenewingForTests() {
     ThePublishing().StopRenewing();
 }

@@ -23,8 +23,9 @@ class AbortTester;
 //
 // Another program's entry counts only while it is a Velmo program that runs:
 // its process (pid and start time) holds a lock on a byte of the file its
-// pid names, which no other process holds for it and which goes with it
-// however it ends; it is not stopped (a debugger, Ctrl-Z), its state read at
+// pid names, which goes with it however it ends (any process of the user
+// could take it, as it could write the file: the user's own processes are
+// trusted as the file is); it is not stopped (a debugger, Ctrl-Z), its state read at
 // each reading; and it renewed its entry lately, as a program does every
 // second while it holds a reservation. An entry that is not so is dropped by
 // whoever reads next (a stopped program's stays, uncounted). A pid's first
@@ -76,9 +77,6 @@ struct Others {
     std::size_t held = 0;
 };
 Others ReadOthers(AbortTester const* abort = nullptr);
-
-// What the other programs reserved and have not mapped yet.
-std::size_t ReservedByOthers();
 
 // How long a program waits for the file's lock once, before it goes on
 // unshared: one stopped or hung holding it freezes no other. After such a
