@@ -60,14 +60,18 @@ private:
 };
 
 // A refusal beside other programs' reservations, its words telling which
-// program holds them and what it holds where the machine's room, which they
-// take, is what refuses (`bound`, as last measured); a limit of the
-// process's own or of its control group is none of theirs.
+// program holds them and what it holds, and which stopped or hung program
+// held the most, where the machine's room, which they take, is what refuses (`bound`, as last
+// measured); a limit of the process's own or of its control group is none of theirs.
 [[noreturn]] void ThrowNamingOthers(RenderRefusedException const& refused,
                                     programs_ledger::Others const& elsewhere,
                                     std::optional<MemoryRoom::Bound> bound) {
-    if (elsewhere.reserved == 0 || bound != MemoryRoom::Bound::kMachine) throw refused;
-    throw RenderRefusedException(refused.why + QLatin1Char(' ') + OtherProgramHoldsText(elsewhere));
+    if (bound != MemoryRoom::Bound::kMachine) throw refused;
+    QString why = refused.why;
+    if (elsewhere.reserved > 0) why += QLatin1Char(' ') + OtherProgramHoldsText(elsewhere);
+    if (elsewhere.idleHeld > 0) why += QLatin1Char(' ') + IdleProgramHoldsText(elsewhere);
+    if (why == refused.why) throw refused;
+    throw RenderRefusedException(why);
 }
 
 std::atomic<std::chrono::milliseconds::rep> otherProgramsWaitedForAtMost{

@@ -466,4 +466,21 @@ TEST(OtherProgramsNamed, OnlyWhereTheMachinesRoomRefusesAndEachWithItsOwnFigure)
         << tooLarge.words.toStdString();
 }
 
+// A program stopped counts for nothing, but what it mapped stays: a render
+// refused beside it names it and what it held, not the computer alone.
+TEST_F(OtherProgramsTrusted, ARefusalNamesAStoppedProgramAndWhatItHeld) {
+    Peer peer({"reserve", QString::number(600 * kMiB)});
+    ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
+    peer.Stop();
+    ASSERT_TRUE(WaitUntil([] { return programs_ledger::ReadOthers().reserved == 0; }));
+    Settling tooLarge(1100 * kMiB);
+    ASSERT_TRUE(WaitUntil([&] { return tooLarge.done.load(); }));
+    EXPECT_TRUE(tooLarge.refused);
+    EXPECT_TRUE(tooLarge.words.contains(
+        QStringLiteral("Another Velmo program (programs_peer, process %1), stopped or not "
+                       "responding, holds 629 MB of the computer's memory.")
+            .arg(peer.Pid())))
+        << tooLarge.words.toStdString();
+}
+
 }  // namespace

@@ -170,6 +170,14 @@ QString OtherProgramWaitedForText(programs_ledger::Others const& others) {
         .arg(QString::number(others.programs), all, most, name, QString::number(others.pid));
 }
 
+QString IdleProgramHoldsText(programs_ledger::Others const& others) {
+    return QCoreApplication::translate("FilmRender",
+                                       "Another Velmo program (%1, process %2), stopped or not "
+                                       "responding, holds %3 of the computer's memory.")
+        .arg(QString::fromStdString(others.idleName), QString::number(others.idlePid),
+             MemoryText(others.idleHeld));
+}
+
 QString PhotoMemoryRefusalText(std::size_t bytes, MemoryRoom const& room) {
     return RefusalText(kPhoto, bytes, room, 0);
 }

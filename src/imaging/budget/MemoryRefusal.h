@@ -32,6 +32,9 @@ QString MemoryRefusalText(std::size_t least, MemoryRoom const& room, std::size_t
 QString OtherProgramHoldsText(programs_ledger::Others const& others);
 // The same while a render waits for them.
 QString OtherProgramWaitedForText(programs_ledger::Others const& others);
+// What a program that counts for nothing, stopped or hung, held: told after a
+// refusal that the machine's room bears on.
+QString IdleProgramHoldsText(programs_ledger::Others const& others);
 
 // Why reading a photo is refused: what it takes (`bytes` more than the
 // process holds) against the room the process has, in the words and form of

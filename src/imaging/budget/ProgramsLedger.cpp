@@ -286,6 +286,9 @@ struct Reading {
     std::vector<Entry> entries;
     // Lines dropped, which the next write leaves out.
     bool dropped = false;
+    // Of those, the entries of Velmo programs that live but renewed them not
+    // lately (hung): they count for nothing, but what they mapped stays.
+    std::vector<Entry> unrenewed;
 };
 
 // The file, its entries locked for this process alone while it lives; not
@@ -351,17 +354,18 @@ public:
                 continue;
             }
             std::optional<ProcessState> const process = StateOf(entry->pid);
-            bool const counts =
-                process && process->started == entry->started &&
-                (entry->pid == own ||
-                 (PresentIn(descriptor, entry->pid) && entry->renewed <= now + kRenewedWithinMs &&
-                  now - std::min(now, entry->renewed) <= kRenewedWithinMs));
-            if (!counts) {
+            bool const lives = process && process->started == entry->started &&
+                               (entry->pid == own || PresentIn(descriptor, entry->pid));
+            bool const renewed =
+                entry->pid == own || (entry->renewed <= now + kRenewedWithinMs &&
+                                      now - std::min(now, entry->renewed) <= kRenewedWithinMs);
+            if (lives) entry->name = process->name;
+            if (!lives || !renewed) {
                 reading.dropped = true;
+                if (lives) reading.unrenewed.push_back(*entry);
                 continue;
             }
             entry->stopped = process->state == 'T' || process->state == 't';
-            entry->name = process->name;
             reading.entries.push_back(*entry);
         }
         return reading;
@@ -578,7 +582,17 @@ Others ReadOthers(AbortTester const* abort) {
     if (!ledger.IsOpen()) return {};
     Others others;
     std::size_t most = 0;
+    // Stopped or hung, a program counts for nothing, but is named where a
+    // render is refused: what it mapped may be what the render lacks.
+    auto const idle = [&](Entry const& entry) {
+        if (entry.pid == pid || entry.reserved <= others.idleHeld) return;
+        others.idleName = entry.name;
+        others.idlePid = entry.pid;
+        others.idleHeld = std::min(entry.reserved, PhysicalMemory());
+    };
+    for (Entry const& entry : reading.unrenewed) idle(entry);
     for (Entry const& entry : reading.entries) {
+        if (entry.stopped) idle(entry);
         if (entry.pid == pid || entry.stopped) continue;
         std::optional<std::size_t> const resident = AnonymousResidentOf(entry.pid);
         if (!resident) continue;

@@ -75,6 +75,12 @@ struct Others {
     std::string name;
     long pid = 0;
     std::size_t held = 0;
+    // Of the programs that count for nothing as they are stopped or renew
+    // their entries no more (hung), the one that held the most: its name,
+    // pid and reservation, for a refusal to name.
+    std::string idleName;
+    long idlePid = 0;
+    std::size_t idleHeld = 0;
 };
 Others ReadOthers(AbortTester const* abort = nullptr);
 
