@@ -180,6 +180,8 @@ TEST_F(OtherProgramsTrusted, ALineOfAProcessThatIsNoVelmoProgramCountsForNothing
 TEST(ProgramsLedgerLines, OneEntryAProgramWhateverTheFileHolds) {
     Peer peer({"unrenewed", QString::number(100 * kMiB)});
     ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
+    Peer second({"unrenewed", QString::number(kMiB)});
+    ASSERT_TRUE(second.Ready()) << second.Told().toStdString();
     qint64 const pid = peer.Pid();
     struct Case {
         char const* what;
@@ -192,6 +194,8 @@ TEST(ProgramsLedgerLines, OneEntryAProgramWhateverTheFileHolds) {
                                                 "end\n"},
              Case{"old lines after a short write",
                   kHeading + Line(pid, 100 * kMiB) + Line(pid, 200 * kMiB)},
+             Case{"another program's old line past the end",
+                  kHeading + Line(pid, 100 * kMiB) + "end\n" + Line(second.Pid(), 300 * kMiB)},
          }) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(WriteLedger(c.text));
@@ -235,6 +239,18 @@ TEST(ProgramsLedgerLines, OfFiguresNoProgramWrote) {
         EXPECT_EQ(others.reserved, c.reserved);
         EXPECT_LE(others.unspent, c.reserved);
     }
+    // Two programs' figures, each half what a count holds, add up to the
+    // machine's memory, never round to little.
+    Peer second({"unrenewed", QString::number(kMiB)});
+    ASSERT_TRUE(second.Ready()) << second.Told().toStdString();
+    QByteArray const half = QByteArray::number(qulonglong(1) << 63);
+    QByteArray const halves = ' ' + half + ' ' + half + " 0" + fresh;
+    ASSERT_TRUE(WriteLedger(kHeading + peerIs.chopped(1) + halves +
+                            QByteArray::number(second.Pid()) + ' ' + StartOf(second.Pid()) +
+                            halves + "end\n"));
+    programs_ledger::Others const both = programs_ledger::ReadOthers();
+    EXPECT_EQ(both.reserved, machine);
+    EXPECT_EQ(both.unspent, machine);
 }
 
 // Another holding the ledger's lock for good (a program stopped in it; here
@@ -322,6 +338,8 @@ TEST(ProgramsLedgerFile, AFileThatIsNoLedgerIsLeftAsItWas) {
         QByteArray text;
     };
     for (Case const& c : {Case{"another name of a file", true, 0600, precious},
+                          Case{"another name of a file with a ledger's text", true, 0600,
+                               kHeading + Line(::getppid(), kMiB) + "end\n"},
                           Case{"another mode", false, 0644, precious},
                           Case{"another mode, a ledger's text", false, 0640,
                                kHeading + Line(::getppid(), kMiB) + "end\n"},
