@@ -501,4 +501,29 @@ TEST_F(OtherProgramsTrusted, ARefusalNamesAStoppedProgramAndWhatItHeld) {
         << tooLarge.words.toStdString();
 }
 
+// A turn that read while another program was stopped, its reservation
+// counting for nothing, is overtaken where that program goes on before the
+// turn publishes: the room it measured no longer holds.
+TEST(ProgramsLedgerTurn, AProgramGoingOnFromStoppedOvertakesATurnThatReadMeanwhile) {
+    Peer peer({"reserve", QString::number(600 * kMiB)});
+    ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
+    auto const stopped = [&] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(peer.Pid()));
+        if (!stat.open(QIODevice::ReadOnly)) return false;
+        QByteArray const text = stat.readAll();
+        return text.mid(text.lastIndexOf(')') + 2, 1) == "T";
+    };
+    peer.Stop();
+    ASSERT_TRUE(WaitUntil(stopped));
+    {
+        programs_ledger::Turn const turn(nullptr);
+        EXPECT_EQ(programs_ledger::ReadOthers().reserved, 0u);
+        peer.Continue();
+        ASSERT_TRUE(WaitUntil([&] { return !stopped(); }));
+        programs_ledger::Publish(64 * kMiB);
+        EXPECT_TRUE(turn.Overtaken());
+    }
+    programs_ledger::Publish(0);
+}
+
 }  // namespace

@@ -29,7 +29,13 @@ namespace programs_ledger {
 struct TurnAccess {
     static thread_local Turn* current;
     static AbortTester const* Abort(Turn const* turn) { return turn ? turn->abort : nullptr; }
-    static void Read(Turn* turn, std::uint64_t version) { turn->read = version; }
+    static void Read(Turn* turn, std::uint64_t version, std::vector<long> stopped) {
+        turn->read = version;
+        turn->stopped = std::move(stopped);
+    }
+    static bool SeenStopped(Turn const* turn, long pid) {
+        return std::find(turn->stopped.begin(), turn->stopped.end(), pid) != turn->stopped.end();
+    }
     static std::optional<std::uint64_t> ReadAt(Turn const* turn) { return turn->read; }
     static void Overtake(Turn* turn) { turn->overtaken = true; }
 };
@@ -507,7 +513,9 @@ private:
         }
         if (turn && TurnAccess::ReadAt(turn)) {
             for (Entry const& other : entries) {
-                if (other.grown > *TurnAccess::ReadAt(turn)) TurnAccess::Overtake(turn);
+                if (other.grown > *TurnAccess::ReadAt(turn) ||
+                    (!other.stopped && TurnAccess::SeenStopped(turn, other.pid)))
+                    TurnAccess::Overtake(turn);
             }
         }
         std::size_t const resident = AnonymousResidentOf(pid).value_or(entry.resident);
@@ -607,7 +615,13 @@ Others ReadOthers(AbortTester const* abort) {
             others.held = std::min(entry.reserved, PhysicalMemory());
         }
     }
-    if (turn) TurnAccess::Read(turn, reading.version);
+    if (turn) {
+        std::vector<long> stopped;
+        for (Entry const& entry : reading.entries) {
+            if (entry.stopped && entry.reserved > 0) stopped.push_back(entry.pid);
+        }
+        TurnAccess::Read(turn, reading.version, std::move(stopped));
+    }
     // The entries of processes that ended, or are no Velmo programs, go.
     if (reading.dropped) ledger.Write(reading.version, reading.entries);
     std::size_t const physical = PhysicalMemory();

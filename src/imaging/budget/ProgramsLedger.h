@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 class AbortTester;
 
@@ -48,7 +49,8 @@ public:
     Turn& operator=(Turn const&) = delete;
 
     // Whether another program reserved more after the turn's last reading
-    // and before its publishing: its measure no longer holds.
+    // and before its publishing, or went on from being stopped as it read:
+    // its measure no longer holds.
     bool Overtaken() const { return overtaken; }
 
 private:
@@ -56,6 +58,8 @@ private:
     AbortTester const* const abort;
     Turn* const outer;
     std::optional<std::uint64_t> read;
+    // The programs stopped at that reading, which counted for nothing.
+    std::vector<long> stopped;
     bool overtaken = false;
 };
 
