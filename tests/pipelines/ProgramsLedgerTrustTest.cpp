@@ -274,15 +274,14 @@ TEST(ProgramsLedgerLock, AHeldLockCostsOneWaitThenNothingUntilFree) {
     std::atomic<bool> done{false};
     std::thread calls([&] {
         EXPECT_EQ(programs_ledger::ReadOthers().unspent, 0u);
-        // Once waited, none waits: the turn, publishing, reading.
+        // Once waited, none waits: publishing and reading, in a turn whose
+        // render is cancelled, go on unshared rather than hear the cancel,
+        // which only a wait for the lock would.
         for (int i = 0; i < 3; ++i) {
-            auto const begun = std::chrono::steady_clock::now();
-            { programs_ledger::Turn const turn(nullptr); }
-            programs_ledger::Publish(64 * kMiB);
-            EXPECT_EQ(programs_ledger::ReadOthers().unspent, 0u);
-            programs_ledger::Publish(0);
-            EXPECT_LT(std::chrono::steady_clock::now() - begun,
-                      std::chrono::milliseconds(programs_ledger::kLockWaitedAtMostMs));
+            programs_ledger::Turn const turn(&cancel);
+            EXPECT_NO_THROW(programs_ledger::Publish(64 * kMiB));
+            EXPECT_NO_THROW(EXPECT_EQ(programs_ledger::ReadOthers(&cancel).unspent, 0u));
+            EXPECT_NO_THROW(programs_ledger::Publish(0));
         }
         done = true;
     });
