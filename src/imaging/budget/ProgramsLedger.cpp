@@ -12,16 +12,15 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
 #include <mutex>
 #include <set>
-#include <sstream>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "imaging/AbortTester.h"
+#include "imaging/budget/ProcessStates.h"
 
 namespace programs_ledger {
 
@@ -92,55 +91,10 @@ constexpr long kPidsBelow = long{1} << 30;
 // How often a waiting program tries the lock again, hearing its cancel.
 constexpr std::chrono::milliseconds kLockTriedEvery{5};
 
-std::string FileText(std::string const& path) {
-    std::ifstream file(path);
-    std::ostringstream text;
-    if (file) text << file.rdbuf();
-    return text.str();
-}
-
 std::uint64_t NowMs() {
     timespec now{};
     ::clock_gettime(CLOCK_BOOTTIME, &now);
     return std::uint64_t(now.tv_sec) * 1000 + std::uint64_t(now.tv_nsec) / 1000000;
-}
-
-// A process as /proc tells it now: its state, its start in clock ticks
-// since the machine's (which tells it from a later one given its pid), and
-// its name; none where it runs no more (one ended but not yet waited for by
-// its parent holds no memory).
-struct ProcessState {
-    char state = 0;
-    unsigned long long started = 0;
-    std::string name;
-};
-
-std::optional<ProcessState> StateOf(long pid) {
-    std::string const stat = FileText("/proc/" + std::to_string(pid) + "/stat");
-    // Its name, in brackets, may hold spaces and brackets of its own.
-    std::size_t const opened = stat.find('(');
-    std::size_t const named = stat.rfind(')');
-    if (opened == std::string::npos || named == std::string::npos || named < opened)
-        return std::nullopt;
-    std::istringstream fields(stat.substr(named + 1));
-    ProcessState process;
-    process.name = stat.substr(opened + 1, named - opened - 1);
-    // The state is the third field, the start the twenty-second.
-    if (!(fields >> process.state) || process.state == 'Z' || process.state == 'X')
-        return std::nullopt;
-    std::string field;
-    for (int i = 4; i < 22; ++i) fields >> field;
-    if (!(fields >> process.started)) return std::nullopt;
-    return process;
-}
-
-// Its resident bytes but those of files and shared memory.
-std::optional<std::size_t> AnonymousResidentOf(long pid) {
-    std::istringstream statm(FileText("/proc/" + std::to_string(pid) + "/statm"));
-    std::size_t size = 0, resident = 0, shared = 0;
-    if (!(statm >> size >> resident >> shared)) return std::nullopt;
-    std::size_t const page = std::size_t(sysconf(_SC_PAGESIZE));
-    return (resident > shared ? resident - shared : 0) * page;
 }
 
 // The machine's memory, which no entry's figures pass but a broken or
