@@ -828,6 +828,18 @@ wenn Sie auf der Registerkarte „Vorgaben“ mit der Maus auf die Vorgabe zeige
         <translation>Wartet auf ein anderes Velmo-Programm (%1, Prozess %2), das %3 des Arbeitsspeichers des Computers belegt.</translation>
     </message>
     <message>
+        <source>%1 other Velmo programs hold %2 of the computer&apos;s memory, the most of it, %3, %4 (process %5).</source>
+        <translation>%1 andere Velmo-Programme belegen %2 des Arbeitsspeichers des Computers, das meiste davon, %3, %4 (Prozess %5).</translation>
+    </message>
+    <message>
+        <source>Waiting for %1 other Velmo programs, which hold %2 of the computer&apos;s memory, the most of it, %3, %4 (process %5).</source>
+        <translation>Wartet auf %1 andere Velmo-Programme, die %2 des Arbeitsspeichers des Computers belegen, das meiste davon, %3, %4 (Prozess %5).</translation>
+    </message>
+    <message>
+        <source>Another Velmo program (%1, process %2), stopped or not responding, holds %3 of the computer&apos;s memory.</source>
+        <translation>Ein anderes Velmo-Programm (%1, Prozess %2), angehalten oder ohne Antwort, belegt %3 des Arbeitsspeichers des Computers.</translation>
+    </message>
+    <message>
         <source>Another Velmo program (%1, process %2) holds %3 of the computer&apos;s memory.</source>
         <translation>Ein anderes Velmo-Programm (%1, Prozess %2) belegt %3 des Arbeitsspeichers des Computers.</translation>
     </message>

@@ -17,7 +17,6 @@
 #include <QSharedMemory>
 #include <QVBoxLayout>
 #include <memory>
-#include <optional>
 #include <utility>
 
 #include "app/BaseGraphicsApplication.h"
@@ -26,8 +25,6 @@
 #include "host/LoadFailureBox.h"
 #include "host/PhotoIntake.h"
 #include "host/StandaloneHostAdapter.h"
-#include "imaging/budget/MemoryRefusal.h"
-#include "pipelines/BlockRoom.h"
 
 namespace {
 
@@ -45,8 +42,6 @@ MainWindow::MainWindow(StandaloneHostAdapter* adapter) : hostAdapter(adapter) {
         setWindowTitle(app->GetProductName());
     }
     connect(&clientTimer, &QTimer::timeout, this, &MainWindow::CheckForClients);
-    waitingTimer.setInterval(250);
-    connect(&waitingTimer, &QTimer::timeout, this, &MainWindow::TellWhomARenderWaitsFor);
     BuildStateMachine();
 }
 
@@ -111,8 +106,6 @@ void MainWindow::BuildStateMachine() {
     dialogState->addTransition(this, &MainWindow::filterDialogCanceled, finalState);
     dialogState->addTransition(this, &MainWindow::filterDialogFailed, finalState);
     renderingState->addTransition(this, &MainWindow::imageProcessingDone, finalState);
-    connect(renderingState, &QState::entered, &waitingTimer, qOverload<>(&QTimer::start));
-    connect(renderingState, &QState::exited, &waitingTimer, &QTimer::stop);
 
     machine.setInitialState(idleState);
     connect(&machine, &QStateMachine::finished, qApp, &QCoreApplication::quit);
@@ -249,14 +242,6 @@ void MainWindow::renderStarted() {
 void MainWindow::renderFinished(ZkResult) {
     rendering = false;
     emit imageProcessingDone();
-}
-
-void MainWindow::TellWhomARenderWaitsFor() {
-    // The render's next progress tells how far it got again.
-    if (std::optional<programs_ledger::Others> const others = OtherProgramsWaitedFor()) {
-        photoLabel->setText(OtherProgramWaitedForText(QString::fromStdString(others->name),
-                                                      others->pid, others->reserved));
-    }
 }
 
 void MainWindow::totallyFinished() {

@@ -78,7 +78,6 @@ private slots:
     void OnBrowseClicked();
     void renderStarted();
     void renderFinished(ZkResult r);
-    void TellWhomARenderWaitsFor();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -96,8 +95,6 @@ protected:
     QStringList refusedFiles;
     QSharedMemory* sharedMemory = nullptr;
     QTimer clientTimer;
-    // While rendering: tells whom a render waits for.
-    QTimer waitingTimer;
     QPushButton* addFilesButton = nullptr;
     bool cancelRequested = false;
     bool rendering = false;

@@ -6,6 +6,7 @@
 #include <QProgressBar>
 
 #include "app/MainWindow.h"
+#include "framework/ProgressText.h"
 #include "host/ErrorLogDialog.h"
 
 StandaloneRenderAndSaveToDiskDelegate::StandaloneRenderAndSaveToDiskDelegate(
@@ -34,9 +35,7 @@ void StandaloneRenderAndSaveToDiskDelegate::FinishedRenderingAllImages(QString c
     RenderAndSaveToDiskDelegate::FinishedRenderingAllImages(messages);
     if (window) {
         window->ImageBar()->setValue(window->ImageBar()->maximum());
-        window->ImageLabel()->setText(
-            QCoreApplication::translate("MainWindow", "%1% complete processing %2")
-                .arg(QStringLiteral("100"), window->CurrentFileName()));
+        window->ImageLabel()->setText(ProgressText(1.0, window->CurrentFileName()));
     }
     ShowFileCount(imageCount);
     if (!messages.isEmpty()) ShowErrorLogDialog(messages);

@@ -45,6 +45,32 @@ QString RenderContext::FirstWords::ChangingFile() const {
     return changingFile;
 }
 
+RenderContext::OthersWaitedFor::Waiting::Waiting(OthersWaitedFor& waited) : waited(waited) {
+    std::lock_guard const held(waited.lock);
+    if (waited.waiting++ == 0) waited.since = std::chrono::steady_clock::now();
+}
+
+RenderContext::OthersWaitedFor::Waiting::~Waiting() {
+    std::lock_guard const held(waited.lock);
+    if (--waited.waiting == 0) waited.before += std::chrono::steady_clock::now() - waited.since;
+}
+
+std::chrono::steady_clock::duration RenderContext::OthersWaitedFor::Waited() const {
+    std::lock_guard const held(lock);
+    return before + (waiting > 0 ? std::chrono::steady_clock::now() - since
+                                 : std::chrono::steady_clock::duration{});
+}
+
+bool RenderContext::OthersWaitedFor::WaitedOut() const {
+    std::lock_guard const held(lock);
+    return out;
+}
+
+void RenderContext::OthersWaitedFor::WaitOut() {
+    std::lock_guard const held(lock);
+    out = true;
+}
+
 int SpeedFavorPreference() {
     return QSettings().value(SPEED_FAVOR_FACTOR_STR, RenderContext::kDefaultSpeedFavor).toInt();
 }

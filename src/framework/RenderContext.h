@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -54,6 +55,36 @@ public:
     };
 
     static constexpr int kDefaultSpeedFavor = 50;
+
+    // How long the render waited for other programs, all its blocks
+    // together: the time while any of them waited. A render waits for them
+    // a bounded time in all, not each block again, and once it waited out
+    // that time none of its blocks waits for them any more. Any thread.
+    class OthersWaitedFor {
+    public:
+        // While one lives, a block waits for other programs.
+        class Waiting {
+        public:
+            explicit Waiting(OthersWaitedFor& waited);
+            ~Waiting();
+            Waiting(Waiting const&) = delete;
+            Waiting& operator=(Waiting const&) = delete;
+
+        private:
+            OthersWaitedFor& waited;
+        };
+        std::chrono::steady_clock::duration Waited() const;
+        bool WaitedOut() const;
+        void WaitOut();
+
+    private:
+        mutable std::mutex lock;
+        int waiting = 0;
+        std::chrono::steady_clock::time_point since;
+        std::chrono::steady_clock::duration before{};
+        bool out = false;
+    };
+    OthersWaitedFor othersWaitedFor;
 
     // Why the render fails, or was refused for want of memory
     // (RenderRefusedException), in words its user is told (translated), from

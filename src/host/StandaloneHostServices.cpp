@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "framework/ProductIdentity.h"
+#include "framework/ProgressText.h"
 #include "host/StandaloneHostAdapter.h"
 #include "imaging/ZkColorUtil.h"
 #include "platform/DataFolders.h"
@@ -25,9 +26,7 @@ void StandaloneHostAdapter::UpdateProgress(double fraction) {
         bar->setValue(minimum + static_cast<int>((bar->maximum() - minimum) * fraction));
     }
     if (QLabel* const label = hostWindow->ImageLabel()) {
-        label->setText(
-            QCoreApplication::translate("MainWindow", "%1% complete processing %2")
-                .arg(QString::number(fraction * 100.0, 'f', 0), hostWindow->CurrentFileName()));
+        label->setText(ProgressText(fraction, hostWindow->CurrentFileName()));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "framework/IGeneralFilter.h"
+#include "framework/ProgressText.h"
 #include "host/ErrorLogDialog.h"
 #include "host/StandaloneHostAdapter.h"
 
@@ -51,8 +52,7 @@ ZkResult StandaloneHostAdapter::Render(IGeneralFilter* filter) {
     if (hostWindow) {
         if (QProgressBar* const bar = hostWindow->ImageBar()) bar->setValue(bar->maximum());
         if (QLabel* const label = hostWindow->ImageLabel()) {
-            label->setText(QCoreApplication::translate("MainWindow", "%1% complete processing %2")
-                               .arg(QStringLiteral("100"), hostWindow->CurrentFileName()));
+            label->setText(ProgressText(1.0, hostWindow->CurrentFileName()));
         }
     }
     ShowFileCount(NumberOfFiles());

@@ -13,6 +13,7 @@
 #include "imaging/RenderException.h"
 #include "imaging/budget/MemoryLedger.h"
 #include "imaging/budget/MemoryRefusal.h"
+#include "imaging/budget/OtherProgramsWaitedFor.h"
 #include "imaging/budget/ProgramsLedger.h"
 #include "pipelines/BlockPlan.h"
 
@@ -59,53 +60,24 @@ private:
 };
 
 // A refusal beside other programs' reservations, its words telling which
-// program holds the most and what they hold.
+// program holds them and what it holds, and which stopped or hung program
+// held the most, where the machine's room, which they take, is what refuses (`bound`, as last
+// measured); a limit of the process's own or of its control group is none of theirs.
 [[noreturn]] void ThrowNamingOthers(RenderRefusedException const& refused,
-                                    programs_ledger::Others const& elsewhere) {
-    if (elsewhere.reserved == 0) throw refused;
-    throw RenderRefusedException(refused.why + QLatin1Char(' ') +
-                                 OtherProgramHoldsText(QString::fromStdString(elsewhere.name),
-                                                       elsewhere.pid, elsewhere.reserved));
+                                    programs_ledger::Others const& elsewhere,
+                                    std::optional<MemoryRoom::Bound> bound) {
+    if (bound != MemoryRoom::Bound::kMachine) throw refused;
+    QString why = refused.why;
+    if (elsewhere.reserved > 0) why += QLatin1Char(' ') + OtherProgramHoldsText(elsewhere);
+    if (elsewhere.idleHeld > 0) why += QLatin1Char(' ') + IdleProgramHoldsText(elsewhere);
+    if (why == refused.why) throw refused;
+    throw RenderRefusedException(why);
 }
-
-// Whom the renders waiting for other programs wait for: the last told.
-struct WaitedFor {
-    std::mutex lock;
-    int waiting = 0;
-    programs_ledger::Others others;
-};
-
-WaitedFor& TheWaitedFor() {
-    static WaitedFor waitedFor;
-    return waitedFor;
-}
-
-// While one lives, a render waits for `others`.
-class WaitingFor {
-public:
-    explicit WaitingFor(programs_ledger::Others const& others) {
-        std::lock_guard const guard(TheWaitedFor().lock);
-        ++TheWaitedFor().waiting;
-        TheWaitedFor().others = others;
-    }
-    ~WaitingFor() {
-        std::lock_guard const guard(TheWaitedFor().lock);
-        --TheWaitedFor().waiting;
-    }
-    WaitingFor(WaitingFor const&) = delete;
-    WaitingFor& operator=(WaitingFor const&) = delete;
-};
 
 std::atomic<std::chrono::milliseconds::rep> otherProgramsWaitedForAtMost{
     kOtherProgramsWaitedForAtMost.count()};
 
 }  // namespace
-
-std::optional<programs_ledger::Others> OtherProgramsWaitedFor() {
-    std::lock_guard const guard(TheWaitedFor().lock);
-    if (TheWaitedFor().waiting == 0) return std::nullopt;
-    return TheWaitedFor().others;
-}
 
 std::chrono::milliseconds OtherProgramsWaitedForAtMost() {
     return std::chrono::milliseconds(otherProgramsWaitedForAtMost.load());
@@ -135,26 +107,30 @@ MemoryLedger::Reservation SettleInTheLedger(
     MemoryLedger::Turn turn(MemoryLedger::OfTheProcess(), params.context, params.abortTester);
     bool const withinAnother = params.context && params.context->withinAnother;
     bool waitedForBriefWork = false;
-    // Since when the render waits for other programs, and whether it waited
-    // for them as long as it may: their unspent reservations no longer
-    // count, and it goes on with what the machine has.
-    std::optional<std::chrono::steady_clock::time_point> waitingSince;
-    bool waitedOut = false;
+    // How long the render waited for other programs, all its blocks
+    // together, and whether it waited for them as long as it may: their
+    // unspent reservations no longer count, and it goes on with what the
+    // machine has. A render driven without a context is its one block.
+    RenderContext::OthersWaitedFor alone;
+    RenderContext::OthersWaitedFor& waited =
+        params.context ? params.context->othersWaitedFor : alone;
     for (;;) {
         std::size_t others = 0;
         std::size_t held = 0;
         programs_ledger::Others elsewhere;
         std::size_t deducted = 0;
         bool outputUncounted = false;
+        // What bounded the room as last measured: what a refusal was told.
+        std::optional<MemoryRoom::Bound> bound;
         // Whether the render may wait for other programs: they hold
         // reservations, mapped or not, and it has not waited for them as long
         // as it may.
-        auto const mayWaitForOthers = [&] { return elsewhere.reserved > 0 && !waitedOut; };
+        auto const mayWaitForOthers = [&] { return elsewhere.reserved > 0 && !waited.WaitedOut(); };
         auto const measure = [&]() -> std::optional<MemoryRoom> {
             // What other programs reserved and have not mapped yet takes the
             // machine's memory, as the output yet to be written does.
             elsewhere = programs_ledger::ReadOthers(params.abortTester);
-            deducted = waitedOut ? 0 : elsewhere.unspent;
+            deducted = waited.WaitedOut() ? 0 : elsewhere.unspent;
             std::optional<MemoryRoom> room = MeasureBlockRoom(
                 output + std::min(deducted, std::numeric_limits<std::size_t>::max() - output),
                 threads);
@@ -169,6 +145,7 @@ MemoryLedger::Reservation SettleInTheLedger(
             // counted already.
             outputUncounted = room && (room->bound == MemoryRoom::Bound::kMachine ||
                                        room->bound == MemoryRoom::Bound::kGroup);
+            bound = room ? std::optional(room->bound) : std::nullopt;
             return room;
         };
         try {
@@ -182,7 +159,7 @@ MemoryLedger::Reservation SettleInTheLedger(
             continue;
         } catch (RenderRefusedException const& refused) {
             if ((others == 0 && !mayWaitForOthers()) || withinAnother)
-                ThrowNamingOthers(refused, elsewhere);
+                ThrowNamingOthers(refused, elsewhere, bound);
         } catch (RenderFailure const&) {
             if ((others == 0 && !mayWaitForOthers()) || withinAnother) throw;
         }
@@ -207,6 +184,7 @@ MemoryLedger::Reservation SettleInTheLedger(
             return [&, back] {
                 std::optional<MemoryRoom> room = MeasureBlockRoom(output, threads);
                 if (room) room->bytes += back;
+                bound = room ? std::optional(room->bound) : std::nullopt;
                 return room;
             };
         };
@@ -217,28 +195,26 @@ MemoryLedger::Reservation SettleInTheLedger(
             try {
                 settle(measureWith(0));
             } catch (RenderRefusedException const& refused) {
-                ThrowNamingOthers(refused, elsewhere);
+                ThrowNamingOthers(refused, elsewhere, bound);
             }
             throw;
         }
         waitedForBriefWork = waitedForBriefWork || brief > 0;
         bool const waitsForOthers = mayWaitForOthers();
-        if (!waitsForOthers) {
-            waitingSince.reset();
-        } else if (!waitingSince) {
-            waitingSince = std::chrono::steady_clock::now();
+        std::optional<WaitingForOtherPrograms> told;
+        std::optional<RenderContext::OthersWaitedFor::Waiting> timed;
+        if (waitsForOthers) {
+            told.emplace(elsewhere);
+            timed.emplace(waited);
         }
-        std::optional<WaitingFor> told;
-        if (waitsForOthers) told.emplace(elsewhere);
         turn.WaitForARelease(params.abortTester, [&] {
             if (!waitsForOthers) return false;
-            if (std::chrono::steady_clock::now() - *waitingSince >=
-                OtherProgramsWaitedForAtMost()) {
-                waitedOut = true;
+            if (waited.Waited() >= OtherProgramsWaitedForAtMost()) {
+                waited.WaitOut();
                 return true;
             }
             // Released, or mapped: the measure changes.
-            programs_ledger::Others const now = programs_ledger::ReadOthers();
+            programs_ledger::Others const now = programs_ledger::ReadOthers(params.abortTester);
             return now.reserved < elsewhere.reserved || now.unspent < deducted;
         });
     }

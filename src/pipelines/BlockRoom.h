@@ -76,10 +76,6 @@ MemoryLedger::Reservation SettleInTheLedger(
 // and a save is kept waiting no longer than a user waits for one.
 inline constexpr std::chrono::milliseconds kOtherProgramsWaitedForAtMost{60000};
 std::chrono::milliseconds OtherProgramsWaitedForAtMost();
-// What the other programs hold whom a render of the process waits for now
-// (the one that holds the most named), for the window to tell; none while
-// none waits for them.
-std::optional<programs_ledger::Others> OtherProgramsWaitedFor();
 // For tests: waits for other programs at most `atMost` from now on.
 void WaitForOtherProgramsAtMost(std::chrono::milliseconds atMost);
 

@@ -23,6 +23,7 @@
 #include "framework/GeneralFilter.h"
 #include "framework/IHostAdapter.h"
 #include "host/ErrorLogDialog.h"
+#include "imaging/budget/OtherProgramsWaitedFor.h"
 #include "sharing/NumberedPath.h"
 #include "sharing/OutputPrompts.h"
 #include "sharing/SaveChoices.h"
@@ -349,6 +350,9 @@ bool SaveDialog::CheckAbort() {
 void SaveDialog::UpdateProgress(double fraction) {
     double const clamped = std::clamp(fraction, 0.0, 1.0);
     progressBar->setValue(imageIndex * 100 + static_cast<int>(std::lround(clamped * 100.0)));
+    // The bar tells too while the render waits for another program's memory.
+    std::optional<QString> const waiting = OtherProgramsWaitedForText();
+    progressBar->setFormat(waiting ? *waiting + QStringLiteral(" %p%") : QStringLiteral("%p%"));
 }
 
 bool SaveDialog::BeginRenderingAllImages(QStringList const& paths) {

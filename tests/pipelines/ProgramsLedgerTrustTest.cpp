@@ -21,7 +21,10 @@
 #include <string>
 #include <thread>
 
+#include "framework/ProgressText.h"
+#include "framework/RenderContext.h"
 #include "imaging/budget/MemoryLedger.h"
+#include "imaging/budget/OtherProgramsWaitedFor.h"
 #include "imaging/budget/ProgramsLedger.h"
 #include "pipelines/BlockRoom.h"
 #include "pipelines/SettlingBesidePrograms.h"
@@ -97,9 +100,9 @@ TEST_F(OtherProgramsTrusted, AStoppedProgramHoldsNothingWhileStopped) {
     ASSERT_TRUE(WaitUntil([&] { return settling.done.load(); }));
     EXPECT_FALSE(settling.refused);
     EXPECT_EQ(settling.reserved, 700 * kMiB);
-    EXPECT_EQ(programs_ledger::ReservedByOthers(), 0u);
+    EXPECT_EQ(programs_ledger::ReadOthers().unspent, 0u);
     peer.Continue();
-    EXPECT_TRUE(WaitUntil([] { return programs_ledger::ReservedByOthers() >= 590 * kMiB; }));
+    EXPECT_TRUE(WaitUntil([] { return programs_ledger::ReadOthers().unspent >= 590 * kMiB; }));
 }
 
 // A render that fits only once another program lets go of what it reserved
@@ -139,12 +142,12 @@ TEST_F(OtherProgramsTrusted, AProgramThatDoesNotRenewHoldsNothing) {
     }
     Peer peer({"unrenewed", QString::number(600 * kMiB)});
     ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
-    ASSERT_GE(programs_ledger::ReservedByOthers(), 590 * kMiB);
+    ASSERT_GE(programs_ledger::ReadOthers().unspent, 590 * kMiB);
     ASSERT_TRUE(WriteLedger(kHeading + Line(peer.Pid(), 600 * kMiB, NowMs() - 11000) + "end\n"));
     Settling settling(700 * kMiB);
     ASSERT_TRUE(WaitUntil([&] { return settling.done.load(); }));
     EXPECT_FALSE(settling.refused);
-    EXPECT_EQ(programs_ledger::ReservedByOthers(), 0u);
+    EXPECT_EQ(programs_ledger::ReadOthers().unspent, 0u);
     EXPECT_FALSE(HasLineOf(peer.Pid())) << LedgerText().toStdString();
 }
 
@@ -155,7 +158,7 @@ TEST_F(OtherProgramsTrusted, ALineOfAProcessThatIsNoVelmoProgramCountsForNothing
     QProcess sleeper;
     sleeper.start(QStringLiteral("sleep"), {QStringLiteral("600")});
     ASSERT_TRUE(sleeper.waitForStarted());
-    programs_ledger::ReservedByOthers();
+    programs_ledger::ReadOthers().unspent;
     for (qint64 const pid : {qint64{1}, sleeper.processId()}) {
         SCOPED_TRACE(pid);
         ASSERT_FALSE(StartOf(pid).isEmpty());
@@ -163,7 +166,7 @@ TEST_F(OtherProgramsTrusted, ALineOfAProcessThatIsNoVelmoProgramCountsForNothing
         Settling settling(700 * kMiB);
         ASSERT_TRUE(WaitUntil([&] { return settling.done.load(); }));
         EXPECT_FALSE(settling.refused);
-        EXPECT_EQ(programs_ledger::ReservedByOthers(), 0u);
+        EXPECT_EQ(programs_ledger::ReadOthers().unspent, 0u);
         EXPECT_FALSE(HasLineOf(pid)) << LedgerText().toStdString();
     }
     sleeper.kill();
@@ -177,6 +180,8 @@ TEST_F(OtherProgramsTrusted, ALineOfAProcessThatIsNoVelmoProgramCountsForNothing
 TEST(ProgramsLedgerLines, OneEntryAProgramWhateverTheFileHolds) {
     Peer peer({"unrenewed", QString::number(100 * kMiB)});
     ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
+    Peer second({"unrenewed", QString::number(kMiB)});
+    ASSERT_TRUE(second.Ready()) << second.Told().toStdString();
     qint64 const pid = peer.Pid();
     struct Case {
         char const* what;
@@ -189,6 +194,8 @@ TEST(ProgramsLedgerLines, OneEntryAProgramWhateverTheFileHolds) {
                                                 "end\n"},
              Case{"old lines after a short write",
                   kHeading + Line(pid, 100 * kMiB) + Line(pid, 200 * kMiB)},
+             Case{"another program's old line past the end",
+                  kHeading + Line(pid, 100 * kMiB) + "end\n" + Line(second.Pid(), 300 * kMiB)},
          }) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(WriteLedger(c.text));
@@ -232,6 +239,18 @@ TEST(ProgramsLedgerLines, OfFiguresNoProgramWrote) {
         EXPECT_EQ(others.reserved, c.reserved);
         EXPECT_LE(others.unspent, c.reserved);
     }
+    // Two programs' figures, each half what a count holds, add up to the
+    // machine's memory, never round to little.
+    Peer second({"unrenewed", QString::number(kMiB)});
+    ASSERT_TRUE(second.Ready()) << second.Told().toStdString();
+    QByteArray const half = QByteArray::number(qulonglong(1) << 63);
+    QByteArray const halves = ' ' + half + ' ' + half + " 0" + fresh;
+    ASSERT_TRUE(WriteLedger(kHeading + peerIs.chopped(1) + halves +
+                            QByteArray::number(second.Pid()) + ' ' + StartOf(second.Pid()) +
+                            halves + "end\n"));
+    programs_ledger::Others const both = programs_ledger::ReadOthers();
+    EXPECT_EQ(both.reserved, machine);
+    EXPECT_EQ(both.unspent, machine);
 }
 
 // Another holding the ledger's lock for good (a program stopped in it; here
@@ -241,7 +260,7 @@ TEST(ProgramsLedgerLines, OfFiguresNoProgramWrote) {
 TEST(ProgramsLedgerLock, AHeldLockCostsOneWaitThenNothingUntilFree) {
     Peer peer({"reserve", QString::number(600 * kMiB)});
     ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
-    ASSERT_GE(programs_ledger::ReservedByOthers(), 590 * kMiB);
+    ASSERT_GE(programs_ledger::ReadOthers().unspent, 590 * kMiB);
     int const other = ::open(programs_ledger::Path().c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(other, 0) << strerror(errno);
     struct flock lock {};
@@ -254,16 +273,15 @@ TEST(ProgramsLedgerLock, AHeldLockCostsOneWaitThenNothingUntilFree) {
     EXPECT_THROW(programs_ledger::ReadOthers(&cancel), RenderAbortException);
     std::atomic<bool> done{false};
     std::thread calls([&] {
-        EXPECT_EQ(programs_ledger::ReservedByOthers(), 0u);
-        // Once waited, none waits: the turn, publishing, reading.
+        EXPECT_EQ(programs_ledger::ReadOthers().unspent, 0u);
+        // Once waited, none waits: publishing and reading, in a turn whose
+        // render is cancelled, go on unshared rather than hear the cancel,
+        // which only a wait for the lock would.
         for (int i = 0; i < 3; ++i) {
-            auto const begun = std::chrono::steady_clock::now();
-            { programs_ledger::Turn const turn(nullptr); }
-            programs_ledger::Publish(64 * kMiB);
-            EXPECT_EQ(programs_ledger::ReservedByOthers(), 0u);
-            programs_ledger::Publish(0);
-            EXPECT_LT(std::chrono::steady_clock::now() - begun,
-                      std::chrono::milliseconds(programs_ledger::kLockWaitedAtMostMs));
+            programs_ledger::Turn const turn(&cancel);
+            EXPECT_NO_THROW(programs_ledger::Publish(64 * kMiB));
+            EXPECT_NO_THROW(EXPECT_EQ(programs_ledger::ReadOthers(&cancel).unspent, 0u));
+            EXPECT_NO_THROW(programs_ledger::Publish(0));
         }
         done = true;
     });
@@ -271,7 +289,37 @@ TEST(ProgramsLedgerLock, AHeldLockCostsOneWaitThenNothingUntilFree) {
     ::close(other);
     calls.join();
     EXPECT_TRUE(returned);
-    EXPECT_GE(programs_ledger::ReservedByOthers(), 590 * kMiB);
+    EXPECT_GE(programs_ledger::ReadOthers().unspent, 590 * kMiB);
+}
+
+// A program that lets go of all it reserved tells it lives no more whether
+// its entry is written or not: where the file stays locked as it lets go,
+// the entry it could not take out counts for nothing at once, rather than
+// until it goes unrenewed.
+TEST(ProgramsLedgerLock, AProgramThatHoldsNothingIsPresentNoMoreThoughItsEntryStays) {
+    // The byte whose lock tells that a program lives, one a pid from here.
+    constexpr off_t kPresentFrom = off_t{1} << 31;
+    programs_ledger::Publish(64 * kMiB);
+    int const other = ::open(programs_ledger::Path().c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(other, 0) << strerror(errno);
+    auto const present = [&] {
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = kPresentFrom + off_t(::getpid());
+        lock.l_len = 1;
+        return ::fcntl(other, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    };
+    EXPECT_TRUE(present());
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_len = 1;
+    ASSERT_EQ(::fcntl(other, F_OFD_SETLK, &lock), 0) << strerror(errno);
+    programs_ledger::Publish(0);
+    EXPECT_TRUE(HasLineOf(::getpid()));
+    EXPECT_FALSE(present());
+    ::close(other);
 }
 
 // A file of the user's in the ledger's place that is no ledger of the
@@ -289,6 +337,8 @@ TEST(ProgramsLedgerFile, AFileThatIsNoLedgerIsLeftAsItWas) {
         QByteArray text;
     };
     for (Case const& c : {Case{"another name of a file", true, 0600, precious},
+                          Case{"another name of a file with a ledger's text", true, 0600,
+                               kHeading + Line(::getppid(), kMiB) + "end\n"},
                           Case{"another mode", false, 0644, precious},
                           Case{"another mode, a ledger's text", false, 0640,
                                kHeading + Line(::getppid(), kMiB) + "end\n"},
@@ -306,7 +356,7 @@ TEST(ProgramsLedgerFile, AFileThatIsNoLedgerIsLeftAsItWas) {
             ASSERT_EQ(::link(elsewhere.c_str(), path.c_str()), 0) << strerror(errno);
         }
         programs_ledger::Publish(64 * kMiB);
-        EXPECT_EQ(programs_ledger::ReservedByOthers(), 0u);
+        EXPECT_EQ(programs_ledger::ReadOthers().unspent, 0u);
         programs_ledger::Publish(0);
         EXPECT_EQ(LedgerText(), c.text);
         struct stat status {};
@@ -361,11 +411,118 @@ TEST_F(OtherProgramsTrusted, ARenderWaitsForAnotherProgramABoundedTimeAndNamesIt
     EXPECT_EQ(waitedFor->pid, peer.Pid());
     EXPECT_EQ(waitedFor->name, "programs_peer");
     EXPECT_EQ(waitedFor->reserved, 600 * kMiB);
+    // So does every progress told meanwhile, however often it is told.
+    QString const waitingWords = QStringLiteral(
+                                     "Waiting for another Velmo program (programs_peer, process "
+                                     "%1), which holds 629 MB of the computer's memory.")
+                                     .arg(peer.Pid());
+    EXPECT_EQ(ProgressText(0.25, QStringLiteral("photo.jpg")),
+              QStringLiteral("25% complete processing photo.jpg ") + waitingWords);
     WaitForOtherProgramsAtMost(std::chrono::milliseconds(0));
     ASSERT_TRUE(WaitUntil([&] { return settling.done.load(); }));
     EXPECT_FALSE(settling.refused);
     EXPECT_EQ(settling.reserved, 700 * kMiB);
     EXPECT_FALSE(OtherProgramsWaitedFor());
+    EXPECT_EQ(ProgressText(1.0, QStringLiteral("photo.jpg")),
+              QStringLiteral("100% complete processing photo.jpg"));
+}
+
+// The bound is the render's, not each block's: once a render waited for
+// another program as long as it may, its next block goes on at once with
+// what the machine has, however long the others may be waited for.
+TEST_F(OtherProgramsTrusted, ARenderWaitsForAnotherProgramABoundedTimeInAllNotEachBlock) {
+    Peer peer({"reserve", QString::number(600 * kMiB)});
+    ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
+    struct Bound {
+        ~Bound() { WaitForOtherProgramsAtMost(kOtherProgramsWaitedForAtMost); }
+    } const bound;
+    RenderContext render;
+    {
+        Settling first(700 * kMiB, &render);
+        ASSERT_TRUE(WaitUntil(&Waiting));
+        WaitForOtherProgramsAtMost(std::chrono::milliseconds(0));
+        ASSERT_TRUE(WaitUntil([&] { return first.done.load(); }));
+        EXPECT_FALSE(first.refused);
+    }
+    // Far longer than the test waits: a block that waited anew would never
+    // be done within it.
+    WaitForOtherProgramsAtMost(std::chrono::hours(1));
+    Settling next(700 * kMiB, &render);
+    ASSERT_TRUE(WaitUntil([&] { return next.done.load(); }));
+    EXPECT_FALSE(next.refused);
+    EXPECT_EQ(next.reserved, 700 * kMiB);
+}
+
+// Other programs are named only where the machine's room, which they take,
+// is what refuses: a limit of the process's own is none of theirs. The one
+// named is told with its own figure; several, with what they hold together
+// beside it.
+TEST(OtherProgramsNamed, OnlyWhereTheMachinesRoomRefusesAndEachWithItsOwnFigure) {
+    Peer peer({"reserve", QString::number(600 * kMiB)});
+    ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
+    {
+        BlockRoomStandIn const limit([](std::size_t, std::size_t) -> std::optional<MemoryRoom> {
+            return MemoryRoom{500 * kMiB, MemoryRoom::Bound::kAddressSpace, 0, 0, 500 * kMiB};
+        });
+        Settling settling(700 * kMiB);
+        ASSERT_TRUE(WaitUntil([&] { return settling.done.load(); }));
+        EXPECT_TRUE(settling.refused);
+        EXPECT_FALSE(settling.words.contains(QStringLiteral("Velmo program")))
+            << settling.words.toStdString();
+    }
+    Peer second({"reserve", QString::number(300 * kMiB)});
+    ASSERT_TRUE(second.Ready()) << second.Told().toStdString();
+    BlockRoomStandIn const machine{&velmo::test::SettlingMachine};
+    Settling tooLarge(1100 * kMiB);
+    ASSERT_TRUE(WaitUntil([&] { return tooLarge.done.load(); }));
+    EXPECT_TRUE(tooLarge.refused);
+    EXPECT_TRUE(tooLarge.words.contains(
+        QStringLiteral("2 other Velmo programs hold 944 MB of the computer's memory, the most of "
+                       "it, 629 MB, programs_peer (process %1).")
+            .arg(peer.Pid())))
+        << tooLarge.words.toStdString();
+}
+
+// A program stopped counts for nothing, but what it mapped stays: a render
+// refused beside it names it and what it held, not the computer alone.
+TEST_F(OtherProgramsTrusted, ARefusalNamesAStoppedProgramAndWhatItHeld) {
+    Peer peer({"reserve", QString::number(600 * kMiB)});
+    ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
+    peer.Stop();
+    ASSERT_TRUE(WaitUntil([] { return programs_ledger::ReadOthers().reserved == 0; }));
+    Settling tooLarge(1100 * kMiB);
+    ASSERT_TRUE(WaitUntil([&] { return tooLarge.done.load(); }));
+    EXPECT_TRUE(tooLarge.refused);
+    EXPECT_TRUE(tooLarge.words.contains(
+        QStringLiteral("Another Velmo program (programs_peer, process %1), stopped or not "
+                       "responding, holds 629 MB of the computer's memory.")
+            .arg(peer.Pid())))
+        << tooLarge.words.toStdString();
+}
+
+// A turn that read while another program was stopped, its reservation
+// counting for nothing, is overtaken where that program goes on before the
+// turn publishes: the room it measured no longer holds.
+TEST(ProgramsLedgerTurn, AProgramGoingOnFromStoppedOvertakesATurnThatReadMeanwhile) {
+    Peer peer({"reserve", QString::number(600 * kMiB)});
+    ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
+    auto const stopped = [&] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(peer.Pid()));
+        if (!stat.open(QIODevice::ReadOnly)) return false;
+        QByteArray const text = stat.readAll();
+        return text.mid(text.lastIndexOf(')') + 2, 1) == "T";
+    };
+    peer.Stop();
+    ASSERT_TRUE(WaitUntil(stopped));
+    {
+        programs_ledger::Turn const turn(nullptr);
+        EXPECT_EQ(programs_ledger::ReadOthers().reserved, 0u);
+        peer.Continue();
+        ASSERT_TRUE(WaitUntil([&] { return !stopped(); }));
+        programs_ledger::Publish(64 * kMiB);
+        EXPECT_TRUE(turn.Overtaken());
+    }
+    programs_ledger::Publish(0);
 }
 
 }  // namespace

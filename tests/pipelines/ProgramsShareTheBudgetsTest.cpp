@@ -53,7 +53,7 @@ protected:
 TEST_F(ProgramsShareTheBudgetsTest, ARenderWaitsForAnotherProgramsReservationAndGoesOnOnceLetGo) {
     Peer peer({"reserve", QString::number(600 * kMiB)});
     ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
-    std::size_t const others = programs_ledger::ReservedByOthers();
+    std::size_t const others = programs_ledger::ReadOthers().unspent;
     EXPECT_LE(others, 600 * kMiB);
     EXPECT_GE(others, 590 * kMiB);
     {
@@ -86,7 +86,7 @@ TEST_F(ProgramsShareTheBudgetsTest, AProgramThatEndedHoldsNothing) {
     Settling settling(700 * kMiB);
     ASSERT_TRUE(WaitUntil([&] { return settling.done.load(); }));
     EXPECT_FALSE(settling.refused);
-    EXPECT_EQ(programs_ledger::ReservedByOthers(), 0u);
+    EXPECT_EQ(programs_ledger::ReadOthers().unspent, 0u);
     EXPECT_FALSE(ledger().contains(pid)) << ledger().toStdString();
 }
 
@@ -95,7 +95,7 @@ TEST_F(ProgramsShareTheBudgetsTest, AProgramThatEndedHoldsNothing) {
 TEST_F(ProgramsShareTheBudgetsTest, WhatAnotherProgramMappedOfItsReservationIsNotDeductedAgain) {
     Peer peer({"map", QString::number(256 * kMiB)});
     ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
-    EXPECT_LT(programs_ledger::ReservedByOthers(), 16 * kMiB);
+    EXPECT_LT(programs_ledger::ReadOthers().unspent, 16 * kMiB);
 }
 
 // A ledger that is not the user's own plain file (here a pipe put in its
@@ -109,7 +109,7 @@ TEST(ProgramsShareNothing, WhereTheLedgerIsNotAPlainFile) {
     std::thread calls([&] {
         { programs_ledger::Turn const turn(nullptr); }
         programs_ledger::Publish(64 * kMiB);
-        EXPECT_EQ(programs_ledger::ReservedByOthers(), 0u);
+        EXPECT_EQ(programs_ledger::ReadOthers().unspent, 0u);
         done = true;
     });
     bool const returned = WaitUntil([&] { return done.load(); });

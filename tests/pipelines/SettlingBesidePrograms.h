@@ -5,6 +5,7 @@
 #include <optional>
 #include <thread>
 
+#include "framework/RenderContext.h"
 #include "framework/RenderParameters.h"
 #include "imaging/AbortTester.h"
 #include "imaging/RenderException.h"
@@ -24,14 +25,16 @@ public:
 
 // A render's block settling in a machine of 1 GiB (the output and the
 // other programs' reservations it is told of set aside), its plan taking
-// `needs` bytes, on a thread of its own.
+// `needs` bytes, on a thread of its own; a block of the render `context`,
+// where one is given.
 class Settling {
 public:
-    explicit Settling(std::size_t needs)
-        : thread([this, needs] {
+    explicit Settling(std::size_t needs, RenderContext* context = nullptr)
+        : thread([this, needs, context] {
               RenderParameters<unsigned char> params;
               params.abortTester = &cancel;
               params.threads = 1;
+              params.context = context;
               try {
                   reserved = SettleInTheLedger(params, 0, [&](MeasureRoom const& measure) {
                                  std::optional<MemoryRoom> const room = measure();

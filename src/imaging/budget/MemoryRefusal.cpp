@@ -140,18 +140,42 @@ QString MemoryRefusalText(std::size_t least, MemoryRoom const& room, std::size_t
     return RefusalText(needsMore ? kLookAtLeast : kLook, least, room, output);
 }
 
-QString OtherProgramHoldsText(QString const& name, long pid, std::size_t bytes) {
+QString OtherProgramHoldsText(programs_ledger::Others const& others) {
+    QString const name = QString::fromStdString(others.name);
+    if (others.programs <= 1) {
+        return QCoreApplication::translate("FilmRender",
+                                           "Another Velmo program (%1, process %2) holds %3 of "
+                                           "the computer's memory.")
+            .arg(name, QString::number(others.pid), MemoryText(others.held));
+    }
+    auto const [all, most] = MemoryTexts(others.reserved, others.held);
     return QCoreApplication::translate("FilmRender",
-                                       "Another Velmo program (%1, process %2) holds %3 of the "
-                                       "computer's memory.")
-        .arg(name, QString::number(pid), MemoryText(bytes));
+                                       "%1 other Velmo programs hold %2 of the computer's memory, "
+                                       "the most of it, %3, %4 (process %5).")
+        .arg(QString::number(others.programs), all, most, name, QString::number(others.pid));
 }
 
-QString OtherProgramWaitedForText(QString const& name, long pid, std::size_t bytes) {
+QString OtherProgramWaitedForText(programs_ledger::Others const& others) {
+    QString const name = QString::fromStdString(others.name);
+    if (others.programs <= 1) {
+        return QCoreApplication::translate("FilmRender",
+                                           "Waiting for another Velmo program (%1, process %2), "
+                                           "which holds %3 of the computer's memory.")
+            .arg(name, QString::number(others.pid), MemoryText(others.held));
+    }
+    auto const [all, most] = MemoryTexts(others.reserved, others.held);
     return QCoreApplication::translate("FilmRender",
-                                       "Waiting for another Velmo program (%1, process %2), "
-                                       "which holds %3 of the computer's memory.")
-        .arg(name, QString::number(pid), MemoryText(bytes));
+                                       "Waiting for %1 other Velmo programs, which hold %2 of the "
+                                       "computer's memory, the most of it, %3, %4 (process %5).")
+        .arg(QString::number(others.programs), all, most, name, QString::number(others.pid));
+}
+
+QString IdleProgramHoldsText(programs_ledger::Others const& others) {
+    return QCoreApplication::translate("FilmRender",
+                                       "Another Velmo program (%1, process %2), stopped or not "
+                                       "responding, holds %3 of the computer's memory.")
+        .arg(QString::fromStdString(others.idleName), QString::number(others.idlePid),
+             MemoryText(others.idleHeld));
 }
 
 QString PhotoMemoryRefusalText(std::size_t bytes, MemoryRoom const& room) {

@@ -7,6 +7,7 @@
 
 #include "imaging/budget/MemoryLedger.h"
 #include "imaging/budget/ProcessMemory.h"
+#include "imaging/budget/ProgramsLedger.h"
 
 // A count of bytes for the user: gigabytes, or megabytes below one.
 QString MemoryText(std::size_t bytes);
@@ -24,12 +25,16 @@ std::pair<QString, QString> MemoryTexts(std::size_t first, std::size_t second);
 QString MemoryRefusalText(std::size_t least, MemoryRoom const& room, std::size_t output,
                           bool needsMore = false);
 
-// What other Velmo programs hold (`bytes`, reserved), the one that holds
-// the most named (`name`, process `pid`): told after a refusal, or while a
-// render waits for them.
-QString OtherProgramHoldsText(QString const& name, long pid, std::size_t bytes);
+// What other Velmo programs hold reserved, told after a refusal that their
+// room bears on: the one program named with its figure, or, where several
+// hold any, what they hold together and which of them holds the most, with
+// its own figure.
+QString OtherProgramHoldsText(programs_ledger::Others const& others);
 // The same while a render waits for them.
-QString OtherProgramWaitedForText(QString const& name, long pid, std::size_t bytes);
+QString OtherProgramWaitedForText(programs_ledger::Others const& others);
+// What a program that counts for nothing, stopped or hung, held: told after a
+// refusal that the machine's room bears on.
+QString IdleProgramHoldsText(programs_ledger::Others const& others);
 
 // Why reading a photo is refused: what it takes (`bytes` more than the
 // process holds) against the room the process has, in the words and form of

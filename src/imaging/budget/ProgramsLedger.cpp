@@ -12,16 +12,15 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
 #include <mutex>
 #include <set>
-#include <sstream>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "imaging/AbortTester.h"
+#include "imaging/budget/ProcessStates.h"
 
 namespace programs_ledger {
 
@@ -29,7 +28,13 @@ namespace programs_ledger {
 struct TurnAccess {
     static thread_local Turn* current;
     static AbortTester const* Abort(Turn const* turn) { return turn ? turn->abort : nullptr; }
-    static void Read(Turn* turn, std::uint64_t version) { turn->read = version; }
+    static void Read(Turn* turn, std::uint64_t version, std::vector<long> stopped) {
+        turn->read = version;
+        turn->stopped = std::move(stopped);
+    }
+    static bool SeenStopped(Turn const* turn, long pid) {
+        return std::find(turn->stopped.begin(), turn->stopped.end(), pid) != turn->stopped.end();
+    }
     static std::optional<std::uint64_t> ReadAt(Turn const* turn) { return turn->read; }
     static void Overtake(Turn* turn) { turn->overtaken = true; }
 };
@@ -86,55 +91,10 @@ constexpr long kPidsBelow = long{1} << 30;
 // How often a waiting program tries the lock again, hearing its cancel.
 constexpr std::chrono::milliseconds kLockTriedEvery{5};
 
-std::string FileText(std::string const& path) {
-    std::ifstream file(path);
-    std::ostringstream text;
-    if (file) text << file.rdbuf();
-    return text.str();
-}
-
 std::uint64_t NowMs() {
     timespec now{};
     ::clock_gettime(CLOCK_BOOTTIME, &now);
     return std::uint64_t(now.tv_sec) * 1000 + std::uint64_t(now.tv_nsec) / 1000000;
-}
-
-// A process as /proc tells it now: its state, its start in clock ticks
-// since the machine's (which tells it from a later one given its pid), and
-// its name; none where it runs no more (one ended but not yet waited for by
-// its parent holds no memory).
-struct ProcessState {
-    char state = 0;
-    unsigned long long started = 0;
-    std::string name;
-};
-
-std::optional<ProcessState> StateOf(long pid) {
-    std::string const stat = FileText("/proc/" + std::to_string(pid) + "/stat");
-    // Its name, in brackets, may hold spaces and brackets of its own.
-    std::size_t const opened = stat.find('(');
-    std::size_t const named = stat.rfind(')');
-    if (opened == std::string::npos || named == std::string::npos || named < opened)
-        return std::nullopt;
-    std::istringstream fields(stat.substr(named + 1));
-    ProcessState process;
-    process.name = stat.substr(opened + 1, named - opened - 1);
-    // The state is the third field, the start the twenty-second.
-    if (!(fields >> process.state) || process.state == 'Z' || process.state == 'X')
-        return std::nullopt;
-    std::string field;
-    for (int i = 4; i < 22; ++i) fields >> field;
-    if (!(fields >> process.started)) return std::nullopt;
-    return process;
-}
-
-// Its resident bytes but those of files and shared memory.
-std::optional<std::size_t> AnonymousResidentOf(long pid) {
-    std::istringstream statm(FileText("/proc/" + std::to_string(pid) + "/statm"));
-    std::size_t size = 0, resident = 0, shared = 0;
-    if (!(statm >> size >> resident >> shared)) return std::nullopt;
-    std::size_t const page = std::size_t(sysconf(_SC_PAGESIZE));
-    return (resident > shared ? resident - shared : 0) * page;
 }
 
 // The machine's memory, which no entry's figures pass but a broken or
@@ -253,15 +213,15 @@ struct flock ByteLock(short type, off_t at) {
 std::atomic<bool> lockedOut{false};
 
 // Whether the lock of the entries was taken: within kLockWaitedAtMostMs,
-// or at once after a wait that ran out; throws RenderAbortException where
-// `abort` says so meanwhile.
-bool LockedEntries(int descriptor, AbortTester const* abort) {
+// or at once after a wait that ran out, or where the caller `waits` not, at
+// once; throws RenderAbortException where `abort` says so meanwhile.
+bool LockedEntries(int descriptor, AbortTester const* abort, bool waits) {
     struct flock lock = ByteLock(F_WRLCK, kEntriesAt);
     auto const until =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(kLockWaitedAtMostMs);
     while (::fcntl(descriptor, F_OFD_SETLK, &lock) != 0) {
         if (errno != EAGAIN && errno != EACCES && errno != EINTR) return false;
-        if (lockedOut.load()) return false;
+        if (lockedOut.load() || !waits) return false;
         if (abort) abort->TestThrow();
         if (std::chrono::steady_clock::now() >= until) {
             lockedOut = true;
@@ -286,6 +246,9 @@ struct Reading {
     std::vector<Entry> entries;
     // Lines dropped, which the next write leaves out.
     bool dropped = false;
+    // Of those, the entries of Velmo programs that live but renewed them not
+    // lately (hung): they count for nothing, but what they mapped stays.
+    std::vector<Entry> unrenewed;
 };
 
 // The file, its entries locked for this process alone while it lives; not
@@ -293,9 +256,10 @@ struct Reading {
 // by another.
 class LockedLedger {
 public:
-    explicit LockedLedger(AbortTester const* abort) : descriptor(OpenOwnLedger()) {
+    explicit LockedLedger(AbortTester const* abort, bool waits = true)
+        : descriptor(OpenOwnLedger()) {
         try {
-            if (descriptor >= 0 && !LockedEntries(descriptor, abort)) Close();
+            if (descriptor >= 0 && !LockedEntries(descriptor, abort, waits)) Close();
         } catch (...) {
             Close();
             throw;
@@ -309,12 +273,20 @@ public:
     int Descriptor() const { return descriptor; }
 
     // The entries of Velmo programs that still run, or are stopped, and
-    // renewed lately; none, and the file closed, where it is no ledger.
+    // renewed lately; none, and the file closed, where it is no ledger or
+    // cannot be read (what it holds unknown, it is not written either).
     Reading Read() {
         Reading reading;
         std::string text(kLedgerBytesAtMost, '\0');
-        ssize_t const read = ::pread(descriptor, text.data(), text.size(), 0);
-        text.resize(read > 0 ? std::size_t(read) : 0);
+        ssize_t read = -1;
+        do {
+            read = ::pread(descriptor, text.data(), text.size(), 0);
+        } while (read < 0 && errno == EINTR);
+        if (read < 0) {
+            Close();
+            return {};
+        }
+        text.resize(std::size_t(read));
         if (text.empty()) return reading;
         std::string_view rest = text;
         auto const line = [&] {
@@ -342,17 +314,18 @@ public:
                 continue;
             }
             std::optional<ProcessState> const process = StateOf(entry->pid);
-            bool const counts =
-                process && process->started == entry->started &&
-                (entry->pid == own ||
-                 (PresentIn(descriptor, entry->pid) && entry->renewed <= now + kRenewedWithinMs &&
-                  now - std::min(now, entry->renewed) <= kRenewedWithinMs));
-            if (!counts) {
+            bool const lives = process && process->started == entry->started &&
+                               (entry->pid == own || PresentIn(descriptor, entry->pid));
+            bool const renewed =
+                entry->pid == own || (entry->renewed <= now + kRenewedWithinMs &&
+                                      now - std::min(now, entry->renewed) <= kRenewedWithinMs);
+            if (lives) entry->name = process->name;
+            if (!lives || !renewed) {
                 reading.dropped = true;
+                if (lives) reading.unrenewed.push_back(*entry);
                 continue;
             }
             entry->stopped = process->state == 'T' || process->state == 't';
-            entry->name = process->name;
             reading.entries.push_back(*entry);
         }
         return reading;
@@ -438,7 +411,7 @@ public:
         last = reserved;
         if (reserved > 0 && renews && !renewer.joinable() && !stopping)
             renewer = std::thread([this] { Renew(); });
-        Write(reserved, TurnAccess::current);
+        Write(reserved, TurnAccess::current, true);
     }
 
     void StopRenewing() {
@@ -452,8 +425,11 @@ private:
         while (!stopping) {
             renew.wait_for(guard, kRenewedEvery);
             if (stopping) break;
+            // Renewed where the file is free now, else a second later: a
+            // render's publishing waits for `lock`, and hears its cancel only
+            // through its own wait for the file.
             try {
-                if (last > 0 && renews) Write(last, nullptr);
+                if (last > 0 && renews) Write(last, nullptr, false);
             } catch (...) {
                 // Unrenewed, the entry goes: the others count this program's
                 // memory as it maps it.
@@ -461,11 +437,21 @@ private:
         }
     }
 
-    // Under `lock`.
-    void Write(std::size_t reserved, Turn* turn) {
+    // Under `lock`; waits for the file where it `waits`.
+    void Write(std::size_t reserved, Turn* turn, bool waits) {
+        // Holding nothing, the program tells it lives no more, whether its
+        // entry is written or not (the file locked by another, or the
+        // render cancelled meanwhile): its entry then counts for nothing.
+        struct LetGoOfNothing {
+            Presence& presence;
+            bool const nothing;
+            ~LetGoOfNothing() {
+                if (nothing) presence.LetGo();
+            }
+        } const letGo{presence, reserved == 0};
         long const pid = ::getpid();
         std::optional<ProcessState> const process = StateOf(pid);
-        LockedLedger ledger(TurnAccess::Abort(turn));
+        LockedLedger ledger(TurnAccess::Abort(turn), waits);
         if (!process || !ledger.IsOpen()) return;
         Reading reading = ledger.Read();
         if (!ledger.IsOpen()) return;
@@ -481,7 +467,9 @@ private:
         }
         if (turn && TurnAccess::ReadAt(turn)) {
             for (Entry const& other : entries) {
-                if (other.grown > *TurnAccess::ReadAt(turn)) TurnAccess::Overtake(turn);
+                if (other.grown > *TurnAccess::ReadAt(turn) ||
+                    (!other.stopped && TurnAccess::SeenStopped(turn, other.pid)))
+                    TurnAccess::Overtake(turn);
             }
         }
         std::size_t const resident = AnonymousResidentOf(pid).value_or(entry.resident);
@@ -505,7 +493,6 @@ private:
             entries.push_back(entry);
         }
         ledger.Write(version, entries);
-        if (reserved == 0) presence.LetGo();
     }
 
     std::mutex lock;
@@ -557,29 +544,44 @@ Others ReadOthers(AbortTester const* abort) {
     if (!ledger.IsOpen()) return {};
     Others others;
     std::size_t most = 0;
+    // Stopped or hung, a program counts for nothing, but is named where a
+    // render is refused: what it mapped may be what the render lacks.
+    auto const idle = [&](Entry const& entry) {
+        if (entry.pid == pid || entry.reserved <= others.idleHeld) return;
+        others.idleName = entry.name;
+        others.idlePid = entry.pid;
+        others.idleHeld = std::min(entry.reserved, PhysicalMemory());
+    };
+    for (Entry const& entry : reading.unrenewed) idle(entry);
     for (Entry const& entry : reading.entries) {
+        if (entry.stopped) idle(entry);
         if (entry.pid == pid || entry.stopped) continue;
         std::optional<std::size_t> const resident = AnonymousResidentOf(entry.pid);
         if (!resident) continue;
         others.unspent = SaturatingSum(others.unspent, UnspentNow(entry, *resident));
         others.reserved = SaturatingSum(others.reserved, entry.reserved);
+        if (entry.reserved == 0) continue;
+        ++others.programs;
         if (entry.reserved > most) {
             most = entry.reserved;
             others.name = entry.name;
             others.pid = entry.pid;
+            others.held = std::min(entry.reserved, PhysicalMemory());
         }
     }
-    if (turn) TurnAccess::Read(turn, reading.version);
+    if (turn) {
+        std::vector<long> stopped;
+        for (Entry const& entry : reading.entries) {
+            if (entry.stopped && entry.reserved > 0) stopped.push_back(entry.pid);
+        }
+        TurnAccess::Read(turn, reading.version, std::move(stopped));
+    }
     // The entries of processes that ended, or are no Velmo programs, go.
     if (reading.dropped) ledger.Write(reading.version, reading.entries);
     std::size_t const physical = PhysicalMemory();
     others.unspent = std::min(others.unspent, physical);
     others.reserved = std::min(others.reserved, physical);
     return others;
-}
-
-std::size_t ReservedByOthers() {
-    return ReadOthers().unspent;
 }
 
 void StopRenewingForTests() {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 class AbortTester;
 
@@ -23,8 +24,9 @@ class AbortTester;
 //
 // Another program's entry counts only while it is a Velmo program that runs:
 // its process (pid and start time) holds a lock on a byte of the file its
-// pid names, which no other process holds for it and which goes with it
-// however it ends; it is not stopped (a debugger, Ctrl-Z), its state read at
+// pid names, which goes with it however it ends (any process of the user
+// could take it, as it could write the file: the user's own processes are
+// trusted as the file is); it is not stopped (a debugger, Ctrl-Z), its state read at
 // each reading; and it renewed its entry lately, as a program does every
 // second while it holds a reservation. An entry that is not so is dropped by
 // whoever reads next (a stopped program's stays, uncounted). A pid's first
@@ -47,7 +49,8 @@ public:
     Turn& operator=(Turn const&) = delete;
 
     // Whether another program reserved more after the turn's last reading
-    // and before its publishing: its measure no longer holds.
+    // and before its publishing, or went on from being stopped as it read:
+    // its measure no longer holds.
     bool Overtaken() const { return overtaken; }
 
 private:
@@ -55,6 +58,8 @@ private:
     AbortTester const* const abort;
     Turn* const outer;
     std::optional<std::uint64_t> read;
+    // The programs stopped at that reading, which counted for nothing.
+    std::vector<long> stopped;
     bool overtaken = false;
 };
 
@@ -68,14 +73,20 @@ struct Others {
     std::size_t unspent = 0;
     // Reserved in all, mapped or not: room once they have let go of it.
     std::size_t reserved = 0;
-    // The one that holds the most, for words: its name and pid.
+    // How many programs hold them, and the one that holds the most, for
+    // words: its name, pid and reservation.
+    int programs = 0;
     std::string name;
     long pid = 0;
+    std::size_t held = 0;
+    // Of the programs that count for nothing as they are stopped or renew
+    // their entries no more (hung), the one that held the most: its name,
+    // pid and reservation, for a refusal to name.
+    std::string idleName;
+    long idlePid = 0;
+    std::size_t idleHeld = 0;
 };
 Others ReadOthers(AbortTester const* abort = nullptr);
-
-// What the other programs reserved and have not mapped yet.
-std::size_t ReservedByOthers();
 
 // How long a program waits for the file's lock once, before it goes on
 // unshared: one stopped or hung holding it freezes no other. After such a
