@@ -87,7 +87,8 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print
 
 stage "build-tsan" "$root/scripts/build.sh" "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_SANITIZE=thread \
   "${ci_args[@]}"
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan.supp" \
+# The ledger tests fork peer programs that start threads of their own.
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 suppressions=$root/tests/tsan.supp" \
   stage "tests in build-tsan" run_ctest "$root/build-tsan" --timeout 900 --no-tests=ignore || status=1
 
 echo

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <new>
+#include <thread>
 #include <utility>
 
 #include "imaging/AbortTester.h"
@@ -17,6 +18,8 @@ namespace {
 // How soon a waiting render hears its cancel: the window's preview cancels
 // renders as the user moves a control.
 constexpr std::chrono::milliseconds kAbortHeardWithin{20};
+// How often a turn another holds is tried while its cancel is heard.
+constexpr std::chrono::milliseconds kTurnTriedEvery{1};
 // How often a waiting render reads the other programs' ledger file.
 constexpr std::chrono::milliseconds kElsewhereAskedEvery{100};
 
@@ -69,7 +72,13 @@ void MemoryLedger::Turn::Take(AbortTester const* abort) {
         held.lock();
         return;
     }
-    while (!held.try_lock_for(kAbortHeardWithin)) abort->TestThrow();
+    // Tried again and again rather than waited for with a time limit: a timed
+    // wait on a mutex is a call the thread checkers do not follow, so every
+    // access under the turn would look unguarded to them.
+    while (!held.try_lock()) {
+        std::this_thread::sleep_for(kTurnTriedEvery);
+        abort->TestThrow();
+    }
 }
 
 MemoryLedger::Turn::Turn(MemoryLedger& ledger, void const* owner, std::try_to_lock_t)

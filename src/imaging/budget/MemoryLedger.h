@@ -115,7 +115,7 @@ public:
 
         MemoryLedger& ledger;
         void const* const owner;
-        std::unique_lock<std::timed_mutex> held;
+        std::unique_lock<std::mutex> held;
         mutable std::size_t releasesSeen = 0;
     };
 
@@ -138,7 +138,7 @@ private:
     void Publish() noexcept;
 
     // Held by a turn for as long as it lives but while it waits.
-    std::timed_mutex turn;
+    std::mutex turn;
     // Guards what follows; taken after `turn`, never before it.
     mutable std::mutex lock;
     std::condition_variable released;
