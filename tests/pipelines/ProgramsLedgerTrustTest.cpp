@@ -38,7 +38,7 @@ using velmo::test::PeerCancel;
 using velmo::test::Settling;
 using velmo::test::WaitUntil;
 
-constexpr std::size_t kMiB = std::size_t{1} << 20;
+using velmo::test::kMiB;
 
 QByteArray const kHeading = "velmo memory ledger 2 1\n";
 

@@ -37,7 +37,7 @@ using velmo::test::Peer;
 using velmo::test::Settling;
 using velmo::test::WaitUntil;
 
-constexpr std::size_t kMiB = std::size_t{1} << 20;
+using velmo::test::kMiB;
 
 class ProgramsShareTheBudgetsTest : public ::testing::Test {
 protected:

@@ -8,10 +8,13 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 
 #include "support/WaitUntil.h"
 
 namespace velmo::test {
+
+inline constexpr std::size_t kMiB = std::size_t{1} << 20;
 
 // Another program beside the test's own (peer/ProgramsPeer.cpp, its path
 // given the test program as PROGRAMS_PEER), holding what its arguments say
