@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "imaging/FiguresApart.h"
@@ -13,6 +14,17 @@ namespace {
 
 // Larger than any camera's 16-bit photo; a file claiming more is hostile or broken.
 constexpr std::uint64_t kMaxPhotoBytes = std::uint64_t{1} << 30;
+
+// The refusal of a photo's XMP metadata in `words`, its figures kept in
+// `field` for whoever tells it again.
+template <class Figures>
+ImageIOException XmpRefused(QString const& words, std::optional<Figures> ImageIOException::*field,
+                            Figures const& figures) {
+    ImageIOException refused(
+        QCoreApplication::translate("DecodeRules", "The photo's XMP metadata is %1").arg(words));
+    refused.*field = figures;
+    return refused;
+}
 
 }  // namespace
 
@@ -96,20 +108,12 @@ MemoryLedger::Reservation CheckRoomToDecode(PhotoDecoding const& decoding, bool 
 void CheckXmpBudget(std::uint64_t bytes) {
     if (bytes <= kPhotoXmpBytesAtMost) return;
     ImageIOException::XmpTooLarge const size{bytes, kPhotoXmpBytesAtMost};
-    ImageIOException refused(
-        QCoreApplication::translate("DecodeRules", "The photo's XMP metadata is %1")
-            .arg(XmpTooLargeWords(size)));
-    refused.xmpTooLarge = size;
-    throw refused;
+    throw XmpRefused(XmpTooLargeWords(size), &ImageIOException::xmpTooLarge, size);
 }
 
 ImageIOException XmpTooLargeToCopy(std::uint64_t bytes, std::uint64_t bytesAtMost) {
     ImageIOException::XmpTooLarge const size{bytes, bytesAtMost};
-    ImageIOException refused(
-        QCoreApplication::translate("DecodeRules", "The photo's XMP metadata is %1")
-            .arg(XmpTooLargeToCopyWords(size)));
-    refused.xmpTooLargeToCopy = size;
-    return refused;
+    return XmpRefused(XmpTooLargeToCopyWords(size), &ImageIOException::xmpTooLargeToCopy, size);
 }
 
 QString XmpTooLargeToCopyWords(ImageIOException::XmpTooLarge const& size) {
@@ -121,11 +125,8 @@ QString XmpTooLargeToCopyWords(ImageIOException::XmpTooLarge const& size) {
 }
 
 ImageIOException XmpTooComplexToCopy(ImageIOException::XmpTooComplex const& bound) {
-    ImageIOException refused(
-        QCoreApplication::translate("DecodeRules", "The photo's XMP metadata is %1")
-            .arg(XmpTooComplexToCopyWords(bound)));
-    refused.xmpTooComplexToCopy = bound;
-    return refused;
+    return XmpRefused(XmpTooComplexToCopyWords(bound), &ImageIOException::xmpTooComplexToCopy,
+                      bound);
 }
 
 QString XmpTooComplexToCopyWords(ImageIOException::XmpTooComplex const& bound) {
