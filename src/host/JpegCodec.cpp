@@ -20,6 +20,7 @@
 
 #include "host/DecodeRules.h"
 #include "host/JpegBlocksAside.h"
+#include "host/JpegHeaderWalk.h"
 #include "host/JpegMarker.h"
 #include "host/SampleScale.h"
 #include "imaging/LayerPictureRows.h"
@@ -234,9 +235,10 @@ bool Table(unsigned char marker) {
 struct FileSource {
     // A header read for the picture's shape alone steps over its tables
     // too: a file of millions of them costs it a walk, and their faults are
-    // the decoding's.
-    explicit FileSource(platform::RegularFile const& file, bool shapeAlone = false)
-        : bytes(file), shapeAlone(shapeAlone) {}
+    // the decoding's. `passed` hears the segments stepped over.
+    explicit FileSource(platform::RegularFile const& file, bool shapeAlone = false,
+                        JpegSegmentsPassed const* passed = nullptr)
+        : bytes(file), shapeAlone(shapeAlone), passed(passed) {}
 
     // From segmentEnd on, before the first scan: the segments the decoder
     // would step over unread are stepped over here, and the next it reads
@@ -244,30 +246,23 @@ struct FileSource {
     // nothing. Only whole segments of a sound length go, and fill bytes
     // before them: the decoder tells the others' faults as it would.
     void StepOverUnreadSegments() {
+        using Kind = JpegHeaderStep::Kind;
         qint64 at = segmentEnd;
         segmentEnd = -1;
         for (;;) {
-            std::span<unsigned char const> const head = bytes.At(at, 4);
-            if (head.size() < 2 || head[0] != 0xFF) break;
-            unsigned char const marker = head[1];
-            if (marker == 0xFF) {
-                auto const other = std::find_if(head.begin() + 1, head.end(),
-                                                [](unsigned char byte) { return byte != 0xFF; });
-                at += (other - head.begin()) - 1;
-                continue;
-            }
-            if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-                segmentEnd = at + 2;
+            JpegHeaderStep const step = JpegHeaderStepAt(bytes, at);
+            at = step.at;
+            if (step.kind == Kind::kStop) {
+                if (step.marker == 0xDA) firstScan = at;
                 break;
             }
-            if (marker == 0xDA || marker == 0xD9 || head.size() < 4) break;
-            qint64 const end = at + 2 + (qint64{head[2]} << 8 | head[3]);
-            if (end < at + 4 || end > bytes.Size()) break;
-            if (!UnreadByLibjpeg(marker) && !(shapeAlone && Table(marker))) {
-                segmentEnd = end;
+            if (step.kind == Kind::kBodiless ||
+                (!UnreadByLibjpeg(step.marker) && !(shapeAlone && Table(step.marker)))) {
+                segmentEnd = step.end;
                 break;
             }
-            at = end;
+            if (passed) (*passed)(bytes, step);
+            at = step.end;
         }
         offset = at;
     }
@@ -275,11 +270,14 @@ struct FileSource {
     jpeg_source_mgr manager{};
     platform::ForwardReader bytes;
     bool const shapeAlone;
+    JpegSegmentsPassed const* const passed;
     // Where in the file the byte after those handed to the decoder lies.
     qint64 offset = 0;
     // Where the segment the decoder reads ends, before the first scan; -1
     // from there on.
     qint64 segmentEnd = 0;
+    // Where the first scan's marker lies, where the walk reached it.
+    qint64 firstScan = -1;
 };
 
 FileSource& SourceOf(j_decompress_ptr info) {
@@ -542,17 +540,18 @@ bool OneScan(Decompression& d) {
 }
 
 // The scans a JPEG file holds, counted by its markers without decoding a
-// sample, up to one past atMost.
-int JpegScans(platform::RegularFile const& file, int atMost) {
+// sample, up to one past atMost, from `from` on: its first scan's marker,
+// where the header's walk reached it (whose reader holds it still), else its
+// first marker after the start of image.
+int JpegScans(platform::ForwardReader& bytes, int atMost, qint64 from) {
     // The markers of the file read in order; a scan's data ends at the first
     // marker after it (a 0xFF followed by neither 0 nor a restart marker).
-    platform::ForwardReader bytes(file);
     auto const byteAt = [&](qint64 offset) -> int {
         std::optional<unsigned char> const byte = bytes.Byte(offset);
         return byte ? int(*byte) : -1;
     };
     int scans = 0;
-    qint64 at = 2;
+    qint64 at = from;
     while (scans <= atMost) {
         if (byteAt(at) != 0xFF) break;
         int marker = 0xFF;
@@ -648,9 +647,10 @@ void EncodeJpeg(QIODevice& device, ZkImageBuffer const& pixels, PhotoProperties 
     }
 }
 
-std::optional<JpegShape> JpegFileShape(platform::RegularFile const& file, int scansAtMost) {
+std::optional<JpegShape> JpegFileShape(platform::RegularFile const& file, int scansAtMost,
+                                       JpegSegmentsPassed const& passed) {
     Decompression d;
-    FileSource source(file, true);
+    FileSource source(file, true, passed ? &passed : nullptr);
     if (!ReadHeaderFrom(d, source)) {
         d.ThrowUnlessDamaged();
         return std::nullopt;
@@ -658,7 +658,8 @@ std::optional<JpegShape> JpegFileShape(platform::RegularFile const& file, int sc
     JpegShape shape{static_cast<int>(d.info.image_width), static_cast<int>(d.info.image_height),
                     ColoursOf(d.info), OneScan(d)};
     if (!shape.oneScan) {
-        shape.scans = JpegScans(file, scansAtMost);
+        shape.scans =
+            JpegScans(source.bytes, scansAtMost, source.firstScan >= 0 ? source.firstScan : 2);
         shape.coefficientBytes = CoefficientBytes(d.info);
     }
     return shape;

@@ -12,6 +12,7 @@ class QIODevice;
 
 #include "host/DecodeRules.h"
 #include "host/ImageIOException.h"
+#include "host/JpegHeaderWalk.h"
 #include "host/JpegMarker.h"
 #include "host/PhotoProperties.h"
 
@@ -47,10 +48,17 @@ struct JpegShape {
     int scans = 1;
     std::size_t coefficientBytes = 0;
 };
+// Hears, through the reader that walks the file, each segment before the
+// first scan a header read steps over, the decoder reading none of them:
+// comments, application segments but JFIF's and Adobe's, and tables.
+using JpegSegmentsPassed =
+    std::function<void(platform::ForwardReader& bytes, JpegHeaderStep const& segment)>;
 // None where the header cannot be read (its tables are not read: their
 // faults are its decoding's); memory short is thrown (std::bad_alloc). The
 // scans of a file of several are counted up to one past scansAtMost.
-std::optional<JpegShape> JpegFileShape(platform::RegularFile const& file, int scansAtMost);
+// `passed` must not throw: it is called from within the decoder.
+std::optional<JpegShape> JpegFileShape(platform::RegularFile const& file, int scansAtMost,
+                                       JpegSegmentsPassed const& passed = {});
 
 // A gray, RGB, CMYK or YCCK JPEG file read a row at a time as its reader
 // asks, gray or RGB (CMYK turned into RGB as Qt's reader turns it), at the

@@ -56,6 +56,9 @@ constexpr int kWholeBytesPerPixel = 4;
 struct Header {
     Road road = Road::kWhole;
     LayerPictureHeader told;
+    // The orientation its file records, where the walk that read its
+    // header read it too; 0 where it did not.
+    int orientation = 0;
 };
 
 PixelOrganization LayoutOf(int channels) {
@@ -112,8 +115,23 @@ QByteArray Head(platform::RegularFile const& file, int count) {
     return head;
 }
 
-std::optional<Header> JpegHeader(platform::RegularFile const& file) {
-    std::optional<JpegShape> const jpeg = JpegFileShape(file, kLayerPictureScansAtMost);
+// The orientation of a JPEG that LayerPictureOrientation reads by its
+// marker walk (its first marker right after the start of image), read from
+// the segments the header's walk passed; 0 for any other.
+int JpegOrientation(platform::RegularFile const& file, QByteArray const& head,
+                    JpegOrientationLook const& look) {
+    if (!head.startsWith("\xFF\xD8\xFF")) return 0;
+    platform::ForwardReader bytes(file);
+    return look.Orientation(bytes).value_or(1);
+}
+
+std::optional<Header> JpegHeader(platform::RegularFile const& file, QByteArray const& head) {
+    JpegOrientationLook look;
+    std::optional<JpegShape> const jpeg =
+        JpegFileShape(file, kLayerPictureScansAtMost,
+                      [&look](platform::ForwardReader& bytes, JpegHeaderStep const& segment) {
+                          look.Passed(bytes, segment);
+                      });
     if (!jpeg || jpeg->colours == PhotoColours::kOther) return {};
     bool const gray = jpeg->colours == PhotoColours::kGrayscale;
     // Qt decoded CMYK at its own size, then scaled: so it stays.
@@ -128,7 +146,7 @@ std::optional<Header> JpegHeader(platform::RegularFile const& file) {
     if (!jpeg->oneScan && jpeg->scans > ScansAtMost(pixels)) {
         return Header{Road::kJpeg, TooLarge(LayerPictureLimit::Kind::kScans, ScansAtMost(pixels))};
     }
-    return Header{Road::kJpeg, Picture(shape)};
+    return Header{Road::kJpeg, Picture(shape), JpegOrientation(file, head, look)};
 }
 
 std::optional<Header> PngHeader(platform::RegularFile const& file) {
@@ -190,11 +208,14 @@ std::optional<Header> QtHeader(platform::RegularFile const& file) {
 // The road a file is read by, named by its first bytes as Qt's readers
 // know them: a JPEG or a PNG by the project's own, which alone judges it
 // (Qt's libjpeg and libpng have none of its bounds), any other by Qt's.
-Road RoadOf(platform::RegularFile const& file) {
-    QByteArray const head = Head(file, 8);
+Road RoadOf(QByteArray const& head) {
     if (head.startsWith("\xFF\xD8")) return Road::kJpeg;
     if (head.startsWith("\x89PNG\r\n\x1A\n")) return Road::kPng;
     return Road::kWhole;
+}
+
+Road RoadOf(platform::RegularFile const& file) {
+    return RoadOf(Head(file, 8));
 }
 
 std::optional<Header> ReadHeader(platform::RegularFile const& file) {
@@ -203,9 +224,10 @@ std::optional<Header> ReadHeader(platform::RegularFile const& file) {
         return Header{Road::kWhole,
                       TooLarge(LayerPictureLimit::Kind::kFileBytes, kLayerPictureBytesAtMost)};
     }
-    switch (RoadOf(file)) {
+    QByteArray const head = Head(file, 8);
+    switch (RoadOf(head)) {
         case Road::kJpeg:
-            return JpegHeader(file);
+            return JpegHeader(file, head);
         case Road::kPng:
             return PngHeader(file);
         case Road::kWhole:
@@ -235,6 +257,11 @@ std::optional<Header> ReadHeldHeader(platform::RegularFile const& file) {
     std::optional<Header> header = ReadHeader(file);
     if (header) HoldToLimits(*header);
     return header;
+}
+
+// The orientation the file of a picture by its header records.
+int OrientationOf(platform::RegularFile const& file, Header const& header) {
+    return header.orientation != 0 ? header.orientation : LayerPictureOrientation(file);
 }
 
 // The header a caller read of the file, as stored (not turned), on the road
@@ -574,7 +601,7 @@ LayerPictureHeader ReadLayerPictureHeader(platform::RegularFile const& file) {
     if (!header) return {};
     if (!header->told.IsPicture()) return header->told;
     LayerPictureShape& shape = header->told.shape;
-    int const orientation = LayerPictureOrientation(file);
+    int const orientation = OrientationOf(file, *header);
     shape.orientation = orientation;
     if (orientation == 6 || orientation == 8) std::swap(shape.width, shape.height);
     // A picture turned by its file is held whole at the size it is decoded
@@ -593,7 +620,7 @@ bool DecodeLayerPicture(platform::RegularFile const& file, int atLeastWidth, int
     std::optional<Header> const header =
         rows.header ? HeaderAsRead(file, *rows.header) : ReadHeldHeader(file);
     if (!header || !header->told.IsPicture()) return false;
-    int const orientation = rows.header ? rows.header->orientation : LayerPictureOrientation(file);
+    int const orientation = rows.header ? rows.header->orientation : OrientationOf(file, *header);
     bool const turns = TurnsUpright(orientation);
     bool const across = orientation == 6 || orientation == 8;
     std::unique_ptr<StoredRows> const stored =

@@ -39,7 +39,8 @@ inline constexpr qint64 kLayerPictureScanPixelsAtMost = 1'000'000'000;
 // What the header of the file at path tells: no picture for what is no
 // regular file or no picture by its header, too large past the limits above
 // (a progressive JPEG's scans counted by its markers), else its shape,
-// upright. Memory short is thrown (std::bad_alloc).
+// upright, its orientation read (a JPEG's by the walk that reads its
+// header). Memory short is thrown (std::bad_alloc).
 LayerPictureHeader ReadLayerPictureHeader(QString const& path);
 // The same for a file opened.
 LayerPictureHeader ReadLayerPictureHeader(platform::RegularFile const& file);

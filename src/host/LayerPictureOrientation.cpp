@@ -85,63 +85,14 @@ std::optional<int> PacketOrientation(
 }
 
 std::optional<int> JpegOrientation(platform::ForwardReader& bytes) {
-    std::string_view const kXmpSignature(kJpegXmpSignature.constData(),
-                                         std::size_t(kJpegXmpSignature.size()));
-    std::optional<ExifOrientation> exif;
-    bool exifSeen = false;
-    // The last XMP marker's packet, read once the markers are walked: the
-    // last one wins, as the toolkit reads them.
-    qint64 xmpAt = -1;
-    qint64 xmpLength = 0;
+    JpegOrientationLook look;
     for (qint64 at = 2;;) {
-        Bytes const head = bytes.At(at, 4);
-        if (head.size() < 2 || head[0] != 0xFF) break;
-        unsigned char const marker = head[1];
-        if (marker == 0xFF) {
-            // Fill bytes: the run held is stepped over to its last.
-            auto const other = std::find_if(head.begin() + 1, head.end(),
-                                            [](unsigned char byte) { return byte != 0xFF; });
-            at += (other - head.begin()) - 1;
-            continue;
-        }
-        // Markers without a body.
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
-            at += 2;
-            continue;
-        }
-        // The toolkit reads no further than the first scan.
-        if (marker == 0xDA || marker == 0xD9 || head.size() < 4) break;
-        qint64 const length = BigEndian(head.subspan(2), 2);
-        if (length < 2) break;
-        if (marker == 0xE1) {
-            // Only the signature of the markers that extend a packet is read.
-            qint64 const signatureLength = std::min<qint64>(length - 2, kXmpSignature.size());
-            Bytes signature = bytes.At(at + 4, signatureLength);
-            signature = signature.first(std::min<std::size_t>(signature.size(), signatureLength));
-            bool const exifBlock = !exifSeen && StartsWith(signature, kExifHead) &&
-                                   signature.size() >= 6 &&
-                                   (signature[5] == '\0' || signature[5] == 0xFF);
-            if (exifBlock) {
-                exifSeen = true;
-                Bytes const body = bytes.At(at + 4, length - 2);
-                std::size_t const size = std::min<std::size_t>(body.size(), length - 2);
-                exif = OrientationOfExif(QByteArray(reinterpret_cast<char const*>(body.data()) + 6,
-                                                    qsizetype(size) - 6));
-            } else if (signature.size() == kXmpSignature.size() &&
-                       StartsWith(signature, kXmpSignature)) {
-                xmpAt = at + 4 + qint64(kXmpSignature.size());
-                xmpLength = length - 2 - qint64(kXmpSignature.size());
-            }
-        }
-        at += 2 + length;
+        JpegHeaderStep const step = JpegHeaderStepAt(bytes, at);
+        if (step.kind == JpegHeaderStep::Kind::kStop) break;
+        if (step.kind == JpegHeaderStep::Kind::kSegment) look.Passed(bytes, step);
+        at = step.end;
     }
-    // The toolkit reads none of the metadata of a file whose Exif block it
-    // refuses.
-    if (exif && exif->damaged) return std::nullopt;
-    if ((exif && exif->orientation) || xmpAt < 0) return exif ? exif->orientation : std::nullopt;
-    Bytes const packet = bytes.At(xmpAt, std::max<qint64>(xmpLength, 1));
-    return XmpOrientation(std::string_view(reinterpret_cast<char const*>(packet.data()),
-                                           std::min<std::size_t>(packet.size(), xmpLength)));
+    return look.Orientation(bytes);
 }
 
 std::optional<int> PngOrientation(platform::ForwardReader& bytes) {
@@ -273,6 +224,44 @@ std::optional<int> ScannedOrientation(platform::ForwardReader& bytes) {
 }
 
 }  // namespace
+
+void JpegOrientationLook::Passed(platform::ForwardReader& bytes, JpegHeaderStep const& segment) {
+    if (segment.marker != 0xE1) return;
+    std::string_view const kXmpSignature(kJpegXmpSignature.constData(),
+                                         std::size_t(kJpegXmpSignature.size()));
+    qint64 const body = segment.at + 4;
+    qint64 const length = segment.end - body;
+    // Only the signature of the markers that extend a packet is read.
+    qint64 const signatureLength = std::min<qint64>(length, kXmpSignature.size());
+    Bytes signature = bytes.At(body, signatureLength);
+    signature = signature.first(std::min<std::size_t>(signature.size(), signatureLength));
+    if (exifAt < 0 && StartsWith(signature, kExifHead) && signature.size() >= 6 &&
+        (signature[5] == '\0' || signature[5] == 0xFF)) {
+        exifAt = body;
+        exifLength = length;
+    } else if (signature.size() == kXmpSignature.size() && StartsWith(signature, kXmpSignature)) {
+        // The last one wins, as the toolkit reads them.
+        xmpAt = body + qint64(kXmpSignature.size());
+        xmpLength = length - qint64(kXmpSignature.size());
+    }
+}
+
+std::optional<int> JpegOrientationLook::Orientation(platform::ForwardReader& bytes) const {
+    if (exifAt >= 0) {
+        Bytes const body = bytes.At(exifAt, exifLength);
+        std::size_t const size = std::min<std::size_t>(body.size(), exifLength);
+        ExifOrientation const exif = OrientationOfExif(
+            QByteArray(reinterpret_cast<char const*>(body.data()) + 6, qsizetype(size) - 6));
+        // The toolkit reads none of the metadata of a file whose Exif block
+        // it refuses.
+        if (exif.damaged) return std::nullopt;
+        if (exif.orientation) return exif.orientation;
+    }
+    if (xmpAt < 0) return std::nullopt;
+    Bytes const packet = bytes.At(xmpAt, std::max<qint64>(xmpLength, 1));
+    return XmpOrientation(std::string_view(reinterpret_cast<char const*>(packet.data()),
+                                           std::min<std::size_t>(packet.size(), xmpLength)));
+}
 
 int LayerPictureOrientation(platform::RegularFile const& file) {
     platform::ForwardReader bytes(file);

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QtGlobal>
+#include <optional>
+
+#include "host/JpegHeaderWalk.h"
+
 namespace platform {
 class RegularFile;
 }
@@ -21,3 +26,23 @@ class RegularFile;
 // whole: a file of any size, or of any number of markers, chunks or blocks,
 // costs time in proportion to its size, and no memory.
 int LayerPictureOrientation(platform::RegularFile const& file);
+
+// What a JPEG's orientation is read from, heard as a walk over its markers
+// before its first scan passes its segments (JpegHeaderStepAt): its first
+// Exif block and its last XMP marker, as LayerPictureOrientation reads them,
+// so that a header read's walk (JpegFileShape) tells the orientation too.
+// Hearing reads the start of an application segment alone, and throws
+// nothing.
+class JpegOrientationLook {
+public:
+    void Passed(platform::ForwardReader& bytes, JpegHeaderStep const& segment);
+    // What they record, read once the walk has passed them all; none where
+    // they record none or the toolkit refuses the Exif block.
+    std::optional<int> Orientation(platform::ForwardReader& bytes) const;
+
+private:
+    qint64 exifAt = -1;
+    qint64 exifLength = 0;
+    qint64 xmpAt = -1;
+    qint64 xmpLength = 0;
+};

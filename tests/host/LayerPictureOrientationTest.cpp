@@ -805,13 +805,17 @@ struct WalkCase {
     // Made as the case runs: a few megabytes each.
     QByteArray (*file)();
     int orientation;
-    // The walks a decode makes over the file: its header's, its
-    // orientation's and its decoder's; a picture Qt decodes is first checked
-    // to hold what its header tells, and Qt's GIF reader walks it twice, for
-    // its size and for its pixels.
+    // The walks a header read makes over the file: a JPEG's one walk over
+    // its markers tells its orientation too (and a progressive one's scans
+    // are counted on from its first); a PNG's chunks are walked for its
+    // orientation again; a picture Qt decodes is walked for its orientation.
+    int headerWalks;
+    // The walks a decode makes over the file: its header's and its
+    // decoder's; Qt's GIF reader walks it twice, for its size and for its
+    // pixels.
     int decodeWalks;
     // The same, given the header a render read before: its decoder's walks
-    // alone (and the check of what Qt decodes), none for its size.
+    // alone (and the measure of what Qt decodes), none for its size.
     int toldWalks;
 };
 
@@ -843,13 +847,12 @@ TEST_P(Walk, ReadsAPieceAtATime) {
         EXPECT_TRUE(HoldsEveryByteItsHeaderTells(file));
     });
     EXPECT_LE(whole, pieces);
-    // The kind's own walk to its pixels, and the orientation's.
     qint64 const header = Reads(path, [&](platform::RegularFile const& file) {
         LayerPictureHeader const told = ReadLayerPictureHeader(file);
         EXPECT_TRUE(told.IsPicture());
         EXPECT_EQ(told.shape.orientation, c.orientation);
     });
-    EXPECT_LE(header, 2 * pieces);
+    EXPECT_LE(header, c.headerWalks * pieces);
     qint64 const decode = Reads(path, [](platform::RegularFile const& file) {
         int height = 0;
         int rows = 0;
@@ -881,42 +884,51 @@ INSTANTIATE_TEST_SUITE_P(
                  [] {
                      return JpegWith({QByteArray(2 << 20, '\xff'), Marker(0xe1, Exif(6))});
                  },
-                 6, 3, 1},
+                 6, 1, 2, 1},
         WalkCase{"JpegEmptyApp2", "jpg",
                  [] {
                      return JpegWith({Marker(0xe2, {}).repeated(500'000), Marker(0xe1, Exif(8))});
                  },
-                 8, 3, 1},
+                 8, 1, 2, 1},
         WalkCase{"JpegTinyExif", "jpg",
                  [] {
                      return JpegWith({Marker(0xe1, Exif(6)), Marker(0xe1, Exif(3)).repeated(60'000),
                                       XmpMarker(Element("8"))});
                  },
-                 6, 3, 1},
+                 6, 1, 2, 1},
+        WalkCase{"ProgressiveJpegEmptyApp2ThenXmp", "jpg",
+                 [] {
+                     JpegSpec spec;
+                     spec.progressive = true;
+                     QByteArray jpeg = MakeJpeg(spec);
+                     return jpeg.insert(
+                         2, Marker(0xe2, {}).repeated(500'000) + XmpMarker(Element("3")));
+                 },
+                 3, 1, 2, 1},
         WalkCase{"PngEmptyChunks", "png",
                  [] {
                      QByteArray const empty = Chunk("prVt", {});
                      return PngWith({empty.repeated(100'000)},
                                     {empty.repeated(100'000), XmpChunk(Element("8"))});
                  },
-                 8, 3, 1},
+                 8, 2, 3, 1},
         WalkCase{"PngLargeExif", "png",
                  [] {
                      return PngWith({Chunk("eXIf", Exif(3).mid(6) + QByteArray(2 << 20, '\0')),
                                      XmpChunk(Element("6"))});
                  },
-                 6, 3, 1},
+                 6, 2, 3, 1},
         WalkCase{"GifEmptyApplicationExtensions", "gif",
                  [] {
                      return Gif() + QByteArray("\x21\xff\x00", 3).repeated(700'000) +
                             GifXmp(Element("6")) + GifEnd();
                  },
-                 6, 4, 2},
+                 6, 2, 4, 2},
         WalkCase{"GifLongPacket", "gif",
-                 [] { return Gif() + GifXmp(LongPacket(2 << 20, "3")) + GifEnd(); }, 3, 4, 2},
+                 [] { return Gif() + GifXmp(LongPacket(2 << 20, "3")) + GifEnd(); }, 3, 2, 4, 2},
         WalkCase{"BmpRleCodesThenALongPacket", "bmp",
-                 [] { return RleBmp(QByteArray::fromStdString(LongPacket(2 << 20, "8"))); }, 8, 4,
-                 2}),
+                 [] { return RleBmp(QByteArray::fromStdString(LongPacket(2 << 20, "8"))); }, 8, 2,
+                 4, 2}),
     [](testing::TestParamInfo<WalkCase> const& info) { return info.param.label; });
 
 }  // namespace
