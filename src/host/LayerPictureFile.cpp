@@ -255,7 +255,13 @@ void HoldToLimits(Header& header) {
 
 std::optional<Header> ReadHeldHeader(platform::RegularFile const& file) {
     std::optional<Header> header = ReadHeader(file);
-    if (header) HoldToLimits(*header);
+    if (!header) return header;
+    HoldToLimits(*header);
+    // What Qt decodes whole is measured once with its header, which the
+    // check before a batch and the render share.
+    if (header->road == Road::kWhole && header->told.IsPicture()) {
+        header->told.shape.holdsEveryByte = HoldsEveryByteItsHeaderTells(file);
+    }
     return header;
 }
 
@@ -355,6 +361,18 @@ void FillRow(unsigned char* out, QImage const& picture, int y, PixelOrganization
     }
 }
 
+// Whether the file holds every byte its header tells of, as measured with
+// the header where it still is a BMP or a GIF: a file written since is told
+// by its stamp once decoded (LayerPictureRead), and Qt hands back what such
+// a file lacks as black rows, allocating nothing it claims. Any other is
+// measured now: an icon's PNG chunks are set memory aside for as claimed.
+bool HoldsEveryByte(platform::RegularFile const& file, LayerPictureShape const& told) {
+    QByteArray const head = Head(file, 4);
+    bool const measured = head.startsWith("BM") || head.startsWith("GIF8");
+    if (measured && told.holdsEveryByte) return *told.holdsEveryByte;
+    return HoldsEveryByteItsHeaderTells(file);
+}
+
 // Any picture Qt reads, decoded whole, its rows converted a strip at a time
 // as they are asked for.
 class QtRows : public StoredRows {
@@ -363,8 +381,9 @@ public:
     // its header tells, whose missing rows Qt would hand back black.
     // `size` is what its header told: Qt's GIF reader walks every frame
     // for it.
-    bool Read(platform::RegularFile const& file, QSize const& size) {
-        if (!HoldsEveryByteItsHeaderTells(file)) return false;
+    bool Read(platform::RegularFile const& file, LayerPictureShape const& told) {
+        if (!HoldsEveryByte(file, told)) return false;
+        QSize const size(told.width, told.height);
         HoldQtToLayerPictures();
         RegularFileDevice device(file);
         QImageReader reader(&device);
@@ -445,9 +464,10 @@ std::unique_ptr<StoredRows> OpenRows(platform::RegularFile const& file, Header c
             // Qt's GIF reader may tell one size and decode another: such a
             // picture is damaged, as what was counted and checked by its
             // header is not what it holds.
-            QSize const size(header.told.shape.width, header.told.shape.height);
+            LayerPictureShape const& told = header.told.shape;
             if (auto whole = std::make_unique<QtRows>();
-                whole->Read(file, size) && QSize(whole->width, whole->height) == size) {
+                whole->Read(file, told) &&
+                QSize(whole->width, whole->height) == QSize(told.width, told.height)) {
                 return whole;
             }
             return nullptr;

@@ -18,8 +18,9 @@ class ScratchFile;
 // progressive JPEG's blocks, an interlaced PNG's samples, a picture its file
 // turns) is held in memory or kept aside (LayerPictureRows::aside); a
 // picture of a few other kinds Qt reads (BMP, GIF, icons, the portable and X
-// pictures) is measured against what its header tells
-// (HoldsEveryByteItsHeaderTells), then decoded whole by Qt within a smaller
+// pictures) is measured against what its header tells as its header is
+// read (HoldsEveryByteItsHeaderTells; what it found kept with the header,
+// LayerPictureShape::holdsEveryByte), then decoded whole by Qt within a smaller
 // pixel limit, Qt's own allocation limit set to that limit for it. Only
 // regular files are opened (a named pipe would hold the reader), and no file
 // larger than a texture ever is.

@@ -4,6 +4,7 @@
 #include <QtGlobal>
 #include <cstddef>
 #include <functional>
+#include <optional>
 
 #include "imaging/Image.h"
 
@@ -38,6 +39,10 @@ struct LayerPictureShape {
     std::size_t wholeBytes = 0;
     int bytesPerDecodedPixel = 0;
     bool wholeAside = false;
+    // Of a picture Qt decodes whole: whether its file holds every byte its
+    // header tells of, measured as the header was read, so that its
+    // decodings need not walk it again; none where it was not measured.
+    std::optional<bool> holdsEveryByte = std::nullopt;
 
     // What decoding it at `decoded` holds at most in memory beside its rows,
     // with what it holds whole kept aside or not.

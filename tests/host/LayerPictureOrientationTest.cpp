@@ -808,14 +808,15 @@ struct WalkCase {
     // The walks a header read makes over the file: a JPEG's one walk over
     // its markers tells its orientation too (and a progressive one's scans
     // are counted on from its first); a PNG's chunks are walked for its
-    // orientation again; a picture Qt decodes is walked for its orientation.
+    // orientation again; a picture Qt decodes is walked for its orientation
+    // and measured against what its header tells.
     int headerWalks;
     // The walks a decode makes over the file: its header's and its
     // decoder's; Qt's GIF reader walks it twice, for its size and for its
     // pixels.
     int decodeWalks;
     // The same, given the header a render read before: its decoder's walks
-    // alone (and the measure of what Qt decodes), none for its size.
+    // alone, none for its size nor to measure it.
     int toldWalks;
 };
 
@@ -923,12 +924,12 @@ INSTANTIATE_TEST_SUITE_P(
                      return Gif() + QByteArray("\x21\xff\x00", 3).repeated(700'000) +
                             GifXmp(Element("6")) + GifEnd();
                  },
-                 6, 2, 4, 2},
+                 6, 2, 4, 1},
         WalkCase{"GifLongPacket", "gif",
-                 [] { return Gif() + GifXmp(LongPacket(2 << 20, "3")) + GifEnd(); }, 3, 2, 4, 2},
+                 [] { return Gif() + GifXmp(LongPacket(2 << 20, "3")) + GifEnd(); }, 3, 2, 4, 1},
         WalkCase{"BmpRleCodesThenALongPacket", "bmp",
                  [] { return RleBmp(QByteArray::fromStdString(LongPacket(2 << 20, "8"))); }, 8, 2,
-                 4, 2}),
+                 4, 1}),
     [](testing::TestParamInfo<WalkCase> const& info) { return info.param.label; });
 
 }  // namespace

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <future>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -21,6 +25,7 @@
 #include "effects/layers/LayerPictureDecoder.h"
 #include "effects/layers/LayerPictureFixture.h"
 #include "effects/layers/LayerPictureFolder.h"
+#include "effects/layers/LayerPictureRace.h"
 #include "effects/layers/LayerPictureStore.h"
 #include "effects/layers/LayersOperation.h"
 #include "effects/layers/MultipleLayers.h"
@@ -28,8 +33,10 @@
 #include "imaging/ImageTestSupport.h"
 #include "imaging/ScaleImage.h"
 #include "imaging/budget/MemoryLedger.h"
+#include "platform/RegularFile.h"
 #include "support/CountedLayerReads.h"
 #include "support/NoisyPicture.h"
+#include "support/PictureKinds.h"
 #include "support/ReadInARender.h"
 #include "support/WaitUntil.h"
 
@@ -265,6 +272,83 @@ TEST_F(LayerPictureCacheTest, APictureTheFullCheckFoundDamagedIsNoPictureToARend
     EXPECT_FALSE(LayerPictureCache::Shared().Header(path).header.IsPicture());
     EXPECT_EQ(LayerPictureCache::Shared().Get(path, IntRect(0, 0, 10, 10), true), nullptr);
     EXPECT_EQ(reads.Calls(), 0);
+}
+
+// A 1024x1024 bitmap of eight bits a pixel, RLE-coded one pixel a code:
+// 2 MB of codes a reader walks to tell that it holds all of its rows.
+QByteArray RleBmp() {
+    constexpr int kSide = 1024;
+    QByteArray codes;
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) codes.append('\1').append(char(x * 7 + y));
+        codes.append(QByteArray(2, '\0'));
+    }
+    codes.append(QByteArray("\0\1", 2));
+    QByteArray palette;
+    for (int i = 0; i < 256; ++i) palette.append(QByteArray(3, char(i))).append('\0');
+    QByteArray head(54, '\0');
+    auto const put = [&head](int at, quint32 value) { qToLittleEndian(value, head.data() + at); };
+    head.replace(0, 2, "BM");
+    put(2, quint32(head.size() + palette.size() + codes.size()));
+    put(10, quint32(head.size() + palette.size()));
+    put(14, 40);
+    put(18, kSide);
+    put(22, kSide);
+    qToLittleEndian<quint16>(1, head.data() + 26);
+    qToLittleEndian<quint16>(8, head.data() + 28);
+    put(30, 1);
+    put(34, quint32(codes.size()));
+    put(46, 256);
+    return head + palette + codes;
+}
+
+// The file's clock long past every stamp while one lives: no read is racy,
+// so that a test hears every read of a file itself.
+struct LongAfterEveryStamp {
+    LongAfterEveryStamp() {
+        ReadFileClockWith([] { return std::numeric_limits<qint64>::max() / 2; });
+    }
+    ~LongAfterEveryStamp() { ReadFileClockWith(nullptr); }
+};
+
+// A picture Qt decodes whole is measured against what its header tells (a
+// GIF's blocks, an RLE bitmap's codes walked) once, with its header: the
+// check before a batch and the render after it share what that found, and
+// read the file again only to decode it. Its bytes are read four times
+// over: its orientation's walk and its measure, then the two decodings.
+TEST_F(LayerPictureCacheTest, TheCheckBeforeABatchAndTheRenderShareTheMeasureOfWhatQtDecodes) {
+    QString const gif = root.filePath("noisy.gif");
+    ASSERT_TRUE(velmo::test::WritePicture(gif, velmo::test::PictureKind::kGif,
+                                          NoisyPicture(1200, 1000, QImage::Format_RGB32)));
+    AllowChosenLayerPicture(gif);
+    QString const bmp = root.filePath("codes.bmp");
+    {
+        QFile file(bmp);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(RleBmp());
+    }
+    AllowChosenLayerPicture(bmp);
+    LongAfterEveryStamp const settled;
+    for (QString const& path : {gif, bmp}) {
+        SCOPED_TRACE(path.toStdString());
+        qint64 const size = QFileInfo(path).size();
+        ASSERT_GT(size, qint64{1} << 20);
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+        velmo::test::CountedLayerReads const decodes;
+        qint64 heard = 0;
+        {
+            platform::ReadsHeard const hearing(
+                quint64(status.st_dev), quint64(status.st_ino),
+                [&](qint64, char const*, qint64 count) { heard += count; });
+            EXPECT_EQ(LayerPictureFullFaultOf(QString(), path), LayerPictureFault::kNone);
+            EXPECT_TRUE(LayerPictureCache::Shared().Get(path, IntRect(0, 0, 100, 100), false));
+        }
+        // The render decoded it (the check decodes apart, keeping nothing).
+        EXPECT_EQ(decodes.Calls(), 1);
+        // A piece of 64 KiB more a read for Qt's telling what it is.
+        EXPECT_LE(heard, 4 * size + 4 * (qint64{64} << 10));
+    }
 }
 
 // A file larger than any texture is refused by its size, without a pixel
