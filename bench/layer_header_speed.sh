@@ -18,11 +18,15 @@
 # LAYER_HEADER_SPEED_LIMIT seconds (default 60), a render after
 # LAYER_HEADER_SPEED_RENDER_LIMIT (default 600).
 #
-# Then, with the build given first, each file as the one layer of a double
-# exposure on a 2560x1600 photo through bench/render_photos, and 64 hard
-# links of it as 64 layers (the layers take them as different pictures):
-# wall and processor seconds, peak memory and the render's result
-# (LAYER_HEADER_SPEED_RENDERS=0 leaves them out).
+# Then each file as the one layer of a double exposure on a 2560x1600 photo
+# through bench/render_photos, on one core, with each build (the whole
+# render: its header, orientation and whole-length walks and its decode;
+# target: within 3 s of processor for a file of up to 256 MB), and 64 hard
+# links of those named in LAYER_HEADER_SPEED_LINKED (default the PNG whose
+# text chunk claims 256 MB) as 64 layers on all cores, which the layers take
+# as different pictures (an empty LAYER_HEADER_SPEED_LINKED leaves them
+# out): wall and processor seconds, peak memory and the render's result
+# (LAYER_HEADER_SPEED_RENDERS=0 leaves all renders out).
 #
 # Usage, from the project's root after a build:
 #   bench/layer_header_speed.sh [build folder (default build)] [earlier build folder]
@@ -35,9 +39,9 @@ root=$PWD
 build=$(cd "${1:-build}" && pwd)
 before=${2:+$(cd "$2" && pwd)}
 tool=bench/layer_header_speed/layer_header_speed
-rp=$build/bench/render_photos/render_photos
 [ -x "$build/$tool" ] || { echo "no $build/$tool: build the project first"; exit 1; }
 [[ -z $before || -x $before/$tool ]] || { echo "no $before/$tool"; exit 1; }
+linked=(${LAYER_HEADER_SPEED_LINKED-png-claim-256m.png})
 need() { dpkg -s "$1" >/dev/null 2>&1 || apt-get install -y -o DPkg::Lock::Timeout=600 "$1" >/dev/null; }
 for p in imagemagick time mate-backgrounds; do need $p; done
 im() { convert-im6.q16 "$@"; }
@@ -73,7 +77,7 @@ files=(jpeg-fill-1m.jpg jpeg-fill-16m.jpg jpeg-fill-64m.jpg jpeg-fill-256m.jpg
   png-xmp-elements-262m.png jpeg-com-67m.jpg jpeg-dht-12m.jpg gif-frames-10m.gif)
 [[ -n ${LAYER_HEADER_SPEED_FILES:-} ]] && read -r -a files <<<"$LAYER_HEADER_SPEED_FILES"
 python3 "$root/bench/layer_header_speed/hostile_files.py" "$hostile" "$work/base.jpg" \
-  "$work/base.png" "$work/base.gif" "$work/base-cmyk.jpg" "${files[@]}"
+  "$work/base.png" "$work/base.gif" "$work/base-cmyk.jpg" "${files[@]}" "${linked[@]}"
 
 # Runs a command stopped after a number of seconds: its result ("done",
 # "stopped", "failed") and /usr/bin/time's wall user sys peakKB.
@@ -113,7 +117,9 @@ for name in "${files[@]}"; do
 done
 
 [[ ${LAYER_HEADER_SPEED_RENDERS:-1} == 1 ]] || exit 0
-[ -x "$rp" ] || { echo "no $rp"; exit 1; }
+for folder in "$build" ${before:+"$before"}; do
+  [ -x "$folder/bench/render_photos/render_photos" ] || { echo "no render_photos in $folder"; exit 1; }
+done
 # A layer-list text: a double exposure (Normal, unturned, opacity 0.25) of
 # each name given.
 list() {
@@ -121,12 +127,32 @@ list() {
   for name in "$@"; do items+="*^*0*^*$name*^*0*^*1*^*0.25*^*1*^*0*^*0"; done
   printf '%s' "$items"
 }
+# One render of the photo with the layers given, by the build given, the
+# rest of the command before it (taskset): a row.
+render() {
+  local name=$1 case=$2 side=$3 folder=$4 layers=$5
+  shift 5
+  read -r result wall user sys peak <<<"$(timed "$render_limit" "$@" \
+    "$folder/bench/render_photos/render_photos" --out "$work/out" --format jpg --filter velmo \
+    --set "MEly=$layers" "$work/photo2560.jpg")"
+  said=$(grep -E '^result|^render_photos:' "$work/run.log" | tail -n 1 || true)
+  awk -v n="$name" -v c="$case" -v b="$side" -v r="$result" -v w="$wall" -v u="$user" \
+    -v y="$sys" -v m="$peak" -v s="$said" 'BEGIN {
+      printf "%-24s %-4s %-6s | %-8s %8.2f %8.2f %8.0f | %s\n", n, c, b, r, w, u + y, m / 1024, s }'
+}
 echo
-echo "as the one layer of a double exposure on a 2560x1600 photo, and as 64 links of it"
-echo "(render_photos, all cores, stopped after $render_limit s)"
-printf '%-24s %-4s | %-8s %8s %8s %8s | %s\n' file "as" result "wall s" "cpu s" "peak MB" \
-  "render_photos says"
+echo "as the one layer of a double exposure on a 2560x1600 photo on one core, and as 64"
+echo "links of it on all cores (render_photos, stopped after $render_limit s)"
+printf '%-24s %-4s %-6s | %-8s %8s %8s %8s | %s\n' file "as" build result "wall s" "cpu s" \
+  "peak MB" "render_photos says"
 for name in "${files[@]}"; do
+  for side in after ${before:+before}; do
+    folder=$build
+    [[ $side == before ]] && folder=$before
+    render "$name" one "$side" "$folder" "$(list "Hostile/$name")" taskset -c 0
+  done
+done
+for name in "${linked[@]}"; do
   stem=${name%.*} suffix=${name##*.}
   links=()
   mkdir -p "$hostile/links-$stem"
@@ -134,14 +160,10 @@ for name in "${files[@]}"; do
     ln -f "$hostile/$name" "$hostile/links-$stem/p$i.$suffix"
     links+=("Hostile/links-$stem/p$i.$suffix")
   done
-  for case in one 64; do
-    if [[ $case == one ]]; then layers=$(list "Hostile/$name"); else layers=$(list "${links[@]}"); fi
-    read -r result wall user sys peak <<<"$(timed "$render_limit" "$rp" --out "$work/out" --format jpg \
-      --filter velmo --set "MEly=$layers" "$work/photo2560.jpg")"
-    said=$(grep -E '^result|^render_photos:' "$work/run.log" | tail -n 1 || true)
-    awk -v n="$name" -v c="$case" -v r="$result" -v w="$wall" -v u="$user" -v y="$sys" \
-      -v m="$peak" -v s="$said" 'BEGIN {
-        printf "%-24s %-4s | %-8s %8.2f %8.2f %8.0f | %s\n", n, c, r, w, u + y, m / 1024, s }'
+  for side in after ${before:+before}; do
+    folder=$build
+    [[ $side == before ]] && folder=$before
+    render "$name" 64 "$side" "$folder" "$(list "${links[@]}")"
   done
   rm -rf "$hostile/links-$stem"
 done

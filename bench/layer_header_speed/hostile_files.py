@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the layer pictures bench/layer_header_speed.sh times: small
-pictures made as large as a layer picture may be with what their walks
-must step over one piece at a time. Each file is valid for libjpeg and
+pictures made as large as a layer picture may be (256,000,000 bytes) with
+what their walks must step over one piece at a time. Each file is valid for libjpeg and
 libpng; only a file missing from the folder is made.
 
     hostile_files.py <folder> <base.jpg> <base.png> <base.gif> <cmyk.jpg> [name...]
@@ -190,34 +190,53 @@ def gif_frames(base, out, count):
 # tables follow.
 EMPTY_DHT = b'\xff\xc4\x00\x13\x00' + bytes(16)
 MIB = 1 << 20
+# The most bytes a layer picture's file may have (kLayerPictureBytesAtMost):
+# a file named for more pieces than fit holds as many as fit.
+LIMIT = 256_000_000
+
+
+def fit(count, piece, around):
+    """count pieces of piece bytes, or as many as fit beside around bytes."""
+    return min(count, (LIMIT - around) // piece)
+
+
 EXIF_APP1 = b'Exif\x00\x00' + exif(6)
 FILES = {
     'jpeg-fill-1m.jpg': lambda b, o: jpeg_fill(b['jpg'], o, MIB),
     'jpeg-fill-16m.jpg': lambda b, o: jpeg_fill(b['jpg'], o, 16 * MIB),
     'jpeg-fill-64m.jpg': lambda b, o: jpeg_fill(b['jpg'], o, 64 * MIB),
-    # As large as a layer picture may be, 256 MiB, less the picture.
-    'jpeg-fill-256m.jpg': lambda b, o: jpeg_fill(b['jpg'], o, 256 * MIB - len(b['jpg'])),
-    'jpeg-app2-67m.jpg': lambda b, o: jpeg_segments(b['jpg'], o, b'\xff\xe2\x00\x02', 67_000_000),
+    # As large as a layer picture may be, less the picture.
+    'jpeg-fill-256m.jpg': lambda b, o: jpeg_fill(b['jpg'], o, LIMIT - len(b['jpg'])),
+    'jpeg-app2-67m.jpg': lambda b, o: jpeg_segments(b['jpg'], o, b'\xff\xe2\x00\x02',
+                                                    fit(67_000_000, 4, len(b['jpg']))),
     'jpeg-exif-1m.jpg': lambda b, o: jpeg_segments(
         b['jpg'], o, b'\xff\xe1' + struct.pack('>H', len(EXIF_APP1) + 2) + EXIF_APP1, 1_000_000),
-    'png-chunks-22m.png': lambda b, o: png_chunks(b['png'], o, 22_000_000, 0),
+    'png-chunks-22m.png': lambda b, o: png_chunks(b['png'], o, fit(22_000_000, 12, len(b['png'])),
+                                                  0),
     'png-after-1.4m.png': lambda b, o: png_chunks(b['png'], o, 0, 1_400_000),
     'png-exif-1m.png': lambda b, o: png_exif(b['png'], o, MIB),
     'png-exif-10m.png': lambda b, o: png_exif(b['png'], o, 10 * MIB),
     'png-exif-210m.png': lambda b, o: png_exif(b['png'], o, 210 * MIB),
     # Application extensions, which Qt's GIF reader refuses bare, and
     # comments, which it takes.
-    'gif-extensions-85m.gif': lambda b, o: gif_extensions(b['gif'], o, b'\xff', 85 * MIB),
-    'gif-comments-85m.gif': lambda b, o: gif_extensions(b['gif'], o, b'\xfe', 85 * MIB),
+    'gif-extensions-85m.gif': lambda b, o: gif_extensions(b['gif'], o, b'\xff',
+                                                          fit(85 * MIB, 3, len(b['gif']))),
+    'gif-comments-85m.gif': lambda b, o: gif_extensions(b['gif'], o, b'\xfe',
+                                                        fit(85 * MIB, 3, len(b['gif']))),
     # The roads around the readers' bounds: a CMYK progressive JPEG of one AC
     # scan repeated, and PNGs whose text chunk claims more than they hold.
     'jpeg-cmyk-scans-16k.jpg': lambda b, o: jpeg_repeated_scan(b['cmyk'], o, 16_000),
     'png-claim-256m.png': lambda b, o: png_claiming(b['png16'], o, 256 * MIB),
     'png-claim-2g.png': lambda b, o: png_claiming(b['png16'], o, 2_000_000_000),
     # Files a render walks for seconds, each as large as a layer picture may be.
-    'bmp-rle8-deltas-64m.bmp': lambda b, o: bmp_rle8_deltas(o, 640, 400, 64_000_000),
-    'png-xmp-elements-262m.png': lambda b, o: png_xmp_elements(b['png'], o, 4_000, 250 * MIB),
-    'jpeg-com-67m.jpg': lambda b, o: jpeg_segments(b['jpg'], o, b'\xff\xfe\x00\x02', 67_000_000),
+    # The bitmap's headers, palette and rows take 5,880 bytes; the packet's
+    # declarations of its 4,000 prefixes about 160 KB.
+    'bmp-rle8-deltas-64m.bmp': lambda b, o: bmp_rle8_deltas(o, 640, 400,
+                                                            fit(64_000_000, 4, 5_880)),
+    'png-xmp-elements-262m.png': lambda b, o: png_xmp_elements(
+        b['png'], o, 4_000, min(250 * MIB, LIMIT - len(b['png']) - 200_000)),
+    'jpeg-com-67m.jpg': lambda b, o: jpeg_segments(b['jpg'], o, b'\xff\xfe\x00\x02',
+                                                   fit(67_000_000, 4, len(b['jpg']))),
     'jpeg-dht-12m.jpg': lambda b, o: jpeg_segments(b['jpg'], o, EMPTY_DHT, 12_000_000),
     'gif-frames-10m.gif': lambda b, o: gif_frames(b['gif'], o, 10_000_000),
 }
