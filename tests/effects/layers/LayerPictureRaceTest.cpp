@@ -34,6 +34,7 @@
 #include "imaging/RenderException.h"
 #include "platform/RegularFile.h"
 #include "support/NoisyPicture.h"
+#include "support/PictureKinds.h"
 #include "support/ReadInARender.h"
 
 namespace {
@@ -284,6 +285,46 @@ TEST_F(LayerPictureRace, ASameStampRewriteAfterTheDecodeEndsTheRenderAsChanged) 
         EXPECT_EQ(cache.Bytes(), 0u);
         EXPECT_FALSE(cache.KnownHeader(path));
         EXPECT_EQ(LayerPictureCache::StampOf(path), stamp);
+        MultipleLayers again = ListOf(path);
+        EXPECT_EQ(EndsWith(again), LayerPictureDamagedText(path).toStdString());
+    }
+}
+
+// A picture Qt decodes whole is measured as its header is read: cut short
+// after that, as its decoding starts, it is not drawn with its missing rows
+// black on the strength of that measure: the render ends told it changed,
+// and the next finds it damaged.
+TEST_F(LayerPictureRace, APictureMeasuredWithItsHeaderThenCutShortIsNotDrawn) {
+    // The host's decoder, each decoding of the file at `cut` first cutting
+    // it to `cutTo` bytes.
+    static LayerPictureDecoder const* host = nullptr;
+    static QString cut;
+    static qint64 cutTo = 0;
+    host = &InstalledLayerPictureDecoder();
+    static LayerPictureDecoder const cuttingFirst{
+        host->header,
+        [](QString const& path, int w, int h, LayerPictureRows const& rows) {
+            if (path == cut) QFile::resize(path, cutTo);
+            return host->decode(path, w, h, rows);
+        },
+        host->limits};
+    using velmo::test::PictureKind;
+    for (PictureKind const kind : {PictureKind::kBmp, PictureKind::kGif}) {
+        SCOPED_TRACE(velmo::test::NameOf(kind));
+        LayerPictureCache::Shared().Clear();
+        QString const path =
+            root.filePath(QStringLiteral("cut.%1").arg(velmo::test::SuffixOf(kind)));
+        ASSERT_TRUE(
+            velmo::test::WritePicture(path, kind, NoisyPicture(120, 80, QImage::Format_RGB32, 5)));
+        AllowChosenLayerPicture(path);
+        cut = path;
+        cutTo = Bytes(path).size() / 2;
+        SetLayerPictureDecoder(&cuttingFirst);
+        MultipleLayers list = ListOf(path);
+        std::string const ended = EndsWith(list);
+        SetLayerPictureDecoder(host);
+        EXPECT_EQ(ended, LayerPictureChangedText(path).toStdString());
+        EXPECT_FALSE(list.GetLayer(0)->IsLoaded());
         MultipleLayers again = ListOf(path);
         EXPECT_EQ(EndsWith(again), LayerPictureDamagedText(path).toStdString());
     }
