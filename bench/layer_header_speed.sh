@@ -20,8 +20,10 @@
 #
 # Then each file as the one layer of a double exposure on a 2560x1600 photo
 # through bench/render_photos, on one core, with each build (the whole
-# render: its header, orientation and whole-length walks and its decode;
-# target: within 3 s of processor for a file of up to 256 MB), and 64 hard
+# render: its header, orientation and whole-length walks, the check before a
+# batch, which render_photos runs as the program's box does, and the
+# render's decode; target: within 3 s of processor for a file of up to
+# 256 MB), and 64 hard
 # links of those named in LAYER_HEADER_SPEED_LINKED (default the PNG whose
 # text chunk claims 256 MB) as 64 layers on all cores, which the layers take
 # as different pictures (an empty LAYER_HEADER_SPEED_LINKED leaves them

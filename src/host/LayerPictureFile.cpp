@@ -379,8 +379,8 @@ class QtRows : public StoredRows {
 public:
     // False where Qt cannot read it, it is a bitmap, or it ends before what
     // its header tells, whose missing rows Qt would hand back black.
-    // `size` is what its header told: Qt's GIF reader walks every frame
-    // for it.
+    // `told` is what its header told: its size, for which Qt's GIF reader
+    // walks every frame, and its measure.
     bool Read(platform::RegularFile const& file, LayerPictureShape const& told) {
         if (!HoldsEveryByte(file, told)) return false;
         QSize const size(told.width, told.height);
