@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "FilmRenderSupport.h"
@@ -39,6 +40,12 @@ struct Case {
     // other threads not started: it must take one rather than be refused.
     bool onFewer = false;
 };
+
+// Told by its fields, not its bytes, whose padding is any.
+void PrintTo(Case const& c, std::ostream* out) {
+    *out << "look " << static_cast<int>(c.look) << ", " << c.threads << " threads"
+         << (c.onFewer ? ", fits on fewer" : "");
+}
 
 QString DataFolder() {
     QString const source = QString::fromLocal8Bit(qgetenv("VELMO_SOURCE_DIR"));
