@@ -341,8 +341,11 @@ int main(int argc, char** argv) {
     if (!delegate.collected.isEmpty()) std::printf("%s\n", qPrintable(delegate.collected));
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("result %d, %d photos in %.2f s, peak memory %.1f MB\n", result,
-                static_cast<int>(ids.size()), seconds, usage.ru_maxrss / 1024.0);
+    // The pool's threads that have run (those idle for long go): a render
+    // that fits only on fewer threads than the pool has starts no more.
+    std::printf("result %d, %d photos in %.2f s, peak memory %.1f MB, %d pool threads\n", result,
+                static_cast<int>(ids.size()), seconds, usage.ru_maxrss / 1024.0,
+                Executor::PoolThreadsRunning());
     // Told before the program's objects go, whatever their end takes.
     std::fflush(stdout);
     DeleteGeneralFilter(live);

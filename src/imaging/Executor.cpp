@@ -75,6 +75,9 @@ struct Pools {
     Tasks tasks;
     // The tasks running on the pool of jobs.
     std::atomic<int> jobTasks{0};
+    // The tasks handed to the pool of jobs to wait for a thread, not begun
+    // yet: a bound's idle threads give theirs back to them.
+    std::atomic<int> queued{0};
 };
 
 }  // namespace
@@ -95,11 +98,32 @@ void FoldMostSevere(ZkResult& folded, ZkResult const& result) {
     }
 }
 
+namespace {
+
+// The bound the work on this thread is held to, none outside one.
+thread_local std::shared_ptr<ThreadsAtMost::Crew> crewHere;
+
+// Holds the work on this thread to a bound while it lives.
+class CrewHere {
+public:
+    explicit CrewHere(std::shared_ptr<ThreadsAtMost::Crew> crew)
+        : outer(std::exchange(crewHere, std::move(crew))) {}
+    ~CrewHere() { crewHere = std::move(outer); }
+    CrewHere(CrewHere const&) = delete;
+    CrewHere& operator=(CrewHere const&) = delete;
+
+private:
+    std::shared_ptr<ThreadsAtMost::Crew> outer;
+};
+
+}  // namespace
+
 class RunState {
 public:
     RunState(std::size_t count, IndexedJob job, Plan const& plan)
         : job(std::move(job)),
           buffers(host_buffers_here()),
+          crew(crewHere),
           fold(plan.fold),
           handOverLock(plan.handOverLock),
           count(count),
@@ -132,6 +156,8 @@ public:
             // The job's buffers are its starter's: a render's, which keeps
             // them for its next blocks whatever thread frees them.
             HostBuffersHere const owned(buffers);
+            // The runs the job starts are held to its starter's bound.
+            CrewHere const bound(crew);
             result = job(index);
         } catch (...) {
             thrown = std::current_exception();
@@ -155,6 +181,12 @@ public:
     void Cancel() {
         std::lock_guard lock(mutex);
         canceled = true;
+    }
+
+    // Whether a job is left to claim.
+    bool Unclaimed() {
+        std::lock_guard lock(mutex);
+        return next < count;
     }
 
     void HelperBegan() { helpersBegun.fetch_add(1, std::memory_order_relaxed); }
@@ -230,6 +262,7 @@ private:
 
     IndexedJob job;
     HostBuffers const buffers;
+    std::shared_ptr<ThreadsAtMost::Crew> const crew;
     Fold const fold;
     std::mutex* const handOverLock;
     std::size_t const count;
@@ -256,6 +289,11 @@ struct PoolThreadCount {
     ~PoolThreadCount() { poolThreads.fetch_sub(1, std::memory_order_relaxed); }
 };
 
+// Counts the pool thread it runs on once, until the thread ends.
+void CountPoolThread() {
+    thread_local PoolThreadCount const counted;
+}
+
 // One pool task of a run: works on whatever jobs are still unclaimed.
 class Helper : public QRunnable {
 public:
@@ -270,11 +308,11 @@ public:
         // First: what the constructor wrote is seen from here on.
         RunState* const state = published.load(std::memory_order_acquire);
         Pools& pools = Pools::ThePools();
+        if (queued) pools.queued.fetch_sub(1, std::memory_order_relaxed);
         if (!pools.tasks.Begin()) return;
         state->HelperBegan();
         if (onPool) {
-            // Counted once a thread, until the thread ends.
-            thread_local PoolThreadCount const counted;
+            CountPoolThread();
             pools.jobTasks.fetch_add(1, std::memory_order_relaxed);
         }
         while (state->RunNext()) {
@@ -283,13 +321,187 @@ public:
         pools.tasks.End();
     }
 
+    // Handed to the pool to wait for a thread (Pools::queued).
+    void Queue() {
+        queued = true;
+        Pools::ThePools().queued.fetch_add(1, std::memory_order_relaxed);
+    }
+
 private:
     std::shared_ptr<RunState> keep;
     bool const onPool;
+    bool queued = false;
     std::atomic<RunState*> published{nullptr};
 };
 
 }  // namespace
+
+// The pool's threads a bound has started: each serves its runs, the newest
+// first (a nested run is what an older one's job waits for), and waits idle
+// for the next while the bound lives, so that the pool never sees it go
+// between two steps.
+class ThreadsAtMost::Crew : public std::enable_shared_from_this<Crew> {
+public:
+    // How often an idle thread looks whether other work waits for the pool.
+    static constexpr std::chrono::milliseconds kIdleLooksAround{10};
+
+    explicit Crew(int threads) : helpersAtMost(std::max(0, threads - 1)) {}
+
+    // Hands the run to the bound's idle threads, and starts as many more as
+    // it wants beyond them (`wanted` at most), as far as the bound has
+    // threads left: at once only where idleOnly. Answers the threads it
+    // woke or started.
+    std::size_t Offer(std::shared_ptr<RunState> const& run, std::size_t wanted, bool idleOnly);
+    // A started thread's work: serves the runs until the bound goes.
+    void Serve();
+    // A started thread that leaves without serving (the program closes).
+    void Left() {
+        std::lock_guard const held(lock);
+        --helpers;
+        changed.notify_all();
+    }
+    // Once its runs have ended: the threads leave, and those that serve are
+    // waited for.
+    void Close() {
+        std::unique_lock held(lock);
+        closing = true;
+        changed.notify_all();
+        changed.wait(held, [this] { return serving == 0; });
+        // The runs hold the bound: what is left of them goes with it.
+        open.clear();
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    int const helpersAtMost;
+    // Started and not left; of them, those that began and those idle.
+    int helpers = 0;
+    int serving = 0;
+    int idle = 0;
+    std::vector<std::shared_ptr<RunState>> open;
+    bool closing = false;
+};
+
+namespace {
+
+// A pool task of a bound: serves it on one of the pool's threads.
+class CrewHelper : public QRunnable {
+public:
+    explicit CrewHelper(std::shared_ptr<ThreadsAtMost::Crew> crew) {
+        published.store(crew.get(), std::memory_order_release);
+        keep = std::move(crew);
+    }
+
+    void run() override {
+        ThreadsAtMost::Crew* const crew = published.load(std::memory_order_acquire);
+        Pools& pools = Pools::ThePools();
+        if (queued) pools.queued.fetch_sub(1, std::memory_order_relaxed);
+        if (!pools.tasks.Begin()) {
+            crew->Left();
+            return;
+        }
+        CountPoolThread();
+        pools.jobTasks.fetch_add(1, std::memory_order_relaxed);
+        crew->Serve();
+        pools.jobTasks.fetch_sub(1, std::memory_order_relaxed);
+        pools.tasks.End();
+    }
+
+    void Queue() {
+        queued = true;
+        Pools::ThePools().queued.fetch_add(1, std::memory_order_relaxed);
+    }
+
+private:
+    std::shared_ptr<ThreadsAtMost::Crew> keep;
+    bool queued = false;
+    std::atomic<ThreadsAtMost::Crew*> published{nullptr};
+};
+
+}  // namespace
+
+std::size_t ThreadsAtMost::Crew::Offer(std::shared_ptr<RunState> const& run, std::size_t wanted,
+                                       bool idleOnly) {
+    int more = 0;
+    std::size_t woken = 0;
+    {
+        std::lock_guard const held(lock);
+        // A job that outlives its bound runs what it starts itself.
+        if (closing) return 0;
+        open.push_back(run);
+        woken = std::min(wanted, static_cast<std::size_t>(idle));
+        if (woken > 0) changed.notify_all();
+        more = static_cast<int>(
+            std::min(wanted - woken, static_cast<std::size_t>(helpersAtMost - helpers)));
+        helpers += more;
+    }
+    if (more == 0) return woken;
+    ShareArenasWhereNoneFits(more);
+    QThreadPool& pool = Pool();
+    int started = 0;
+    try {
+        for (; started < more; ++started) {
+            auto helper = std::make_unique<CrewHelper>(shared_from_this());
+            if (!idleOnly) {
+                helper->Queue();
+                pool.start(helper.release());
+            } else if (pool.tryStart(helper.get())) {
+                helper.release();
+            } else {
+                break;
+            }
+        }
+    } catch (...) {
+        std::lock_guard const held(lock);
+        helpers -= more - started;
+        throw;
+    }
+    std::lock_guard const held(lock);
+    helpers -= more - started;
+    return woken + static_cast<std::size_t>(started);
+}
+
+void ThreadsAtMost::Crew::Serve() {
+    std::unique_lock held(lock);
+    ++serving;
+    for (;;) {
+        std::shared_ptr<RunState> run;
+        while (!open.empty() && !run) {
+            if (open.back()->Unclaimed()) {
+                run = open.back();
+            } else {
+                open.pop_back();
+            }
+        }
+        if (run) {
+            held.unlock();
+            while (run->RunNext()) {
+            }
+            run = nullptr;
+            held.lock();
+            continue;
+        }
+        // Idle, the thread goes back to the pool where other work waits for
+        // one (a preview beside a save): the bound starts another as it
+        // wants one again, as far as the pool has one then.
+        if (closing || Pools::ThePools().queued.load(std::memory_order_relaxed) > 0) break;
+        ++idle;
+        changed.wait_for(held, kIdleLooksAround);
+        --idle;
+    }
+    --serving;
+    --helpers;
+    changed.notify_all();
+}
+
+ThreadsAtMost::ThreadsAtMost(int threads)
+    : crew(std::make_shared<Crew>(threads)), outer(std::exchange(crewHere, crew)) {}
+
+ThreadsAtMost::~ThreadsAtMost() {
+    crewHere = std::move(outer);
+    crew->Close();
+}
 
 int PoolThreadsRunning() {
     return poolThreads.load(std::memory_order_relaxed);
@@ -312,12 +524,28 @@ Launched Launch(std::size_t count, IndexedJob job, Plan const& plan) {
         helpers =
             std::min(helpers, static_cast<std::size_t>(std::max(0, pool.maxThreadCount() - 1)));
     }
+    helpers = std::min(helpers, count);
+    // Held to a bound, the run goes to the bound's threads alone.
+    if (crewHere) {
+        if (helpers == 0) return launched;
+        try {
+            launched.helpers = crewHere->Offer(launched.state, helpers, plan.idleHelpersOnly);
+        } catch (...) {
+            launched.state->Cancel();
+            while (launched.state->RunNext()) {
+            }
+            launched.state->Wait();
+            throw;
+        }
+        return launched;
+    }
     // A thread the pool starts now takes an arena of the allocator's.
     if (helpers > 0) ShareArenasWhereNoneFits(pool.maxThreadCount() - PoolThreadsRunning());
     try {
-        for (std::size_t i = 0; i < std::min(helpers, count); ++i) {
+        for (std::size_t i = 0; i < helpers; ++i) {
             auto helper = std::make_unique<Helper>(launched.state, true);
             if (!plan.idleHelpersOnly) {
+                helper->Queue();
                 pool.start(helper.release());
             } else if (pool.tryStart(helper.get())) {
                 helper.release();

@@ -109,6 +109,33 @@ Handle Start(std::vector<Job> jobs, Plan const& plan = {});
 // started it goes on meanwhile.
 Handle StartAside(Job job);
 
+// While one lives, the runs its thread starts, and every run their jobs start
+// in turn (nested steps of a render, on whatever thread), run on at most
+// `threads` threads at once: the threads that start and wait for them, and at
+// most threads - 1 of the pool's, which it starts as its runs first want them
+// and keeps, idle between runs, until it goes. So work held by one has the
+// pool start no more than threads - 1 threads for it, however its steps nest
+// and however often its threads go idle between them (a pool thread just done
+// is not yet idle to the pool, which would start another in its place). An
+// idle thread goes back to the pool only where other work waits for one (a
+// preview beside a save), which then runs on it. A render holds its work to
+// the threads its plan counts with one. Its destructor waits for its threads
+// to leave; it is for the thread that made it, where runs it holds no longer
+// run.
+class ThreadsAtMost {
+public:
+    explicit ThreadsAtMost(int threads);
+    ~ThreadsAtMost();
+    ThreadsAtMost(ThreadsAtMost const&) = delete;
+    ThreadsAtMost& operator=(ThreadsAtMost const&) = delete;
+
+    class Crew;
+
+private:
+    std::shared_ptr<Crew> crew;
+    std::shared_ptr<Crew> outer;
+};
+
 // The synchronous fronts. Run works on the jobs with its helpers and waits
 // for them.
 ZkResult Run(std::size_t count, IndexedJob job, Plan const& plan = {});

@@ -6,6 +6,7 @@
 
 #include "imaging/HostMemory.h"
 #include "imaging/ParallelFor.h"
+#include "imaging/budget/ProcessMemory.h"
 #include "pipelines/FilmWorkingImage.h"
 
 namespace {
@@ -580,7 +581,8 @@ BlockPlan PlanBlockOn(FilmLook<T> const& look, RenderParameters<T> const& params
 
 template <class T>
 BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
-                    IntRect const& block, std::size_t most, std::size_t ceiling, bool mayStore) {
+                    IntRect const& block, std::size_t most, std::size_t ceiling, bool mayStore,
+                    std::vector<std::size_t> const& threadBytes) {
     // Fewer threads hold fewer bands and lines at once: where no plan fits
     // the threads the render may run, the most that one fits on, else the
     // least any holds. A store's bands narrowed to fit cost processor time
@@ -590,8 +592,14 @@ BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
     BlockPlan least;
     std::optional<BlockPlan> narrowed;
     for (int on = threads; on >= 1; --on) {
-        BlockPlan plan = PlanBlockOn(look, params, block, most, ceiling, mayStore, on);
+        // The threads beyond the first take their stacks and arenas from
+        // the room.
+        std::size_t const taken = ThreadBytesOn(threadBytes, on);
+        std::size_t const room =
+            ceiling == kNoCeiling ? ceiling : ceiling - std::min(ceiling, taken);
+        BlockPlan plan = PlanBlockOn(look, params, block, most, room, mayStore, on);
         plan.threads = on;
+        plan.threadBytes = taken;
         StoreBands const bands;
         if (plan.fits && plan.stored &&
             (plan.bands.rows < bands.rows || plan.bands.columns < bands.columns)) {
@@ -599,7 +607,8 @@ BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
             continue;
         }
         if (plan.fits) return plan;
-        if (on == threads || plan.bytes < least.bytes) least = std::move(plan);
+        if (on == threads || plan.bytes + plan.threadBytes < least.bytes + least.threadBytes)
+            least = std::move(plan);
     }
     return narrowed ? *narrowed : least;
 }
@@ -610,7 +619,7 @@ BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
     template IntRect WorkingAreaFrom(FilmLook<T> const&, RenderParameters<T> const&,              \
                                      IntRect const&, std::size_t);                                \
     template BlockPlan PlanBlock(FilmLook<T> const&, RenderParameters<T> const&, IntRect const&,  \
-                                 std::size_t, std::size_t, bool);
+                                 std::size_t, std::size_t, bool, std::vector<std::size_t> const&);
 VELMO_BLOCK_PLAN(unsigned char)
 VELMO_BLOCK_PLAN(unsigned short)
 VELMO_BLOCK_PLAN(float)

@@ -61,6 +61,9 @@ struct BlockPlan {
     // the render's as far as the executor's pool has them, fewer where only
     // fewer fit.
     int threads = 1;
+    // What those threads take beyond the first from the room it was planned
+    // in (MemoryRoom::threadBytes: their stacks and arenas), beside `bytes`.
+    std::size_t threadBytes = 0;
 };
 
 // The rows a row group holds: few enough that every channel of them stays
@@ -131,6 +134,9 @@ inline constexpr std::size_t kWorkingBytesAtLeast = std::size_t{128} << 20;
 // stored is cut instead. The plan counts the buffers of the threads its
 // passes run on (ParallelThreads of the render's); where none fits them, it
 // takes the most threads that one fits on, the pixels being the same on any.
+// `threadBytes` is what each more thread takes from `ceiling`, a room
+// measured for one (MemoryRoom::threadBytes); where none fits, the plan
+// holding the least with its threads' bytes is answered.
 //
 // A stored plan's bands are narrowed only as far as each call that reads or
 // writes a band of a plane on the disc (a strip's width of each of its rows)
@@ -148,4 +154,4 @@ long long StoreSamplesPerCall(StoreBands const& bands, int width);
 template <class T>
 BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
                     IntRect const& block, std::size_t most, std::size_t ceiling = kNoCeiling,
-                    bool mayStore = true);
+                    bool mayStore = true, std::vector<std::size_t> const& threadBytes = {});

@@ -37,26 +37,34 @@ template <class T>
 class SplitNeeds {
 public:
     SplitNeeds(FilmLook<T> const& look, RenderParameters<T> const& params,
-               LayerPictureReading& reading, std::size_t already)
-        : look(look), params(params), reading(reading), already(already) {}
+               LayerPictureReading& reading, std::size_t already,
+               std::optional<MemoryRoom> const& measured)
+        : look(look), params(params), reading(reading), already(already), measured(measured) {}
 
-    std::size_t Of(int stored, qint64 asideRoom, std::size_t room) const {
+    // With the threads the block's work then runs on, and what they take.
+    std::size_t Of(int stored, qint64 asideRoom, std::size_t room) {
         reading.StoreLargest(stored);
         std::size_t work = 0;
+        threads = std::max(1, params.threads);
         if (params.input && params.output) {
             LayerPictureReading::Planned const planned(reading);
-            work = PlanBlock(look, params, params.output->Bounds(),
-                             WorkingBytesAtMost(params.scaledLayerRect), room)
-                       .bytes;
+            BlockPlan const plan = PlanBlock(look, params, params.output->Bounds(),
+                                             WorkingBytesAtMost(params.scaledLayerRect), room, true,
+                                             measured->threadBytes);
+            work = plan.bytes + plan.threadBytes;
+            threads = plan.threads;
         }
         return std::max(work, already + reading.HeldBytes() + reading.LeastToDecode(asideRoom));
     }
+
+    int threads = 1;
 
 private:
     FilmLook<T> const& look;
     RenderParameters<T> const& params;
     LayerPictureReading& reading;
     std::size_t const already;
+    std::optional<MemoryRoom> const& measured;
 };
 
 // A refusal beside other programs' reservations, its words telling which
@@ -90,13 +98,36 @@ void WaitForOtherProgramsAtMost(std::chrono::milliseconds atMost) {
 std::optional<MemoryRoom> MeasureBlockRoom(std::size_t output, int threads) {
     // The render's kept buffers count as held from here, beside its plan.
     host_count_from_here();
-    std::size_t const reserved = ReservedForThreads(threads);
+    // Measured for one thread, with what each more takes: the plan runs on
+    // as many as fit, and the pool starts no more for it.
+    std::vector<std::size_t> const reserved = ReservedForEachThreads(threads);
     StandIn& standIn = TheStandIn();
     {
         std::lock_guard const held(standIn.lock);
-        if (standIn.measure) return standIn.measure(output, reserved);
+        if (standIn.measure) {
+            // What the stand-in gives is bounded by the process's own limit
+            // only where it says so.
+            std::optional<MemoryRoom> room = standIn.measure(output, reserved.front());
+            if (room && (room->bound == MemoryRoom::Bound::kAddressSpace ||
+                         room->bound == MemoryRoom::Bound::kData)) {
+                room->threadBytes.clear();
+                for (std::size_t const more : reserved) {
+                    room->threadBytes.push_back(
+                        std::min(room->bytes, more - std::min(more, reserved.front())));
+                }
+            }
+            return room;
+        }
     }
-    return MemoryRoomIn(MemoryAccounts::OfThisProcess(), output, reserved);
+    MemoryAccounts const accounts = MemoryAccounts::OfThisProcess();
+    std::optional<MemoryRoom> room = MemoryRoomIn(accounts, output, reserved.front());
+    if (!room) return room;
+    room->threadBytes.assign(reserved.size(), 0);
+    for (std::size_t t = 1; t < reserved.size(); ++t) {
+        std::optional<MemoryRoom> const on = MemoryRoomIn(accounts, output, reserved[t]);
+        room->threadBytes[t] = on && on->bytes < room->bytes ? room->bytes - on->bytes : 0;
+    }
+    return room;
 }
 
 template <class T>
@@ -257,13 +288,14 @@ SettledBlockRoom SettleBlockRoom(FilmLook<T> const& look, RenderParameters<T> co
                 settled = {
                     std::nullopt,
                     {store, WorkingBytesAtMost(params.scaledLayerRect), false, params.context},
-                    {}};
+                    {},
+                    std::max(1, params.threads)};
                 return 0;
             }
             // The plan counts the pictures in memory already, which the
             // room, as measured, holds already.
             std::size_t const already = reading.HeldAlready();
-            SplitNeeds<T> const needs(look, params, reading, already);
+            SplitNeeds<T> needs(look, params, reading, already, measured);
             auto const room = [&] { return measured->bytes + already; };
             // Memory first: every picture held, no decoder keeping anything
             // aside.
@@ -325,7 +357,8 @@ SettledBlockRoom SettleBlockRoom(FilmLook<T> const& look, RenderParameters<T> co
             settled = {work,
                        {store, room() > held ? room() - held : 0,
                         memoryShort && cannotWrite.isEmpty(), params.context},
-                       {}};
+                       {},
+                       needs.threads};
             return need > already ? need - already : 0;
         });
     return settled;

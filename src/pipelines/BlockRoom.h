@@ -15,10 +15,11 @@
 
 // The room the work of one block of a render may take: what the process may
 // take now (MemoryRoomIn), with the render's `output` bytes yet to be
-// written, and what the render's `threads` will map (ReservedForThreads) set
-// aside. Measured once a block, before anything of it is held: by the set-up
-// stage where the pipeline has one, before it decodes a picture, which hands
-// it to the main stage (FilmLookState::BlockRoom); else by the look's driver.
+// written, and what one thread of the render will map (ReservedForThreads)
+// set aside, and what each more of its `threads` takes beside
+// (MemoryRoom::threadBytes): the plan runs on as many as fit. Measured once a block, before
+// anything of it is held: by the set-up stage where the pipeline has one, before it decodes a
+// picture, which hands it to the main stage (FilmLookState::BlockRoom); else by the look's driver.
 std::optional<MemoryRoom> MeasureBlockRoom(std::size_t output, int threads);
 
 // The bytes of the render's output yet to be written as the block (its
@@ -103,6 +104,9 @@ struct SettledBlockRoom {
     // What the block will take, reserved in the process's ledger until the
     // block's work ends.
     MemoryLedger::Reservation reserved;
+    // The threads the block's work runs on (its plan's), which its decoding
+    // is held to.
+    int threads = 1;
 };
 
 // Measures the block's room once (in the ledger: SettleInTheLedger) and

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "imaging/BandsProgress.h"
+#include "imaging/Executor.h"
 #include "imaging/HostMemory.h"
 #include "imaging/ImageCopying.h"
 #include "imaging/ImageMasking.h"
@@ -686,29 +687,38 @@ void DriveLook(FilmLook<T> const& look, RenderParameters<T> const& params, Image
     BlockPlan plan;
     // The render's pixels take the machine's memory as the pieces write them.
     std::size_t const output = OutputBytesLeft(params, block);
+    // What the plan takes from the room: its work, and its threads beyond the
+    // first.
+    auto const takes = [&] { return plan.bytes + plan.threadBytes; };
+    std::vector<std::size_t> const none;
+    auto const threadBytes = [&]() -> std::vector<std::size_t> const& {
+        return room ? room->threadBytes : none;
+    };
     auto const fit = [&](MeasureRoom const& measure) {
-        plan = PlanBlock(look, params, b, most);
         if (measure) room = measure();
-        if (room && plan.bytes > room->bytes) {
+        plan = PlanBlock(look, params, b, most, kNoCeiling, true, threadBytes());
+        if (room && takes() > room->bytes) {
             // The buffers kept for reuse go first, the others' too.
             if (measure) {
                 host_trim_every_owner();
                 room = measure();
+                plan = PlanBlock(look, params, b, most, kNoCeiling, true, threadBytes());
             }
-            if (room && plan.bytes > room->bytes) {
-                plan = PlanBlock(look, params, b, most, room->bytes);
+            if (room && takes() > room->bytes) {
+                plan = PlanBlock(look, params, b, most, room->bytes, true, threadBytes());
                 if (!plan.fits)
-                    throw RenderRefusedException(MemoryRefusalText(plan.bytes, *room, output));
+                    throw RenderRefusedException(MemoryRefusalText(takes(), *room, output));
                 // Where the disc cannot take the planes memory does not
                 // hold, the block is cut instead, as slow as that is; the
                 // disc's words stand only where no cut fits.
                 if (plan.stored && plan.discBytes > 0 && !DiscTakes(plan.discBytes)) {
-                    BlockPlan const cut = PlanBlock(look, params, b, most, room->bytes, false);
+                    BlockPlan const cut =
+                        PlanBlock(look, params, b, most, room->bytes, false, threadBytes());
                     if (cut.fits) plan = cut;
                 }
             }
         }
-        return room ? plan.bytes : 0;
+        return room ? takes() : 0;
     };
     // Measured here where no set-up stage did: what the block takes is
     // reserved until it ends.
@@ -740,6 +750,9 @@ void DriveLook(FilmLook<T> const& look, RenderParameters<T> const& params, Image
     platform::ScratchFile* const planesFile = discTaken ? &discTaken->File() : nullptr;
     LookSpans const spans = look.Spans();
     double const count = static_cast<double>(plan.pieces.size());
+    // The pool starts no more threads for the block than its plan counts,
+    // however its steps nest.
+    Executor::ThreadsAtMost const bound(plan.threads);
     try {
         for (std::size_t i = 0; i < plan.pieces.size(); ++i) {
             Image<T> piece(block, plan.pieces[i]);

@@ -10,7 +10,8 @@
 #include "pipelines/FilmLook.h"
 
 // Renders `block` (the task's view of the block's output) through the
-// render's look, its steps spread over the render's threads. The block is
+// render's look, its steps spread over the threads its plan runs on and held
+// to them (Executor::ThreadsAtMost), nested steps too. The block is
 // cut into pieces whose working images take at most `workingBytesAtMost`
 // bytes (0: WorkingBytesAtMost of the layer), worked one after the other,
 // each piece taking its turn of the task's progress, which reports to `sink`.

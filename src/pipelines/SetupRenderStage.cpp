@@ -6,6 +6,7 @@
 
 #include "effects/layers/LayerPictureReading.h"
 #include "imaging/AbortTester.h"
+#include "imaging/Executor.h"
 #include "imaging/HostMemory.h"
 #include "pipelines/BlockRoom.h"
 #include "pipelines/FilmLookState.h"
@@ -57,9 +58,11 @@ void SetupRenderStageTask<T>::Process() {
     std::mutex reporting;
     double decoded = 0.0;
     // The pictures side by side on the render's threads, into memory or the
-    // render's store. A cancel is heard within a row, or a part of a scan,
+    // render's store, as many as the block's plan counts: the pool starts no
+    // more for them. A cancel is heard within a row, or a part of a scan,
     // and while a racy read waits (told no pixels): the window may be
     // waiting for it.
+    Executor::ThreadsAtMost const bound(room.threads);
     reading.Read(
         [&](double pixels) {
             if (abort) abort->TestThrow();
@@ -68,7 +71,7 @@ void SetupRenderStageTask<T>::Process() {
             decoded += pixels;
             if (sink && total > 0.0) sink->Update(std::min(1.0, decoded / total));
         },
-        std::max(1, params.threads), &room.pictures);
+        room.threads, &room.pictures);
     // What the decoders held whole, kept for the next picture, goes back:
     // the room measured holds the block's pictures and its work, not them.
     if (reading.ToDecode() > 0) host_trim();

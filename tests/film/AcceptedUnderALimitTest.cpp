@@ -8,8 +8,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <ostream>
 #include <string>
 
 #include "FilmRenderSupport.h"
@@ -19,6 +22,7 @@
 #include "framework/support/LiveFilterKit.h"
 #include "imaging/Executor.h"
 #include "imaging/budget/ProcessMemory.h"
+#include "imaging/budget/ThreadMemory.h"
 #include "pipelines/BlockPlan.h"
 #include "pipelines/LookBuilders.h"
 #include "settings/XMLSettingReader.h"
@@ -32,7 +36,16 @@ enum class Look { kCrunchy, kDreamy, kBlurEnds };
 struct Case {
     Look look;
     int threads;
+    // The limit leaves room for the render on one thread alone, the pool's
+    // other threads not started: it must take one rather than be refused.
+    bool onFewer = false;
 };
+
+// Told by its fields, not its bytes, whose padding is any.
+void PrintTo(Case const& c, std::ostream* out) {
+    *out << "look " << static_cast<int>(c.look) << ", " << c.threads << " threads"
+         << (c.onFewer ? ", fits on fewer" : "");
+}
 
 QString DataFolder() {
     QString const source = QString::fromLocal8Bit(qgetenv("VELMO_SOURCE_DIR"));
@@ -67,58 +80,110 @@ FilterParameters LookParameters(Look look, framework_test::LiveFilterScope& live
     return FilterParameters(current);
 }
 
+// A look set up in this process on a pattern photo, rendered as a batch
+// renders its photos, and its render's parameters as the engine makes them.
+class LookRenders {
+public:
+    explicit LookRenders(Look look)
+        : filter(GeneralFilter::CreateFilter(2)), parameters(LookParameters(look, live)) {}
+
+    static constexpr std::size_t kResult = std::size_t{900} * 600 * 3;
+
+    // The photo as a batch hands it over, decoded before the render.
+    std::shared_ptr<ZkImageBuffer> Photo() const {
+        auto photo = std::make_shared<ZkImageBuffer>(layer, 1, 3);
+        photo->CopyFrom(layer, image.buffer);
+        return photo;
+    }
+    std::shared_ptr<ZkImageBuffer> Render(std::shared_ptr<ZkImageBuffer> photo, ZkResult& code,
+                                          QString& why) const {
+        ZkProcess::ProcessConfiguration configuration =
+            film_test::WholeImageConfiguration(filter, image, parameters, true);
+        configuration.input = std::move(photo);
+        configuration.sourceHandedOver = true;
+        code = ZkProcess::ProcessImage(configuration);
+        why = configuration.failure;
+        return configuration.output;
+    }
+    // The bytes of the render's plan under no ceiling, or the least one holds
+    // (ceiling 1), on this many threads (none: the render's own).
+    std::size_t PlanBytes(std::size_t ceiling, int threads = 0) const {
+        return Plan(ceiling, threads).bytes;
+    }
+    // The threads the render's plan runs on under no ceiling: the render's,
+    // as far as the pool has them.
+    int Threads() const { return Plan(kNoCeiling, 0).threads; }
+    // Whether `held` is the render's result with the pixels of `wide`.
+    static bool Same(std::shared_ptr<ZkImageBuffer> const& held,
+                     std::shared_ptr<ZkImageBuffer> const& wide) {
+        auto const* const pixels = static_cast<unsigned char const*>(held->data);
+        return std::equal(pixels, pixels + kResult, static_cast<unsigned char const*>(wide->data));
+    }
+
+private:
+    static bool SetUp() {
+        QCoreApplication::setOrganizationName(QStringLiteral("Tarnwick"));
+        QCoreApplication::setApplicationName(QStringLiteral("Velmo"));
+        RegisterFilmFilters();
+        return true;
+    }
+    BlockPlan Plan(std::size_t ceiling, int threads) const {
+        imaging_test::NeverAbort never;
+        RenderContext context(filter->Get8BitRenderPipeline().NewState(nullptr));
+        ZkProcess::ProcessConfiguration const described =
+            film_test::WholeImageConfiguration(filter, image, parameters, true);
+        RenderParameters<unsigned char> params;
+        static_cast<RenderRecord<unsigned char>&>(params) =
+            ZkProcess::RenderRecordOf<unsigned char>(described, {layer, layer, 1.0}, {}, never,
+                                                     context, 1, false);
+        params.input = std::make_shared<Image<unsigned char>>(image.organization, layer);
+        if (threads > 0) params.threads = threads;
+        SharedParameters<unsigned char> lists;
+        FilmLook<unsigned char> const look = ColorFilmLook(params, lists);
+        return PlanBlock(look, params, layer, WorkingBytesAtMost(layer), ceiling);
+    }
+
+    // Before the filter is made.
+    bool const setUp = SetUp();
+    framework_test::LiveFilterScope live{DataFolder(), 2};
+    std::shared_ptr<Filter> const filter;
+    FilterParameters const parameters;
+    IntRect const layer{0, 0, 900, 600};
+    Image<unsigned char> const image =
+        imaging_test::PatternImage<unsigned char>(imaging_test::Rgb(), layer);
+};
+
+// Caps the process's address space at `limit` while it lives.
+class AddressSpaceCap {
+public:
+    explicit AddressSpaceCap(std::size_t limit) {
+        rlimit const cap{.rlim_cur = limit, .rlim_max = RLIM_INFINITY};
+        if (setrlimit(RLIMIT_AS, &cap) != 0) std::exit(4);
+    }
+    ~AddressSpaceCap() {
+        rlimit const none{.rlim_cur = RLIM_INFINITY, .rlim_max = RLIM_INFINITY};
+        if (setrlimit(RLIMIT_AS, &none) != 0) std::exit(4);
+    }
+    AddressSpaceCap(AddressSpaceCap const&) = delete;
+    AddressSpaceCap& operator=(AddressSpaceCap const&) = delete;
+};
+
 // In this process, the pool's threads all started: the look once under no
 // limit, then under limits that leave its render half the least its plans
 // hold, the least, between the least and the most, the most and twice that;
 // exits 0 where every render finished with the same pixels or was refused
 // with words, the first refused and some finished.
 [[noreturn]] void RenderUnderEveryLimit(Case c) {
-    QCoreApplication::setOrganizationName(QStringLiteral("Tarnwick"));
-    QCoreApplication::setApplicationName(QStringLiteral("Velmo"));
-    RegisterFilmFilters();
-    framework_test::LiveFilterScope live(DataFolder(), 2);
-    std::shared_ptr<Filter> const filter = GeneralFilter::CreateFilter(2);
-    FilterParameters const parameters = LookParameters(c.look, live);
+    LookRenders const renders(c.look);
     Executor::Pool().setMaxThreadCount(c.threads);
     if (!velmo::test::StartEveryPoolThread()) std::exit(2);
-    IntRect const layer(0, 0, 900, 600);
-    Image<unsigned char> const image =
-        imaging_test::PatternImage<unsigned char>(imaging_test::Rgb(), layer);
-    std::size_t const result = static_cast<std::size_t>(layer.Width()) * layer.Height() * 3;
-    // The photo as a batch hands it over, decoded before the render.
-    auto const photoOf = [&] {
-        auto photo = std::make_shared<ZkImageBuffer>(layer, 1, 3);
-        photo->CopyFrom(layer, image.buffer);
-        return photo;
-    };
-    auto const render = [&](std::shared_ptr<ZkImageBuffer> photo, ZkResult& code, QString& why) {
-        ZkProcess::ProcessConfiguration configuration =
-            film_test::WholeImageConfiguration(filter, image, parameters, true);
-        configuration.input = photo;
-        configuration.sourceHandedOver = true;
-        code = ZkProcess::ProcessImage(configuration);
-        why = configuration.failure;
-        return configuration.output;
-    };
     ZkResult code = kZkFailed;
     QString why;
-    auto const wide = render(photoOf(), code, why);
+    auto const wide = renders.Render(renders.Photo(), code, why);
     if (code != kZkSuccess || !wide) std::exit(3);
-
-    // The plans of the render as the engine makes them.
-    imaging_test::NeverAbort never;
-    RenderContext context(filter->Get8BitRenderPipeline().NewState(nullptr));
-    ZkProcess::ProcessConfiguration const described =
-        film_test::WholeImageConfiguration(filter, image, parameters, true);
-    RenderParameters<unsigned char> params;
-    static_cast<RenderRecord<unsigned char>&>(params) = ZkProcess::RenderRecordOf<unsigned char>(
-        described, {layer, layer, 1.0}, {}, never, context, 1, false);
-    params.input = std::make_shared<Image<unsigned char>>(image.organization, layer);
-    SharedParameters<unsigned char> lists;
-    FilmLook<unsigned char> const look = ColorFilmLook(params, lists);
-    std::size_t const most = WorkingBytesAtMost(layer);
-    std::size_t const whole = PlanBlock(look, params, layer, most).bytes;
-    std::size_t const least = std::min(whole, PlanBlock(look, params, layer, most, 1).bytes);
+    std::size_t const whole = renders.PlanBytes(kNoCeiling);
+    std::size_t const least = std::min(whole, renders.PlanBytes(1));
+    int const threads = renders.Threads();
 
     int finished = 0;
     int refused = 0;
@@ -127,18 +192,14 @@ FilterParameters LookParameters(Look look, framework_test::LiveFilterScope& live
             share < 0.0
                 ? least / 2
                 : least + static_cast<std::size_t>(share * static_cast<double>(whole - least));
-        std::shared_ptr<ZkImageBuffer> photo = photoOf();
-        std::size_t const limit =
-            test_support::AddressSpaceMapped() + result + ReservedForThreads(params.threads) + work;
-        rlimit const cap{.rlim_cur = limit, .rlim_max = RLIM_INFINITY};
-        if (setrlimit(RLIMIT_AS, &cap) != 0) std::exit(4);
-        auto const held = render(std::move(photo), code, why);
-        rlimit const none{.rlim_cur = RLIM_INFINITY, .rlim_max = RLIM_INFINITY};
-        if (setrlimit(RLIMIT_AS, &none) != 0) std::exit(4);
-        bool const same = held && code == kZkSuccess &&
-                          std::equal(static_cast<unsigned char const*>(held->data),
-                                     static_cast<unsigned char const*>(held->data) + result,
-                                     static_cast<unsigned char const*>(wide->data));
+        std::shared_ptr<ZkImageBuffer> photo = renders.Photo();
+        std::shared_ptr<ZkImageBuffer> held;
+        {
+            AddressSpaceCap const cap(test_support::AddressSpaceMapped() + LookRenders::kResult +
+                                      ReservedForThreads(threads) + work);
+            held = renders.Render(std::move(photo), code, why);
+        }
+        bool const same = held && code == kZkSuccess && LookRenders::Same(held, wide);
         bool const toldWhy =
             code == kZkOutOfMemory && why.contains(QStringLiteral("address-space limit"));
         std::fprintf(stderr, "work %zu of %zu..%zu: result %d %s\n", work, least, whole, code,
@@ -151,6 +212,45 @@ FilterParameters LookParameters(Look look, framework_test::LiveFilterScope& live
     std::exit(finished > 0 ? 0 : 7);
 }
 
+// In this process, one of the pool's threads started: the look once under no
+// limit on one thread, then on `threads` under a limit that leaves its render
+// what its plan on one thread holds and less than a thread more; exits 0
+// where it finished with the same pixels, on fewer threads than the pool has
+// rather than refused for the threads it would start.
+[[noreturn]] void RenderOnFewerThreads(Case c) {
+    LookRenders const renders(c.look);
+    Executor::Pool().setMaxThreadCount(1);
+    ZkResult code = kZkFailed;
+    QString why;
+    auto const alone = renders.Render(renders.Photo(), code, why);
+    if (code != kZkSuccess || !alone) std::exit(3);
+    Executor::Pool().setMaxThreadCount(c.threads);
+    if (renders.Threads() < 2) {
+        // One core: the render runs on one thread anyway.
+        std::fprintf(stderr, "finished on one core\n");
+        std::exit(0);
+    }
+    std::size_t const one = renders.PlanBytes(kNoCeiling, 1);
+    // Less than a thread's stack more: no second thread fits.
+    std::size_t const slack = std::size_t{4} << 20;
+    std::shared_ptr<ZkImageBuffer> photo = renders.Photo();
+    std::size_t const mapped = test_support::AddressSpaceMapped() + LookRenders::kResult;
+    std::shared_ptr<ZkImageBuffer> held;
+    {
+        AddressSpaceCap const cap(mapped + ReservedForThreads(1) + one + slack);
+        // The pool's threads share the allocator's arenas where the limit
+        // has no room for theirs, as the render's first run has them: an
+        // arena's room is then counted for every thread it runs on.
+        ShareArenasWhereNoneFits(c.threads);
+        AddressSpaceCap const shared(mapped + ReservedForThreads(1) + one + slack);
+        held = renders.Render(std::move(photo), code, why);
+    }
+    bool const same = held && code == kZkSuccess && LookRenders::Same(held, alone);
+    std::fprintf(stderr, "work %zu on one thread: result %d %s\n", one, code,
+                 same ? "same pixels, finished" : qPrintable(why));
+    std::exit(same ? 0 : 5);
+}
+
 class AcceptedUnderALimit : public testing::TestWithParam<Case> {};
 
 TEST_P(AcceptedUnderALimit, FinishesOrIsRefusedBeforeItsFirstPicture) {
@@ -159,22 +259,28 @@ TEST_P(AcceptedUnderALimit, FinishesOrIsRefusedBeforeItsFirstPicture) {
 #endif
     if (DataFolder().isEmpty()) GTEST_SKIP() << "no source tree";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(RenderUnderEveryLimit(GetParam()), testing::ExitedWithCode(0), "finished");
+    if (GetParam().onFewer) {
+        EXPECT_EXIT(RenderOnFewerThreads(GetParam()), testing::ExitedWithCode(0), "finished");
+    } else {
+        EXPECT_EXIT(RenderUnderEveryLimit(GetParam()), testing::ExitedWithCode(0), "finished");
+    }
 }
 
 std::string CaseName(testing::TestParamInfo<Case> const& info) {
     char const* const names[] = {"Crunchy", "Dreamy", "BlurEnds"};
-    return std::string(names[static_cast<int>(info.param.look)]) + "On" +
-           std::to_string(info.param.threads) + "Threads";
+    return std::string(names[static_cast<int>(info.param.look)]) +
+           (info.param.onFewer ? "OnFewerThan" : "On") + std::to_string(info.param.threads) +
+           "Threads";
 }
 
-INSTANTIATE_TEST_SUITE_P(LooksAndThreads, AcceptedUnderALimit,
-                         testing::Values(Case{Look::kCrunchy, 1}, Case{Look::kCrunchy, 3},
-                                         Case{Look::kCrunchy, 6}, Case{Look::kCrunchy, 8},
-                                         Case{Look::kDreamy, 1}, Case{Look::kDreamy, 3},
-                                         Case{Look::kDreamy, 6}, Case{Look::kDreamy, 8},
-                                         Case{Look::kBlurEnds, 1}, Case{Look::kBlurEnds, 3},
-                                         Case{Look::kBlurEnds, 6}, Case{Look::kBlurEnds, 8}),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(
+    LooksAndThreads, AcceptedUnderALimit,
+    testing::Values(Case{Look::kCrunchy, 1}, Case{Look::kCrunchy, 3}, Case{Look::kCrunchy, 6},
+                    Case{Look::kCrunchy, 8}, Case{Look::kDreamy, 1}, Case{Look::kDreamy, 3},
+                    Case{Look::kDreamy, 6}, Case{Look::kDreamy, 8}, Case{Look::kBlurEnds, 1},
+                    Case{Look::kBlurEnds, 3}, Case{Look::kBlurEnds, 6}, Case{Look::kBlurEnds, 8},
+                    Case{Look::kCrunchy, 8, true}, Case{Look::kDreamy, 8, true},
+                    Case{Look::kBlurEnds, 8, true}),
+    CaseName);
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "host/ImageIO.h"
 #include "host/PhotoFiles.h"
 #include "host/StandaloneHostAdapter.h"
-#include "imaging/Executor.h"
 #include "imaging/HostMemory.h"
 #include "imaging/budget/MemoryLedger.h"
 #include "imaging/budget/ProcessMemory.h"
@@ -47,22 +46,21 @@ std::vector<double> Amounts(QString const& words) {
 
 enum Outcome { kRead, kRefused, kOutOfMemory, kFailed, kNoCap, kUntrueFigures, kNotLogged };
 
-// In this process, its address space capped at what it has mapped (and its
-// pool's threads will) and `room` bytes more, reads the photo, beside a render that reserved
-// `beside` bytes and mapped none yet; it was read once before, uncapped, so that the libraries have
-// set themselves up. A refusal is printed, and its figures checked: all the process would hold,
-// with the render's, against the cap. Then the host, asked to make it current without a window,
-// logs the refusal.
+// In this process, its address space capped at what it has mapped (and the
+// pool's threads of a render on one thread will) and `room` bytes more, reads the photo, beside a
+// render that reserved `beside` bytes and mapped none yet; it was read once before, uncapped, so
+// that the libraries have set themselves up. A refusal is printed, and its figures checked: all the
+// process would hold, with the render's, against the cap. Then the host, asked to make it current
+// without a window, logs the refusal.
 [[noreturn]] void ReadWithRoom(QString const& path, std::size_t room, std::size_t beside) {
     {
         ImageIO warm;
         warm.ReadImage(path);
     }
     host_trim();
-    // The threads the pool is yet to start count as mapped: the room is
-    // beside them.
-    std::size_t const mapped =
-        test_support::AddressSpaceMapped() + ReservedForThreads(Executor::Pool().maxThreadCount());
+    // The pool's threads a render on one thread is yet to start count as
+    // mapped: the room is beside them.
+    std::size_t const mapped = test_support::AddressSpaceMapped() + ReservedForThreads(1);
     rlimit const cap{.rlim_cur = mapped + room, .rlim_max = RLIM_INFINITY};
     if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(kNoCap);
     int const render = 0;

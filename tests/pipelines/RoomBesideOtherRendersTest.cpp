@@ -34,6 +34,7 @@
 #include "pipelines/FilmRenderState.h"
 #include "pipelines/LinkedPictures.h"
 #include "pipelines/SteppedLook.h"
+#include "support/PoolThreads.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -583,8 +584,11 @@ TEST_F(RoomBesideOtherRenders, AReleaseWhileItChecksWhetherItFitsAloneIsHeard) {
 // The output yet to be written takes the machine's memory as it is written,
 // which another render's measure cannot see: where the machine bounds the
 // room it is reserved with the block's work; against the process's own
-// limit it is mapped, and counted by every measure, already.
+// limit it is mapped, and counted by every measure, already. On one thread,
+// whose stack and arena the room holds already: against the process's own
+// limit more threads would reserve theirs too.
 TEST_F(RoomBesideOtherRenders, TheOutputYetToBeWrittenIsReservedWhereTheMachineBoundsTheRoom) {
+    velmo::test::PoolThreads const one(1);
     QString const layers = Pictures(1, "p");
     std::size_t output = 0;
     std::size_t const limited = Reserves(layers, MemoryRoom::Bound::kAddressSpace, &output);

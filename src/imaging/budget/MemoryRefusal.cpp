@@ -6,7 +6,6 @@
 #include <cmath>
 #include <new>
 
-#include "imaging/Executor.h"
 #include "imaging/FiguresApart.h"
 #include "imaging/HostMemory.h"
 
@@ -189,11 +188,11 @@ PhotoMemory TakePhotoMemory(std::size_t bytes, void const* owner) {
         std::size_t others = 0;
         auto const measure = [&]() {
             // The pool's threads yet to start count as they do for a
-            // render: the figure is what the photo takes beside them, however
-            // many had started as it was measured.
+            // render on one thread, the fewest a render of it runs on (one
+            // that fits only so takes no more): the figure is what the photo
+            // takes beside them, however many had started as it was measured.
             std::optional<MemoryRoom> room =
-                MemoryRoomIn(MemoryAccounts::OfThisProcess(), 0,
-                             ReservedForThreads(Executor::Pool().maxThreadCount()));
+                MemoryRoomIn(MemoryAccounts::OfThisProcess(), 0, ReservedForThreads(1));
             // What the others reserved and have not mapped yet is theirs;
             // the cache's pictures are mapped already.
             std::size_t const all = turn.Others();

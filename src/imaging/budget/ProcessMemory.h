@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -23,7 +24,19 @@ struct MemoryRoom {
     // That limit, where it is the bound. What is held may be beyond it
     // (bytes is then 0), so held and bytes do not give it back.
     std::size_t limit = 0;
+    // Where the room is a render's, measured for one thread: what each more
+    // thread it may run on takes from it ([t - 1] for t threads, none for
+    // one), the stacks and arenas of the pool's threads it would start
+    // (ReservedForThreads) where a limit of the process's own bounds it.
+    std::vector<std::size_t> threadBytes{};
 };
+
+// What a render on `threads` threads takes beyond its work from a room of
+// these threadBytes (MemoryRoom::threadBytes).
+inline std::size_t ThreadBytesOn(std::vector<std::size_t> const& threadBytes, int threads) {
+    if (threadBytes.empty() || threads < 1) return 0;
+    return threadBytes[std::min(threadBytes.size(), static_cast<std::size_t>(threads)) - 1];
+}
 
 // A control group's (version 2) accounts of its memory, as the text of its
 // files memory.max, memory.high, memory.current and memory.stat.
@@ -77,5 +90,9 @@ std::optional<MemoryRoom> MemoryRoomIn(MemoryAccounts const& accounts, std::size
 // runs its jobs, has at most) maps beside the memory it counts: the stacks
 // of the pool's threads it is yet to start, and their allocator arenas where
 // no free one is left (ThreadMemory.h). Threads that run already are mapped
-// already.
+// already. A render holds its work to the threads it counted
+// (Executor::ThreadsAtMost), so that the pool starts no more for it.
 std::size_t ReservedForThreads(int threads);
+// The same for a render on 1 .. `threads` threads, each counted from one
+// reading of the process's accounts ([t - 1] for t threads).
+std::vector<std::size_t> ReservedForEachThreads(int threads);

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "imaging/Executor.h"
 #include "imaging/budget/MemoryLedger.h"
@@ -116,6 +117,17 @@ std::size_t ReservedIn(ThreadAccounts const& accounts) {
 
 std::size_t ReservedForThreads(int threads) {
     return ReservedIn(ThreadAccounts::OfThisProcess(threads));
+}
+
+std::vector<std::size_t> ReservedForEachThreads(int threads) {
+    int const pool = std::max(1, Executor::Pool().maxThreadCount());
+    int const most = std::clamp(threads, 1, pool);
+    ThreadAccounts accounts = ThreadAccounts::OfThisProcess(most);
+    std::vector<std::size_t> reserved(static_cast<std::size_t>(most));
+    for (int t = most; t >= 1; --t, --accounts.wanted) {
+        reserved[static_cast<std::size_t>(t - 1)] = ReservedIn(accounts);
+    }
+    return reserved;
 }
 
 void ShareArenasWhereNoneFits(int starting) {

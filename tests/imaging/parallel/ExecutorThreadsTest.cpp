@@ -2,10 +2,13 @@
 // the jobs write plain memory that the waiting thread then reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <mutex>
 #include <numeric>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "imaging/Executor.h"
@@ -104,6 +107,59 @@ TEST(ExecutorThreads, NestedRunsHandOverTheirWork) {
     for (std::size_t r = 0; r < rows.size(); ++r) {
         for (std::size_t c = 0; c < rows[r].size(); ++c) EXPECT_EQ(rows[r][c], int(r + c));
     }
+}
+
+// A render held to the threads its plan counts: its steps, and the steps
+// their jobs start in turn, run on that many threads at once and no more, on
+// as many pool threads less one as the pool ever starts for it, however often
+// its threads go idle between steps.
+TEST(ExecutorThreads, ABoundHoldsNestedRunsToItsThreads) {
+    velmo::test::PoolThreads const pool(8);
+    for (int const threads : {1, 3}) {
+        std::mutex lock;
+        int running = 0;
+        int most = 0;
+        std::set<std::thread::id> ran;
+        int const started = Executor::PoolThreadsRunning();
+        int startedMost = started;
+        {
+            Executor::ThreadsAtMost const bound(threads);
+            for (int step = 0; step < 20; ++step) {
+                ParallelFor(8, 8, [&](int) {
+                    ParallelFor(8, 8, [&](int) {
+                        {
+                            std::lock_guard const held(lock);
+                            most = std::max(most, ++running);
+                            ran.insert(std::this_thread::get_id());
+                            startedMost = std::max(startedMost, Executor::PoolThreadsRunning());
+                        }
+                        // Long enough for the others to come meanwhile.
+                        std::this_thread::sleep_for(std::chrono::microseconds(200));
+                        std::lock_guard const held(lock);
+                        --running;
+                    });
+                });
+            }
+        }
+        EXPECT_LE(most, threads);
+        EXPECT_LE(static_cast<int>(ran.size()), threads);
+        EXPECT_LE(startedMost, started + threads - 1);
+    }
+}
+
+// A bound's threads serve runs started asynchronously under it too, and it
+// goes only once they have left.
+TEST(ExecutorThreads, ABoundsThreadsServeItsHandles) {
+    velmo::test::PoolThreads const pool(4);
+    Slots written;
+    {
+        Executor::ThreadsAtMost const bound(2);
+        Executor::Handle const handle = Executor::Start(written.Jobs());
+        QFuture<ZkResult> future = handle.Future();
+        future.waitForFinished();
+        EXPECT_TRUE(handle.WaitFor(std::chrono::milliseconds(0)));
+    }
+    EXPECT_EQ(written.Sum(), written.expected);
 }
 
 }  // namespace
