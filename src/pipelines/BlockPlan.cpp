@@ -124,21 +124,28 @@ std::vector<IntRect> CutWhileCheap(std::vector<IntRect> pieces, IntRect const& b
 }
 
 // Halves the longer side of every piece whose images take more than `most`
-// bytes, a round at a time, however much work it adds, while a round brings
-// the largest piece's bytes down by at least 1/kCutToFitSavesAtLeast: for a
-// block that does not fit the memory the process can have otherwise. A round
-// that saves less only works the pieces' margins out again (every piece of a
-// look that reads across the photo works out nearly all of it).
+// bytes, a round at a time, while a round brings the largest piece's bytes
+// down by at least 1/kCutToFitSavesAtLeast and the pieces' work stays within
+// `workAtMost`: for a block that does not fit the memory the process can
+// have otherwise. A round that saves less only works the pieces' margins out
+// again (every piece of a look that reads across the photo works out nearly
+// all of it); one past the work bound would cost more than twice the
+// render's time (eight pieces of a look that glows across the photo took
+// 6.7 times), so where the pieces that bound allows do not fit, the block is
+// refused with what they would hold rather than worked so.
 constexpr std::size_t kCutToFitSavesAtLeast = 32;
 
-template <class Bytes>
-std::vector<IntRect> CutToFit(IntRect const& block, std::size_t most, Bytes const& bytes) {
+template <class Bytes, class Work>
+std::vector<IntRect> CutToFit(IntRect const& block, std::size_t most, Bytes const& bytes,
+                              Work const& work, double workAtMost) {
     std::vector<IntRect> pieces = {block};
     std::size_t largest = bytes(block);
     while (largest > most) {
         CutRound round = HalvedOnce(pieces, most, bytes);
+        double worked = 0.0;
+        for (IntRect const& piece : round.pieces) worked += work(piece);
         if (round.pieces.size() == pieces.size() ||
-            round.largest > largest - largest / kCutToFitSavesAtLeast) {
+            round.largest > largest - largest / kCutToFitSavesAtLeast || worked > workAtMost) {
             break;
         }
         pieces = std::move(round.pieces);
@@ -543,20 +550,26 @@ BlockPlan PlanBlockOn(FilmLook<T> const& look, RenderParameters<T> const& params
         unfitStored = stored;
     }
 
-    // Else cut further and take the time,
-    // the strategy as it is, or its far-reaching steps a channel at a time
-    // where the whole working image holds them; each channel's plane stands
-    // for the steps before them, worked out again for every channel.
+    // Else cut further and take the time, within twice the work of the plan
+    // the room does not bound: the strategy as it is, or its far-reaching
+    // steps a channel at a time where the whole working image holds them;
+    // each channel's plane stands for the steps before them, worked out
+    // again for every channel. Where none of those fits, the least that
+    // they hold is what the block would need.
+    double const planWorkEach = plan.byChannel ? 2.0 : 1.0;
+    double uncut = 0.0;
+    for (IntRect const& piece : planned.pieces) uncut += planWorkEach * work(piece);
     std::vector<std::pair<BlockPlan, double>> tried;
     auto const tryCut = [&](BlockPlan const& strategy, double workEach) {
+        auto const pieceWork = [&](IntRect const& piece) { return workEach * work(piece); };
         BlockPlan cut = cutBy(strategy, [&](auto const& planBytes) {
-            return CutToFit(block, beside(ceiling), planBytes);
+            return CutToFit(block, beside(ceiling), planBytes, pieceWork, kWorkAtMost * uncut);
         });
         double worked = 0.0;
-        for (IntRect const& piece : cut.pieces) worked += workEach * work(piece);
+        for (IntRect const& piece : cut.pieces) worked += pieceWork(piece);
         tried.emplace_back(std::move(cut), worked);
     };
-    tryCut(plan, plan.byChannel ? 2.0 : 1.0);
+    tryCut(plan, planWorkEach);
     if (channelForm && !plan.byChannel) tryCut(channelPlan, 2.0);
     auto const channelsUpTo = std::find_if_not(first, end, byChannel);
     if (channelsApart && layout.totalChannels > 1 && !plan.byChannel && channelsUpTo != first &&
