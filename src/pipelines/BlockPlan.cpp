@@ -597,11 +597,15 @@ BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
     // Fewer threads hold fewer bands and lines at once: where no plan fits
     // the threads the render may run, the most that one fits on, else the
     // least any holds. A store's bands narrowed to fit cost processor time
-    // that fewer threads do not: its bands are narrowed only where no
-    // number of threads fits it otherwise.
+    // that fewer threads do not, and pieces cut to fit the room more (up to
+    // twice the work; sixty-four pieces of a look that sharpens wide took
+    // 2.2 times where its store on fewer threads took 1.4): the bands are
+    // narrowed, or the block cut, only where no number of threads fits its
+    // plan under no room or its store otherwise, and a store narrowed goes
+    // before a cut.
     int const threads = ParallelThreads(params.threads);
     BlockPlan least;
-    std::optional<BlockPlan> narrowed;
+    std::optional<BlockPlan> narrowed, cut;
     for (int on = threads; on >= 1; --on) {
         BlockPlan plan = PlanBlockOn(look, params, block, most, ceiling, mayStore, on);
         plan.threads = on;
@@ -611,10 +615,16 @@ BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
             if (!narrowed) narrowed = std::move(plan);
             continue;
         }
+        if (plan.fits && !plan.stored && ceiling != kNoCeiling &&
+            PlanBlockOn(look, params, block, most, kNoCeiling, mayStore, on).bytes > ceiling) {
+            if (!cut) cut = std::move(plan);
+            continue;
+        }
         if (plan.fits) return plan;
         if (on == threads || plan.bytes < least.bytes) least = std::move(plan);
     }
-    return narrowed ? *narrowed : least;
+    if (narrowed) return *narrowed;
+    return cut ? *cut : least;
 }
 
 #define VELMO_BLOCK_PLAN(T)                                                                       \

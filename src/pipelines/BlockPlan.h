@@ -133,7 +133,9 @@ inline constexpr std::size_t kWorkingBytesAtLeast = std::size_t{128} << 20;
 // Without `mayStore` (the disc cannot take the planes) a plan that would be
 // stored is cut instead. The plan counts the buffers of the threads its
 // passes run on (ParallelThreads of the render's); where none fits them, it
-// takes the most threads that one fits on, the pixels being the same on any.
+// takes the most threads that one fits on, the pixels being the same on any,
+// and a store's narrowed bands or pieces cut to fit only where no number of
+// threads fits the plan under no ceiling or a store with whole bands.
 //
 // A stored plan's bands are narrowed only as far as each call that reads or
 // writes a band of a plane on the disc (a strip's width of each of its rows)

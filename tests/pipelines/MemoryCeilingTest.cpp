@@ -162,6 +162,44 @@ TEST(MemoryCeilingPlan, ACutPastTheWorkBoundIsNotTakenButRefusedWithTheRoomOneWi
     }
 }
 
+// Pieces cut to fit the room cost more processor time than a store's bands
+// on fewer threads: a room that the store fits on some number of threads
+// takes it, and pieces only where it fits on none.
+TEST(MemoryCeilingPlan, AStoreOnFewerThreadsGoesBeforePiecesCutToFitOnMore) {
+    FilterParameters parameters = NeutralLook();
+    parameters.SetParameter("CFsa"_key, 100.0);
+    parameters.SetParameter("CFsr"_key, 60.0);
+    NeverAbort never;
+    IntRect const layer(0, 0, 1600, 1200);
+    RenderParameters<unsigned char> params =
+        LayerRecord<unsigned char>(parameters, never, layer, 7);
+    params.input = std::make_shared<Image<unsigned char>>(imaging_test::Rgb(), layer);
+    MultipleLayers const layers;
+    std::size_t const most = WorkingBytesAtMost(layer);
+    auto const planOn = [&](int threads, std::size_t ceiling, bool mayStore) {
+        params.threads = threads;
+        return PlanBlock(SteppedLook(params, layers), params, layer, most, ceiling, mayStore);
+    };
+    BlockPlan const uncut = planOn(8, kNoCeiling, true);
+    int storedOnFewer = 0;
+    for (std::size_t part = 2; part <= 64; ++part) {
+        SCOPED_TRACE(part);
+        std::size_t const ceiling = uncut.bytes / part;
+        BlockPlan const plan = planOn(8, ceiling, true);
+        BlockPlan const cut = planOn(8, ceiling, false);
+        if (plan.fits && !plan.stored) {
+            for (int threads = 1; threads < 8; ++threads) {
+                BlockPlan const fewer = planOn(threads, ceiling, true);
+                EXPECT_FALSE(fewer.fits && fewer.stored) << threads;
+            }
+        }
+        if (plan.fits && plan.stored && plan.threads < 8 && cut.fits && cut.threads == 8) {
+            ++storedOnFewer;
+        }
+    }
+    EXPECT_GT(storedOnFewer, 0);
+}
+
 // Where no cut fits the room, the plan says so with the least it would hold,
 // and the block is refused before its first pixel, in words that give both.
 TEST(MemoryCeilingPlan, ABlockNoCutFitsIsRefusedAtOnceAndSaysWhy) {
