@@ -9,6 +9,7 @@
 #include "imaging/ImageTestSupport.h"
 #include "imaging/RenderException.h"
 #include "pipelines/SteppedLook.h"
+#include "support/PoolThreads.h"
 
 // A block's work is held to the room the process has before its first
 // pixel: a plan over it is cut further, its far-reaching blurs worked a
@@ -126,6 +127,8 @@ TEST(MemoryCeilingPlan, ACutPastTheWorkBoundIsNotTakenButRefusedWithTheRoomOneWi
         LayerRecord<unsigned char>(parameters, never, layer, 7);
     params.input = std::make_shared<Image<unsigned char>>(imaging_test::Rgb(), layer);
     MultipleLayers const layers;
+    // A plan counts the threads the pool runs: as many as the render asks.
+    velmo::test::PoolThreads const pool(8);
     for (int threads : {1, 3, 8}) {
         SCOPED_TRACE(threads);
         params.threads = threads;
@@ -175,6 +178,7 @@ TEST(MemoryCeilingPlan, AStoreOnFewerThreadsGoesBeforePiecesCutToFitOnMore) {
         LayerRecord<unsigned char>(parameters, never, layer, 7);
     params.input = std::make_shared<Image<unsigned char>>(imaging_test::Rgb(), layer);
     MultipleLayers const layers;
+    velmo::test::PoolThreads const pool(8);
     std::size_t const most = WorkingBytesAtMost(layer);
     auto const planOn = [&](int threads, std::size_t ceiling, bool mayStore) {
         params.threads = threads;
