@@ -599,7 +599,7 @@ BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
     // least any holds. A store's bands narrowed to fit cost processor time
     // that fewer threads do not, and pieces cut to fit the room more (up to
     // twice the work; sixty-four pieces of a look that sharpens wide took
-    // 2.2 times where its store on fewer threads took 1.4): the bands are
+    // 2.2 times where its store on one thread took 1.2): the bands are
     // narrowed, or the block cut, only where no number of threads fits its
     // plan under no room or its store otherwise, and a store narrowed goes
     // before a cut.
