@@ -8,8 +8,9 @@
 # 8 threads. One row per cap: whether the render finished, was refused or
 # failed, its processor time (user + system) and its ratio to the uncapped
 # render. The least cap is found from the refusals' own figures ("needs ...
-# allows it ..."), a render not refused within a few seconds counting as
-# accepted, so that it costs one render a cap.
+# allows it ..."), a render not refused within a few seconds of processor
+# time (ulimit -t: a refusal comes before the first picture, however loaded
+# the machine) counting as accepted, so that it costs a moment a cap.
 #
 # Usage, from the project's root after a build:
 #   bench/cut_ratio.sh [-s "24 96"] [-t "3 8"] [-c "1 1.05 1.25 1.5 2"] [build] [look...]
@@ -18,6 +19,8 @@
 # least accepted. Needs the Debian packages time and mate-backgrounds.
 set -euo pipefail
 root=$PWD
+# shellcheck source=bench/lib/renders.sh
+source "$(dirname "$0")/lib/renders.sh"
 sizes="24 96"
 threadCounts="3 8"
 steps="1 1.05 1.25 1.5 2"
@@ -45,18 +48,6 @@ if ((${#looks[@]} == 0)); then
   while IFS= read -r file; do looks+=("$file"); done < <(find "$root/data" -name '*.f1s' | sort)
 fi
 
-source=/usr/share/backgrounds/mate/nature/Storm.jpg
-photo() {
-  local name=$1 side=$2
-  if [ ! -f "$work/$name.jpg" ]; then
-    mkdir -p "$work/enlarge"
-    "$rp" --out "$work/enlarge" --filter pass --upscale-to "$side" "$source" >/dev/null
-    mv "$work/enlarge/Storm_$side.jpg" "$work/$name.jpg"
-    rm -rf "$work/enlarge"
-  fi
-  echo "$work/$name.jpg"
-}
-
 # The render_photos arguments of a look, quoted for the shell that runs it.
 arguments() {
   case $1 in
@@ -67,29 +58,28 @@ arguments() {
   esac
 }
 
-# One render under a cap in kB (none: no cap), within `seconds` where given:
-# "finished|refused|failed|accepted cpu needsMB allowsMB".
+# One render under a cap in kB (none: no cap), within `seconds` of
+# processor time where given: "finished|refused|failed|accepted cpu
+# needsMB allowsMB".
 render() {
   local file=$1 cap=$2 threads=$3 seconds=$4 look=$5 limit="" status
   [[ $cap != none ]] && limit="ulimit -v $cap;"
-  rm -f "$work/out/"*
+  [[ -n $seconds ]] && limit+="ulimit -t $seconds;"
+  rm -f "$work/out/"* "$work/time.txt"
   status=0
   # shellcheck disable=SC2046
-  bash -c "$limit exec /usr/bin/time -f '%U %S' -o '$work/time.txt' ${seconds:+timeout $seconds} \
+  bash -c "$limit exec /usr/bin/time -f '$bench_time_format' -o '$work/time.txt' \
       '$rp' --out '$work/out' --format jpg --threads $threads $(arguments "$look") '$file'" \
       >"$work/log.txt" 2>&1 || status=$?
-  local cpu needs allows
-  cpu=$(awk 'END {printf "%.1f", $1 + $2}' "$work/time.txt" 2>/dev/null || echo 0)
-  needs=$(sed -n 's/.*needs \(at least \)\{0,1\}\([0-9.]*\) \([MG]B\).*/\2 \3/p' "$work/log.txt" | head -n1 |
-    awk '{print ($2 == "GB" ? $1 * 1000 : $1)}')
-  allows=$(sed -n 's/.*allows it \([0-9.]*\) \([MG]B\).*/\1 \2/p' "$work/log.txt" | head -n1 |
-    awk '{print ($2 == "GB" ? $1 * 1000 : $1)}')
-  if ((status == 124)); then
-    echo "accepted 0 0 0"
-  elif ((status == 0)) && ls "$work/out/"* >/dev/null 2>&1; then
+  local cpu refusal
+  read -r _ cpu _ < <(bench_times "$work/time.txt")
+  refusal=$(bench_refusal "$work/log.txt")
+  if ((status == 0)) && ls "$work/out/"* >/dev/null 2>&1; then
     echo "finished $cpu 0 0"
-  elif [[ -n $needs ]]; then
-    echo "refused $cpu ${needs:-0} ${allows:-0}"
+  elif [[ -n $refusal ]]; then
+    echo "refused $cpu $refusal"
+  elif [[ -n $seconds ]]; then
+    echo "accepted $cpu 0 0"
   else
     echo "failed $cpu 0 0"
   fi
@@ -119,8 +109,8 @@ least() {
 printf '%-34s %3s %3s %10s %-9s %8s %7s\n' look MP thr "cap kB" result "cpu s" ratio
 for size in $sizes; do
   case $size in
-    24) file=$(photo photo24 6000) wait=8 ;;
-    96) file=$(photo photo96 12000) wait=20 ;;
+    24) file=$(bench_enlarged "$rp" "$work" photo24 6000) wait=3 ;;
+    96) file=$(bench_enlarged "$rp" "$work" photo96 12000) wait=8 ;;
     *) echo "sizes: 24 or 96"; exit 2 ;;
   esac
   for threads in $threadCounts; do
@@ -134,7 +124,7 @@ for size in $sizes; do
         ((cap > 0)) || break
         read -r state cpu _ < <(render "$file" "$cap" "$threads" "" "$look")
         printf '%-34s %3s %3s %10s %-9s %8s %7s\n' "$name" "$size" "$threads" "$cap" "$state" "$cpu" \
-          "$(awk -v a="$cpu" -v b="$base" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}')"
+          "$(bench_ratio "$cpu" "$base")"
       done
     done
   done

@@ -17,6 +17,8 @@
 # Needs the Debian packages time and mate-backgrounds.
 set -euo pipefail
 root=$PWD
+# shellcheck source=bench/lib/renders.sh
+source "$(dirname "$0")/lib/renders.sh"
 largest=0
 sizes=both
 caps="8 4 3 2.5 2.2 2 1.8 1.6 1.4 1.2 1 0.8 0.6"
@@ -38,30 +40,20 @@ rp=$build/bench/render_photos/render_photos
 work=${CUT_SPEED_DIR:-${TMPDIR:-/tmp}/cut-speed}
 mkdir -p "$work/out"
 export VELMO_DATA_DIR=${VELMO_DATA_DIR:-$root/data}
-# 1920 x 1280: enlarged to 6000 x 4000, 12000 x 8000 and 23171 x 15446.
-source=/usr/share/backgrounds/mate/nature/Storm.jpg
-photo() {
-  local name=$1 side=$2
-  if [ ! -f "$work/$name.jpg" ]; then
-    mkdir -p "$work/enlarge"
-    "$rp" --out "$work/enlarge" --filter pass --upscale-to "$side" "$source" >/dev/null
-    mv "$work/enlarge/Storm_$side.jpg" "$work/$name.jpg"
-    rm -rf "$work/enlarge"
-  fi
-  echo "$work/$name.jpg"
-}
+# Storm.jpg, 1920 x 1280: enlarged to 6000 x 4000, 12000 x 8000 and 23170 x 15447.
+photo() { bench_enlarged "$rp" "$work" "$@"; }
 
 # One render under a cap in GB (none: no cap): "finished|refused|failed cpu".
 render() {
   local file=$1 cap=$2 limit="" status
   [[ $cap != none ]] && limit="ulimit -v $(awk -v g="$cap" 'BEGIN {printf "%d", g * 1024 * 1024}');"
-  rm -f "$work/out/"*
+  rm -f "$work/out/"* "$work/time.txt"
   status=0
-  bash -c "$limit exec /usr/bin/time -f '%U %S' -o '$work/time.txt' '$rp' --out '$work/out' \
+  bash -c "$limit exec /usr/bin/time -f '$bench_time_format' -o '$work/time.txt' '$rp' --out '$work/out' \
       --format jpg --threads 3 --filter velmo --setting '$look' --set IRhg=100 --set CFbr=100 \
       --set CFsr=100 '$file'" >"$work/log.txt" 2>&1 || status=$?
   local cpu
-  cpu=$(awk 'END {printf "%.1f", $1 + $2}' "$work/time.txt" 2>/dev/null || echo 0)
+  read -r _ cpu _ < <(bench_times "$work/time.txt")
   if ((status == 0)) && ls "$work/out/"* >/dev/null 2>&1; then
     echo "finished $cpu"
   elif grep -qi "memory" "$work/log.txt"; then
@@ -80,7 +72,7 @@ table() {
   for cap in $caps; do
     read -r state cpu < <(render "$file" "$cap")
     printf '  %-8s %-9s %8s %7s\n' "${cap}GB" "$state" "$cpu" \
-        "$(awk -v a="$cpu" -v b="$base" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}')"
+        "$(bench_ratio "$cpu" "$base")"
     [[ $state == finished ]] || break
   done
 }

@@ -34,6 +34,8 @@
 # packages imagemagick, time and mate-backgrounds (installed when missing).
 set -euo pipefail
 root=$PWD
+# shellcheck source=bench/lib/renders.sh
+source "$(dirname "$0")/lib/renders.sh"
 before=""
 runs=1
 threads=0
@@ -64,15 +66,9 @@ looks=$VELMO_DATA_DIR/Tarnwick/Velmo
 work=${REACH_SPEED_DIR:-${TMPDIR:-/tmp}/reach-speed}
 mkdir -p "$work/out"
 photo24=$work/photo24.jpg
-photo96=$work/photo96.jpg
 [ -f "$photo24" ] || convert-im6.q16 /usr/share/backgrounds/mate/nature/Aqua.jpg -resize '6000x4000!' \
     -attenuate 0.3 +noise Gaussian -quality 92 "$photo24"
-if [[ $sizes != 24 && ! -f $photo96 ]]; then
-  mkdir -p "$work/enlarge"
-  "$rp" --out "$work/enlarge" --filter pass --upscale-to 12000 "$photo24" >/dev/null
-  mv "$work/enlarge/photo24_12000.jpg" "$photo96"
-  rm -rf "$work/enlarge"
-fi
+[[ $sizes != 24 ]] && bench_enlarged "$rp" "$work" photo96 12000 "$photo24" >/dev/null
 
 # The shared folder beside the project's checkout (or beside its worktrees' folder).
 every=$root/../shared/looks/every-effect.f1s
@@ -118,10 +114,10 @@ rowThreads=""
 once() {
   local b=$1
   shift
-  /usr/bin/time -f "%e %U %S %M" -o "$work/time.txt" "$b/bench/render_photos/render_photos" \
+  /usr/bin/time -f "$bench_time_format" -o "$work/time.txt" "$b/bench/render_photos/render_photos" \
     --threads "${rowThreads:-$threads}" --out "$work/out" --format jpg "$@" >/dev/null 2>&1 ||
     { echo "failed: $*" >&2; return 1; }
-  awk '{print $1, $2 + $3, $4}' "$work/time.txt"
+  bench_times "$work/time.txt"
 }
 
 printf '%-24s %-22s %4s' look setting MP

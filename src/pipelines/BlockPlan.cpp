@@ -125,21 +125,28 @@ std::vector<IntRect> CutWhileCheap(std::vector<IntRect> pieces, IntRect const& b
 }
 
 // Halves the longer side of every piece whose images take more than `most`
-// bytes, a round at a time, however much work it adds, while a round brings
-// the largest piece's bytes down by at least 1/kCutToFitSavesAtLeast: for a
-// block that does not fit the memory the process can have otherwise. A round
-// that saves less only works the pieces' margins out again (every piece of a
-// look that reads across the photo works out nearly all of it).
+// bytes, a round at a time, while a round brings the largest piece's bytes
+// down by at least 1/kCutToFitSavesAtLeast and the pieces' work stays within
+// `workAtMost`: for a block that does not fit the memory the process can
+// have otherwise. A round that saves less only works the pieces' margins out
+// again (every piece of a look that reads across the photo works out nearly
+// all of it); one past the work bound would cost more than twice the
+// render's time (eight pieces of a look that glows across the photo took
+// 6.7 times), so where the pieces that bound allows do not fit, the block is
+// refused with what they would hold rather than worked so.
 constexpr std::size_t kCutToFitSavesAtLeast = 32;
 
-template <class Bytes>
-std::vector<IntRect> CutToFit(IntRect const& block, std::size_t most, Bytes const& bytes) {
+template <class Bytes, class Work>
+std::vector<IntRect> CutToFit(IntRect const& block, std::size_t most, Bytes const& bytes,
+                              Work const& work, double workAtMost) {
     std::vector<IntRect> pieces = {block};
     std::size_t largest = bytes(block);
     while (largest > most) {
         CutRound round = HalvedOnce(pieces, most, bytes);
+        double worked = 0.0;
+        for (IntRect const& piece : round.pieces) worked += work(piece);
         if (round.pieces.size() == pieces.size() ||
-            round.largest > largest - largest / kCutToFitSavesAtLeast) {
+            round.largest > largest - largest / kCutToFitSavesAtLeast || worked > workAtMost) {
             break;
         }
         pieces = std::move(round.pieces);
@@ -544,20 +551,26 @@ BlockPlan PlanBlockOn(FilmLook<T> const& look, RenderParameters<T> const& params
         unfitStored = stored;
     }
 
-    // Else cut further and take the time,
-    // the strategy as it is, or its far-reaching steps a channel at a time
-    // where the whole working image holds them; each channel's plane stands
-    // for the steps before them, worked out again for every channel.
+    // Else cut further and take the time, within twice the work of the plan
+    // the room does not bound: the strategy as it is, or its far-reaching
+    // steps a channel at a time where the whole working image holds them;
+    // each channel's plane stands for the steps before them, worked out
+    // again for every channel. Where none of those fits, the least that
+    // they hold is what the block would need.
+    double const planWorkEach = plan.byChannel ? 2.0 : 1.0;
+    double uncut = 0.0;
+    for (IntRect const& piece : planned.pieces) uncut += planWorkEach * work(piece);
     std::vector<std::pair<BlockPlan, double>> tried;
     auto const tryCut = [&](BlockPlan const& strategy, double workEach) {
+        auto const pieceWork = [&](IntRect const& piece) { return workEach * work(piece); };
         BlockPlan cut = cutBy(strategy, [&](auto const& planBytes) {
-            return CutToFit(block, beside(ceiling), planBytes);
+            return CutToFit(block, beside(ceiling), planBytes, pieceWork, kWorkAtMost * uncut);
         });
         double worked = 0.0;
-        for (IntRect const& piece : cut.pieces) worked += workEach * work(piece);
+        for (IntRect const& piece : cut.pieces) worked += pieceWork(piece);
         tried.emplace_back(std::move(cut), worked);
     };
-    tryCut(plan, plan.byChannel ? 2.0 : 1.0);
+    tryCut(plan, planWorkEach);
     if (channelForm && !plan.byChannel) tryCut(channelPlan, 2.0);
     auto const channelsUpTo = std::find_if_not(first, end, byChannel);
     if (channelsApart && layout.totalChannels > 1 && !plan.byChannel && channelsUpTo != first &&
@@ -586,11 +599,15 @@ BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
     // Fewer threads hold fewer bands and lines at once: where no plan fits
     // the threads the render may run, the most that one fits on, else the
     // least any holds. A store's bands narrowed to fit cost processor time
-    // that fewer threads do not: its bands are narrowed only where no
-    // number of threads fits it otherwise.
+    // that fewer threads do not, and pieces cut to fit the room more (up to
+    // twice the work; sixty-four pieces of a look that sharpens wide took
+    // 2.2 times where its store on one thread took 1.2): the bands are
+    // narrowed, or the block cut, only where no number of threads fits its
+    // plan under no room or its store otherwise, and a store narrowed goes
+    // before a cut.
     int const threads = ParallelThreads(params.threads);
     BlockPlan least;
-    std::optional<BlockPlan> narrowed;
+    std::optional<BlockPlan> narrowed, cut;
     for (int on = threads; on >= 1; --on) {
         // The threads beyond the first take their stacks and arenas from
         // the room.
@@ -606,11 +623,17 @@ BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
             if (!narrowed) narrowed = std::move(plan);
             continue;
         }
+        if (plan.fits && !plan.stored && ceiling != kNoCeiling &&
+            PlanBlockOn(look, params, block, most, kNoCeiling, mayStore, on).bytes > room) {
+            if (!cut) cut = std::move(plan);
+            continue;
+        }
         if (plan.fits) return plan;
         if (on == threads || plan.bytes + plan.threadBytes < least.bytes + least.threadBytes)
             least = std::move(plan);
     }
-    return narrowed ? *narrowed : least;
+    if (narrowed) return *narrowed;
+    return cut ? *cut : least;
 }
 
 #define VELMO_BLOCK_PLAN(T)                                                                       \

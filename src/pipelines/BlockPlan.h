@@ -125,15 +125,20 @@ inline constexpr std::size_t kWorkingBytesAtLeast = std::size_t{128} << 20;
 // is stored: one piece, its working image's planes in memory as far as the
 // ceiling has room beside the bands its passes work, the others on the
 // disc, its bands narrowed where even those do not fit. Any other is cut
-// further, taking the time (each piece works out its margin again): the
-// strategy as it is, and, where the whole working image holds the look's
-// far-reaching blurs, a plan that works them a channel at a time
-// (wholeFrom); the one of least work that fits is taken. Where none fits,
-// the plan does not (fits false) and holds the least bytes of those tried.
+// further, taking the time (each piece works out its margin again), but no
+// further than its pieces' working images cover kWorkAtMost times what the
+// plan under no ceiling works (twice its processor time): the strategy as
+// it is, and, where the whole working image holds the look's far-reaching
+// blurs, a plan that works them a channel at a time (wholeFrom), which
+// weighs twice; the one of least work that fits is taken. Where none fits,
+// the plan does not (fits false) and holds the least bytes of those tried,
+// what a ceiling would need for one within that bound.
 // Without `mayStore` (the disc cannot take the planes) a plan that would be
 // stored is cut instead. The plan counts the buffers of the threads its
 // passes run on (ParallelThreads of the render's); where none fits them, it
-// takes the most threads that one fits on, the pixels being the same on any.
+// takes the most threads that one fits on, the pixels being the same on any,
+// and a store's narrowed bands or pieces cut to fit only where no number of
+// threads fits the plan under no ceiling or a store with whole bands.
 // `threadBytes` is what each more thread takes from `ceiling`, a room
 // measured for one (MemoryRoom::threadBytes); where none fits, the plan
 // holding the least with its threads' bytes is answered.

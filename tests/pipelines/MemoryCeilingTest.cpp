@@ -9,6 +9,7 @@
 #include "imaging/ImageTestSupport.h"
 #include "imaging/RenderException.h"
 #include "pipelines/SteppedLook.h"
+#include "support/PoolThreads.h"
 
 // A block's work is held to the room the process has before its first
 // pixel: a plan over it is cut further, its far-reaching blurs worked a
@@ -45,10 +46,24 @@ protected:
     MultipleLayers const layers;
 };
 
-// Held to less than its working image takes, the block is worked a channel
-// at a time through the glow and the blur, in pieces, or, without the
-// resize, on its working image held in a store, and gives the pixels of the
-// whole working image; its progress only grows, to where it ends whole.
+// What the pieces' working images of a plan cover together: the work it
+// does, as the plan weighs it.
+template <class T>
+double Worked(FilmLook<T> const& look, RenderParameters<T> const& params, BlockPlan const& plan) {
+    double worked = 0.0;
+    for (IntRect const& piece : plan.pieces) {
+        IntRect const area = WorkingArea(look, params, piece);
+        worked += static_cast<double>(area.Width()) * area.Height();
+    }
+    return worked;
+}
+
+// Held to less than its working image takes, the block is worked on its
+// working image held in a store or, with the resize among its far steps, on
+// the road of least work within twice the uncut render's that the room has
+// (a channel at a time through the glow and the blur, or in pieces), and
+// gives the pixels of the whole working image; its progress only grows, to
+// where it ends whole.
 TEST_P(MemoryCeiling, AFarLookOverTheRoomIsCutFurtherAndGivesItsPixels) {
     FilterParameters const parameters = FarLook(GetParam());
     NeverAbort never;
@@ -64,15 +79,19 @@ TEST_P(MemoryCeiling, AFarLookOverTheRoomIsCutFurtherAndGivesItsPixels) {
     ASSERT_FALSE(whole.wholeFrom);
     ASSERT_EQ(whole.pieces.size(), 1u);
 
-    std::size_t const ceiling = whole.bytes * 2 / 3;
+    // Without the resize among its far steps the store takes it whole; with
+    // it, the least any plan within the work bound holds.
+    bool const storable = GetParam() == 1.0;
+    std::size_t const ceiling =
+        storable ? whole.bytes * 2 / 3 : PlanBlock(look, params, layer, most, 1).bytes;
+    ASSERT_LT(ceiling, whole.bytes);
     BlockPlan const cut = PlanBlock(look, params, layer, most, ceiling);
     EXPECT_TRUE(cut.fits);
     EXPECT_LE(cut.bytes, ceiling);
-    // Without the resize among its far steps the store takes it whole.
-    EXPECT_EQ(cut.stored, GetParam() == 1.0);
+    EXPECT_EQ(cut.stored, storable);
     if (!cut.stored) {
-        EXPECT_TRUE(cut.wholeFrom);
-        EXPECT_GT(cut.pieces.size(), 1u);
+        EXPECT_TRUE(cut.wholeFrom || cut.pieces.size() > 1);
+        EXPECT_LE(Worked(look, params, cut), kWorkAtMost * Worked(look, params, whole));
     }
 
     Rendered const wide = Render(params, std::nullopt);
@@ -91,11 +110,12 @@ TEST_P(MemoryCeiling, AFarLookOverTheRoomIsCutFurtherAndGivesItsPixels) {
 
 INSTANTIATE_TEST_SUITE_P(Table, MemoryCeiling, testing::Values(1.0, 0.8, 1.25));
 
-// A look that reads less far is cut further than the work it costs would
-// have it cut within its budget, to fit the room, where its working image
-// is not held in a store (the disc cannot take its planes): on few threads
-// the store would fit it whole.
-TEST(MemoryCeilingPlan, ANearerLookIsCutPastItsWorkBound) {
+// A look the room does not hold whole is never cut so far that its pieces
+// work more than twice what the uncut render works: where the disc cannot
+// take its planes, a room that no such cut fits is refused with the least
+// room one fits (the block would need that), and with the disc the store
+// takes it, one piece.
+TEST(MemoryCeilingPlan, ACutPastTheWorkBoundIsNotTakenButRefusedWithTheRoomOneWithinNeeds) {
     FilterParameters parameters = NeutralLook();
     parameters.SetParameter("CFbo"_key, 60);
     parameters.SetParameter("CFbr"_key, 10.0);
@@ -106,21 +126,82 @@ TEST(MemoryCeilingPlan, ANearerLookIsCutPastItsWorkBound) {
     RenderParameters<unsigned char> params =
         LayerRecord<unsigned char>(parameters, never, layer, 7);
     params.input = std::make_shared<Image<unsigned char>>(imaging_test::Rgb(), layer);
-    params.threads = 3;
     MultipleLayers const layers;
-    FilmLook<unsigned char> const look = SteppedLook(params, layers);
-    BlockPlan const budget = PlanBlock(look, params, layer, 1);
-    ASSERT_TRUE(budget.fits);
-    BlockPlan const cut = PlanBlock(look, params, layer, 1, budget.bytes / 2, false);
-    EXPECT_TRUE(cut.fits);
-    EXPECT_LE(cut.bytes, budget.bytes / 2);
-    EXPECT_GT(cut.pieces.size(), budget.pieces.size());
-    double worked = 0.0;
-    for (IntRect const& piece : cut.pieces) {
-        IntRect const area = WorkingArea(look, params, piece);
-        worked += static_cast<double>(area.Width()) * area.Height();
+    // A plan counts the threads the pool runs: as many as the render asks.
+    velmo::test::PoolThreads const pool(8);
+    for (int threads : {1, 3, 8}) {
+        SCOPED_TRACE(threads);
+        params.threads = threads;
+        FilmLook<unsigned char> const look = SteppedLook(params, layers);
+        std::size_t const most = WorkingBytesAtMost(layer);
+        BlockPlan const uncut = PlanBlock(look, params, layer, most);
+        ASSERT_TRUE(uncut.fits);
+        double const bound = kWorkAtMost * Worked(look, params, uncut);
+        bool refused = false;
+        for (std::size_t part : {2, 3, 4, 6, 8, 12, 16}) {
+            SCOPED_TRACE(part);
+            std::size_t const ceiling = uncut.bytes / part;
+            BlockPlan const cut = PlanBlock(look, params, layer, most, ceiling, false);
+            if (cut.fits) {
+                EXPECT_LE(cut.bytes, ceiling);
+                EXPECT_LE(Worked(look, params, cut), bound);
+                continue;
+            }
+            refused = true;
+            EXPECT_GT(cut.bytes, ceiling);
+            // The figure is one a plan within the bound fits, and the least.
+            BlockPlan const needed = PlanBlock(look, params, layer, most, cut.bytes, false);
+            EXPECT_TRUE(needed.fits);
+            EXPECT_LE(Worked(look, params, needed), bound);
+            EXPECT_FALSE(PlanBlock(look, params, layer, most, cut.bytes - 1, false).fits);
+            // A store is the cheaper shape that room takes.
+            BlockPlan const stored = PlanBlock(look, params, layer, most, ceiling);
+            if (stored.fits) {
+                EXPECT_TRUE(stored.stored);
+                EXPECT_EQ(stored.pieces.size(), 1u);
+            }
+        }
+        EXPECT_TRUE(refused);
     }
-    EXPECT_GT(worked, kWorkAtMost * layer.Width() * layer.Height());
+}
+
+// Pieces cut to fit the room cost more processor time than a store's bands
+// on fewer threads: a room that the store fits on some number of threads
+// takes it, and pieces only where it fits on none.
+TEST(MemoryCeilingPlan, AStoreOnFewerThreadsGoesBeforePiecesCutToFitOnMore) {
+    FilterParameters parameters = NeutralLook();
+    parameters.SetParameter("CFsa"_key, 100.0);
+    parameters.SetParameter("CFsr"_key, 60.0);
+    NeverAbort never;
+    IntRect const layer(0, 0, 1600, 1200);
+    RenderParameters<unsigned char> params =
+        LayerRecord<unsigned char>(parameters, never, layer, 7);
+    params.input = std::make_shared<Image<unsigned char>>(imaging_test::Rgb(), layer);
+    MultipleLayers const layers;
+    velmo::test::PoolThreads const pool(8);
+    std::size_t const most = WorkingBytesAtMost(layer);
+    auto const planOn = [&](int threads, std::size_t ceiling, bool mayStore) {
+        params.threads = threads;
+        return PlanBlock(SteppedLook(params, layers), params, layer, most, ceiling, mayStore);
+    };
+    BlockPlan const uncut = planOn(8, kNoCeiling, true);
+    int storedOnFewer = 0;
+    for (std::size_t part = 2; part <= 64; ++part) {
+        SCOPED_TRACE(part);
+        std::size_t const ceiling = uncut.bytes / part;
+        BlockPlan const plan = planOn(8, ceiling, true);
+        BlockPlan const cut = planOn(8, ceiling, false);
+        if (plan.fits && !plan.stored) {
+            for (int threads = 1; threads < 8; ++threads) {
+                BlockPlan const fewer = planOn(threads, ceiling, true);
+                EXPECT_FALSE(fewer.fits && fewer.stored) << threads;
+            }
+        }
+        if (plan.fits && plan.stored && plan.threads < 8 && cut.fits && cut.threads == 8) {
+            ++storedOnFewer;
+        }
+    }
+    EXPECT_GT(storedOnFewer, 0);
 }
 
 // Where no cut fits the room, the plan says so with the least it would hold,
