@@ -232,6 +232,10 @@ MemoryLedger::Reservation SettleInTheLedger(
         }
         waitedForBriefWork = waitedForBriefWork || brief > 0;
         bool const waitsForOthers = mayWaitForOthers();
+        // No render, brief work or other program holds room it could wait
+        // for (the cache's pictures stay): the room grew since it was
+        // measured, and no release would ever end a wait.
+        if (!waitsForOthers && others == held) continue;
         std::optional<WaitingForOtherPrograms> told;
         std::optional<RenderContext::OthersWaitedFor::Waiting> timed;
         if (waitsForOthers) {

@@ -178,6 +178,12 @@ void SaveDialog::BuildForm() {
     progressBar->hide();
     grid->addWidget(progressLabel, 6, 0);
     grid->addWidget(progressBar, 6, 1);
+    // The words are longer than the bar is wide: they wrap below it.
+    waitingLabel = new QLabel;
+    waitingLabel->setObjectName(QStringLiteral("waitingLabel"));
+    waitingLabel->setWordWrap(true);
+    waitingLabel->hide();
+    grid->addWidget(waitingLabel, 7, 1);
 
     auto* const header = new QLabel;
     header->setPixmap(QPixmap(QStringLiteral(":/Disk-header.png")));
@@ -319,6 +325,7 @@ void SaveDialog::OnSaveClicked(bool) {
     EnableChoicesOfPreset();
     progressLabel->hide();
     progressBar->hide();
+    waitingLabel->hide();
 
     if (result == kZkSuccess) {
         accept();
@@ -350,9 +357,10 @@ bool SaveDialog::CheckAbort() {
 void SaveDialog::UpdateProgress(double fraction) {
     double const clamped = std::clamp(fraction, 0.0, 1.0);
     progressBar->setValue(imageIndex * 100 + static_cast<int>(std::lround(clamped * 100.0)));
-    // The bar tells too while the render waits for another program's memory.
+    // Told too while the render waits for another program's memory.
     std::optional<QString> const waiting = OtherProgramsWaitedForText();
-    progressBar->setFormat(waiting ? *waiting + QStringLiteral(" %p%") : QStringLiteral("%p%"));
+    waitingLabel->setText(waiting.value_or(QString()));
+    waitingLabel->setVisible(waiting.has_value());
 }
 
 bool SaveDialog::BeginRenderingAllImages(QStringList const& paths) {
@@ -426,6 +434,7 @@ void SaveDialog::FinishedRenderingAllImages(QString const& messages) {
     // dialog is back as the user left it.
     progressLabel->hide();
     progressBar->hide();
+    waitingLabel->hide();
     ShowMessages(messages);
 }
 

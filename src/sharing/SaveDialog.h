@@ -113,5 +113,7 @@ private:
     QPushButton* saveButton = nullptr;
     QLabel* progressLabel = nullptr;
     QProgressBar* progressBar = nullptr;
+    // Under the bar, whom the render waits for while it waits.
+    QLabel* waitingLabel = nullptr;
     QGridLayout* grid = nullptr;
 };

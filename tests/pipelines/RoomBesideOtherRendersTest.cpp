@@ -370,6 +370,36 @@ TEST_F(RoomBesideOtherRenders, TheCachesPicturesAreRoomTakenOnce) {
     }
 }
 
+// The room grows between the render's measure and its check alone (another
+// program ended and gave its memory back) while all else the process holds
+// is the cache's pictures: nothing is left to wait for, and the render
+// measures again and renders rather than wait for a release that never comes.
+TEST_F(RoomBesideOtherRenders, ARoomThatGrewWithOnlyTheCacheBesideItIsMeasuredAgain) {
+    QString const layers = Pictures(4, "p");
+    std::size_t const need = Reserves(layers);
+    ASSERT_GT(need, 0u);
+    Rendering filling;
+    Start(filling, Pictures(8, "q"));
+    filling.thread.join();
+    ASSERT_EQ(filling.result, kZkSuccess) << filling.why.toStdString();
+    ASSERT_GT(LayerPictureCache::Shared().Bytes(), 0u);
+    // Its first measures (its own, and again once kept buffers are given
+    // back) find little room; every later one, its check alone among them,
+    // ample.
+    std::atomic<int> measures = 0;
+    room.emplace([&](std::size_t, std::size_t) {
+        return MemoryRoom{measures++ < 2 ? std::size_t{1} << 20 : std::size_t{1} << 30};
+    });
+    Rendering r;
+    Start(r, layers);
+    ASSERT_TRUE(WaitUntil([&] { return Ledger().Waiting() > 0 || r.done; }));
+    EXPECT_TRUE(r.done) << "waits with nothing to wait for";
+    r.cancel.cancelled = !r.done;
+    r.thread.join();
+    EXPECT_EQ(r.result, kZkSuccess) << r.why.toStdString();
+    EXPECT_EQ(Ledger().Reserved(), 0u);
+}
+
 // The other render has mapped all it reserved, which the room, as measured,
 // no longer has: the render, which fits once that is given back, waits for
 // it rather than be refused for the other's memory counted twice, then

@@ -8,6 +8,7 @@
 #include <QTranslator>
 
 #include "SaveFixture.h"
+#include "imaging/budget/OtherProgramsWaitedFor.h"
 #include "sharing/SelectingFiles.h"
 #include "sharing/ShortenFolderPath.h"
 #include "support/OutputPath.h"
@@ -89,6 +90,59 @@ TEST_F(FormTest, InGermanTheDialogSpeaksGerman) {
     dialog.show();
     QCoreApplication::processEvents();
     dialog.grab().save(velmo::test::OutputPath(QStringLiteral("save_dialog_german.png")));
+}
+
+// While the render waits for another Velmo program, the words that name it
+// are shown whole under the bar, in English and German, and go once it
+// renders: inside the bar, centred on a field narrower than they are, both
+// their ends were cut off.
+TEST_F(FormTest, TheWordsOfAWaitAreShownWholeUnderTheBar) {
+    QTranslator german;
+    ASSERT_TRUE(german.load(QStringLiteral(VELMO_GERMAN_TRANSLATION)));
+    auto const english = qScopeGuard([&german] { QCoreApplication::removeTranslator(&german); });
+    programs_ledger::Others others;
+    others.reserved = others.held = 507'000'000;
+    others.programs = 1;
+    others.name = "render_photos";
+    others.pid = 4909;
+    struct Case {
+        bool inGerman;
+        char const* words;
+    } const cases[] = {
+        {false,
+         "Waiting for another Velmo program (render_photos, process 4909), which holds 507 MB "
+         "of the computer's memory."},
+        {true,
+         "Wartet auf ein anderes Velmo-Programm (render_photos, Prozess 4909), das 507 MB des "
+         "Arbeitsspeichers des Computers belegt."},
+    };
+    Queue({folder.filePath("a.jpg")});
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.inGerman ? "German" : "English");
+        if (c.inGerman) {
+            ASSERT_TRUE(QCoreApplication::installTranslator(&german));
+        }
+        SaveDialog dialog(nullptr, host.GetAllIDs());
+        auto* const bar = Child<QProgressBar>(dialog, "progressBar");
+        auto* const words = Child<QLabel>(dialog, "waitingLabel");
+        ASSERT_TRUE(bar && words);
+        dialog.show();
+        bar->show();
+        {
+            WaitingForOtherPrograms const waiting(others);
+            dialog.UpdateProgress(0.0);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(words->isVisible());
+            EXPECT_EQ(words->text(), QString::fromUtf8(c.words));
+            EXPECT_EQ(bar->text(), "0%");
+            EXPECT_LE(words->geometry().right(), dialog.rect().right());
+            dialog.grab().save(velmo::test::OutputPath(
+                QStringLiteral("save_dialog_waiting_%1.png").arg(c.inGerman ? "de" : "en")));
+        }
+        dialog.UpdateProgress(0.5);
+        EXPECT_FALSE(words->isVisible());
+        EXPECT_EQ(bar->text(), "50%");
+    }
 }
 
 TEST_F(FormTest, OpensWithTheDefaultsWhenNothingIsStored) {
