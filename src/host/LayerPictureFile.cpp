@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/BmpRows.h"
 #include "host/JpegCodec.h"
 #include "host/LayerPictureOrientation.h"
 #include "host/PngRows.h"
@@ -44,7 +45,7 @@ private:
     platform::ForwardReader bytes;
 };
 
-enum class Road { kJpeg, kPng, kWhole };
+enum class Road { kJpeg, kPng, kBmp, kWhole };
 
 // Qt holds a picture it decodes whole at four bytes a pixel, or one for a
 // palette or gray picture; a 16-bit one at eight, converted a strip at a
@@ -164,12 +165,24 @@ std::optional<Header> PngHeader(platform::RegularFile const& file) {
                                        .wholeAside = true})};
 }
 
+// BMP files, read row by row by the project's own decoder, which alone
+// judges them, and held to the pixels of a picture Qt decodes whole, as the
+// limits' words tell of every kind but JPEG and PNG.
+std::optional<Header> BmpHeader(platform::RegularFile const& file) {
+    std::optional<BmpShape> const bmp = BmpFileShape(file);
+    if (!bmp) return {};
+    return Header{Road::kBmp, Picture({.width = bmp->width,
+                                       .height = bmp->height,
+                                       .alpha = bmp->alpha,
+                                       .gray = bmp->gray,
+                                       .wholeBytes = bmp->wholeBytes})};
+}
+
 // The kinds Qt reads that a layer takes from it: those whose files
-// HoldsEveryByteItsHeaderTells measures (BMP, GIF, icons) or that hold
-// nothing beyond their pixels (the portable and X pictures).
+// HoldsEveryByteItsHeaderTells measures (GIF, icons) or that hold nothing
+// beyond their pixels (the portable and X pictures).
 bool QtMayRead(QByteArray const& format) {
-    static char const* const kTaken[] = {"bmp", "gif", "ico", "cur", "pbm",
-                                         "pgm", "ppm", "xbm", "xpm"};
+    static char const* const kTaken[] = {"gif", "ico", "cur", "pbm", "pgm", "ppm", "xbm", "xpm"};
     return std::any_of(std::begin(kTaken), std::end(kTaken),
                        [&](char const* kind) { return format == kind; });
 }
@@ -206,11 +219,13 @@ std::optional<Header> QtHeader(platform::RegularFile const& file) {
 }
 
 // The road a file is read by, named by its first bytes as Qt's readers
-// know them: a JPEG or a PNG by the project's own, which alone judges it
-// (Qt's libjpeg and libpng have none of its bounds), any other by Qt's.
+// know them: a JPEG, a PNG or a BMP by the project's own, which alone
+// judges it (Qt's libjpeg and libpng have none of its bounds, and Qt's BMP
+// reader takes a byte at a time), any other by Qt's.
 Road RoadOf(QByteArray const& head) {
     if (head.startsWith("\xFF\xD8")) return Road::kJpeg;
     if (head.startsWith("\x89PNG\r\n\x1A\n")) return Road::kPng;
+    if (head.startsWith("BM")) return Road::kBmp;
     return Road::kWhole;
 }
 
@@ -230,6 +245,8 @@ std::optional<Header> ReadHeader(platform::RegularFile const& file) {
             return JpegHeader(file, head);
         case Road::kPng:
             return PngHeader(file);
+        case Road::kBmp:
+            return BmpHeader(file);
         case Road::kWhole:
             break;
     }
@@ -245,7 +262,8 @@ void HoldToLimits(Header& header) {
         return;
     }
     qint64 const pixels = qint64{shape.width} * shape.height;
-    if (header.road == Road::kWhole && pixels > kWholeLayerPicturePixelsAtMost) {
+    bool const whole = header.road == Road::kWhole || header.road == Road::kBmp;
+    if (whole && pixels > kWholeLayerPicturePixelsAtMost) {
         header.told =
             TooLarge(LayerPictureLimit::Kind::kWholePixels, kWholeLayerPicturePixelsAtMost);
     } else if (pixels > kLayerPicturePixelsAtMost) {
@@ -289,7 +307,7 @@ public:
     virtual unsigned char const* Next() = 0;
 };
 
-// A JPEG's or a PNG's rows as its stream reads them.
+// A JPEG's, a PNG's or a BMP's rows as its stream reads them.
 template <class Stream>
 class StreamedRows : public StoredRows {
 public:
@@ -458,6 +476,14 @@ std::unique_ptr<StoredRows> OpenRows(platform::RegularFile const& file, Header c
         case Road::kPng:
             if (auto stream = PngRowStream::Open(file, rows.aside)) {
                 return std::make_unique<StreamedRows<PngRowStream>>(std::move(stream));
+            }
+            return nullptr;
+        case Road::kBmp:
+            // An RLE bitmap, decoded whole before its first row, is heard
+            // as a JPEG's scans are.
+            if (auto stream =
+                    BmpRowStream::Open(file, kWholeLayerPicturePixelsAtMost, rows.scans)) {
+                return std::make_unique<StreamedRows<BmpRowStream>>(std::move(stream));
             }
             return nullptr;
         case Road::kWhole:

@@ -13,24 +13,26 @@ class ScratchFile;
 
 // Layer pictures read row by row where their file allows: a JPEG of any
 // colours through the decoder's own scaling (a CMYK one at its own size, as
-// Qt read it), a PNG through libpng; a file of either kind is read by them
-// alone, and one they refuse is refused. What a decoder must hold whole (a
-// progressive JPEG's blocks, an interlaced PNG's samples, a picture its file
-// turns) is held in memory or kept aside (LayerPictureRows::aside); a
-// picture of a few other kinds Qt reads (BMP, GIF, icons, the portable and X
-// pictures) is measured against what its header tells as its header is
-// read (HoldsEveryByteItsHeaderTells; what it found kept with the header,
-// LayerPictureShape::holdsEveryByte), then decoded whole by Qt within a smaller
-// pixel limit, Qt's own allocation limit set to that limit for it. Only
-// regular files are opened (a named pipe would hold the reader), and no file
-// larger than a texture ever is.
+// Qt read it), a PNG through libpng, a BMP through the project's own
+// decoder (BmpRows.h); a file of these kinds is read by them alone, and one
+// they refuse is refused. What a decoder must hold whole (a progressive
+// JPEG's blocks, an interlaced PNG's samples, an RLE bitmap's indices, a
+// picture its file turns) is held in memory or kept aside
+// (LayerPictureRows::aside); a picture of a few other kinds Qt reads (GIF,
+// icons, the portable and X pictures) is measured against what its header
+// tells as its header is read (HoldsEveryByteItsHeaderTells; what it found
+// kept with the header, LayerPictureShape::holdsEveryByte), then decoded
+// whole by Qt within a smaller pixel limit, Qt's own allocation limit set to
+// that limit for it. Only regular files are opened (a named pipe would hold
+// the reader), and no file larger than a texture ever is.
 
 // No real texture reaches these: a file of more bytes, or a picture of more
 // pixels, is refused by its size before a pixel is decoded.
 inline constexpr qint64 kLayerPictureBytesAtMost = 256'000'000;
 inline constexpr qint64 kLayerPicturePixelsAtMost = 100'000'000;
-// A picture Qt decodes whole (neither a JPEG nor a PNG) holds every pixel at
-// four bytes or more at once.
+// A picture Qt decodes whole holds every pixel at four bytes or more at
+// once; a BMP is held to the same, as the limits' words tell of every
+// picture that is neither a JPEG nor a PNG.
 inline constexpr qint64 kWholeLayerPicturePixelsAtMost = 36'000'000;
 // Every scan of a progressive JPEG passes over every block of it: its scans
 // times its pixels bound the work of decoding it. Encoders write about ten.

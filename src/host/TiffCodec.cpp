@@ -35,7 +35,7 @@ struct OptionsFreer {
 
 // Opened with handlers of its own, so libtiff neither prints nor touches
 // process-wide state, and with a ceiling on what a header can make it allocate.
-TiffHandle Open(QIODevice& device, char const* mode) {
+TiffHandle OpenTiff(QIODevice& device, char const* mode) {
     std::unique_ptr<TIFFOpenOptions, OptionsFreer> const options(TIFFOpenOptionsAlloc());
     if (!options) throw std::bad_alloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), Silence, nullptr);
@@ -393,7 +393,7 @@ DecodedPhoto DecodeTiff(QByteArray const& file, BeforeDecoding const& before) {
     QBuffer device;
     device.setData(file);
     device.open(QIODevice::ReadOnly);
-    TiffHandle const t = Open(device, "r");
+    TiffHandle const t = OpenTiff(device, "r");
     if (!t) throw PropertiesUnreadable();
     TiffLayout const layout = ReadLayout(t.get());
     if (before) {
@@ -431,7 +431,7 @@ void EncodeTiff(QIODevice& device, ZkImageBuffer const& pixels, PhotoProperties 
     ExifLinks const links = LinksOf(properties.exif);
     bool const leadingExif = links.exifDirectory || links.gpsDirectory;
     if (leadingExif && device.write(properties.exif) != properties.exif.size()) throw fail();
-    TiffHandle const t = Open(device, IsBigEndianExif(properties.exif) ? "wb" : "wl");
+    TiffHandle const t = OpenTiff(device, IsBigEndianExif(properties.exif) ? "wb" : "wl");
     if (!t) {
         throw ImageIOException(ImageIOException::kUnableToWrite,
                                QStringLiteral("Unable to create image destination."));
@@ -462,7 +462,7 @@ std::optional<TiffMetadata> ReadTiffMetadata(QByteArray const& file) {
     QBuffer device;
     device.setData(file);
     device.open(QIODevice::ReadOnly);
-    TiffHandle const t = Open(device, "r");
+    TiffHandle const t = OpenTiff(device, "r");
     if (!t) return std::nullopt;
     TiffMetadata metadata;
     metadata.properties = PropertiesOf(t.get());

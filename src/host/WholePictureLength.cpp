@@ -1,7 +1,6 @@
 #include "host/WholePictureLength.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -13,106 +12,13 @@ namespace {
 
 using platform::ForwardReader;
 
-// A number of two or four bytes, least significant first (BMP).
+// A number of two or four bytes, least significant first (icons).
 std::optional<quint32> LittleEndian(ForwardReader& bytes, qint64 offset, int count) {
     std::span<unsigned char const> const held = bytes.At(offset, count);
     if (held.size() < std::size_t(count)) return std::nullopt;
     quint32 value = 0;
     for (int i = count; i-- > 0;) value = value << 8 | held[std::size_t(i)];
     return value;
-}
-
-// The file header, then the information header: of the Windows form (40
-// bytes or more) or of the OS/2 one (12).
-constexpr qint64 kBmpFileHeader = 14;
-constexpr quint32 kBmpCoreHeader = 12;
-constexpr quint32 kBmpInfoHeader = 40;
-enum BmpCompression : quint32 {
-    kBmpRgb = 0,
-    kBmpRle8 = 1,
-    kBmpRle4 = 2,
-    kBmpBitFields = 3,
-    kBmpAlphaBits = 6
-};
-
-// An RLE bitmap's codes from `at` on reach the end of its bitmap, or of its
-// last row: two bytes a code, an absolute run padded to an even count.
-bool RleReachesItsEnd(ForwardReader& bytes, qint64 at, qint64 rows, bool nibbles) {
-    qint64 row = 0;
-    while (row < rows) {
-        std::optional<unsigned char> const count = bytes.Byte(at);
-        std::optional<unsigned char> const code = bytes.Byte(at + 1);
-        if (!count || !code) return false;
-        at += 2;
-        if (*count > 0) continue;
-        switch (*code) {
-            case 0:
-                ++row;
-                break;
-            case 1:
-                return true;
-            case 2: {
-                std::optional<unsigned char> const down = bytes.Byte(at + 1);
-                if (!down) return false;
-                row += *down;
-                at += 2;
-                break;
-            }
-            default: {
-                qint64 const run = nibbles ? (*code + 1) / 2 : *code;
-                at += run + (run & 1);
-                if (at > bytes.Size()) return false;
-            }
-        }
-    }
-    return true;
-}
-
-bool BmpHoldsItsRows(ForwardReader& bytes) {
-    std::optional<quint32> const offset = LittleEndian(bytes, 10, 4);
-    std::optional<quint32> const info = LittleEndian(bytes, kBmpFileHeader, 4);
-    if (!offset || !info) return false;
-    qint64 width = 0;
-    qint64 rows = 0;
-    std::optional<quint32> bits;
-    quint32 compression = kBmpRgb;
-    if (*info == kBmpCoreHeader) {
-        std::optional<quint32> const w = LittleEndian(bytes, 18, 2);
-        std::optional<quint32> const h = LittleEndian(bytes, 20, 2);
-        bits = LittleEndian(bytes, 24, 2);
-        if (!w || !h) return false;
-        width = *w;
-        rows = *h;
-    } else if (*info >= kBmpInfoHeader) {
-        std::optional<quint32> const w = LittleEndian(bytes, 18, 4);
-        std::optional<quint32> const h = LittleEndian(bytes, 22, 4);
-        std::optional<quint32> const how = LittleEndian(bytes, 30, 4);
-        bits = LittleEndian(bytes, 28, 2);
-        if (!w || !h || !how) return false;
-        width = qint32(*w);
-        rows = std::llabs(qint32(*h));
-        compression = *how;
-    } else {
-        return true;
-    }
-    if (!bits) return false;
-    // Qt reads the rows from where the file header says they start, or
-    // right after the headers where that lies before them.
-    qint64 const start = std::max<qint64>(*offset, kBmpFileHeader + *info);
-    switch (compression) {
-        case kBmpRgb:
-        case kBmpBitFields:
-        case kBmpAlphaBits: {
-            qint64 const stride = (std::max<qint64>(width, 0) * *bits + 31) / 32 * 4;
-            if (stride == 0) return true;
-            return bytes.Size() >= start && (bytes.Size() - start) / stride >= rows;
-        }
-        case kBmpRle8:
-        case kBmpRle4:
-            return RleReachesItsEnd(bytes, start, rows, compression == kBmpRle4);
-        default:
-            return true;
-    }
 }
 
 // Qt decodes the first image of a GIF: its data must end within the file.
@@ -184,7 +90,6 @@ bool HoldsEveryByteItsHeaderTells(platform::RegularFile const& file) {
     unsigned char head[4] = {};
     std::span<unsigned char const> const held = bytes.At(0, 4);
     std::copy_n(held.begin(), std::min<std::size_t>(held.size(), 4), head);
-    if (head[0] == 'B' && head[1] == 'M') return BmpHoldsItsRows(bytes);
     if (std::memcmp(head, "GIF8", 4) == 0) return GifHoldsItsFirstImage(bytes);
     if (head[0] == 0 && head[1] == 0 && (head[2] == 1 || head[2] == 2) && head[3] == 0) {
         return IconHoldsItsFirstImage(bytes);

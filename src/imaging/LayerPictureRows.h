@@ -101,8 +101,9 @@ QSize LayerPictureDecodedSize(LayerPictureShape const& shape, int atLeastWidth, 
 
 // Where a picture's rows go as they are decoded: first their size and layout
 // (gray or RGB, alpha last), then each row, top to bottom, upright. A picture
-// of several scans (a progressive JPEG) reads them all before its first row:
-// `scans`, where given, hears how far it has read them, 0 to 1. Whatever the
+// of several scans (a progressive JPEG) reads them all before its first row,
+// as an RLE bitmap reads its codes: `scans`, where given, hears how far it
+// has read them, 0 to 1. Whatever the
 // three throw leaves the decoding, which holds nothing then. What decoding
 // holds whole (LayerPictureShape) is kept in the scratch file `aside` where
 // one is given (its room on the disc taken by the caller, laid out after

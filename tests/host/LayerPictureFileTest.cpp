@@ -204,10 +204,10 @@ TEST_F(LayerPictureFileTest, ASixteenBitPngQtWouldRefuseIsDrawn) {
     EXPECT_EQ(rows, 4000);
 }
 
-// Pictures of 34 megapixels take Qt 134 MB as it decodes them whole, past
-// its own allocation limit but within what a layer picture Qt decodes may
-// have: a BMP, whose reader fills the picture it is given, and a GIF, whose
-// reader makes its own (one pixel of it stored, on a background).
+// Pictures of 34 megapixels, within what a layer picture that is neither a
+// JPEG nor a PNG may have, are drawn: a BMP, read a row at a time, and a
+// GIF, which takes Qt 134 MB as it decodes it whole, past its own
+// allocation limit (one pixel of it stored, on a background).
 TEST_F(LayerPictureFileTest, APictureQtDecodesWholeWithinTheLimitsIsDrawn) {
     constexpr int kSide = 5800;
     auto const word = [](std::ofstream& file, std::uint32_t v, int bytes) {
@@ -290,8 +290,8 @@ QByteArray RleBmp(int width, int height) {
 
 // Qt's readers of BMP and GIF, and of CMYK JPEGs when Qt decoded those,
 // answer a picture for a file that ends early, its missing rows black or
-// gray: such a file is damaged wherever it is cut, and the whole one is
-// read.
+// gray: such a file is damaged wherever it is cut, by whichever reader reads
+// it now, and the whole one is read.
 TEST_F(LayerPictureFileTest, APictureQtDecodesWholeThatEndsEarlyIsDamaged) {
     QImage const picture = NoisyPicture(300, 200, QImage::Format_RGB32);
     struct Kind {

@@ -26,6 +26,7 @@
 #include "support/CountedLayerReads.h"
 #include "support/LayerListTexts.h"
 #include "support/NoisyPicture.h"
+#include "support/PictureKinds.h"
 #include "support/PoolThreads.h"
 #include "support/ReadInARender.h"
 #include "support/WaitUntil.h"
@@ -342,9 +343,10 @@ TEST_F(LayerPictures, PicturesDecodedSideBySideHoldNoMoreThanTheRenderGives) {
     constexpr int kPictures = 6;
     QStringList names;
     for (int i = 0; i < kPictures; ++i) {
-        names << QStringLiteral("p%1.bmp").arg(i);
-        ASSERT_TRUE(velmo::test::NoisyPicture(300, 200, QImage::Format_RGB32, i)
-                        .save(base_ + names.last()));
+        names << QStringLiteral("p%1.gif").arg(i);
+        ASSERT_TRUE(velmo::test::WritePicture(
+            base_ + names.last(), velmo::test::PictureKind::kGif,
+            velmo::test::NoisyPicture(300, 200, QImage::Format_RGB32, i)));
     }
     velmo::test::CountedLayerReads const reads;
     velmo::test::PoolThreads const threads(kPictures);
