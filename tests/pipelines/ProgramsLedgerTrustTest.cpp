@@ -13,7 +13,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QProcess>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -155,11 +154,10 @@ TEST_F(OtherProgramsTrusted, AProgramThatDoesNotRenewHoldsNothing) {
 // reservation (the machine's first process, or any other of the user's),
 // however fresh its figures, counts for nothing, and goes.
 TEST_F(OtherProgramsTrusted, ALineOfAProcessThatIsNoVelmoProgramCountsForNothing) {
-    QProcess sleeper;
-    sleeper.start(QStringLiteral("sleep"), {QStringLiteral("600")});
-    ASSERT_TRUE(sleeper.waitForStarted());
+    velmo::test::Spawned sleeper({"sleep", "600"});
+    ASSERT_GT(sleeper.Pid(), 0);
     programs_ledger::ReadOthers().unspent;
-    for (qint64 const pid : {qint64{1}, sleeper.processId()}) {
+    for (qint64 const pid : {qint64{1}, sleeper.Pid()}) {
         SCOPED_TRACE(pid);
         ASSERT_FALSE(StartOf(pid).isEmpty());
         ASSERT_TRUE(WriteLedger(kHeading + Line(pid, std::size_t{1} << 40) + "end\n"));
@@ -169,8 +167,7 @@ TEST_F(OtherProgramsTrusted, ALineOfAProcessThatIsNoVelmoProgramCountsForNothing
         EXPECT_EQ(programs_ledger::ReadOthers().unspent, 0u);
         EXPECT_FALSE(HasLineOf(pid)) << LedgerText().toStdString();
     }
-    sleeper.kill();
-    sleeper.waitForFinished();
+    sleeper.Kill();
 }
 
 // A program's first line is its entry, whatever follows: duplicates, the
@@ -290,6 +287,33 @@ TEST(ProgramsLedgerLock, AHeldLockCostsOneWaitThenNothingUntilFree) {
     calls.join();
     EXPECT_TRUE(returned);
     EXPECT_GE(programs_ledger::ReadOthers().unspent, 590 * kMiB);
+}
+
+// A release, outside any render's turn, never waits for the file: where
+// another holds it, the release is done at once and leaves its entry to the
+// renewal, which writes it once the file is free. It spends no wait of the
+// program's: a render's publishing right after still waits for the file,
+// hearing its cancel, rather than going on unshared.
+TEST(ProgramsLedgerLock, AReleaseNeverWaitsForTheFile) {
+    programs_ledger::Publish(64 * kMiB);
+    ASSERT_TRUE(HasLineOf(::getpid())) << LedgerText().toStdString();
+    int const other = ::open(programs_ledger::Path().c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(other, 0) << strerror(errno);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_len = 1;
+    ASSERT_EQ(::fcntl(other, F_OFD_SETLK, &lock), 0) << strerror(errno);
+    programs_ledger::Publish(0);
+    EXPECT_TRUE(HasLineOf(::getpid()));
+    PeerCancel cancel;
+    cancel.cancelled = true;
+    {
+        programs_ledger::Turn const turn(&cancel);
+        EXPECT_THROW(programs_ledger::Publish(0), RenderAbortException);
+    }
+    ::close(other);
+    EXPECT_TRUE(WaitUntil([] { return !HasLineOf(::getpid()); })) << LedgerText().toStdString();
 }
 
 // A program that lets go of all it reserved tells it lives no more whether

@@ -241,8 +241,11 @@ void MemoryLedger::Release(void const* owner, std::size_t bytes, Kind kind) {
 void MemoryLedger::Publish() noexcept {
     if (this != &OfTheProcess()) return;
     try {
-        std::lock_guard const guard(publishing);
-        programs_ledger::Publish(Reserved());
+        {
+            std::lock_guard const guard(publishing);
+            programs_ledger::Tell(Reserved());
+        }
+        programs_ledger::Publish();
     } catch (...) {
         // Unpublished, the others count this program's memory as it maps it.
     }

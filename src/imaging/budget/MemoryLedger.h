@@ -148,7 +148,7 @@ private:
     std::size_t releases = 0;
     // Changed under `lock`; read without it.
     std::atomic<int> waiting{0};
-    // Held while what is reserved is read and published, so that the last
-    // written is the latest.
+    // Held while what is reserved is read and told the programs' ledger, so
+    // that the last told is the latest.
     std::mutex publishing;
 };

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <limits>
 #include <mutex>
@@ -21,6 +20,7 @@
 
 #include "imaging/AbortTester.h"
 #include "imaging/budget/ProcessStates.h"
+#include "imaging/budget/ProgramsLedgerRenewal.h"
 
 namespace programs_ledger {
 
@@ -393,25 +393,41 @@ private:
     Identity held;
 };
 
-// What this process published last, renewed every second while it holds
-// any, and the lock that tells it lives.
+// What this process told it holds last, written as it is told where the
+// file can be taken, renewed every second while it holds any, and the lock
+// that tells it lives.
 class Publishing {
 public:
-    ~Publishing() {
-        {
-            std::lock_guard const guard(lock);
-            stopping = true;
-        }
-        renew.notify_all();
-        if (renewer.joinable()) renewer.join();
+    void Tell(std::size_t reserved) {
+        std::lock_guard const guard(lock);
+        told = reserved;
+        ++toldAt;
+        // Holding nothing, the program tells it lives no more at once,
+        // whether its entry is written now or later: it then counts for
+        // nothing.
+        if (reserved == 0) presence.LetGo();
     }
 
-    void Publish(std::size_t reserved) {
-        std::lock_guard const guard(lock);
-        last = reserved;
-        if (reserved > 0 && renews && !renewer.joinable() && !stopping)
-            renewer = std::thread([this] { Renew(); });
-        Write(reserved, TurnAccess::current, true);
+    // Writes what was told last. A render's turn waits for the file
+    // (hearing its cancel), anything else only takes it where it is free
+    // at once, and leaves it else to the renewal, a second later: a release
+    // never waits, nor keeps a render's publishing waiting behind it.
+    void Publish() {
+        Turn* const turn = TurnAccess::current;
+        bool starts = false;
+        {
+            std::lock_guard const guard(lock);
+            starts = told > 0 && renews;
+        }
+        if (starts) renewal.Start();
+        std::unique_lock writer(writing, std::defer_lock);
+        if (turn) {
+            writer.lock();
+        } else if (!writer.try_lock()) {
+            // The one writing now writes what was told after it read.
+            return;
+        }
+        Write(turn);
     }
 
     void StopRenewing() {
@@ -421,40 +437,43 @@ public:
 
 private:
     void Renew() {
-        std::unique_lock guard(lock);
-        while (!stopping) {
-            renew.wait_for(guard, kRenewedEvery);
-            if (stopping) break;
-            // Renewed where the file is free now, else a second later: a
-            // render's publishing waits for `lock`, and hears its cancel only
-            // through its own wait for the file.
-            try {
-                if (last > 0 && renews) Write(last, nullptr, false);
-            } catch (...) {
-                // Unrenewed, the entry goes: the others count this program's
-                // memory as it maps it.
-            }
+        bool renewed = false;
+        {
+            std::lock_guard const guard(lock);
+            renewed = renews && (told > 0 || writtenAt != toldAt);
+        }
+        std::unique_lock writer(writing, std::try_to_lock);
+        if (renewed && writer.owns_lock()) Write(nullptr);
+    }
+
+    // Under `writing`: what was told last, and again what is told
+    // meanwhile, where the file is free at once.
+    void Write(Turn* turn) {
+        for (bool first = true;; first = false) {
+            std::uint64_t at = 0;
+            bool const written = WriteTold(first ? turn : nullptr, at);
+            std::lock_guard const guard(lock);
+            if (written) writtenAt = at;
+            if (told == 0) presence.LetGo();
+            if (!written || writtenAt == toldAt) return;
         }
     }
 
-    // Under `lock`; waits for the file where it `waits`.
-    void Write(std::size_t reserved, Turn* turn, bool waits) {
-        // Holding nothing, the program tells it lives no more, whether its
-        // entry is written or not (the file locked by another, or the
-        // render cancelled meanwhile): its entry then counts for nothing.
-        struct LetGoOfNothing {
-            Presence& presence;
-            bool const nothing;
-            ~LetGoOfNothing() {
-                if (nothing) presence.LetGo();
-            }
-        } const letGo{presence, reserved == 0};
+    // Whether what was told last (as of `at`) was written: within `turn`,
+    // waiting for the file where it is held.
+    bool WriteTold(Turn* turn, std::uint64_t& at) {
         long const pid = ::getpid();
         std::optional<ProcessState> const process = StateOf(pid);
-        LockedLedger ledger(TurnAccess::Abort(turn), waits);
-        if (!process || !ledger.IsOpen()) return;
+        LockedLedger ledger(TurnAccess::Abort(turn), turn != nullptr);
+        if (!process || !ledger.IsOpen()) return false;
         Reading reading = ledger.Read();
-        if (!ledger.IsOpen()) return;
+        if (!ledger.IsOpen()) return false;
+        std::size_t reserved = 0;
+        {
+            std::lock_guard const guard(lock);
+            reserved = told;
+            at = toldAt;
+        }
         std::vector<Entry>& entries = reading.entries;
         auto const own = std::find_if(entries.begin(), entries.end(),
                                       [&](Entry const& e) { return e.pid == pid; });
@@ -489,19 +508,28 @@ private:
         entry.resident = resident;
         entry.renewed = NowMs();
         if (reserved > 0) {
+            std::lock_guard const guard(lock);
             presence.HoldIn(ledger.Descriptor());
             entries.push_back(entry);
         }
         ledger.Write(version, entries);
+        return true;
     }
 
+    // Guards what follows but `writing` and `renewal`; taken within
+    // `writing`, never before it.
     std::mutex lock;
-    std::condition_variable renew;
-    std::size_t last = 0;
+    std::size_t told = 0;
+    // How often it was told, and as of which telling it was written last.
+    std::uint64_t toldAt = 0;
+    std::uint64_t writtenAt = 0;
     bool renews = true;
-    bool stopping = false;
+    // Held while the file is written, so that the last written is the last
+    // told.
+    std::mutex writing;
     Presence presence;
-    std::thread renewer;
+    // Last, so that its thread ends before what it renews goes.
+    Renewal renewal{kRenewedEvery, [this] { Renew(); }};
 };
 
 Publishing& ThePublishing() {
@@ -531,8 +559,17 @@ std::string Path() {
     return folder + "/velmo-programs-" + std::to_string(::geteuid()) + ".ledger";
 }
 
+void Tell(std::size_t reserved) {
+    ThePublishing().Tell(reserved);
+}
+
+void Publish() {
+    ThePublishing().Publish();
+}
+
 void Publish(std::size_t reserved) {
-    ThePublishing().Publish(reserved);
+    Tell(reserved);
+    Publish();
 }
 
 Others ReadOthers(AbortTester const* abort) {

@@ -63,8 +63,15 @@ private:
     bool overtaken = false;
 };
 
-// Tells the others this process holds `reserved` bytes reserved now (none:
-// its entry goes), and renews it every second while it holds any.
+// What this process holds reserved now (none: its entry goes, and it tells
+// at once that it lives no more), for its entry's next writing.
+void Tell(std::size_t reserved);
+// Writes what was told last, and renews it every second while it holds any.
+// Within a render's turn it waits for the file, hearing the render's
+// cancel; elsewhere (a release) it never waits: where the file is held, the
+// renewal writes it a second later.
+void Publish();
+// Both.
 void Publish(std::size_t reserved);
 
 // What the other programs hold, as read now.
