@@ -167,7 +167,8 @@ MemoryLedger::Reservation SettleInTheLedger(
         // they reserved is given back, the refusal stands at once; else the
         // render waits for their room. All of it is added back to the
         // measure, which no longer has what they mapped of it (of other
-        // programs', what their resident memory grew by since): where they
+        // programs', what they told mapped, or their resident memory grew
+        // by, whichever is less): where they
         // mapped less, the render may wait only to be refused once they are
         // gone, but is never refused for room it would have then. What
         // brief work holds is soon given back, mapped or not: a render that

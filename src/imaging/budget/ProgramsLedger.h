@@ -14,8 +14,9 @@ class AbortTester;
 // the temporary folder), locked for each read and write. A program writes
 // what its renders hold reserved (MemoryLedger) as it changes, and a render
 // measuring its room deducts what the others reserved beyond what they have
-// mapped of it since: each measures the machine with the other's mapped
-// bytes in it already, and its unspent reservation is no room for it.
+// mapped of it since (their renders' buffers, not whatever else they map):
+// each measures the machine with the other's mapped bytes in it already,
+// and its unspent reservation is no room for it.
 //
 // The file is the user's own, with one name and no other (one link, mode
 // 0600, not a symlink), and begins with a line naming it a ledger: nothing
@@ -73,6 +74,12 @@ void Tell(std::size_t reserved);
 void Publish();
 // Both.
 void Publish(std::size_t reserved);
+
+// What the process's renders have mapped of what they reserved (their own
+// buffers grown since), read by `spent` at each writing of its entry and
+// told the others: what else the process maps is in their measure of the
+// machine, and none of its reservations.
+void ReadSpentWith(std::size_t (*spent)());
 
 // What the other programs hold, as read now.
 struct Others {
