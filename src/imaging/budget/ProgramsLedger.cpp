@@ -633,6 +633,8 @@ Others ReadOthers(AbortTester const* abort) {
         std::optional<std::size_t> const resident = AnonymousResidentOf(entry.pid);
         if (!resident) continue;
         others.unspent = SaturatingSum(others.unspent, UnspentNow(entry, *resident));
+        others.mapped = SaturatingSum(others.mapped,
+                                      entry.reserved - UnspentByTheResidentSet(entry, *resident));
         others.reserved = SaturatingSum(others.reserved, entry.reserved);
         if (entry.reserved == 0) continue;
         ++others.programs;
@@ -655,6 +657,7 @@ Others ReadOthers(AbortTester const* abort) {
     std::size_t const physical = PhysicalMemory();
     others.unspent = std::min(others.unspent, physical);
     others.reserved = std::min(others.reserved, physical);
+    others.mapped = std::min(others.mapped, others.reserved);
     return others;
 }
 

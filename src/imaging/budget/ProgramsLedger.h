@@ -87,6 +87,10 @@ struct Others {
     std::size_t unspent = 0;
     // Reserved in all, mapped or not: room once they have let go of it.
     std::size_t reserved = 0;
+    // Of that, what their resident memory grew by (at most what they
+    // reserved): what their letting go gives back to a measure of the
+    // machine at most, which their renewed figures may not tell yet.
+    std::size_t mapped = 0;
     // How many programs hold them, and the one that holds the most, for
     // words: its name, pid and reservation.
     int programs = 0;
