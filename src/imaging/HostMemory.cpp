@@ -31,7 +31,7 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 // Before the pixels, keeping them as aligned as the heap's blocks: how the
 // block was made (its mapped length, 0 from the heap), the size asked for,
-// then the owner it goes back to.
+// then the owner it goes back to (or, from the heap, whose count it leaves).
 constexpr std::size_t kHeader = 64;
 
 struct Header {
@@ -112,8 +112,9 @@ void* host_malloc(unsigned long size) {
     } else {
         block = std::malloc(total);
         if (!block) return nullptr;
-        new (block) Header{0, size, nullptr};
+        new (block) Header{0, size, threadsOwner};
         onTheHeap.fetch_add(HeapLength(total), std::memory_order_relaxed);
+        if (threadsOwner) threadsOwner->HeapTaken(HeapLength(total));
     }
     CountIn(size);
     return static_cast<std::byte*>(block) + kHeader;
@@ -132,6 +133,7 @@ void host_free(void* p) {
         Of(owner).Unmap({block, mapped});
     } else {
         onTheHeap.fetch_sub(HeapLength(size + kHeader), std::memory_order_relaxed);
+        if (owner) owner->HeapGiven(HeapLength(size + kHeader));
         std::free(block);
     }
 }

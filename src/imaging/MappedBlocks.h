@@ -64,6 +64,12 @@ public:
     // kept.
     std::size_t KeptBytes() const;
     std::size_t MappedBytes() const { return mapped.load(std::memory_order_relaxed); }
+    // The owner's buffers from the heap (the small ones, and every one in a
+    // sanitizer's build), counted beside its mappings as they come and go,
+    // and what it holds in all: what a reservation of its render spent.
+    void HeapTaken(std::size_t bytes) { heap.fetch_add(bytes, std::memory_order_relaxed); }
+    void HeapGiven(std::size_t bytes) { heap.fetch_sub(bytes, std::memory_order_relaxed); }
+    std::size_t HeldBytes() const { return MappedBytes() + heap.load(std::memory_order_relaxed); }
     // The same of every owner in the process.
     static std::size_t KeptByAll();
     static std::size_t MappedByAll();
@@ -96,4 +102,5 @@ private:
     // The most in use at once since the last release (or count from here).
     std::size_t mostInUse = 0;
     std::atomic<std::size_t> mapped{0};
+    std::atomic<std::size_t> heap{0};
 };

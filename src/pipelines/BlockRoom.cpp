@@ -198,7 +198,8 @@ MemoryLedger::Reservation SettleInTheLedger(
         // they reserved is given back, the refusal stands at once; else the
         // render waits for their room. All of it is added back to the
         // measure, which no longer has what they mapped of it (of other
-        // programs', what their resident memory grew by since): where they
+        // programs', what their resident memory grew by since, which their
+        // renewed figures may not tell yet): where they
         // mapped less, the render may wait only to be refused once they are
         // gone, but is never refused for room it would have then. What
         // brief work holds is soon given back, mapped or not: a render that
@@ -206,11 +207,9 @@ MemoryLedger::Reservation SettleInTheLedger(
         // stay with the allocator, and work after it would keep the render
         // waiting). What the cache holds stays: no render waits for it.
         std::size_t const brief = turn.Brief();
-        std::size_t const alone =
-            others - held - (waitedForBriefWork ? std::min(others - held, brief) : 0) +
-            (mayWaitForOthers()
-                 ? elsewhere.reserved - std::min(elsewhere.reserved, elsewhere.unspent)
-                 : 0);
+        std::size_t const alone = others - held -
+                                  (waitedForBriefWork ? std::min(others - held, brief) : 0) +
+                                  (mayWaitForOthers() ? elsewhere.mapped : 0);
         auto const measureWith = [&](std::size_t back) {
             return [&, back] {
                 std::optional<MemoryRoom> room = MeasureBlockRoom(output, threads);

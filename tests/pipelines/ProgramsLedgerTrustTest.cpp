@@ -13,7 +13,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QProcess>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -155,11 +154,10 @@ TEST_F(OtherProgramsTrusted, AProgramThatDoesNotRenewHoldsNothing) {
 // reservation (the machine's first process, or any other of the user's),
 // however fresh its figures, counts for nothing, and goes.
 TEST_F(OtherProgramsTrusted, ALineOfAProcessThatIsNoVelmoProgramCountsForNothing) {
-    QProcess sleeper;
-    sleeper.start(QStringLiteral("sleep"), {QStringLiteral("600")});
-    ASSERT_TRUE(sleeper.waitForStarted());
+    velmo::test::Spawned sleeper({"sleep", "600"});
+    ASSERT_GT(sleeper.Pid(), 0);
     programs_ledger::ReadOthers().unspent;
-    for (qint64 const pid : {qint64{1}, sleeper.processId()}) {
+    for (qint64 const pid : {qint64{1}, sleeper.Pid()}) {
         SCOPED_TRACE(pid);
         ASSERT_FALSE(StartOf(pid).isEmpty());
         ASSERT_TRUE(WriteLedger(kHeading + Line(pid, std::size_t{1} << 40) + "end\n"));
@@ -169,8 +167,7 @@ TEST_F(OtherProgramsTrusted, ALineOfAProcessThatIsNoVelmoProgramCountsForNothing
         EXPECT_EQ(programs_ledger::ReadOthers().unspent, 0u);
         EXPECT_FALSE(HasLineOf(pid)) << LedgerText().toStdString();
     }
-    sleeper.kill();
-    sleeper.waitForFinished();
+    sleeper.Kill();
 }
 
 // A program's first line is its entry, whatever follows: duplicates, the
@@ -218,7 +215,8 @@ TEST(ProgramsLedgerLines, OfFiguresNoProgramWrote) {
     Peer peer({"unrenewed", QString::number(kMiB)});
     ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
     QByteArray const peerIs = QByteArray::number(peer.Pid()) + ' ' + StartOf(peer.Pid()) + ' ';
-    QByteArray const fresh = ' ' + QByteArray::number(qulonglong(NowMs())) + " 1\n";
+    // Renewed as the test writes them, however long it took to get there.
+    auto const fresh = [] { return ' ' + QByteArray::number(qulonglong(NowMs())) + " 1\n"; };
     std::size_t const machine =
         std::size_t(::sysconf(_SC_PHYS_PAGES)) * std::size_t(::sysconf(_SC_PAGESIZE));
     QByteArray const beyond = QByteArray::number(qulonglong(-1));
@@ -227,11 +225,11 @@ TEST(ProgramsLedgerLines, OfFiguresNoProgramWrote) {
         std::size_t reserved;
     };
     for (Case const& c : {
-             Case{peerIs + "-1 -1 0" + fresh, 0},
-             Case{peerIs + "1x 1 0" + fresh, 0},
-             Case{peerIs + "1 1" + fresh, 0},
-             Case{peerIs + beyond + "0 " + beyond + " 0" + fresh, 0},
-             Case{peerIs + beyond + ' ' + beyond + " 0" + fresh, machine},
+             Case{peerIs + "-1 -1 0" + fresh(), 0},
+             Case{peerIs + "1x 1 0" + fresh(), 0},
+             Case{peerIs + "1 1" + fresh(), 0},
+             Case{peerIs + beyond + "0 " + beyond + " 0" + fresh(), 0},
+             Case{peerIs + beyond + ' ' + beyond + " 0" + fresh(), machine},
          }) {
         SCOPED_TRACE(c.line.toStdString());
         ASSERT_TRUE(WriteLedger(kHeading + c.line + "end\n"));
@@ -244,13 +242,51 @@ TEST(ProgramsLedgerLines, OfFiguresNoProgramWrote) {
     Peer second({"unrenewed", QString::number(kMiB)});
     ASSERT_TRUE(second.Ready()) << second.Told().toStdString();
     QByteArray const half = QByteArray::number(qulonglong(1) << 63);
-    QByteArray const halves = ' ' + half + ' ' + half + " 0" + fresh;
+    QByteArray const halves = ' ' + half + ' ' + half + " 0" + fresh();
     ASSERT_TRUE(WriteLedger(kHeading + peerIs.chopped(1) + halves +
                             QByteArray::number(second.Pid()) + ' ' + StartOf(second.Pid()) +
                             halves + "end\n"));
     programs_ledger::Others const both = programs_ledger::ReadOthers();
     EXPECT_EQ(both.reserved, machine);
     EXPECT_EQ(both.unspent, machine);
+}
+
+// A line of the form written tells what its program's renders mapped of
+// their reservation, and the rest counts unspent however its resident set
+// grew; one of the form before, which a program of an earlier release
+// wrote, counts as it did: what the resident set grew by is spent.
+TEST(ProgramsLedgerLines, OfTheFormWrittenAndTheOneBefore) {
+    Peer peer({"unrenewed", QString::number(kMiB)});
+    ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
+    // Figures as a program writes them, its resident set then none: what
+    // it holds now is all grown since.
+    QByteArray const figures = QByteArray::number(peer.Pid()) + ' ' + StartOf(peer.Pid()) + ' ' +
+                               QByteArray::number(qulonglong(64 * kMiB)) + ' ' +
+                               QByteArray::number(qulonglong(64 * kMiB)) + " 0 " +
+                               QByteArray::number(qulonglong(NowMs())) + " 1";
+    struct Case {
+        char const* what;
+        QByteArray text;
+        std::size_t unspentAtLeast;
+        std::size_t unspentBelow;
+    };
+    for (Case const& c : {
+             Case{"none mapped", "velmo memory ledger 3 1\n" + figures + " 0\nend\n", 64 * kMiB,
+                  64 * kMiB + 1},
+             Case{"half mapped",
+                  "velmo memory ledger 3 1\n" + figures + ' ' +
+                      QByteArray::number(qulonglong(32 * kMiB)) + "\nend\n",
+                  32 * kMiB, 64 * kMiB},
+             Case{"the form before", "velmo memory ledger 2 1\n" + figures + "\nend\n", 0,
+                  64 * kMiB},
+         }) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteLedger(c.text));
+        programs_ledger::Others const others = programs_ledger::ReadOthers();
+        EXPECT_EQ(others.reserved, 64 * kMiB);
+        EXPECT_GE(others.unspent, c.unspentAtLeast);
+        EXPECT_LT(others.unspent, c.unspentBelow);
+    }
 }
 
 // Another holding the ledger's lock for good (a program stopped in it; here
@@ -267,7 +303,9 @@ TEST(ProgramsLedgerLock, AHeldLockCostsOneWaitThenNothingUntilFree) {
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     lock.l_len = 1;
-    ASSERT_EQ(::fcntl(other, F_OFD_SETLK, &lock), 0) << strerror(errno);
+    // Taken once this program's own renewal lets go of it.
+    ASSERT_TRUE(WaitUntil([&] { return ::fcntl(other, F_OFD_SETLK, &lock) == 0; }))
+        << strerror(errno);
     PeerCancel cancel;
     cancel.cancelled = true;
     EXPECT_THROW(programs_ledger::ReadOthers(&cancel), RenderAbortException);
@@ -290,6 +328,35 @@ TEST(ProgramsLedgerLock, AHeldLockCostsOneWaitThenNothingUntilFree) {
     calls.join();
     EXPECT_TRUE(returned);
     EXPECT_GE(programs_ledger::ReadOthers().unspent, 590 * kMiB);
+}
+
+// A release, outside any render's turn, never waits for the file: where
+// another holds it, the release is done at once and leaves its entry to the
+// renewal, which writes it once the file is free. It spends no wait of the
+// program's: a render's publishing right after still waits for the file,
+// hearing its cancel, rather than going on unshared.
+TEST(ProgramsLedgerLock, AReleaseNeverWaitsForTheFile) {
+    programs_ledger::Publish(64 * kMiB);
+    ASSERT_TRUE(HasLineOf(::getpid())) << LedgerText().toStdString();
+    int const other = ::open(programs_ledger::Path().c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(other, 0) << strerror(errno);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_len = 1;
+    // Taken once this program's own renewal lets go of it.
+    ASSERT_TRUE(WaitUntil([&] { return ::fcntl(other, F_OFD_SETLK, &lock) == 0; }))
+        << strerror(errno);
+    programs_ledger::Publish(0);
+    EXPECT_TRUE(HasLineOf(::getpid()));
+    PeerCancel cancel;
+    cancel.cancelled = true;
+    {
+        programs_ledger::Turn const turn(&cancel);
+        EXPECT_THROW(programs_ledger::Publish(0), RenderAbortException);
+    }
+    ::close(other);
+    EXPECT_TRUE(WaitUntil([] { return !HasLineOf(::getpid()); })) << LedgerText().toStdString();
 }
 
 // A program that lets go of all it reserved tells it lives no more whether
@@ -315,7 +382,9 @@ TEST(ProgramsLedgerLock, AProgramThatHoldsNothingIsPresentNoMoreThoughItsEntrySt
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     lock.l_len = 1;
-    ASSERT_EQ(::fcntl(other, F_OFD_SETLK, &lock), 0) << strerror(errno);
+    // Taken once this program's own renewal lets go of it.
+    ASSERT_TRUE(WaitUntil([&] { return ::fcntl(other, F_OFD_SETLK, &lock) == 0; }))
+        << strerror(errno);
     programs_ledger::Publish(0);
     EXPECT_TRUE(HasLineOf(::getpid()));
     EXPECT_FALSE(present());
@@ -342,7 +411,9 @@ TEST(ProgramsLedgerFile, AFileThatIsNoLedgerIsLeftAsItWas) {
                           Case{"another mode", false, 0644, precious},
                           Case{"another mode, a ledger's text", false, 0640,
                                kHeading + Line(::getppid(), kMiB) + "end\n"},
-                          Case{"other text", false, 0600, precious}}) {
+                          Case{"other text", false, 0600, precious},
+                          Case{"a ledger of a later form", false, 0600,
+                               "velmo memory ledger 4 1\n" + Line(::getppid(), kMiB) + "end\n"}}) {
         SCOPED_TRACE(c.what);
         ::unlink(path.c_str());
         ::unlink(elsewhere.c_str());
@@ -379,7 +450,7 @@ TEST(ProgramsLedgerFile, ANewLedgerIsTheUsersAlone) {
     struct stat status {};
     ASSERT_EQ(::stat(path.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0600u);
-    EXPECT_TRUE(LedgerText().startsWith("velmo memory ledger 2 ")) << LedgerText().toStdString();
+    EXPECT_TRUE(LedgerText().startsWith("velmo memory ledger 3 ")) << LedgerText().toStdString();
 }
 
 // A render waits for another program's reservation a bounded time, telling

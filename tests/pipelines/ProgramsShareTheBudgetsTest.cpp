@@ -91,11 +91,29 @@ TEST_F(ProgramsShareTheBudgetsTest, AProgramThatEndedHoldsNothing) {
 }
 
 // What another program has mapped of its reservation is in the machine's
-// reading already, and is no longer deducted again.
+// reading already, and is no longer deducted again once it renewed its
+// entry.
 TEST_F(ProgramsShareTheBudgetsTest, WhatAnotherProgramMappedOfItsReservationIsNotDeductedAgain) {
     Peer peer({"map", QString::number(256 * kMiB)});
     ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
-    EXPECT_LT(programs_ledger::ReadOthers().unspent, 16 * kMiB);
+    EXPECT_TRUE(WaitUntil([] { return programs_ledger::ReadOthers().unspent < 16 * kMiB; }));
+}
+
+// What another program maps beside its reservation, which it did not
+// reserve, is in the machine's reading already and spends none of the
+// reservation: the reservation is deducted whole, however the program's
+// resident memory grew, as long as its renders have not mapped it.
+TEST_F(ProgramsShareTheBudgetsTest, WhatAnotherProgramMapsBesideItsReservationSpendsNoneOfIt) {
+    Peer peer({"beside", QString::number(200 * kMiB), QString::number(300 * kMiB)});
+    ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
+    auto const text = [] {
+        QFile file(QString::fromStdString(programs_ledger::Path()));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    // Its entry renewed since it mapped.
+    QByteArray const first = text();
+    ASSERT_TRUE(WaitUntil([&] { return text() != first; }));
+    EXPECT_EQ(programs_ledger::ReadOthers().unspent, 200 * kMiB);
 }
 
 // A ledger that is not the user's own plain file (here a pipe put in its

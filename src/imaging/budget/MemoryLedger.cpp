@@ -10,6 +10,7 @@
 
 #include "imaging/AbortTester.h"
 #include "imaging/Executor.h"
+#include "imaging/MappedBlocks.h"
 #include "imaging/budget/ProcessMemory.h"
 #include "imaging/budget/ProgramsLedger.h"
 
@@ -33,14 +34,21 @@ MemoryLedger& MemoryLedger::OfTheProcess() {
 }
 
 MemoryLedger::Reservation::Reservation(MemoryLedger* ledger, void const* owner, std::size_t bytes,
-                                       Kind kind)
-    : ledger(ledger), owner(owner), bytes(bytes), kind(kind) {}
+                                       Kind kind, HostBuffers buffers, std::size_t base)
+    : ledger(ledger),
+      owner(owner),
+      bytes(bytes),
+      kind(kind),
+      buffers(std::move(buffers)),
+      base(base) {}
 
 MemoryLedger::Reservation::Reservation(Reservation&& other) noexcept
     : ledger(std::exchange(other.ledger, nullptr)),
       owner(other.owner),
       bytes(other.bytes),
-      kind(other.kind) {}
+      kind(other.kind),
+      buffers(std::move(other.buffers)),
+      base(other.base) {}
 
 MemoryLedger::Reservation& MemoryLedger::Reservation::operator=(Reservation&& other) noexcept {
     if (this != &other) {
@@ -49,6 +57,8 @@ MemoryLedger::Reservation& MemoryLedger::Reservation::operator=(Reservation&& ot
         owner = other.owner;
         bytes = other.bytes;
         kind = other.kind;
+        buffers = std::move(other.buffers);
+        base = other.base;
     }
     return *this;
 }
@@ -59,7 +69,7 @@ MemoryLedger::Reservation::~Reservation() {
 
 void MemoryLedger::Reservation::Release() {
     if (MemoryLedger* const from = std::exchange(ledger, nullptr))
-        from->Release(owner, bytes, kind);
+        from->Release(owner, bytes, kind, std::move(buffers), base);
 }
 
 MemoryLedger::Turn::Turn(MemoryLedger& ledger, void const* owner, AbortTester const* abort)
@@ -215,17 +225,34 @@ std::map<void const*, std::size_t>& MemoryLedger::Of(Kind kind) {
 
 MemoryLedger::Reservation MemoryLedger::Reserve(void const* owner, std::size_t bytes, Kind kind) {
     if (bytes == 0) return {};
+    // Its work maps what it reserved through its buffers: what they grow by
+    // from here is spent of it, and what the process maps elsewhere is not.
+    HostBuffers buffers = kind == Kind::kHeld ? nullptr : host_buffers_here();
+    std::size_t const base = buffers ? buffers->HeldBytes() : 0;
     {
         std::lock_guard const guard(lock);
         Of(kind)[owner] += bytes;
+        if (buffers) {
+            Spending& of = spending[buffers];
+            of.reserved += bytes;
+            of.bases.insert(base);
+        }
     }
     if (kind != Kind::kHeld) Publish();
-    return {this, owner, bytes, kind};
+    return {this, owner, bytes, kind, std::move(buffers), base};
 }
 
-void MemoryLedger::Release(void const* owner, std::size_t bytes, Kind kind) {
+void MemoryLedger::Release(void const* owner, std::size_t bytes, Kind kind, HostBuffers buffers,
+                           std::size_t base) {
     {
         std::lock_guard const guard(lock);
+        if (auto const of = buffers ? spending.find(buffers) : spending.end();
+            of != spending.end()) {
+            of->second.reserved -= std::min(of->second.reserved, bytes);
+            if (auto const at = of->second.bases.find(base); at != of->second.bases.end())
+                of->second.bases.erase(at);
+            if (of->second.bases.empty()) spending.erase(of);
+        }
         std::map<void const*, std::size_t>& from = Of(kind);
         auto const at = from.find(owner);
         if (at != from.end()) {
@@ -238,11 +265,30 @@ void MemoryLedger::Release(void const* owner, std::size_t bytes, Kind kind) {
     if (kind != Kind::kHeld) Publish();
 }
 
+std::size_t MemoryLedger::Spent() const {
+    std::lock_guard const guard(lock);
+    std::size_t spent = 0;
+    // A work's reservations together spend what its buffers grew by since
+    // the first of those it holds was made, all they hold at most.
+    for (auto const& [buffers, of] : spending) {
+        std::size_t const held = buffers->HeldBytes();
+        std::size_t const base = *of.bases.begin();
+        spent += std::min(of.reserved, held - std::min(held, base));
+    }
+    return spent;
+}
+
 void MemoryLedger::Publish() noexcept {
     if (this != &OfTheProcess()) return;
+    static bool const reads =
+        (programs_ledger::ReadSpentWith([] { return OfTheProcess().Spent(); }), true);
+    (void)reads;
     try {
-        std::lock_guard const guard(publishing);
-        programs_ledger::Publish(Reserved());
+        {
+            std::lock_guard const guard(publishing);
+            programs_ledger::Tell(Reserved());
+        }
+        programs_ledger::Publish();
     } catch (...) {
         // Unpublished, the others count this program's memory as it maps it.
     }

@@ -7,6 +7,9 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
+
+#include "imaging/HostMemory.h"
 
 class AbortTester;
 
@@ -62,12 +65,16 @@ public:
 
     private:
         friend class MemoryLedger;
-        Reservation(MemoryLedger* ledger, void const* owner, std::size_t bytes, Kind kind);
+        Reservation(MemoryLedger* ledger, void const* owner, std::size_t bytes, Kind kind,
+                    HostBuffers buffers, std::size_t base);
 
         MemoryLedger* ledger = nullptr;
         void const* owner = nullptr;
         std::size_t bytes = 0;
         Kind kind = Kind::kRender;
+        // The buffers of the work that reserved, and what they held then.
+        HostBuffers buffers;
+        std::size_t base = 0;
     };
 
     // One render's (or brief work's, or the cache's) turn at measuring and
@@ -123,6 +130,9 @@ public:
     // hold reserved (for tests to see one waits, and what is held).
     int Waiting() const;
     std::size_t Reserved() const;
+    // Of those, what the buffers of the work that reserved them have grown
+    // by since, each work's reservations at most.
+    std::size_t Spent() const;
 
     // For tests: while set, MeasureRoom reads the process's accounts' room
     // from it (null: from the accounts).
@@ -131,7 +141,8 @@ public:
 
 private:
     Reservation Reserve(void const* owner, std::size_t bytes, Kind kind);
-    void Release(void const* owner, std::size_t bytes, Kind kind);
+    void Release(void const* owner, std::size_t bytes, Kind kind, HostBuffers buffers,
+                 std::size_t base);
     std::map<void const*, std::size_t>& Of(Kind kind);
     // Tells the programs side by side what this process's ledger holds
     // reserved (ProgramsLedger.h).
@@ -145,10 +156,18 @@ private:
     std::map<void const*, std::size_t> reserved;
     std::map<void const*, std::size_t> reservedBriefly;
     std::map<void const*, std::size_t> reservedHeld;
+    // The reservations of renders and brief work by the buffers of the work
+    // that made them: all they hold, and what the buffers held as each was
+    // made.
+    struct Spending {
+        std::size_t reserved = 0;
+        std::multiset<std::size_t> bases;
+    };
+    std::map<HostBuffers, Spending> spending;
     std::size_t releases = 0;
     // Changed under `lock`; read without it.
     std::atomic<int> waiting{0};
-    // Held while what is reserved is read and published, so that the last
-    // written is the latest.
+    // Held while what is reserved is read and told the programs' ledger, so
+    // that the last told is the latest.
     std::mutex publishing;
 };

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <limits>
 #include <mutex>
@@ -21,6 +20,7 @@
 
 #include "imaging/AbortTester.h"
 #include "imaging/budget/ProcessStates.h"
+#include "imaging/budget/ProgramsLedgerRenewal.h"
 
 namespace programs_ledger {
 
@@ -51,7 +51,10 @@ namespace {
 // taken as unspent until then, and what it frees shrinks nothing: the share
 // is overstated rather than under. With them, when it last renewed the line
 // (milliseconds of the machine's clock since it started, which every process
-// reads alike) and the ledger's version at which its reservation last grew.
+// reads alike), the ledger's version at which its reservation last grew,
+// and what its renders' own buffers had grown by of their reservations as it
+// wrote: what else it maps, beside its reservations, spends none of them,
+// though its resident set grows by it.
 struct Entry {
     long pid = 0;
     unsigned long long started = 0;
@@ -60,14 +63,21 @@ struct Entry {
     std::size_t resident = 0;
     std::uint64_t renewed = 0;
     std::uint64_t grown = 0;
+    std::size_t mapped = 0;
     // Read, not written: its process is stopped now.
     bool stopped = false;
     std::string name;
 };
 
-// The file's first line, before its version: what tells a ledger from any
-// other file of the user's, which is never written.
-constexpr std::string_view kHeading = "velmo memory ledger 2 ";
+// The file's first line, before its form and version: what tells a ledger
+// from any other file of the user's, which is never written. Its lines are
+// of the form written (kForm), or of the one before, whose lines lack what
+// was mapped of the reservations and count as they did (by the resident set
+// alone); a file of another form is no ledger of this program's. An earlier
+// program finds none in a file of this form, and goes on unshared.
+constexpr std::string_view kHeading = "velmo memory ledger ";
+constexpr int kForm = 3;
+constexpr int kFormBefore = 2;
 // The line after the last entry: what a write cut short left past it is old.
 constexpr std::string_view kEnd = "end";
 
@@ -138,26 +148,44 @@ private:
     bool good = true;
 };
 
-// A line of the file read strictly: seven unsigned figures, a pid above 0,
-// the bytes clamped to the machine's memory; none where it is otherwise.
-std::optional<Entry> Parsed(std::string_view line) {
+// A line of the file of `form` read strictly: unsigned figures, seven or,
+// in this form, eight, a pid above 0, the bytes clamped to the machine's
+// memory; none where it is otherwise. A line of the form before counts all
+// its reservation mapped, as far as its resident set grew.
+std::optional<Entry> Parsed(std::string_view line, int form) {
     Entry entry;
     Figures figures(line);
     figures >> entry.pid >> entry.started >> entry.reserved >> entry.unspent >> entry.resident >>
         entry.renewed >> entry.grown;
+    if (form == kForm) {
+        figures >> entry.mapped;
+    } else {
+        entry.mapped = entry.reserved;
+    }
     if (!figures.Whole() || entry.pid <= 0 || entry.pid >= kPidsBelow) return std::nullopt;
     std::size_t const physical = PhysicalMemory();
     entry.reserved = std::min(entry.reserved, physical);
     entry.unspent = std::min(entry.unspent, entry.reserved);
     entry.resident = std::min(entry.resident, physical);
+    entry.mapped = std::min(entry.mapped, entry.reserved);
     return entry;
 }
 
-// What of an entry's reservation is unmapped now, its process's resident
-// set `resident` bytes.
-std::size_t UnspentNow(Entry const& entry, std::size_t resident) {
+// What of an entry's reservation its resident set, `resident` bytes now,
+// has not grown by.
+std::size_t UnspentByTheResidentSet(Entry const& entry, std::size_t resident) {
     std::size_t const grown = resident > entry.resident ? resident - entry.resident : 0;
     return entry.unspent - std::min(entry.unspent, grown);
+}
+
+// What of an entry's reservation is unmapped now, its resident set
+// `resident` bytes: what its resident set has not grown by, and at least
+// what its renders had not mapped of it as it last wrote. Neither bound
+// alone holds: memory the program maps beside its reservations grows its
+// resident set, and the pages of a buffer mapped are not resident until
+// written.
+std::size_t UnspentNow(Entry const& entry, std::size_t resident) {
+    return std::max(UnspentByTheResidentSet(entry, resident), entry.reserved - entry.mapped);
 }
 
 struct Identity {
@@ -206,6 +234,10 @@ struct flock ByteLock(short type, off_t at) {
     lock.l_len = 1;
     return lock;
 }
+
+// What this process's renders have mapped of their reservations, read at
+// each writing of its entry (MemoryLedger's; none: nothing).
+std::atomic<std::size_t (*)()> spentReader{nullptr};
 
 // Set where the program's last wait for the entries' lock ran out: until it
 // finds the lock free, it only tries it and goes on unshared, so that one
@@ -296,9 +328,11 @@ public:
             return taken;
         };
         std::string_view const heading = line();
-        Figures version(heading.substr(std::min(heading.size(), kHeading.size())));
-        version >> reading.version;
-        if (!heading.starts_with(kHeading) || !version.Whole()) {
+        Figures figures(heading.substr(std::min(heading.size(), kHeading.size())));
+        int form = 0;
+        figures >> form >> reading.version;
+        if (!heading.starts_with(kHeading) || !figures.Whole() ||
+            (form != kForm && form != kFormBefore)) {
             Close();
             return {};
         }
@@ -308,7 +342,7 @@ public:
         while (!rest.empty()) {
             std::string_view const each = line();
             if (each == kEnd) break;
-            std::optional<Entry> entry = Parsed(each);
+            std::optional<Entry> entry = Parsed(each, form);
             if (!entry || !seen.insert(entry->pid).second) {
                 reading.dropped = true;
                 continue;
@@ -332,12 +366,13 @@ public:
     }
 
     void Write(std::uint64_t version, std::vector<Entry> const& entries) {
-        std::string text = std::string(kHeading) + std::to_string(version) + '\n';
+        std::string text =
+            std::string(kHeading) + std::to_string(kForm) + ' ' + std::to_string(version) + '\n';
         for (Entry const& e : entries) {
             text += std::to_string(e.pid) + ' ' + std::to_string(e.started) + ' ' +
                     std::to_string(e.reserved) + ' ' + std::to_string(e.unspent) + ' ' +
                     std::to_string(e.resident) + ' ' + std::to_string(e.renewed) + ' ' +
-                    std::to_string(e.grown) + '\n';
+                    std::to_string(e.grown) + ' ' + std::to_string(e.mapped) + '\n';
         }
         text += std::string(kEnd) + '\n';
         // Written over the old and cut to its length after, so that a write
@@ -393,25 +428,41 @@ private:
     Identity held;
 };
 
-// What this process published last, renewed every second while it holds
-// any, and the lock that tells it lives.
+// What this process told it holds last, written as it is told where the
+// file can be taken, renewed every second while it holds any, and the lock
+// that tells it lives.
 class Publishing {
 public:
-    ~Publishing() {
-        {
-            std::lock_guard const guard(lock);
-            stopping = true;
-        }
-        renew.notify_all();
-        if (renewer.joinable()) renewer.join();
+    void Tell(std::size_t reserved) {
+        std::lock_guard const guard(lock);
+        told = reserved;
+        ++toldAt;
+        // Holding nothing, the program tells it lives no more at once,
+        // whether its entry is written now or later: it then counts for
+        // nothing.
+        if (reserved == 0) presence.LetGo();
     }
 
-    void Publish(std::size_t reserved) {
-        std::lock_guard const guard(lock);
-        last = reserved;
-        if (reserved > 0 && renews && !renewer.joinable() && !stopping)
-            renewer = std::thread([this] { Renew(); });
-        Write(reserved, TurnAccess::current, true);
+    // Writes what was told last. A render's turn waits for the file
+    // (hearing its cancel), anything else only takes it where it is free
+    // at once, and leaves it else to the renewal, a second later: a release
+    // never waits, nor keeps a render's publishing waiting behind it.
+    void Publish() {
+        Turn* const turn = TurnAccess::current;
+        bool starts = false;
+        {
+            std::lock_guard const guard(lock);
+            starts = told > 0 && renews;
+        }
+        if (starts) renewal.Start();
+        std::unique_lock writer(writing, std::defer_lock);
+        if (turn) {
+            writer.lock();
+        } else if (!writer.try_lock()) {
+            // The one writing now writes what was told after it read.
+            return;
+        }
+        Write(turn);
     }
 
     void StopRenewing() {
@@ -421,40 +472,43 @@ public:
 
 private:
     void Renew() {
-        std::unique_lock guard(lock);
-        while (!stopping) {
-            renew.wait_for(guard, kRenewedEvery);
-            if (stopping) break;
-            // Renewed where the file is free now, else a second later: a
-            // render's publishing waits for `lock`, and hears its cancel only
-            // through its own wait for the file.
-            try {
-                if (last > 0 && renews) Write(last, nullptr, false);
-            } catch (...) {
-                // Unrenewed, the entry goes: the others count this program's
-                // memory as it maps it.
-            }
+        bool renewed = false;
+        {
+            std::lock_guard const guard(lock);
+            renewed = renews && (told > 0 || writtenAt != toldAt);
+        }
+        std::unique_lock writer(writing, std::try_to_lock);
+        if (renewed && writer.owns_lock()) Write(nullptr);
+    }
+
+    // Under `writing`: what was told last, and again what is told
+    // meanwhile, where the file is free at once.
+    void Write(Turn* turn) {
+        for (bool first = true;; first = false) {
+            std::uint64_t at = 0;
+            bool const written = WriteTold(first ? turn : nullptr, at);
+            std::lock_guard const guard(lock);
+            if (written) writtenAt = at;
+            if (told == 0) presence.LetGo();
+            if (!written || writtenAt == toldAt) return;
         }
     }
 
-    // Under `lock`; waits for the file where it `waits`.
-    void Write(std::size_t reserved, Turn* turn, bool waits) {
-        // Holding nothing, the program tells it lives no more, whether its
-        // entry is written or not (the file locked by another, or the
-        // render cancelled meanwhile): its entry then counts for nothing.
-        struct LetGoOfNothing {
-            Presence& presence;
-            bool const nothing;
-            ~LetGoOfNothing() {
-                if (nothing) presence.LetGo();
-            }
-        } const letGo{presence, reserved == 0};
+    // Whether what was told last (as of `at`) was written: within `turn`,
+    // waiting for the file where it is held.
+    bool WriteTold(Turn* turn, std::uint64_t& at) {
         long const pid = ::getpid();
         std::optional<ProcessState> const process = StateOf(pid);
-        LockedLedger ledger(TurnAccess::Abort(turn), waits);
-        if (!process || !ledger.IsOpen()) return;
+        LockedLedger ledger(TurnAccess::Abort(turn), turn != nullptr);
+        if (!process || !ledger.IsOpen()) return false;
         Reading reading = ledger.Read();
-        if (!ledger.IsOpen()) return;
+        if (!ledger.IsOpen()) return false;
+        std::size_t reserved = 0;
+        {
+            std::lock_guard const guard(lock);
+            reserved = told;
+            at = toldAt;
+        }
         std::vector<Entry>& entries = reading.entries;
         auto const own = std::find_if(entries.begin(), entries.end(),
                                       [&](Entry const& e) { return e.pid == pid; });
@@ -473,7 +527,7 @@ private:
             }
         }
         std::size_t const resident = AnonymousResidentOf(pid).value_or(entry.resident);
-        std::size_t unspent = UnspentNow(entry, resident);
+        std::size_t unspent = UnspentByTheResidentSet(entry, resident);
         // A new reservation is all unspent; one given back takes its unspent
         // part with it, which is not known apart from the others': what is
         // left stays unspent as far as the reservations left reach. A
@@ -487,21 +541,32 @@ private:
         entry.reserved = reserved;
         entry.unspent = std::min(unspent, reserved);
         entry.resident = resident;
+        std::size_t (*const spent)() = spentReader.load();
+        entry.mapped = std::min(spent ? spent() : 0, reserved);
         entry.renewed = NowMs();
         if (reserved > 0) {
+            std::lock_guard const guard(lock);
             presence.HoldIn(ledger.Descriptor());
             entries.push_back(entry);
         }
         ledger.Write(version, entries);
+        return true;
     }
 
+    // Guards what follows but `writing` and `renewal`; taken within
+    // `writing`, never before it.
     std::mutex lock;
-    std::condition_variable renew;
-    std::size_t last = 0;
+    std::size_t told = 0;
+    // How often it was told, and as of which telling it was written last.
+    std::uint64_t toldAt = 0;
+    std::uint64_t writtenAt = 0;
     bool renews = true;
-    bool stopping = false;
+    // Held while the file is written, so that the last written is the last
+    // told.
+    std::mutex writing;
     Presence presence;
-    std::thread renewer;
+    // Last, so that its thread ends before what it renews goes.
+    Renewal renewal{kRenewedEvery, [this] { Renew(); }};
 };
 
 Publishing& ThePublishing() {
@@ -531,8 +596,17 @@ std::string Path() {
     return folder + "/velmo-programs-" + std::to_string(::geteuid()) + ".ledger";
 }
 
+void Tell(std::size_t reserved) {
+    ThePublishing().Tell(reserved);
+}
+
+void Publish() {
+    ThePublishing().Publish();
+}
+
 void Publish(std::size_t reserved) {
-    ThePublishing().Publish(reserved);
+    Tell(reserved);
+    Publish();
 }
 
 Others ReadOthers(AbortTester const* abort) {
@@ -559,6 +633,8 @@ Others ReadOthers(AbortTester const* abort) {
         std::optional<std::size_t> const resident = AnonymousResidentOf(entry.pid);
         if (!resident) continue;
         others.unspent = SaturatingSum(others.unspent, UnspentNow(entry, *resident));
+        others.mapped = SaturatingSum(others.mapped,
+                                      entry.reserved - UnspentByTheResidentSet(entry, *resident));
         others.reserved = SaturatingSum(others.reserved, entry.reserved);
         if (entry.reserved == 0) continue;
         ++others.programs;
@@ -581,7 +657,12 @@ Others ReadOthers(AbortTester const* abort) {
     std::size_t const physical = PhysicalMemory();
     others.unspent = std::min(others.unspent, physical);
     others.reserved = std::min(others.reserved, physical);
+    others.mapped = std::min(others.mapped, others.reserved);
     return others;
+}
+
+void ReadSpentWith(std::size_t (*spent)()) {
+    spentReader = spent;
 }
 
 void StopRenewingForTests() {

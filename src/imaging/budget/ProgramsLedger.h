@@ -14,8 +14,9 @@ class AbortTester;
 // the temporary folder), locked for each read and write. A program writes
 // what its renders hold reserved (MemoryLedger) as it changes, and a render
 // measuring its room deducts what the others reserved beyond what they have
-// mapped of it since: each measures the machine with the other's mapped
-// bytes in it already, and its unspent reservation is no room for it.
+// mapped of it since (their renders' buffers, not whatever else they map):
+// each measures the machine with the other's mapped bytes in it already,
+// and its unspent reservation is no room for it.
 //
 // The file is the user's own, with one name and no other (one link, mode
 // 0600, not a symlink), and begins with a line naming it a ledger: nothing
@@ -63,9 +64,22 @@ private:
     bool overtaken = false;
 };
 
-// Tells the others this process holds `reserved` bytes reserved now (none:
-// its entry goes), and renews it every second while it holds any.
+// What this process holds reserved now (none: its entry goes, and it tells
+// at once that it lives no more), for its entry's next writing.
+void Tell(std::size_t reserved);
+// Writes what was told last, and renews it every second while it holds any.
+// Within a render's turn it waits for the file, hearing the render's
+// cancel; elsewhere (a release) it never waits: where the file is held, the
+// renewal writes it a second later.
+void Publish();
+// Both.
 void Publish(std::size_t reserved);
+
+// What the process's renders have mapped of what they reserved (their own
+// buffers grown since), read by `spent` at each writing of its entry and
+// told the others: what else the process maps is in their measure of the
+// machine, and none of its reservations.
+void ReadSpentWith(std::size_t (*spent)());
 
 // What the other programs hold, as read now.
 struct Others {
@@ -73,6 +87,10 @@ struct Others {
     std::size_t unspent = 0;
     // Reserved in all, mapped or not: room once they have let go of it.
     std::size_t reserved = 0;
+    // Of that, what their resident memory grew by (at most what they
+    // reserved): what their letting go gives back to a measure of the
+    // machine at most, which their renewed figures may not tell yet.
+    std::size_t mapped = 0;
     // How many programs hold them, and the one that holds the most, for
     // words: its name, pid and reservation.
     int programs = 0;

@@ -1,0 +1,47 @@
+#include "imaging/budget/ProgramsLedgerRenewal.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace programs_ledger {
+
+Renewal::Renewal(std::chrono::milliseconds every, std::function<void()> renew)
+    : every(every), renew(std::move(renew)) {}
+
+Renewal::~Renewal() {
+    std::lock_guard const guard(lock);
+    if (thread.joinable()) {
+        ::eventfd_write(ended, 1);
+        thread.join();
+    }
+    if (ended >= 0) ::close(ended);
+}
+
+void Renewal::Start() {
+    std::lock_guard const guard(lock);
+    if (thread.joinable()) return;
+    if (ended < 0) ended = ::eventfd(0, EFD_CLOEXEC);
+    if (ended < 0) return;
+    thread = std::thread([this] { Run(); });
+}
+
+void Renewal::Run() {
+    for (;;) {
+        pollfd wake{ended, POLLIN, 0};
+        int const woken = ::poll(&wake, 1, int(every.count()));
+        if (woken < 0 && errno == EINTR) continue;
+        if (woken != 0) return;
+        try {
+            renew();
+        } catch (...) {
+            // Unrenewed, the entry goes: the others count this program's
+            // memory as it maps it.
+        }
+    }
+}
+
+}  // namespace programs_ledger
