@@ -7,9 +7,9 @@
 #include "imaging/budget/MemoryRefusal.h"
 
 QString StoredWorkingDiscShortText(QString const& folder, qint64 needed, qint64 room) {
-    // In the units of the memory's words, told apart as they are.
-    auto const [needs, spares] = MemoryTexts(std::size_t(std::max<qint64>(needed, 0)),
-                                             std::size_t(std::max<qint64>(room, 0)));
+    // In the units of the memory's words, told apart and rounded as they are.
+    auto const [needs, spares] =
+        NeedTexts(std::size_t(std::max<qint64>(needed, 0)), std::size_t(std::max<qint64>(room, 0)));
     return QCoreApplication::translate(
                "LookDriver",
                "the look's working image at this photo's size does not fit in memory and needs "

@@ -81,11 +81,13 @@ enum Outcome { kRead, kRefused, kOutOfMemory, kFailed, kNoCap, kUntrueFigures, k
     }
     std::fprintf(stderr, "%s\n", why.toUtf8().constData());
     std::vector<double> const amounts = Amounts(why);
-    // Told to the megabyte, or to a tenth of a gigabyte.
-    double const told = amounts.size() == 2 && amounts[0] >= 1e9 ? 0.05e9 : 0.5e6;
+    // Told to the megabyte, or to a tenth of a gigabyte, the need rounded
+    // up and the limit down: never above the cap, nor a step below it.
+    auto const step = [](double figure) { return figure >= 1e9 ? 0.1e9 : 1e6; };
+    double const limit = double(mapped + room);
     if (amounts.size() != 2 || amounts[0] <= amounts[1] ||
-        amounts[0] < double(mapped + beside + PixelBytes()) - told ||
-        std::abs(amounts[1] - double(mapped + room)) > told) {
+        amounts[0] < double(mapped + beside + PixelBytes()) - step(amounts[0]) / 2 ||
+        amounts[1] > limit + 1 || amounts[1] <= limit - step(amounts[1])) {
         _exit(kUntrueFigures);
     }
     // Its figures may differ by a megabyte: the host holds a little more

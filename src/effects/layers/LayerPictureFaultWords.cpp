@@ -86,10 +86,11 @@ QString DiscShareWords() {
         .arg(MemoryText(DiscBudget::kKeptFree));
 }
 
-// Bytes on a disc, in the units of the memory's words, a pair told apart.
-std::pair<QString, QString> DiscTexts(qint64 first, qint64 second) {
-    return MemoryTexts(std::size_t(std::max<qint64>(first, 0)),
-                       std::size_t(std::max<qint64>(second, 0)));
+// A need on a disc and its room, in the units of the memory's words, told
+// apart and rounded as a need and a room of memory are.
+std::pair<QString, QString> DiscTexts(qint64 need, qint64 room) {
+    return NeedTexts(std::size_t(std::max<qint64>(need, 0)),
+                     std::size_t(std::max<qint64>(room, 0)));
 }
 
 }  // namespace

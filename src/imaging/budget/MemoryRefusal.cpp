@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QThreadPool>
 #include <algorithm>
-#include <cmath>
 #include <new>
 
 #include "imaging/FiguresApart.h"
@@ -14,28 +13,30 @@ namespace {
 // Decimals beyond the first a figure takes at most: a gigabyte's bytes.
 constexpr int kDecimalsAtMost = 8;
 
-// Where `up`, the figure is rounded up, never below the bytes: a need told
-// is one that holds.
-QString MemoryText(std::size_t bytes, int moreDecimals, bool up = false) {
-    auto const rounded = [up](double value, int decimals) {
-        if (!up) return value;
-        double const scale = std::pow(10.0, decimals);
-        return std::ceil(value * scale - 1e-9) / scale;
-    };
-    // What would show as a thousand megabytes shows as a gigabyte.
-    double const megabytes = static_cast<double>(bytes) / 1e6;
-    if (rounded(megabytes, moreDecimals) >= 999.5) {
-        return QStringLiteral("%L1 GB").arg(rounded(megabytes / 1e3, 1 + moreDecimals), 0, 'f',
-                                            1 + moreDecimals);
-    }
-    return QStringLiteral("%L1 MB").arg(rounded(megabytes, moreDecimals), 0, 'f', moreDecimals);
+// How a figure is rounded to the decimals it is shown with: a need up and
+// a room down, so that a limit raised by the difference told holds the need.
+enum class Rounding { kNearest, kUp, kDown };
+
+// `bytes` in `unit`s, rounded to `decimals` as `rounding` says, counted in
+// whole bytes so that no figure slips past a step by the doubles' error.
+double InUnits(std::size_t bytes, std::size_t unit, int decimals, Rounding rounding) {
+    std::size_t step = unit;
+    for (int i = 0; i < decimals && step > 1; ++i) step /= 10;
+    std::size_t steps = bytes / step;
+    std::size_t const rest = bytes % step;
+    if (rounding == Rounding::kUp && rest > 0) ++steps;
+    if (rounding == Rounding::kNearest && rest >= step - rest) ++steps;
+    return static_cast<double>(steps) * static_cast<double>(step) / static_cast<double>(unit);
 }
 
-// A need and a room, the need rounded up, told apart as MemoryTexts does.
-std::pair<QString, QString> NeedTexts(std::size_t need, std::size_t room) {
-    return FiguresApart(need != room, kDecimalsAtMost, [&](int more) {
-        return std::pair{MemoryText(need, more, true), MemoryText(room, more)};
-    });
+QString MemoryText(std::size_t bytes, int moreDecimals, Rounding rounding = Rounding::kNearest) {
+    // What would show as a thousand megabytes shows as a gigabyte.
+    if (InUnits(bytes, 1'000'000, moreDecimals, rounding) >= 1000.0) {
+        return QStringLiteral("%L1 GB").arg(
+            InUnits(bytes, 1'000'000'000, 1 + moreDecimals, rounding), 0, 'f', 1 + moreDecimals);
+    }
+    return QStringLiteral("%L1 MB").arg(InUnits(bytes, 1'000'000, moreDecimals, rounding), 0, 'f',
+                                        moreDecimals);
 }
 
 // The words of a refusal for want of memory, by what bounds the room.
@@ -131,6 +132,13 @@ QString MemoryText(std::size_t bytes) {
 std::pair<QString, QString> MemoryTexts(std::size_t first, std::size_t second) {
     return FiguresApart(first != second, kDecimalsAtMost, [&](int more) {
         return std::pair{MemoryText(first, more), MemoryText(second, more)};
+    });
+}
+
+std::pair<QString, QString> NeedTexts(std::size_t need, std::size_t room) {
+    return FiguresApart(need != room, kDecimalsAtMost, [&](int more) {
+        return std::pair{MemoryText(need, more, Rounding::kUp),
+                         MemoryText(room, more, Rounding::kDown)};
     });
 }
 

@@ -17,6 +17,11 @@ QString MemoryText(std::size_t bytes);
 // need and a room that differ are never told as the same figure.
 std::pair<QString, QString> MemoryTexts(std::size_t first, std::size_t second);
 
+// A need and the room for it, of memory or on a disc, told as MemoryTexts
+// does but the need rounded up and the room down at the decimals shown: a
+// limit raised by the difference told always holds the need.
+std::pair<QString, QString> NeedTexts(std::size_t need, std::size_t room);
+
 // Why a render that no plan fits is refused: what its work would take at the
 // least, and the room the process has. Where the machine's memory bounds it,
 // the block's pixels yet to be written (`output`) count on both sides.

@@ -142,4 +142,54 @@ TEST(MemoryRefusalFigures, AreAsShortAsTellsThemApart) {
     EXPECT_EQ(MemoryTexts(36 * kMB, 36 * kMB).first, QStringLiteral("36 MB"));
 }
 
+// A need is told rounded up and the room for it down, at whatever decimals
+// tell them apart: a limit raised by the difference told holds the need,
+// where figures rounded to the nearest told a need of 857.95 MB as 858 MB
+// and a user who set that was refused again.
+struct RoundingCase {
+    char const* label;
+    std::size_t need, room;
+    char const* needs;
+    char const* allows;
+};
+
+void PrintTo(RoundingCase const& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class NeedAndRoomFigures : public testing::TestWithParam<RoundingCase> {};
+
+TEST_P(NeedAndRoomFigures, TellTheNeedUpAndTheRoomDown) {
+    RoundingCase const& c = GetParam();
+    auto const [needs, allows] = NeedTexts(c.need, c.room);
+    EXPECT_EQ(needs, QString::fromLatin1(c.needs));
+    EXPECT_EQ(allows, QString::fromLatin1(c.allows));
+    std::vector<double> const told = Amounts(needs + QLatin1Char(' ') + allows);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_GE(told[0], static_cast<double>(c.need));
+    EXPECT_LE(told[1], static_cast<double>(c.room));
+    // A limit under the user's own bound is told the same.
+    MemoryRoom const room{
+        .bytes = 0, .bound = MemoryRoom::Bound::kAddressSpace, .held = c.need, .limit = c.room};
+    QString const words = MemoryRefusalText(0, room, 0);
+    EXPECT_TRUE(words.contains(QStringLiteral("needs %1 of").arg(c.needs))) << words.toStdString();
+    EXPECT_TRUE(words.contains(QStringLiteral("allows it %1.").arg(c.allows)))
+        << words.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NeedAndRoomFigures,
+    testing::Values(
+        RoundingCase{"BothJustBelowAWholeMegabyte", 857'950'000, 857'820'000, "858 MB", "857 MB"},
+        RoundingCase{"NeedJustOverAWholeMegabyte", 858'000'001, 857'999'999, "859 MB", "857 MB"},
+        RoundingCase{"WholeMegabytesAsTheyAre", 858 * kMB, 857 * kMB, "858 MB", "857 MB"},
+        RoundingCase{"ApartByAByte", 857 * kMB + 1, 857 * kMB, "858 MB", "857 MB"},
+        RoundingCase{"GigabytesToATenth", 3'351'000'000, 3'349'000'000, "3.4 GB", "3.3 GB"},
+        RoundingCase{"ANeedJustBelowAGigabyteShowsAsOne", 999'600'000, 998'400'000, "1.0 GB",
+                     "998 MB"},
+        RoundingCase{"ARoomJustBelowAGigabyteStaysInMegabytes", 1'000'200'000, 999'900'000,
+                     "1.1 GB", "999 MB"},
+        RoundingCase{"TheSameFigure", 36 * kMB, 36 * kMB, "36 MB", "36 MB"}),
+    [](testing::TestParamInfo<RoundingCase> const& info) { return info.param.label; });
+
 }  // namespace
