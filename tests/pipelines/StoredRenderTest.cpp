@@ -15,6 +15,7 @@
 #include "pipelines/BlockPlan.h"
 #include "pipelines/LookDriver.h"
 #include "pipelines/SteppedLook.h"
+#include "support/PoolThreads.h"
 
 // Where a block's working image does not fit the room the process has, the
 // block is worked as one piece on its working image held in a store of
@@ -222,6 +223,8 @@ TEST(StoredRender, ABlockIsCutWhereTheDiscCannotTakeItsPlanes) {
     params.input = std::make_shared<Image<unsigned char>>(
         PatternImage<unsigned char>(imaging_test::Rgb(), layer));
     params.threads = 2;
+    // The plans are those of two threads on any machine.
+    velmo::test::PoolThreads const pool(params.threads);
     MultipleLayers const layers;
     FilmLook<unsigned char> const look = pipelines_test::SteppedLook(params, layers);
     std::size_t const cutLeast = PlanBlock(look, params, layer, kNoCeiling, 1, false).bytes;
