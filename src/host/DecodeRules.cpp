@@ -151,7 +151,7 @@ QString XmpTooComplexToCopyWords(ImageIOException::XmpTooComplex const& bound) {
             words = QT_TRANSLATE_NOOP("DecodeRules",
                                       "too complex to copy: reading it would take more than %L1 "
                                       "MB of memory.");
-            atMost >>= 20;
+            atMost /= 1000000;
             break;
     }
     return QCoreApplication::translate("DecodeRules", words).arg(atMost);

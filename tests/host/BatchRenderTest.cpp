@@ -298,8 +298,8 @@ TEST_F(BatchRenderTest, APhotoOfMetadataTooComplexToCopyIsToldSoAndNotWritten) {
          "Ihre Elemente sind mehr als 256 Ebenen tief verschachtelt."},
         {wide + ">" + tail, "an element of it has more than 65,536 attributes.",
          "Ein Element darin hat mehr als 65.536 Attribute."},
-        {spelled + ">" + tail, "reading it would take more than 256 MB of memory.",
-         "Sie zu lesen würde mehr als 256 MB Speicher belegen."},
+        {spelled + ">" + tail, "reading it would take more than 268 MB of memory.",
+         "Sie zu lesen würde mehr als 268 MB Speicher belegen."},
     };
     QTranslator german;
     ASSERT_TRUE(german.load(QStringLiteral(VELMO_GERMAN_TRANSLATION)));
