@@ -308,7 +308,8 @@ public:
         // First: what the constructor wrote is seen from here on.
         RunState* const state = published.load(std::memory_order_acquire);
         Pools& pools = Pools::ThePools();
-        if (queued) pools.queued.fetch_sub(1, std::memory_order_relaxed);
+        if (queued.load(std::memory_order_acquire))
+            pools.queued.fetch_sub(1, std::memory_order_relaxed);
         if (!pools.tasks.Begin()) return;
         state->HelperBegan();
         if (onPool) {
@@ -323,14 +324,16 @@ public:
 
     // Handed to the pool to wait for a thread (Pools::queued).
     void Queue() {
-        queued = true;
+        queued.store(true, std::memory_order_release);
         Pools::ThePools().queued.fetch_add(1, std::memory_order_relaxed);
     }
 
 private:
     std::shared_ptr<RunState> keep;
     bool const onPool;
-    bool queued = false;
+    // Set after the task was published, and read on the pool's thread,
+    // whose start the pool synchronises out of the thread checker's sight.
+    std::atomic<bool> queued{false};
     std::atomic<RunState*> published{nullptr};
 };
 
@@ -396,7 +399,8 @@ public:
     void run() override {
         ThreadsAtMost::Crew* const crew = published.load(std::memory_order_acquire);
         Pools& pools = Pools::ThePools();
-        if (queued) pools.queued.fetch_sub(1, std::memory_order_relaxed);
+        if (queued.load(std::memory_order_acquire))
+            pools.queued.fetch_sub(1, std::memory_order_relaxed);
         if (!pools.tasks.Begin()) {
             crew->Left();
             return;
@@ -409,13 +413,15 @@ public:
     }
 
     void Queue() {
-        queued = true;
+        queued.store(true, std::memory_order_release);
         Pools::ThePools().queued.fetch_add(1, std::memory_order_relaxed);
     }
 
 private:
     std::shared_ptr<ThreadsAtMost::Crew> keep;
-    bool queued = false;
+    // Set after the task was published, and read on the pool's thread,
+    // whose start the pool synchronises out of the thread checker's sight.
+    std::atomic<bool> queued{false};
     std::atomic<ThreadsAtMost::Crew*> published{nullptr};
 };
 
