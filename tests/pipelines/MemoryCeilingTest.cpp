@@ -116,6 +116,12 @@ INSTANTIATE_TEST_SUITE_P(Table, MemoryCeiling, testing::Values(1.0, 0.8, 1.25));
 // room one fits (the block would need that), and with the disc the store
 // takes it, one piece.
 TEST(MemoryCeilingPlan, ACutPastTheWorkBoundIsNotTakenButRefusedWithTheRoomOneWithinNeeds) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // Under the checkers a buffer is the heap's, counted at its size rather
+    // than its mapped length, which moves the figures the test draws its
+    // rooms from; the plans are the same code in the normal build.
+    GTEST_SKIP() << "planned in the normal build";
+#endif
     FilterParameters parameters = NeutralLook();
     parameters.SetParameter("CFbo"_key, 60);
     parameters.SetParameter("CFbr"_key, 10.0);
