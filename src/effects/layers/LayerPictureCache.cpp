@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 
 #include <QFile>
+#include <QThreadPool>
 #include <algorithm>
 
 #include "effects/layers/LayerPictureChanges.h"
 #include "effects/layers/LayerPictureDecoding.h"
 #include "effects/layers/LayerPictureRace.h"
+#include "imaging/Executor.h"
 
 namespace {
 
@@ -251,7 +253,10 @@ void LayerPictureCache::Keep(QString const& path, Stamp const& stamp, IntRect co
     MemoryLedger::Turn turn(ledger, this, std::try_to_lock);
     if (!turn.Taken()) return;
     std::size_t most = bytesAtMost.load();
-    if (std::optional<std::size_t> const measured = turn.MeasureRoom()) {
+    // Kept between renders, beside whatever render starts the pool's
+    // threads next.
+    if (std::optional<std::size_t> const measured =
+            turn.MeasureRoom(Executor::Pool().maxThreadCount())) {
         // The picture is held already, as the measure saw it.
         std::size_t const room = *measured + picture->Bytes();
         most = std::min(most, room - std::min(room, turn.Others(decodedWithin)));

@@ -185,11 +185,13 @@ struct CheckMemory {
 
 // Whether the process's room holds `bytes` for a check's decoding beyond the
 // checks' bound, beside what the renders under way, the other checks and the
-// cache reserved (`others`) and the threads a render may yet start: where
-// half the room the process may take holds it, the rest left to the work it
-// runs beside. Not where the room cannot be read.
-bool FitsInHalfTheRoom(MemoryLedger::Turn const& turn, std::size_t others, std::size_t bytes) {
-    std::optional<std::size_t> const room = turn.MeasureRoom();
+// cache reserved (`others`) and the pool's threads yet to start of those the
+// checks run side by side on (`sideBySide`): where half the room the process
+// may take holds it, the rest left to the work it runs beside. Not where the
+// room cannot be read.
+bool FitsInHalfTheRoom(MemoryLedger::Turn const& turn, std::size_t others, std::size_t bytes,
+                       int sideBySide) {
+    std::optional<std::size_t> const room = turn.MeasureRoom(sideBySide);
     return room && bytes <= (*room - std::min(*room, others)) / 2;
 }
 
@@ -204,9 +206,11 @@ bool FitsInHalfTheRoom(MemoryLedger::Turn const& turn, std::size_t others, std::
 // decodes whole cannot keep anything aside); else once it fits. A need
 // beyond the bound alone waits until no other check holds anything. A check
 // waits only while another check holds memory, which that check gives back
-// as it ends, and hears `abort` meanwhile.
+// as it ends, and hears `abort` meanwhile. It runs beside `sideBySide` - 1
+// other checks, each on a thread of its own.
 CheckMemory TakeCheckMemory(std::size_t inMemory, std::optional<std::size_t> kept,
-                            LayerPictureStore const& store, AbortTester const* abort) {
+                            LayerPictureStore const& store, AbortTester const* abort,
+                            int sideBySide) {
     CheckMemory taken;
     std::size_t need = inMemory;
     bool discAsked = !kept || *kept >= inMemory;
@@ -218,8 +222,9 @@ CheckMemory TakeCheckMemory(std::size_t inMemory, std::optional<std::size_t> kep
             // ends the wait below at once.
             std::size_t const checks = turn.Brief();
             bool const fits = need == 0 || checks + need <= checksBytesAtMost.load();
-            if (fits || (discAsked && (checks == 0 ||
-                                       (!taken.aside && FitsInHalfTheRoom(turn, others, need))))) {
+            if (fits || (discAsked &&
+                         (checks == 0 ||
+                          (!taken.aside && FitsInHalfTheRoom(turn, others, need, sideBySide))))) {
                 taken.reserved = turn.ReserveBriefly(need);
                 return taken;
             }
@@ -238,12 +243,12 @@ CheckMemory TakeCheckMemory(std::size_t inMemory, std::optional<std::size_t> kep
 // for a full check (TakeCheckMemory), with what it holds whole kept in
 // `aside` where that is not empty and memory does not hold it.
 bool DecodesRows(QFileInfo const& file, LayerPictureShape const& shape, QSize const& decoded,
-                 QString const& aside, AbortTester const* abort) {
+                 QString const& aside, AbortTester const* abort, int sideBySide) {
     LayerPictureStore const store(aside);
     CheckMemory const taken = TakeCheckMemory(
         shape.BytesToDecode(decoded),
         aside.isEmpty() ? std::nullopt : std::optional(shape.BytesToDecode(decoded, true)), store,
-        abort);
+        abort, sideBySide);
     LayerPictureRows rows;
     rows.start = [](int, int, PixelOrganization const&) {};
     rows.row = [](unsigned char const*) {};
@@ -265,7 +270,7 @@ bool Settled(QFileInfo const& file, LayerPictureCache::Known const& known, Layer
 // the file stands still (kUnreadable where it was written meanwhile), or
 // kMemoryShort where the memory ran out.
 LayerPictureFault Decodes(QFileInfo const& file, LayerPictureCache::Known const& known,
-                          AbortTester const* abort) {
+                          AbortTester const* abort, int sideBySide) {
     auto const fault = [](bool picture, bool stoodStill = true) {
         if (picture) return LayerPictureFault::kNone;
         return stoodStill ? LayerPictureFault::kDamaged : LayerPictureFault::kUnreadable;
@@ -279,13 +284,13 @@ LayerPictureFault Decodes(QFileInfo const& file, LayerPictureCache::Known const&
         QSize const decoded = LayerPictureDecodedSize(shape, 1, 1);
         QString const aside = CheckAside(shape);
         try {
-            now.picture = DecodesRows(file, shape, decoded, aside, abort);
+            now.picture = DecodesRows(file, shape, decoded, aside, abort, sideBySide);
         } catch (RenderFailure const&) {
             // Its scratch file could not be made or written (a disc filled,
             // a folder made read-only meanwhile): the check holds it in
             // memory instead, once the ledger has room for it.
             if (aside.isEmpty()) throw;
-            now.picture = DecodesRows(file, shape, decoded, QString(), abort);
+            now.picture = DecodesRows(file, shape, decoded, QString(), abort, sideBySide);
         }
     } catch (std::bad_alloc const&) {
         // Not remembered: the next look may find the memory.
@@ -367,8 +372,8 @@ LayerPictureFault LayerPictureNameFaultOf(QString const& baseFolder, QString con
 }
 
 LayerPictureFault LayerPictureFullFaultOf(QString const& baseFolder, QString const& fileName,
-                                          AbortTester const* abort) {
-    return FaultOf(baseFolder, fileName, [abort](QFileInfo const& file) {
+                                          AbortTester const* abort, int sideBySide) {
+    return FaultOf(baseFolder, fileName, [abort, sideBySide](QFileInfo const& file) {
         // What a header read racy tells against the file is told only once
         // the file holds what was read (and known by the name from then on).
         // A file written meanwhile is judged anew as it is now, which a read
@@ -379,7 +384,7 @@ LayerPictureFault LayerPictureFullFaultOf(QString const& baseFolder, QString con
             LayerPictureCache::Known const known =
                 LayerPictureCache::Shared().Header(file.filePath());
             LayerPictureFault const fault = HeaderFault(known);
-            if (fault == LayerPictureFault::kNone) return Decodes(file, known, abort);
+            if (fault == LayerPictureFault::kNone) return Decodes(file, known, abort, sideBySide);
             if (!known.unsettled) return fault;
             LayerPictureRead read(file.filePath(), known);
             if (SettleInCache(read, file.filePath(), known) != LayerFileNow::kChanged) return fault;

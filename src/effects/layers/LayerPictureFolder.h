@@ -49,9 +49,12 @@ LayerPictureFault LayerPictureNameFaultOf(QString const& baseFolder, QString con
 // JPEG at an eighth of its size), so that a damaged file is found: for a
 // thread other than the window's. What a file holds is remembered until it
 // changes. A check whose asker is gone hears `abort` (RenderAbortException)
-// as it waits for memory.
+// as it waits for memory. It runs beside `sideBySide` - 1 other checks, each
+// on a thread of the executor's pool (its own among them where it runs on
+// one): the room it measures sets aside what those the pool is yet to start
+// will map, not what a render on every thread of the pool would.
 LayerPictureFault LayerPictureFullFaultOf(QString const& baseFolder, QString const& fileName,
-                                          AbortTester const* abort = nullptr);
+                                          AbortTester const* abort = nullptr, int sideBySide = 1);
 
 // What the full checks' decodings hold at once together beside their rows,
 // reserved briefly in the process's ledger, but those the process's room

@@ -36,7 +36,8 @@ Executor::Handle StartChecks(std::shared_ptr<FullChecks> const& checks) {
         NamedLayerPicture const& picture = checks->pictures[i];
         try {
             checks->faults[i] =
-                LayerPictureFullFaultOf(picture.baseFolder, picture.fileName, &checks->askerGone);
+                LayerPictureFullFaultOf(picture.baseFolder, picture.fileName, &checks->askerGone,
+                                        static_cast<int>(checks->pictures.size()));
         } catch (RenderAbortException const&) {
             return kZkAborted;
         }

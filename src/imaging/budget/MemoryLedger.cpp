@@ -122,14 +122,13 @@ std::size_t MemoryLedger::Turn::Held() const {
     return held;
 }
 
-std::optional<std::size_t> MemoryLedger::Turn::MeasureRoom() const {
+std::optional<std::size_t> MemoryLedger::Turn::MeasureRoom(int threads) const {
     std::optional<std::size_t> room;
     try {
         if (RoomReader const reader = roomReader.load()) {
-            room = reader();
-        } else if (std::optional<MemoryRoom> const measured =
-                       MemoryRoomIn(MemoryAccounts::OfThisProcess(), 0,
-                                    ReservedForThreads(Executor::Pool().maxThreadCount()))) {
+            room = reader(threads);
+        } else if (std::optional<MemoryRoom> const measured = MemoryRoomIn(
+                       MemoryAccounts::OfThisProcess(), 0, ReservedForThreads(threads))) {
             room = measured->bytes;
         }
     } catch (std::bad_alloc const&) {

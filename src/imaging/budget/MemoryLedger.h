@@ -99,10 +99,12 @@ public:
         // too.
         std::size_t Held() const;
         // What the process may take now (MemoryRoomIn), with what the
-        // threads a render may yet start will map set aside, and what Held
-        // holds added back: the others' reservations are yet to be deducted.
-        // None where it cannot be read.
-        std::optional<std::size_t> MeasureRoom() const;
+        // pool's threads the measured work runs on (`threads`, the one it
+        // measures on among them where that is the pool's) will map as they
+        // start set aside (ReservedForThreads), and what Held holds added
+        // back: the others' reservations are yet to be deducted. None where
+        // it cannot be read.
+        std::optional<std::size_t> MeasureRoom(int threads) const;
         // Waits, the turn let go meanwhile, until a reservation is released
         // (or, asked every 100 ms, `releasedElsewhere` holds: another
         // program's was) and the turn is its again; hears `abort`
@@ -135,8 +137,8 @@ public:
     std::size_t Spent() const;
 
     // For tests: while set, MeasureRoom reads the process's accounts' room
-    // from it (null: from the accounts).
-    using RoomReader = std::optional<std::size_t> (*)();
+    // from it, given the threads it was asked for (null: from the accounts).
+    using RoomReader = std::optional<std::size_t> (*)(int threads);
     static void ReadRoomWith(RoomReader reader);
 
 private:

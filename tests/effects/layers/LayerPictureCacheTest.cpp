@@ -445,7 +445,7 @@ TEST_F(LayerPictureCacheTest, KeepsLessWhereTheLedgersRoomIsShortWithoutWaiting)
     static std::size_t const whole = 100 * one;
     struct Accounts {
         Accounts() {
-            MemoryLedger::ReadRoomWith([]() -> std::optional<std::size_t> {
+            MemoryLedger::ReadRoomWith([](int) -> std::optional<std::size_t> {
                 return whole - (LayerPictureCache::Shared().Bytes() + one);
             });
         }

@@ -354,6 +354,51 @@ TEST_F(LayerPictureDecodingMemoryTest,
     }
 }
 
+// A full check beyond the checks' bound measures the room beside the pool's
+// threads its checks run on, not beside every thread of the pool as a render
+// on all of them would: three checked side by side on a pool of eight each
+// measure for three threads, their own among them.
+TEST_F(LayerPictureDecodingMemoryTest, AFullChecksRoomSetsAsideTheThreadsItsChecksRunOn) {
+    constexpr int kPictures = 3;
+    velmo::test::PoolThreads const threads(8);
+    std::vector<QString> const paths =
+        Linked(PictureKind::kGif, kPictures - 1, QStringLiteral("t"));
+    ASSERT_FALSE(LayerPictureCache::Shared().Header(paths[0]).header.shape.HoldsAside());
+    static std::atomic<int> measured{0};
+    static std::atomic<int> leastThreads{0};
+    static std::atomic<int> mostThreads{0};
+    measured = 0;
+    leastThreads = 1 << 20;
+    mostThreads = 0;
+    struct Accounts {
+        Accounts() {
+            MemoryLedger::ReadRoomWith([](int threads) -> std::optional<std::size_t> {
+                ++measured;
+                for (int least = leastThreads; threads < least;) {
+                    if (leastThreads.compare_exchange_weak(least, threads)) break;
+                }
+                for (int most = mostThreads; threads > most;) {
+                    if (mostThreads.compare_exchange_weak(most, threads)) break;
+                }
+                return std::size_t{1} << 40;
+            });
+        }
+        ~Accounts() { MemoryLedger::ReadRoomWith(nullptr); }
+    } const accounts;
+    // Beyond the bound, beside other brief work: every check measures.
+    SetLayerPictureChecksBytesAtMost(1);
+    int const other = 0;
+    MemoryLedger::Reservation const held = MemoryLedger::Turn(ledger, &other).ReserveBriefly(1);
+    std::vector<NamedLayerPicture> named;
+    for (QString const& path : paths) named.push_back({QString(), path});
+    EXPECT_EQ(LayerPictureFullFaults(named),
+              std::vector<LayerPictureFault>(kPictures, LayerPictureFault::kNone));
+    EXPECT_EQ(measured.load(), kPictures);
+    EXPECT_EQ(leastThreads.load(), kPictures);
+    EXPECT_EQ(mostThreads.load(), kPictures);
+    EXPECT_EQ(ledger.Reserved(), held.Bytes());
+}
+
 // Two renders, each of two pictures whose decodings its bound holds one at a
 // time (nothing kept aside), read side by side: each render's decodings stay
 // within its own bound, and neither waits for the other's, which its own
