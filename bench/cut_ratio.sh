@@ -13,10 +13,14 @@
 # the machine) counting as accepted, so that it costs a moment a cap.
 #
 # Usage, from the project's root after a build:
-#   bench/cut_ratio.sh [-s "24 96"] [-t "3 8"] [-c "1 1.05 1.25 1.5 2"] [build] [look...]
-# looks: setting files, or "ends1" / "ends100" for the blur ends (default:
-# every factory look and both blur ends). -c: the caps as multiples of the
-# least accepted. Needs the Debian packages time and mate-backgrounds.
+#   bench/cut_ratio.sh [-s "24 96"] [-t "3 8"] [-c "1 1.05 1.25 1.5 2"] [-d] [build] [look...]
+# looks: setting files, or "ends1" / "ends100" for the blur ends, or "blur1"
+# for the every-effect look with its film blur on the direct kernel (its
+# narrowest, faint, over the finest grain), which the store cannot take
+# (default: every factory look and both blur ends). -c: the caps as
+# multiples of the least accepted. -d: the cache folder cannot be written,
+# so that no working image is stored and every far look is cut. Needs the
+# Debian packages time and mate-backgrounds.
 set -euo pipefail
 root=$PWD
 # shellcheck source=bench/lib/renders.sh
@@ -24,8 +28,9 @@ source "$(dirname "$0")/lib/renders.sh"
 sizes="24 96"
 threadCounts="3 8"
 steps="1 1.05 1.25 1.5 2"
-while getopts "s:t:c:" option; do
+while getopts "s:t:c:d" option; do
   case $option in
+    d) export XDG_CACHE_HOME=/proc/velmo-no-cache ;;
     s) sizes=$OPTARG ;;
     t) threadCounts=$OPTARG ;;
     c) steps=$OPTARG ;;
@@ -53,6 +58,8 @@ arguments() {
   case $1 in
     ends1 | ends100)
       echo "--filter velmo --setting '$every' --set IRhg=100 --set CFbr=100 --set CFsr=${1#ends}" ;;
+    blur1)
+      echo "--filter velmo --setting '$every' --set CGau=false --set CGsa=1 --set CFbo=10 --set CFbr=1" ;;
     */BlackAndWhite/*) echo "--filter bw --setting '$1'" ;;
     *) echo "--filter velmo --setting '$1'" ;;
   esac

@@ -396,6 +396,18 @@ IntRect WorkingAreaFrom(FilmLook<T> const& look, RenderParameters<T> const& para
     return FilmWorkingImage::WorkingRect(look.Reads(block, step), params);
 }
 
+template <class T>
+double PiecesWork(FilmLook<T> const& look, RenderParameters<T> const& params,
+                  BlockPlan const& plan) {
+    double worked = 0.0;
+    for (IntRect const& piece : plan.pieces) {
+        IntRect const area = WorkingArea(look, params, piece);
+        worked += static_cast<double>(area.Width()) * static_cast<double>(area.Height()) +
+                  PieceWorkBeyondArea(plan.threads);
+    }
+    return (plan.byChannel ? 2.0 : 1.0) * worked;
+}
+
 std::size_t WorkingBytesAtMost(IntRect const& layer) {
     return std::max(
         kWorkingBytesAtLeast,
@@ -552,17 +564,20 @@ BlockPlan PlanBlockOn(FilmLook<T> const& look, RenderParameters<T> const& params
     }
 
     // Else cut further and take the time, within twice the work of the plan
-    // the room does not bound: the strategy as it is, or its far-reaching
-    // steps a channel at a time where the whole working image holds them;
-    // each channel's plane stands for the steps before them, worked out
-    // again for every channel. Where none of those fits, the least that
-    // they hold is what the block would need.
+    // the room does not bound (PiecesWork): the strategy as it is, or its
+    // far-reaching steps a channel at a time where the whole working image
+    // holds them; each channel's plane stands for the steps before them,
+    // worked out again for every channel. Where none of those fits, the
+    // least that they hold is what the block would need.
     double const planWorkEach = plan.byChannel ? 2.0 : 1.0;
+    double const beyondArea = PieceWorkBeyondArea(threads);
     double uncut = 0.0;
-    for (IntRect const& piece : planned.pieces) uncut += planWorkEach * work(piece);
+    for (IntRect const& piece : planned.pieces) uncut += planWorkEach * (work(piece) + beyondArea);
     std::vector<std::pair<BlockPlan, double>> tried;
     auto const tryCut = [&](BlockPlan const& strategy, double workEach) {
-        auto const pieceWork = [&](IntRect const& piece) { return workEach * work(piece); };
+        auto const pieceWork = [&](IntRect const& piece) {
+            return workEach * (work(piece) + beyondArea);
+        };
         BlockPlan cut = cutBy(strategy, [&](auto const& planBytes) {
             return CutToFit(block, beside(ceiling), planBytes, pieceWork, kWorkAtMost * uncut);
         });
@@ -641,6 +656,7 @@ BlockPlan PlanBlock(FilmLook<T> const& look, RenderParameters<T> const& params,
     template IntRect WorkingArea(FilmLook<T> const&, RenderParameters<T> const&, IntRect const&); \
     template IntRect WorkingAreaFrom(FilmLook<T> const&, RenderParameters<T> const&,              \
                                      IntRect const&, std::size_t);                                \
+    template double PiecesWork(FilmLook<T> const&, RenderParameters<T> const&, BlockPlan const&); \
     template BlockPlan PlanBlock(FilmLook<T> const&, RenderParameters<T> const&, IntRect const&,  \
                                  std::size_t, std::size_t, bool, std::vector<std::size_t> const&);
 VELMO_BLOCK_PLAN(unsigned char)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <limits>
 #include <optional>
@@ -151,6 +152,24 @@ inline constexpr std::size_t kWorkingBytesAtLeast = std::size_t{128} << 20;
 // 24 megapixels, in six million calls, where 2048 samples take 1.3 times).
 // A narrow photo's bands take as many rows as that needs.
 inline constexpr double kWorkAtMost = 2.0;
+// What a piece cut to fit the room costs beyond the pixels of its working
+// area, in pixels' work, for each thread its steps are spread over: every
+// step's run handed to the threads and waited for, their bands and lines
+// made afresh and the pages of the piece's images handed out again (sixty-four
+// pieces of Mood Crunchy on 8 threads took 2.2 times the processor time of
+// the render in four, where their working areas cover 1.9 times its own).
+inline constexpr double kPieceWorkPixelsPerThread = 16384.0;
+inline double PieceWorkBeyondArea(int threads) {
+    return kPieceWorkPixelsPerThread * std::max(1, threads);
+}
+// The work of a plan's pieces together as the cut road weighs it against
+// kWorkAtMost times that of the plan under no room: each piece's working
+// area and PieceWorkBeyondArea on the plan's threads, twice over where the
+// far-reaching steps are worked a channel at a time (the steps before them
+// worked out again for every channel).
+template <class T>
+double PiecesWork(FilmLook<T> const& look, RenderParameters<T> const& params,
+                  BlockPlan const& plan);
 inline constexpr long long kStoreSamplesPerCallAtLeast = 2048;
 inline constexpr std::size_t kNoCeiling = std::numeric_limits<std::size_t>::max();
 // The samples one call moves for a band of a stored plane `width` wide.

@@ -46,16 +46,14 @@ protected:
     MultipleLayers const layers;
 };
 
-// What the pieces' working images of a plan cover together: the work it
-// does, as the plan weighs it.
+// The most work a plan cut to fit may do: twice what the plan under no room
+// on its threads does, as the plan weighs it (PiecesWork).
 template <class T>
-double Worked(FilmLook<T> const& look, RenderParameters<T> const& params, BlockPlan const& plan) {
-    double worked = 0.0;
-    for (IntRect const& piece : plan.pieces) {
-        IntRect const area = WorkingArea(look, params, piece);
-        worked += static_cast<double>(area.Width()) * area.Height();
-    }
-    return worked;
+double WorkBound(FilmLook<T> const& look, RenderParameters<T> params, BlockPlan const& cut) {
+    params.threads = cut.threads;
+    BlockPlan const uncut =
+        PlanBlock(look, params, params.scaledLayerRect, WorkingBytesAtMost(params.scaledLayerRect));
+    return kWorkAtMost * PiecesWork(look, params, uncut);
 }
 
 // Held to less than its working image takes, the block is worked on its
@@ -91,7 +89,7 @@ TEST_P(MemoryCeiling, AFarLookOverTheRoomIsCutFurtherAndGivesItsPixels) {
     EXPECT_EQ(cut.stored, storable);
     if (!cut.stored) {
         EXPECT_TRUE(cut.wholeFrom || cut.pieces.size() > 1);
-        EXPECT_LE(Worked(look, params, cut), kWorkAtMost * Worked(look, params, whole));
+        EXPECT_LE(PiecesWork(look, params, cut), WorkBound(look, params, cut));
     }
 
     Rendered const wide = Render(params, std::nullopt);
@@ -111,10 +109,11 @@ TEST_P(MemoryCeiling, AFarLookOverTheRoomIsCutFurtherAndGivesItsPixels) {
 INSTANTIATE_TEST_SUITE_P(Table, MemoryCeiling, testing::Values(1.0, 0.8, 1.25));
 
 // A look the room does not hold whole is never cut so far that its pieces
-// work more than twice what the uncut render works: where the disc cannot
-// take its planes, a room that no such cut fits is refused with the least
-// room one fits (the block would need that), and with the disc the store
-// takes it, one piece.
+// work more than twice what the uncut render works, counting what each piece
+// costs beyond its working area on its threads: where the disc cannot take
+// its planes, a room that no such cut fits is refused with the least room
+// one fits (the block would need that), and with the disc the store takes
+// it, one piece.
 TEST(MemoryCeilingPlan, ACutPastTheWorkBoundIsNotTakenButRefusedWithTheRoomOneWithinNeeds) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     // Under the checkers a buffer is the heap's, counted at its size rather
@@ -142,7 +141,6 @@ TEST(MemoryCeilingPlan, ACutPastTheWorkBoundIsNotTakenButRefusedWithTheRoomOneWi
         std::size_t const most = WorkingBytesAtMost(layer);
         BlockPlan const uncut = PlanBlock(look, params, layer, most);
         ASSERT_TRUE(uncut.fits);
-        double const bound = kWorkAtMost * Worked(look, params, uncut);
         bool refused = false;
         for (std::size_t part : {2, 3, 4, 6, 8, 12, 16}) {
             SCOPED_TRACE(part);
@@ -150,7 +148,7 @@ TEST(MemoryCeilingPlan, ACutPastTheWorkBoundIsNotTakenButRefusedWithTheRoomOneWi
             BlockPlan const cut = PlanBlock(look, params, layer, most, ceiling, false);
             if (cut.fits) {
                 EXPECT_LE(cut.bytes, ceiling);
-                EXPECT_LE(Worked(look, params, cut), bound);
+                EXPECT_LE(PiecesWork(look, params, cut), WorkBound(look, params, cut));
                 continue;
             }
             refused = true;
@@ -158,7 +156,7 @@ TEST(MemoryCeilingPlan, ACutPastTheWorkBoundIsNotTakenButRefusedWithTheRoomOneWi
             // The figure is one a plan within the bound fits, and the least.
             BlockPlan const needed = PlanBlock(look, params, layer, most, cut.bytes, false);
             EXPECT_TRUE(needed.fits);
-            EXPECT_LE(Worked(look, params, needed), bound);
+            EXPECT_LE(PiecesWork(look, params, needed), WorkBound(look, params, needed));
             EXPECT_FALSE(PlanBlock(look, params, layer, most, cut.bytes - 1, false).fits);
             // A store is the cheaper shape that room takes.
             BlockPlan const stored = PlanBlock(look, params, layer, most, ceiling);
