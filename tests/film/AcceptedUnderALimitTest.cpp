@@ -21,6 +21,7 @@
 #include "framework/ParameterKey.h"
 #include "framework/support/LiveFilterKit.h"
 #include "imaging/Executor.h"
+#include "imaging/HostMemory.h"
 #include "imaging/budget/ProcessMemory.h"
 #include "imaging/budget/ThreadMemory.h"
 #include "pipelines/BlockPlan.h"
@@ -168,6 +169,11 @@ public:
     AddressSpaceCap& operator=(AddressSpaceCap const&) = delete;
 };
 
+// The result as the render maps it: whole pages, or granules where large.
+std::size_t MappedResult() {
+    return host_mapped_length(LookRenders::kResult);
+}
+
 // In this process, the pool's threads all started: the look once under no
 // limit, then under limits that leave its render half the least its plans
 // hold, the least, between the least and the most, the most and twice that;
@@ -195,7 +201,7 @@ public:
         std::shared_ptr<ZkImageBuffer> photo = renders.Photo();
         std::shared_ptr<ZkImageBuffer> held;
         {
-            AddressSpaceCap const cap(test_support::AddressSpaceMapped() + LookRenders::kResult +
+            AddressSpaceCap const cap(test_support::AddressSpaceMapped() + MappedResult() +
                                       ReservedForThreads(threads) + work);
             held = renders.Render(std::move(photo), code, why);
         }
@@ -234,7 +240,7 @@ public:
     // Less than a thread's stack more: no second thread fits.
     std::size_t const slack = std::size_t{4} << 20;
     std::shared_ptr<ZkImageBuffer> photo = renders.Photo();
-    std::size_t const mapped = test_support::AddressSpaceMapped() + LookRenders::kResult;
+    std::size_t const mapped = test_support::AddressSpaceMapped() + MappedResult();
     std::shared_ptr<ZkImageBuffer> held;
     {
         AddressSpaceCap const cap(mapped + ReservedForThreads(1) + one + slack);

@@ -8,13 +8,13 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <thread>
 #include <vector>
 
 #include "imaging/Executor.h"
 #include "imaging/budget/ProcessMemory.h"
 #include "imaging/budget/ThreadMemory.h"
+#include "support/AddressSpaceMapped.h"
 #include "support/PoolThreads.h"
 
 namespace {
@@ -79,10 +79,7 @@ TEST(ThreadMemory, TheProcessAccountsAreRead) {
 // for an arena of its own, once the arenas are shared: the blocks a thread
 // allocates that the allocator maps on their own, of 64 small ones.
 int BlocksMappedApartUnderATightLimit() {
-    std::size_t pages = 0;
-    std::ifstream("/proc/self/statm") >> pages;
-    rlimit const limit{pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) + 48 * kMebibyte,
-                       RLIM_INFINITY};
+    rlimit const limit{test_support::AddressSpaceMapped() + 48 * kMebibyte, RLIM_INFINITY};
     if (setrlimit(RLIMIT_AS, &limit) != 0) return 100;
     ShareArenasWhereNoneFits(1);
     std::size_t mapped = 0;
