@@ -91,20 +91,10 @@ public:
     static constexpr std::size_t kResult = std::size_t{900} * 600 * 3;
 
     // The photo as a batch hands it over, decoded before the render.
-    std::shared_ptr<ZkImageBuffer> Photo() const {
-        auto photo = std::make_shared<ZkImageBuffer>(layer, 1, 3);
-        photo->CopyFrom(layer, image.buffer);
-        return photo;
-    }
+    std::shared_ptr<ZkImageBuffer> Photo() const { return film_test::PhotoCopy(image); }
     std::shared_ptr<ZkImageBuffer> Render(std::shared_ptr<ZkImageBuffer> photo, ZkResult& code,
                                           QString& why) const {
-        ZkProcess::ProcessConfiguration configuration =
-            film_test::WholeImageConfiguration(filter, image, parameters, true);
-        configuration.input = std::move(photo);
-        configuration.sourceHandedOver = true;
-        code = ZkProcess::ProcessImage(configuration);
-        why = configuration.failure;
-        return configuration.output;
+        return film_test::ProcessHandedOver(filter, image, parameters, std::move(photo), code, why);
     }
     // The bytes of the render's plan under no ceiling, or the least one holds
     // (ceiling 1), on this many threads (none: the render's own).
