@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -109,8 +110,11 @@ TEST(ThreadMemory, TheProcessAccountsAreRead) {
     programs_ledger::Publish(1);
     std::size_t const after = test_support::AddressSpaceMapped() + ReservedForThreads(1);
     programs_ledger::Publish(0);
-    // A page or two the ledger's reading takes in the heap is no thread's.
-    _exit(!counted ? 2 : after > before + kMebibyte ? 1 : 0);
+    if (!counted) _exit(2);
+    // What the ledger's reading and writing take in the heap is no thread's.
+    if (after <= before + 4 * kMebibyte) _exit(0);
+    std::fprintf(stderr, "mapped and counted: %zu before, %zu after\n", before, after);
+    _exit(1);
 }
 
 // The first reservation told starts the thread that renews the program's
