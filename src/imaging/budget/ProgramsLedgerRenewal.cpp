@@ -35,7 +35,8 @@ void Renewal::Start() {
     ShareArenasWhereNoneFits(1);
     std::promise<void> arenaTaken;
     std::future<void> const taken = arenaTaken.get_future();
-    thread = std::thread([this, &arenaTaken] {
+    // The thread owns the promise: it may still be in it as this returns.
+    thread = std::thread([this, arenaTaken = std::move(arenaTaken)]() mutable {
         // Kept through a volatile pointer: the compiler may leave out an
         // allocation that is freed unused.
         void* volatile first = std::malloc(1);
