@@ -520,6 +520,15 @@ struct Launched {
     std::size_t helpers = 0;  // pool tasks started
 };
 
+// A run whose launch throws is cancelled and waited out before the throw goes
+// on: its jobs may use what the caller is about to unwind.
+void AbandonLaunch(RunState& run) {
+    run.Cancel();
+    while (run.RunNext()) {
+    }
+    run.Wait();
+}
+
 Launched Launch(std::size_t count, IndexedJob job, Plan const& plan) {
     Launched launched{std::make_shared<RunState>(count, std::move(job), plan)};
     QThreadPool& pool = Pool();
@@ -537,10 +546,7 @@ Launched Launch(std::size_t count, IndexedJob job, Plan const& plan) {
         try {
             launched.helpers = crewHere->Offer(launched.state, helpers, plan.idleHelpersOnly);
         } catch (...) {
-            launched.state->Cancel();
-            while (launched.state->RunNext()) {
-            }
-            launched.state->Wait();
+            AbandonLaunch(*launched.state);
             throw;
         }
         return launched;
@@ -561,11 +567,7 @@ Launched Launch(std::size_t count, IndexedJob job, Plan const& plan) {
             ++launched.helpers;
         }
     } catch (...) {
-        // The jobs may use what the caller is about to unwind.
-        launched.state->Cancel();
-        while (launched.state->RunNext()) {
-        }
-        launched.state->Wait();
+        AbandonLaunch(*launched.state);
         throw;
     }
     return launched;

@@ -21,6 +21,7 @@
 #include "framework/ParameterKey.h"
 #include "framework/support/LiveFilterKit.h"
 #include "imaging/Executor.h"
+#include "imaging/HostMemory.h"
 #include "imaging/budget/ProcessMemory.h"
 #include "imaging/budget/ThreadMemory.h"
 #include "pipelines/BlockPlan.h"
@@ -90,20 +91,10 @@ public:
     static constexpr std::size_t kResult = std::size_t{900} * 600 * 3;
 
     // The photo as a batch hands it over, decoded before the render.
-    std::shared_ptr<ZkImageBuffer> Photo() const {
-        auto photo = std::make_shared<ZkImageBuffer>(layer, 1, 3);
-        photo->CopyFrom(layer, image.buffer);
-        return photo;
-    }
+    std::shared_ptr<ZkImageBuffer> Photo() const { return film_test::PhotoCopy(image); }
     std::shared_ptr<ZkImageBuffer> Render(std::shared_ptr<ZkImageBuffer> photo, ZkResult& code,
                                           QString& why) const {
-        ZkProcess::ProcessConfiguration configuration =
-            film_test::WholeImageConfiguration(filter, image, parameters, true);
-        configuration.input = std::move(photo);
-        configuration.sourceHandedOver = true;
-        code = ZkProcess::ProcessImage(configuration);
-        why = configuration.failure;
-        return configuration.output;
+        return film_test::ProcessHandedOver(filter, image, parameters, std::move(photo), code, why);
     }
     // The bytes of the render's plan under no ceiling, or the least one holds
     // (ceiling 1), on this many threads (none: the render's own).
@@ -168,6 +159,11 @@ public:
     AddressSpaceCap& operator=(AddressSpaceCap const&) = delete;
 };
 
+// The result as the render maps it: whole pages, or granules where large.
+std::size_t MappedResult() {
+    return host_mapped_length(LookRenders::kResult);
+}
+
 // In this process, the pool's threads all started: the look once under no
 // limit, then under limits that leave its render half the least its plans
 // hold, the least, between the least and the most, the most and twice that;
@@ -195,7 +191,7 @@ public:
         std::shared_ptr<ZkImageBuffer> photo = renders.Photo();
         std::shared_ptr<ZkImageBuffer> held;
         {
-            AddressSpaceCap const cap(test_support::AddressSpaceMapped() + LookRenders::kResult +
+            AddressSpaceCap const cap(test_support::AddressSpaceMapped() + MappedResult() +
                                       ReservedForThreads(threads) + work);
             held = renders.Render(std::move(photo), code, why);
         }
@@ -234,7 +230,7 @@ public:
     // Less than a thread's stack more: no second thread fits.
     std::size_t const slack = std::size_t{4} << 20;
     std::shared_ptr<ZkImageBuffer> photo = renders.Photo();
-    std::size_t const mapped = test_support::AddressSpaceMapped() + LookRenders::kResult;
+    std::size_t const mapped = test_support::AddressSpaceMapped() + MappedResult();
     std::shared_ptr<ZkImageBuffer> held;
     {
         AddressSpaceCap const cap(mapped + ReservedForThreads(1) + one + slack);

@@ -44,24 +44,10 @@ enum class Limit { kFitsAChannelPlan, kFitsNoPlan };
     IntRect const layer(0, 0, 2400, 1600);
     Image<unsigned char> const image =
         imaging_test::PatternImage<unsigned char>(imaging_test::Rgb(), layer);
-    // The copy of the photo a render is handed, as a batch reads it.
-    auto const copy = [&] {
-        auto photo = std::make_shared<ZkImageBuffer>(layer, 1, 3);
-        photo->CopyFrom(layer, image.buffer);
-        return photo;
-    };
-    auto const render = [&](std::shared_ptr<ZkImageBuffer> photo, ZkResult& result, QString& why) {
-        ZkProcess::ProcessConfiguration configuration =
-            film_test::WholeImageConfiguration(filter, image, parameters, true);
-        configuration.input = std::move(photo);
-        configuration.sourceHandedOver = true;
-        result = ZkProcess::ProcessImage(configuration);
-        why = configuration.failure;
-        return configuration.output;
-    };
     ZkResult unlimited = kZkFailed;
     QString why;
-    auto const wide = render(copy(), unlimited, why);
+    auto const wide = film_test::ProcessHandedOver(filter, image, parameters,
+                                                   film_test::PhotoCopy(image), unlimited, why);
     if (unlimited != kZkSuccess || !wide) std::exit(2);
 
     // The plans of the render as the engine makes them.
@@ -86,7 +72,7 @@ enum class Limit { kFitsAChannelPlan, kFitsNoPlan };
     // that what is mapped holds it: beside it the cap leaves the render its
     // result as it maps it, what its threads will map and the work, and no
     // slack that more threads' plans would give.
-    std::shared_ptr<ZkImageBuffer> photo = copy();
+    std::shared_ptr<ZkImageBuffer> photo = film_test::PhotoCopy(image);
     std::size_t const result = static_cast<std::size_t>(layer.Width()) * layer.Height() * 3;
     rlimit const cap{.rlim_cur = test_support::AddressSpaceMapped() + host_mapped_length(result) +
                                  ReservedForThreads(params.threads) + work,
@@ -94,7 +80,8 @@ enum class Limit { kFitsAChannelPlan, kFitsNoPlan };
     if (setrlimit(RLIMIT_AS, &cap) != 0) std::exit(4);
 
     ZkResult limited = kZkFailed;
-    auto const held = render(std::move(photo), limited, why);
+    auto const held =
+        film_test::ProcessHandedOver(filter, image, parameters, std::move(photo), limited, why);
     if (limit == Limit::kFitsAChannelPlan) {
         bool const same = held && limited == kZkSuccess &&
                           std::equal(static_cast<unsigned char const*>(held->data),

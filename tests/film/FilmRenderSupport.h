@@ -149,6 +149,34 @@ ZkProcess::ProcessConfiguration WholeImageConfiguration(std::shared_ptr<Filter> 
             .seed = kSeed};
 }
 
+// A copy of image's pixels, as a batch reads a photo to hand it to a render.
+template <class T>
+std::shared_ptr<ZkImageBuffer> PhotoCopy(Image<T> const& image) {
+    IntRect const bounds = image.Bounds();
+    auto photo = std::make_shared<ZkImageBuffer>(bounds, sizeof(T), image.pixelStep);
+    photo->CopyFrom(bounds, image.buffer);
+    return photo;
+}
+
+// The engine's whole-image render of photo, a copy of image handed over to it
+// as a batch renders its photos: its result (photo itself where the render
+// wrote over it), its code in `code` and the words of its failure in `why`.
+template <class T>
+std::shared_ptr<ZkImageBuffer> ProcessHandedOver(std::shared_ptr<Filter> const& filter,
+                                                 Image<T> const& image,
+                                                 FilterParameters const& parameters,
+                                                 std::shared_ptr<ZkImageBuffer> photo,
+                                                 ZkResult& code, QString& why,
+                                                 bool multithreaded = true) {
+    ZkProcess::ProcessConfiguration configuration =
+        WholeImageConfiguration(filter, image, parameters, multithreaded);
+    configuration.input = std::move(photo);
+    configuration.sourceHandedOver = true;
+    code = ZkProcess::ProcessImage(configuration);
+    why = configuration.failure;
+    return configuration.output;
+}
+
 // A whole-image render of a copy of image handed over to the engine, as a
 // batch renders its photos.
 template <class T>
@@ -156,16 +184,14 @@ HandedOverRender<T> RenderHandedOver(std::shared_ptr<Filter> const& filter, Imag
                                      FilterParameters const& parameters,
                                      bool multithreaded = true) {
     IntRect const bounds = image.Bounds();
-    auto const photo = std::make_shared<ZkImageBuffer>(bounds, sizeof(T), image.pixelStep);
-    photo->CopyFrom(bounds, image.buffer);
-    ZkProcess::ProcessConfiguration configuration =
-        WholeImageConfiguration(filter, image, parameters, multithreaded);
-    configuration.input = photo;
-    configuration.sourceHandedOver = true;
-    EXPECT_EQ(ZkProcess::ProcessImage(configuration), kZkSuccess);
-    HandedOverRender<T> rendered{Image<T>(image.organization, bounds),
-                                 configuration.output == photo};
-    if (configuration.output) rendered.result.buffer.CopyFrom(bounds, *configuration.output);
+    auto const photo = PhotoCopy(image);
+    ZkResult code = kZkFailed;
+    QString why;
+    std::shared_ptr<ZkImageBuffer> const output =
+        ProcessHandedOver(filter, image, parameters, photo, code, why, multithreaded);
+    EXPECT_EQ(code, kZkSuccess);
+    HandedOverRender<T> rendered{Image<T>(image.organization, bounds), output == photo};
+    if (output) rendered.result.buffer.CopyFrom(bounds, *output);
     return rendered;
 }
 

@@ -26,6 +26,7 @@
 #include "host/LayerPictureFile.h"
 #include "host/PhotoFiles.h"
 #include "platform/ScratchFile.h"
+#include "support/AddressSpaceMapped.h"
 #include "support/NoisyPicture.h"
 #include "support/PictureKinds.h"
 
@@ -472,10 +473,7 @@ TEST_F(LayerPictureFileTest, MemoryShortIsToldAsSuchAndKeptAsideIsNone) {
     // 2 damaged.
     auto const decodeShort = [](QString const& path, QString const& aside) {
         malloc_trim(0);
-        long pages = 0;
-        std::ifstream("/proc/self/statm") >> pages;
-        rlimit const limit{rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t{24} << 20),
-                           RLIM_INFINITY};
+        rlimit const limit{test_support::AddressSpaceMapped() + (rlim_t{24} << 20), RLIM_INFINITY};
         setrlimit(RLIMIT_AS, &limit);
         try {
             std::optional<platform::ScratchFile> file;

@@ -52,6 +52,9 @@ std::vector<unsigned char> Render(FilterParameters const& parameters, IntRect co
         if (setrlimit(RLIMIT_AS, &cap) != 0) std::exit(9);
     }
     DriveLook(look, params, pixels, sink, most);
+    // The copy of the result is the test's, not the render's: made uncapped.
+    rlimit const none{.rlim_cur = RLIM_INFINITY, .rlim_max = RLIM_INFINITY};
+    if (limit && setrlimit(RLIMIT_AS, &none) != 0) std::exit(9);
     return Samples(*params.output);
 }
 

@@ -69,6 +69,7 @@ TEST_P(FarReach, IsCutOnlyWhileThePiecesWorkAtMostTwiceTheBlock) {
     params.input = std::make_shared<Image<unsigned char>>(
         PatternImage<unsigned char>(imaging_test::Rgb(), layer));
     params.threads = 3;
+    velmo::test::PoolThreads const pool(params.threads);
     FilmLook<unsigned char> const look = SteppedLook(params, layers);
 
     // Far less memory than the whole block takes: before the cut was bounded
@@ -137,6 +138,7 @@ TEST_P(FarReachOnAPhoto, HoldsBesideItsWorkingImageAtMostHalfAsMuchAgain) {
     // Never written: its pages are not taken.
     params.input = std::make_shared<Image<unsigned char>>(imaging_test::Rgb(), layer);
     params.threads = 3;
+    velmo::test::PoolThreads const pool(params.threads);
     MultipleLayers const layers;
     FilmLook<unsigned char> const look = SteppedLook(params, layers);
     BlockPlan const plan = PlanBlock(look, params, layer, WorkingBytesAtMost(layer));
@@ -179,6 +181,7 @@ namespace {
 // a look that blurs is cut no further than its budget asks.
 TEST(CheapCuts, ALookThatGivesItsPixelsAnywhereIsCutBelowItsBudgetWhileThatCostsLittle) {
     IntRect const layer(0, 0, 6000, 4000);
+    velmo::test::PoolThreads const pool(4);
     NeverAbort never;
     MultipleLayers const layers;
     auto const plan = [&](FilterParameters const& parameters, double& worked) {

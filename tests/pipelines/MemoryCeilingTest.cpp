@@ -108,6 +108,22 @@ TEST_P(MemoryCeiling, AFarLookOverTheRoomIsCutFurtherAndGivesItsPixels) {
 
 INSTANTIATE_TEST_SUITE_P(Table, MemoryCeiling, testing::Values(1.0, 0.8, 1.25));
 
+// A blank photo's block of 1600 x 1200 to plan a look of `parameters` for,
+// the pool's threads as many as the render asks (up to 8): a plan counts
+// the threads the pool runs.
+struct LargeBlock {
+    explicit LargeBlock(FilterParameters const& parameters)
+        : params(LayerRecord<unsigned char>(parameters, never, layer, 7)) {
+        params.input = std::make_shared<Image<unsigned char>>(imaging_test::Rgb(), layer);
+    }
+
+    NeverAbort never;
+    IntRect const layer{0, 0, 1600, 1200};
+    RenderParameters<unsigned char> params;
+    MultipleLayers const layers;
+    velmo::test::PoolThreads const pool{8};
+};
+
 // A look the room does not hold whole is never cut so far that its pieces
 // work more than twice what the uncut render works, counting what each piece
 // costs beyond its working area on its threads: where the disc cannot take
@@ -126,40 +142,36 @@ TEST(MemoryCeilingPlan, ACutPastTheWorkBoundIsNotTakenButRefusedWithTheRoomOneWi
     parameters.SetParameter("CFbr"_key, 10.0);
     parameters.SetParameter("CFsa"_key, 60.0);
     parameters.SetParameter("CFsr"_key, 5.0);
-    NeverAbort never;
-    IntRect const layer(0, 0, 1600, 1200);
-    RenderParameters<unsigned char> params =
-        LayerRecord<unsigned char>(parameters, never, layer, 7);
-    params.input = std::make_shared<Image<unsigned char>>(imaging_test::Rgb(), layer);
-    MultipleLayers const layers;
-    // A plan counts the threads the pool runs: as many as the render asks.
-    velmo::test::PoolThreads const pool(8);
+    LargeBlock block(parameters);
     for (int threads : {1, 3, 8}) {
         SCOPED_TRACE(threads);
-        params.threads = threads;
-        FilmLook<unsigned char> const look = SteppedLook(params, layers);
-        std::size_t const most = WorkingBytesAtMost(layer);
-        BlockPlan const uncut = PlanBlock(look, params, layer, most);
+        block.params.threads = threads;
+        FilmLook<unsigned char> const look = SteppedLook(block.params, block.layers);
+        std::size_t const most = WorkingBytesAtMost(block.layer);
+        BlockPlan const uncut = PlanBlock(look, block.params, block.layer, most);
         ASSERT_TRUE(uncut.fits);
         bool refused = false;
         for (std::size_t part : {2, 3, 4, 6, 8, 12, 16}) {
             SCOPED_TRACE(part);
             std::size_t const ceiling = uncut.bytes / part;
-            BlockPlan const cut = PlanBlock(look, params, layer, most, ceiling, false);
+            BlockPlan const cut = PlanBlock(look, block.params, block.layer, most, ceiling, false);
             if (cut.fits) {
                 EXPECT_LE(cut.bytes, ceiling);
-                EXPECT_LE(PiecesWork(look, params, cut), WorkBound(look, params, cut));
+                EXPECT_LE(PiecesWork(look, block.params, cut), WorkBound(look, block.params, cut));
                 continue;
             }
             refused = true;
             EXPECT_GT(cut.bytes, ceiling);
             // The figure is one a plan within the bound fits, and the least.
-            BlockPlan const needed = PlanBlock(look, params, layer, most, cut.bytes, false);
+            BlockPlan const needed =
+                PlanBlock(look, block.params, block.layer, most, cut.bytes, false);
             EXPECT_TRUE(needed.fits);
-            EXPECT_LE(PiecesWork(look, params, needed), WorkBound(look, params, needed));
-            EXPECT_FALSE(PlanBlock(look, params, layer, most, cut.bytes - 1, false).fits);
+            EXPECT_LE(PiecesWork(look, block.params, needed),
+                      WorkBound(look, block.params, needed));
+            EXPECT_FALSE(
+                PlanBlock(look, block.params, block.layer, most, cut.bytes - 1, false).fits);
             // A store is the cheaper shape that room takes.
-            BlockPlan const stored = PlanBlock(look, params, layer, most, ceiling);
+            BlockPlan const stored = PlanBlock(look, block.params, block.layer, most, ceiling);
             if (stored.fits) {
                 EXPECT_TRUE(stored.stored);
                 EXPECT_EQ(stored.pieces.size(), 1u);
@@ -176,17 +188,12 @@ TEST(MemoryCeilingPlan, AStoreOnFewerThreadsGoesBeforePiecesCutToFitOnMore) {
     FilterParameters parameters = NeutralLook();
     parameters.SetParameter("CFsa"_key, 100.0);
     parameters.SetParameter("CFsr"_key, 60.0);
-    NeverAbort never;
-    IntRect const layer(0, 0, 1600, 1200);
-    RenderParameters<unsigned char> params =
-        LayerRecord<unsigned char>(parameters, never, layer, 7);
-    params.input = std::make_shared<Image<unsigned char>>(imaging_test::Rgb(), layer);
-    MultipleLayers const layers;
-    velmo::test::PoolThreads const pool(8);
-    std::size_t const most = WorkingBytesAtMost(layer);
+    LargeBlock block(parameters);
+    std::size_t const most = WorkingBytesAtMost(block.layer);
     auto const planOn = [&](int threads, std::size_t ceiling, bool mayStore) {
-        params.threads = threads;
-        return PlanBlock(SteppedLook(params, layers), params, layer, most, ceiling, mayStore);
+        block.params.threads = threads;
+        return PlanBlock(SteppedLook(block.params, block.layers), block.params, block.layer, most,
+                         ceiling, mayStore);
     };
     BlockPlan const uncut = planOn(8, kNoCeiling, true);
     int storedOnFewer = 0;

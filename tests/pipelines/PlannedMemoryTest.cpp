@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "imaging/ImageTestSupport.h"
 #include "pipelines/BlockPlan.h"
 #include "pipelines/LookDriver.h"
+#include "support/PoolThreads.h"
 
 // A block's plan counts what its pieces' working images take from what the
 // steps declare they hold: rendered in pieces, every factory look holds no
@@ -71,6 +73,8 @@ TEST(PlannedMemory, EveryFactoryLookRenderedInPiecesHoldsNoMoreThanItsPlanCounte
     // on its whole working image.
     Image<unsigned char> const rgb = PatternImage<unsigned char>(imaging_test::Rgb(), layer);
     Image<unsigned char> const rgba = PatternImage<unsigned char>(imaging_test::Rgba(), layer);
+    // The plans are those of the threads named, on any machine.
+    velmo::test::PoolThreads const pool(4);
     int const looks = pipelines_test::EachFactoryLook(
         [&](QString const& name, int kind, FilterParameters const& parameters) {
             SCOPED_TRACE(name.toStdString());
@@ -135,6 +139,7 @@ TEST(PlannedMemory, EveryRoadOfEveryFactoryLookHoldsNoMoreThanItsPlanOnAnyThread
     GTEST_SKIP() << "counted in the normal build";
 #endif
     IntRect const layer(0, 0, 360, 240);
+    velmo::test::PoolThreads const pool(std::ranges::max(kThreads));
     Image<unsigned char> const photo = PatternImage<unsigned char>(imaging_test::Rgb(), layer);
     int stored = 0;
     pipelines_test::EachFactoryLook(
@@ -166,6 +171,7 @@ TEST(PlannedMemory, EveryRoadOfAFarLookHoldsNoMoreThanItsPlanOnAnyThreads) {
     GTEST_SKIP() << "counted in the normal build";
 #endif
     IntRect const layer(0, 0, 240, 2700);
+    velmo::test::PoolThreads const pool(std::ranges::max(kThreads));
     FilterParameters every = pipelines_test::FarLook(1.0);
     every.SetParameter("CFbr"_key, 60.0);
     every.SetParameter("CFsa"_key, 80.0);

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -80,9 +81,32 @@ bool HasLineOf(qint64 pid) {
     return LedgerText().contains('\n' + QByteArray::number(pid) + ' ');
 }
 
+// Whether a render settling `bytes` beside the other programs is refused,
+// in words that hold `told`.
+::testing::AssertionResult RefusedTelling(std::size_t bytes, QString const& told) {
+    Settling settling(bytes);
+    if (!WaitUntil([&] { return settling.done.load(); })) {
+        return ::testing::AssertionFailure() << "still settling";
+    }
+    if (!settling.refused) return ::testing::AssertionFailure() << "not refused";
+    if (!settling.words.contains(told)) {
+        return ::testing::AssertionFailure() << settling.words.toStdString();
+    }
+    return ::testing::AssertionSuccess();
+}
+
 class OtherProgramsTrusted : public ::testing::Test {
 protected:
+    // Starts `peer`, another program that holds 600 MiB reserved (629 MB, as
+    // words tell it): whether it is ready.
+    ::testing::AssertionResult StartPeer() {
+        peer.emplace(QStringList{"reserve", QString::number(600 * kMiB)});
+        if (peer->Ready()) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << peer->Told().toStdString();
+    }
+
     BlockRoomStandIn const machine{&velmo::test::SettlingMachine};
+    std::optional<Peer> peer;
 
     static bool Waiting() { return MemoryLedger::OfTheProcess().Waiting() == 1; }
 };
@@ -91,16 +115,15 @@ protected:
 // a render waiting beside its reservation goes on as it stops, and the
 // reservation counts again once it runs.
 TEST_F(OtherProgramsTrusted, AStoppedProgramHoldsNothingWhileStopped) {
-    Peer peer({"reserve", QString::number(600 * kMiB)});
-    ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
+    ASSERT_TRUE(StartPeer());
     Settling settling(700 * kMiB);
     ASSERT_TRUE(WaitUntil(&Waiting));
-    peer.Stop();
+    peer->Stop();
     ASSERT_TRUE(WaitUntil([&] { return settling.done.load(); }));
     EXPECT_FALSE(settling.refused);
     EXPECT_EQ(settling.reserved, 700 * kMiB);
     EXPECT_EQ(programs_ledger::ReadOthers().unspent, 0u);
-    peer.Continue();
+    peer->Continue();
     EXPECT_TRUE(WaitUntil([] { return programs_ledger::ReadOthers().unspent >= 590 * kMiB; }));
 }
 
@@ -458,17 +481,11 @@ TEST(ProgramsLedgerFile, ANewLedgerIsTheUsersAlone) {
 // while another program holds a reservation is told which holds it, and how
 // much.
 TEST_F(OtherProgramsTrusted, ARenderWaitsForAnotherProgramABoundedTimeAndNamesItWhenRefused) {
-    Peer peer({"reserve", QString::number(600 * kMiB)});
-    ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
-    {
-        Settling tooLarge(1100 * kMiB);
-        ASSERT_TRUE(WaitUntil([&] { return tooLarge.done.load(); }));
-        EXPECT_TRUE(tooLarge.refused);
-        EXPECT_TRUE(tooLarge.words.contains(
-            QStringLiteral("Another Velmo program (programs_peer, process %1) holds 629 MB")
-                .arg(peer.Pid())))
-            << tooLarge.words.toStdString();
-    }
+    ASSERT_TRUE(StartPeer());
+    EXPECT_TRUE(RefusedTelling(
+        1100 * kMiB,
+        QStringLiteral("Another Velmo program (programs_peer, process %1) holds 629 MB")
+            .arg(peer->Pid())));
     struct Bound {
         ~Bound() { WaitForOtherProgramsAtMost(kOtherProgramsWaitedForAtMost); }
     } const bound;
@@ -479,14 +496,14 @@ TEST_F(OtherProgramsTrusted, ARenderWaitsForAnotherProgramABoundedTimeAndNamesIt
     // The window tells whom it waits for.
     std::optional<programs_ledger::Others> const waitedFor = OtherProgramsWaitedFor();
     ASSERT_TRUE(waitedFor);
-    EXPECT_EQ(waitedFor->pid, peer.Pid());
+    EXPECT_EQ(waitedFor->pid, peer->Pid());
     EXPECT_EQ(waitedFor->name, "programs_peer");
     EXPECT_EQ(waitedFor->reserved, 600 * kMiB);
     // So does every progress told meanwhile, however often it is told.
     QString const waitingWords = QStringLiteral(
                                      "Waiting for another Velmo program (programs_peer, process "
                                      "%1), which holds 629 MB of the computer's memory.")
-                                     .arg(peer.Pid());
+                                     .arg(peer->Pid());
     EXPECT_EQ(ProgressText(0.25, QStringLiteral("photo.jpg")),
               QStringLiteral("25% complete processing photo.jpg ") + waitingWords);
     WaitForOtherProgramsAtMost(std::chrono::milliseconds(0));
@@ -502,8 +519,7 @@ TEST_F(OtherProgramsTrusted, ARenderWaitsForAnotherProgramABoundedTimeAndNamesIt
 // another program as long as it may, its next block goes on at once with
 // what the machine has, however long the others may be waited for.
 TEST_F(OtherProgramsTrusted, ARenderWaitsForAnotherProgramABoundedTimeInAllNotEachBlock) {
-    Peer peer({"reserve", QString::number(600 * kMiB)});
-    ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
+    ASSERT_TRUE(StartPeer());
     struct Bound {
         ~Bound() { WaitForOtherProgramsAtMost(kOtherProgramsWaitedForAtMost); }
     } const bound;
@@ -544,31 +560,24 @@ TEST(OtherProgramsNamed, OnlyWhereTheMachinesRoomRefusesAndEachWithItsOwnFigure)
     Peer second({"reserve", QString::number(300 * kMiB)});
     ASSERT_TRUE(second.Ready()) << second.Told().toStdString();
     BlockRoomStandIn const machine{&velmo::test::SettlingMachine};
-    Settling tooLarge(1100 * kMiB);
-    ASSERT_TRUE(WaitUntil([&] { return tooLarge.done.load(); }));
-    EXPECT_TRUE(tooLarge.refused);
-    EXPECT_TRUE(tooLarge.words.contains(
+    EXPECT_TRUE(RefusedTelling(
+        1100 * kMiB,
         QStringLiteral("2 other Velmo programs hold 944 MB of the computer's memory, the most of "
                        "it, 629 MB, programs_peer (process %1).")
-            .arg(peer.Pid())))
-        << tooLarge.words.toStdString();
+            .arg(peer.Pid())));
 }
 
 // A program stopped counts for nothing, but what it mapped stays: a render
 // refused beside it names it and what it held, not the computer alone.
 TEST_F(OtherProgramsTrusted, ARefusalNamesAStoppedProgramAndWhatItHeld) {
-    Peer peer({"reserve", QString::number(600 * kMiB)});
-    ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
-    peer.Stop();
+    ASSERT_TRUE(StartPeer());
+    peer->Stop();
     ASSERT_TRUE(WaitUntil([] { return programs_ledger::ReadOthers().reserved == 0; }));
-    Settling tooLarge(1100 * kMiB);
-    ASSERT_TRUE(WaitUntil([&] { return tooLarge.done.load(); }));
-    EXPECT_TRUE(tooLarge.refused);
-    EXPECT_TRUE(tooLarge.words.contains(
+    EXPECT_TRUE(RefusedTelling(
+        1100 * kMiB,
         QStringLiteral("Another Velmo program (programs_peer, process %1), stopped or not "
                        "responding, holds 629 MB of the computer's memory.")
-            .arg(peer.Pid())))
-        << tooLarge.words.toStdString();
+            .arg(peer->Pid())));
 }
 
 // A turn that read while another program was stopped, its reservation

@@ -57,6 +57,8 @@ Rendered Render(FilmLook<unsigned char> const& look, RenderParameters<unsigned c
 bool ExpectStoredAsWhole(FilmLook<unsigned char> const& look,
                          RenderParameters<unsigned char>& params, std::vector<int> const& threads) {
     IntRect const layer = params.input->Bounds();
+    // The plans are those of the threads named, on any machine.
+    velmo::test::PoolThreads const pool(std::ranges::max(threads));
     params.threads = threads.front();
     if (!PlanBlock(look, params, layer, kNoCeiling, 1).stored) return false;
     std::size_t const plane = static_cast<std::size_t>(layer.Width()) * layer.Height() * 4;
@@ -187,6 +189,7 @@ TEST(StoredRender, BandsAreNeverTooThinToPay) {
         params.input = std::make_shared<Image<unsigned char>>(
             PatternImage<unsigned char>(imaging_test::Rgb(), layer));
         FilmLook<unsigned char> const look = pipelines_test::SteppedLook(params, layers);
+        velmo::test::PoolThreads const pool(8);
         for (int threads : {1, 3, 8}) {
             params.threads = threads;
             IntRect const area = WorkingArea(look, params, layer);

@@ -470,6 +470,14 @@ public:
         renews = false;
     }
 
+    bool RenewalYetToStart() {
+        {
+            std::lock_guard const guard(lock);
+            if (!renews) return false;
+        }
+        return !renewal.Started();
+    }
+
 private:
     void Renew() {
         bool renewed = false;
@@ -659,6 +667,10 @@ Others ReadOthers(AbortTester const* abort) {
     others.reserved = std::min(others.reserved, physical);
     others.mapped = std::min(others.mapped, others.reserved);
     return others;
+}
+
+bool RenewalYetToStart() {
+    return ThePublishing().RenewalYetToStart();
 }
 
 void ReadSpentWith(std::size_t (*spent)()) {

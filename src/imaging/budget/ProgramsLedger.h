@@ -75,6 +75,11 @@ void Publish();
 // Both.
 void Publish(std::size_t reserved);
 
+// Whether the thread that renews this program's entry is yet to start: it
+// starts as the program first tells a reservation, and maps its stack and
+// an allocator arena then (ThreadMemory).
+bool RenewalYetToStart();
+
 // What the process's renders have mapped of what they reserved (their own
 // buffers grown since), read by `spent` at each writing of its entry and
 // told the others: what else the process maps is in their measure of the

@@ -5,7 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <future>
 #include <utility>
+
+#include "imaging/budget/ThreadMemory.h"
 
 namespace programs_ledger {
 
@@ -26,7 +30,26 @@ void Renewal::Start() {
     if (thread.joinable()) return;
     if (ended < 0) ended = ::eventfd(0, EFD_CLOEXEC);
     if (ended < 0) return;
-    thread = std::thread([this] { Run(); });
+    // Where the address space has no room for another arena, the thread
+    // shares one there is, as the pool's threads do.
+    ShareArenasWhereNoneFits(1);
+    std::promise<void> arenaTaken;
+    std::future<void> const taken = arenaTaken.get_future();
+    // The thread owns the promise: it may still be in it as this returns.
+    thread = std::thread([this, arenaTaken = std::move(arenaTaken)]() mutable {
+        // Kept through a volatile pointer: the compiler may leave out an
+        // allocation that is freed unused.
+        void* volatile first = std::malloc(1);
+        std::free(first);
+        arenaTaken.set_value();
+        Run();
+    });
+    taken.wait();
+}
+
+bool Renewal::Started() {
+    std::lock_guard const guard(lock);
+    return thread.joinable();
 }
 
 void Renewal::Run() {

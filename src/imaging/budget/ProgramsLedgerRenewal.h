@@ -22,8 +22,14 @@ public:
     Renewal& operator=(Renewal const&) = delete;
 
     // Starts the thread where it is not running yet (nothing where its wake-up
-    // cannot be made: the entry then goes unrenewed).
+    // cannot be made: the entry then goes unrenewed), and returns once it
+    // has taken its allocator arena (ThreadMemory.h): taken at its first
+    // renewal, a second on, the arena would be mapped, twice its size for a
+    // moment, at the height of the work whose reservation started it, which
+    // counted it from the start.
     void Start();
+    // Whether the thread was started.
+    bool Started();
 
 private:
     void Run();

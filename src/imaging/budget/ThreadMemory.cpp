@@ -20,6 +20,7 @@
 #include "imaging/Executor.h"
 #include "imaging/budget/MemoryLedger.h"
 #include "imaging/budget/ProcessMemory.h"
+#include "imaging/budget/ProgramsLedger.h"
 
 namespace {
 
@@ -78,9 +79,8 @@ int ProcessThreads() {
     return 0;
 }
 
-// A new thread's stack with its guard, as the pool starts it.
-std::size_t StackBytes() {
-    std::size_t stack = static_cast<std::size_t>(Executor::Pool().stackSize());
+// A new thread's stack with its guard, of `stack` bytes (0: the default).
+std::size_t StackBytes(std::size_t stack) {
     std::size_t guard = 0;
     pthread_attr_t defaults;
     if (pthread_getattr_default_np(&defaults) == 0) {
@@ -101,17 +101,23 @@ ThreadAccounts ThreadAccounts::OfThisProcess(int threads) {
             .running = Executor::PoolThreadsRunning(),
             .processThreads = ProcessThreads(),
             .arenas = Arenas(),
-            .stackBytes = StackBytes(),
+            .stackBytes = StackBytes(static_cast<std::size_t>(Executor::Pool().stackSize())),
             .arenaBytes = kArenaBytes,
-            .arenasShared = shareArenas.load(std::memory_order_relaxed)};
+            .arenasShared = shareArenas.load(std::memory_order_relaxed),
+            .startingBeside = programs_ledger::RenewalYetToStart() ? 1 : 0,
+            .besideStackBytes = StackBytes(0)};
 }
 
 std::size_t ReservedIn(ThreadAccounts const& accounts) {
     int const starting = std::max(0, accounts.wanted - accounts.running);
-    int const free = std::max(0, accounts.arenas - accounts.processThreads);
-    int const arenas =
-        accounts.arenasShared ? std::max(0, accounts.wanted) : std::max(0, starting - free);
+    int const beside = std::max(0, accounts.startingBeside);
+    // Fewer arenas than threads: those that run without one yet take it as
+    // they first allocate, whenever their work first asks.
+    int const free = accounts.arenas - accounts.processThreads;
+    int const arenas = accounts.arenasShared ? std::max(0, accounts.wanted)
+                                             : std::max(0, starting + beside - free);
     return static_cast<std::size_t>(starting) * accounts.stackBytes +
+           static_cast<std::size_t>(beside) * accounts.besideStackBytes +
            static_cast<std::size_t>(arenas) * accounts.arenaBytes;
 }
 

@@ -4,7 +4,9 @@
 
 // What the executor's threads map as they start: each its stack, and an
 // allocator arena for each that finds none free (glibc reserves an arena's
-// address space whole, 64 MiB, the first time a thread allocates).
+// address space whole, 64 MiB, the first time a thread allocates), and what
+// the threads the process starts beside them map: a thread that runs but
+// has not allocated yet holds no arena, and takes one as it first does.
 struct ThreadAccounts {
     // The pool's threads a render runs on (with those started in the place of
     // threads that wait for another render's room), and those running now.
@@ -21,6 +23,11 @@ struct ThreadAccounts {
     // the heap they share then grows where each would have had an arena's
     // room, and that room is kept for every thread the render runs on.
     bool arenasShared = false;
+    // Threads the process is yet to start beside the pool's, which take an
+    // arena as the pool's do (the programs ledger's renewal, started as the
+    // first reservation is told), and each one's stack.
+    int startingBeside = 0;
+    std::size_t besideStackBytes = 0;
 
     // This process's, for a render on this many threads.
     static ThreadAccounts OfThisProcess(int threads);

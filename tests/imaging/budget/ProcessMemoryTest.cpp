@@ -7,6 +7,7 @@
 
 #include "imaging/Executor.h"
 #include "imaging/budget/ProcessMemory.h"
+#include "imaging/budget/ThreadMemory.h"
 
 // The room the process may take is the least the system's accounts leave
 // it: the machine's available memory (less what it has mapped and is yet to
@@ -186,9 +187,14 @@ TEST(Room, IsReservedForTheThreadsOfThePoolJobsRunOn) {
     QThreadPool& pool = Executor::Pool();
     int const count = pool.maxThreadCount();
     pool.setMaxThreadCount(2);
-    std::size_t const one = ReservedForThreads(1);
-    EXPECT_EQ(ReservedForThreads(8), 2 * one);
-    EXPECT_EQ(ReservedForThreads(0), one);
+    // What the programs ledger's renewal yet to start maps is no pool
+    // thread's.
+    ThreadAccounts besides = ThreadAccounts::OfThisProcess(1);
+    besides.wanted = 0;
+    std::size_t const beside = ReservedIn(besides);
+    std::size_t const one = ReservedForThreads(1) - beside;
+    EXPECT_EQ(ReservedForThreads(8), beside + 2 * one);
+    EXPECT_EQ(ReservedForThreads(0), beside + one);
     pool.setMaxThreadCount(count);
 }
 

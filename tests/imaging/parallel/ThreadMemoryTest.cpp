@@ -7,14 +7,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "imaging/Executor.h"
 #include "imaging/budget/ProcessMemory.h"
+#include "imaging/budget/ProgramsLedger.h"
 #include "imaging/budget/ThreadMemory.h"
+#include "support/AddressSpaceMapped.h"
 #include "support/PoolThreads.h"
 
 namespace {
@@ -51,7 +54,24 @@ INSTANTIATE_TEST_SUITE_P(
         ReserveCase{"ArenasLeftFree", {6, 2, 4, 7, kStack, kArena}, 4 * kStack + kArena},
         ReserveCase{"EnoughArenasFree", {6, 0, 3, 12, kStack, kArena}, 6 * kStack},
         // The shared heap grows where each thread's arena would have been.
-        ReserveCase{"ArenasShared", {6, 2, 4, 1, kStack, kArena, true}, 4 * kStack + 6 * kArena}),
+        ReserveCase{"ArenasShared", {6, 2, 4, 1, kStack, kArena, true}, 4 * kStack + 6 * kArena},
+        // A thread that runs but has not allocated yet takes an arena as it
+        // first does: the programs ledger's renewal took its own at its first
+        // renewal, a second in, from the room of a render on eight threads.
+        ReserveCase{
+            "RunningThreadsOweArenas", {6, 2, 5, 4, kStack, kArena}, 4 * kStack + 5 * kArena},
+        ReserveCase{"EveryOneRunsOneOwesAnArena", {8, 8, 10, 9, kStack, kArena}, kArena},
+        // The renewal yet to start maps its own stack and an arena; where
+        // they are shared, its stack alone.
+        ReserveCase{"ARenewalYetToStart",
+                    {1, 1, 2, 2, kStack, kArena, false, 1, kStack / 8},
+                    kStack / 8 + kArena},
+        ReserveCase{"ARenewalYetToStartBesideThePool",
+                    {6, 2, 4, 5, kStack, kArena, false, 1, kStack / 8},
+                    4 * kStack + kStack / 8 + 4 * kArena},
+        ReserveCase{"ARenewalYetToStartWhereArenasAreShared",
+                    {1, 1, 2, 1, kStack, kArena, true, 1, kStack / 8},
+                    kStack / 8 + kArena}),
     [](testing::TestParamInfo<ReserveCase> const& info) { return info.param.label; });
 
 // The false refusal of a render that fits: the threads running already were
@@ -60,8 +80,12 @@ TEST(ThreadMemory, ThreadsThatRunAlreadyAreNotReservedAgain) {
     velmo::test::PoolThreads const pool(4);
     ASSERT_TRUE(velmo::test::StartEveryPoolThread());
     EXPECT_GE(Executor::PoolThreadsRunning(), 4);
-    EXPECT_EQ(ReservedForThreads(4), 0u);
-    EXPECT_EQ(ReservedForThreads(2), 0u);
+    // The programs ledger's renewal, where it is yet to start, is no pool
+    // thread.
+    ThreadAccounts besides = ThreadAccounts::OfThisProcess(1);
+    besides.wanted = 0;
+    EXPECT_EQ(ReservedForThreads(4), ReservedIn(besides));
+    EXPECT_EQ(ReservedForThreads(2), ReservedIn(besides));
 }
 
 // The accounts of this process are read: the arenas the allocator has, at
@@ -75,14 +99,43 @@ TEST(ThreadMemory, TheProcessAccountsAreRead) {
     EXPECT_EQ(accounts.arenaBytes, kArena);
 }
 
+// In a process of its own, where no reservation was told yet: whether the
+// accounts counted the programs ledger's renewal as yet to start, and
+// whether what telling the first reservation maps (the renewal's stack and
+// arena) stays within what they counted for it.
+[[noreturn]] void TellTheFirstReservation() {
+    bool const counted = ThreadAccounts::OfThisProcess(1).startingBeside == 1;
+    std::size_t const before = test_support::AddressSpaceMapped() + ReservedForThreads(1);
+    programs_ledger::Publish(1);
+    std::size_t const after = test_support::AddressSpaceMapped() + ReservedForThreads(1);
+    programs_ledger::Publish(0);
+    if (!counted) _exit(2);
+    // What the ledger's reading and writing take in the heap is no thread's.
+    if (after <= before + 4 * kMebibyte) _exit(0);
+    std::fprintf(stderr, "mapped and counted: %zu before, %zu after\n", before, after);
+    _exit(1);
+}
+
+// The first reservation told starts the thread that renews the program's
+// entry in the programs' ledger: its stack was mapped beside a photo's room
+// counted to the last megabyte, and its arena a second later beside a
+// render's, and each ran out of memory.
+TEST(ThreadMemoryDeathTest, TheLedgersRenewalIsCountedBeforeItStarts) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the checkers map their own shadows beside every mapping";
+#else
+    std::string const style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(TellTheFirstReservation(), testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
+#endif
+}
+
 // Under an address-space limit that leaves room for a thread's stack but not
 // for an arena of its own, once the arenas are shared: the blocks a thread
 // allocates that the allocator maps on their own, of 64 small ones.
 int BlocksMappedApartUnderATightLimit() {
-    std::size_t pages = 0;
-    std::ifstream("/proc/self/statm") >> pages;
-    rlimit const limit{pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) + 48 * kMebibyte,
-                       RLIM_INFINITY};
+    rlimit const limit{test_support::AddressSpaceMapped() + 48 * kMebibyte, RLIM_INFINITY};
     if (setrlimit(RLIMIT_AS, &limit) != 0) return 100;
     ShareArenasWhereNoneFits(1);
     std::size_t mapped = 0;
