@@ -70,6 +70,8 @@ TEST_P(MemoryCeiling, AFarLookOverTheRoomIsCutFurtherAndGivesItsPixels) {
     params.input = std::make_shared<Image<unsigned char>>(
         PatternImage<unsigned char>(imaging_test::Rgb(), layer));
     params.threads = 3;
+    // The plans are those of three threads on any machine.
+    velmo::test::PoolThreads const pool(params.threads);
     FilmLook<unsigned char> const look = SteppedLook(params, layers);
     std::size_t const most = WorkingBytesAtMost(layer);
     BlockPlan const whole = PlanBlock(look, params, layer, most);
@@ -226,6 +228,7 @@ TEST(MemoryCeilingPlan, ABlockNoCutFitsIsRefusedAtOnceAndSaysWhy) {
     params.input = std::make_shared<Image<unsigned char>>(
         PatternImage<unsigned char>(imaging_test::Rgb(), layer));
     params.threads = 3;
+    velmo::test::PoolThreads const pool(params.threads);
     MultipleLayers const layers;
     FilmLook<unsigned char> const look = SteppedLook(params, layers);
     std::size_t const most = WorkingBytesAtMost(layer);
