@@ -250,6 +250,9 @@ std::optional<int> JpegOrientationLook::Orientation(platform::ForwardReader& byt
     if (exifAt >= 0) {
         Bytes const body = bytes.At(exifAt, exifLength);
         std::size_t const size = std::min<std::size_t>(body.size(), exifLength);
+        // A file cut short since its markers were walked (rewritten as it is
+        // read) no longer holds the block's head.
+        if (size < 6) return std::nullopt;
         ExifOrientation const exif = OrientationOfExif(
             QByteArray(reinterpret_cast<char const*>(body.data()) + 6, qsizetype(size) - 6));
         // The toolkit reads none of the metadata of a file whose Exif block

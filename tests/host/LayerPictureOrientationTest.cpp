@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -20,12 +21,14 @@
 #include <vector>
 
 #include "host/ImageIO.h"
+#include "host/JpegHeaderWalk.h"
 #include "host/LayerPictureFile.h"
 #include "host/LayerPictureOrientation.h"
 #include "host/PhotoFiles.h"
 #include "host/WholePictureLength.h"
 #include "host/XmpHandles.h"
 #include "host/XmpOrientation.h"
+#include "platform/ForwardReader.h"
 #include "platform/RegularFile.h"
 #include "support/RleBitmap.h"
 
@@ -1006,6 +1009,42 @@ TEST_F(PacketInPieces, ANameCutByAPiecesEndIsFound) {
             QString const path = Put(QStringLiteral("cut.png"), file(pad));
             EXPECT_EQ(LayerPictureOrientation(platform::RegularFile(path)), 6);
         }
+    }
+}
+
+}  // namespace
+}  // namespace velmo::test
+
+namespace velmo::test {
+namespace {
+
+using RewrittenLayerTest = PhotoFileTest;
+
+// A picture rewritten while its header is read may be cut short between the
+// walk over its markers and the read of its Exif block: it then tells no
+// orientation, and nothing past what the file still holds is read.
+TEST_F(RewrittenLayerTest, AnExifBlockCutAfterItsWalkTellsNoOrientation) {
+    QByteArray const jpeg = JpegWith({Marker(0xe1, Exif(6))});
+    qint64 const body = 2 + 4;
+    for (qint64 const cut : {qint64(-1), qint64(0), body, body + 5}) {
+        SCOPED_TRACE(testing::Message() << "cut at " << cut);
+        QString const path = Put(QStringLiteral("rewritten.jpg"), jpeg);
+        platform::RegularFile const file(path);
+        JpegOrientationLook look;
+        {
+            platform::ForwardReader bytes(file);
+            for (qint64 at = 2;;) {
+                JpegHeaderStep const step = JpegHeaderStepAt(bytes, at);
+                if (step.kind == JpegHeaderStep::Kind::kStop) break;
+                if (step.kind == JpegHeaderStep::Kind::kSegment) look.Passed(bytes, step);
+                at = step.end;
+            }
+        }
+        if (cut >= 0) {
+            ASSERT_TRUE(QFile::resize(path, cut));
+        }
+        platform::ForwardReader bytes(file);
+        EXPECT_EQ(look.Orientation(bytes), cut < 0 ? std::optional<int>(6) : std::nullopt);
     }
 }
 
