@@ -81,6 +81,16 @@ bool HasLineOf(qint64 pid) {
     return LedgerText().contains('\n' + QByteArray::number(pid) + ' ');
 }
 
+// Takes the lock of the ledger's entries (its first byte) through `file`,
+// once this program's own renewal lets go of it; whether it was taken.
+bool HoldEntries(int file) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_len = 1;
+    return WaitUntil([&] { return ::fcntl(file, F_OFD_SETLK, &lock) == 0; });
+}
+
 // Whether a render settling `bytes` beside the other programs is refused,
 // in words that hold `told`.
 ::testing::AssertionResult RefusedTelling(std::size_t bytes, QString const& told) {
@@ -322,13 +332,7 @@ TEST(ProgramsLedgerLock, AHeldLockCostsOneWaitThenNothingUntilFree) {
     ASSERT_GE(programs_ledger::ReadOthers().unspent, 590 * kMiB);
     int const other = ::open(programs_ledger::Path().c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(other, 0) << strerror(errno);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_len = 1;
-    // Taken once this program's own renewal lets go of it.
-    ASSERT_TRUE(WaitUntil([&] { return ::fcntl(other, F_OFD_SETLK, &lock) == 0; }))
-        << strerror(errno);
+    ASSERT_TRUE(HoldEntries(other)) << strerror(errno);
     PeerCancel cancel;
     cancel.cancelled = true;
     EXPECT_THROW(programs_ledger::ReadOthers(&cancel), RenderAbortException);
@@ -363,13 +367,7 @@ TEST(ProgramsLedgerLock, AReleaseNeverWaitsForTheFile) {
     ASSERT_TRUE(HasLineOf(::getpid())) << LedgerText().toStdString();
     int const other = ::open(programs_ledger::Path().c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(other, 0) << strerror(errno);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_len = 1;
-    // Taken once this program's own renewal lets go of it.
-    ASSERT_TRUE(WaitUntil([&] { return ::fcntl(other, F_OFD_SETLK, &lock) == 0; }))
-        << strerror(errno);
+    ASSERT_TRUE(HoldEntries(other)) << strerror(errno);
     programs_ledger::Publish(0);
     EXPECT_TRUE(HasLineOf(::getpid()));
     PeerCancel cancel;
@@ -401,13 +399,7 @@ TEST(ProgramsLedgerLock, AProgramThatHoldsNothingIsPresentNoMoreThoughItsEntrySt
         return ::fcntl(other, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
     };
     EXPECT_TRUE(present());
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_len = 1;
-    // Taken once this program's own renewal lets go of it.
-    ASSERT_TRUE(WaitUntil([&] { return ::fcntl(other, F_OFD_SETLK, &lock) == 0; }))
-        << strerror(errno);
+    ASSERT_TRUE(HoldEntries(other)) << strerror(errno);
     programs_ledger::Publish(0);
     EXPECT_TRUE(HasLineOf(::getpid()));
     EXPECT_FALSE(present());
