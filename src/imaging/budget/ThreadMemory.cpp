@@ -136,12 +136,30 @@ std::vector<std::size_t> ReservedForEachThreads(int threads) {
     return reserved;
 }
 
+namespace {
+
+void ShareArenas() {
+    if (shareArenas.exchange(true)) return;
+    // glibc takes a bound on its arenas until it holds more than eight.
+    mallopt(M_ARENA_MAX, std::max(1, Arenas()));
+}
+
+// Under an address-space or data limit the threads share the arenas from
+// the program's start: each would otherwise map an arena of its own as it
+// first allocates, counted against the limit though it barely uses it (a
+// window's twenty threads 1.3 GB before any render), and the threads a
+// render or a window starts after its figure was told took theirs beyond it.
+[[maybe_unused]] bool const arenasSharedUnderALimit = [] {
+    if (LimitsLeave()) ShareArenas();
+    return true;
+}();
+
+}  // namespace
+
 void ShareArenasWhereNoneFits(int starting) {
     if (starting <= 0 || shareArenas.load(std::memory_order_relaxed)) return;
     // An arena is made in twice the room it keeps.
     std::optional<std::size_t> const left = LimitsLeave();
     if (!left || *left >= (static_cast<std::size_t>(starting) + 1) * kArenaBytes) return;
-    if (shareArenas.exchange(true)) return;
-    // glibc takes a bound on its arenas until it holds more than eight.
-    mallopt(M_ARENA_MAX, std::max(1, Arenas()));
+    ShareArenas();
 }

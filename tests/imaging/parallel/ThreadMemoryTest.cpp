@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -157,6 +158,57 @@ TEST(ThreadMemoryDeathTest, ThreadsShareTheArenasWhereNoneFits) {
 #else
     EXPECT_EXIT(std::_Exit(BlocksMappedApartUnderATightLimit() < 32 ? 0 : 1),
                 testing::ExitedWithCode(0), "");
+#endif
+}
+
+// Run as the program started under a limit: eight threads that allocate
+// make no arena of their own.
+constexpr char kStartedUnderALimit[] = "VELMO_TEST_STARTED_UNDER_A_LIMIT";
+
+int ArenasAfterEightThreadsAllocate() {
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i) {
+        threads.emplace_back([] {
+            void* volatile block = std::malloc(1024);
+            std::free(block);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    return ThreadAccounts::OfThisProcess(1).arenas;
+}
+
+// A program started under an address-space limit: its threads share the
+// arenas from the start, so that those a window or a render starts after a
+// figure was told map no 64 MiB each beyond it.
+TEST(ThreadMemoryDeathTest, ThreadsShareTheArenasFromAStartUnderALimit) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocators keep no arenas";
+#else
+    if (std::getenv(kStartedUnderALimit)) {
+        EXPECT_TRUE(ThreadAccounts::OfThisProcess(1).arenasShared);
+        EXPECT_EQ(ArenasAfterEightThreadsAllocate(), 1);
+        return;
+    }
+    pid_t const child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit const limit{test_support::AddressSpaceMapped() + (std::size_t{8} << 30),
+                           RLIM_INFINITY};
+        setrlimit(RLIMIT_AS, &limit);
+        setenv(kStartedUnderALimit, "1", 1);
+        std::string const filter =
+            "--gtest_filter=ThreadMemoryDeathTest.ThreadsShareTheArenasFromAStartUnderALimit";
+        char* const argv[] = {const_cast<char*>("ThreadMemoryTest"),
+                              const_cast<char*>(filter.c_str()), nullptr};
+        execv("/proc/self/exe", argv);
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // Without a limit each thread keeps an arena of its own.
+    EXPECT_FALSE(ThreadAccounts::OfThisProcess(1).arenasShared);
 #endif
 }
 
