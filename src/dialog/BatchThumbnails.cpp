@@ -5,6 +5,7 @@
 #include "dialog/MultipleThumbnailsWidget.h"
 #include "framework/ZkProcess.h"
 #include "host/ImageIO.h"
+#include "host/ImageIOException.h"
 #include "imaging/ImageConversion.h"
 #include "imaging/ScaleImage.h"
 
@@ -77,6 +78,11 @@ ScaledCopy ReadScaledCopy(QString const& path, int itemSize) {
         // Photos come as RGB, with alpha last when they carry it.
         PixelOrganization const organization(kColorSpaceRGB, 3, pixels.channels == 4, 1, 1);
         return MakeScaledCopy(pixels, organization, itemSize);
+    } catch (PhotoRefusedException const& refused) {
+        ScaledCopy copy;
+        copy.outcome = ScaledCopy::Outcome::kOutOfMemory;
+        copy.refusal = refused.why;
+        return copy;
     } catch (std::bad_alloc const&) {
         ScaledCopy copy;
         copy.outcome = ScaledCopy::Outcome::kOutOfMemory;

@@ -31,6 +31,9 @@ Placeholder MakePlaceholder(QImage const& picture, int itemSize);
 struct ScaledCopy {
     enum class Outcome { kDone, kUnreadable, kOutOfMemory };
     Outcome outcome = Outcome::kUnreadable;
+    // Where the photo's reading was refused for want of memory: why, with
+    // the figures.
+    QString refusal;
     std::shared_ptr<Image<unsigned char>> image;
     double scale = 0.0;
     IntRect photoBounds;

@@ -310,7 +310,7 @@ private:
     void RenderOneThumbnail(int id, ImageInQueue const& entry);
     void ShowThumbnailPlaceholder(int id);
     // Once per dialog: a strip of many photos would otherwise stack boxes.
-    void ReportThumbnailOutOfMemory();
+    void ReportThumbnailOutOfMemory(QString const& refusal = {});
 
     // The photo being read for its thumbnail, if any.
     std::shared_ptr<PendingThumbnailRead> pendingThumbnailRead;

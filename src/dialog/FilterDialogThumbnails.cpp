@@ -168,7 +168,7 @@ void FilterDialog::FinishThumbnailRead(PendingThumbnailRead& read) {
         if (!pixels) return;
         copy = BatchThumbnails::MakeScaledCopy(*pixels, organization, read.itemSize);
     }
-    if (copy.outcome == Outcome::kOutOfMemory) ReportThumbnailOutOfMemory();
+    if (copy.outcome == Outcome::kOutOfMemory) ReportThumbnailOutOfMemory(copy.refusal);
     if (copy.outcome == Outcome::kDone) {
         entry.layerArea = copy.photoBounds;
         entry.selectionArea = copy.photoBounds;
@@ -211,12 +211,17 @@ void FilterDialog::ShowThumbnailPlaceholder(int id) {
     }
 }
 
-void FilterDialog::ReportThumbnailOutOfMemory() {
+void FilterDialog::ReportThumbnailOutOfMemory(QString const& refusal) {
     if (thumbnailMemoryReported) return;
     thumbnailMemoryReported = true;
-    // The strip's thumbnails, not the preview: under the process's own limit
+    // The strip's thumbnails, not the preview: a photo whose reading was
+    // refused tells what it needs; otherwise, under the process's own limit,
     // the words give what it holds against that limit, as measured now.
     QString text = tr("A thumbnail of the photos cannot be made for want of memory.");
+    if (!refusal.isEmpty()) {
+        FilterDialogPrompts().Warn(this, text + QLatin1Char(' ') + refusal);
+        return;
+    }
     std::optional<MemoryRoom> const room = MemoryRoomIn(MemoryAccounts::OfThisProcess());
     if (room && room->limit > 0) {
         auto const [held, limit] = MemoryTexts(room->held, room->limit);

@@ -2,15 +2,21 @@
 // the reuse rule, the placeholder's layout, and the renders off the window's
 // thread.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QImage>
 #include <QList>
+#include <QTemporaryDir>
+#include <cstdio>
 #include <utility>
 
 #include "dialog/BatchThumbnails.h"
 #include "dialog/ThumbnailRenders.h"
 #include "framework/support/LiveFilterKit.h"
+#include "imaging/budget/ProcessMemory.h"
+#include "support/AddressSpaceMapped.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -45,6 +51,38 @@ TEST(BatchThumbnails, PhotosOfBothDepthsBecomeEightBitCopies) {
     EXPECT_EQ(
         BatchThumbnails::ReadScaledCopy(QStringLiteral("/nonexistent/photo.jpg"), 100).outcome,
         BatchThumbnails::ScaledCopy::Outcome::kUnreadable);
+}
+
+// Under an address-space limit that leaves a few megabytes beside what the
+// process holds: whether the photo's copy was refused with the reader's
+// words, figures and all.
+[[noreturn]] void ReadUnderATightLimit(QString const& path) {
+    std::size_t const mapped = test_support::AddressSpaceMapped() + ReservedForThreads(1);
+    rlimit const cap{.rlim_cur = mapped + (std::size_t{8} << 20), .rlim_max = RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(2);
+    BatchThumbnails::ScaledCopy const copy = BatchThumbnails::ReadScaledCopy(path, 100);
+    std::fprintf(stderr, "%s\n", copy.refusal.toUtf8().constData());
+    _exit(copy.outcome == BatchThumbnails::ScaledCopy::Outcome::kOutOfMemory ? 0 : 1);
+}
+
+// A photo the process has no room to read tells the strip what it needs:
+// the box said only what the program held.
+TEST(BatchThumbnailsDeathTest, ARefusedReadTellsWhatThePhotoNeeds) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the checkers map their own shadows beside every mapping";
+#else
+    QTemporaryDir const folder;
+    QString const path = folder.filePath(QStringLiteral("large.jpg"));
+    QImage photo(4000, 3000, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    ASSERT_TRUE(photo.save(path, "JPEG"));
+    std::string const style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ReadUnderATightLimit(path), testing::ExitedWithCode(0),
+                "The photo needs [0-9.,]+ [MG]B of memory to be opened with what the program "
+                "holds already, and its address-space limit allows it [0-9.,]+ [MG]B\\.");
+    GTEST_FLAG_SET(death_test_style, style);
+#endif
 }
 
 TEST(BatchThumbnails, ACopyServesOnlyItsItemSize) {
