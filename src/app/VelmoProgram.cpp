@@ -8,6 +8,7 @@
 #include "app/FactoryLooks.h"
 #include "app/MainWindow.h"
 #include "app/ProductMainWindow.h"
+#include "app/QtPoolUnderALimit.h"
 #include "app/StandaloneHostApplication.h"
 #include "film/FilmFilters.h"
 #include "framework/GeneralFilter.h"
@@ -57,6 +58,7 @@ int RunVelmo(int& argc, char** argv) {
     try {
         app = std::make_unique<StandaloneHostApplication>(argc, argv);
         if (listing) return ListFactoryLooks();
+        HoldQtsPoolUnderALimit();
         // Without a photo window the run could only fail with no word of why.
         if (!GeneralFilter::HasFilterDialogFactory()) {
             throw StandaloneHostApplicationInitException(

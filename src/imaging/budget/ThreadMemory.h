@@ -44,3 +44,7 @@ std::size_t ReservedIn(ThreadAccounts const& accounts);
 // tenth of a second to ten under a tight limit. For whoever may start
 // threads; once shared, they stay so.
 void ShareArenasWhereNoneFits(int starting);
+
+// Whether the program started under an address-space or data limit: its
+// threads share the allocator's arenas from its start then.
+bool StartedUnderAMemoryLimit();

@@ -187,6 +187,13 @@ TEST(ThreadMemoryDeathTest, ThreadsShareTheArenasFromAStartUnderALimit) {
     if (std::getenv(kStartedUnderALimit)) {
         EXPECT_TRUE(ThreadAccounts::OfThisProcess(1).arenasShared);
         EXPECT_EQ(ArenasAfterEightThreadsAllocate(), 1);
+        // A block of a few megabytes comes from the shared heap, and stays
+        // there once freed for the next to take: given back and faulted in
+        // again at each render's band, it cost a fifth more processor time.
+        void* volatile block = std::malloc(2 * kMebibyte);
+        EXPECT_EQ(mallinfo2().hblks, 0u);
+        std::free(block);
+        EXPECT_GE(mallinfo2().fordblks, 2 * kMebibyte);
         return;
     }
     pid_t const child = fork();
