@@ -1,0 +1,73 @@
+// Under a memory limit Qt's own pool keeps one thread, started at once: its
+// picture conversions hand their parts to the threads it starts as it goes,
+// and waited for good on one that could not be started, the window never
+// drawn.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <QThreadPool>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "app/QtPoolUnderALimit.h"
+#include "support/AddressSpaceMapped.h"
+
+namespace {
+
+constexpr char kStartedUnderALimit[] = "VELMO_TEST_STARTED_UNDER_A_LIMIT";
+
+int ProcessThreads() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+    }
+    return 0;
+}
+
+TEST(QtPoolUnderALimitDeathTest, PicturesAreConvertedOnTheOneThreadStartedAtOnce) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the checkers map their own shadows beside every mapping";
+#else
+    if (std::getenv(kStartedUnderALimit)) {
+        HoldQtsPoolUnderALimit();
+        int const threads = ProcessThreads();
+        EXPECT_EQ(QThreadPool::globalInstance()->maxThreadCount(), 1);
+        QImage photo(3000, 2000, QImage::Format_RGB888);
+        photo.fill(Qt::darkCyan);
+        QImage const scaled =
+            photo.scaled(1500, 1000, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        EXPECT_EQ(scaled.size(), QSize(1500, 1000));
+        EXPECT_EQ(ProcessThreads(), threads);
+        return;
+    }
+    pid_t const child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit const limit{test_support::AddressSpaceMapped() + (std::size_t{8} << 30),
+                           RLIM_INFINITY};
+        setrlimit(RLIMIT_AS, &limit);
+        setenv(kStartedUnderALimit, "1", 1);
+        std::string const filter =
+            "--gtest_filter=QtPoolUnderALimitDeathTest."
+            "PicturesAreConvertedOnTheOneThreadStartedAtOnce";
+        char* const argv[] = {const_cast<char*>("app_tests"), const_cast<char*>(filter.c_str()),
+                              nullptr};
+        execv("/proc/self/exe", argv);
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // Without a limit the pool is Qt's as it stands.
+    HoldQtsPoolUnderALimit();
+    EXPECT_EQ(QThreadPool::globalInstance()->maxThreadCount(), QThread::idealThreadCount());
+#endif
+}
+
+}  // namespace
