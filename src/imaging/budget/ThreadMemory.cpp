@@ -155,9 +155,10 @@ void ShareArenas() {
 
 // Under an address-space or data limit the threads share the arenas from
 // the program's start: each would otherwise map an arena of its own as it
-// first allocates, counted against the limit though it barely uses it (a
-// window's twenty threads 1.3 GB before any render), and the threads a
-// render or a window starts after its figure was told took theirs beyond it.
+// first allocates, counted against the limit though it barely uses it (the
+// window's forty threads held 3.55 GB before any render, 0.93 GB shared), and
+// the threads a render or a window starts after its figure was told took
+// theirs beyond it.
 bool const startedUnderALimit = [] {
     bool const limited = LimitsLeave().has_value();
     if (limited) ShareArenas();
