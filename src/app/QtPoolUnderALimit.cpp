@@ -1,5 +1,6 @@
 #include "app/QtPoolUnderALimit.h"
 
+#include <QSemaphore>
 #include <QThreadPool>
 
 #include "imaging/budget/ThreadMemory.h"
@@ -9,6 +10,8 @@ void HoldQtsPoolUnderALimit() {
     QThreadPool* const pool = QThreadPool::globalInstance();
     pool->setMaxThreadCount(1);
     pool->setExpiryTimeout(-1);
-    pool->start([] {});
-    pool->waitForDone();
+    // Waited for by its work alone: the pool's own wait ends its threads.
+    QSemaphore ran;
+    pool->start([&ran] { ran.release(); });
+    ran.acquire();
 }

@@ -3,22 +3,16 @@
 // and waited for good on one that could not be started, the window never
 // drawn.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QImage>
 #include <QThreadPool>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "app/QtPoolUnderALimit.h"
-#include "support/AddressSpaceMapped.h"
+#include "support/StartedUnderALimit.h"
 
 namespace {
-
-constexpr char kStartedUnderALimit[] = "VELMO_TEST_STARTED_UNDER_A_LIMIT";
 
 int ProcessThreads() {
     std::ifstream status("/proc/self/status");
@@ -33,7 +27,7 @@ TEST(QtPoolUnderALimitDeathTest, PicturesAreConvertedOnTheOneThreadStartedAtOnce
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the checkers map their own shadows beside every mapping";
 #else
-    if (std::getenv(kStartedUnderALimit)) {
+    if (test_support::StartedUnderALimit()) {
         HoldQtsPoolUnderALimit();
         int const threads = ProcessThreads();
         EXPECT_EQ(QThreadPool::globalInstance()->maxThreadCount(), 1);
@@ -45,25 +39,7 @@ TEST(QtPoolUnderALimitDeathTest, PicturesAreConvertedOnTheOneThreadStartedAtOnce
         EXPECT_EQ(ProcessThreads(), threads);
         return;
     }
-    pid_t const child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        rlimit const limit{test_support::AddressSpaceMapped() + (std::size_t{8} << 30),
-                           RLIM_INFINITY};
-        setrlimit(RLIMIT_AS, &limit);
-        setenv(kStartedUnderALimit, "1", 1);
-        std::string const filter =
-            "--gtest_filter=QtPoolUnderALimitDeathTest."
-            "PicturesAreConvertedOnTheOneThreadStartedAtOnce";
-        char* const argv[] = {const_cast<char*>("app_tests"), const_cast<char*>(filter.c_str()),
-                              nullptr};
-        execv("/proc/self/exe", argv);
-        _exit(127);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(test_support::RunTheTestAgainUnderALimit(), 0);
     // Without a limit the pool is Qt's as it stands.
     HoldQtsPoolUnderALimit();
     EXPECT_EQ(QThreadPool::globalInstance()->maxThreadCount(), QThread::idealThreadCount());

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 #include "imaging/budget/ThreadMemory.h"
 #include "support/AddressSpaceMapped.h"
 #include "support/PoolThreads.h"
+#include "support/StartedUnderALimit.h"
 
 namespace {
 
@@ -161,10 +161,7 @@ TEST(ThreadMemoryDeathTest, ThreadsShareTheArenasWhereNoneFits) {
 #endif
 }
 
-// Run as the program started under a limit: eight threads that allocate
-// make no arena of their own.
-constexpr char kStartedUnderALimit[] = "VELMO_TEST_STARTED_UNDER_A_LIMIT";
-
+// Eight threads that allocate: the arenas there are then.
 int ArenasAfterEightThreadsAllocate() {
     std::vector<std::thread> threads;
     for (int i = 0; i < 8; ++i) {
@@ -184,7 +181,7 @@ TEST(ThreadMemoryDeathTest, ThreadsShareTheArenasFromAStartUnderALimit) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers' allocators keep no arenas";
 #else
-    if (std::getenv(kStartedUnderALimit)) {
+    if (test_support::StartedUnderALimit()) {
         EXPECT_TRUE(ThreadAccounts::OfThisProcess(1).arenasShared);
         EXPECT_EQ(ArenasAfterEightThreadsAllocate(), 1);
         // A block of a few megabytes comes from the shared heap, and stays
@@ -196,24 +193,7 @@ TEST(ThreadMemoryDeathTest, ThreadsShareTheArenasFromAStartUnderALimit) {
         EXPECT_GE(mallinfo2().fordblks, 2 * kMebibyte);
         return;
     }
-    pid_t const child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        rlimit const limit{test_support::AddressSpaceMapped() + (std::size_t{8} << 30),
-                           RLIM_INFINITY};
-        setrlimit(RLIMIT_AS, &limit);
-        setenv(kStartedUnderALimit, "1", 1);
-        std::string const filter =
-            "--gtest_filter=ThreadMemoryDeathTest.ThreadsShareTheArenasFromAStartUnderALimit";
-        char* const argv[] = {const_cast<char*>("ThreadMemoryTest"),
-                              const_cast<char*>(filter.c_str()), nullptr};
-        execv("/proc/self/exe", argv);
-        _exit(127);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(test_support::RunTheTestAgainUnderALimit(), 0);
     // Without a limit each thread keeps an arena of its own.
     EXPECT_FALSE(ThreadAccounts::OfThisProcess(1).arenasShared);
 #endif

@@ -1,0 +1,54 @@
+#pragma once
+
+// A test run again in a program of its own started under an address-space
+// limit: what a program sets up as it starts under one, a test that lowers
+// its own limit later cannot show.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/AddressSpaceMapped.h"
+
+namespace test_support {
+
+inline constexpr char kStartedUnderALimit[] = "VELMO_TEST_STARTED_UNDER_A_LIMIT";
+
+// Whether this is the run started under the limit.
+inline bool StartedUnderALimit() {
+    return std::getenv(kStartedUnderALimit) != nullptr;
+}
+
+// Runs the current test again under a limit of 8 GB beyond what this
+// process maps; its exit status, or -1 where it did not end by itself.
+// Everything is made before the fork: the child of a process with threads
+// may only call what is safe after it.
+inline int RunTheTestAgainUnderALimit() {
+    testing::TestInfo const* const test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string const filter =
+        std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+    std::string const marker = std::string(kStartedUnderALimit) + "=1";
+    std::vector<char*> environment;
+    for (char** variable = environ; *variable; ++variable) environment.push_back(*variable);
+    environment.push_back(const_cast<char*>(marker.c_str()));
+    environment.push_back(nullptr);
+    char* const arguments[] = {const_cast<char*>("under-a-limit"),
+                               const_cast<char*>(filter.c_str()), nullptr};
+    rlimit const limit{AddressSpaceMapped() + (std::size_t{8} << 30), RLIM_INFINITY};
+    pid_t const child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+        execve("/proc/self/exe", arguments, environment.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+}  // namespace test_support
