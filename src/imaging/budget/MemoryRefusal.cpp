@@ -7,6 +7,7 @@
 
 #include "imaging/FiguresApart.h"
 #include "imaging/HostMemory.h"
+#include "imaging/budget/ThreadMemory.h"
 
 namespace {
 
@@ -117,8 +118,11 @@ QString RefusalText(RefusalWords const& words, std::size_t least, MemoryRoom con
     }
     // A limit the user sets bounds all the process maps: what is refused is
     // told as all it would take, with what the program holds, against the
-    // limit itself (what is held may pass it already).
-    auto const [needs, allows] = NeedTexts(room.held + least, room.limit);
+    // limit itself (what is held may pass it already). What the program
+    // holds rises and falls by what its heap keeps free: a preview told
+    // 945 MB was refused again at 945 MB as needing 946.
+    auto const [needs, allows] =
+        NeedTexts(room.held + least + SharedHeapKeptFreeAtMost(), room.limit);
     return told(room.bound == MemoryRoom::Bound::kAddressSpace ? words.addressSpace : words.data)
         .arg(needs, allows);
 }

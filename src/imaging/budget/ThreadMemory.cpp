@@ -178,3 +178,7 @@ void ShareArenasWhereNoneFits(int starting) {
 bool StartedUnderAMemoryLimit() {
     return startedUnderALimit;
 }
+
+std::size_t SharedHeapKeptFreeAtMost() {
+    return shareArenas.load(std::memory_order_relaxed) ? kKeptFreeAtMost : 0;
+}

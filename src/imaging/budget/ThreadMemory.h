@@ -48,3 +48,8 @@ void ShareArenasWhereNoneFits(int starting);
 // Whether the program started under an address-space or data limit: its
 // threads share the allocator's arenas from its start then.
 bool StartedUnderAMemoryLimit();
+
+// What the heap the threads share keeps free at most beyond what they
+// hold, once shared (none before): what the program holds rises and falls
+// by it, so a figure told under a limit leaves room for it.
+std::size_t SharedHeapKeptFreeAtMost();

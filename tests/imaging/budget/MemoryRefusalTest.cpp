@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "imaging/budget/MemoryRefusal.h"
+#include "support/StartedUnderALimit.h"
 
 // The words of a render refused for want of memory tell the user what its
 // work would take and what the program may still take: a need over the room
@@ -129,6 +130,28 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"HeldBeyondTheLimit", 19 * kMB, 449 * kMB, 307'200'000, 468e6, 307e6},
         LimitCase{"NothingMoreBeyondTheLimit", 0, 500 * kMB, 204'800'000, 500e6, 205e6}),
     [](testing::TestParamInfo<LimitCase> const& info) { return info.param.label; });
+
+// In a program started under a limit what it holds rises and falls by what
+// its shared heap keeps free: the need told leaves room for that, so that a
+// limit raised to it holds the render whatever the heap keeps by then (a
+// preview told 945 MB was refused again at 945 MB as needing 946).
+TEST(MemoryRefusalUnderALimitDeathTest, LeavesRoomForWhatTheSharedHeapKeepsFree) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the checkers map their own shadows beside every mapping";
+#else
+    if (!test_support::StartedUnderALimit()) {
+        EXPECT_EQ(test_support::RunTheTestAgainUnderALimit(), 0);
+        return;
+    }
+    MemoryRoom const room{.bytes = 0,
+                          .bound = MemoryRoom::Bound::kAddressSpace,
+                          .held = 800 * kMB,
+                          .limit = 800 * kMB};
+    std::vector<double> const amounts = Amounts(MemoryRefusalText(100 * kMB, room, 0));
+    ASSERT_EQ(amounts.size(), 2u);
+    EXPECT_GE(amounts[0], 900e6 + double(std::size_t{16} << 20));
+#endif
+}
 
 // Figures that differ by enough are told as before: gigabytes to a tenth,
 // megabytes whole.
