@@ -1119,6 +1119,10 @@ wenn Sie auf der Registerkarte „Vorgaben“ mit der Maus auf die Vorgabe zeige
         <source>Selects split mode for the preview</source>
         <translation>Wählt die geteilte Ansicht der Vorschau</translation>
     </message>
+    <message>
+        <source>A thumbnail of &apos;%1&apos; cannot be made: %2</source>
+        <translation>Ein Vorschaubild von „%1“ kann nicht erstellt werden: %2</translation>
+    </message>
 </context>
 <context>
     <name>FlickrReplyReader</name>
@@ -1286,17 +1290,6 @@ wenn Sie auf der Registerkarte „Vorgaben“ mit der Maus auf die Vorgabe zeige
     </message>
 </context>
 <context>
-    <name>LookDriver</name>
-    <message>
-        <source>the look&apos;s working image at this photo&apos;s size does not fit in memory and needs %1 on the disc of %2, which can spare only %3 for it (what the program keeps there takes at most half of a disc&apos;s free room, and leaves at least %4 free)</source>
-        <translation>Das Arbeitsbild des Looks passt bei dieser Fotogröße nicht in den Speicher und braucht %1 auf dem Datenträger von %2, der dafür nur %3 übrig hat (was das Programm dort ablegt, belegt höchstens die Hälfte des freien Platzes eines Datenträgers und lässt mindestens %4 frei)</translation>
-    </message>
-    <message>
-        <source>the look&apos;s working image, which does not fit in memory, could not be kept in %1: %2</source>
-        <translation>Das Arbeitsbild des Looks, das nicht in den Speicher passt, konnte nicht in %1 abgelegt werden: %2</translation>
-    </message>
-</context>
-<context>
     <name>LeftOutLayerPictures</name>
     <message>
         <source>&apos;%1&apos;: layer file [%2] lies outside %3&apos;s data folders.</source>
@@ -1337,6 +1330,17 @@ wenn Sie auf der Registerkarte „Vorgaben“ mit der Maus auf die Vorgabe zeige
     <message>
         <source>&apos;%1&apos;: %2.</source>
         <translation>„%1“: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>LookDriver</name>
+    <message>
+        <source>the look&apos;s working image at this photo&apos;s size does not fit in memory and needs %1 on the disc of %2, which can spare only %3 for it (what the program keeps there takes at most half of a disc&apos;s free room, and leaves at least %4 free)</source>
+        <translation>Das Arbeitsbild des Looks passt bei dieser Fotogröße nicht in den Speicher und braucht %1 auf dem Datenträger von %2, der dafür nur %3 übrig hat (was das Programm dort ablegt, belegt höchstens die Hälfte des freien Platzes eines Datenträgers und lässt mindestens %4 frei)</translation>
+    </message>
+    <message>
+        <source>the look&apos;s working image, which does not fit in memory, could not be kept in %1: %2</source>
+        <translation>Das Arbeitsbild des Looks, das nicht in den Speicher passt, konnte nicht in %1 abgelegt werden: %2</translation>
     </message>
 </context>
 <context>
@@ -1887,6 +1891,21 @@ Drücken Sie diese Schaltfläche, um sie erneut zu übernehmen.</translation>
     <message>
         <source>The photo &quot;%1&quot; cannot be read: %2</source>
         <translation>Das Foto „%1“ kann nicht gelesen werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>QtPoolUnderALimit</name>
+    <message>
+        <source>The program cannot start a thread within its memory limit.</source>
+        <translation>Das Programm kann innerhalb seiner Speichergrenze keinen Thread starten.</translation>
+    </message>
+    <message>
+        <source>It holds %1 already, and its data-size limit allows it %2.</source>
+        <translation>Es belegt bereits %1, und seine Grenze für die Datengröße erlaubt ihm %2.</translation>
+    </message>
+    <message>
+        <source>It holds %1 already, and its address-space limit allows it %2.</source>
+        <translation>Es belegt bereits %1, und seine Grenze für den Adressraum erlaubt ihm %2.</translation>
     </message>
 </context>
 <context>

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "app/FactoryLooks.h"
 #include "app/MainWindow.h"
@@ -58,7 +59,9 @@ int RunVelmo(int& argc, char** argv) {
     try {
         app = std::make_unique<StandaloneHostApplication>(argc, argv);
         if (listing) return ListFactoryLooks();
-        HoldQtsPoolUnderALimit();
+        if (std::optional<QString> const refusal = HoldQtsPoolUnderALimit()) {
+            throw StandaloneHostApplicationInitException(*refusal);
+        }
         // Without a photo window the run could only fail with no word of why.
         if (!GeneralFilter::HasFilterDialogFactory()) {
             throw StandaloneHostApplicationInitException(

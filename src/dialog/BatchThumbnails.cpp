@@ -4,6 +4,7 @@
 
 #include "dialog/MultipleThumbnailsWidget.h"
 #include "framework/ZkProcess.h"
+#include "host/DecodeRules.h"
 #include "host/ImageIO.h"
 #include "host/ImageIOException.h"
 #include "imaging/ImageConversion.h"
@@ -73,7 +74,9 @@ ScaledCopy MakeScaledCopy(ZkImageBuffer const& photo, PixelOrganization const& o
 ScaledCopy ReadScaledCopy(QString const& path, int itemSize) {
     try {
         ImageIO reader;
-        reader.ReadImage(path);
+        // Fitting a 16-bit photo makes an 8-bit copy of it first: the room
+        // told is the room the thumbnail is made in.
+        reader.ReadImage(path, &EightBitCopyBytes);
         ZkImageBuffer const& pixels = *reader.InputBuffer();
         // Photos come as RGB, with alpha last when they carry it.
         PixelOrganization const organization(kColorSpaceRGB, 3, pixels.channels == 4, 1, 1);

@@ -310,6 +310,7 @@ private:
     void RenderOneThumbnail(int id, ImageInQueue const& entry);
     void ShowThumbnailPlaceholder(int id);
     // Once per dialog: a strip of many photos would otherwise stack boxes.
+    // A refusal's words, where a photo's reading was refused, stand alone.
     void ReportThumbnailOutOfMemory(QString const& refusal = {});
 
     // The photo being read for its thumbnail, if any.

@@ -168,7 +168,13 @@ void FilterDialog::FinishThumbnailRead(PendingThumbnailRead& read) {
         if (!pixels) return;
         copy = BatchThumbnails::MakeScaledCopy(*pixels, organization, read.itemSize);
     }
-    if (copy.outcome == Outcome::kOutOfMemory) ReportThumbnailOutOfMemory(copy.refusal);
+    if (copy.outcome == Outcome::kOutOfMemory) {
+        // In a strip of many the photo is named.
+        ReportThumbnailOutOfMemory(
+            copy.refusal.isEmpty()
+                ? QString()
+                : tr("A thumbnail of '%1' cannot be made: %2").arg(entry.path, copy.refusal));
+    }
     if (copy.outcome == Outcome::kDone) {
         entry.layerArea = copy.photoBounds;
         entry.selectionArea = copy.photoBounds;
@@ -217,11 +223,11 @@ void FilterDialog::ReportThumbnailOutOfMemory(QString const& refusal) {
     // The strip's thumbnails, not the preview: a photo whose reading was
     // refused tells what it needs; otherwise, under the process's own limit,
     // the words give what it holds against that limit, as measured now.
-    QString text = tr("A thumbnail of the photos cannot be made for want of memory.");
     if (!refusal.isEmpty()) {
-        FilterDialogPrompts().Warn(this, text + QLatin1Char(' ') + refusal);
+        FilterDialogPrompts().Warn(this, refusal);
         return;
     }
+    QString text = tr("A thumbnail of the photos cannot be made for want of memory.");
     std::optional<MemoryRoom> const room = MemoryRoomIn(MemoryAccounts::OfThisProcess());
     if (room && room->limit > 0) {
         auto const [held, limit] = MemoryTexts(room->held, room->limit);

@@ -91,6 +91,11 @@ QString TooLargeWords(ImageIOException::TooLarge const& size) {
         .arg(mayHave);
 }
 
+std::size_t EightBitCopyBytes(PhotoDecoding const& decoding) {
+    if (decoding.channelBytes == 1) return 0;
+    return host_mapped_length((decoding.width * 3 + 3) / 4 * 4 * decoding.height);
+}
+
 MemoryLedger::Reservation CheckRoomToDecode(PhotoDecoding const& decoding, bool turned,
                                             void const* reader, std::size_t besides) {
     // The checks above hold a photo's pixels well within the address space.

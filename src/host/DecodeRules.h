@@ -65,6 +65,9 @@ struct PhotoDecoding {
     int channelBytes = 1;
     std::size_t decoderBytes = 0;
 };
+// What an 8-bit copy of the photo's pixels maps, as the window and the
+// thumbnails make of a 16-bit photo; none where they are 8-bit already.
+std::size_t EightBitCopyBytes(PhotoDecoding const& decoding);
 // Told what decoding takes once the header passed the checks above, just
 // before the pixels are made; throws to refuse the photo.
 using BeforeDecoding = std::function<void(PhotoDecoding const&)>;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "framework/ParameterTypeRegistry.h"
+#include "host/DecodeRules.h"
 #include "host/LoadFailureBox.h"
 #include "imaging/HostMemory.h"
 #include "imaging/ImageConversion.h"
@@ -94,11 +95,7 @@ bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive) {
         reader->ReadImage(path, [interactive](PhotoDecoding const& decoding) -> std::size_t {
             if (!interactive) return 0;
             IntRect const bounds(0, 0, int(decoding.width), int(decoding.height));
-            std::size_t const copy =
-                decoding.channelBytes == 1
-                    ? 0
-                    : host_mapped_length((decoding.width * 3 + 3) / 4 * 4 * decoding.height);
-            return copy + ImagePyramid::LevelsBytes(bounds, 3);
+            return EightBitCopyBytes(decoding) + ImagePyramid::LevelsBytes(bounds, 3);
         });
     } catch (ImageIOException const& error) {
         readerError = error;

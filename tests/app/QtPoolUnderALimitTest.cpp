@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/QtPoolUnderALimit.h"
+#include "imaging/budget/ThreadMemory.h"
 #include "support/StartedUnderALimit.h"
 
 namespace {
@@ -28,7 +29,7 @@ TEST(QtPoolUnderALimitDeathTest, PicturesAreConvertedOnTheOneThreadStartedAtOnce
     GTEST_SKIP() << "the checkers map their own shadows beside every mapping";
 #else
     if (test_support::StartedUnderALimit()) {
-        HoldQtsPoolUnderALimit();
+        EXPECT_FALSE(HoldQtsPoolUnderALimit().has_value());
         int const threads = ProcessThreads();
         EXPECT_EQ(QThreadPool::globalInstance()->maxThreadCount(), 1);
         QImage photo(3000, 2000, QImage::Format_RGB888);
@@ -41,7 +42,8 @@ TEST(QtPoolUnderALimitDeathTest, PicturesAreConvertedOnTheOneThreadStartedAtOnce
     }
     EXPECT_EQ(test_support::RunTheTestAgainUnderALimit(), 0);
     // Without a limit the pool is Qt's as it stands.
-    HoldQtsPoolUnderALimit();
+    if (StartedUnderAMemoryLimit()) return;
+    EXPECT_FALSE(HoldQtsPoolUnderALimit().has_value());
     EXPECT_EQ(QThreadPool::globalInstance()->maxThreadCount(), QThread::idealThreadCount());
 #endif
 }

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QList>
 #include <QTemporaryDir>
@@ -62,6 +64,9 @@ TEST(BatchThumbnails, PhotosOfBothDepthsBecomeEightBitCopies) {
     if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(2);
     BatchThumbnails::ScaledCopy const copy = BatchThumbnails::ReadScaledCopy(path, 100);
     std::fprintf(stderr, "%s\n", copy.refusal.toUtf8().constData());
+    // The run of the test in this process made a folder of its own, which
+    // no destructor removes past _exit.
+    QDir(QFileInfo(path).path()).removeRecursively();
     _exit(copy.outcome == BatchThumbnails::ScaledCopy::Outcome::kOutOfMemory ? 0 : 1);
 }
 

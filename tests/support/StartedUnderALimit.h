@@ -8,8 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/AddressSpaceMapped.h"
@@ -24,7 +28,8 @@ inline bool StartedUnderALimit() {
 }
 
 // Runs the current test again under a limit of 8 GB beyond what this
-// process maps; its exit status, or -1 where it did not end by itself.
+// process maps (within a hard limit it runs under); its exit status, or -1
+// where it did not end by itself within two minutes (it is ended then).
 // Everything is made before the fork: the child of a process with threads
 // may only call what is safe after it.
 inline int RunTheTestAgainUnderALimit() {
@@ -38,7 +43,10 @@ inline int RunTheTestAgainUnderALimit() {
     environment.push_back(nullptr);
     char* const arguments[] = {const_cast<char*>("under-a-limit"),
                                const_cast<char*>(filter.c_str()), nullptr};
-    rlimit const limit{AddressSpaceMapped() + (std::size_t{8} << 30), RLIM_INFINITY};
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0) return -1;
+    limit.rlim_cur =
+        std::min<rlim_t>(AddressSpaceMapped() + (std::size_t{8} << 30), limit.rlim_max);
     pid_t const child = fork();
     if (child < 0) return -1;
     if (child == 0) {
@@ -47,7 +55,18 @@ inline int RunTheTestAgainUnderALimit() {
         _exit(127);
     }
     int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    auto const end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    pid_t ended = 0;
+    while ((ended = waitpid(child, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (ended == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        return -1;
+    }
+    if (ended != child || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
 }
 

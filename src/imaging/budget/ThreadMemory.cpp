@@ -32,6 +32,21 @@ constexpr std::size_t kArenaBytes = 2 * 4 * 1024 * 1024 * sizeof(long);
 // makes none.
 std::atomic<bool> shareArenas{false};
 
+// The heap the threads share keeps what they free for reuse within fixed
+// bounds: glibc's bounds slide with the blocks freed, and a heap shared by
+// eight threads then gave back and faulted in again what they freed, seven
+// times the page faults of their own arenas, a fifth more processor time.
+constexpr std::size_t kMappedApartFrom = std::size_t{4} << 20;
+constexpr std::size_t kKeptFreeAtMost = std::size_t{16} << 20;
+
+// What the shared heap may yet keep free beyond what it keeps now (which is
+// mapped already); none where the threads keep arenas of their own.
+std::size_t HeapYetToKeepFree() {
+    if (!shareArenas.load(std::memory_order_relaxed)) return 0;
+    std::size_t const free = mallinfo2().fordblks;
+    return free < kKeptFreeAtMost ? kKeptFreeAtMost - free : 0;
+}
+
 // The allocator's arenas: the heaps its report names.
 int Arenas() {
     char* text = nullptr;
@@ -105,20 +120,25 @@ ThreadAccounts ThreadAccounts::OfThisProcess(int threads) {
             .arenaBytes = kArenaBytes,
             .arenasShared = shareArenas.load(std::memory_order_relaxed),
             .startingBeside = programs_ledger::RenewalYetToStart() ? 1 : 0,
-            .besideStackBytes = StackBytes(0)};
+            .besideStackBytes = StackBytes(0),
+            .threadHeapBytes = kMappedApartFrom,
+            .heapKeptFree = HeapYetToKeepFree()};
 }
 
 std::size_t ReservedIn(ThreadAccounts const& accounts) {
     int const starting = std::max(0, accounts.wanted - accounts.running);
     int const beside = std::max(0, accounts.startingBeside);
+    std::size_t const stacks = static_cast<std::size_t>(starting) * accounts.stackBytes +
+                               static_cast<std::size_t>(beside) * accounts.besideStackBytes;
+    if (accounts.arenasShared) {
+        return stacks + static_cast<std::size_t>(starting + beside) * accounts.threadHeapBytes +
+               accounts.heapKeptFree;
+    }
     // Fewer arenas than threads: those that run without one yet take it as
     // they first allocate, whenever their work first asks.
     int const free = accounts.arenas - accounts.processThreads;
-    int const arenas = accounts.arenasShared ? std::max(0, accounts.wanted)
-                                             : std::max(0, starting + beside - free);
-    return static_cast<std::size_t>(starting) * accounts.stackBytes +
-           static_cast<std::size_t>(beside) * accounts.besideStackBytes +
-           static_cast<std::size_t>(arenas) * accounts.arenaBytes;
+    int const arenas = std::max(0, starting + beside - free);
+    return stacks + static_cast<std::size_t>(arenas) * accounts.arenaBytes;
 }
 
 std::size_t ReservedForThreads(int threads) {
@@ -138,19 +158,12 @@ std::vector<std::size_t> ReservedForEachThreads(int threads) {
 
 namespace {
 
-// The heap the threads share keeps what they free for reuse within fixed
-// bounds: glibc's bounds slide with the blocks freed, and a heap shared by
-// eight threads then gave back and faulted in again what they freed, seven
-// times the page faults of their own arenas, a fifth more processor time.
-constexpr int kMappedApartFrom = 4 << 20;
-constexpr int kKeptFreeAtMost = 16 << 20;
-
 void ShareArenas() {
     if (shareArenas.exchange(true)) return;
     // glibc takes a bound on its arenas until it holds more than eight.
     mallopt(M_ARENA_MAX, std::max(1, Arenas()));
-    mallopt(M_MMAP_THRESHOLD, kMappedApartFrom);
-    mallopt(M_TRIM_THRESHOLD, kKeptFreeAtMost);
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMappedApartFrom));
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(kKeptFreeAtMost));
 }
 
 // Under an address-space or data limit the threads share the arenas from

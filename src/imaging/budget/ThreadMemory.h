@@ -4,7 +4,8 @@
 
 // What the executor's threads map as they start: each its stack, and an
 // allocator arena for each that finds none free (glibc reserves an arena's
-// address space whole, 64 MiB, the first time a thread allocates), and what
+// address space whole, 64 MiB, the first time a thread allocates), or, where
+// the threads share the arenas, what each grows the shared heap by; and what
 // the threads the process starts beside them map: a thread that runs but
 // has not allocated yet holds no arena, and takes one as it first does.
 struct ThreadAccounts {
@@ -19,15 +20,20 @@ struct ThreadAccounts {
     // What a thread's stack and an arena map.
     std::size_t stackBytes = 0;
     std::size_t arenaBytes = 0;
-    // Whether the threads share the arenas there are (ShareArenasWhereNoneFits):
-    // the heap they share then grows where each would have had an arena's
-    // room, and that room is kept for every thread the render runs on.
+    // Whether the threads share the arenas there are (from a start under a
+    // limit, or ShareArenasWhereNoneFits): no thread that starts makes one.
     bool arenasShared = false;
     // Threads the process is yet to start beside the pool's, which take an
     // arena as the pool's do (the programs ledger's renewal, started as the
     // first reservation is told), and each one's stack.
     int startingBeside = 0;
     std::size_t besideStackBytes = 0;
+    // Where they share them: what each thread that starts grows the shared
+    // heap by at most with the small blocks it holds (larger ones are mapped
+    // apart, and counted by whoever asks for them), and what the heap may
+    // yet keep free beside what they hold, beyond what it keeps free now.
+    std::size_t threadHeapBytes = 0;
+    std::size_t heapKeptFree = 0;
 
     // This process's, for a render on this many threads.
     static ThreadAccounts OfThisProcess(int threads);

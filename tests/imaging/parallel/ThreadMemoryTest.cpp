@@ -43,6 +43,8 @@ TEST_P(ThreadReserve, CountsWhatTheThreadsYetToStartMap) {
 
 constexpr std::size_t kStack = 8 * kMebibyte + 4096;
 constexpr std::size_t kArena = 64 * kMebibyte;
+constexpr std::size_t kHeap = 4 * kMebibyte;
+constexpr std::size_t kKept = 16 * kMebibyte;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ThreadReserve,
@@ -54,8 +56,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Threads that ended left their arenas free for those that start.
         ReserveCase{"ArenasLeftFree", {6, 2, 4, 7, kStack, kArena}, 4 * kStack + kArena},
         ReserveCase{"EnoughArenasFree", {6, 0, 3, 12, kStack, kArena}, 6 * kStack},
-        // The shared heap grows where each thread's arena would have been.
-        ReserveCase{"ArenasShared", {6, 2, 4, 1, kStack, kArena, true}, 4 * kStack + 6 * kArena},
+        // Where the arenas are shared, each thread that starts grows the
+        // heap by its small blocks, and the heap may keep free what it does
+        // not yet; the threads that run have theirs in it already.
+        ReserveCase{"ArenasShared",
+                    {6, 2, 4, 1, kStack, kArena, true, 0, 0, kHeap, kKept},
+                    4 * kStack + 4 * kHeap + kKept},
+        ReserveCase{
+            "ArenasSharedEveryOneRuns", {8, 8, 10, 1, kStack, kArena, true, 0, 0, kHeap, 0}, 0},
         // A thread that runs but has not allocated yet takes an arena as it
         // first does: the programs ledger's renewal took its own at its first
         // renewal, a second in, from the room of a render on eight threads.
@@ -71,22 +79,43 @@ INSTANTIATE_TEST_SUITE_P(
                     {6, 2, 4, 5, kStack, kArena, false, 1, kStack / 8},
                     4 * kStack + kStack / 8 + 4 * kArena},
         ReserveCase{"ARenewalYetToStartWhereArenasAreShared",
-                    {1, 1, 2, 1, kStack, kArena, true, 1, kStack / 8},
-                    kStack / 8 + kArena}),
+                    {1, 1, 2, 1, kStack, kArena, true, 1, kStack / 8, kHeap, kKept},
+                    kStack / 8 + kHeap + kKept}),
     [](testing::TestParamInfo<ReserveCase> const& info) { return info.param.label; });
 
 // The false refusal of a render that fits: the threads running already were
 // counted again beside the mappings that hold them.
-TEST(ThreadMemory, ThreadsThatRunAlreadyAreNotReservedAgain) {
+void ExpectRunningThreadsNotReservedAgain() {
     velmo::test::PoolThreads const pool(4);
     ASSERT_TRUE(velmo::test::StartEveryPoolThread());
     EXPECT_GE(Executor::PoolThreadsRunning(), 4);
-    // The programs ledger's renewal, where it is yet to start, is no pool
-    // thread.
-    ThreadAccounts besides = ThreadAccounts::OfThisProcess(1);
-    besides.wanted = 0;
-    EXPECT_EQ(ReservedForThreads(4), ReservedIn(besides));
-    EXPECT_EQ(ReservedForThreads(2), ReservedIn(besides));
+    for (int const threads : {4, 2}) {
+        // What the process reserves beside them: the programs ledger's
+        // renewal, where it is yet to start, is no pool thread.
+        ThreadAccounts const accounts = ThreadAccounts::OfThisProcess(threads);
+        ThreadAccounts besides = accounts;
+        besides.wanted = 0;
+        EXPECT_EQ(ReservedIn(accounts), ReservedIn(besides)) << threads;
+    }
+}
+
+TEST(ThreadMemory, ThreadsThatRunAlreadyAreNotReservedAgain) {
+    ExpectRunningThreadsNotReservedAgain();
+}
+
+// Where the threads share the arenas, from a start under a limit, too: each
+// counted 64 MiB, run or not.
+TEST(ThreadMemoryDeathTest, ThreadsThatRunAlreadyAreNotReservedAgainUnderALimit) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the checkers map their own shadows beside every mapping";
+#else
+    if (!test_support::StartedUnderALimit()) {
+        EXPECT_EQ(test_support::RunTheTestAgainUnderALimit(), 0);
+        return;
+    }
+    EXPECT_TRUE(ThreadAccounts::OfThisProcess(1).arenasShared);
+    ExpectRunningThreadsNotReservedAgain();
+#endif
 }
 
 // The accounts of this process are read: the arenas the allocator has, at
@@ -195,7 +224,7 @@ TEST(ThreadMemoryDeathTest, ThreadsShareTheArenasFromAStartUnderALimit) {
     }
     EXPECT_EQ(test_support::RunTheTestAgainUnderALimit(), 0);
     // Without a limit each thread keeps an arena of its own.
-    EXPECT_FALSE(ThreadAccounts::OfThisProcess(1).arenasShared);
+    if (!StartedUnderAMemoryLimit()) EXPECT_FALSE(ThreadAccounts::OfThisProcess(1).arenasShared);
 #endif
 }
 
