@@ -3,25 +3,12 @@
 #include <QCoreApplication>
 #include <QSemaphore>
 #include <QThreadPool>
-#include <system_error>
-#include <thread>
 
 #include "imaging/budget/MemoryRefusal.h"
 #include "imaging/budget/ProcessMemory.h"
 #include "imaging/budget/ThreadMemory.h"
 
 namespace {
-
-// A start that cannot fail unseen: Qt's pool drops a thread it could not
-// start, and the work given to it, without a word.
-bool AThreadStarts() {
-    try {
-        std::thread([] {}).join();
-        return true;
-    } catch (std::system_error const&) {
-        return false;
-    }
-}
 
 QString NoRoomForAThread() {
     QString text = QCoreApplication::translate(

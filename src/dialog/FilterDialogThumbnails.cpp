@@ -147,9 +147,10 @@ void FilterDialog::StartThumbnailRead(int id, QString const& path, int itemSize)
     // Reading a large photo takes far longer than one small thumbnail's
     // render, so it runs on the pool and the next idle ticks pick it up.
     read->reading = Executor::Start({[copy = read->copy, path, itemSize] {
-        *copy = BatchThumbnails::ReadScaledCopy(path, itemSize);
-        return kZkSuccess;
-    }});
+                                        *copy = BatchThumbnails::ReadScaledCopy(path, itemSize);
+                                        return kZkSuccess;
+                                    }},
+                                    Executor::Plan{.unwaited = true});
     pendingThumbnailRead = read;
 }
 

@@ -30,21 +30,28 @@ void ThumbnailRenders::Start(Request request, Done done) {
     Stop();
     auto run = std::make_shared<Run>();
     run->done = std::move(done);
-    running = Executor::StartAside([run, request = std::move(request)] {
-        try {
-            run->result = BatchThumbnails::RenderThumbnail(
-                request.entry, request.parameters, request.filter, request.standalone,
-                request.applyingInNewLayer, request.autoSelecting, run->picture, run.get());
-        } catch (std::bad_alloc const&) {
-            run->result = kZkOutOfMemory;
-        } catch (...) {
-            run->result = kZkFailed;
-        }
-        return kZkSuccess;
-    });
+    current = run;
+    try {
+        running = Executor::StartAside([run, request = std::move(request)] {
+            try {
+                run->result = BatchThumbnails::RenderThumbnail(
+                    request.entry, request.parameters, request.filter, request.standalone,
+                    request.applyingInNewLayer, request.autoSelecting, run->picture, run.get());
+            } catch (std::bad_alloc const&) {
+                run->result = kZkOutOfMemory;
+            } catch (...) {
+                run->result = kZkFailed;
+            }
+            return kZkSuccess;
+        });
+    } catch (std::bad_alloc const&) {
+        // No thread could be started for it: told as memory short.
+        run->result = kZkOutOfMemory;
+        Deliver(run);
+        return;
+    }
     // A render overtaken meanwhile still ends here, and is dropped.
     running->WhenFinished(this, [this, run] { Deliver(run); });
-    current = std::move(run);
 }
 
 void ThumbnailRenders::Stop() {

@@ -555,6 +555,14 @@ Launched Launch(std::size_t count, IndexedJob job, Plan const& plan) {
     if (helpers > 0) ShareArenasWhereNoneFits(pool.maxThreadCount() - PoolThreadsRunning());
     try {
         for (std::size_t i = 0; i < helpers; ++i) {
+            // Nobody works a run nobody waits on but its helpers: one the
+            // pool may start a thread for, where none can start, would be
+            // dropped with it.
+            if (plan.unwaited &&
+                PoolThreadsRunning() + static_cast<int>(i) < pool.maxThreadCount() &&
+                !AThreadStarts()) {
+                break;
+            }
             auto helper = std::make_unique<Helper>(launched.state, true);
             if (!plan.idleHelpersOnly) {
                 helper->Queue();
@@ -566,6 +574,7 @@ Launched Launch(std::size_t count, IndexedJob job, Plan const& plan) {
             }
             ++launched.helpers;
         }
+        if (plan.unwaited && helpers > 0 && launched.helpers == 0) throw std::bad_alloc();
     } catch (...) {
         AbandonLaunch(*launched.state);
         throw;
@@ -629,6 +638,8 @@ Handle StartAside(Job job) {
     auto state = std::make_shared<RunState>(
         1, [job = std::move(job)](std::size_t) { return job(); }, Plan{});
     ShareArenasWhereNoneFits(1);
+    // The job runs on the thread started for it alone.
+    if (!AThreadStarts()) throw std::bad_alloc();
     Pools::ThePools().aside.start(new Helper(state, false));
     return Handle(std::move(state));
 }

@@ -61,6 +61,10 @@ struct Plan {
     // for a thread that learns of the end through the future alone: it
     // takes this lock before it reads the result or what the jobs wrote.
     std::mutex* handOverLock = nullptr;
+    // Nobody waits on the run (its caller only asks whether it finished):
+    // where no thread could be started for it, the start throws
+    // std::bad_alloc rather than leave its jobs to nobody.
+    bool unwaited = false;
 };
 
 class RunState;

@@ -14,6 +14,8 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -194,4 +196,14 @@ bool StartedUnderAMemoryLimit() {
 
 std::size_t SharedHeapKeptFreeAtMost() {
     return shareArenas.load(std::memory_order_relaxed) ? kKeptFreeAtMost : 0;
+}
+
+bool AThreadStarts() {
+    if (!shareArenas.load(std::memory_order_relaxed)) return true;
+    try {
+        std::thread([] {}).join();
+        return true;
+    } catch (std::system_error const&) {
+        return false;
+    }
 }

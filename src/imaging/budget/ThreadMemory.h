@@ -59,3 +59,9 @@ bool StartedUnderAMemoryLimit();
 // hold, once shared (none before): what the program holds rises and falls
 // by it, so a figure told under a limit leaves room for it.
 std::size_t SharedHeapKeptFreeAtMost();
+
+// Whether a thread can start now, under a memory limit (always without
+// one): Qt's pools drop a thread they could not start, and the work handed
+// to it, without a word. The thread started to tell leaves its stack for
+// the next.
+bool AThreadStarts();

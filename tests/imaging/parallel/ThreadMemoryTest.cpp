@@ -228,4 +228,29 @@ TEST(ThreadMemoryDeathTest, ThreadsShareTheArenasFromAStartUnderALimit) {
 #endif
 }
 
+// Where no thread can start, a run nobody waits on and a job aside are
+// refused as memory short: Qt's pools dropped a thread they could not start
+// and the work with it, and a thumbnail's photo was never read. A run that
+// is waited for is worked by the waiting thread.
+TEST(ThreadMemoryDeathTest, WorkNoThreadCanStartForIsRefusedNotDropped) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the checkers map their own shadows beside every mapping";
+#else
+    if (!test_support::StartedUnderALimit()) {
+        EXPECT_EQ(test_support::RunTheTestAgainUnderALimit(), 0);
+        return;
+    }
+    // No thread has ended in this run yet, so none left a stack to reuse.
+    rlimit tight{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &tight), 0);
+    tight.rlim_cur = test_support::AddressSpaceMapped() + kMebibyte;
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    EXPECT_FALSE(AThreadStarts());
+    auto const job = [] { return kZkSuccess; };
+    EXPECT_THROW(Executor::Start({job}, Executor::Plan{.unwaited = true}), std::bad_alloc);
+    EXPECT_THROW(Executor::StartAside(job), std::bad_alloc);
+    EXPECT_EQ(Executor::Run(2, [](std::size_t) { return kZkSuccess; }), kZkSuccess);
+#endif
+}
+
 }  // namespace
