@@ -71,3 +71,18 @@ inline int RunTheTestAgainUnderALimit() {
 }
 
 }  // namespace test_support
+
+// Opens a test whose body runs in the program started under the limit: the
+// test runs itself again there and ends here. The checkers map shadows no
+// such limit holds.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VELMO_TEST_STARTED_UNDER_A_LIMIT() \
+    GTEST_SKIP() << "the checkers map their own shadows beside every mapping"
+#else
+#define VELMO_TEST_STARTED_UNDER_A_LIMIT()                        \
+    if (!test_support::StartedUnderALimit()) {                    \
+        EXPECT_EQ(test_support::RunTheTestAgainUnderALimit(), 0); \
+        return;                                                   \
+    }                                                             \
+    static_assert(true)
+#endif

@@ -118,11 +118,11 @@ QString RefusalText(RefusalWords const& words, std::size_t least, MemoryRoom con
     }
     // A limit the user sets bounds all the process maps: what is refused is
     // told as all it would take, with what the program holds, against the
-    // limit itself (what is held may pass it already). What the program
-    // holds rises and falls by what its heap keeps free: a preview told
-    // 945 MB was refused again at 945 MB as needing 946.
-    auto const [needs, allows] =
-        NeedTexts(room.held + least + SharedHeapKeptFreeAtMost(), room.limit);
+    // limit itself (what is held may pass it already), with the leeway a
+    // figure needs to hold as the program goes on: a preview told 945 MB
+    // was refused again at 945 MB as needing 946, one told 884 MB at 884 MB
+    // as needing 910 once the look strips' renders had started threads.
+    auto const [needs, allows] = NeedTexts(room.held + least + ToldFigureLeeway(), room.limit);
     return told(room.bound == MemoryRoom::Bound::kAddressSpace ? words.addressSpace : words.data)
         .arg(needs, allows);
 }

@@ -194,8 +194,12 @@ bool StartedUnderAMemoryLimit() {
     return startedUnderALimit;
 }
 
-std::size_t SharedHeapKeptFreeAtMost() {
-    return shareArenas.load(std::memory_order_relaxed) ? kKeptFreeAtMost : 0;
+std::size_t ToldFigureLeeway() {
+    if (!shareArenas.load(std::memory_order_relaxed)) return 0;
+    int const pool = std::max(1, Executor::Pool().maxThreadCount());
+    std::size_t const poolThreads = ReservedForThreads(pool);
+    std::size_t const oneThread = ReservedForThreads(1);
+    return kKeptFreeAtMost + (poolThreads > oneThread ? poolThreads - oneThread : 0);
 }
 
 bool AThreadStarts() {

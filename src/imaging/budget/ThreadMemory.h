@@ -55,10 +55,13 @@ void ShareArenasWhereNoneFits(int starting);
 // threads share the allocator's arenas from its start then.
 bool StartedUnderAMemoryLimit();
 
-// What the heap the threads share keeps free at most beyond what they
-// hold, once shared (none before): what the program holds rises and falls
-// by it, so a figure told under a limit leaves room for it.
-std::size_t SharedHeapKeptFreeAtMost();
+// What a figure told under a limit leaves beside the need it measured, once
+// the threads share the arenas (none before): what the shared heap keeps
+// free at most, by which what the program holds rises and falls, and what
+// the pool's threads yet to start beyond one map, whoever starts them (the
+// window's thumbnails start them beside the preview's render), so that a
+// limit raised to the figure holds what was refused.
+std::size_t ToldFigureLeeway();
 
 // Whether a thread can start now, under a memory limit (always without
 // one): Qt's pools drop a thread they could not start, and the work handed

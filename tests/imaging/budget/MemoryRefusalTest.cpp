@@ -136,13 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
 // limit raised to it holds the render whatever the heap keeps by then (a
 // preview told 945 MB was refused again at 945 MB as needing 946).
 TEST(MemoryRefusalUnderALimitDeathTest, LeavesRoomForWhatTheSharedHeapKeepsFree) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the checkers map their own shadows beside every mapping";
-#else
-    if (!test_support::StartedUnderALimit()) {
-        EXPECT_EQ(test_support::RunTheTestAgainUnderALimit(), 0);
-        return;
-    }
+    VELMO_TEST_STARTED_UNDER_A_LIMIT();
     MemoryRoom const room{.bytes = 0,
                           .bound = MemoryRoom::Bound::kAddressSpace,
                           .held = 800 * kMB,
@@ -150,7 +144,6 @@ TEST(MemoryRefusalUnderALimitDeathTest, LeavesRoomForWhatTheSharedHeapKeepsFree)
     std::vector<double> const amounts = Amounts(MemoryRefusalText(100 * kMB, room, 0));
     ASSERT_EQ(amounts.size(), 2u);
     EXPECT_GE(amounts[0], 900e6 + double(std::size_t{16} << 20));
-#endif
 }
 
 // Figures that differ by enough are told as before: gigabytes to a tenth,

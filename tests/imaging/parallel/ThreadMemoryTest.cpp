@@ -106,16 +106,9 @@ TEST(ThreadMemory, ThreadsThatRunAlreadyAreNotReservedAgain) {
 // Where the threads share the arenas, from a start under a limit, too: each
 // counted 64 MiB, run or not.
 TEST(ThreadMemoryDeathTest, ThreadsThatRunAlreadyAreNotReservedAgainUnderALimit) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the checkers map their own shadows beside every mapping";
-#else
-    if (!test_support::StartedUnderALimit()) {
-        EXPECT_EQ(test_support::RunTheTestAgainUnderALimit(), 0);
-        return;
-    }
+    VELMO_TEST_STARTED_UNDER_A_LIMIT();
     EXPECT_TRUE(ThreadAccounts::OfThisProcess(1).arenasShared);
     ExpectRunningThreadsNotReservedAgain();
-#endif
 }
 
 // The accounts of this process are read: the arenas the allocator has, at
@@ -233,13 +226,7 @@ TEST(ThreadMemoryDeathTest, ThreadsShareTheArenasFromAStartUnderALimit) {
 // and the work with it, and a thumbnail's photo was never read. A run that
 // is waited for is worked by the waiting thread.
 TEST(ThreadMemoryDeathTest, WorkNoThreadCanStartForIsRefusedNotDropped) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the checkers map their own shadows beside every mapping";
-#else
-    if (!test_support::StartedUnderALimit()) {
-        EXPECT_EQ(test_support::RunTheTestAgainUnderALimit(), 0);
-        return;
-    }
+    VELMO_TEST_STARTED_UNDER_A_LIMIT();
     // No thread has ended in this run yet, so none left a stack to reuse.
     rlimit tight{};
     ASSERT_EQ(getrlimit(RLIMIT_AS, &tight), 0);
@@ -250,7 +237,6 @@ TEST(ThreadMemoryDeathTest, WorkNoThreadCanStartForIsRefusedNotDropped) {
     EXPECT_THROW(Executor::Start({job}, Executor::Plan{.unwaited = true}), std::bad_alloc);
     EXPECT_THROW(Executor::StartAside(job), std::bad_alloc);
     EXPECT_EQ(Executor::Run(2, [](std::size_t) { return kZkSuccess; }), kZkSuccess);
-#endif
 }
 
 }  // namespace
