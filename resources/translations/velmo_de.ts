@@ -883,14 +883,6 @@ wenn Sie auf der Registerkarte „Vorgaben“ mit der Maus auf die Vorgabe zeige
         <translation>Ein Vorschaubild der Fotos kann mangels Speicher nicht erstellt werden.</translation>
     </message>
     <message>
-        <source>The program holds %1 already, and its address-space limit allows it %2.</source>
-        <translation>Das Programm belegt bereits %1, und seine Grenze für den Adressraum erlaubt ihm %2.</translation>
-    </message>
-    <message>
-        <source>The program holds %1 already, and its data-size limit allows it %2.</source>
-        <translation>Das Programm belegt bereits %1, und seine Grenze für die Datengröße erlaubt ihm %2.</translation>
-    </message>
-    <message>
         <source>About %1</source>
         <translation>Über %1</translation>
     </message>
@@ -1380,6 +1372,17 @@ wenn Sie auf der Registerkarte „Vorgaben“ mit der Maus auf die Vorgabe zeige
     <message>
         <source>%1 of %2 files processed</source>
         <translation>%1 von %2 Dateien bearbeitet</translation>
+    </message>
+</context>
+<context>
+    <name>MemoryRefusal</name>
+    <message>
+        <source>The program holds %1 already, and its data-size limit allows it %2.</source>
+        <translation>Das Programm belegt bereits %1, und seine Grenze für die Datengröße erlaubt ihm %2.</translation>
+    </message>
+    <message>
+        <source>The program holds %1 already, and its address-space limit allows it %2.</source>
+        <translation>Das Programm belegt bereits %1, und seine Grenze für den Adressraum erlaubt ihm %2.</translation>
     </message>
 </context>
 <context>
@@ -1898,14 +1901,6 @@ Drücken Sie diese Schaltfläche, um sie erneut zu übernehmen.</translation>
     <message>
         <source>The program cannot start a thread within its memory limit.</source>
         <translation>Das Programm kann innerhalb seiner Speichergrenze keinen Thread starten.</translation>
-    </message>
-    <message>
-        <source>It holds %1 already, and its data-size limit allows it %2.</source>
-        <translation>Es belegt bereits %1, und seine Grenze für die Datengröße erlaubt ihm %2.</translation>
-    </message>
-    <message>
-        <source>It holds %1 already, and its address-space limit allows it %2.</source>
-        <translation>Es belegt bereits %1, und seine Grenze für den Adressraum erlaubt ihm %2.</translation>
     </message>
 </context>
 <context>

@@ -5,26 +5,15 @@
 #include <QThreadPool>
 
 #include "imaging/budget/MemoryRefusal.h"
-#include "imaging/budget/ProcessMemory.h"
 #include "imaging/budget/ThreadMemory.h"
 
 namespace {
 
 QString NoRoomForAThread() {
-    QString text = QCoreApplication::translate(
+    QString const text = QCoreApplication::translate(
         "QtPoolUnderALimit", "The program cannot start a thread within its memory limit.");
-    std::optional<MemoryRoom> const room = MemoryRoomIn(MemoryAccounts::OfThisProcess());
-    if (!room || room->limit == 0) return text;
-    auto const [held, limit] = MemoryTexts(room->held, room->limit);
-    return text + QLatin1Char(' ') +
-           (room->bound == MemoryRoom::Bound::kData
-                ? QCoreApplication::translate(
-                      "QtPoolUnderALimit",
-                      "It holds %1 already, and its data-size limit allows it %2.")
-                : QCoreApplication::translate(
-                      "QtPoolUnderALimit",
-                      "It holds %1 already, and its address-space limit allows it %2."))
-               .arg(held, limit);
+    QString const held = HeldAgainstOwnLimitText();
+    return held.isEmpty() ? text : text + QLatin1Char(' ') + held;
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include "framework/IHostAdapter.h"
 #include "imaging/Executor.h"
 #include "imaging/budget/MemoryRefusal.h"
-#include "imaging/budget/ProcessMemory.h"
 
 // A photo being read and fitted into a thumbnail off the user-interface
 // thread; the copy is shared with the reading job, which may outlive the
@@ -229,14 +228,8 @@ void FilterDialog::ReportThumbnailOutOfMemory(QString const& refusal) {
         return;
     }
     QString text = tr("A thumbnail of the photos cannot be made for want of memory.");
-    std::optional<MemoryRoom> const room = MemoryRoomIn(MemoryAccounts::OfThisProcess());
-    if (room && room->limit > 0) {
-        auto const [held, limit] = MemoryTexts(room->held, room->limit);
-        text += QLatin1Char(' ') +
-                (room->bound == MemoryRoom::Bound::kAddressSpace
-                     ? tr("The program holds %1 already, and its address-space limit allows it %2.")
-                     : tr("The program holds %1 already, and its data-size limit allows it %2."))
-                    .arg(held, limit);
+    if (QString const held = HeldAgainstOwnLimitText(); !held.isEmpty()) {
+        text += QLatin1Char(' ') + held;
     }
     FilterDialogPrompts().Warn(this, text);
 }

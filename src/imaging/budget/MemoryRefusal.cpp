@@ -4,6 +4,7 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <new>
+#include <optional>
 
 #include "imaging/FiguresApart.h"
 #include "imaging/HostMemory.h"
@@ -191,6 +192,20 @@ QString IdleProgramHoldsText(programs_ledger::Others const& others) {
 
 QString PhotoMemoryRefusalText(std::size_t bytes, MemoryRoom const& room) {
     return RefusalText(kPhoto, bytes, room, 0);
+}
+
+QString HeldAgainstOwnLimitText() {
+    std::optional<MemoryRoom> const room = MemoryRoomIn(MemoryAccounts::OfThisProcess());
+    if (!room || room->limit == 0) return {};
+    auto const [held, limit] = MemoryTexts(room->held, room->limit);
+    return (room->bound == MemoryRoom::Bound::kData
+                ? QCoreApplication::translate(
+                      "MemoryRefusal",
+                      "The program holds %1 already, and its data-size limit allows it %2.")
+                : QCoreApplication::translate(
+                      "MemoryRefusal",
+                      "The program holds %1 already, and its address-space limit allows it %2."))
+        .arg(held, limit);
 }
 
 PhotoMemory TakePhotoMemory(std::size_t bytes, void const* owner) {

@@ -41,6 +41,12 @@ QString OtherProgramWaitedForText(programs_ledger::Others const& others);
 // refusal that the machine's room bears on.
 QString IdleProgramHoldsText(programs_ledger::Others const& others);
 
+// What the process holds against a limit of its own, measured now, for a
+// box that has no need to tell ("The program holds 955 MB already, and its
+// address-space limit allows it 1.0 GB."); empty where no such limit bounds
+// it.
+QString HeldAgainstOwnLimitText();
+
 // Why reading a photo is refused: what it takes (`bytes` more than the
 // process holds) against the room the process has, in the words and form of
 // a look's refusal.
