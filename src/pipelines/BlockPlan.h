@@ -146,11 +146,14 @@ inline constexpr std::size_t kWorkingBytesAtLeast = std::size_t{128} << 20;
 //
 // A stored plan's bands are narrowed only as far as each call that reads or
 // writes a band of a plane on the disc (a strip's width of each of its rows)
-// moves kStoreSamplesPerCallAtLeast samples: below that the system's work
-// for the calls outweighs the pixels' (bands of 2 rows in strips of 16
-// columns took eleven times the processor time of the render in memory at
-// 24 megapixels, in six million calls, where 2048 samples take 1.3 times).
-// A narrow photo's bands take as many rows as that needs.
+// moves kStoreSamplesPerCallAtLeast samples, as many as the passes' own
+// bands do: below that the system's work for the calls outweighs the
+// pixels' (bands of 2 rows in strips of 16 columns took eleven times the
+// processor time of the render in memory at 24 megapixels, in six million
+// calls; at the least room Mood Crunchy was taken in on one thread, calls of
+// 2048 samples took up to 2.1 times, of 8192 at most 1.4). Strips narrow
+// where their bands grow as much taller, and a narrow photo's bands take as
+// many rows as that needs.
 inline constexpr double kWorkAtMost = 2.0;
 // What a piece cut to fit the room costs beyond the pixels of its working
 // area, in pixels' work, for each thread its steps are spread over: every
@@ -170,7 +173,7 @@ inline double PieceWorkBeyondArea(int threads) {
 template <class T>
 double PiecesWork(FilmLook<T> const& look, RenderParameters<T> const& params,
                   BlockPlan const& plan);
-inline constexpr long long kStoreSamplesPerCallAtLeast = 2048;
+inline constexpr long long kStoreSamplesPerCallAtLeast = 8192;
 inline constexpr std::size_t kNoCeiling = std::numeric_limits<std::size_t>::max();
 // The samples one call moves for a band of a stored plane `width` wide.
 long long StoreSamplesPerCall(StoreBands const& bands, int width);

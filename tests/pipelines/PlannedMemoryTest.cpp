@@ -106,9 +106,15 @@ bool ExpectRoadWithinPlan(FilmLook<T> const& look, RenderParameters<T> params, R
         most = whole.bytes / 3;
     } else if (road != Road::kWhole) {
         BlockPlan const least = PlanBlock(look, params, layer, most, 1);
-        if (!least.stored || least.bytes >= whole.bytes) return false;
+        if (!least.stored) return false;
+        // The store holds its least on fewer threads, where the whole
+        // working image may fit in less: it is held whole there.
+        RenderParameters<T> onLeast = params;
+        onLeast.threads = least.threads;
+        std::size_t const wholeOnLeast = PlanBlock(look, onLeast, layer, most).bytes;
+        if (least.bytes >= wholeOnLeast) return false;
         room = MemoryRoom{road == Road::kStored ? least.bytes
-                                                : least.bytes + (whole.bytes - least.bytes) / 2};
+                                                : least.bytes + (wholeOnLeast - least.bytes) / 2};
     }
     BlockPlan plan = PlanBlock(look, params, layer, most);
     if (room && plan.bytes > room->bytes) plan = PlanBlock(look, params, layer, most, room->bytes);
