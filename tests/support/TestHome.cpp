@@ -25,6 +25,15 @@ TestHome::TestHome() {
     make("XDG_CACHE_HOME", "home/.cache");
     fs::permissions(make("XDG_RUNTIME_DIR", "runtime"), fs::perms::owner_all,
                     fs::perm_options::replace);
+    // A test run again in a child (a death test, a run under a limit) makes
+    // its home within this one's, and every temporary folder goes there
+    // too: a child ends without its destructors and the folder goes with
+    // its parent's. Another account may pass through to what a test opens
+    // to it there, as it could in the machine's temporary folder.
+    fs::perms const passable =
+        fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec;
+    fs::permissions(path, passable, fs::perm_options::replace);
+    fs::permissions(make("TMPDIR", "tmp"), passable, fs::perm_options::replace);
     // LC_ALL outranks every other locale variable; Qt takes its texts'
     // languages from LANGUAGE even then.
     setenv("LC_ALL", "C.UTF-8", 1);
