@@ -151,7 +151,7 @@ inline constexpr std::size_t kWorkingBytesAtLeast = std::size_t{128} << 20;
 // pixels' (bands of 2 rows in strips of 16 columns took eleven times the
 // processor time of the render in memory at 24 megapixels, in six million
 // calls; at the least room Mood Crunchy was taken in on one thread, calls of
-// 2048 samples took up to 2.1 times, of 8192 at most 1.4). Strips narrow
+// 2048 samples took up to 2.1 times, of 8192 at most 1.7). Strips narrow
 // where their bands grow as much taller, and a narrow photo's bands take as
 // many rows as that needs.
 inline constexpr double kWorkAtMost = 2.0;
