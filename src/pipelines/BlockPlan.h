@@ -173,7 +173,8 @@ inline double PieceWorkBeyondArea(int threads) {
 template <class T>
 double PiecesWork(FilmLook<T> const& look, RenderParameters<T> const& params,
                   BlockPlan const& plan);
-inline constexpr long long kStoreSamplesPerCallAtLeast = 8192;
+inline constexpr long long kStoreSamplesPerCallAtLeast =
+    static_cast<long long>(StoreBands{}.rows) * StoreBands{}.columns;
 inline constexpr std::size_t kNoCeiling = std::numeric_limits<std::size_t>::max();
 // The samples one call moves for a band of a stored plane `width` wide.
 long long StoreSamplesPerCall(StoreBands const& bands, int width);

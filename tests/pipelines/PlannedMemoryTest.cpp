@@ -92,29 +92,40 @@ enum class Road { kWhole, kPieces, kStored, kStoredPlanes };
 
 // The look rendered by that road on `threads`: the address space its buffers
 // take at once, with what the allocator keeps of them, is within what its
-// plan counts. Whether the look takes that road.
+// plan counts. The threads the road ran on, none where the look does not
+// take it.
 template <class T>
-bool ExpectRoadWithinPlan(FilmLook<T> const& look, RenderParameters<T> params, Road road,
-                          int threads) {
+int ExpectRoadWithinPlan(FilmLook<T> const& look, RenderParameters<T> params, Road road,
+                         int threads) {
     params.threads = threads;
     IntRect const layer = params.input->Bounds();
     std::size_t most = kNoCeiling;
     std::optional<MemoryRoom> room;
+    auto const wholeOn = [&](int on) {
+        RenderParameters<T> onThese = params;
+        onThese.threads = on;
+        return PlanBlock(look, onThese, layer, most).bytes;
+    };
     BlockPlan const whole = PlanBlock(look, params, layer, most);
     if (road == Road::kPieces) {
-        if (!whole.readsNeighbours) return false;
+        if (!whole.readsNeighbours) return 0;
         most = whole.bytes / 3;
-    } else if (road != Road::kWhole) {
-        BlockPlan const least = PlanBlock(look, params, layer, most, 1);
-        if (!least.stored) return false;
+    } else if (road == Road::kStored) {
         // The store holds its least on fewer threads, where the whole
         // working image may fit in less: it is held whole there.
-        RenderParameters<T> onLeast = params;
-        onLeast.threads = least.threads;
-        std::size_t const wholeOnLeast = PlanBlock(look, onLeast, layer, most).bytes;
-        if (least.bytes >= wholeOnLeast) return false;
-        room = MemoryRoom{road == Road::kStored ? least.bytes
-                                                : least.bytes + (wholeOnLeast - least.bytes) / 2};
+        BlockPlan const least = PlanBlock(look, params, layer, most, 1);
+        if (!least.stored || least.bytes >= wholeOn(least.threads)) return 0;
+        room = MemoryRoom{least.bytes};
+    } else if (road == Road::kStoredPlanes) {
+        // Just short of the whole working image on the most threads whose
+        // store fits there, planes of it in memory.
+        for (int on = threads; on >= 1 && !room; --on) {
+            std::size_t const shortOfWhole = wholeOn(on) - 1;
+            if (PlanBlock(look, params, layer, most, shortOfWhole).stored) {
+                room = MemoryRoom{shortOfWhole};
+            }
+        }
+        if (!room) return 0;
     }
     BlockPlan plan = PlanBlock(look, params, layer, most);
     if (room && plan.bytes > room->bytes) plan = PlanBlock(look, params, layer, most, room->bytes);
@@ -133,7 +144,7 @@ bool ExpectRoadWithinPlan(FilmLook<T> const& look, RenderParameters<T> params, R
     DriveLook(look, params, block, sink, most, room);
     EXPECT_LE(host_most_in_use_bytes() - before, plan.bytes);
     EXPECT_LE(host_most_mapped_bytes() - mapped, plan.bytes);
-    return true;
+    return plan.threads;
 }
 
 constexpr Road kRoads[] = {Road::kWhole, Road::kPieces, Road::kStored, Road::kStoredPlanes};
@@ -148,6 +159,7 @@ TEST(PlannedMemory, EveryRoadOfEveryFactoryLookHoldsNoMoreThanItsPlanOnAnyThread
     velmo::test::PoolThreads const pool(std::ranges::max(kThreads));
     Image<unsigned char> const photo = PatternImage<unsigned char>(imaging_test::Rgb(), layer);
     int stored = 0;
+    int mostStoredThreads = 0;
     pipelines_test::EachFactoryLook(
         [&](QString const& name, int kind, FilterParameters const& parameters) {
             SCOPED_TRACE(name.toStdString());
@@ -160,14 +172,18 @@ TEST(PlannedMemory, EveryRoadOfEveryFactoryLookHoldsNoMoreThanItsPlanOnAnyThread
             FilmLook<unsigned char> const look = pipelines_test::FactoryLook(kind, params, lists);
             for (int threads : kThreads) {
                 for (Road road : kRoads) {
-                    if (ExpectRoadWithinPlan(look, params, road, threads) &&
-                        road == Road::kStored && threads == 1) {
-                        ++stored;
+                    int const ran = ExpectRoadWithinPlan(look, params, road, threads);
+                    if (ran > 0 && road == Road::kStored && threads == 1) ++stored;
+                    if (road == Road::kStoredPlanes) {
+                        mostStoredThreads = std::max(mostStoredThreads, ran);
                     }
                 }
             }
         });
+    // The store with no plane in memory is taken on one thread, and with
+    // planes in memory on as many as named.
     EXPECT_GE(stored, 10);
+    EXPECT_EQ(mostStoredThreads, std::ranges::max(kThreads));
 }
 
 // Far-reaching looks on a photo tall enough that sharpening works it in bands
@@ -178,6 +194,7 @@ TEST(PlannedMemory, EveryRoadOfAFarLookHoldsNoMoreThanItsPlanOnAnyThreads) {
 #endif
     IntRect const layer(0, 0, 240, 2700);
     velmo::test::PoolThreads const pool(std::ranges::max(kThreads));
+    int mostStoredThreads = 0;
     FilterParameters every = pipelines_test::FarLook(1.0);
     every.SetParameter("CFbr"_key, 60.0);
     every.SetParameter("CFsa"_key, 80.0);
@@ -193,10 +210,16 @@ TEST(PlannedMemory, EveryRoadOfAFarLookHoldsNoMoreThanItsPlanOnAnyThreads) {
         FilmLook<unsigned char> const look = pipelines_test::SteppedLook(params, layers);
         for (int threads : kThreads) {
             for (Road road : kRoads) {
-                EXPECT_TRUE(ExpectRoadWithinPlan(look, params, road, threads));
+                int const ran = ExpectRoadWithinPlan(look, params, road, threads);
+                EXPECT_GT(ran, 0);
+                if (road == Road::kStoredPlanes) {
+                    mostStoredThreads = std::max(mostStoredThreads, ran);
+                }
             }
         }
     }
+    // Its store with planes in memory runs on more threads than one.
+    EXPECT_GE(mostStoredThreads, 3);
 }
 
 }  // namespace

@@ -176,11 +176,11 @@ TEST(StoredDirectSharpenedLook, GivesThePixelsOfItsWholeWorkingImage) {
 
 // However short the room, a stored plan's bands move enough samples in each
 // call to the disc to pay for it, on a wide photo and on one a few pixels
-// wide (whose bands then take hundreds of rows); where no such band fits,
+// wide (whose bands then take thousands of rows); where no such band fits,
 // the plan does not, and the bytes it gives are a room it fits, stored.
 TEST(StoredRender, BandsAreNeverTooThinToPay) {
     FilterParameters const every = EveryEffectFarLook();
-    for (IntRect const layer : {IntRect(0, 0, 400, 2500), IntRect(0, 0, 3, 3000)}) {
+    for (IntRect const layer : {IntRect(0, 0, 400, 2500), IntRect(0, 0, 3, 12000)}) {
         SCOPED_TRACE(testing::Message() << layer.Width() << " x " << layer.Height());
         MultipleLayers const layers;
         NeverAbort never;
