@@ -391,9 +391,10 @@ namespace {
 // A pool task of a bound: serves it on one of the pool's threads.
 class CrewHelper : public QRunnable {
 public:
-    explicit CrewHelper(std::shared_ptr<ThreadsAtMost::Crew> crew) {
-        published.store(crew.get(), std::memory_order_release);
-        keep = std::move(crew);
+    // Publishes the crew, once kept, to the pool thread that picks this up:
+    // the task is deleted there too, its reference with it.
+    explicit CrewHelper(std::shared_ptr<ThreadsAtMost::Crew> crew) : keep(std::move(crew)) {
+        published.store(keep.get(), std::memory_order_release);
     }
 
     void run() override {
