@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <cstdio>
+#include <cstring>
 
 #include "app/BaseGraphicsApplication.h"
 #include "film/ColorFilm.h"
@@ -91,6 +92,13 @@ QList<FactoryLook> FindFactoryLooks() {
 
 QString MissingLooksText() {
     return FindFactoryLooks().isEmpty() ? NoLooksText() : QString();
+}
+
+bool AsksForLookList(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], kListLooksOption) == 0) return true;
+    }
+    return false;
 }
 
 int ListFactoryLooks() {

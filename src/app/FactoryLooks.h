@@ -22,6 +22,8 @@ QString MissingLooksText();
 
 // The command-line option that lists the looks and ends the program.
 inline constexpr char kListLooksOption[] = "--list-looks";
+// Whether the program's arguments hold that option.
+bool AsksForLookList(int argc, char** argv);
 
 // Writes the folder of the looks and then the looks, one a line ("Film:
 // Teal"), to the standard output; without looks, MissingLooksText() to the

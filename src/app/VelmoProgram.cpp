@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QMessageBox>
-#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -11,6 +10,7 @@
 #include "app/ProductMainWindow.h"
 #include "app/QtPoolUnderALimit.h"
 #include "app/StandaloneHostApplication.h"
+#include "app/StartRefusal.h"
 #include "film/FilmFilters.h"
 #include "framework/GeneralFilter.h"
 #include "framework/PlainMessageBox.h"
@@ -18,15 +18,6 @@
 #include "settings/SettingsStore.h"
 
 namespace {
-
-// The box needs an application object: the program's while it exists, a
-// plain one when the program's could not be built.
-void ShowStartupFailure(int& argc, char** argv, QString const& message) {
-    std::unique_ptr<QApplication> fallback;
-    if (!QCoreApplication::instance()) fallback = std::make_unique<QApplication>(argc, argv);
-    AskPlain(nullptr, QMessageBox::Critical, BaseGraphicsApplication::TranslatedCompanyName(),
-             message);
-}
 
 void QueueArguments(MainWindow& window, int argc, char** argv) {
     if (argc <= 1) return;
@@ -36,13 +27,6 @@ void QueueArguments(MainWindow& window, int argc, char** argv) {
     for (QString const& photo : std::as_const(intake.photos)) window.fileAdded(photo);
     window.filesRefused(intake.refused);
     window.AddedFilesFromCommandLine();
-}
-
-bool AsksForLookList(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], kListLooksOption) == 0) return true;
-    }
-    return false;
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "app/StartRefusal.h"
 #include "app/VelmoProgram.h"
 #include "camera/VelmoDialog.h"
 #include "dialog/FilterDialogFactory.h"
@@ -5,6 +6,7 @@
 #include "sharing/SharingOutputs.h"
 
 int main(int argc, char** argv) {
+    if (std::optional<int> const refused = RefuseAStartWithoutRoom(argc, argv)) return *refused;
     RegisterFilterDialog();
     RegisterFilmDialogs();
     RegisterVelmoDialog();

@@ -1,0 +1,36 @@
+#include "app/StartRefusal.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <memory>
+
+#include "app/BaseGraphicsApplication.h"
+#include "app/FactoryLooks.h"
+#include "framework/PlainMessageBox.h"
+#include "imaging/budget/WindowMemory.h"
+
+void ShowStartupFailure(int& argc, char** argv, QString const& message) {
+    std::unique_ptr<QApplication> fallback;
+    if (!QCoreApplication::instance()) fallback = std::make_unique<QApplication>(argc, argv);
+    AskPlain(nullptr, QMessageBox::Critical, BaseGraphicsApplication::TranslatedCompanyName(),
+             message);
+}
+
+std::optional<int> RefuseAStartWithoutRoom(int& argc, char** argv) {
+    if (AsksForLookList(argc, argv)) return std::nullopt;
+    std::optional<std::size_t> const limit = AddressSpaceLimit();
+    if (!limit) return std::nullopt;
+    std::optional<QString> const refusal = WindowMemoryRefusal(*limit);
+    if (!refusal) return std::nullopt;
+    std::fprintf(stderr, "%s\n", qPrintable(*refusal));
+    if (*limit >= kStartRefusalBoxNeedsBytes) {
+        // The box needs no GL context: QtWebEngine would make one as the
+        // application is built, which the GL driver failed to map under
+        // such a limit. The program ends as the box closes.
+        if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) {
+            qputenv("QT_XCB_GL_INTEGRATION", "none");
+        }
+        ShowStartupFailure(argc, argv, *refusal);
+    }
+    return -1;
+}
