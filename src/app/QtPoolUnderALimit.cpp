@@ -27,7 +27,11 @@ std::optional<QString> HoldQtsPoolUnderALimit() {
     // Waited for by its work alone: the pool's own wait ends its threads.
     // The thread just started and ended left its stack for this one.
     QSemaphore ran;
+    int const threads = ProcessThreads();
     pool->start([&ran] { ran.release(); });
+    // Qt drops a thread it could not start with a warning alone, and its
+    // work with it: no thread more, and the wait below would be for nothing.
+    if (ProcessThreads() <= threads) return NoRoomForAThread();
     if (!ran.tryAcquire(1, 60000)) return NoRoomForAThread();
     return std::nullopt;
 }

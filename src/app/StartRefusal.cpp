@@ -7,11 +7,18 @@
 #include "app/BaseGraphicsApplication.h"
 #include "app/FactoryLooks.h"
 #include "framework/PlainMessageBox.h"
+#include "imaging/budget/ThreadMemory.h"
 #include "imaging/budget/WindowMemory.h"
 
 void ShowStartupFailure(int& argc, char** argv, QString const& message) {
+    std::fprintf(stderr, "%s\n", qPrintable(message));
     std::unique_ptr<QApplication> fallback;
     if (!QCoreApplication::instance()) fallback = std::make_unique<QApplication>(argc, argv);
+    // A box's first text starts Qt's D-Bus thread, for its accessibility, and
+    // waits for it: where no thread could start it waited for good, and the
+    // program hung without a window. The thread started to tell leaves its
+    // stack for that one.
+    if (!AThreadStarts()) return;
     AskPlain(nullptr, QMessageBox::Critical, BaseGraphicsApplication::TranslatedCompanyName(),
              message);
 }
@@ -22,7 +29,6 @@ std::optional<int> RefuseAStartWithoutRoom(int& argc, char** argv) {
     if (!limit) return std::nullopt;
     std::optional<QString> const refusal = WindowMemoryRefusal(*limit);
     if (!refusal) return std::nullopt;
-    std::fprintf(stderr, "%s\n", qPrintable(*refusal));
     if (*limit >= kStartRefusalBoxNeedsBytes) {
         // The box needs no GL context: QtWebEngine would make one as the
         // application is built, which the GL driver failed to map under
@@ -31,6 +37,8 @@ std::optional<int> RefuseAStartWithoutRoom(int& argc, char** argv) {
             qputenv("QT_XCB_GL_INTEGRATION", "none");
         }
         ShowStartupFailure(argc, argv, *refusal);
+    } else {
+        std::fprintf(stderr, "%s\n", qPrintable(*refusal));
     }
     return -1;
 }

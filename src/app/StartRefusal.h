@@ -3,9 +3,10 @@
 #include <QString>
 #include <optional>
 
-// Tells why the program cannot start, in a box titled with the company name:
-// over the program's application object while it exists, over a plain one
-// made for it when it could not be built.
+// Tells why the program cannot start on the standard error, and in a box
+// titled with the company name where a thread can start: over the program's
+// application object while it exists, over a plain one made for it when it
+// could not be built.
 void ShowStartupFailure(int& argc, char** argv, QString const& message);
 
 // Where the program's own address-space limit leaves no room for its window,

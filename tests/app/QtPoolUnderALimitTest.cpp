@@ -6,23 +6,12 @@
 
 #include <QImage>
 #include <QThreadPool>
-#include <fstream>
-#include <string>
 
 #include "app/QtPoolUnderALimit.h"
 #include "imaging/budget/ThreadMemory.h"
 #include "support/StartedUnderALimit.h"
 
 namespace {
-
-int ProcessThreads() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
-    }
-    return 0;
-}
 
 TEST(QtPoolUnderALimitDeathTest, PicturesAreConvertedOnTheOneThreadStartedAtOnce) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -87,15 +87,6 @@ std::optional<std::size_t> LimitsLeave() {
     return least;
 }
 
-int ProcessThreads() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
-    }
-    return 0;
-}
-
 // A new thread's stack with its guard, of `stack` bytes (0: the default).
 std::size_t StackBytes(std::size_t stack) {
     std::size_t guard = 0;
@@ -109,6 +100,15 @@ std::size_t StackBytes(std::size_t stack) {
 }
 
 }  // namespace
+
+int ProcessThreads() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
+    }
+    return 0;
+}
 
 ThreadAccounts ThreadAccounts::OfThisProcess(int threads) {
     int const pool = std::max(1, Executor::Pool().maxThreadCount());

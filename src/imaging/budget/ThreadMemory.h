@@ -39,6 +39,9 @@ struct ThreadAccounts {
     static ThreadAccounts OfThisProcess(int threads);
 };
 
+// The threads the process runs now.
+int ProcessThreads();
+
 // What the threads a render is yet to start map, by those accounts.
 std::size_t ReservedIn(ThreadAccounts const& accounts);
 
