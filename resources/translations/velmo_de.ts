@@ -2320,6 +2320,21 @@ Die aktuellen Parameter bleiben unverändert.
     </message>
 </context>
 <context>
+    <name>StandaloneHostApplication</name>
+    <message>
+        <source>The program ran out of memory, and what it was doing was not finished.</source>
+        <translation>Dem Programm ist der Speicher ausgegangen, und was es gerade tat, wurde nicht beendet.</translation>
+    </message>
+    <message>
+        <source>What the program was doing failed: %1</source>
+        <translation>Was das Programm gerade tat, ist fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>What the program was doing failed.</source>
+        <translation>Was das Programm gerade tat, ist fehlgeschlagen.</translation>
+    </message>
+</context>
+<context>
     <name>SundrelWidget</name>
     <message>
         <source>Click here for new messages from Corvane</source>
@@ -2800,6 +2815,13 @@ Die aktuellen Parameter bleiben unverändert.
     <message>
         <source>Some changes have not been saved and will be discarded.</source>
         <translation>Einige Änderungen wurden nicht gespeichert und gehen verloren.</translation>
+    </message>
+</context>
+<context>
+    <name>WindowMemory</name>
+    <message>
+        <source>The program needs %1 of memory to show its window, and its address-space limit allows it %2.</source>
+        <translation>Das Programm braucht %1 Speicher, um sein Fenster zu zeigen, und seine Grenze für den Adressraum erlaubt ihm %2.</translation>
     </message>
 </context>
 <context>
