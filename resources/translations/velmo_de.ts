@@ -2823,6 +2823,10 @@ Die aktuellen Parameter bleiben unverändert.
         <source>The program needs %1 of memory to show its window, and its address-space limit allows it %2.</source>
         <translation>Das Programm braucht %1 Speicher, um sein Fenster zu zeigen, und seine Grenze für den Adressraum erlaubt ihm %2.</translation>
     </message>
+    <message>
+        <source>The program needs %1 of memory to show its window, and its data-size limit allows it %2.</source>
+        <translation>Das Programm braucht %1 Speicher, um sein Fenster zu zeigen, und seine Grenze für die Datengröße erlaubt ihm %2.</translation>
+    </message>
 </context>
 <context>
     <name>platform</name>

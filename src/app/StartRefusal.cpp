@@ -25,20 +25,19 @@ void ShowStartupFailure(int& argc, char** argv, QString const& message) {
 
 std::optional<int> RefuseAStartWithoutRoom(int& argc, char** argv) {
     if (AsksForLookList(argc, argv)) return std::nullopt;
-    std::optional<std::size_t> const limit = AddressSpaceLimit();
-    if (!limit) return std::nullopt;
-    std::optional<QString> const refusal = WindowMemoryRefusal(*limit);
+    std::optional<WindowRefusal> const refusal =
+        WindowMemoryRefusal(OwnMemoryLimits::OfThisProcess());
     if (!refusal) return std::nullopt;
-    if (*limit >= kStartRefusalBoxNeedsBytes) {
+    if (refusal->boxFits) {
         // The box needs no GL context: QtWebEngine would make one as the
         // application is built, which the GL driver failed to map under
         // such a limit. The program ends as the box closes.
         if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) {
             qputenv("QT_XCB_GL_INTEGRATION", "none");
         }
-        ShowStartupFailure(argc, argv, *refusal);
+        ShowStartupFailure(argc, argv, refusal->text);
     } else {
-        std::fprintf(stderr, "%s\n", qPrintable(*refusal));
+        std::fprintf(stderr, "%s\n", qPrintable(refusal->text));
     }
     return -1;
 }

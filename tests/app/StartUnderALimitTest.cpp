@@ -1,7 +1,7 @@
-// Under an address-space limit too low for its window the program ends at
-// once, before anything of Qt starts, and says why with both figures; at the
-// figure it shows its window. Below it the start failed in Qt's threads or
-// the GL driver, with no word, or hung.
+// Under an address-space or data limit too low for its window the program
+// ends at once, before anything of Qt starts, and says why with both
+// figures; at the figure it shows its window. Below it the start failed in
+// Qt's threads or the GL driver, with no word, or hung.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -21,19 +21,19 @@ struct Started {
     QString errors;
 };
 
-// The program started offscreen under an address-space limit of `limit`
-// bytes, once it ended.
-Started StartUnder(std::size_t limit) {
+// The program started offscreen under a limit of `limit` bytes on
+// `resource`, once it ended.
+Started StartUnder(int resource, std::size_t limit) {
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("VELMO_DATA_DIR", VELMO_TEST_DATA_DIR);
     program.setProcessEnvironment(environment);
-    program.setChildProcessModifier([limit] {
+    program.setChildProcessModifier([resource, limit] {
         rlimit bound{};
-        getrlimit(RLIMIT_AS, &bound);
+        getrlimit(resource, &bound);
         bound.rlim_cur = limit;
-        if (setrlimit(RLIMIT_AS, &bound) != 0) _exit(126);
+        if (setrlimit(resource, &bound) != 0) _exit(126);
     });
     program.start(VELMO_SHOWN_TEST_PROGRAM);
     EXPECT_TRUE(program.waitForFinished(120000));
@@ -42,9 +42,9 @@ Started StartUnder(std::size_t limit) {
             QString::fromUtf8(program.readAllStandardError())};
 }
 
-bool HardLimitAllows(std::size_t limit) {
+bool HardLimitAllows(int resource, std::size_t limit) {
     rlimit bound{};
-    return getrlimit(RLIMIT_AS, &bound) == 0 &&
+    return getrlimit(resource, &bound) == 0 &&
            (bound.rlim_max == RLIM_INFINITY || bound.rlim_max >= limit);
 }
 
@@ -52,22 +52,33 @@ TEST(StartUnderALimitTest, EndsAtOnceWithBothFiguresBelowWhatTheWindowNeedsAndSh
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the checkers map their own shadows beside every mapping";
 #endif
-    if (!HardLimitAllows(kWindowNeedsBytes)) GTEST_SKIP() << "the hard limit is lower";
-    QString const needs = "needs " + MemoryText(kWindowNeedsBytes) + " of memory";
     struct Case {
         char const* what;
+        int resource;
         std::size_t limit;
+        std::size_t need;
         // Whether the program makes its application: for the box, or the window.
         bool application;
         bool box;
         bool shown;
     } const cases[] = {
-        {"no room for a box", kStartRefusalBoxNeedsBytes - kMegabyte, false, false, false},
-        {"room for the box alone", kWindowNeedsBytes - kMegabyte, true, true, false},
-        {"room for the window", kWindowNeedsBytes, true, false, true},
+        {"address space, no room for a box", RLIMIT_AS, kStartRefusalBoxNeedsBytes - kMegabyte,
+         kWindowNeedsBytes, false, false, false},
+        {"address space, room for the box alone", RLIMIT_AS, kWindowNeedsBytes - kMegabyte,
+         kWindowNeedsBytes, true, true, false},
+        {"address space, room for the window", RLIMIT_AS, kWindowNeedsBytes, kWindowNeedsBytes,
+         true, false, true},
+        {"data, no room for a box", RLIMIT_DATA, kStartRefusalBoxNeedsDataBytes - kMegabyte,
+         kWindowNeedsDataBytes, false, false, false},
+        {"data, room for the box alone", RLIMIT_DATA, kWindowNeedsDataBytes - kMegabyte,
+         kWindowNeedsDataBytes, true, true, false},
+        {"data, room for the window", RLIMIT_DATA, kWindowNeedsDataBytes, kWindowNeedsDataBytes,
+         true, false, true},
     };
     for (Case const& c : cases) {
-        Started const started = StartUnder(c.limit);
+        if (!HardLimitAllows(c.resource, c.limit)) continue;
+        Started const started = StartUnder(c.resource, c.limit);
+        QString const needs = "needs " + MemoryText(c.need) + " of memory";
         QString const allows = "allows it " + MemoryText(c.limit) + ".";
         EXPECT_EQ(started.code, c.shown ? 0 : 255) << c.what;
         EXPECT_EQ(started.output.startsWith("application\n"), c.application)

@@ -6,17 +6,44 @@
 
 #include "imaging/budget/MemoryRefusal.h"
 
-std::optional<std::size_t> AddressSpaceLimit() {
+namespace {
+
+std::optional<std::size_t> Limit(int resource) {
     rlimit limit{};
-    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
+    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
     return static_cast<std::size_t>(limit.rlim_cur);
 }
 
-std::optional<QString> WindowMemoryRefusal(std::size_t limit) {
-    if (limit >= kWindowNeedsBytes) return std::nullopt;
-    auto const [needs, allows] = NeedTexts(kWindowNeedsBytes, limit);
-    return QCoreApplication::translate("WindowMemory",
-                                       "The program needs %1 of memory to show its window, and "
-                                       "its address-space limit allows it %2.")
-        .arg(needs, allows);
+bool Holds(std::optional<std::size_t> const& limit, std::size_t need) {
+    return !limit || *limit >= need;
+}
+
+}  // namespace
+
+OwnMemoryLimits OwnMemoryLimits::OfThisProcess() {
+    return {Limit(RLIMIT_AS), Limit(RLIMIT_DATA)};
+}
+
+std::optional<WindowRefusal> WindowMemoryRefusal(OwnMemoryLimits const& limits) {
+    bool const boxFits = Holds(limits.addressSpace, kStartRefusalBoxNeedsBytes) &&
+                         Holds(limits.data, kStartRefusalBoxNeedsDataBytes);
+    if (!Holds(limits.addressSpace, kWindowNeedsBytes)) {
+        auto const [needs, allows] = NeedTexts(kWindowNeedsBytes, *limits.addressSpace);
+        return WindowRefusal{QCoreApplication::translate(
+                                 "WindowMemory",
+                                 "The program needs %1 of memory to show its window, and its "
+                                 "address-space limit allows it %2.")
+                                 .arg(needs, allows),
+                             boxFits};
+    }
+    if (!Holds(limits.data, kWindowNeedsDataBytes)) {
+        auto const [needs, allows] = NeedTexts(kWindowNeedsDataBytes, *limits.data);
+        return WindowRefusal{QCoreApplication::translate(
+                                 "WindowMemory",
+                                 "The program needs %1 of memory to show its window, and its "
+                                 "data-size limit allows it %2.")
+                                 .arg(needs, allows),
+                             boxFits};
+    }
+    return std::nullopt;
 }
