@@ -25,25 +25,27 @@ OwnMemoryLimits OwnMemoryLimits::OfThisProcess() {
 }
 
 std::optional<WindowRefusal> WindowMemoryRefusal(OwnMemoryLimits const& limits) {
-    bool const boxFits = Holds(limits.addressSpace, kStartRefusalBoxNeedsBytes) &&
-                         Holds(limits.data, kStartRefusalBoxNeedsDataBytes);
-    if (!Holds(limits.addressSpace, kWindowNeedsBytes)) {
-        auto const [needs, allows] = NeedTexts(kWindowNeedsBytes, *limits.addressSpace);
-        return WindowRefusal{QCoreApplication::translate(
-                                 "WindowMemory",
-                                 "The program needs %1 of memory to show its window, and its "
-                                 "address-space limit allows it %2.")
-                                 .arg(needs, allows),
-                             boxFits};
-    }
-    if (!Holds(limits.data, kWindowNeedsDataBytes)) {
-        auto const [needs, allows] = NeedTexts(kWindowNeedsDataBytes, *limits.data);
-        return WindowRefusal{QCoreApplication::translate(
-                                 "WindowMemory",
-                                 "The program needs %1 of memory to show its window, and its "
-                                 "data-size limit allows it %2.")
-                                 .arg(needs, allows),
-                             boxFits};
+    struct Bound {
+        std::optional<std::size_t> limit;
+        std::size_t need;
+        char const* words;
+    } const bounds[] = {
+        {limits.addressSpace, kWindowNeedsBytes,
+         QT_TRANSLATE_NOOP("WindowMemory",
+                           "The program needs %1 of memory to show its window, and its "
+                           "address-space limit allows it %2.")},
+        {limits.data, kWindowNeedsDataBytes,
+         QT_TRANSLATE_NOOP("WindowMemory",
+                           "The program needs %1 of memory to show its window, and its "
+                           "data-size limit allows it %2.")},
+    };
+    for (Bound const& bound : bounds) {
+        if (Holds(bound.limit, bound.need)) continue;
+        auto const [needs, allows] = NeedTexts(bound.need, *bound.limit);
+        return WindowRefusal{
+            QCoreApplication::translate("WindowMemory", bound.words).arg(needs, allows),
+            Holds(limits.addressSpace, kStartRefusalBoxNeedsBytes) &&
+                Holds(limits.data, kStartRefusalBoxNeedsDataBytes)};
     }
     return std::nullopt;
 }
