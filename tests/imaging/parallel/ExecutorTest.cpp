@@ -434,4 +434,35 @@ TEST(Executor, APoolThatCanStartNoThreadHoldsNoWaitForEver) {
     EXPECT_EXIT(RunWhereNoThreadStarts(), testing::ExitedWithCode(0), "closed");
 }
 
+// A pool task Qt gives a thread it then cannot start (here, as no stack is
+// that small) never begins: it is not counted as waiting for a thread, for
+// which every bound's idle threads would leave the pool at once, for good.
+[[noreturn]] void HandATaskToAThreadThatCannotStart() {
+    alarm(120);
+    int argc = 1;
+    char name[] = "executor";
+    char* argv[] = {name, nullptr};
+    auto application = std::make_unique<QCoreApplication>(argc, argv);
+    Executor::Pool().setMaxThreadCount(4);
+    Executor::Pool().setStackSize(1);
+    std::atomic<int> ran{0};
+    if (Executor::Run(1,
+                      [&ran](std::size_t) {
+                          ++ran;
+                          return kZkSuccess;
+                      }) != kZkSuccess ||
+        ran != 1) {
+        std::exit(3);
+    }
+    if (Executor::TasksWaitingForAPoolThread() != 0) std::exit(4);
+    application.reset();
+    std::fprintf(stderr, "closed\n");
+    std::exit(0);
+}
+
+TEST(Executor, ATaskWhoseThreadCouldNotStartWaitsForNone) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(HandATaskToAThreadThatCannotStart(), testing::ExitedWithCode(0), "closed");
+}
+
 }  // namespace
