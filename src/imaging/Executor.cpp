@@ -169,6 +169,7 @@ public:
           crew(crewHere),
           fold(plan.fold),
           handOverLock(plan.handOverLock),
+          unwaited(plan.unwaited),
           count(count),
           unfinished(count) {
         if (count == 0) {
@@ -231,6 +232,9 @@ public:
         std::lock_guard lock(mutex);
         return next < count;
     }
+
+    // Whether its starter waits for it (Plan::unwaited).
+    bool Unwaited() const { return unwaited; }
 
     // Its jobs are left to whoever waits with Wait: no thread was started
     // for it, nor will one of its bound's take it.
@@ -320,6 +324,7 @@ private:
     std::shared_ptr<ThreadsAtMost::Crew> const crew;
     Fold const fold;
     std::mutex* const handOverLock;
+    bool const unwaited;
     std::size_t const count;
     std::mutex mutex;
     std::condition_variable ended;
@@ -430,7 +435,7 @@ public:
             left.swap(open);
         }
         for (std::shared_ptr<RunState> const& run : left) {
-            while (run->RunNext()) {
+            while (run->Unwaited() && run->RunNext()) {
             }
         }
     }
