@@ -12,6 +12,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 #include "imaging/CpuFeatures.h"
@@ -75,15 +76,57 @@ struct Pools {
     Tasks tasks;
     // The tasks running on the pool of jobs.
     std::atomic<int> jobTasks{0};
-    // The tasks handed to the pool of jobs to wait for a thread, not begun
+    // The tasks waiting in the pool of jobs' queue for a thread, not begun
     // yet: a bound's idle threads give theirs back to them.
     std::atomic<int> queued{0};
+};
+
+// A task for the pool of jobs, counted among those that wait for a thread
+// from its handing over (HandToPool) until it begins.
+class PoolTask : public QRunnable {
+public:
+    // Whether the pool took the task (then its own): given a thread at once,
+    // or, but where `idleOnly`, queued for one that runs already, counted
+    // as waiting. A task Qt gives a thread it then cannot start never runs,
+    // and was never counted: counted, it would have every bound's idle
+    // threads leave for it at once, for good.
+    static bool HandToPool(std::unique_ptr<PoolTask> task, bool idleOnly) {
+        QThreadPool& pool = Pools::ThePools().jobs;
+        if (pool.tryStart(task.get())) {
+            task.release();
+            return true;
+        }
+        if (idleOnly) return false;
+        // The pool had no thread free: it starts none for the task (but
+        // where its size grows meanwhile), and the first thread to end its
+        // task takes it.
+        task->queued.store(true, std::memory_order_release);
+        Pools::ThePools().queued.fetch_add(1, std::memory_order_relaxed);
+        pool.start(task.release());
+        return true;
+    }
+
+protected:
+    // First thing on the pool's thread.
+    void Began() {
+        if (queued.load(std::memory_order_acquire))
+            Pools::ThePools().queued.fetch_sub(1, std::memory_order_relaxed);
+    }
+
+private:
+    // Set before the task goes to the pool, and read on the pool's thread,
+    // whose start the pool synchronises out of the thread checker's sight.
+    std::atomic<bool> queued{false};
 };
 
 }  // namespace
 
 QThreadPool& Pool() {
     return Pools::ThePools().jobs;
+}
+
+int TasksWaitingForAPoolThread() {
+    return Pools::ThePools().queued.load(std::memory_order_relaxed);
 }
 
 void FoldMostSevere(ZkResult& folded, ZkResult const& result) {
@@ -126,6 +169,7 @@ public:
           crew(crewHere),
           fold(plan.fold),
           handOverLock(plan.handOverLock),
+          unwaited(plan.unwaited),
           count(count),
           unfinished(count) {
         if (count == 0) {
@@ -187,6 +231,21 @@ public:
     bool Unclaimed() {
         std::lock_guard lock(mutex);
         return next < count;
+    }
+
+    // Whether its starter waits for it (Plan::unwaited).
+    bool Unwaited() const { return unwaited; }
+
+    // Its jobs are left to whoever waits with Wait: no thread was started
+    // for it, nor will one of its bound's take it.
+    void LeftToItsWaiter() { leftToItsWaiter.store(true, std::memory_order_relaxed); }
+    // Refuses a wait that works on no job, where no other thread would.
+    void WaitsWithoutWorking() {
+        if (leftToItsWaiter.load(std::memory_order_relaxed) && Unclaimed()) {
+            throw std::logic_error(
+                "A run no thread was started for is waited for with Wait, which runs its jobs, "
+                "or started unwaited (Executor::Plan::unwaited): no other thread would run it.");
+        }
     }
 
     void HelperBegan() { helpersBegun.fetch_add(1, std::memory_order_relaxed); }
@@ -265,6 +324,7 @@ private:
     std::shared_ptr<ThreadsAtMost::Crew> const crew;
     Fold const fold;
     std::mutex* const handOverLock;
+    bool const unwaited;
     std::size_t const count;
     std::mutex mutex;
     std::condition_variable ended;
@@ -277,6 +337,7 @@ private:
     // Made when someone asks for the future.
     std::optional<QPromise<ZkResult>> promise;
     std::atomic<int> helpersBegun{0};
+    std::atomic<bool> leftToItsWaiter{false};
 };
 
 namespace {
@@ -295,7 +356,7 @@ void CountPoolThread() {
 }
 
 // One pool task of a run: works on whatever jobs are still unclaimed.
-class Helper : public QRunnable {
+class Helper : public PoolTask {
 public:
     // onPool: it runs on the pool of jobs, not aside.
     Helper(std::shared_ptr<RunState> owner, bool onPool) : keep(std::move(owner)), onPool(onPool) {
@@ -307,9 +368,8 @@ public:
     void run() override {
         // First: what the constructor wrote is seen from here on.
         RunState* const state = published.load(std::memory_order_acquire);
+        Began();
         Pools& pools = Pools::ThePools();
-        if (queued.load(std::memory_order_acquire))
-            pools.queued.fetch_sub(1, std::memory_order_relaxed);
         if (!pools.tasks.Begin()) return;
         state->HelperBegan();
         if (onPool) {
@@ -322,18 +382,9 @@ public:
         pools.tasks.End();
     }
 
-    // Handed to the pool to wait for a thread (Pools::queued).
-    void Queue() {
-        queued.store(true, std::memory_order_release);
-        Pools::ThePools().queued.fetch_add(1, std::memory_order_relaxed);
-    }
-
 private:
     std::shared_ptr<RunState> keep;
     bool const onPool;
-    // Set after the task was published, and read on the pool's thread,
-    // whose start the pool synchronises out of the thread checker's sight.
-    std::atomic<bool> queued{false};
     std::atomic<RunState*> published{nullptr};
 };
 
@@ -363,15 +414,30 @@ public:
         --helpers;
         changed.notify_all();
     }
+    // Whether a thread of the bound will take a run offered to it that its
+    // starter does not wait for: one started, or to start, and the bound not
+    // gone. Where none will, the starter's thread is the bound's only one.
+    bool Serves() {
+        std::lock_guard const held(lock);
+        return !closing && helpers > 0;
+    }
     // Once its runs have ended: the threads leave, and those that serve are
-    // waited for.
+    // waited for. The jobs of runs nobody waits for that no thread took (its
+    // threads yet to begin as it goes) run here.
     void Close() {
-        std::unique_lock held(lock);
-        closing = true;
-        changed.notify_all();
-        changed.wait(held, [this] { return serving == 0; });
-        // The runs hold the bound: what is left of them goes with it.
-        open.clear();
+        std::vector<std::shared_ptr<RunState>> left;
+        {
+            std::unique_lock held(lock);
+            closing = true;
+            changed.notify_all();
+            changed.wait(held, [this] { return serving == 0; });
+            // The runs hold the bound: what is left of them goes with it.
+            left.swap(open);
+        }
+        for (std::shared_ptr<RunState> const& run : left) {
+            while (run->Unwaited() && run->RunNext()) {
+            }
+        }
     }
 
 private:
@@ -389,7 +455,7 @@ private:
 namespace {
 
 // A pool task of a bound: serves it on one of the pool's threads.
-class CrewHelper : public QRunnable {
+class CrewHelper : public PoolTask {
 public:
     // Publishes the crew, once kept, to the pool thread that picks this up:
     // the task is deleted there too, its reference with it.
@@ -399,9 +465,8 @@ public:
 
     void run() override {
         ThreadsAtMost::Crew* const crew = published.load(std::memory_order_acquire);
+        Began();
         Pools& pools = Pools::ThePools();
-        if (queued.load(std::memory_order_acquire))
-            pools.queued.fetch_sub(1, std::memory_order_relaxed);
         if (!pools.tasks.Begin()) {
             crew->Left();
             return;
@@ -413,16 +478,8 @@ public:
         pools.tasks.End();
     }
 
-    void Queue() {
-        queued.store(true, std::memory_order_release);
-        Pools::ThePools().queued.fetch_add(1, std::memory_order_relaxed);
-    }
-
 private:
     std::shared_ptr<ThreadsAtMost::Crew> keep;
-    // Set after the task was published, and read on the pool's thread,
-    // whose start the pool synchronises out of the thread checker's sight.
-    std::atomic<bool> queued{false};
     std::atomic<ThreadsAtMost::Crew*> published{nullptr};
 };
 
@@ -445,19 +502,11 @@ std::size_t ThreadsAtMost::Crew::Offer(std::shared_ptr<RunState> const& run, std
     }
     if (more == 0) return woken;
     ShareArenasWhereNoneFits(more);
-    QThreadPool& pool = Pool();
     int started = 0;
     try {
         for (; started < more; ++started) {
-            auto helper = std::make_unique<CrewHelper>(shared_from_this());
-            if (!idleOnly) {
-                helper->Queue();
-                pool.start(helper.release());
-            } else if (pool.tryStart(helper.get())) {
-                helper.release();
-            } else {
+            if (!PoolTask::HandToPool(std::make_unique<CrewHelper>(shared_from_this()), idleOnly))
                 break;
-            }
         }
     } catch (...) {
         std::lock_guard const held(lock);
@@ -541,11 +590,19 @@ Launched Launch(std::size_t count, IndexedJob job, Plan const& plan) {
             std::min(helpers, static_cast<std::size_t>(std::max(0, pool.maxThreadCount() - 1)));
     }
     helpers = std::min(helpers, count);
-    // Held to a bound, the run goes to the bound's threads alone.
+    // Held to a bound, the run goes to the bound's threads alone. One its
+    // starter does not wait for runs on the starter's thread at once where
+    // the bound has no other (a bound of one thread, or one gone): else
+    // nobody would ever run it, and another thread would break the bound.
     if (crewHere) {
-        if (helpers == 0) return launched;
         try {
-            launched.helpers = crewHere->Offer(launched.state, helpers, plan.idleHelpersOnly);
+            if (helpers > 0)
+                launched.helpers = crewHere->Offer(launched.state, helpers, plan.idleHelpersOnly);
+            if (helpers == 0 || !crewHere->Serves()) {
+                if (!plan.unwaited) launched.state->LeftToItsWaiter();
+                while (plan.unwaited && launched.state->RunNext()) {
+                }
+            }
         } catch (...) {
             AbandonLaunch(*launched.state);
             throw;
@@ -564,18 +621,14 @@ Launched Launch(std::size_t count, IndexedJob job, Plan const& plan) {
                 !AThreadStarts()) {
                 break;
             }
-            auto helper = std::make_unique<Helper>(launched.state, true);
-            if (!plan.idleHelpersOnly) {
-                helper->Queue();
-                pool.start(helper.release());
-            } else if (pool.tryStart(helper.get())) {
-                helper.release();
-            } else {
+            if (!PoolTask::HandToPool(std::make_unique<Helper>(launched.state, true),
+                                      plan.idleHelpersOnly)) {
                 break;
             }
             ++launched.helpers;
         }
         if (plan.unwaited && helpers > 0 && launched.helpers == 0) throw std::bad_alloc();
+        if (launched.helpers == 0) launched.state->LeftToItsWaiter();
     } catch (...) {
         AbandonLaunch(*launched.state);
         throw;
@@ -601,6 +654,7 @@ ZkResult Handle::Wait() {
 }
 
 bool Handle::WaitFor(std::chrono::milliseconds timeout) const {
+    state->WaitsWithoutWorking();
     return state->WaitFor(timeout);
 }
 
@@ -609,10 +663,12 @@ ZkResult Handle::Result() const {
 }
 
 QFuture<ZkResult> Handle::Future() const {
+    state->WaitsWithoutWorking();
     return state->Future();
 }
 
 void Handle::WhenFinished(QObject* context, std::function<void()> ended) const {
+    state->WaitsWithoutWorking();
     auto* const watcher = new QFutureWatcher<ZkResult>(context);
     QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
                      [watcher, state = state, ended = std::move(ended)] {

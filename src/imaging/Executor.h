@@ -35,6 +35,10 @@ namespace Executor {
 // The pool jobs run on, as many threads as the machine has cores; tests and
 // benchmarks may size it.
 QThreadPool& Pool();
+// The pool tasks handed to the pool while it had no thread free, not begun
+// yet: a bound's idle threads go back to the pool for them. A task given a
+// thread Qt could not start is none of them.
+int TasksWaitingForAPoolThread();
 // The pool's threads that have taken a task and not ended since, idle or
 // working: each holds its stack, and its allocator arena.
 int PoolThreadsRunning();
@@ -63,7 +67,9 @@ struct Plan {
     std::mutex* handOverLock = nullptr;
     // Nobody waits on the run (its caller only asks whether it finished):
     // where no thread could be started for it, the start throws
-    // std::bad_alloc rather than leave its jobs to nobody.
+    // std::bad_alloc rather than leave its jobs to nobody. Held to a bound
+    // that has no thread but the starter's (ThreadsAtMost(1)), it runs on
+    // the starter's thread before the start returns.
     bool unwaited = false;
 };
 
@@ -82,6 +88,9 @@ public:
     // a later wait answers the fold, which says the run failed).
     ZkResult Wait();
     // Waits, without working, at most timeout; true once every job has ended.
+    // This, Future and WhenFinished throw std::logic_error for a run whose
+    // jobs only its waiter would run (no thread started for it: a plan of no
+    // helpers or idle ones only, or a bound of one thread) while any is left.
     bool WaitFor(std::chrono::milliseconds timeout) const;
     // The fold of the jobs ended so far.
     ZkResult Result() const;
@@ -124,8 +133,8 @@ Handle StartAside(Job job);
 // idle thread goes back to the pool only where other work waits for one (a
 // preview beside a save), which then runs on it. A render holds its work to
 // the threads its plan counts with one. Its destructor waits for its threads
-// to leave; it is for the thread that made it, where runs it holds no longer
-// run.
+// to leave, and runs what is left of the runs nobody waits for; it is for the
+// thread that made it, where runs it holds no longer run.
 class ThreadsAtMost {
 public:
     explicit ThreadsAtMost(int threads);

@@ -75,11 +75,9 @@ private:
                                     programs_ledger::Others const& elsewhere,
                                     std::optional<MemoryRoom::Bound> bound) {
     if (bound != MemoryRoom::Bound::kMachine) throw refused;
-    QString why = refused.why;
-    if (elsewhere.reserved > 0) why += QLatin1Char(' ') + OtherProgramHoldsText(elsewhere);
-    if (elsewhere.idleHeld > 0) why += QLatin1Char(' ') + IdleProgramHoldsText(elsewhere);
-    if (why == refused.why) throw refused;
-    throw RenderRefusedException(why);
+    QString const named = OtherProgramsNamedText(elsewhere);
+    if (named.isEmpty()) throw refused;
+    throw RenderRefusedException(refused.why + named);
 }
 
 std::atomic<std::chrono::milliseconds::rep> otherProgramsWaitedForAtMost{

@@ -11,6 +11,7 @@
 #include "imaging/AbortTester.h"
 #include "imaging/Executor.h"
 #include "imaging/MappedBlocks.h"
+#include "imaging/RenderException.h"
 #include "imaging/budget/ProcessMemory.h"
 #include "imaging/budget/ProgramsLedger.h"
 
@@ -237,8 +238,11 @@ MemoryLedger::Reservation MemoryLedger::Reserve(void const* owner, std::size_t b
             of.bases.insert(base);
         }
     }
-    if (kind != Kind::kHeld) Publish();
-    return {this, owner, bytes, kind, std::move(buffers), base};
+    Reservation reservation{this, owner, bytes, kind, std::move(buffers), base};
+    // A render's cancel heard as it is told goes on, and the reservation
+    // goes back.
+    if (kind != Kind::kHeld) Publish(true);
+    return reservation;
 }
 
 void MemoryLedger::Release(void const* owner, std::size_t bytes, Kind kind, HostBuffers buffers,
@@ -261,7 +265,7 @@ void MemoryLedger::Release(void const* owner, std::size_t bytes, Kind kind, Host
         ++releases;
     }
     released.notify_all();
-    if (kind != Kind::kHeld) Publish();
+    if (kind != Kind::kHeld) Publish(false);
 }
 
 std::size_t MemoryLedger::Spent() const {
@@ -277,7 +281,7 @@ std::size_t MemoryLedger::Spent() const {
     return spent;
 }
 
-void MemoryLedger::Publish() noexcept {
+void MemoryLedger::Publish(bool passesCancel) {
     if (this != &OfTheProcess()) return;
     static bool const reads =
         (programs_ledger::ReadSpentWith([] { return OfTheProcess().Spent(); }), true);
@@ -288,6 +292,8 @@ void MemoryLedger::Publish() noexcept {
             programs_ledger::Tell(Reserved());
         }
         programs_ledger::Publish();
+    } catch (RenderAbortException const&) {
+        if (passesCancel) throw;
     } catch (...) {
         // Unpublished, the others count this program's memory as it maps it.
     }

@@ -113,6 +113,9 @@ public:
         // pool may start another meanwhile.
         void WaitForARelease(AbortTester const* abort,
                              std::function<bool()> const& releasedElsewhere = {});
+        // Within a render's turn of the programs' ledger (programs_ledger::
+        // Turn), a cancel heard while the reservation is told them throws
+        // RenderAbortException, nothing reserved.
         Reservation Reserve(std::size_t bytes);
         Reservation ReserveBriefly(std::size_t bytes);
         // Bytes the process holds already, for as long as it holds them.
@@ -147,8 +150,11 @@ private:
                  std::size_t base);
     std::map<void const*, std::size_t>& Of(Kind kind);
     // Tells the programs side by side what this process's ledger holds
-    // reserved (ProgramsLedger.h).
-    void Publish() noexcept;
+    // reserved (ProgramsLedger.h). Within a render's turn the telling waits
+    // for the file, hearing the render's cancel, which goes on from here
+    // where `passesCancel` (a reservation), else is left to the render's
+    // next test of it (a release, which never throws).
+    void Publish(bool passesCancel);
 
     // Held by a turn for as long as it lives but while it waits.
     std::mutex turn;

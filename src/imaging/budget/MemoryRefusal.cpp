@@ -190,6 +190,13 @@ QString IdleProgramHoldsText(programs_ledger::Others const& others) {
              MemoryText(others.idleHeld));
 }
 
+QString OtherProgramsNamedText(programs_ledger::Others const& others) {
+    QString named;
+    if (others.reserved > 0) named += QLatin1Char(' ') + OtherProgramHoldsText(others);
+    if (others.idleHeld > 0) named += QLatin1Char(' ') + IdleProgramHoldsText(others);
+    return named;
+}
+
 QString PhotoMemoryRefusalText(std::size_t bytes, MemoryRoom const& room) {
     return RefusalText(kPhoto, bytes, room, 0);
 }
@@ -240,6 +247,10 @@ PhotoMemory TakePhotoMemory(std::size_t bytes, void const* owner) {
         if (!room) return taken;
         if (bytes > room->bytes) {
             taken.refusal = PhotoMemoryRefusalText(bytes, *room);
+            // What another program mapped, of its reservation or not, is
+            // gone from the machine's room: the photo may lack just that.
+            if (room->bound == MemoryRoom::Bound::kMachine)
+                *taken.refusal += OtherProgramsNamedText(programs_ledger::ReadOthers());
             return taken;
         }
         taken.reserved = turn.Reserve(bytes);

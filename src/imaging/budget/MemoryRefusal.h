@@ -40,6 +40,9 @@ QString OtherProgramWaitedForText(programs_ledger::Others const& others);
 // What a program that counts for nothing, stopped or hung, held: told after a
 // refusal that the machine's room bears on.
 QString IdleProgramHoldsText(programs_ledger::Others const& others);
+// Both, where any program holds anything, each after a space, for a refusal
+// by the machine's room; empty where none does.
+QString OtherProgramsNamedText(programs_ledger::Others const& others);
 
 // What the process holds against a limit of its own, measured now, for a
 // box that has no need to tell ("The program holds 955 MB already, and its
@@ -57,7 +60,9 @@ QString PhotoMemoryRefusalText(std::size_t bytes, MemoryRoom const& room);
 // counts on them meanwhile, nor it on what a render reserved; or, where the
 // process has no room for them beside what the others reserved, even once
 // the buffers kept for reuse are given back, why it is refused, those
-// reservations told as held. Neither where its room cannot be read.
+// reservations told as held, and, where the machine's room refuses it, the
+// other Velmo programs named with what they hold. Neither where its room
+// cannot be read.
 struct PhotoMemory {
     MemoryLedger::Reservation reserved;
     std::optional<QString> refusal;

@@ -265,6 +265,20 @@ bool LockedEntries(int descriptor, AbortTester const* abort, bool waits) {
     return true;
 }
 
+// Takes `writer`, hearing `abort` (where given) meanwhile: tried again and
+// again, as a timed wait on a mutex is a call the thread checkers do not
+// follow.
+void TakeHearing(std::unique_lock<std::mutex>& writer, AbortTester const* abort) {
+    if (!abort) {
+        writer.lock();
+        return;
+    }
+    while (!writer.try_lock()) {
+        abort->TestThrow();
+        std::this_thread::sleep_for(kLockTriedEvery);
+    }
+}
+
 // Whether the process `pid` holds its lock of presence in the file.
 bool PresentIn(int descriptor, long pid) {
     struct flock lock = ByteLock(F_WRLCK, kPresentFrom + off_t(pid));
@@ -457,7 +471,9 @@ public:
         if (starts) renewal.Start();
         std::unique_lock writer(writing, std::defer_lock);
         if (turn) {
-            writer.lock();
+            // Another turn's writing may wait for the file as long as its
+            // own render allows.
+            TakeHearing(writer, TurnAccess::Abort(turn));
         } else if (!writer.try_lock()) {
             // The one writing now writes what was told after it read.
             return;

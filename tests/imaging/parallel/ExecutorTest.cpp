@@ -13,6 +13,7 @@
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "imaging/Executor.h"
@@ -391,20 +392,34 @@ TEST(Executor, AWaitingRunNoPoolTaskTakesRunsOnTheWaitingThread) {
     EXPECT_EQ(busy.Wait(), kZkSuccess);
 }
 
+// The application of a child process whose pool has four threads, each
+// started with a stack of `stackBytes`.
+std::unique_ptr<QCoreApplication> ChildsApplication(unsigned stackBytes) {
+    // A wait that never ends fails the test rather than hold it.
+    alarm(120);
+    static int argc = 1;
+    static char name[] = "executor";
+    static char* argv[] = {name, nullptr};
+    auto application = std::make_unique<QCoreApplication>(argc, argv);
+    Executor::Pool().setMaxThreadCount(4);
+    Executor::Pool().setStackSize(stackBytes);
+    return application;
+}
+
+// The application object's end and the child's, told.
+[[noreturn]] void CloseChild(std::unique_ptr<QCoreApplication> application) {
+    application.reset();
+    std::fprintf(stderr, "closed\n");
+    std::exit(0);
+}
+
 // In a process that can start no more threads, its address space used up
 // (ulimit -v): the pool keeps the tasks it could start no thread for, which
 // never begin. The thread that waits runs the jobs, and the program closes,
 // rather than wait for them for ever.
 [[noreturn]] void RunWhereNoThreadStarts() {
-    // A wait that never ends fails the test rather than hold it.
-    alarm(120);
-    int argc = 1;
-    char name[] = "executor";
-    char* argv[] = {name, nullptr};
-    auto application = std::make_unique<QCoreApplication>(argc, argv);
-    Executor::Pool().setMaxThreadCount(4);
     // No stack this size fits in what the limit leaves.
-    Executor::Pool().setStackSize(256 << 20);
+    auto application = ChildsApplication(256 << 20);
     rlimit const cap{.rlim_cur = test_support::AddressSpaceMapped() + (32 << 20),
                      .rlim_max = RLIM_INFINITY};
     if (setrlimit(RLIMIT_AS, &cap) != 0) std::exit(2);
@@ -420,10 +435,7 @@ TEST(Executor, AWaitingRunNoPoolTaskTakesRunsOnTheWaitingThread) {
     if (Executor::Run(8, [&jobs](std::size_t) { return jobs[0](); }) != kZkSuccess || ran != 16) {
         std::exit(4);
     }
-    // The application object's end and the process's.
-    application.reset();
-    std::fprintf(stderr, "closed\n");
-    std::exit(0);
+    CloseChild(std::move(application));
 }
 
 TEST(Executor, APoolThatCanStartNoThreadHoldsNoWaitForEver) {
@@ -432,6 +444,29 @@ TEST(Executor, APoolThatCanStartNoThreadHoldsNoWaitForEver) {
 #endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(RunWhereNoThreadStarts(), testing::ExitedWithCode(0), "closed");
+}
+
+// A pool task Qt gives a thread it then cannot start (here, as no stack is
+// that small) never begins: it is not counted as waiting for a thread, for
+// which every bound's idle threads would leave the pool at once, for good.
+[[noreturn]] void HandATaskToAThreadThatCannotStart() {
+    auto application = ChildsApplication(1);
+    std::atomic<int> ran{0};
+    if (Executor::Run(1,
+                      [&ran](std::size_t) {
+                          ++ran;
+                          return kZkSuccess;
+                      }) != kZkSuccess ||
+        ran != 1) {
+        std::exit(3);
+    }
+    if (Executor::TasksWaitingForAPoolThread() != 0) std::exit(4);
+    CloseChild(std::move(application));
+}
+
+TEST(Executor, ATaskWhoseThreadCouldNotStartWaitsForNone) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(HandATaskToAThreadThatCannotStart(), testing::ExitedWithCode(0), "closed");
 }
 
 }  // namespace

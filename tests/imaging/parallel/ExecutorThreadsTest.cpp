@@ -3,17 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "imaging/Executor.h"
 #include "imaging/ParallelFor.h"
 #include "support/PoolThreads.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -160,6 +164,57 @@ TEST(ExecutorThreads, ABoundsThreadsServeItsHandles) {
         EXPECT_TRUE(handle.WaitFor(std::chrono::milliseconds(0)));
     }
     EXPECT_EQ(written.Sum(), written.expected);
+}
+
+// A run its starter does not wait for, started under a bound of one thread,
+// has no thread but the starter's to run on: it runs there, as it starts.
+TEST(ExecutorThreads, ARunNobodyWaitsForRunsUnderABoundOfOneThread) {
+    velmo::test::PoolThreads const pool(4);
+    std::atomic<bool> ran{false};
+    Executor::ThreadsAtMost const bound(1);
+    Executor::Handle const handle = Executor::Start({[&] {
+                                                        ran = true;
+                                                        return kZkSuccess;
+                                                    }},
+                                                    Executor::Plan{.unwaited = true});
+    EXPECT_TRUE(velmo::test::WaitUntil([&] { return ran.load(); }));
+    EXPECT_TRUE(handle.Finished());
+}
+
+// A run nobody waits for, offered to a bound whose thread has not begun yet
+// (every thread of the pool is taken), runs as the bound goes, not never.
+TEST(ExecutorThreads, ARunNobodyWaitsForRunsThoughItsBoundGoesBeforeItsThreadBegins) {
+    velmo::test::PoolThreads const pool(2);
+    std::atomic<bool> ran{false};
+    {
+        velmo::test::HeldPool const held;
+        Executor::ThreadsAtMost const bound(2);
+        Executor::Start({[&] {
+                            ran = true;
+                            return kZkSuccess;
+                        }},
+                        Executor::Plan{.unwaited = true});
+        EXPECT_FALSE(ran.load());
+    }
+    EXPECT_TRUE(ran.load());
+}
+
+// A wait that works on no job is refused where nobody else would run the
+// jobs: under a bound of one thread, or with no helper; Wait runs them.
+TEST(ExecutorThreads, AWaitWithoutWorkIsRefusedWhereOnlyTheWaiterRunsTheJobs) {
+    velmo::test::PoolThreads const pool(4);
+    for (bool const bounded : {true, false}) {
+        std::optional<Executor::ThreadsAtMost> bound;
+        if (bounded) bound.emplace(1);
+        Executor::Plan plan;
+        plan.helpers = bounded ? -1 : 0;
+        Executor::Handle handle = Executor::Start(
+            2, [](std::size_t) { return kZkSuccess; }, plan);
+        EXPECT_THROW(handle.Future(), std::logic_error) << bounded;
+        EXPECT_THROW(handle.WaitFor(std::chrono::milliseconds(0)), std::logic_error) << bounded;
+        EXPECT_EQ(handle.Wait(), kZkSuccess) << bounded;
+        EXPECT_TRUE(handle.Future().isFinished()) << bounded;
+    }
 }
 
 }  // namespace
