@@ -496,21 +496,28 @@ TEST_F(BmpRowsTest, ARunPastItsRowsEndIsCutThere) {
     for (bool const nibbles : {false, true}) {
         SCOPED_TRACE(nibbles);
         BmpSpec spec{
-            .width = 6, .height = 3, .bits = nibbles ? 4 : 8, .compression = nibbles ? 2u : 1u};
+            .width = 6, .height = 6, .bits = nibbles ? 4 : 8, .compression = nibbles ? 2u : 1u};
         spec.palette = GrayRamp(16);
-        // Bottom up: a row of 1, then a run of 2 and an absolute run of 3,
-        // each past the row's end, in the two rows above it.
+        // Bottom up: a row of 1; a run of 2 past the row's end; a row of
+        // three pixels; an absolute run of 3 past the row's end; a row of one
+        // pixel; a run of 2 past the top row's end. What a run spilled into
+        // the row after it would show in the short rows, whose codes write
+        // none of it again.
         int const twice = nibbles ? 0x11 : 1;
-        spec.pixels = RunOf(6, twice) + kEndOfRow + RunOf(4, twice) + RunOf(9, 2 * twice) +
+        QByteArray const pastTheEnd = RunOf(4, twice) + RunOf(9, 2 * twice);
+        spec.pixels = RunOf(6, twice) + kEndOfRow + pastTheEnd + kEndOfRow + RunOf(3, twice) +
                       kEndOfRow + RunOf(4, twice) +
                       (nibbles ? QByteArray("\0\x0b\x33\x33\x33\x33\x33\x33", 8)
                                : AbsoluteRun(std::vector<int>(11, 3))) +
-                      kEndOfBitmap;
+                      kEndOfRow + RunOf(1, twice) + kEndOfRow + pastTheEnd + kEndOfBitmap;
         QString const path = Put(QStringLiteral("past.bmp"), MadeBmp(spec));
         std::optional<Samples> const read = RowsRead(path);
         ASSERT_TRUE(read.has_value());
         ASSERT_EQ(read->channels, 1);
-        std::vector<unsigned char> const rows{1, 1, 1, 1, 3, 3,  //
+        std::vector<unsigned char> const rows{1, 1, 1, 1, 2, 2,  //
+                                              1, 0, 0, 0, 0, 0,  //
+                                              1, 1, 1, 1, 3, 3,  //
+                                              1, 1, 1, 0, 0, 0,  //
                                               1, 1, 1, 1, 2, 2,  //
                                               1, 1, 1, 1, 1, 1};
         EXPECT_EQ(read->samples, rows);

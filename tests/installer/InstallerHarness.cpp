@@ -223,6 +223,49 @@ int RunHelperFor(std::optional<uid_t> user, QStringList const& arguments, QStrin
     return helper.exitStatus() == QProcess::NormalExit ? helper.exitCode() : -1;
 }
 
+namespace {
+
+// Whether every account may pass through each folder from the root down to
+// `path`, and into it.
+bool EveryAccountMayEnter(QString const& path) {
+    QString at = QFileInfo(path).canonicalFilePath();
+    if (at.isEmpty()) return false;
+    for (;;) {
+        struct stat status {};
+        if (stat(QFile::encodeName(at).constData(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+            !(status.st_mode & S_IXOTH)) {
+            return false;
+        }
+        if (at == QLatin1String("/")) return true;
+        at = QFileInfo(at).path();
+    }
+}
+
+QString EnterableTemporaryFolder() {
+    for (QString const& folder :
+         {QDir::tempPath(), QStringLiteral("/tmp"), QStringLiteral("/var/tmp")}) {
+        if (EveryAccountMayEnter(folder)) return folder;
+    }
+    return {};
+}
+
+}  // namespace
+
+SafeInstallHelper::SafeInstallHelper()
+    : enterable(EnterableTemporaryFolder()),
+      folder((enterable.isEmpty() ? QDir::tempPath() : enterable) +
+             QStringLiteral("/velmo-helper-XXXXXX")) {
+    if (folder.isValid()) Mode(folder.path(), 0755);
+}
+
+void SafeInstallHelper::SetUp() {
+    if (enterable.isEmpty()) {
+        GTEST_SKIP() << "no temporary folder every account may enter: the test's and the "
+                        "machine's are closed to other accounts";
+    }
+    ASSERT_TRUE(folder.isValid()) << folder.errorString().toStdString();
+}
+
 QString SafeInstallHelper::Folder(QString const& name) const {
     QString const path = folder.path() + '/' + name;
     EXPECT_TRUE(QDir().mkpath(path)) << path.toStdString();

@@ -139,14 +139,22 @@ void Mode(QString const& path, mode_t mode);
 // account, if any, in PKEXEC_UID. Answers its exit code.
 int RunHelperFor(std::optional<uid_t> user, QStringList const& arguments, QString* error = nullptr);
 
-// A folder every account may enter, to run the helper in.
+// A folder every account may enter, to run the helper in: in the test's
+// temporary folder where every account may pass through to it, else in the
+// machine's (a private temporary folder, as pam_tmpdir makes one, is closed
+// to the other accounts the tests act as). Where there is none, the tests
+// are skipped.
 class SafeInstallHelper : public ::testing::Test {
 protected:
-    SafeInstallHelper() { Mode(folder.path(), 0755); }
+    SafeInstallHelper();
+    void SetUp() override;
 
     // A new folder of that name inside it.
     QString Folder(QString const& name) const;
 
+    // Where the folder is made; empty where no folder every account may
+    // enter was found.
+    QString const enterable;
     QTemporaryDir folder;
 };
 

@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QScopeGuard>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -81,6 +82,14 @@ bool HasLineOf(qint64 pid) {
     return LedgerText().contains('\n' + QByteArray::number(pid) + ' ');
 }
 
+// Whether the process is stopped now, as the ledger reads it.
+bool Stopped(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    QByteArray const text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) == "T";
+}
+
 // Takes the lock of the ledger's entries (its first byte) through `file`,
 // once this program's own renewal lets go of it; whether it was taken.
 bool HoldEntries(int file) {
@@ -129,6 +138,10 @@ TEST_F(OtherProgramsTrusted, AStoppedProgramHoldsNothingWhileStopped) {
     Settling settling(700 * kMiB);
     ASSERT_TRUE(WaitUntil(&Waiting));
     peer->Stop();
+    ASSERT_TRUE(WaitUntil([&] { return Stopped(peer->Pid()); }));
+    // From the first reading that finds it stopped, not once its entry goes
+    // unrenewed, which would free the render too.
+    ASSERT_EQ(programs_ledger::ReadOthers().unspent, 0u);
     ASSERT_TRUE(WaitUntil([&] { return settling.done.load(); }));
     EXPECT_FALSE(settling.refused);
     EXPECT_EQ(settling.reserved, 700 * kMiB);
@@ -143,8 +156,9 @@ TEST_F(OtherProgramsTrusted, AStoppedProgramHoldsNothingWhileStopped) {
 // back.
 TEST(OtherProgramsMapped, ARenderWaitsForWhatAnotherProgramMappedOfItsReservation) {
     static constexpr std::size_t kMapped = 600 * kMiB;
-    static std::atomic<bool> mapped{true};
-    BlockRoomStandIn const machine([](std::size_t aside, std::size_t reserved) {
+    // Each run's own, so that the test holds when run again in one process.
+    std::atomic<bool> mapped{true};
+    BlockRoomStandIn const machine([&mapped](std::size_t aside, std::size_t reserved) {
         std::optional<MemoryRoom> room = velmo::test::SettlingMachine(aside, reserved);
         if (mapped) room->bytes -= std::min(room->bytes, kMapped);
         return room;
@@ -188,6 +202,8 @@ TEST_F(OtherProgramsTrusted, AProgramThatDoesNotRenewHoldsNothing) {
 // however fresh its figures, counts for nothing, and goes.
 TEST_F(OtherProgramsTrusted, ALineOfAProcessThatIsNoVelmoProgramCountsForNothing) {
     velmo::test::Spawned sleeper({"sleep", "600"});
+    // It sleeps on whatever its input does, however the test ends.
+    auto const killed = qScopeGuard([&] { sleeper.Kill(); });
     ASSERT_GT(sleeper.Pid(), 0);
     programs_ledger::ReadOthers().unspent;
     for (qint64 const pid : {qint64{1}, sleeper.Pid()}) {
@@ -195,12 +211,14 @@ TEST_F(OtherProgramsTrusted, ALineOfAProcessThatIsNoVelmoProgramCountsForNothing
         ASSERT_FALSE(StartOf(pid).isEmpty());
         ASSERT_TRUE(WriteLedger(kHeading + Line(pid, std::size_t{1} << 40) + "end\n"));
         Settling settling(700 * kMiB);
-        ASSERT_TRUE(WaitUntil([&] { return settling.done.load(); }));
+        // Done without waiting: the line counts for nothing from the first
+        // reading, not once it goes unrenewed, which would free the render too.
+        ASSERT_TRUE(WaitUntil([&] { return settling.done.load() || Waiting(); }));
+        ASSERT_TRUE(settling.done) << "waiting beside the line";
         EXPECT_FALSE(settling.refused);
         EXPECT_EQ(programs_ledger::ReadOthers().unspent, 0u);
         EXPECT_FALSE(HasLineOf(pid)) << LedgerText().toStdString();
     }
-    sleeper.Kill();
 }
 
 // A program's first line is its entry, whatever follows: duplicates, the
@@ -578,19 +596,13 @@ TEST_F(OtherProgramsTrusted, ARefusalNamesAStoppedProgramAndWhatItHeld) {
 TEST(ProgramsLedgerTurn, AProgramGoingOnFromStoppedOvertakesATurnThatReadMeanwhile) {
     Peer peer({"reserve", QString::number(600 * kMiB)});
     ASSERT_TRUE(peer.Ready()) << peer.Told().toStdString();
-    auto const stopped = [&] {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(peer.Pid()));
-        if (!stat.open(QIODevice::ReadOnly)) return false;
-        QByteArray const text = stat.readAll();
-        return text.mid(text.lastIndexOf(')') + 2, 1) == "T";
-    };
     peer.Stop();
-    ASSERT_TRUE(WaitUntil(stopped));
+    ASSERT_TRUE(WaitUntil([&] { return Stopped(peer.Pid()); }));
     {
         programs_ledger::Turn const turn(nullptr);
         EXPECT_EQ(programs_ledger::ReadOthers().reserved, 0u);
         peer.Continue();
-        ASSERT_TRUE(WaitUntil([&] { return !stopped(); }));
+        ASSERT_TRUE(WaitUntil([&] { return !Stopped(peer.Pid()); }));
         programs_ledger::Publish(64 * kMiB);
         EXPECT_TRUE(turn.Overtaken());
     }

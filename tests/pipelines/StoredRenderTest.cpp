@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QList>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -174,11 +176,13 @@ TEST(StoredDirectSharpenedLook, GivesThePixelsOfItsWholeWorkingImage) {
     ExpectFarLookStoredAsWhole(direct);
 }
 
-// However short the room, a stored plan's bands move enough samples in each
-// call to the disc to pay for it, on a wide photo and on one a few pixels
-// wide (whose bands then take thousands of rows); where no such band fits,
-// the plan does not, and the bytes it gives are a room it fits, stored.
-TEST(StoredRender, BandsAreNeverTooThinToPay) {
+// The look of every effect on a wide photo and on one a few pixels wide
+// (whose stored bands then take thousands of rows), planned on 1, 3 and 8
+// threads: `each` is given the look, its parameters for those threads and
+// the photo's layer.
+void OnEveryShapeAndThreads(
+    std::function<void(FilmLook<unsigned char> const&, RenderParameters<unsigned char>&,
+                       IntRect const&)> const& each) {
     FilterParameters const every = EveryEffectFarLook();
     for (IntRect const layer : {IntRect(0, 0, 400, 2500), IntRect(0, 0, 3, 12000)}) {
         SCOPED_TRACE(testing::Message() << layer.Width() << " x " << layer.Height());
@@ -191,26 +195,86 @@ TEST(StoredRender, BandsAreNeverTooThinToPay) {
         FilmLook<unsigned char> const look = pipelines_test::SteppedLook(params, layers);
         velmo::test::PoolThreads const pool(8);
         for (int threads : {1, 3, 8}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads");
             params.threads = threads;
-            IntRect const area = WorkingArea(look, params, layer);
-            BlockPlan const least = PlanBlock(look, params, layer, kNoCeiling, 1);
-            ASSERT_TRUE(least.stored);
-            EXPECT_FALSE(least.fits);
-            EXPECT_GE(StoreSamplesPerCall(least.bands, area.Width()), kStoreSamplesPerCallAtLeast);
-            std::size_t const whole = PlanBlock(look, params, layer, kNoCeiling).bytes;
-            for (std::size_t room = least.bytes; room < whole;
-                 room += (whole - least.bytes) / 7 + 1) {
-                BlockPlan const plan = PlanBlock(look, params, layer, kNoCeiling, room);
-                EXPECT_TRUE(plan.stored);
-                EXPECT_TRUE(plan.fits);
-                EXPECT_LE(plan.bytes, room);
-                EXPECT_GE(StoreSamplesPerCall(plan.bands, area.Width()),
-                          kStoreSamplesPerCallAtLeast);
-            }
-            BlockPlan const shorter = PlanBlock(look, params, layer, kNoCeiling, least.bytes - 1);
-            EXPECT_FALSE(shorter.fits && shorter.stored);
+            each(look, params, layer);
         }
     }
+}
+
+// However short the room, a stored plan's bands move enough samples in each
+// call to the disc to pay for it, on a wide photo and on one a few pixels
+// wide (whose bands then take thousands of rows); where no such band fits,
+// the plan does not, and the bytes it gives are a room it fits, stored.
+TEST(StoredRender, BandsAreNeverTooThinToPay) {
+    OnEveryShapeAndThreads([](FilmLook<unsigned char> const& look,
+                              RenderParameters<unsigned char>& params, IntRect const& layer) {
+        IntRect const area = WorkingArea(look, params, layer);
+        BlockPlan const least = PlanBlock(look, params, layer, kNoCeiling, 1);
+        ASSERT_TRUE(least.stored);
+        EXPECT_FALSE(least.fits);
+        EXPECT_GE(StoreSamplesPerCall(least.bands, area.Width()), kStoreSamplesPerCallAtLeast);
+        std::size_t const whole = PlanBlock(look, params, layer, kNoCeiling).bytes;
+        for (std::size_t room = least.bytes; room < whole; room += (whole - least.bytes) / 7 + 1) {
+            BlockPlan const plan = PlanBlock(look, params, layer, kNoCeiling, room);
+            EXPECT_TRUE(plan.stored);
+            EXPECT_TRUE(plan.fits);
+            EXPECT_LE(plan.bytes, room);
+            EXPECT_GE(StoreSamplesPerCall(plan.bands, area.Width()), kStoreSamplesPerCallAtLeast);
+        }
+        BlockPlan const shorter = PlanBlock(look, params, layer, kNoCeiling, least.bytes - 1);
+        EXPECT_FALSE(shorter.fits && shorter.stored);
+    });
+}
+
+// The writes the process made to files since it started, and the bytes they
+// moved, as the system counts them; none where it does not.
+struct Writes {
+    long long calls = 0;
+    long long bytes = 0;
+};
+std::optional<Writes> WritesSoFar() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) return std::nullopt;
+    std::optional<long long> calls;
+    std::optional<long long> bytes;
+    for (QByteArray const& line : io.readAll().split('\n')) {
+        QList<QByteArray> const field = line.split(':');
+        if (field.size() != 2) continue;
+        if (field[0] == "syscw") calls = field[1].trimmed().toLongLong();
+        if (field[0] == "wchar") bytes = field[1].trimmed().toLongLong();
+    }
+    if (!calls || !bytes) return std::nullopt;
+    return Writes{*calls, *bytes};
+}
+
+// At the least room a stored render is taken in, its calls to the disc move
+// as many samples as the passes' own bands do, a band as wide as one of
+// their strips: that is what holds its processor time within twice the
+// render's in memory, where thinner bands' calls cost the system more than
+// their pixels cost the passes. Counted as the system counts the writes
+// (every one of them a band of a plane, from a pass): no more than twice as
+// many as bands of the passes' own would take for the bytes written, the
+// bands cut short at the picture's edges among them.
+TEST(StoredRender, CallsToTheDiscAtTheLeastRoomMoveAsMuchAsThePassesOwnBands) {
+    if (!WritesSoFar()) GTEST_SKIP() << "the system counts no writes of the process";
+    StoreBands const passes;
+    long long const bandBytes = static_cast<long long>(passes.rows) * passes.columns * 4;
+    OnEveryShapeAndThreads([&](FilmLook<unsigned char> const& look,
+                               RenderParameters<unsigned char>& params, IntRect const& layer) {
+        BlockPlan const least = PlanBlock(look, params, layer, kNoCeiling, 1);
+        ASSERT_TRUE(least.stored);
+        std::optional<Writes> const before = WritesSoFar();
+        Render(look, params, params.threads, MemoryRoom{least.bytes});
+        std::optional<Writes> const after = WritesSoFar();
+        ASSERT_TRUE(before && after);
+        long long const calls = after->calls - before->calls;
+        long long const bytes = after->bytes - before->bytes;
+        EXPECT_GT(bytes, 0);
+        EXPECT_LE(calls, 2 * ((bytes + bandBytes - 1) / bandBytes))
+            << bytes << " bytes written, bands of " << least.bands.rows << " x "
+            << least.bands.columns;
+    });
 }
 
 // Where the cache folder cannot be written, a block whose room holds it only

@@ -460,13 +460,19 @@ public:
     // Writes what was told last. A render's turn waits for the file
     // (hearing its cancel), anything else only takes it where it is free
     // at once, and leaves it else to the renewal, a second later: a release
-    // never waits, nor keeps a render's publishing waiting behind it.
+    // never waits, nor keeps a render's publishing waiting behind it. A
+    // reservation grown waits for the thread writing now, as a turn does:
+    // left to it, it was written only after this returned (a photo's
+    // decoding under way uncounted by the others, the program not present
+    // yet), or a second later where it was told as that thread finished.
     void Publish() {
         Turn* const turn = TurnAccess::current;
         bool starts = false;
+        bool grown = false;
         {
             std::lock_guard const guard(lock);
             starts = told > 0 && renews;
+            grown = told > taken;
         }
         if (starts) renewal.Start();
         std::unique_lock writer(writing, std::defer_lock);
@@ -474,6 +480,8 @@ public:
             // Another turn's writing may wait for the file as long as its
             // own render allows.
             TakeHearing(writer, TurnAccess::Abort(turn));
+        } else if (grown) {
+            writer.lock();
         } else if (!writer.try_lock()) {
             // The one writing now writes what was told after it read.
             return;
@@ -521,6 +529,10 @@ private:
     // Whether what was told last (as of `at`) was written: within `turn`,
     // waiting for the file where it is held.
     bool WriteTold(Turn* turn, std::uint64_t& at) {
+        {
+            std::lock_guard const guard(lock);
+            taken = told;
+        }
         long const pid = ::getpid();
         std::optional<ProcessState> const process = StateOf(pid);
         LockedLedger ledger(TurnAccess::Abort(turn), turn != nullptr);
@@ -584,6 +596,9 @@ private:
     // How often it was told, and as of which telling it was written last.
     std::uint64_t toldAt = 0;
     std::uint64_t writtenAt = 0;
+    // What was told as the last writing began, written or not: a figure
+    // above it is one that writing may have missed.
+    std::size_t taken = 0;
     bool renews = true;
     // Held while the file is written, so that the last written is the last
     // told.
