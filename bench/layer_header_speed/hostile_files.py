@@ -268,6 +268,7 @@ FILES = {
     # Icons whose PNG picture Qt's libpng decodes past what the directory
     # tells: texts of 8 MB each, and a picture of 100 MB told as 16x16.
     'ico-ztxt-100.ico': lambda b, o: icon_texts(b['png16'], o, 100, 8 * MIB),
+    'ico-ztxt-1600.ico': lambda b, o: icon_texts(b['png16'], o, 1600, 8 * MIB),
     'ico-16-over-5000.ico': lambda b, o: icon_over_png(o, 16, 5000, 5000),
 }
 

@@ -131,16 +131,17 @@ std::optional<Picture> FirstPicture(platform::RegularFile const& file) {
 }
 
 IconShape ShapeOf(Picture const& picture) {
-    if (PngShape const* const png = picture.png ? &*picture.png : nullptr) {
-        return {.width = png->width,
-                .height = png->height,
-                .alpha = png->alpha,
-                .gray = png->gray,
-                .wholeBytes = png->interlaced ? std::size_t(png->width) * std::size_t(png->height) *
-                                                    std::size_t(png->storedBytesPerPixel)
-                                              : 0};
+    if (!picture.png) {
+        return {.width = picture.bitmap->width, .height = picture.bitmap->height, .alpha = true};
     }
-    return {.width = picture.bitmap->width, .height = picture.bitmap->height, .alpha = true};
+    PngShape const& png = *picture.png;
+    std::size_t const stored =
+        std::size_t(png.width) * std::size_t(png.height) * std::size_t(png.storedBytesPerPixel);
+    return {.width = png.width,
+            .height = png.height,
+            .alpha = png.alpha,
+            .gray = png.gray,
+            .wholeBytes = png.interlaced ? stored : 0};
 }
 
 using Rgba = std::array<unsigned char, 4>;
