@@ -8,13 +8,13 @@
 
 #include <QBuffer>
 #include <QImage>
-#include <climits>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "host/LayerPictureFile.h"
+#include "host/LayerSamples.h"
 #include "host/PhotoFiles.h"
 
 namespace velmo::test {
@@ -166,52 +166,11 @@ QByteArray GrayPng(int width, int height) {
     return png;
 }
 
-struct Samples {
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    std::vector<unsigned char> samples;
-};
-
-// What QImage::load gives of the file, as a layer converts Qt's pictures:
-// gray as gray, anything else as 32-bit colour, alpha where Qt's picture
-// has it.
+// What QImage::load gives of the file, as a layer takes it.
 std::optional<Samples> RowsQtGave(QString const& path) {
     QImage picture;
     if (!picture.load(path)) return std::nullopt;
-    bool const gray = picture.format() == QImage::Format_Grayscale8;
-    bool const alpha = picture.hasAlphaChannel();
-    QImage const colour =
-        gray ? picture
-             : picture.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    Samples rows{picture.width(), picture.height(), gray ? 1 : (alpha ? 4 : 3), {}};
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) {
-            if (gray) {
-                rows.samples.push_back(colour.constScanLine(y)[x]);
-                continue;
-            }
-            QRgb const c = reinterpret_cast<QRgb const*>(colour.constScanLine(y))[x];
-            rows.samples.insert(rows.samples.end(), {static_cast<unsigned char>(qRed(c)),
-                                                     static_cast<unsigned char>(qGreen(c)),
-                                                     static_cast<unsigned char>(qBlue(c))});
-            if (alpha) rows.samples.push_back(static_cast<unsigned char>(qAlpha(c)));
-        }
-    }
-    return rows;
-}
-
-std::optional<Samples> RowsRead(QString const& path) {
-    Samples rows;
-    LayerPictureRows to{[&](int w, int h, PixelOrganization const& layout) {
-                            rows = {w, h, layout.totalChannels, {}};
-                        },
-                        [&](unsigned char const* row) {
-                            rows.samples.insert(rows.samples.end(), row,
-                                                row + rows.width * rows.channels);
-                        }};
-    if (!DecodeLayerPicture(path, INT_MAX, INT_MAX, to)) return std::nullopt;
-    return rows;
+    return SamplesOf(picture);
 }
 
 class IconRowsTest : public PhotoFileTest {
