@@ -16,6 +16,8 @@
 #include "host/LayerPictureFile.h"
 #include "host/LayerSamples.h"
 #include "host/PhotoFiles.h"
+#include "platform/ScratchFile.h"
+#include "support/PictureKinds.h"
 
 namespace velmo::test {
 namespace {
@@ -203,6 +205,13 @@ protected:
         EXPECT_FALSE(RowsRead(path).has_value());
     }
 
+    // A PNG libpng writes, as a picture of an icon.
+    IconPicture WrittenPng(PngSpec const& spec, int width, int height) {
+        QString const path = Path(QStringLiteral("written.png"));
+        EXPECT_TRUE(WritePng(path, spec, width, height, unsigned(random())));
+        return {width, height, ReadFile(path)};
+    }
+
     std::mt19937 random{96};
 };
 
@@ -237,6 +246,30 @@ TEST_F(IconRowsTest, TheFirstPictureGivesTheRowsQtGave) {
            WithTexts(PngOf(RandomImage(random, 40, 30, QImage::Format_ARGB32)), 100, 500)}}},
     };
     for (Case const& c : cases) ReadsAsQt(c.what, MadeIcon(c.pictures, c.type));
+    std::vector<PngSpec> const pngs{
+        {"16 bits of RGBA", 6, 16},
+        {"interlaced", 2, 8, true},
+        {"palette alphas", 3, 8, false, 40, 17},
+        {"a gray palette", 3, 8, false, 256, 0, true},
+    };
+    for (PngSpec const& png : pngs) ReadsAsQt(png.what, MadeIcon({WrittenPng(png, 33, 21)}));
+}
+
+// An interlaced PNG picture is held whole as the header counts it, in
+// memory or kept aside, giving the same rows.
+TEST_F(IconRowsTest, AnInterlacedPngIsCountedWholeAndMayBeKeptAside) {
+    QString const path = Put(QStringLiteral("interlaced.ico"),
+                             MadeIcon({WrittenPng({"interlaced", 6, 8, true}, 100, 90),
+                                       MadeBitmap(random, 16, 32, Mask::kRandom)}));
+    LayerPictureHeader const header = ReadLayerPictureHeader(path);
+    ASSERT_TRUE(header.IsPicture());
+    EXPECT_EQ(header.shape.wholeBytes, std::size_t{100 * 90 * 4});
+    EXPECT_TRUE(header.shape.HoldsAside());
+    platform::ScratchFile aside(Path(QStringLiteral("aside")));
+    std::optional<Samples> const kept = RowsRead(path, {}, &aside);
+    std::optional<Samples> const held = RowsRead(path);
+    ASSERT_TRUE(kept && held);
+    EXPECT_TRUE(*kept == *held);
 }
 
 TEST_F(IconRowsTest, WhatLiesOutsideItsDirectoryIsRefused) {

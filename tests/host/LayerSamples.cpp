@@ -34,7 +34,8 @@ Samples SamplesOf(QImage const& picture) {
     return rows;
 }
 
-std::optional<Samples> RowsRead(QString const& path, std::function<void(double)> const& scans) {
+std::optional<Samples> RowsRead(QString const& path, std::function<void(double)> const& scans,
+                                platform::ScratchFile* aside) {
     Samples rows;
     LayerPictureRows to{[&](int w, int h, PixelOrganization const& layout) {
                             rows = {w, h, layout.totalChannels, {}};
@@ -43,7 +44,7 @@ std::optional<Samples> RowsRead(QString const& path, std::function<void(double)>
                             rows.samples.insert(rows.samples.end(), row,
                                                 row + rows.width * rows.channels);
                         },
-                        scans};
+                        scans, aside};
     if (!DecodeLayerPicture(path, INT_MAX, INT_MAX, to)) return std::nullopt;
     return rows;
 }

@@ -6,6 +6,10 @@
 #include <optional>
 #include <vector>
 
+namespace platform {
+class ScratchFile;
+}
+
 namespace velmo::test {
 
 // A picture's rows as one run of samples, with its channels.
@@ -24,7 +28,9 @@ struct Samples {
 Samples SamplesOf(QImage const& picture);
 
 // The rows a layer reads of the file, `scans` hearing how far a decode
-// held whole has come; none where it is refused or damaged.
-std::optional<Samples> RowsRead(QString const& path, std::function<void(double)> const& scans = {});
+// held whole has come, what it holds whole kept `aside` where one is given;
+// none where it is refused or damaged.
+std::optional<Samples> RowsRead(QString const& path, std::function<void(double)> const& scans = {},
+                                platform::ScratchFile* aside = nullptr);
 
 }  // namespace velmo::test
