@@ -9,7 +9,10 @@
 # makes them, each of 640x400 pixels, up to the 256 MiB a layer picture may
 # have); and files made to go around the readers' bounds: a 6000x6000 CMYK
 # progressive JPEG of one AC scan repeated 16,000 times, 16x16 PNGs whose
-# text chunk claims 256 MB and 2 GB more than they hold.
+# text chunk claims 256 MB and 2 GB more than they hold; icons whose PNG
+# picture has 100 or 1,600 zTXt chunks of 8 MB inflated, or is 5000x5000
+# where its directory tells 16x16, beside three icons ImageMagick writes (a
+# PNG picture of 256x256, bitmaps of 64, 32 and 16, a cursor of 48x48).
 # One row per file and build: what the header tells, the processor seconds
 # of the header read (ReadLayerPictureHeader, which reads the orientation
 # too; target: at least 200 MB/s), of the orientation read alone
@@ -76,8 +79,14 @@ files=(jpeg-fill-1m.jpg jpeg-fill-16m.jpg jpeg-fill-64m.jpg jpeg-fill-256m.jpg
   jpeg-app2-67m.jpg jpeg-exif-1m.jpg png-chunks-22m.png png-after-1.4m.png png-exif-1m.png
   png-exif-10m.png png-exif-210m.png gif-extensions-85m.gif gif-comments-85m.gif
   jpeg-cmyk-scans-16k.jpg png-claim-256m.png png-claim-2g.png bmp-rle8-deltas-64m.bmp
-  png-xmp-elements-262m.png jpeg-com-67m.jpg jpeg-dht-12m.jpg gif-frames-10m.gif)
+  png-xmp-elements-262m.png jpeg-com-67m.jpg jpeg-dht-12m.jpg gif-frames-10m.gif
+  icon-png-256.ico icon-bmp-64-32-16.ico cursor-48.cur ico-ztxt-100.ico ico-ztxt-1600.ico
+  ico-16-over-5000.ico)
 [[ -n ${LAYER_HEADER_SPEED_FILES:-} ]] && read -r -a files <<<"$LAYER_HEADER_SPEED_FILES"
+[ -f "$hostile/icon-png-256.ico" ] || im "$work/base.png" -resize '256x256!' "$hostile/icon-png-256.ico"
+[ -f "$hostile/icon-bmp-64-32-16.ico" ] ||
+  im "$work/base.png" -define icon:auto-resize=64,32,16 "$hostile/icon-bmp-64-32-16.ico"
+[ -f "$hostile/cursor-48.cur" ] || im "$work/base.png" -resize '48x48!' "$hostile/cursor-48.cur"
 python3 "$root/bench/layer_header_speed/hostile_files.py" "$hostile" "$work/base.jpg" \
   "$work/base.png" "$work/base.gif" "$work/base-cmyk.jpg" "${files[@]}" "${linked[@]}"
 

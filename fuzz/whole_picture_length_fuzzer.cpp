@@ -1,6 +1,6 @@
 // Any bytes, as a picture Qt decodes whole, are measured against what their
 // header and blocks tell without a fault: a BMP's rows (an RLE one walked to
-// its end), a GIF's blocks and an icon file's first image and its chunks.
+// its end) and a GIF's blocks.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -200,6 +200,32 @@ def fit(count, piece, around):
     return min(count, (LIMIT - around) // piece)
 
 
+def icon(out, width, height, picture):
+    """An icon file of one picture, its directory telling the size given."""
+    out.write(struct.pack('<HHH', 0, 1, 1) +
+              struct.pack('<BBBBHHII', width % 256, height % 256, 0, 0, 1, 32, len(picture), 22))
+    out.write(picture)
+
+
+def icon_texts(png16, out, count, inflated):
+    """A 16x16 icon whose PNG picture has count zTXt chunks, each inflating
+    to `inflated` bytes."""
+    text = chunk(b'zTXt', b'Comment\x00\x00' + zlib.compress(bytes(inflated), 9))
+    after_header = 8 + 25
+    icon(out, 16, 16, png16[:after_header] + text * count + png16[after_header:])
+
+
+def icon_over_png(out, told, width, height):
+    """An icon whose directory tells a picture of told x told over an RGBA PNG
+    of width x height, its pixels clear."""
+    pack = zlib.compressobj(9)
+    row = bytes(1 + 4 * width)
+    pixels = b''.join(pack.compress(row) for _ in range(height)) + pack.flush()
+    ihdr = chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 6, 0, 0, 0))
+    png = b'\x89PNG\r\n\x1a\n' + ihdr + chunk(b'IDAT', pixels) + chunk(b'IEND', b'')
+    icon(out, told, told, png)
+
+
 EXIF_APP1 = b'Exif\x00\x00' + exif(6)
 FILES = {
     'jpeg-fill-1m.jpg': lambda b, o: jpeg_fill(b['jpg'], o, MIB),
@@ -239,6 +265,11 @@ FILES = {
                                                    fit(67_000_000, 4, len(b['jpg']))),
     'jpeg-dht-12m.jpg': lambda b, o: jpeg_segments(b['jpg'], o, EMPTY_DHT, 12_000_000),
     'gif-frames-10m.gif': lambda b, o: gif_frames(b['gif'], o, 10_000_000),
+    # Icons whose PNG picture Qt's libpng decodes past what the directory
+    # tells: texts of 8 MB each, and a picture of 100 MB told as 16x16.
+    'ico-ztxt-100.ico': lambda b, o: icon_texts(b['png16'], o, 100, 8 * MIB),
+    'ico-ztxt-1600.ico': lambda b, o: icon_texts(b['png16'], o, 1600, 8 * MIB),
+    'ico-16-over-5000.ico': lambda b, o: icon_over_png(o, 16, 5000, 5000),
 }
 
 

@@ -49,20 +49,19 @@ std::array<quint32, 4> DefaultMasks(int bits) {
     return {0xff0000u, 0xff00u, 0xffu, 0u};
 }
 
-}  // namespace
-
-std::optional<BmpLayout> ReadBmpLayout(platform::RegularFile const& file) {
-    unsigned char head[kFileHeader + kV5Header + kMaskBytes] = {};
-    qint64 const got = file.ReadAt(0, reinterpret_cast<char*>(head), sizeof head);
-    if (got < kFileHeader + 4 || head[0] != 'B' || head[1] != 'M') return std::nullopt;
-    quint32 const offset = Little(head + 10, 4);
-    quint32 const info = Little(head + 14, 4);
+// The layout an information header at `at` tells, its pixels starting at
+// `offset` or after its palette, whichever is later; bitmaps too.
+std::optional<BmpLayout> ReadInfoLayout(platform::RegularFile const& file, qint64 at,
+                                        quint32 offset) {
+    unsigned char h[kV5Header + kMaskBytes] = {};
+    qint64 const got = file.ReadAt(at, reinterpret_cast<char*>(h), sizeof h);
+    if (got < 4) return std::nullopt;
+    quint32 const info = Little(h, 4);
     if (info != kCoreHeader && info != kInfoHeader && info != kOs2Header && info != kV4Header &&
         info != kV5Header) {
         return std::nullopt;
     }
-    if (got < kFileHeader + qint64{info}) return std::nullopt;
-    unsigned char const* const h = head + kFileHeader;
+    if (got < qint64{info}) return std::nullopt;
     BmpLayout layout;
     qint32 height = 0;
     int planes = 0;
@@ -86,10 +85,9 @@ std::optional<BmpLayout> ReadBmpLayout(platform::RegularFile const& file) {
     layout.topDown = height < 0;
     layout.height = height < 0 ? -height : height;
     int const bits = layout.bits;
-    bool const palette = bits == 4 || bits == 8;
-    // A bitmap is no picture a layer draws.
+    bool const palette = bits == 1 || bits == 4 || bits == 8;
     if (!palette && bits != 16 && bits != 24 && bits != 32) return std::nullopt;
-    qint64 after = kFileHeader + info;
+    qint64 after = at + info;
     switch (compression) {
         case kRgb:
             layout.masks = DefaultMasks(bits);
@@ -110,7 +108,7 @@ std::optional<BmpLayout> ReadBmpLayout(platform::RegularFile const& file) {
             if ((bits != 16 && bits != 32) || info == kOs2Header) return std::nullopt;
             unsigned char const* masks = h + kInfoHeader;
             if (info == kInfoHeader) {
-                if (got < after + kMaskBytes) return std::nullopt;
+                if (got < qint64{info} + kMaskBytes) return std::nullopt;
                 after += kMaskBytes;
             }
             for (int i = 0; i < 3; ++i) layout.masks[std::size_t(i)] = Little(masks + 4 * i, 4);
@@ -140,4 +138,22 @@ std::optional<BmpLayout> ReadBmpLayout(platform::RegularFile const& file) {
     layout.start = std::max<qint64>(offset, after);
     layout.rowBytes = (qint64{layout.width} * bits + 31) / 32 * 4;
     return layout;
+}
+
+}  // namespace
+
+std::optional<BmpLayout> ReadBmpLayout(platform::RegularFile const& file) {
+    unsigned char head[kFileHeader] = {};
+    if (file.ReadAt(0, reinterpret_cast<char*>(head), kFileHeader) != kFileHeader ||
+        head[0] != 'B' || head[1] != 'M') {
+        return std::nullopt;
+    }
+    std::optional<BmpLayout> const layout = ReadInfoLayout(file, kFileHeader, Little(head + 10, 4));
+    // A bitmap is no picture a layer draws.
+    if (!layout || layout->bits == 1) return std::nullopt;
+    return layout;
+}
+
+std::optional<BmpLayout> ReadDibLayout(platform::RegularFile const& file) {
+    return ReadInfoLayout(file, 0, 0);
 }

@@ -47,3 +47,8 @@ struct BmpLayout {
 // palette are damaged or lie past its end. Whether its pixels lie within
 // it is told by decoding them.
 std::optional<BmpLayout> ReadBmpLayout(platform::RegularFile const& file);
+
+// The same of a bitmap without the BMP file header, its information header
+// first (an icon's pictures): its pixels start right after its palette,
+// and it may be a bitmap of 1 bit a pixel.
+std::optional<BmpLayout> ReadDibLayout(platform::RegularFile const& file);

@@ -64,6 +64,16 @@ void FromNibbles(unsigned char const* in, int width, BmpColours const& colours,
     }
 }
 
+// Indices of 1 bit, eight a byte, the highest first, into samples of
+// Channels.
+template <int Channels>
+void FromBits(unsigned char const* in, int width, BmpColours const& colours, unsigned char* out) {
+    for (int x = 0; x < width; ++x, out += Channels) {
+        auto const& c = colours[(in[x / 8] >> (7 - x % 8)) & 1];
+        for (int s = 0; s < Channels; ++s) out[s] = c[std::size_t(s)];
+    }
+}
+
 inline void FromBgr(unsigned char const* in, int width, unsigned char* out) {
     for (int x = 0; x < width; ++x, in += 3, out += 3) {
         out[0] = in[2];

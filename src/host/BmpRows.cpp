@@ -68,6 +68,9 @@ struct BmpRowStream::State {
                               : FromIndices<3>(in, width, colours, out);
         }
         switch (layout.bits) {
+            case 1:
+                return shape.gray ? FromBits<1>(in, width, colours, out)
+                                  : FromBits<3>(in, width, colours, out);
             case 4:
                 return shape.gray ? FromNibbles<1>(in, width, colours, out)
                                   : FromNibbles<3>(in, width, colours, out);
@@ -102,18 +105,24 @@ std::unique_ptr<BmpRowStream> BmpRowStream::Open(platform::RegularFile const& fi
                                                  std::function<void(double read)> const& heard) {
     std::optional<BmpLayout> const layout = ReadBmpLayout(file);
     if (!layout || qint64{layout->width} * layout->height > pixelsAtMost) return nullptr;
-    auto state = std::make_unique<State>(file, *layout);
-    if (layout->coding == BmpCoding::kRows) {
-        if (layout->start > file.Size() ||
-            (file.Size() - layout->start) / layout->rowBytes < layout->height) {
+    return Open(file, *layout, heard);
+}
+
+std::unique_ptr<BmpRowStream> BmpRowStream::Open(platform::RegularFile const& file,
+                                                 BmpLayout const& layout,
+                                                 std::function<void(double read)> const& heard) {
+    auto state = std::make_unique<State>(file, layout);
+    if (layout.coding == BmpCoding::kRows) {
+        if (layout.start > file.Size() ||
+            (file.Size() - layout.start) / layout.rowBytes < layout.height) {
             return nullptr;
         }
     } else {
         state->indices.assign(state->shape.wholeBytes, 0);
         platform::ForwardReader bytes(file);
-        if (!DecodeBmpRle(bytes, *layout, state->indices, heard)) return nullptr;
+        if (!DecodeBmpRle(bytes, layout, state->indices, heard)) return nullptr;
     }
-    state->row.resize(std::size_t(layout->width) * std::size_t(state->Components()));
+    state->row.resize(std::size_t(layout.width) * std::size_t(state->Components()));
     return std::unique_ptr<BmpRowStream>(new BmpRowStream(std::move(state)));
 }
 

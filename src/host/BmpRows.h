@@ -10,6 +10,8 @@ namespace platform {
 class RegularFile;
 }
 
+struct BmpLayout;
+
 // BMP files read by the project's own decoder, row by row as their reader
 // asks, their samples as Qt's reader and the conversion of its pictures
 // would hand them (BmpLayout.h tells the kinds): RGB, with alpha where Qt
@@ -44,6 +46,11 @@ public:
     // to 1; what it throws leaves here.
     static std::unique_ptr<BmpRowStream> Open(platform::RegularFile const& file,
                                               qint64 pixelsAtMost,
+                                              std::function<void(double read)> const& heard = {});
+    // The same of a bitmap laid out within file as `layout` tells (an
+    // icon's pictures, of 1 bit a pixel too).
+    static std::unique_ptr<BmpRowStream> Open(platform::RegularFile const& file,
+                                              BmpLayout const& layout,
                                               std::function<void(double read)> const& heard = {});
     ~BmpRowStream();
     BmpRowStream(BmpRowStream const&) = delete;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/BmpRows.h"
+#include "host/IconRows.h"
 #include "host/JpegCodec.h"
 #include "host/LayerPictureOrientation.h"
 #include "host/PngRows.h"
@@ -45,7 +46,7 @@ private:
     platform::ForwardReader bytes;
 };
 
-enum class Road { kJpeg, kPng, kBmp, kWhole };
+enum class Road { kJpeg, kPng, kBmp, kIcon, kWhole };
 
 // Qt holds a picture it decodes whole at four bytes a pixel, or one for a
 // palette or gray picture; a 16-bit one at eight, converted a strip at a
@@ -178,11 +179,25 @@ std::optional<Header> BmpHeader(platform::RegularFile const& file) {
                                        .wholeBytes = bmp->wholeBytes})};
 }
 
+// Icons and cursors, their first picture read by the project's own PNG or
+// BMP decoder, which alone judges it, held to the size their directory
+// tells.
+std::optional<Header> IconHeader(platform::RegularFile const& file) {
+    std::optional<IconShape> const icon = IconFileShape(file);
+    if (!icon) return {};
+    return Header{Road::kIcon, Picture({.width = icon->width,
+                                        .height = icon->height,
+                                        .alpha = icon->alpha,
+                                        .gray = icon->gray,
+                                        .wholeBytes = icon->wholeBytes,
+                                        .wholeAside = true})};
+}
+
 // The kinds Qt reads that a layer takes from it: those whose files
-// HoldsEveryByteItsHeaderTells measures (GIF, icons) or that hold nothing
-// beyond their pixels (the portable and X pictures).
+// HoldsEveryByteItsHeaderTells measures (GIF) or that hold nothing beyond
+// their pixels (the portable and X pictures).
 bool QtMayRead(QByteArray const& format) {
-    static char const* const kTaken[] = {"gif", "ico", "cur", "pbm", "pgm", "ppm", "xbm", "xpm"};
+    static char const* const kTaken[] = {"gif", "pbm", "pgm", "ppm", "xbm", "xpm"};
     return std::any_of(std::begin(kTaken), std::end(kTaken),
                        [&](char const* kind) { return format == kind; });
 }
@@ -219,13 +234,17 @@ std::optional<Header> QtHeader(platform::RegularFile const& file) {
 }
 
 // The road a file is read by, named by its first bytes as Qt's readers
-// know them: a JPEG, a PNG or a BMP by the project's own, which alone
-// judges it (Qt's libjpeg and libpng have none of its bounds, and Qt's BMP
-// reader takes a byte at a time), any other by Qt's.
+// know them: a JPEG, a PNG, a BMP or an icon by the project's own, which
+// alone judges it (Qt's libjpeg and libpng have none of its bounds, Qt's
+// BMP reader takes a byte at a time, and its icon reader decodes a PNG
+// picture whole whatever its directory tells), any other by Qt's.
 Road RoadOf(QByteArray const& head) {
     if (head.startsWith("\xFF\xD8")) return Road::kJpeg;
     if (head.startsWith("\x89PNG\r\n\x1A\n")) return Road::kPng;
     if (head.startsWith("BM")) return Road::kBmp;
+    if (head.startsWith(QByteArray("\0\0\1\0", 4)) || head.startsWith(QByteArray("\0\0\2\0", 4))) {
+        return Road::kIcon;
+    }
     return Road::kWhole;
 }
 
@@ -247,6 +266,8 @@ std::optional<Header> ReadHeader(platform::RegularFile const& file) {
             return PngHeader(file);
         case Road::kBmp:
             return BmpHeader(file);
+        case Road::kIcon:
+            return IconHeader(file);
         case Road::kWhole:
             break;
     }
@@ -307,7 +328,7 @@ public:
     virtual unsigned char const* Next() = 0;
 };
 
-// A JPEG's, a PNG's or a BMP's rows as its stream reads them.
+// A JPEG's, a PNG's, a BMP's or an icon's rows as its stream reads them.
 template <class Stream>
 class StreamedRows : public StoredRows {
 public:
@@ -383,7 +404,7 @@ void FillRow(unsigned char* out, QImage const& picture, int y, PixelOrganization
 // the header where it still is a BMP or a GIF: a file written since is told
 // by its stamp once decoded (LayerPictureRead), and Qt hands back what such
 // a file lacks as black rows, allocating nothing it claims. Any other is
-// measured now: an icon's PNG chunks are set memory aside for as claimed.
+// measured now.
 bool HoldsEveryByte(platform::RegularFile const& file, LayerPictureShape const& told) {
     QByteArray const head = Head(file, 4);
     bool const measured = head.startsWith("BM") || head.startsWith("GIF8");
@@ -484,6 +505,11 @@ std::unique_ptr<StoredRows> OpenRows(platform::RegularFile const& file, Header c
             if (auto stream =
                     BmpRowStream::Open(file, kWholeLayerPicturePixelsAtMost, rows.scans)) {
                 return std::make_unique<StreamedRows<BmpRowStream>>(std::move(stream));
+            }
+            return nullptr;
+        case Road::kIcon:
+            if (auto stream = IconRowStream::Open(file, rows.aside)) {
+                return std::make_unique<StreamedRows<IconRowStream>>(std::move(stream));
             }
             return nullptr;
         case Road::kWhole:

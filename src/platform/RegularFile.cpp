@@ -49,6 +49,16 @@ RegularFile::RegularFile(QString const& path) : kind(KindOfFile(path)) {
     inode = quint64(status.st_ino);
 }
 
+RegularFile::RegularFile(RegularFile const& whole, qint64 offset, qint64 length)
+    : kind(FileKind::kUnreachable), device(whole.device), inode(whole.inode) {
+    if (whole.descriptor < 0 || offset < 0 || length < 0) return;
+    descriptor = ::fcntl(whole.descriptor, F_DUPFD_CLOEXEC, 0);
+    if (descriptor < 0) return;
+    kind = FileKind::kRegular;
+    start = whole.start + std::min(offset, whole.size);
+    size = std::min(length, whole.size - std::min(offset, whole.size));
+}
+
 RegularFile::~RegularFile() {
     if (descriptor >= 0) ::close(descriptor);
 }
@@ -73,8 +83,9 @@ qint64 RegularFile::ReadAt(qint64 offset, char* data, qint64 count) const {
     count = std::min(count, std::max<qint64>(size - offset, 0));
     reads.fetch_add(1, std::memory_order_relaxed);
     for (;;) {
-        ssize_t const got = ::pread(descriptor, data, static_cast<std::size_t>(count), offset);
-        if (got > 0) ReadsHeard::Tell(*this, offset, data, got);
+        ssize_t const got =
+            ::pread(descriptor, data, static_cast<std::size_t>(count), start + offset);
+        if (got > 0) ReadsHeard::Tell(*this, start + offset, data, got);
         if (got >= 0 || errno != EINTR) return got;
     }
 }

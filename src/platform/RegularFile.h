@@ -23,6 +23,12 @@ class RegularFile {
 public:
     explicit RegularFile(QString const& path);
     ~RegularFile();
+    // The `length` bytes of an open file from `offset` on, as a file of
+    // their own (a picture within another's file): its reads stay within
+    // them and are told to ReadsHeard where they lie in the whole file.
+    // Open where `whole` is, however long the piece; no bytes past
+    // whole's end.
+    RegularFile(RegularFile const& whole, qint64 offset, qint64 length);
     RegularFile(RegularFile const&) = delete;
     RegularFile& operator=(RegularFile const&) = delete;
 
@@ -47,6 +53,8 @@ private:
     int descriptor = -1;
     FileKind kind = FileKind::kUnreachable;
     qint64 size = 0;
+    // Where its bytes start in the file opened.
+    qint64 start = 0;
     mutable std::atomic<qint64> reads{0};
     quint64 device = 0;
     quint64 inode = 0;

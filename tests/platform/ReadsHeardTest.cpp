@@ -82,3 +82,27 @@ TEST_F(ReadsHeardTest, HearsItsFileOnItsThreadWhileItLives) {
 }
 
 }  // namespace
+
+// A piece of a file read as a file of its own reads within the piece alone,
+// and is heard where its bytes lie in the whole file; a piece past the
+// whole's end holds no bytes beyond it.
+TEST_F(ReadsHeardTest, APieceOfAFileIsHeardWhereItLiesInTheWhole) {
+    QString const path = Write("heard.bin", "0123456789abcdef");
+    RegularFile const whole(path);
+    RegularFile const piece(whole, 4, 6);
+    ASSERT_TRUE(piece.IsOpen());
+    EXPECT_EQ(piece.Size(), 6);
+    std::vector<Piece> heard;
+    {
+        ReadsHeard const hearer = HearerOf(path, heard);
+        EXPECT_EQ(ReadAt(piece, 0, 4), "4567");
+        EXPECT_EQ(ReadAt(piece, 3, 10), "789");
+        RegularFile const within(piece, 2, 100);
+        EXPECT_EQ(within.Size(), 4);
+        EXPECT_EQ(ReadAt(within, 1, 10), "789");
+    }
+    EXPECT_EQ(heard, (std::vector<Piece>{{4, "4567"}, {7, "789"}, {7, "789"}}));
+    EXPECT_EQ(RegularFile(whole, 12, 10).Size(), 4);
+    EXPECT_EQ(RegularFile(whole, 30, 10).Size(), 0);
+    EXPECT_EQ(ReadAt(RegularFile(whole, 30, 10), 0, 4), "");
+}
