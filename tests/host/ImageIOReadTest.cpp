@@ -1,3 +1,4 @@
+#include <exempi/xmpconsts.h>
 #include <tiffio.h>
 
 #include <QDir>
@@ -134,6 +135,40 @@ TEST_F(ReadTest, CameraOrPacketOrientationOfAJpegTurnsIt) {
         }
         EXPECT_EQ(io.Orientation(), 1);
         EXPECT_EQ(io.FileName(), QStringLiteral("camera.JPG"));
+    }
+}
+
+// The file with `count` fill bytes (0xFF, allowed before any marker) before
+// the marker whose body begins with `body`.
+QByteArray WithFillBefore(QByteArray file, QByteArray const& body, qsizetype count) {
+    qsizetype const marker = file.indexOf(body) - 4;
+    EXPECT_GE(marker, 2);
+    return file.insert(marker, QByteArray(count, '\xff'));
+}
+
+// Megabytes of fill bytes before a JPEG's markers change nothing of the
+// packet and camera's tags its metadata is read from.
+TEST_F(ReadTest, FillBytesBeforeAJpegsMarkersLeaveItsMetadataAsItIs) {
+    JpegSpec spec;
+    spec.exif = ExifBlock(6);
+    spec.xmp = XmpPacket("Harbour", 0);
+    QByteArray const plain = MakeJpeg(spec);
+    std::string packet;
+    int orientation = 0;
+    ASSERT_TRUE(
+        ImageIO::ReadMetadata(Put(QStringLiteral("plain.jpg"), plain), packet, orientation));
+    EXPECT_EQ(XmpText(packet, NS_DC, "title[1]"), "Harbour");
+    EXPECT_EQ(orientation, 6);
+    qsizetype const fill = 3 << 20;
+    for (QByteArray const& before : {QByteArray("Exif"), QByteArray("http://ns.adobe.com/xap/")}) {
+        SCOPED_TRACE(before.toStdString());
+        std::string filledPacket;
+        int filledOrientation = 0;
+        ASSERT_TRUE(ImageIO::ReadMetadata(
+            Put(QStringLiteral("filled.jpg"), WithFillBefore(plain, before, fill)), filledPacket,
+            filledOrientation));
+        EXPECT_EQ(filledPacket, packet);
+        EXPECT_EQ(filledOrientation, orientation);
     }
 }
 
