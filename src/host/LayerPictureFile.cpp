@@ -262,6 +262,10 @@ void HoldToLimits(Header& header) {
         return;
     }
     qint64 const pixels = qint64{shape.width} * shape.height;
+    if (std::max(shape.width, shape.height) > kLayerPictureSideAtMost) {
+        header.told = TooLarge(LayerPictureLimit::Kind::kSide, kLayerPictureSideAtMost);
+        return;
+    }
     bool const whole = header.road == Road::kWhole || header.road == Road::kBmp;
     if (whole && pixels > kWholeLayerPicturePixelsAtMost) {
         header.told =
