@@ -10,8 +10,8 @@
 # each run stopped after 600 s and held to 8 GB of address space (a stopped
 # run shows "stopped" and the memory it had reached). Targets: 10 MB within
 # the plain photo's time + 2 s and memory + 100 MB, 100 MB within + 20 s and
-# + 600 MB, fill of any size within + 1 s, the photos past the bounds refused
-# at once, writing nothing.
+# + 600 MB, fill of any size within 3 s of processor, the photos past the
+# bounds refused at once, writing nothing.
 #
 # The shapes are what makes such packets in practice and what made the XMP
 # toolkit slow: "bag", Photoshop's document ancestors, hundreds of thousands
