@@ -297,9 +297,9 @@ bool ImageIO::ReadXmp(QString const& path, QByteArray const& file, PhotoXmp& rec
         return tiff && ReadWithLargeXmp(*tiff, record, orientation);
     }
     std::string packet;
-    // The toolkit's own scan of a JPEG reads each fill byte before a marker
-    // with calls of its own: it reads a copy of the markers the project's
-    // walk finds instead, which holds the same packet and camera's tags.
+    // The toolkit's own scan of a JPEG reads each fill byte and marker with
+    // calls of its own: it reads a copy of the markers it takes the packet
+    // and the camera's tags from, as the project's walk finds them.
     bool const read = jpeg ? ReadXmpInMemory(JpegHeaderForToolkit(file, true), packet, orientation)
                            : ReadThroughToolkit(path, packet, orientation);
     if (!read) return false;

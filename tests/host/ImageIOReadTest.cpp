@@ -8,6 +8,7 @@
 
 #include "host/ImageIO.h"
 #include "host/PhotoFiles.h"
+#include "host/XmpHandles.h"
 #include "support/NamedPipe.h"
 
 namespace velmo::test {
@@ -146,29 +147,53 @@ QByteArray WithFillBefore(QByteArray file, QByteArray const& body, qsizetype cou
     return file.insert(marker, QByteArray(count, '\xff'));
 }
 
-// Megabytes of fill bytes before a JPEG's markers change nothing of the
-// packet and camera's tags its metadata is read from.
-TEST_F(ReadTest, FillBytesBeforeAJpegsMarkersLeaveItsMetadataAsItIs) {
+// The packet and orientation the toolkit reads from the whole file itself.
+std::string ToolkitPacketOfFile(QString const& path, int& orientation) {
+    EXPECT_TRUE(XmpToolkitReady());
+    XmpFilePtr const file = xmp_files_open_new(QFile::encodeName(path).constData(), XMP_OPEN_READ);
+    if (!file) return std::string();
+    XmpHandle const xmp(xmp_files_get_new_xmp(file));
+    xmp_files_close(file, XMP_CLOSE_NOOPTION);
+    xmp_files_free(file);
+    if (!xmp) return std::string();
+    std::int32_t value = 0;
+    if (xmp_get_property_int32(xmp.get(), NS_TIFF, "Orientation", &value, nullptr)) {
+        orientation = value;
+    }
+    return SerialiseXmp(xmp.get(), XMP_SERIAL_OMITPACKETWRAPPER, 0);
+}
+
+// A JPEG's metadata is read from a copy of the markers the toolkit reads,
+// not from the file: it is what the toolkit reads from the whole file, its
+// camera's and Photoshop's tags reconciled with its packet, and megabytes of
+// fill bytes (0xFF, allowed before any marker) change nothing of it.
+TEST_F(ReadTest, AJpegsMetadataIsWhatTheToolkitReadsFromItsFileWhateverFillItHolds) {
     JpegSpec spec;
     spec.exif = ExifBlock(6);
     spec.xmp = XmpPacket("Harbour", 0);
-    QByteArray const plain = MakeJpeg(spec);
-    std::string packet;
-    int orientation = 0;
-    ASSERT_TRUE(
-        ImageIO::ReadMetadata(Put(QStringLiteral("plain.jpg"), plain), packet, orientation));
-    EXPECT_EQ(XmpText(packet, NS_DC, "title[1]"), "Harbour");
-    EXPECT_EQ(orientation, 6);
-    qsizetype const fill = 3 << 20;
-    for (QByteArray const& before : {QByteArray("Exif"), QByteArray("http://ns.adobe.com/xap/")}) {
+    spec.icc = WideGamutProfile(0);
+    // Photoshop's IPTC record of one keyword.
+    spec.photoshopResources =
+        QByteArray("8BIM\x04\x04\0\0\0\0\0\x0c\x1c\x02\x19\0\x07harbour\0", 24);
+    QString const plain = Put(QStringLiteral("plain.jpg"), MakeJpeg(spec));
+    int fileOrientation = 0;
+    std::string const file = ToolkitPacketOfFile(plain, fileOrientation);
+    EXPECT_EQ(XmpText(file, NS_DC, "title[1]"), "Harbour");
+    EXPECT_EQ(XmpText(file, NS_DC, "subject[1]"), "harbour");
+    EXPECT_EQ(fileOrientation, 6);
+    auto const expectAsTheFile = [&](QByteArray const& bytes) {
+        std::string packet;
+        int orientation = 0;
+        ASSERT_TRUE(
+            ImageIO::ReadMetadata(Put(QStringLiteral("read.jpg"), bytes), packet, orientation));
+        EXPECT_EQ(packet, file);
+        EXPECT_EQ(orientation, fileOrientation);
+    };
+    expectAsTheFile(ReadFile(plain));
+    for (QByteArray const& before :
+         {QByteArray("Exif"), QByteArray("http://ns.adobe.com/xap/"), QByteArray("Photoshop")}) {
         SCOPED_TRACE(before.toStdString());
-        std::string filledPacket;
-        int filledOrientation = 0;
-        ASSERT_TRUE(ImageIO::ReadMetadata(
-            Put(QStringLiteral("filled.jpg"), WithFillBefore(plain, before, fill)), filledPacket,
-            filledOrientation));
-        EXPECT_EQ(filledPacket, packet);
-        EXPECT_EQ(filledOrientation, orientation);
+        expectAsTheFile(WithFillBefore(ReadFile(plain), before, 3 << 20));
     }
 }
 
