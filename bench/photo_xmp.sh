@@ -213,7 +213,7 @@ with_xmp $((128 * 1048576 + 1000000)) bag "$work/over.jpg"
 photos=(${PHOTO_XMP_ONLY:-plain fill4 fill16 fill200 fillcomments1m bag10 props10 bag100 props100 over
   comment16 attr16 pi16 attrs16 comment32 attr32 pi32 attrs32
   comment100 attr100 pi100 attrs100 attrs7m nested100 distinct100 value100})
-printf '%-10s %-7s %-8s %8s %8s %8s %8s\n' photo build result "wall s" "user s" "sys s" "peak MB"
+printf '%-14s %-7s %-8s %8s %8s %8s %8s\n' photo build result "wall s" "user s" "sys s" "peak MB"
 for name in "${photos[@]}"; do
   for b in "${builds[@]}"; do
     side=after
@@ -234,7 +234,7 @@ for name in "${photos[@]}"; do
     # A refusal writes nothing.
     [[ -n $(ls "$work/out") && $result != 0 ]] && result="$result+written"
     read -r w u s m < <(tail -n 1 "$work/time.txt") || true
-    printf '%-10s %-7s %-8s %8s %8s %8s %8.0f\n' "$name" "$side" "$result" "$w" "$u" "$s" \
+    printf '%-14s %-7s %-8s %8s %8s %8s %8.0f\n' "$name" "$side" "$result" "$w" "$u" "$s" \
       "$(echo "${m:-0} / 1024" | bc -l)"
   done
 done
