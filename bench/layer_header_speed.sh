@@ -12,7 +12,9 @@
 # text chunk claims 256 MB and 2 GB more than they hold; icons whose PNG
 # picture has 100 or 1,600 zTXt chunks of 8 MB inflated, or is 5000x5000
 # where its directory tells 16x16, beside three icons ImageMagick writes (a
-# PNG picture of 256x256, bitmaps of 64, 32 and 16, a cursor of 48x48).
+# PNG picture of 256x256, bitmaps of 64, 32 and 16, a cursor of 48x48);
+# strips of millions of pixels one pixel high or wide (PNG, gray PNG, BMP),
+# and of 65,535, the most a side may have.
 # One row per file and build: what the header tells, the processor seconds
 # of the header read (ReadLayerPictureHeader, which reads the orientation
 # too; target: at least 200 MB/s), of the orientation read alone
@@ -81,7 +83,9 @@ files=(jpeg-fill-1m.jpg jpeg-fill-16m.jpg jpeg-fill-64m.jpg jpeg-fill-256m.jpg
   jpeg-cmyk-scans-16k.jpg png-claim-256m.png png-claim-2g.png bmp-rle8-deltas-64m.bmp
   png-xmp-elements-262m.png jpeg-com-67m.jpg jpeg-dht-12m.jpg gif-frames-10m.gif
   icon-png-256.ico icon-bmp-64-32-16.ico cursor-48.cur ico-ztxt-100.ico ico-ztxt-1600.ico
-  ico-16-over-5000.ico)
+  ico-16-over-5000.ico
+  png-wide-100m.png png-wide-gray-100m.png png-wide-36m.png png-tall-100m.png bmp-wide-36m.bmp
+  png-wide-65535.png png-tall-65535.png bmp-wide-65535.bmp bmp-tall-65535.bmp)
 [[ -n ${LAYER_HEADER_SPEED_FILES:-} ]] && read -r -a files <<<"$LAYER_HEADER_SPEED_FILES"
 [ -f "$hostile/icon-png-256.ico" ] || im "$work/base.png" -resize '256x256!' "$hostile/icon-png-256.ico"
 [ -f "$hostile/icon-bmp-64-32-16.ico" ] ||

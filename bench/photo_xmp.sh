@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # What a photo's own large XMP costs: a 6000x4000 JPEG from Debian's
-# mate-backgrounds, as it is and carrying an extended XMP packet of 10 MB and
-# of 100 MB in each of two shapes, and one of more than a photo may hold
-# (128 MB), each rendered by bench/render_photos (pass-through filter, the
-# default look) into a JPEG copy, which carries the metadata again. One row
-# per photo and build: the result (",refused" where the photo was refused as
-# it was read or as its copy was made), wall, user and system seconds and
-# peak memory, each run stopped after 600 s and held to 8 GB of address space
-# (a stopped run shows "stopped" and the memory it had reached). Targets: 10 MB
-# within the plain photo's time + 2 s and memory + 100 MB, 100 MB within
-# + 20 s and + 600 MB, the photos past the bounds refused at once, writing
-# nothing.
+# mate-backgrounds, as it is, carrying an extended XMP packet of 10 MB and of
+# 100 MB in each of two shapes, with 4, 16 and 200 MB of fill bytes or a
+# million empty comments before its markers, and carrying more than a photo
+# may hold (128 MB), each rendered by bench/render_photos (pass-through
+# filter, the default look) into a JPEG copy, which carries the metadata
+# again. One row per photo and build: the result (",refused" where the photo
+# was refused as it was read or as its copy was made), wall, user and system
+# seconds and peak memory, each run stopped after 600 s and held to 8 GB of
+# address space (a stopped run shows "stopped" and the memory it had
+# reached). Targets: 10 MB within the plain photo's time + 2 s and memory
+# + 100 MB, 100 MB within + 20 s and + 600 MB, fill or comments of any size
+# within 3 s of processor, the photos past the bounds refused at once,
+# writing nothing.
 #
 # The shapes are what makes such packets in practice and what made the XMP
 # toolkit slow: "bag", Photoshop's document ancestors, hundreds of thousands
@@ -33,9 +35,11 @@
 #   bench/photo_xmp.sh [build folder (default build)] [earlier build folder]
 # The photos are made under $PHOTO_XMP_DIR (default /tmp/photo-xmp) and
 # kept there for the next run; never commit them. PHOTO_XMP_ONLY names the
-# photos to run, separated by spaces (plain bag10 bag100 props10 props100
-# over, the long tokens comment16 comment32 comment100 and the like, and the
-# shapes past the bounds attrs7m nested100 distinct100 value100). Needs the Debian packages imagemagick, time and mate-backgrounds
+# photos to run, separated by spaces (plain fill4 fill16 fill200
+# fillcomments1m bag10 bag100 props10 props100 over, the long tokens
+# comment16 comment32 comment100 and the like, and the shapes past the
+# bounds attrs7m nested100 distinct100 value100). Needs the Debian packages
+# imagemagick, time and mate-backgrounds
 # (installed when missing). Processor time and peak memory are what the
 # targets hold on a shared machine.
 set -euo pipefail
@@ -178,13 +182,38 @@ for shape in nested distinct value; do
   [[ " ${PHOTO_XMP_ONLY:-${shape}100} " == *" ${shape}100 "* ]] &&
     with_xmp 100000000 $shape "$work/${shape}100.jpg"
 done
+# The plain photo with megabytes of 0xFF fill bytes (allowed before any
+# marker) after its start, then a main packet alone, which the XMP toolkit's
+# own scan of the file read with a system call or three a fill byte; and
+# with a million empty comments instead of the fill ("comments1m"), which it
+# read with two calls each.
+for size in 4 16 200 comments1m; do
+  [ -f "$work/fill$size.jpg" ] || python3 - "$plain" "$work/fill$size.jpg" "$size" <<'EOF2'
+import struct, sys
+source, target, size = sys.argv[1], sys.argv[2], sys.argv[3]
+packet = (b'http://ns.adobe.com/xap/1.0/\0<?xpacket begin="\xef\xbb\xbf" '
+          b'id="W5M0MpCehiHzreSzNTczkc9d"?><x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF '
+          b'xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description rdf:about="" '
+          b'xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title><rdf:Alt><rdf:li '
+          b'xml:lang="x-default">Aqua</rdf:li></rdf:Alt></dc:title></rdf:Description></rdf:RDF>'
+          b'</x:xmpmeta><?xpacket end="w"?>')
+data = open(source, 'rb').read()
+with open(target, 'wb') as f:
+    f.write(data[:2])
+    if size == 'comments1m':
+        f.write(b'\xff\xfe\x00\x02' * 1000000)
+    for _ in range(int(size) if size.isdigit() else 0):
+        f.write(b'\xff' * (1 << 20))
+    f.write(b'\xff\xe1' + struct.pack('>H', len(packet) + 2) + packet + data[2:])
+EOF2
+done
 # A little more than the most a photo's XMP may hold (kPhotoXmpBytesAtMost).
 with_xmp $((128 * 1048576 + 1000000)) bag "$work/over.jpg"
 
-photos=(${PHOTO_XMP_ONLY:-plain bag10 props10 bag100 props100 over
+photos=(${PHOTO_XMP_ONLY:-plain fill4 fill16 fill200 fillcomments1m bag10 props10 bag100 props100 over
   comment16 attr16 pi16 attrs16 comment32 attr32 pi32 attrs32
   comment100 attr100 pi100 attrs100 attrs7m nested100 distinct100 value100})
-printf '%-10s %-7s %-8s %8s %8s %8s %8s\n' photo build result "wall s" "user s" "sys s" "peak MB"
+printf '%-14s %-7s %-8s %8s %8s %8s %8s\n' photo build result "wall s" "user s" "sys s" "peak MB"
 for name in "${photos[@]}"; do
   for b in "${builds[@]}"; do
     side=after
@@ -205,7 +234,7 @@ for name in "${photos[@]}"; do
     # A refusal writes nothing.
     [[ -n $(ls "$work/out") && $result != 0 ]] && result="$result+written"
     read -r w u s m < <(tail -n 1 "$work/time.txt") || true
-    printf '%-10s %-7s %-8s %8s %8s %8s %8.0f\n' "$name" "$side" "$result" "$w" "$u" "$s" \
+    printf '%-14s %-7s %-8s %8s %8s %8s %8.0f\n' "$name" "$side" "$result" "$w" "$u" "$s" \
       "$(echo "${m:-0} / 1024" | bc -l)"
   done
 done

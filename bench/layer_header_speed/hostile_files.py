@@ -192,6 +192,37 @@ EMPTY_DHT = b'\xff\xc4\x00\x13\x00' + bytes(16)
 MIB = 1 << 20
 # The most bytes a layer picture's file may have (kLayerPictureBytesAtMost):
 # a file named for more pieces than fit holds as many as fit.
+def png_strip(out, width, height, gray):
+    """A PNG of a gray ramp, one row at a time: of millions of pixels on a
+    side and few bytes."""
+    channels = 1 if gray else 3
+    out.write(b'\x89PNG\r\n\x1a\n' +
+              chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 0 if gray else 2, 0, 0, 0)))
+    ramp = bytes(i & 255 for i in range(256 * channels))
+    row = b'\0' + ramp * (width // 256) + ramp[:width % 256 * channels]
+    pack = zlib.compressobj(9)
+    compressed = bytearray()
+    for _ in range(height):
+        compressed += pack.compress(row)
+        if len(compressed) > BLOCK:
+            out.write(chunk(b'IDAT', bytes(compressed)))
+            compressed.clear()
+    compressed += pack.flush()
+    out.write(chunk(b'IDAT', bytes(compressed)) + chunk(b'IEND', b''))
+
+
+def bmp_strip(out, width, height):
+    """A 24-bit BMP of a gray ramp."""
+    row_bytes = (3 * width + 3) // 4 * 4
+    size = 54 + row_bytes * height
+    out.write(b'BM' + struct.pack('<IHHI', size, 0, 0, 54))
+    out.write(struct.pack('<IiiHHIIiiII', 40, width, height, 1, 24, 0, size - 54, 2835, 2835, 0,
+                          0))
+    ramp = bytes(i // 3 & 255 for i in range(3 * 256))
+    row = (ramp * (width // 256) + ramp[:width % 256 * 3]).ljust(row_bytes, b'\0')
+    write_repeated(out, row, height)
+
+
 LIMIT = 256_000_000
 
 
@@ -270,6 +301,17 @@ FILES = {
     'ico-ztxt-100.ico': lambda b, o: icon_texts(b['png16'], o, 100, 8 * MIB),
     'ico-ztxt-1600.ico': lambda b, o: icon_texts(b['png16'], o, 1600, 8 * MIB),
     'ico-16-over-5000.ico': lambda b, o: icon_over_png(o, 16, 5000, 5000),
+    # Strips of a side past a JPEG's own bound, and of that bound.
+    'png-wide-100m.png': lambda b, o: png_strip(o, 100_000_000, 1, False),
+    'png-wide-gray-100m.png': lambda b, o: png_strip(o, 100_000_000, 1, True),
+    'png-wide-36m.png': lambda b, o: png_strip(o, 36_000_000, 1, False),
+    'png-tall-100m.png': lambda b, o: png_strip(o, 1, 100_000_000, False),
+    'bmp-wide-36m.bmp': lambda b, o: bmp_strip(o, 36_000_000, 1),
+    'png-wide-65535.png': lambda b, o: png_strip(o, 65535, 1, False),
+    'png-tall-65535.png': lambda b, o: png_strip(o, 1, 65535, False),
+    'bmp-wide-65535.bmp': lambda b, o: bmp_strip(o, 65535, 1),
+    'bmp-tall-65535.bmp': lambda b, o: bmp_strip(o, 1, 65535),
+    'png-wide-65536.png': lambda b, o: png_strip(o, 65536, 1, False),
 }
 
 

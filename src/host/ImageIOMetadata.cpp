@@ -288,15 +288,21 @@ bool ImageIO::ReadXmp(QString const& path, QByteArray const& file, PhotoXmp& rec
     orientation = 1;
     // The toolkit reads the file itself and would wait on a pipe for ever.
     if (!XmpToolkitReady() || !NotARegularFile(path).isEmpty()) return false;
-    if (file.startsWith("\xff\xd8")) {
-        if (!FindJpegXmp(file).chunks.empty())
-            return ReadWithExtendedXmp(file, record, orientation);
-    } else if (TiffXmpLength(file) > kToolkitXmpAtMost) {
+    bool const jpeg = file.startsWith("\xff\xd8");
+    if (jpeg && !FindJpegXmp(file).chunks.empty()) {
+        return ReadWithExtendedXmp(file, record, orientation);
+    }
+    if (!jpeg && TiffXmpLength(file) > kToolkitXmpAtMost) {
         std::optional<TiffMetadata> const tiff = ReadTiffMetadata(file);
         return tiff && ReadWithLargeXmp(*tiff, record, orientation);
     }
     std::string packet;
-    if (!ReadThroughToolkit(path, packet, orientation)) return false;
+    // The toolkit's own scan of a JPEG reads each fill byte and marker with
+    // calls of its own: it reads a copy of the markers it takes the packet
+    // and the camera's tags from, as the project's walk finds them.
+    bool const read = jpeg ? ReadXmpInMemory(JpegHeaderForToolkit(file, true), packet, orientation)
+                           : ReadThroughToolkit(path, packet, orientation);
+    if (!read) return false;
     record = PhotoXmp{std::move(packet), {}, {}};
     return true;
 }

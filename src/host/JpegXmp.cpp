@@ -326,7 +326,9 @@ QByteArray JpegHeaderForToolkit(QByteArray const& file, bool mainPacket) {
     JpegBytesInMemory bytes{JpegBytesView(file)};
     ForEachJpegHeaderSegment(bytes, [&](JpegSegment const& s) {
         std::string_view const body = bytes.file.substr(s.body, s.length);
-        if (!IsExtensionMarker(s.marker, body) &&
+        // The toolkit reads nothing of the others, each with calls of its own.
+        bool const read = s.marker == 0xe1 || s.marker == 0xed;
+        if (read && !IsExtensionMarker(s.marker, body) &&
             (mainPacket || !IsMainXmpMarker(s.marker, body))) {
             header.append(file.constData() + s.start, qsizetype(s.body + s.length - s.start));
         }

@@ -70,8 +70,10 @@ std::string ExtendedXmpGuid(std::string_view mainPacket);
 // (views into the file); none unless they make it whole.
 std::vector<std::string_view> ExtendedXmp(JpegXmpSegments const& segments, std::string_view guid);
 
-// The file's markers before its image data, without its extension markers
-// and, unless mainPacket, without its main packet, then its end: what the XMP
-// toolkit reads the file's camera tags (and main packet) from without taking
-// in the extended packet.
+// The file's application markers before its image data that the XMP toolkit
+// reads (APP1 and APP13: the camera's tags, Photoshop's), without its
+// extension markers and, unless mainPacket, without its main packet, then its
+// end: what the toolkit reads the file's camera tags (and main packet) from
+// without taking in the extended packet, nor stepping over fill bytes and
+// other markers with calls of its own.
 QByteArray JpegHeaderForToolkit(QByteArray const& file, bool mainPacket);

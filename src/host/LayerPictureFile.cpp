@@ -282,6 +282,10 @@ void HoldToLimits(Header& header) {
         header.told = {};
         return;
     }
+    if (std::max(shape.width, shape.height) > kLayerPictureSideAtMost) {
+        header.told = TooLarge(LayerPictureLimit::Kind::kSide, kLayerPictureSideAtMost);
+        return;
+    }
     qint64 const pixels = qint64{shape.width} * shape.height;
     bool const whole = header.road == Road::kWhole || header.road == Road::kBmp;
     if (whole && pixels > kWholeLayerPicturePixelsAtMost) {

@@ -30,6 +30,10 @@ class ScratchFile;
 // pixels, is refused by its size before a pixel is decoded.
 inline constexpr qint64 kLayerPictureBytesAtMost = 256'000'000;
 inline constexpr qint64 kLayerPicturePixelsAtMost = 100'000'000;
+// A JPEG's own bound, held by every kind: a picture one pixel high and
+// millions wide would have rows, and a scale onto the photo, that no
+// decoding's memory counts.
+inline constexpr int kLayerPictureSideAtMost = 65'535;
 // A picture Qt decodes whole holds every pixel at four bytes or more at
 // once; a BMP is held to the same, as the limits' words tell of every
 // picture that is neither a JPEG nor a PNG.

@@ -70,6 +70,8 @@ struct LayerPictureLimit {
         kWholePixels,
         // Scans of a progressive JPEG of its size.
         kScans,
+        // Pixels of either side of the picture.
+        kSide,
     };
     Kind kind = Kind::kNone;
     qint64 most = 0;

@@ -8,6 +8,6 @@ void InstallHostLayerPictureDecoder() {
         &ReadLayerPictureHeader,
         &DecodeLayerPicture,
         {kLayerPictureBytesAtMost, kLayerPicturePixelsAtMost, kWholeLayerPicturePixelsAtMost,
-         kLayerPictureScansAtMost}};
+         kLayerPictureSideAtMost, kLayerPictureScansAtMost}};
     SetLayerPictureDecoder(&host);
 }

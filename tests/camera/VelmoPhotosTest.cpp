@@ -281,8 +281,9 @@ TEST_F(VelmoCommandsTest, ADamagedOrEmptyDoubleExposurePictureIsRefusedWithItsRe
     QString const damaged = "' cannot be opened: the file is damaged or is not a photo.";
     QString const tooLarge =
         "' cannot be laid over the photo: it is too large for a layer picture: it may have at "
-        "most 100 megapixels (36 if it is neither a JPEG nor a PNG), its file at most 256 MB, "
-        "and a progressive JPEG at most 100 scans, fewer the larger it is.";
+        "most 100 megapixels (36 if it is neither a JPEG nor a PNG) and 65535 pixels on either "
+        "side, its file at most 256 MB, and a progressive JPEG at most 100 scans, fewer the "
+        "larger it is.";
 
     struct Case {
         QStringList chosen;

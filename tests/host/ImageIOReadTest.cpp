@@ -1,3 +1,4 @@
+#include <exempi/xmpconsts.h>
 #include <tiffio.h>
 
 #include <QDir>
@@ -7,6 +8,7 @@
 
 #include "host/ImageIO.h"
 #include "host/PhotoFiles.h"
+#include "host/XmpHandles.h"
 #include "support/NamedPipe.h"
 
 namespace velmo::test {
@@ -134,6 +136,64 @@ TEST_F(ReadTest, CameraOrPacketOrientationOfAJpegTurnsIt) {
         }
         EXPECT_EQ(io.Orientation(), 1);
         EXPECT_EQ(io.FileName(), QStringLiteral("camera.JPG"));
+    }
+}
+
+// The file with `count` fill bytes (0xFF, allowed before any marker) before
+// the marker whose body begins with `body`.
+QByteArray WithFillBefore(QByteArray file, QByteArray const& body, qsizetype count) {
+    qsizetype const marker = file.indexOf(body) - 4;
+    EXPECT_GE(marker, 2);
+    return file.insert(marker, QByteArray(count, '\xff'));
+}
+
+// The packet and orientation the toolkit reads from the whole file itself.
+std::string ToolkitPacketOfFile(QString const& path, int& orientation) {
+    EXPECT_TRUE(XmpToolkitReady());
+    XmpFilePtr const file = xmp_files_open_new(QFile::encodeName(path).constData(), XMP_OPEN_READ);
+    if (!file) return std::string();
+    XmpHandle const xmp(xmp_files_get_new_xmp(file));
+    xmp_files_close(file, XMP_CLOSE_NOOPTION);
+    xmp_files_free(file);
+    if (!xmp) return std::string();
+    std::int32_t value = 0;
+    if (xmp_get_property_int32(xmp.get(), NS_TIFF, "Orientation", &value, nullptr)) {
+        orientation = value;
+    }
+    return SerialiseXmp(xmp.get(), XMP_SERIAL_OMITPACKETWRAPPER, 0);
+}
+
+// A JPEG's metadata is read from a copy of the markers the toolkit reads,
+// not from the file: it is what the toolkit reads from the whole file, its
+// camera's and Photoshop's tags reconciled with its packet, and megabytes of
+// fill bytes (0xFF, allowed before any marker) change nothing of it.
+TEST_F(ReadTest, AJpegsMetadataIsWhatTheToolkitReadsFromItsFileWhateverFillItHolds) {
+    JpegSpec spec;
+    spec.exif = ExifBlock(6);
+    spec.xmp = XmpPacket("Harbour", 0);
+    spec.icc = WideGamutProfile(0);
+    // Photoshop's IPTC record of one keyword.
+    spec.photoshopResources =
+        QByteArray("8BIM\x04\x04\0\0\0\0\0\x0c\x1c\x02\x19\0\x07harbour\0", 24);
+    QString const plain = Put(QStringLiteral("plain.jpg"), MakeJpeg(spec));
+    int fileOrientation = 0;
+    std::string const file = ToolkitPacketOfFile(plain, fileOrientation);
+    EXPECT_EQ(XmpText(file, NS_DC, "title[1]"), "Harbour");
+    EXPECT_EQ(XmpText(file, NS_DC, "subject[1]"), "harbour");
+    EXPECT_EQ(fileOrientation, 6);
+    auto const expectAsTheFile = [&](QByteArray const& bytes) {
+        std::string packet;
+        int orientation = 0;
+        ASSERT_TRUE(
+            ImageIO::ReadMetadata(Put(QStringLiteral("read.jpg"), bytes), packet, orientation));
+        EXPECT_EQ(packet, file);
+        EXPECT_EQ(orientation, fileOrientation);
+    };
+    expectAsTheFile(ReadFile(plain));
+    for (QByteArray const& before :
+         {QByteArray("Exif"), QByteArray("http://ns.adobe.com/xap/"), QByteArray("Photoshop")}) {
+        SCOPED_TRACE(before.toStdString());
+        expectAsTheFile(WithFillBefore(ReadFile(plain), before, 3 << 20));
     }
 }
 

@@ -260,6 +260,72 @@ TEST_F(LayerPictureFileTest, APictureQtDecodesWholeWithinTheLimitsIsDrawn) {
     }
 }
 
+// A picture of the kind of this many pixels a side, written as its file
+// stores it: a GIF's header holds no more than 65535 (Qt's other readers
+// refuse more than 32767).
+QByteArray PictureOfSides(QString const& kind, int width, int height, QString const& path) {
+    if (kind == "jpeg") return WithJpegSize(MakeJpeg(JpegSpec()), width, height);
+    if (kind == "gif") {
+        QByteArray gif("GIF89a");
+        for (int const side : {width, height}) gif.append(char(side & 255)).append(char(side >> 8));
+        // One pixel stored, on the background of a table of two colours.
+        gif.append("\x80\x00\x00\x5a\x5a\x5a\xff\xff\xff", 9);
+        gif.append(",\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);
+        return gif.append("\x02\x02\x44\x01\x00;", 6);
+    }
+    if (kind == "png") {
+        EXPECT_TRUE(WritePng(path, PngSpec{.smooth = true}, width, height, 1));
+        return ReadFile(path);
+    }
+    QImage picture(width, height, QImage::Format_Grayscale8);
+    picture.fill(90);
+    EXPECT_TRUE(picture.save(path, "bmp"));
+    return ReadFile(path);
+}
+
+// Every road holds each side of a picture to a JPEG's own bound by its
+// header, however few pixels it has: one more is refused before a pixel
+// is decoded (a strip millions of pixels wide would be decoded in memory
+// and time no plan counts). libjpeg holds a JPEG to 65500, and refuses
+// more as it reads the header.
+TEST_F(LayerPictureFileTest, EachSideIsHeldToAJpegsBoundByItsHeader) {
+    using Verdict = LayerPictureHeader::Verdict;
+    struct Case {
+        char const* kind;
+        int side;
+        Verdict verdict;
+    };
+    constexpr int kMost = 65535;
+    std::vector<Case> const cases{
+        {"jpeg", 65500, Verdict::kPicture},     {"jpeg", kMost, Verdict::kNoPicture},
+        {"gif", kMost, Verdict::kPicture},      {"png", kMost, Verdict::kPicture},
+        {"png", kMost + 1, Verdict::kTooLarge}, {"bmp", kMost, Verdict::kPicture},
+        {"bmp", kMost + 1, Verdict::kTooLarge},
+    };
+    for (Case const& c : cases) {
+        for (bool const wide : {true, false}) {
+            int const width = wide ? c.side : 1;
+            int const height = wide ? 1 : c.side;
+            SCOPED_TRACE(testing::Message() << c.kind << " " << width << "x" << height);
+            QString const name = QStringLiteral("side.%1").arg(QLatin1String(c.kind));
+            QString const path =
+                Put(name, PictureOfSides(QLatin1String(c.kind), width, height, Path(name)));
+            LayerPictureHeader const header = ReadLayerPictureHeader(path);
+            ASSERT_EQ(header.verdict, c.verdict);
+            if (header.IsPicture()) {
+                EXPECT_EQ(header.shape.width, width);
+                EXPECT_EQ(header.shape.height, height);
+            }
+            if (c.verdict != Verdict::kTooLarge) continue;
+            EXPECT_EQ(header.limit.kind, LayerPictureLimit::Kind::kSide);
+            EXPECT_EQ(header.limit.most, kLayerPictureSideAtMost);
+            EXPECT_FALSE(DecodeLayerPicture(path, 1, 1,
+                                            {[](int, int, PixelOrganization const&) { FAIL(); },
+                                             [](unsigned char const*) { FAIL(); }}));
+        }
+    }
+}
+
 // An 8-bit BMP of gray rows coded in runs (RLE8), as Qt writes none: runs of
 // ten pixels a row, then the end of the row; the end of the bitmap last.
 QByteArray RleBmp(int width, int height) {

@@ -23,6 +23,7 @@ struct LayerPictureDecoder {
         qint64 fileBytes = 0;
         qint64 pixels = 0;
         qint64 wholePixels = 0;
+        int side = 0;
         int scans = 0;
     } limits;
 };

@@ -63,11 +63,12 @@ QString Limits() {
     LayerPictureDecoder::Limits const& limits = InstalledLayerPictureDecoder().limits;
     return QCoreApplication::translate(
                "LeftOutLayerPictures",
-               "it may have at most %1 megapixels (%2 if it is neither a JPEG nor a PNG), its "
-               "file at most %3 MB, and a progressive JPEG at most %4 scans, fewer the larger "
-               "it is")
+               "it may have at most %1 megapixels (%2 if it is neither a JPEG nor a PNG) and "
+               "%3 pixels on either side, its file at most %4 MB, and a progressive JPEG at "
+               "most %5 scans, fewer the larger it is")
         .arg(limits.pixels / 1'000'000)
         .arg(limits.wholePixels / 1'000'000)
+        .arg(limits.side)
         .arg(limits.fileBytes / 1'000'000)
         .arg(limits.scans);
 }
