@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/BmpRows.h"
+#include "host/GifRows.h"
 #include "host/JpegCodec.h"
 #include "host/LayerPictureOrientation.h"
 #include "host/PngRows.h"
@@ -45,7 +46,7 @@ private:
     platform::ForwardReader bytes;
 };
 
-enum class Road { kJpeg, kPng, kBmp, kWhole };
+enum class Road { kJpeg, kPng, kBmp, kGif, kWhole };
 
 // Qt holds a picture it decodes whole at four bytes a pixel, or one for a
 // palette or gray picture; a 16-bit one at eight, converted a strip at a
@@ -178,6 +179,24 @@ std::optional<Header> BmpHeader(platform::RegularFile const& file) {
                                        .wholeBytes = bmp->wholeBytes})};
 }
 
+// GIF files, their first image decoded by giflib as far as it shows, held
+// to the pixels of a picture Qt decodes whole, both the screen's and those
+// of the image decoded, as the limits' words tell of every kind but JPEG
+// and PNG.
+std::optional<Header> GifHeader(platform::RegularFile const& file) {
+    std::optional<GifShape> const gif = GifFileShape(file);
+    if (!gif) return {};
+    if (qint64{gif->width} * gif->height > kWholeLayerPicturePixelsAtMost ||
+        gif->decodedPixels > kWholeLayerPicturePixelsAtMost) {
+        return Header{Road::kGif, TooLarge(LayerPictureLimit::Kind::kWholePixels,
+                                           kWholeLayerPicturePixelsAtMost)};
+    }
+    return Header{Road::kGif, Picture({.width = gif->width,
+                                       .height = gif->height,
+                                       .alpha = gif->alpha,
+                                       .wholeBytes = gif->wholeBytes})};
+}
+
 // The kinds Qt reads that a layer takes from it: those whose files
 // HoldsEveryByteItsHeaderTells measures (GIF, icons) or that hold nothing
 // beyond their pixels (the portable and X pictures).
@@ -219,13 +238,15 @@ std::optional<Header> QtHeader(platform::RegularFile const& file) {
 }
 
 // The road a file is read by, named by its first bytes as Qt's readers
-// know them: a JPEG, a PNG or a BMP by the project's own, which alone
-// judges it (Qt's libjpeg and libpng have none of its bounds, and Qt's BMP
-// reader takes a byte at a time), any other by Qt's.
+// know them: a JPEG, a PNG, a BMP or a GIF by the project's own, which alone
+// judges it (Qt's libjpeg and libpng have none of its bounds, Qt's BMP
+// reader takes a byte at a time, and its GIF reader decodes every code of
+// an image), any other by Qt's.
 Road RoadOf(QByteArray const& head) {
     if (head.startsWith("\xFF\xD8")) return Road::kJpeg;
     if (head.startsWith("\x89PNG\r\n\x1A\n")) return Road::kPng;
     if (head.startsWith("BM")) return Road::kBmp;
+    if (head.startsWith("GIF87a") || head.startsWith("GIF89a")) return Road::kGif;
     return Road::kWhole;
 }
 
@@ -247,6 +268,8 @@ std::optional<Header> ReadHeader(platform::RegularFile const& file) {
             return PngHeader(file);
         case Road::kBmp:
             return BmpHeader(file);
+        case Road::kGif:
+            return GifHeader(file);
         case Road::kWhole:
             break;
     }
@@ -307,7 +330,7 @@ public:
     virtual unsigned char const* Next() = 0;
 };
 
-// A JPEG's, a PNG's or a BMP's rows as its stream reads them.
+// A JPEG's, a PNG's, a BMP's or a GIF's rows as its stream reads them.
 template <class Stream>
 class StreamedRows : public StoredRows {
 public:
@@ -484,6 +507,11 @@ std::unique_ptr<StoredRows> OpenRows(platform::RegularFile const& file, Header c
             if (auto stream =
                     BmpRowStream::Open(file, kWholeLayerPicturePixelsAtMost, rows.scans)) {
                 return std::make_unique<StreamedRows<BmpRowStream>>(std::move(stream));
+            }
+            return nullptr;
+        case Road::kGif:
+            if (auto stream = GifRowStream::Open(file, kWholeLayerPicturePixelsAtMost)) {
+                return std::make_unique<StreamedRows<GifRowStream>>(std::move(stream));
             }
             return nullptr;
         case Road::kWhole:
