@@ -9,7 +9,10 @@
 # makes them, each of 640x400 pixels, up to the 256 MiB a layer picture may
 # have); and files made to go around the readers' bounds: a 6000x6000 CMYK
 # progressive JPEG of one AC scan repeated 16,000 times, 16x16 PNGs whose
-# text chunk claims 256 MB and 2 GB more than they hold.
+# text chunk claims 256 MB and 2 GB more than they hold, and 100x100 GIFs
+# whose image's codes name a run of 3,839 pixels over and over far past its
+# last pixel, of 156 KB and four times as large again and again up to
+# 256 MB.
 # One row per file and build: what the header tells, the processor seconds
 # of the header read (ReadLayerPictureHeader, which reads the orientation
 # too; target: at least 200 MB/s), of the orientation read alone
@@ -25,7 +28,7 @@
 # render's decode; target: within 3 s of processor for a file of up to
 # 256 MB), and 64 hard
 # links of those named in LAYER_HEADER_SPEED_LINKED (default the PNG whose
-# text chunk claims 256 MB) as 64 layers on all cores, which the layers take
+# text chunk claims 256 MB and the GIF of codes of 156 KB) as 64 layers on all cores, which the layers take
 # as different pictures (an empty LAYER_HEADER_SPEED_LINKED leaves them
 # out): wall and processor seconds, peak memory and the render's result
 # (LAYER_HEADER_SPEED_RENDERS=0 leaves all renders out).
@@ -43,7 +46,7 @@ before=${2:+$(cd "$2" && pwd)}
 tool=bench/layer_header_speed/layer_header_speed
 [ -x "$build/$tool" ] || { echo "no $build/$tool: build the project first"; exit 1; }
 [[ -z $before || -x $before/$tool ]] || { echo "no $before/$tool"; exit 1; }
-linked=(${LAYER_HEADER_SPEED_LINKED-png-claim-256m.png})
+linked=(${LAYER_HEADER_SPEED_LINKED-png-claim-256m.png gif-codes-156k.gif})
 need() { dpkg -s "$1" >/dev/null 2>&1 || apt-get install -y -o DPkg::Lock::Timeout=600 "$1" >/dev/null; }
 for p in imagemagick time mate-backgrounds; do need $p; done
 im() { convert-im6.q16 "$@"; }
@@ -76,7 +79,9 @@ files=(jpeg-fill-1m.jpg jpeg-fill-16m.jpg jpeg-fill-64m.jpg jpeg-fill-256m.jpg
   jpeg-app2-67m.jpg jpeg-exif-1m.jpg png-chunks-22m.png png-after-1.4m.png png-exif-1m.png
   png-exif-10m.png png-exif-210m.png gif-extensions-85m.gif gif-comments-85m.gif
   jpeg-cmyk-scans-16k.jpg png-claim-256m.png png-claim-2g.png bmp-rle8-deltas-64m.bmp
-  png-xmp-elements-262m.png jpeg-com-67m.jpg jpeg-dht-12m.jpg gif-frames-10m.gif)
+  png-xmp-elements-262m.png jpeg-com-67m.jpg jpeg-dht-12m.jpg gif-frames-10m.gif
+  gif-codes-156k.gif gif-codes-608k.gif gif-codes-2.4m.gif gif-codes-9.6m.gif gif-codes-38m.gif
+  gif-codes-154m.gif gif-codes-256m.gif)
 [[ -n ${LAYER_HEADER_SPEED_FILES:-} ]] && read -r -a files <<<"$LAYER_HEADER_SPEED_FILES"
 python3 "$root/bench/layer_header_speed/hostile_files.py" "$hostile" "$work/base.jpg" \
   "$work/base.png" "$work/base.gif" "$work/base-cmyk.jpg" "${files[@]}" "${linked[@]}"

@@ -119,16 +119,20 @@ struct BeforeTheImage {
 std::optional<BeforeTheImage> WalkToTheImage(platform::ForwardReader& bytes, qint64 at) {
     BeforeTheImage before;
     for (;;) {
-        std::optional<unsigned char> const block = bytes.Byte(at);
-        if (block == 0x2C) break;
+        // An extension's introducer, label and first sub-block's length,
+        // read at once: a file of millions of empty extensions is walked
+        // at the speed of its bytes.
+        std::span<unsigned char const> const head = bytes.At(at, 3);
+        if (!head.empty() && head[0] == 0x2C) break;
         // The trailer, or a block of no kind.
-        if (block != 0x21) return std::nullopt;
-        if (bytes.Byte(at + 1) == 0xF9) {
+        if (head.size() < 3 || head[0] != 0x21) return std::nullopt;
+        if (head[1] == 0xF9) {
             std::span<unsigned char const> const control = bytes.At(at + 2, 5);
             if (control.size() < 5 || control[0] < 4) return std::nullopt;
             before.transparent = (control[1] & 1) != 0 ? control[4] : -1;
         }
-        std::optional<qint64> const after = AfterGifSubBlocks(bytes, at + 2);
+        std::optional<qint64> const after =
+            head[2] == 0 ? std::optional(at + 3) : AfterGifSubBlocks(bytes, at + 2);
         if (!after) return std::nullopt;
         at = *after;
     }
