@@ -186,7 +186,8 @@ std::optional<GifImage> ReadGifImage(GifReading& reading) {
     image.colours = ColoursOf(table, count, image.transparent);
     // Qt's reader fills the screen around an image smaller than it with the
     // transparent colour, else the background where the screen has a colour
-    // table, both taken from the image's table as it gives them.
+    // table, both coloured by the image's table (one of the image's own it
+    // takes before reading it, whatever memory held: here, as read).
     bool const smaller = image.left > 0 || image.top > 0 || image.width < image.screenWidth ||
                          image.height < image.screenHeight;
     if (smaller && image.transparent >= 0) {

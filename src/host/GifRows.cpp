@@ -20,15 +20,16 @@ std::size_t WholeBytesOf(GifImage const& image) {
     return image.places.size() * std::size_t(image.shownWidth) + rows * sizeof(int);
 }
 
-// Whether the codes giflib failed on ended early as Qt's reader takes them:
-// at an end code or at the end of the image's sub-blocks, which end at
-// dataEnd.
-bool EndedEarly(GifReading const& reading, qint64 dataEnd) {
+// Whether the codes giflib failed on ended early as Qt's reader takes them,
+// the image's sub-blocks whole in the file: at an end code (giflib reads no
+// further than its sub-block), or at the end of the sub-blocks (giflib read
+// no further than the empty one that ends them).
+bool EndedEarly(GifReading& reading, GifImage const& image) {
     switch (reading.gif->Error) {
         case D_GIF_ERR_EOF_TOO_SOON:
-            return true;
+            return AfterGifSubBlocks(reading.bytes, reading.offset).has_value();
         case D_GIF_ERR_IMAGE_DEFECT:
-            return reading.offset == dataEnd;
+            return AfterGifSubBlocks(reading.bytes, image.dataStart) == reading.offset;
         default:
             return false;
     }
@@ -38,7 +39,7 @@ bool EndedEarly(GifReading const& reading, qint64 dataEnd) {
 // again from the start of the file: giflib tells only that a line ended
 // early, not where. None where they are damaged.
 std::optional<int> PixelsBeforeTheEnd(platform::RegularFile const& file, GifImage const& image,
-                                      qint64 dataEnd, int lines) {
+                                      int lines) {
     GifReading reading(file);
     if (!ReadGifImage(reading)) return std::nullopt;
     std::vector<GifPixelType> line(std::size_t(image.width));
@@ -47,7 +48,7 @@ std::optional<int> PixelsBeforeTheEnd(platform::RegularFile const& file, GifImag
     }
     for (int x = 0; x < image.width; ++x) {
         if (DGifGetLine(reading.gif, line.data(), 1) == GIF_ERROR) {
-            if (!EndedEarly(reading, dataEnd)) return std::nullopt;
+            if (!EndedEarly(reading, image)) return std::nullopt;
             return x;
         }
     }
@@ -76,10 +77,9 @@ std::optional<GifShape> GifFileShape(platform::RegularFile const& file) {
 }
 
 struct GifRowStream::State {
-    State(platform::RegularFile const& file, GifImage image, qint64 dataEnd)
+    State(platform::RegularFile const& file, GifImage image)
         : file(file),
           image(std::move(image)),
-          dataEnd(dataEnd),
           components(this->image.transparent >= 0 ? 4 : 3),
           line(std::size_t(this->image.width)),
           row(std::size_t(this->image.screenWidth) * std::size_t(components)) {}
@@ -90,10 +90,16 @@ struct GifRowStream::State {
     std::optional<int> DecodeLine(GifReading& reading) {
         if (DGifGetLine(reading.gif, line.data(), image.width) == GIF_OK) {
             ++decoded;
-            return image.width;
+            // giflib reads the sub-blocks after the image's last line to
+            // their end; past the last line that shows, they are walked
+            // over here. Either way, a file that does not hold them whole
+            // is no picture, however few of its pixels show.
+            bool const whole = decoded == image.height || decoded < int(image.places.size()) ||
+                               AfterGifSubBlocks(reading.bytes, reading.offset).has_value();
+            return whole ? std::optional(image.width) : std::nullopt;
         }
-        if (!EndedEarly(reading, dataEnd)) return std::nullopt;
-        return PixelsBeforeTheEnd(file, image, dataEnd, decoded);
+        if (!EndedEarly(reading, image)) return std::nullopt;
+        return PixelsBeforeTheEnd(file, image, decoded);
     }
 
     // An interlaced image's lines that show, decoded whole, and the line
@@ -166,7 +172,6 @@ struct GifRowStream::State {
 
     platform::RegularFile const& file;
     GifImage const image;
-    qint64 const dataEnd;
     int const components;
     std::unique_ptr<GifReading> reading;
     // The line decoded last, and the lines decoded before it.
@@ -189,11 +194,11 @@ std::unique_ptr<GifRowStream> GifRowStream::Open(platform::RegularFile const& fi
     auto reading = std::make_unique<GifReading>(file);
     std::optional<GifImage> image = ReadGifImage(*reading);
     if (!image || image->DecodedPixels() > pixelsAtMost) return nullptr;
-    // A file that does not hold every byte of the image's data is no
-    // picture, however few of its pixels show.
-    std::optional<qint64> const dataEnd = AfterGifSubBlocks(reading->bytes, image->dataStart);
-    if (!dataEnd) return nullptr;
-    auto state = std::make_unique<State>(file, std::move(*image), *dataEnd);
+    // Where no line shows, none is decoded.
+    if (image->places.empty() && !AfterGifSubBlocks(reading->bytes, image->dataStart)) {
+        return nullptr;
+    }
+    auto state = std::make_unique<State>(file, std::move(*image));
     if (state->image.interlaced && !state->DecodeWhole(*reading)) return nullptr;
     state->reading = std::move(reading);
     return std::unique_ptr<GifRowStream>(new GifRowStream(std::move(state)));
