@@ -40,6 +40,16 @@ std::array<QRgb, 256> ColoursOf(ColorMapObject const* table, int count, int tran
     return colours;
 }
 
+// A pass of Qt's reader over an interlaced image: how many rows below a
+// line take a copy of it at most, the step to the next line's row, and
+// where the next pass starts from the image's top. Pass 0 takes every row.
+struct Pass {
+    int copies;
+    int step;
+    int next;
+};
+constexpr Pass kPasses[] = {{0, 1, 0}, {7, 8, 4}, {3, 8, 2}, {1, 4, 1}, {0, 2, 0}};
+
 // Where Qt's reader puts the lines of an interlaced image whose rows from
 // `top` to `bottom` show: in the four passes, over those rows alone, and an
 // image of fewer than five of them as its reader steps through them (some
@@ -50,44 +60,21 @@ std::vector<GifLinePlace> InterlacedPlaces(int top, int bottom, int lines) {
     int y = top;
     int pass = 1;
     while (int(places.size()) < lines && y <= bottom) {
-        GifLinePlace place{y, 0};
-        switch (pass) {
-            case 1:
-                place.copies = std::min(7, bottom - y);
-                y += 8;
-                if (y > bottom) {
-                    pass = 2;
-                    y = top + 4;
-                    if (y > bottom) y = top + 2;
-                    if (y > bottom) {
-                        pass = 0;
-                        y = top + 1;
-                    }
-                }
-                break;
-            case 2:
-                place.copies = std::min(3, bottom - y);
-                y += 8;
-                if (y > bottom) {
-                    pass = 3;
-                    y = top + 2;
-                }
-                break;
-            case 3:
-                place.copies = std::min(1, bottom - y);
-                y += 4;
-                if (y > bottom) {
-                    pass = 4;
-                    y = top + 1;
-                }
-                break;
-            case 4:
-                y += 2;
-                break;
-            default:
-                ++y;
+        Pass const& p = kPasses[pass];
+        places.push_back({y, std::min(p.copies, bottom - y)});
+        y += p.step;
+        if (pass >= 1 && pass <= 3 && y > bottom) {
+            y = top + p.next;
+            ++pass;
+            // Past an image of fewer than five rows, the second pass starts
+            // where the third would, and past one of fewer than three, every
+            // row is taken.
+            if (pass == 2 && y > bottom) y = top + 2;
+            if (pass == 2 && y > bottom) {
+                pass = 0;
+                y = top + 1;
+            }
         }
-        places.push_back(place);
     }
     return places;
 }
