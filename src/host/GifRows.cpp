@@ -11,13 +11,14 @@
 
 namespace {
 
-// What decoding holds whole beside a few rows: an interlaced image's lines
-// that show and the line each row shows.
+// What decoding holds whole beside a few rows: where the lines that show
+// go, and an interlaced image's lines that show and the line each row shows.
 std::size_t WholeBytesOf(GifImage const& image) {
-    if (!image.interlaced) return 0;
+    std::size_t const places = image.places.size() * sizeof(GifLinePlace);
+    if (!image.interlaced) return places;
     std::size_t const rows =
         std::size_t(image.screenHeight - std::min(image.top, image.screenHeight));
-    return image.places.size() * std::size_t(image.shownWidth) + rows * sizeof(int);
+    return places + image.places.size() * std::size_t(image.shownWidth) + rows * sizeof(int);
 }
 
 // Whether the codes giflib failed on ended early as Qt's reader takes them,
@@ -35,9 +36,9 @@ bool EndedEarly(GifReading& reading, GifImage const& image) {
     }
 }
 
-// The pixels the codes of line `lines` give before they end early, read
-// again from the start of the file: giflib tells only that a line ended
-// early, not where. None where they are damaged.
+// The pixels the codes of the line after the first `lines` give before they
+// end early, read again from the start of the file: giflib tells only that
+// a line ended early, not where. None where they are damaged.
 std::optional<int> PixelsBeforeTheEnd(platform::RegularFile const& file, GifImage const& image,
                                       int lines) {
     GifReading reading(file);
@@ -77,8 +78,9 @@ std::optional<GifShape> GifFileShape(platform::RegularFile const& file) {
 }
 
 struct GifRowStream::State {
-    State(platform::RegularFile const& file, GifImage image)
+    State(platform::RegularFile const& file, std::unique_ptr<GifReading> reading, GifImage image)
         : file(file),
+          reading(std::move(reading)),
           image(std::move(image)),
           components(this->image.transparent >= 0 ? 4 : 3),
           line(std::size_t(this->image.width)),
@@ -87,31 +89,31 @@ struct GifRowStream::State {
     // Decodes the next line of the image into `line`: the pixels its codes
     // gave, all of its width but where they end early; none where they
     // are damaged or the file can no longer be read.
-    std::optional<int> DecodeLine(GifReading& reading) {
-        if (DGifGetLine(reading.gif, line.data(), image.width) == GIF_OK) {
+    std::optional<int> DecodeLine() {
+        if (DGifGetLine(reading->gif, line.data(), image.width) == GIF_OK) {
             ++decoded;
             // giflib reads the sub-blocks after the image's last line to
             // their end; past the last line that shows, they are walked
             // over here. Either way, a file that does not hold them whole
             // is no picture, however few of its pixels show.
             bool const whole = decoded == image.height || decoded < int(image.places.size()) ||
-                               AfterGifSubBlocks(reading.bytes, reading.offset).has_value();
+                               AfterGifSubBlocks(reading->bytes, reading->offset).has_value();
             return whole ? std::optional(image.width) : std::nullopt;
         }
-        if (!EndedEarly(reading, image)) return std::nullopt;
+        if (!EndedEarly(*reading, image)) return std::nullopt;
         return PixelsBeforeTheEnd(file, image, decoded);
     }
 
     // An interlaced image's lines that show, decoded whole, and the line
     // each row shows as Qt's reader leaves it, the line the codes ended in
     // over the one it was copied from.
-    bool DecodeWhole(GifReading& reading) {
+    bool DecodeWhole() {
         std::size_t const shown = std::size_t(image.shownWidth);
         lines.resize(image.places.size() * shown);
         shows.assign(std::size_t(std::max(image.screenHeight - image.top, 0)), -1);
         for (std::size_t k = 0; k < image.places.size(); ++k) {
             GifLinePlace const& place = image.places[k];
-            std::optional<int> const count = DecodeLine(reading);
+            std::optional<int> const count = DecodeLine();
             if (!count) return false;
             std::copy_n(line.begin(), shown, lines.begin() + std::ptrdiff_t(k * shown));
             std::size_t const row = std::size_t(place.row - image.top);
@@ -129,7 +131,7 @@ struct GifRowStream::State {
 
     // Where row y's image pixels come from, an image stored in lines in
     // order decoded as its row is reached; none where its codes are damaged.
-    std::optional<RowSource> SourceOf(int y, GifReading& reading) {
+    std::optional<RowSource> SourceOf(int y) {
         int const k = y - image.top;
         if (k < 0 || k >= int(image.places.size())) return RowSource{};
         if (image.interlaced) {
@@ -142,7 +144,7 @@ struct GifRowStream::State {
             return RowSource{at(shown), endedCount, at(endedUnder)};
         }
         if (ended) return RowSource{};
-        std::optional<int> const count = DecodeLine(reading);
+        std::optional<int> const count = DecodeLine();
         if (!count) return std::nullopt;
         ended = *count < image.width;
         return RowSource{line.data(), *count};
@@ -171,10 +173,11 @@ struct GifRowStream::State {
     }
 
     platform::RegularFile const& file;
+    std::unique_ptr<GifReading> const reading;
     GifImage const image;
     int const components;
-    std::unique_ptr<GifReading> reading;
-    // The line decoded last, and the lines decoded before it.
+    // The line decoded last, how many have been, and whether the codes have
+    // ended early.
     std::vector<GifPixelType> line;
     int decoded = 0;
     bool ended = false;
@@ -182,6 +185,8 @@ struct GifRowStream::State {
     // the image's top shows (-1 none).
     std::vector<unsigned char> lines;
     std::vector<int> shows;
+    // The row the codes of an interlaced image ended early in, the pixels
+    // they gave it, and the line it showed before.
     int endedRow = -1;
     int endedCount = 0;
     int endedUnder = -1;
@@ -198,9 +203,8 @@ std::unique_ptr<GifRowStream> GifRowStream::Open(platform::RegularFile const& fi
     if (image->places.empty() && !AfterGifSubBlocks(reading->bytes, image->dataStart)) {
         return nullptr;
     }
-    auto state = std::make_unique<State>(file, std::move(*image));
-    if (state->image.interlaced && !state->DecodeWhole(*reading)) return nullptr;
-    state->reading = std::move(reading);
+    auto state = std::make_unique<State>(file, std::move(reading), std::move(*image));
+    if (state->image.interlaced && !state->DecodeWhole()) return nullptr;
     return std::unique_ptr<GifRowStream>(new GifRowStream(std::move(state)));
 }
 
@@ -223,7 +227,7 @@ int GifRowStream::Components() const {
 unsigned char const* GifRowStream::Next() {
     State& s = *state;
     if (s.next >= s.image.screenHeight) return nullptr;
-    std::optional<RowSource> const source = s.SourceOf(s.next, *s.reading);
+    std::optional<RowSource> const source = s.SourceOf(s.next);
     if (!source) return nullptr;
     if (s.components == 4) {
         s.Fill<4>(*source);
