@@ -14,7 +14,9 @@
 # where its directory tells 16x16, beside three icons ImageMagick writes (a
 # PNG picture of 256x256, bitmaps of 64, 32 and 16, a cursor of 48x48);
 # strips of millions of pixels one pixel high or wide (PNG, gray PNG, BMP),
-# and of 65,535, the most a side may have.
+# and of 65,535, the most a side may have; 100x100 GIFs whose image's codes
+# name a run of 3,839 pixels over and over far past its last pixel, of
+# 156 KB and four times as large again and again up to 256 MB.
 # One row per file and build: what the header tells, the processor seconds
 # of the header read (ReadLayerPictureHeader, which reads the orientation
 # too; target: at least 200 MB/s), of the orientation read alone
@@ -30,7 +32,7 @@
 # render's decode; target: within 3 s of processor for a file of up to
 # 256 MB), and 64 hard
 # links of those named in LAYER_HEADER_SPEED_LINKED (default the PNG whose
-# text chunk claims 256 MB) as 64 layers on all cores, which the layers take
+# text chunk claims 256 MB and the GIF of codes of 156 KB) as 64 layers on all cores, which the layers take
 # as different pictures (an empty LAYER_HEADER_SPEED_LINKED leaves them
 # out): wall and processor seconds, peak memory and the render's result
 # (LAYER_HEADER_SPEED_RENDERS=0 leaves all renders out).
@@ -48,7 +50,7 @@ before=${2:+$(cd "$2" && pwd)}
 tool=bench/layer_header_speed/layer_header_speed
 [ -x "$build/$tool" ] || { echo "no $build/$tool: build the project first"; exit 1; }
 [[ -z $before || -x $before/$tool ]] || { echo "no $before/$tool"; exit 1; }
-linked=(${LAYER_HEADER_SPEED_LINKED-png-claim-256m.png})
+linked=(${LAYER_HEADER_SPEED_LINKED-png-claim-256m.png gif-codes-156k.gif})
 need() { dpkg -s "$1" >/dev/null 2>&1 || apt-get install -y -o DPkg::Lock::Timeout=600 "$1" >/dev/null; }
 for p in imagemagick time mate-backgrounds; do need $p; done
 im() { convert-im6.q16 "$@"; }
@@ -85,7 +87,9 @@ files=(jpeg-fill-1m.jpg jpeg-fill-16m.jpg jpeg-fill-64m.jpg jpeg-fill-256m.jpg
   icon-png-256.ico icon-bmp-64-32-16.ico cursor-48.cur ico-ztxt-100.ico ico-ztxt-1600.ico
   ico-16-over-5000.ico
   png-wide-100m.png png-wide-gray-100m.png png-wide-36m.png png-tall-100m.png bmp-wide-36m.bmp
-  png-wide-65535.png png-tall-65535.png bmp-wide-65535.bmp bmp-tall-65535.bmp)
+  png-wide-65535.png png-tall-65535.png bmp-wide-65535.bmp bmp-tall-65535.bmp
+  gif-codes-156k.gif gif-codes-608k.gif gif-codes-2.4m.gif gif-codes-9.6m.gif gif-codes-38m.gif
+  gif-codes-154m.gif gif-codes-256m.gif)
 [[ -n ${LAYER_HEADER_SPEED_FILES:-} ]] && read -r -a files <<<"$LAYER_HEADER_SPEED_FILES"
 [ -f "$hostile/icon-png-256.ico" ] || im "$work/base.png" -resize '256x256!' "$hostile/icon-png-256.ico"
 [ -f "$hostile/icon-bmp-64-32-16.ico" ] ||

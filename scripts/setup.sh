@@ -9,7 +9,7 @@ packages=(
   clang libclang-rt-14-dev clang-format lld
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-scxml-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
-  libjpeg62-turbo-dev libpng-dev libtiff-dev liblcms2-dev libexempi-dev libexiv2-dev libexpat1-dev
+  libjpeg62-turbo-dev libpng-dev libgif-dev libtiff-dev liblcms2-dev libexempi-dev libexiv2-dev libexpat1-dev
   libxcb1-dev
   libssl-dev qtkeychain-qt6-dev libsecret-1-0 qt6-webengine-dev curl libacl1-dev zlib1g-dev
   mate-backgrounds xdg-utils xvfb xauth

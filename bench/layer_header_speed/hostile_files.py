@@ -186,6 +186,59 @@ def gif_frames(base, out, count):
     out.write(base[at:])
 
 
+class LzwCodes:
+    """LZW codes packed as a GIF's decoder reads them, each as wide as the
+    decoder's table then needs."""
+
+    def __init__(self, size):
+        self.size, self.width, self.next, self.first = size, size + 1, 0, True
+        self.bits = self.count = 0
+        self.out = bytearray()
+
+    def put(self, code):
+        self.bits |= code << self.count
+        self.count += self.width
+        while self.count >= 8:
+            self.out.append(self.bits & 255)
+            self.bits >>= 8
+            self.count -= 8
+        if code == 1 << self.size:
+            self.width, self.next, self.first = self.size + 1, code + 2, True
+        elif self.first:
+            self.first = False
+        elif self.next < 4096:
+            self.next += 1
+            if self.next >= 1 << self.width and self.width < 12:
+                self.width += 1
+
+
+def gif_codes_past_image(out, size):
+    """A 100x100 GIF whose image's codes fill the table with ever longer runs
+    of one colour, then name its longest entry (3,839 pixels) over and over,
+    up to size bytes: codes far past the image's last pixel, which Qt's
+    reader decodes all. Named again and again, that entry is all 0xFF bytes,
+    as is each sub-block's length of 255 before them."""
+    out.write(b'GIF89a' + struct.pack('<HHBBB', 100, 100, 0x80, 0, 0) + bytes((40, 80, 120)) +
+              bytes((200, 160, 120)) + b',' + struct.pack('<HHHHB', 0, 0, 100, 100, 0) + b'\x08')
+    codes = LzwCodes(8)
+    for code in [256, 0] + list(range(258, 4096)):
+        codes.put(code)
+    while codes.count:
+        codes.put(4095)
+    head = bytes(codes.out)
+    # The codes so far and 0xFF bytes after them in whole sub-blocks, then
+    # whole sub-blocks of 0xFF, then the rest of the 0xFF bytes (in whole
+    # codes) and the end code.
+    fill = -len(head) % 255
+    first = head + b'\xff' * fill
+    for at in range(0, len(first), 255):
+        out.write(b'\xff' + first[at:at + 255])
+    blocks = max(0, (size - 800 - len(first) - len(first) // 255 - 16) // 256)
+    write_repeated(out, b'\xff' * 256, blocks)
+    last = b'\xff' * (-fill % 3) + b'\x01\x01'
+    out.write(bytes((len(last),)) + last + b'\x00;')
+
+
 # An empty Huffman table (no code of any length), which the picture's own
 # tables follow.
 EMPTY_DHT = b'\xff\xc4\x00\x13\x00' + bytes(16)
@@ -312,6 +365,15 @@ FILES = {
     'bmp-wide-65535.bmp': lambda b, o: bmp_strip(o, 65535, 1),
     'bmp-tall-65535.bmp': lambda b, o: bmp_strip(o, 1, 65535),
     'png-wide-65536.png': lambda b, o: png_strip(o, 65536, 1, False),
+    # A GIF whose image's codes go on far past its last pixel, each of these
+    # four times the last, up to as large as a layer picture may be.
+    'gif-codes-156k.gif': lambda b, o: gif_codes_past_image(o, 156 * 1024),
+    'gif-codes-608k.gif': lambda b, o: gif_codes_past_image(o, 608 * 1024),
+    'gif-codes-2.4m.gif': lambda b, o: gif_codes_past_image(o, 2_400_000),
+    'gif-codes-9.6m.gif': lambda b, o: gif_codes_past_image(o, 9_600_000),
+    'gif-codes-38m.gif': lambda b, o: gif_codes_past_image(o, 38_400_000),
+    'gif-codes-154m.gif': lambda b, o: gif_codes_past_image(o, 153_600_000),
+    'gif-codes-256m.gif': lambda b, o: gif_codes_past_image(o, LIMIT),
 }
 
 

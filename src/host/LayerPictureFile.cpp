@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/BmpRows.h"
+#include "host/GifRows.h"
 #include "host/IconRows.h"
 #include "host/JpegCodec.h"
 #include "host/LayerPictureOrientation.h"
@@ -46,7 +47,7 @@ private:
     platform::ForwardReader bytes;
 };
 
-enum class Road { kJpeg, kPng, kBmp, kIcon, kWhole };
+enum class Road { kJpeg, kPng, kBmp, kIcon, kGif, kWhole };
 
 // Qt holds a picture it decodes whole at four bytes a pixel, or one for a
 // palette or gray picture; a 16-bit one at eight, converted a strip at a
@@ -193,6 +194,24 @@ std::optional<Header> IconHeader(platform::RegularFile const& file) {
                                         .wholeAside = true})};
 }
 
+// GIF files, their first image decoded by giflib as far as it shows, held
+// to the pixels of a picture Qt decodes whole, both the screen's and those
+// of the image decoded, as the limits' words tell of every kind but JPEG
+// and PNG.
+std::optional<Header> GifHeader(platform::RegularFile const& file) {
+    std::optional<GifShape> const gif = GifFileShape(file);
+    if (!gif) return {};
+    if (qint64{gif->width} * gif->height > kWholeLayerPicturePixelsAtMost ||
+        gif->decodedPixels > kWholeLayerPicturePixelsAtMost) {
+        return Header{Road::kGif, TooLarge(LayerPictureLimit::Kind::kWholePixels,
+                                           kWholeLayerPicturePixelsAtMost)};
+    }
+    return Header{Road::kGif, Picture({.width = gif->width,
+                                       .height = gif->height,
+                                       .alpha = gif->alpha,
+                                       .wholeBytes = gif->wholeBytes})};
+}
+
 // The kinds Qt reads that a layer takes from it: those whose files
 // HoldsEveryByteItsHeaderTells measures (GIF) or that hold nothing beyond
 // their pixels (the portable and X pictures).
@@ -234,10 +253,11 @@ std::optional<Header> QtHeader(platform::RegularFile const& file) {
 }
 
 // The road a file is read by, named by its first bytes as Qt's readers
-// know them: a JPEG, a PNG, a BMP or an icon by the project's own, which
-// alone judges it (Qt's libjpeg and libpng have none of its bounds, Qt's
-// BMP reader takes a byte at a time, and its icon reader decodes a PNG
-// picture whole whatever its directory tells), any other by Qt's.
+// know them: a JPEG, a PNG, a BMP, an icon or a GIF by the project's own,
+// which alone judges it (Qt's libjpeg and libpng have none of its bounds,
+// Qt's BMP reader takes a byte at a time, its icon reader decodes a PNG
+// picture whole whatever its directory tells, and its GIF reader decodes
+// every code of an image), any other by Qt's.
 Road RoadOf(QByteArray const& head) {
     if (head.startsWith("\xFF\xD8")) return Road::kJpeg;
     if (head.startsWith("\x89PNG\r\n\x1A\n")) return Road::kPng;
@@ -245,6 +265,7 @@ Road RoadOf(QByteArray const& head) {
     if (head.startsWith(QByteArray("\0\0\1\0", 4)) || head.startsWith(QByteArray("\0\0\2\0", 4))) {
         return Road::kIcon;
     }
+    if (head.startsWith("GIF87a") || head.startsWith("GIF89a")) return Road::kGif;
     return Road::kWhole;
 }
 
@@ -268,6 +289,8 @@ std::optional<Header> ReadHeader(platform::RegularFile const& file) {
             return BmpHeader(file);
         case Road::kIcon:
             return IconHeader(file);
+        case Road::kGif:
+            return GifHeader(file);
         case Road::kWhole:
             break;
     }
@@ -332,7 +355,7 @@ public:
     virtual unsigned char const* Next() = 0;
 };
 
-// A JPEG's, a PNG's, a BMP's or an icon's rows as its stream reads them.
+// A JPEG's, a PNG's, a BMP's, an icon's or a GIF's rows as its stream reads them.
 template <class Stream>
 class StreamedRows : public StoredRows {
 public:
@@ -514,6 +537,11 @@ std::unique_ptr<StoredRows> OpenRows(platform::RegularFile const& file, Header c
         case Road::kIcon:
             if (auto stream = IconRowStream::Open(file, rows.aside)) {
                 return std::make_unique<StreamedRows<IconRowStream>>(std::move(stream));
+            }
+            return nullptr;
+        case Road::kGif:
+            if (auto stream = GifRowStream::Open(file, kWholeLayerPicturePixelsAtMost)) {
+                return std::make_unique<StreamedRows<GifRowStream>>(std::move(stream));
             }
             return nullptr;
         case Road::kWhole:

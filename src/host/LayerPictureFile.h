@@ -14,12 +14,13 @@ class ScratchFile;
 // Layer pictures read row by row where their file allows: a JPEG of any
 // colours through the decoder's own scaling (a CMYK one at its own size, as
 // Qt read it), a PNG through libpng, a BMP through the project's own
-// decoder (BmpRows.h); a file of these kinds is read by them alone, and one
-// they refuse is refused. What a decoder must hold whole (a progressive
-// JPEG's blocks, an interlaced PNG's samples, an RLE bitmap's indices, a
-// picture its file turns) is held in memory or kept aside
-// (LayerPictureRows::aside); a picture of a few other kinds Qt reads (GIF,
-// icons, the portable and X pictures) is measured against what its header
+// decoder (BmpRows.h), a GIF's first image through giflib as far as it shows
+// (GifRows.h); a file of these kinds is read by them alone, and one they
+// refuse is refused. What a decoder must hold whole (a progressive JPEG's
+// blocks, an interlaced PNG's samples, an RLE bitmap's indices, an
+// interlaced GIF's lines, a picture its file turns) is held in memory or
+// kept aside (LayerPictureRows::aside); a picture of a few other kinds Qt
+// reads (icons, the portable and X pictures) is measured against what its header
 // tells as its header is read (HoldsEveryByteItsHeaderTells; what it found
 // kept with the header, LayerPictureShape::holdsEveryByte), then decoded
 // whole by Qt within a smaller pixel limit, Qt's own allocation limit set to

@@ -5,8 +5,6 @@
 // refuses is refused, and what Qt would show of a damaged file is damaged.
 #include <gtest/gtest.h>
 
-#include <QImage>
-#include <QImageReader>
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -157,46 +155,13 @@ QByteArray RandomRle(std::mt19937& random, int width, int height, bool nibbles) 
     return codes.append('\0').append('\1');
 }
 
-// The rows Qt's reader gave a layer: given a cleared picture of the size
-// and form it tells to read into, a palette of the grays of its indices as
-// gray, indices past it black, anything else as 32-bit colour, alpha where
-// Qt's picture has it; none for a bitmap or a file Qt refuses.
-std::optional<Samples> RowsQtGave(QString const& path) {
-    QImageReader reader(path);
-    QImage picture;
-    if (QImage::Format const form = reader.imageFormat();
-        reader.size().isValid() && form != QImage::Format_Invalid) {
-        picture = QImage(reader.size(), form);
-        picture.fill(0);
-    }
-    if (!reader.read(&picture) || picture.format() == QImage::Format_Mono ||
-        picture.format() == QImage::Format_MonoLSB) {
-        return std::nullopt;
-    }
-    return SamplesOf(picture);
-}
-
 class BmpRowsTest : public PhotoFileTest {
 protected:
     // The file of `spec` is read as Qt read it, and its header tells the
     // picture the rows are: a picture with its samples' form, or none.
     void ReadsAsQt(std::string const& what, BmpSpec const& spec) {
         SCOPED_TRACE(what);
-        QString const path = Put(QStringLiteral("made.bmp"), MadeBmp(spec));
-        std::optional<Samples> const qt = RowsQtGave(path);
-        std::optional<Samples> const read = RowsRead(path);
-        LayerPictureHeader const header = ReadLayerPictureHeader(path);
-        ASSERT_EQ(read.has_value(), qt.has_value());
-        EXPECT_EQ(header.IsPicture(), qt.has_value());
-        if (!qt) return;
-        EXPECT_EQ(read->width, qt->width);
-        EXPECT_EQ(read->height, qt->height);
-        ASSERT_EQ(read->channels, qt->channels);
-        EXPECT_EQ(read->samples, qt->samples);
-        EXPECT_EQ(header.shape.width, qt->width);
-        EXPECT_EQ(header.shape.height, qt->height);
-        EXPECT_EQ(header.shape.Channels(), qt->channels);
-        ++compared;
+        if (ReadsAsQtRead(Put(QStringLiteral("made.bmp"), MadeBmp(spec)))) ++compared;
     }
 
     std::mt19937 random{89};

@@ -608,7 +608,8 @@ TEST_F(LayerPictureFileTest, EveryKindIsReadUprightAsThePictureItHolds) {
         bool const lossy = kind == PictureKind::kJpeg || kind == PictureKind::kGrayJpeg ||
                            kind == PictureKind::kTaggedJpeg ||
                            kind == PictureKind::kProgressiveJpeg;
-        bool const palette = kind == PictureKind::kPalettePng || kind == PictureKind::kGif;
+        bool const palette = kind == PictureKind::kPalettePng || kind == PictureKind::kGif ||
+                             kind == PictureKind::kInterlacedGif;
         int const tolerance = lossy ? 12 : palette ? 64 : 0;
         int worst = 0;
         for (int y = 0; y < 50; ++y) {

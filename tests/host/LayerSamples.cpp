@@ -1,5 +1,8 @@
 #include "host/LayerSamples.h"
 
+#include <gtest/gtest.h>
+
+#include <QImageReader>
 #include <climits>
 
 #include "host/LayerPictureFile.h"
@@ -47,6 +50,38 @@ std::optional<Samples> RowsRead(QString const& path, std::function<void(double)>
                         scans, aside};
     if (!DecodeLayerPicture(path, INT_MAX, INT_MAX, to)) return std::nullopt;
     return rows;
+}
+
+std::optional<Samples> RowsQtGave(QString const& path) {
+    QImageReader reader(path);
+    QImage picture;
+    if (QImage::Format const form = reader.imageFormat();
+        reader.size().isValid() && form != QImage::Format_Invalid) {
+        picture = QImage(reader.size(), form);
+        picture.fill(0);
+    }
+    if (!reader.read(&picture) || picture.format() == QImage::Format_Mono ||
+        picture.format() == QImage::Format_MonoLSB) {
+        return std::nullopt;
+    }
+    return SamplesOf(picture);
+}
+
+bool ReadsAsQtRead(QString const& path) {
+    std::optional<Samples> const qt = RowsQtGave(path);
+    std::optional<Samples> const read = RowsRead(path);
+    LayerPictureHeader const header = ReadLayerPictureHeader(path);
+    EXPECT_EQ(read.has_value(), qt.has_value());
+    EXPECT_EQ(header.IsPicture(), qt.has_value());
+    if (!qt || !read) return false;
+    EXPECT_EQ(read->width, qt->width);
+    EXPECT_EQ(read->height, qt->height);
+    EXPECT_EQ(read->channels, qt->channels);
+    EXPECT_EQ(read->samples, qt->samples);
+    EXPECT_EQ(header.shape.width, qt->width);
+    EXPECT_EQ(header.shape.height, qt->height);
+    EXPECT_EQ(header.shape.Channels(), qt->channels);
+    return true;
 }
 
 }  // namespace velmo::test

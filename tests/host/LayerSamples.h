@@ -33,4 +33,14 @@ Samples SamplesOf(QImage const& picture);
 std::optional<Samples> RowsRead(QString const& path, std::function<void(double)> const& scans = {},
                                 platform::ScratchFile* aside = nullptr);
 
+// The rows Qt's reader gave a layer: given a cleared picture of the size
+// and form it tells to read into, as SamplesOf takes them; none for a
+// bitmap or a file Qt refuses.
+std::optional<Samples> RowsQtGave(QString const& path);
+
+// Expects the file read as Qt read it, and its header to tell the picture
+// its rows are: a picture with their samples' form, or none. Whether Qt gave
+// a picture.
+bool ReadsAsQtRead(QString const& path);
+
 }  // namespace velmo::test

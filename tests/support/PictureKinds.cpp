@@ -8,7 +8,10 @@
 #include <QTransform>
 #include <algorithm>
 #include <cstdio>
+#include <numeric>
 #include <random>
+#include <utility>
+#include <vector>
 
 namespace velmo::test {
 
@@ -26,9 +29,20 @@ QList<QRgb> GifPalette() {
     return colours;
 }
 
+// The rows of a picture of `height` rows in the order an interlaced GIF
+// stores them: every eighth from the first, every eighth from the fifth,
+// every fourth from the third, then every second from the second.
+std::vector<int> InterlacedRows(int height) {
+    std::vector<int> rows;
+    for (auto const& [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}}) {
+        for (int y = first; y < height; y += step) rows.push_back(y);
+    }
+    return rows;
+}
+
 // A GIF of one image, its codes never wider than 9 bits: a clear code comes
 // before the table would grow.
-bool WriteGif(QString const& path, QImage const& picture) {
+bool WriteGif(QString const& path, QImage const& picture, bool interlaced) {
     QImage const indexed = picture.convertToFormat(QImage::Format_Indexed8, GifPalette(),
                                                    Qt::ThresholdDither | Qt::AvoidDither);
     QByteArray out("GIF89a");
@@ -45,7 +59,7 @@ bool WriteGif(QString const& path, QImage const& picture) {
     word(0);
     word(indexed.width());
     word(indexed.height());
-    out.append(char(0)).append(char(8));
+    out.append(char(interlaced ? 0x40 : 0)).append(char(8));
     QByteArray codes;
     unsigned bits = 0;
     int count = 0;
@@ -60,7 +74,10 @@ bool WriteGif(QString const& path, QImage const& picture) {
     };
     int sinceClear = 0;
     code(256);
-    for (int y = 0; y < indexed.height(); ++y) {
+    std::vector<int> rows(std::size_t(indexed.height()));
+    std::iota(rows.begin(), rows.end(), 0);
+    if (interlaced) rows = InterlacedRows(indexed.height());
+    for (int const y : rows) {
         for (int x = 0; x < indexed.width(); ++x) {
             if (sinceClear++ == 250) {
                 code(256);
@@ -210,7 +227,8 @@ std::vector<PictureKind> const& EveryPictureKind() {
         PictureKind::kPng,        PictureKind::kTransparentPng,
         PictureKind::kGrayPng,    PictureKind::kInterlacedPng,
         PictureKind::kPalettePng, PictureKind::kDeepPng,
-        PictureKind::kGif,        PictureKind::kBmp};
+        PictureKind::kGif,        PictureKind::kInterlacedGif,
+        PictureKind::kBmp};
     return kinds;
 }
 
@@ -238,6 +256,8 @@ char const* NameOf(PictureKind kind) {
             return "16-bit PNG";
         case PictureKind::kGif:
             return "GIF";
+        case PictureKind::kInterlacedGif:
+            return "interlaced GIF";
         case PictureKind::kBmp:
             return "BMP";
     }
@@ -252,6 +272,7 @@ char const* SuffixOf(PictureKind kind) {
         case PictureKind::kProgressiveJpeg:
             return "jpg";
         case PictureKind::kGif:
+        case PictureKind::kInterlacedGif:
             return "gif";
         case PictureKind::kBmp:
             return "bmp";
@@ -302,7 +323,9 @@ bool WritePicture(QString const& path, PictureKind kind, QImage const& picture) 
         case PictureKind::kDeepPng:
             return WriteWithQt(path, picture.convertToFormat(QImage::Format_RGBA64), "png");
         case PictureKind::kGif:
-            return WriteGif(path, colour);
+            return WriteGif(path, colour, false);
+        case PictureKind::kInterlacedGif:
+            return WriteGif(path, colour, true);
         case PictureKind::kBmp:
             return WriteWithQt(path, colour, "bmp");
     }

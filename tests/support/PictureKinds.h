@@ -43,6 +43,8 @@ enum class PictureKind {
     kPalettePng,
     kDeepPng,
     kGif,
+    // Held whole as it is decoded, in memory alone.
+    kInterlacedGif,
     kBmp,
 };
 std::vector<PictureKind> const& EveryPictureKind();

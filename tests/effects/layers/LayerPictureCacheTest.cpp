@@ -283,11 +283,12 @@ struct LongAfterEveryStamp {
     ~LongAfterEveryStamp() { ReadFileClockWith(nullptr); }
 };
 
-// A picture Qt decodes whole is measured against what its header tells (a
-// GIF's blocks, an RLE bitmap's codes walked) once, with its header: the
-// check before a batch and the render after it share what that found, and
-// read the file again only to decode it. Its bytes are read four times
-// over: its orientation's walk and its measure, then the two decodings.
+// A picture measured against what its header tells (an RLE bitmap's codes
+// walked) is measured once, with its header: the check before a batch and
+// the render after it share what that found, and read the file again only
+// to decode it. Its bytes are read four times over: its orientation's walk
+// and its measure, then the two decodings. A GIF's data is read by each
+// decoding alone, as far as its sub-blocks go.
 TEST_F(LayerPictureCacheTest, TheCheckBeforeABatchAndTheRenderShareTheMeasureOfWhatQtDecodes) {
     QString const gif = root.filePath("noisy.gif");
     ASSERT_TRUE(velmo::test::WritePicture(gif, velmo::test::PictureKind::kGif,

@@ -311,11 +311,10 @@ TEST_F(LayerPictureDecodingMemoryTest, FullChecksDecodeWithinTheChecksBound) {
     }
 }
 
-// Pictures Qt decodes whole cannot keep anything aside: checked side by
-// side within a bound for one and a half of them, all four decode at once,
-// beyond the checks' bound, where the process has the room, reserved in the
-// ledger while they decode; where the renders under way reserved it all,
-// they take turns within the bound.
+// Pictures held whole in memory alone (an interlaced GIF's lines) cannot
+// keep anything aside: checked side by side within a bound for one and a half of them, all four
+// decode at once, beyond the checks' bound, where the process has the room, reserved in the ledger
+// while they decode; where the renders under way reserved it all, they take turns within the bound.
 TEST_F(LayerPictureDecodingMemoryTest,
        PicturesHeldWholeAreCheckedSideBySideWhereTheProcessHasRoom) {
     constexpr int kPictures = 4;
@@ -324,7 +323,7 @@ TEST_F(LayerPictureDecodingMemoryTest,
     for (bool const othersReserved : {false, true}) {
         SCOPED_TRACE(othersReserved ? "the room reserved by others" : "the room there");
         std::vector<QString> const paths =
-            Linked(PictureKind::kGif, kPictures - 1,
+            Linked(PictureKind::kInterlacedGif, kPictures - 1,
                    othersReserved ? QStringLiteral("r") : QStringLiteral("a"));
         LayerPictureShape const shape = LayerPictureCache::Shared().Header(paths[0]).header.shape;
         ASSERT_FALSE(shape.HoldsAside());
@@ -362,7 +361,7 @@ TEST_F(LayerPictureDecodingMemoryTest, AFullChecksRoomSetsAsideTheThreadsItsChec
     constexpr int kPictures = 3;
     velmo::test::PoolThreads const threads(8);
     std::vector<QString> const paths =
-        Linked(PictureKind::kGif, kPictures - 1, QStringLiteral("t"));
+        Linked(PictureKind::kInterlacedGif, kPictures - 1, QStringLiteral("t"));
     ASSERT_FALSE(LayerPictureCache::Shared().Header(paths[0]).header.shape.HoldsAside());
     static std::atomic<int> measured{0};
     static std::atomic<int> leastThreads{0};
