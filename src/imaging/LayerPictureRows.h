@@ -70,6 +70,8 @@ struct LayerPictureLimit {
         kWholePixels,
         // Scans of a progressive JPEG of its size.
         kScans,
+        // Colours of an XPM's table, of its size.
+        kColours,
     };
     Kind kind = Kind::kNone;
     qint64 most = 0;

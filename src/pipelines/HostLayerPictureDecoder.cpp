@@ -8,6 +8,6 @@ void InstallHostLayerPictureDecoder() {
         &ReadLayerPictureHeader,
         &DecodeLayerPicture,
         {kLayerPictureBytesAtMost, kLayerPicturePixelsAtMost, kWholeLayerPicturePixelsAtMost,
-         kLayerPictureScansAtMost}};
+         kLayerPictureScansAtMost, kLayerPictureColoursAtMost}};
     SetLayerPictureDecoder(&host);
 }

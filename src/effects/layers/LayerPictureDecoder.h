@@ -24,6 +24,7 @@ struct LayerPictureDecoder {
         qint64 pixels = 0;
         qint64 wholePixels = 0;
         int scans = 0;
+        int colours = 0;
     } limits;
 };
 

@@ -64,12 +64,13 @@ QString Limits() {
     return QCoreApplication::translate(
                "LeftOutLayerPictures",
                "it may have at most %1 megapixels (%2 if it is neither a JPEG nor a PNG), its "
-               "file at most %3 MB, and a progressive JPEG at most %4 scans, fewer the larger "
-               "it is")
+               "file at most %3 MB, a progressive JPEG at most %4 scans, fewer the larger it "
+               "is, and an XPM at most %5 colours, none more than its pixels")
         .arg(limits.pixels / 1'000'000)
         .arg(limits.wholePixels / 1'000'000)
         .arg(limits.fileBytes / 1'000'000)
-        .arg(limits.scans);
+        .arg(limits.scans)
+        .arg(limits.colours);
 }
 
 // Words that begin a sentence.

@@ -1,0 +1,111 @@
+#include "host/XpmColours.h"
+
+#include <QColor>
+#include <QLatin1StringView>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <array>
+#include <bit>
+
+#include "host/XpmColourNames.h"
+
+namespace {
+
+// Whitespace as Qt's byte arrays tell it.
+bool IsSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The words that key a colour.
+bool IsKeyWord(std::string_view word) {
+    return word == "c" || word == "g" || word == "g4" || word == "m" || word == "s";
+}
+
+// The colour a value names: hex digits or one of X's names, each up to its
+// first zero byte; black where it names none.
+QRgb ColourOf(std::string& value) {
+    if (value[0] == '#' && (value.size() - 1) % 3 != 0)
+        value.resize((value.size() - 1) / 4 * 3 + 1);
+    char const* const text = value.c_str();
+    if (value[0] == '#') {
+        QColor const colour = QColor::fromString(QLatin1StringView(text));
+        return colour.isValid() ? colour.rgb() : qRgb(0, 0, 0);
+    }
+    return 0xff000000u | XpmNamedColour(text).value_or(0);
+}
+
+}  // namespace
+
+std::uint32_t XpmTableKey(std::string_view chars) {
+    std::uint32_t key = 0;
+    for (char const c : chars) {
+        if (c == '\0') break;
+        key = (key << 8) + static_cast<unsigned char>(c);
+    }
+    return key;
+}
+
+std::uint32_t XpmPixelKey(unsigned char const* chars, int count) {
+    std::uint32_t key = 0;
+    for (int i = 0; i < count && chars[i] != 0; ++i) {
+        key = (key << 8) + std::uint32_t(std::int32_t(static_cast<signed char>(chars[i])));
+    }
+    return key;
+}
+
+std::optional<XpmColourLine> XpmColourReader::Read(std::string_view line) {
+    std::size_t const keyLength = std::min(line.size(), std::size_t(charsPerPixel));
+    lowered.assign(line.substr(keyLength));
+    for (char& c : lowered) {
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    }
+    words.clear();
+    for (std::size_t at = 0; at < lowered.size();) {
+        if (IsSpace(lowered[at])) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < lowered.size() && !IsSpace(lowered[end])) ++end;
+        words.emplace_back(lowered.data() + at, end - at);
+        at = end;
+    }
+    auto keyWord = words.end();
+    for (char const* const sought : {"c", "g", "g4", "m"}) {
+        keyWord = std::find(words.begin(), words.end(), std::string_view(sought));
+        if (keyWord != words.end()) break;
+    }
+    if (keyWord == words.end()) return std::nullopt;
+    colour.clear();
+    for (auto word = keyWord + 1; word != words.end() && !IsKeyWord(*word); ++word) {
+        colour.append(*word);
+    }
+    if (colour.empty()) return std::nullopt;
+    XpmColourLine read{XpmTableKey(line.substr(0, keyLength)), 0};
+    if (colour != "none") read.colour = ColourOf(colour);
+    return read;
+}
+
+std::size_t XpmColourTable::SlotsFor(int colours) {
+    // At most half full, so that a search that finds nothing ends soon.
+    return std::bit_ceil(std::max<std::size_t>(2 * std::size_t(std::max(colours, 1)), 16));
+}
+
+std::size_t XpmColourTable::BytesFor(int colours) {
+    return SlotsFor(colours) * sizeof(Entry);
+}
+
+XpmColourTable::XpmColourTable(int colours)
+    : entries(SlotsFor(colours)),
+      mask(std::uint32_t(entries.size() - 1)),
+      seed(QRandomGenerator::global()->generate()) {}
+
+void XpmColourTable::Set(std::uint32_t key, int number) {
+    for (std::uint32_t at = Slot(key);; at = (at + 1) & mask) {
+        Entry& entry = entries[at];
+        if (entry.number < 0 || entry.key == key) {
+            entry = {key, number};
+            return;
+        }
+    }
+}
