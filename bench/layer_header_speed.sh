@@ -9,7 +9,9 @@
 # makes them, each of 640x400 pixels, up to the 256 MiB a layer picture may
 # have); and files made to go around the readers' bounds: a 6000x6000 CMYK
 # progressive JPEG of one AC scan repeated 16,000 times, 16x16 PNGs whose
-# text chunk claims 256 MB and 2 GB more than they hold.
+# text chunk claims 256 MB and 2 GB more than they hold; portable pictures
+# of text and of 16-bit samples, and XPMs of large colour tables, which Qt
+# decoded for seconds.
 # One row per file and build: what the header tells, the processor seconds
 # of the header read (ReadLayerPictureHeader, which reads the orientation
 # too; target: at least 200 MB/s), of the orientation read alone
@@ -76,7 +78,11 @@ files=(jpeg-fill-1m.jpg jpeg-fill-16m.jpg jpeg-fill-64m.jpg jpeg-fill-256m.jpg
   jpeg-app2-67m.jpg jpeg-exif-1m.jpg png-chunks-22m.png png-after-1.4m.png png-exif-1m.png
   png-exif-10m.png png-exif-210m.png gif-extensions-85m.gif gif-comments-85m.gif
   jpeg-cmyk-scans-16k.jpg png-claim-256m.png png-claim-2g.png bmp-rle8-deltas-64m.bmp
-  png-xmp-elements-262m.png jpeg-com-67m.jpg jpeg-dht-12m.jpg gif-frames-10m.gif)
+  png-xmp-elements-262m.png jpeg-com-67m.jpg jpeg-dht-12m.jpg gif-frames-10m.gif
+  ppm-text-216m.ppm ppm-text-256m.ppm pgm-text16-216m.pgm ppm-raw16-216m.ppm pgm-comment-256m.pgm
+  xpm-colours-65536-145m.xpm xpm-colours-65536-252m.xpm xpm-colours-4096-32m.xpm
+  xpm-colours-4096-128m.xpm xpm-colours-4096-252m.xpm xpm-1px-5m-colours-90m.xpm
+  xpm-1px-14m-colours-252m.xpm xpm-1m-colours-1024.xpm xpm-long-lines-256m.xpm)
 [[ -n ${LAYER_HEADER_SPEED_FILES:-} ]] && read -r -a files <<<"$LAYER_HEADER_SPEED_FILES"
 python3 "$root/bench/layer_header_speed/hostile_files.py" "$hostile" "$work/base.jpg" \
   "$work/base.png" "$work/base.gif" "$work/base-cmyk.jpg" "${files[@]}" "${linked[@]}"

@@ -192,6 +192,71 @@ EMPTY_DHT = b'\xff\xc4\x00\x13\x00' + bytes(16)
 MIB = 1 << 20
 # The most bytes a layer picture's file may have (kLayerPictureBytesAtMost):
 # a file named for more pieces than fit holds as many as fit.
+def pnm_text(out, kind, width, height, maxval, line):
+    """A text portable picture whose rows each are `line` (its samples as
+    words), repeated."""
+    out.write(b'P%s\n%d %d\n%d\n' % (kind, width, height, maxval))
+    write_repeated(out, line, height)
+
+
+def ppm_text(out, width, height):
+    """A text PPM of 8-bit samples, each row different words."""
+    line = b' '.join(b'%d' % ((x * 37) % 256) for x in range(3 * width)) + b'\n'
+    pnm_text(out, b'3', width, height, 255, line)
+
+
+def pgm_text16(out, width, height):
+    """A text PGM of 16-bit samples, of five digits each."""
+    line = b' '.join(b'%d' % (10_000 + (x * 7919) % 55_536) for x in range(width)) + b'\n'
+    pnm_text(out, b'2', width, height, 65535, line)
+
+
+def ppm_raw16(out, width, height):
+    """A raw PPM of 16-bit samples."""
+    out.write(b'P6\n%d %d\n65535\n' % (width, height))
+    write_repeated(out, bytes((x * 131) % 256 for x in range(6 * width)), height)
+
+
+def pgm_comment(out, size):
+    """A small text PGM whose header holds a comment of size bytes."""
+    out.write(b'P2\n#')
+    write_repeated(out, b'x', size)
+    out.write(b'\n640 400\n255\n')
+    write_repeated(out, b' '.join(b'%d' % (x % 256) for x in range(640)) + b'\n', 400)
+
+
+XPM_CHARS = bytes(c for c in range(35, 127) if c != 92)
+
+
+def xpm_key(number, chars):
+    key = bytearray()
+    for _ in range(chars):
+        key.append(XPM_CHARS[number % len(XPM_CHARS)])
+        number //= len(XPM_CHARS)
+    return bytes(key)
+
+
+def xpm(out, width, height, colours, chars, padding=0):
+    """An XPM of colours keys of chars characters, each colour line with
+    padding spaces inside it, and rows of every key in turn."""
+    out.write(b'/* XPM */\nstatic char *hostile[] = {\n"%d %d %d %d",\n' %
+              (width, height, colours, chars))
+    keys = [xpm_key(i, chars) for i in range(colours)]
+    pad = b' ' * padding
+    lines = []
+    for i, key in enumerate(keys):
+        lines.append(b'"%s c%s #%06x",\n' % (key, pad, (i * 2654435761) & 0xffffff))
+        if len(lines) == 65536:
+            out.write(b''.join(lines))
+            lines = []
+    out.write(b''.join(lines))
+    rows = [b'"' + b''.join(keys[(r * 7919 + x) % colours] for x in range(width)) + b'",\n'
+            for r in range(min(height, 16))]
+    for y in range(height):
+        out.write(rows[y % len(rows)])
+    out.write(b'};\n')
+
+
 LIMIT = 256_000_000
 
 
@@ -239,6 +304,25 @@ FILES = {
                                                    fit(67_000_000, 4, len(b['jpg']))),
     'jpeg-dht-12m.jpg': lambda b, o: jpeg_segments(b['jpg'], o, EMPTY_DHT, 12_000_000),
     'gif-frames-10m.gif': lambda b, o: gif_frames(b['gif'], o, 10_000_000),
+    # Portable and X pictures Qt decodes for seconds, at 4 and 16 times the
+    # size up to the limits: text PPMs and PGMs, a raw 16-bit PPM of 36
+    # megapixels, a comment as large as a file may be; XPMs of 65,536 and of
+    # 4,096 colours, of 5,000,000 and 14,000,000 colours for one pixel, of the
+    # most colours a table may have, and of colour lines of 4,000 bytes.
+    'ppm-text-216m.ppm': lambda b, o: ppm_text(o, 6000, 3360),
+    'ppm-text-256m.ppm': lambda b, o: ppm_text(o, 6000, 3980),
+    'pgm-text16-216m.pgm': lambda b, o: pgm_text16(o, 6000, 6000),
+    'ppm-raw16-216m.ppm': lambda b, o: ppm_raw16(o, 6000, 6000),
+    'pgm-comment-256m.pgm': lambda b, o: pgm_comment(o, LIMIT - 1_000_000),
+    'xpm-colours-65536-145m.xpm': lambda b, o: xpm(o, 6000, 6000, 65536, 4),
+    'xpm-colours-65536-252m.xpm': lambda b, o: xpm(o, 6000, 6000, 65536, 7),
+    'xpm-colours-4096-32m.xpm': lambda b, o: xpm(o, 4000, 4000, 4096, 2),
+    'xpm-colours-4096-128m.xpm': lambda b, o: xpm(o, 6000, 5333, 4096, 4),
+    'xpm-colours-4096-252m.xpm': lambda b, o: xpm(o, 6000, 6000, 4096, 7),
+    'xpm-1px-5m-colours-90m.xpm': lambda b, o: xpm(o, 1, 1, 5_000_000, 4),
+    'xpm-1px-14m-colours-252m.xpm': lambda b, o: xpm(o, 1, 1, 14_000_000, 4),
+    'xpm-1m-colours-1024.xpm': lambda b, o: xpm(o, 1024, 1024, 1 << 20, 4),
+    'xpm-long-lines-256m.xpm': lambda b, o: xpm(o, 300, 200, 60_000, 3, 4_000),
 }
 
 

@@ -16,9 +16,8 @@ bool IsSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// The words that key a colour.
-bool IsKeyWord(std::string_view word) {
-    return word == "c" || word == "g" || word == "g4" || word == "m" || word == "s";
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
 // The colour a value names: hex digits or one of X's names, each up to its
@@ -35,6 +34,25 @@ QRgb ColourOf(std::string& value) {
 }
 
 }  // namespace
+
+XpmColourReader::KeyWord XpmColourReader::KeyWordOf(std::string_view word) {
+    if (word.size() == 1) {
+        switch (Lower(word[0])) {
+            case 'c':
+                return KeyWord::kC;
+            case 'g':
+                return KeyWord::kG;
+            case 'm':
+                return KeyWord::kM;
+            case 's':
+                return KeyWord::kS;
+            default:
+                return KeyWord::kNone;
+        }
+    }
+    return word.size() == 2 && Lower(word[0]) == 'g' && word[1] == '4' ? KeyWord::kG4
+                                                                       : KeyWord::kNone;
+}
 
 std::uint32_t XpmTableKey(std::string_view chars) {
     std::uint32_t key = 0;
@@ -55,30 +73,25 @@ std::uint32_t XpmPixelKey(unsigned char const* chars, int count) {
 
 std::optional<XpmColourLine> XpmColourReader::Read(std::string_view line) {
     std::size_t const keyLength = std::min(line.size(), std::size_t(charsPerPixel));
-    lowered.assign(line.substr(keyLength));
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    }
+    std::string_view const rest = line.substr(keyLength);
     words.clear();
-    for (std::size_t at = 0; at < lowered.size();) {
-        if (IsSpace(lowered[at])) {
-            ++at;
-            continue;
-        }
+    for (std::size_t at = 0; at < rest.size();) {
+        while (at < rest.size() && IsSpace(rest[at])) ++at;
         std::size_t end = at;
-        while (end < lowered.size() && !IsSpace(lowered[end])) ++end;
-        words.emplace_back(lowered.data() + at, end - at);
+        while (end < rest.size() && !IsSpace(rest[end])) ++end;
+        if (end > at) words.push_back({KeyWordOf(rest.substr(at, end - at)), at, end - at});
         at = end;
     }
     auto keyWord = words.end();
-    for (char const* const sought : {"c", "g", "g4", "m"}) {
-        keyWord = std::find(words.begin(), words.end(), std::string_view(sought));
+    for (KeyWord const sought : {KeyWord::kC, KeyWord::kG, KeyWord::kG4, KeyWord::kM}) {
+        keyWord = std::find_if(words.begin(), words.end(),
+                               [&](Word const& word) { return word.key == sought; });
         if (keyWord != words.end()) break;
     }
     if (keyWord == words.end()) return std::nullopt;
     colour.clear();
-    for (auto word = keyWord + 1; word != words.end() && !IsKeyWord(*word); ++word) {
-        colour.append(*word);
+    for (auto word = keyWord + 1; word != words.end() && word->key == KeyWord::kNone; ++word) {
+        for (char const c : rest.substr(word->at, word->length)) colour += Lower(c);
     }
     if (colour.empty()) return std::nullopt;
     XpmColourLine read{XpmTableKey(line.substr(0, keyLength)), 0};

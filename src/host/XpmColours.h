@@ -41,9 +41,17 @@ public:
     std::optional<XpmColourLine> Read(std::string_view line);
 
 private:
+    // The words that key a colour, in any case, and any other.
+    enum class KeyWord { kNone, kC, kG, kG4, kM, kS };
+    struct Word {
+        KeyWord key;
+        std::size_t at;
+        std::size_t length;
+    };
+    static KeyWord KeyWordOf(std::string_view word);
+
     int charsPerPixel;
-    std::string lowered;
-    std::vector<std::string_view> words;
+    std::vector<Word> words;
     std::string colour;
 };
 
