@@ -82,7 +82,8 @@ files=(jpeg-fill-1m.jpg jpeg-fill-16m.jpg jpeg-fill-64m.jpg jpeg-fill-256m.jpg
   ppm-text-216m.ppm ppm-text-256m.ppm pgm-text16-216m.pgm ppm-raw16-216m.ppm pgm-comment-256m.pgm
   xpm-colours-65536-145m.xpm xpm-colours-65536-252m.xpm xpm-colours-4096-32m.xpm
   xpm-colours-4096-128m.xpm xpm-colours-4096-252m.xpm xpm-1px-5m-colours-90m.xpm
-  xpm-1px-14m-colours-252m.xpm xpm-1m-colours-1024.xpm xpm-long-lines-256m.xpm)
+  xpm-1px-14m-colours-252m.xpm xpm-1m-colours-1024.xpm xpm-1m-colours-6000.xpm
+  xpm-256k-colours-6000.xpm xpm-long-lines-67m.xpm)
 [[ -n ${LAYER_HEADER_SPEED_FILES:-} ]] && read -r -a files <<<"$LAYER_HEADER_SPEED_FILES"
 python3 "$root/bench/layer_header_speed/hostile_files.py" "$hostile" "$work/base.jpg" \
   "$work/base.png" "$work/base.gif" "$work/base-cmyk.jpg" "${files[@]}" "${linked[@]}"

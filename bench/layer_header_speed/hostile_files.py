@@ -307,8 +307,9 @@ FILES = {
     # Portable and X pictures Qt decodes for seconds, at 4 and 16 times the
     # size up to the limits: text PPMs and PGMs, a raw 16-bit PPM of 36
     # megapixels, a comment as large as a file may be; XPMs of 65,536 and of
-    # 4,096 colours, of 5,000,000 and 14,000,000 colours for one pixel, of the
-    # most colours a table may have, and of colour lines of 4,000 bytes.
+    # 4,096 colours, of 5,000,000 and 14,000,000 colours for one pixel, of a
+    # million colours, of 262,144 and of the most a table may have (65,536)
+    # in lines of the most bytes a line may have (1,024).
     'ppm-text-216m.ppm': lambda b, o: ppm_text(o, 6000, 3360),
     'ppm-text-256m.ppm': lambda b, o: ppm_text(o, 6000, 3980),
     'pgm-text16-216m.pgm': lambda b, o: pgm_text16(o, 6000, 6000),
@@ -322,7 +323,9 @@ FILES = {
     'xpm-1px-5m-colours-90m.xpm': lambda b, o: xpm(o, 1, 1, 5_000_000, 4),
     'xpm-1px-14m-colours-252m.xpm': lambda b, o: xpm(o, 1, 1, 14_000_000, 4),
     'xpm-1m-colours-1024.xpm': lambda b, o: xpm(o, 1024, 1024, 1 << 20, 4),
-    'xpm-long-lines-256m.xpm': lambda b, o: xpm(o, 300, 200, 60_000, 3, 4_000),
+    'xpm-1m-colours-6000.xpm': lambda b, o: xpm(o, 6000, 6000, 1 << 20, 4),
+    'xpm-256k-colours-6000.xpm': lambda b, o: xpm(o, 6000, 6000, 1 << 18, 4),
+    'xpm-long-lines-67m.xpm': lambda b, o: xpm(o, 300, 220, 65_536, 3, 1_000),
 }
 
 

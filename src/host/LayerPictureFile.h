@@ -35,10 +35,12 @@ inline constexpr qint64 kLayerPicturePixelsAtMost = 100'000'000;
 // once; a BMP, a portable picture and an XPM are held to the same, as the
 // limits' words tell of every picture that is neither a JPEG nor a PNG.
 inline constexpr qint64 kWholeLayerPicturePixelsAtMost = 36'000'000;
-// An XPM's colour table is held whole while it is read, and read again by
-// every decoding: it may have no more colours than its pixels, nor than
-// this.
-inline constexpr int kLayerPictureColoursAtMost = 1 << 20;
+// An XPM's colour table is held whole while it is read, read again by every
+// decoding and looked up for every pixel: it may have no more colours than
+// its pixels, nor than this, of which the table (1 MB) stays in the
+// processor's nearer caches. (Looked up for 36 megapixels, a million
+// colours took 9 s of processor a render, 262,144 up to 3.3 s.)
+inline constexpr int kLayerPictureColoursAtMost = 1 << 16;
 // Every scan of a progressive JPEG passes over every block of it: its scans
 // times its pixels bound the work of decoding it. Encoders write about ten.
 inline constexpr int kLayerPictureScansAtMost = 100;

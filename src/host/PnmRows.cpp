@@ -3,6 +3,7 @@
 #include <QtGlobal>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/ForwardReader.h"
@@ -22,19 +23,13 @@ bool IsDigit(unsigned char c) {
 // A file's bytes from an offset on, one at a time, forward.
 class PnmText {
 public:
-    PnmText(platform::ForwardReader& bytes, qint64 at) : bytes(bytes), offset(at) {}
+    PnmText(platform::ForwardReader& bytes, qint64 at) : bytes(bytes), pieceAt(at) {}
 
-    qint64 Offset() const { return offset; }
+    qint64 Offset() const { return pieceAt + (next - piece); }
 
     bool Get(unsigned char& c) {
-        if (next == end) {
-            std::span<unsigned char const> const held = bytes.At(offset);
-            if (held.empty()) return false;
-            next = held.data();
-            end = next + held.size();
-        }
+        if (next == end && !Refill()) return false;
         c = *next++;
-        ++offset;
         return true;
     }
 
@@ -44,39 +39,56 @@ public:
     // stays the largest. -1 where no digit comes before another byte or the
     // end of the file.
     int Number() {
-        int value = -1;
         unsigned char c = 0;
-        while (Get(c)) {
-            bool const digit = IsDigit(c);
-            if (value != -1) {
-                if (!digit) {
-                    if (c == '#') SkipLine();
-                    break;
-                }
-                int const d = c - '0';
-                value = value > (INT_MAX - d) / 10 ? INT_MAX : value * 10 + d;
-                continue;
-            }
-            if (digit) {
-                value = c - '0';
-            } else if (c == '#') {
+        for (;;) {
+            if (!Get(c)) return -1;
+            if (IsDigit(c)) break;
+            if (c == '#') {
                 SkipLine();
             } else if (!IsSpace(c)) {
+                return -1;
+            }
+        }
+        int value = c - '0';
+        while (Get(c)) {
+            if (!IsDigit(c)) {
+                if (c == '#') SkipLine();
                 break;
             }
+            int const digit = c - '0';
+            // Below this, ten times more and a digit is an int.
+            constexpr int kSafe = INT_MAX / 10 - 1;
+            value = value < kSafe || value <= (INT_MAX - digit) / 10 ? value * 10 + digit : INT_MAX;
         }
         return value;
     }
 
 private:
+    // A piece from the offset on; false at the end of the file.
+    bool Refill() {
+        qint64 const at = Offset();
+        std::span<unsigned char const> const held = bytes.At(at);
+        if (held.empty()) return false;
+        pieceAt = at;
+        piece = next = held.data();
+        end = next + held.size();
+        return true;
+    }
+
+    // Past the next end of line, or to the end of the file.
     void SkipLine() {
-        unsigned char c = 0;
-        while (Get(c) && c != '\n') {
+        while (next != end || Refill()) {
+            auto const* const found =
+                static_cast<unsigned char const*>(std::memchr(next, '\n', std::size_t(end - next)));
+            next = found ? found + 1 : end;
+            if (found) return;
         }
     }
 
     platform::ForwardReader& bytes;
-    qint64 offset;
+    // The file's offset of the piece held, and where it lies.
+    qint64 pieceAt;
+    unsigned char const* piece = nullptr;
     unsigned char const* next = nullptr;
     unsigned char const* end = nullptr;
 };

@@ -63,14 +63,6 @@ std::uint32_t XpmTableKey(std::string_view chars) {
     return key;
 }
 
-std::uint32_t XpmPixelKey(unsigned char const* chars, int count) {
-    std::uint32_t key = 0;
-    for (int i = 0; i < count && chars[i] != 0; ++i) {
-        key = (key << 8) + std::uint32_t(std::int32_t(static_cast<signed char>(chars[i])));
-    }
-    return key;
-}
-
 std::optional<XpmColourLine> XpmColourReader::Read(std::string_view line) {
     std::size_t const keyLength = std::min(line.size(), std::size_t(charsPerPixel));
     std::string_view const rest = line.substr(keyLength);
@@ -111,13 +103,18 @@ std::size_t XpmColourTable::BytesFor(int colours) {
 XpmColourTable::XpmColourTable(int colours)
     : entries(SlotsFor(colours)),
       mask(std::uint32_t(entries.size() - 1)),
-      seed(QRandomGenerator::global()->generate()) {}
+      shift(64 - std::countr_zero(entries.size())),
+      multiplier(QRandomGenerator::global()->generate64() | 1) {}
 
-void XpmColourTable::Set(std::uint32_t key, int number) {
+void XpmColourTable::Set(std::uint32_t key, QRgb colour) {
+    if (key == kFree) {
+        freeKeyColour = colour;
+        return;
+    }
     for (std::uint32_t at = Slot(key);; at = (at + 1) & mask) {
         Entry& entry = entries[at];
-        if (entry.number < 0 || entry.key == key) {
-            entry = {key, number};
+        if (entry.key == kFree || entry.key == key) {
+            entry = {key, colour};
             return;
         }
     }

@@ -23,7 +23,13 @@ std::uint32_t XpmTableKey(std::string_view chars);
 // row) are looked up by: the same, but for each byte taken as a signed
 // char, so that a byte past 127 sets every bit above it and a pixel of such
 // bytes finds no colour, as in Qt.
-std::uint32_t XpmPixelKey(unsigned char const* chars, int count);
+inline std::uint32_t XpmPixelKey(unsigned char const* chars, int count) {
+    std::uint32_t key = 0;
+    for (int i = 0; i < count && chars[i] != 0; ++i) {
+        key = (key << 8) + std::uint32_t(std::int32_t(static_cast<signed char>(chars[i])));
+    }
+    return key;
+}
 
 // What a line of the table gives: its key and its colour, alpha 255, or 0
 // for "none".
@@ -55,38 +61,45 @@ private:
     std::string colour;
 };
 
-// The colour numbers of keys, looked up at the cost of a hash however the
-// keys were chosen: where they lie is scrambled by a seed of its own.
+// The colours of keys, looked up at the cost of a hash however the keys
+// were chosen: where they lie is scrambled by a seed of its own. Its slots
+// hold the colours themselves, at most half of them taken, so that a table
+// of the most colours a layer takes stays in the processor's cache.
 class XpmColourTable {
 public:
     explicit XpmColourTable(int colours);
     // What a table of this many colours holds.
     static std::size_t BytesFor(int colours);
-    void Set(std::uint32_t key, int number);
-    // -1 where the key has no colour.
-    int Find(std::uint32_t key) const {
+    // At most as many keys as the colours it was made for.
+    void Set(std::uint32_t key, QRgb colour);
+    // Asks memory for where the key lies, to be found soon after.
+    void Prefetch(std::uint32_t key) const { __builtin_prefetch(&entries[Slot(key)]); }
+    // The key's colour; `missing` where it has none.
+    QRgb Find(std::uint32_t key, QRgb missing) const {
+        if (key == kFree) return freeKeyColour.value_or(missing);
         for (std::uint32_t at = Slot(key);; at = (at + 1) & mask) {
             Entry const& entry = entries[at];
-            if (entry.number < 0 || entry.key == key) return entry.number;
+            if (entry.key == key) return entry.colour;
+            if (entry.key == kFree) return missing;
         }
     }
 
 private:
+    // The key of a free slot; a colour of that key is held apart.
+    static constexpr std::uint32_t kFree = 0xffffffffu;
     struct Entry {
-        std::uint32_t key = 0;
-        std::int32_t number = -1;
+        std::uint32_t key = kFree;
+        QRgb colour = 0;
     };
     static std::size_t SlotsFor(int colours);
+    // Multiplied by an odd number of its own and shifted, a key lands in a
+    // slot no file can choose.
     std::uint32_t Slot(std::uint32_t key) const {
-        key ^= seed;
-        key ^= key >> 16;
-        key *= 0x85ebca6bu;
-        key ^= key >> 13;
-        key *= 0xc2b2ae35u;
-        key ^= key >> 16;
-        return key & mask;
+        return std::uint32_t((std::uint64_t(key) * multiplier) >> shift);
     }
     std::vector<Entry> entries;
     std::uint32_t mask = 0;
-    std::uint32_t seed = 0;
+    int shift = 0;
+    std::uint64_t multiplier = 1;
+    std::optional<QRgb> freeKeyColour;
 };

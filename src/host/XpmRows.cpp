@@ -18,9 +18,10 @@ namespace {
 constexpr int kSideAtMost = 32767;
 constexpr int kQtColoursAtMost = 64 * 64 * 64 * 64;
 constexpr int kCharsPerPixelAtMost = 15;
-// No real file has a longer first string or line of its colour table; a
-// file that has is refused rather than held whole.
-constexpr std::size_t kLineBytesAtMost = 4096;
+// No real file has a longer first string or line of its colour table (a
+// few dozen bytes); a file that has is refused rather than read at length
+// for every colour.
+constexpr std::size_t kLineBytesAtMost = 1024;
 
 // The quoted strings of a file one after another from its start, as Qt's
 // reader takes them: whatever lies between two quotes, nothing escaped.
@@ -73,7 +74,6 @@ std::optional<XpmValues> ReadValues(platform::RegularFile const& file, XpmString
 struct XpmTable {
     explicit XpmTable(int colours) : keys(colours) {}
 
-    std::vector<QRgb> colours;
     XpmColourTable keys;
     QRgb missing = 0;
     bool alpha = false;
@@ -85,47 +85,57 @@ std::optional<XpmTable> ReadTable(XpmStrings& strings, XpmValues const& values, 
         return std::nullopt;
     }
     XpmTable table(values.colours);
-    table.colours.reserve(std::size_t(values.colours));
+    // Up to 256 colours, Qt holds the picture as indices into the table:
+    // a pixel without a colour takes the first, and the picture is gray
+    // where the table is the grays of its indices.
+    bool const indexed = values.colours <= 256;
+    table.gray = indexed;
     XpmColourReader reader(values.charsPerPixel);
     std::string line;
     for (int number = 0; number < values.colours; ++number) {
         if (!strings.Next(line, kLineBytesAtMost, false)) return std::nullopt;
         std::optional<XpmColourLine> const read = reader.Read(line);
         if (!read) return std::nullopt;
-        table.keys.Set(read->key, number);
-        table.colours.push_back(read->colour);
-    }
-    // Up to 256 colours, Qt holds the picture as indices into the table:
-    // a pixel without a colour takes the first, and the picture is gray
-    // where the table is the grays of its indices.
-    bool const indexed = values.colours <= 256;
-    table.missing = indexed ? table.colours.front() : 0;
-    table.alpha = std::any_of(table.colours.begin(), table.colours.end(),
-                              [](QRgb c) { return qAlpha(c) != 255; });
-    table.gray = indexed;
-    for (int i = 0; i < values.colours && table.gray; ++i) {
-        table.gray = table.colours[std::size_t(i)] == qRgb(i, i, i);
+        table.keys.Set(read->key, read->colour);
+        if (number == 0 && indexed) table.missing = read->colour;
+        table.alpha = table.alpha || qAlpha(read->colour) != 255;
+        table.gray = table.gray && read->colour == qRgb(number, number, number);
     }
     return table;
 }
 
-std::size_t TableBytes(int colours) {
-    return XpmColourTable::BytesFor(colours) + std::size_t(colours) * sizeof(QRgb);
-}
-
-// A row's pixels from its text, Channels samples each.
-template <int Channels>
-void ToRow(std::string const& text, XpmValues const& values, XpmTable const& table,
-           unsigned char* out) {
+// The keys of a row's pixels its text holds.
+void KeysOf(std::string const& text, XpmValues const& values, std::vector<std::uint32_t>& keys) {
     auto const* const chars = reinterpret_cast<unsigned char const*>(text.data());
     std::size_t const cpp = std::size_t(values.charsPerPixel);
-    for (std::size_t x = 0, at = 0; x < std::size_t(values.width);
-         ++x, at += cpp, out += Channels) {
+    keys.clear();
+    for (std::size_t at = 0; at < text.size() && keys.size() < std::size_t(values.width);
+         at += cpp) {
+        keys.push_back(XpmPixelKey(chars + at, int(std::min(cpp, text.size() - at))));
+    }
+}
+
+// A row's pixels of their keys, Channels samples each; those its text
+// lacks take the colour of a missing key. Where the key of a pixel a little
+// further on lies is asked of memory before each pixel's is looked up, so
+// that the misses of a table larger than the processor's nearer caches
+// overlap rather than follow one another.
+template <int Channels>
+void ToRow(std::vector<std::uint32_t> const& keys, XpmValues const& values, XpmTable const& table,
+           unsigned char* out) {
+    // Pixels of a colour often follow one another: the last is kept.
+    std::uint32_t lastKey = 0;
+    QRgb last = table.keys.Find(lastKey, table.missing);
+    constexpr std::size_t kAhead = 48;
+    for (std::size_t x = 0; x < std::size_t(values.width); ++x, out += Channels) {
+        if (x + kAhead < keys.size()) table.keys.Prefetch(keys[x + kAhead]);
         QRgb c = table.missing;
-        if (at < text.size()) {
-            int const number =
-                table.keys.Find(XpmPixelKey(chars + at, int(std::min(cpp, text.size() - at))));
-            if (number >= 0) c = table.colours[std::size_t(number)];
+        if (x < keys.size()) {
+            if (keys[x] != lastKey) {
+                lastKey = keys[x];
+                last = table.keys.Find(lastKey, table.missing);
+            }
+            c = last;
         }
         if constexpr (Channels == 1) {
             out[0] =
@@ -156,7 +166,7 @@ std::optional<XpmShape> XpmFileShape(platform::RegularFile const& file, int colo
                     .height = values->height,
                     .alpha = table->alpha,
                     .gray = table->gray,
-                    .wholeBytes = TableBytes(values->colours)};
+                    .wholeBytes = XpmColourTable::BytesFor(values->colours)};
 }
 
 struct XpmRowStream::State {
@@ -168,6 +178,7 @@ struct XpmRowStream::State {
     XpmValues values;
     std::optional<XpmTable> table;
     std::string text;
+    std::vector<std::uint32_t> keys;
     std::vector<unsigned char> row;
     int next = 0;
 };
@@ -208,15 +219,16 @@ unsigned char const* XpmRowStream::Next() {
         s.next = s.values.height;
         return nullptr;
     }
+    KeysOf(s.text, s.values, s.keys);
     switch (s.Components()) {
         case 1:
-            ToRow<1>(s.text, s.values, *s.table, s.row.data());
+            ToRow<1>(s.keys, s.values, *s.table, s.row.data());
             break;
         case 3:
-            ToRow<3>(s.text, s.values, *s.table, s.row.data());
+            ToRow<3>(s.keys, s.values, *s.table, s.row.data());
             break;
         default:
-            ToRow<4>(s.text, s.values, *s.table, s.row.data());
+            ToRow<4>(s.keys, s.values, *s.table, s.row.data());
     }
     ++s.next;
     return s.row.data();

@@ -292,7 +292,7 @@ TEST_F(XpmRowsTest, TablesLargerThanThePictureAreRefusedByTheirHeader) {
     Case const cases[] = {
         {"1 1 5000000 4", LayerPictureLimit::Kind::kColours, 1},
         {"10 10 101 2", LayerPictureLimit::Kind::kColours, 100},
-        {"6000 6000 1048577 4", LayerPictureLimit::Kind::kColours, kLayerPictureColoursAtMost},
+        {"6000 6000 65537 4", LayerPictureLimit::Kind::kColours, kLayerPictureColoursAtMost},
         {"6001 6000 2 1", LayerPictureLimit::Kind::kWholePixels, kWholeLayerPicturePixelsAtMost},
     };
     for (Case const& c : cases) {
@@ -307,8 +307,8 @@ TEST_F(XpmRowsTest, TablesLargerThanThePictureAreRefusedByTheirHeader) {
     for (std::string const& key : keys) lines.push_back(key + " c red");
     LayerPictureHeader const fits = HeaderOf(MadeXpm("10 10 100 2", lines, {}));
     ASSERT_TRUE(fits.IsPicture());
-    EXPECT_GE(fits.shape.wholeBytes, 100 * (4 + 8u));
-    EXPECT_LE(fits.shape.wholeBytes, 100 * (4 + 32u));
+    EXPECT_GE(fits.shape.wholeBytes, 100 * 8u);
+    EXPECT_LE(fits.shape.wholeBytes, 100 * 32u);
 }
 
 }  // namespace
