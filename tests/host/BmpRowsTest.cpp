@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "QtLayerRows.h"
 #include "host/LayerPictureFile.h"
 #include "host/PhotoFiles.h"
 
@@ -156,73 +157,6 @@ QByteArray RandomRle(std::mt19937& random, int width, int height, bool nibbles) 
     return codes.append('\0').append('\1');
 }
 
-// A picture's rows as one run of samples, with its channels.
-struct Samples {
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    std::vector<unsigned char> samples;
-
-    bool operator==(Samples const&) const = default;
-};
-
-// The rows Qt's reader gave a layer: given a cleared picture of the size
-// and form it tells to read into, a palette of the grays of its indices as
-// gray, indices past it black, anything else as 32-bit colour, alpha where
-// Qt's picture has it; none for a bitmap or a file Qt refuses.
-std::optional<Samples> RowsQtGave(QString const& path) {
-    QImageReader reader(path);
-    QImage picture;
-    if (QImage::Format const form = reader.imageFormat();
-        reader.size().isValid() && form != QImage::Format_Invalid) {
-        picture = QImage(reader.size(), form);
-        picture.fill(0);
-    }
-    if (!reader.read(&picture) || picture.format() == QImage::Format_Mono ||
-        picture.format() == QImage::Format_MonoLSB) {
-        return std::nullopt;
-    }
-    bool const gray = picture.format() == QImage::Format_Indexed8 && picture.isGrayscale() &&
-                      !picture.hasAlphaChannel();
-    bool const alpha = picture.hasAlphaChannel();
-    QImage const colour =
-        gray ? picture
-             : picture.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    Samples rows{picture.width(), picture.height(), gray ? 1 : (alpha ? 4 : 3), {}};
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) {
-            if (gray) {
-                int const index = picture.constScanLine(y)[x];
-                rows.samples.push_back(index < picture.colorCount() ? qRed(picture.color(index))
-                                                                    : 0);
-                continue;
-            }
-            QRgb const c = reinterpret_cast<QRgb const*>(colour.constScanLine(y))[x];
-            rows.samples.insert(rows.samples.end(), {static_cast<unsigned char>(qRed(c)),
-                                                     static_cast<unsigned char>(qGreen(c)),
-                                                     static_cast<unsigned char>(qBlue(c))});
-            if (alpha) rows.samples.push_back(static_cast<unsigned char>(qAlpha(c)));
-        }
-    }
-    return rows;
-}
-
-// The rows a layer reads of the file; none where it is refused or damaged.
-std::optional<Samples> RowsRead(QString const& path,
-                                std::function<void(double)> const& scans = {}) {
-    Samples rows;
-    LayerPictureRows to{[&](int w, int h, PixelOrganization const& layout) {
-                            rows = {w, h, layout.totalChannels, {}};
-                        },
-                        [&](unsigned char const* row) {
-                            rows.samples.insert(rows.samples.end(), row,
-                                                row + rows.width * rows.channels);
-                        },
-                        scans};
-    if (!DecodeLayerPicture(path, INT_MAX, INT_MAX, to)) return std::nullopt;
-    return rows;
-}
-
 class BmpRowsTest : public PhotoFileTest {
 protected:
     // The file of `spec` is read as Qt read it, and its header tells the
@@ -231,7 +165,7 @@ protected:
         SCOPED_TRACE(what);
         QString const path = Put(QStringLiteral("made.bmp"), MadeBmp(spec));
         std::optional<Samples> const qt = RowsQtGave(path);
-        std::optional<Samples> const read = RowsRead(path);
+        std::optional<Samples> const read = RowsLayerReads(path);
         LayerPictureHeader const header = ReadLayerPictureHeader(path);
         ASSERT_EQ(read.has_value(), qt.has_value());
         EXPECT_EQ(header.IsPicture(), qt.has_value());
@@ -475,7 +409,7 @@ TEST_F(BmpRowsTest, AnRleBitmapStoredFromTheTopGivesTheRowsQtGave) {
     // bottom.
     spec.pixels = RunOf(2, 1) + kEndOfRow + MoveBy(1, 2) + RunOf(1, 2) + kEndOfBitmap;
     QString const path = Put(QStringLiteral("top.bmp"), MadeBmp(spec));
-    std::optional<Samples> const read = RowsRead(path);
+    std::optional<Samples> const read = RowsLayerReads(path);
     ASSERT_TRUE(read.has_value());
     ASSERT_EQ(read->channels, 3);
     auto const colour = [&](int x, int y) {
@@ -507,7 +441,7 @@ TEST_F(BmpRowsTest, ARunPastItsRowsEndIsCutThere) {
                                : AbsoluteRun(std::vector<int>(11, 3))) +
                       kEndOfBitmap;
         QString const path = Put(QStringLiteral("past.bmp"), MadeBmp(spec));
-        std::optional<Samples> const read = RowsRead(path);
+        std::optional<Samples> const read = RowsLayerReads(path);
         ASSERT_TRUE(read.has_value());
         ASSERT_EQ(read->channels, 1);
         std::vector<unsigned char> const rows{1, 1, 1, 1, 3, 3,  //
@@ -573,7 +507,7 @@ TEST_F(BmpRowsTest, WhatQtRefusesIsRefused) {
     for (BmpSpec const& spec : {bitmap, os2Fields}) {
         QString const path = Put(QStringLiteral("refused.bmp"), MadeBmp(spec));
         EXPECT_EQ(ReadLayerPictureHeader(path).verdict, LayerPictureHeader::Verdict::kNoPicture);
-        EXPECT_FALSE(RowsRead(path).has_value());
+        EXPECT_FALSE(RowsLayerReads(path).has_value());
     }
 }
 
@@ -592,20 +526,20 @@ TEST_F(BmpRowsTest, AFileThatEndsEarlyIsDamaged) {
     for (BmpSpec const& spec : {rows, rle}) {
         QByteArray const bytes = MadeBmp(spec);
         QString const path = Put(QStringLiteral("whole.bmp"), bytes);
-        ASSERT_TRUE(RowsRead(path).has_value());
+        ASSERT_TRUE(RowsLayerReads(path).has_value());
         for (qsizetype const cut :
              {qsizetype(1), qsizetype(3), spec.pixels.size() / 2, spec.pixels.size() - 1}) {
             SCOPED_TRACE(cut);
             QString const cutPath = Put(QStringLiteral("cut.bmp"), bytes.left(bytes.size() - cut));
             EXPECT_TRUE(ReadLayerPictureHeader(cutPath).IsPicture());
-            EXPECT_FALSE(RowsRead(cutPath).has_value());
+            EXPECT_FALSE(RowsLayerReads(cutPath).has_value());
         }
     }
     // The last row's codes without its end, nor the bitmap's.
     rle.pixels =
         RunOf(2, 1) + kEndOfRow + RunOf(2, 2) + kEndOfRow + RunOf(2, 3) + kEndOfRow + RunOf(2, 4);
     QString const path = Put(QStringLiteral("open.bmp"), MadeBmp(rle));
-    EXPECT_FALSE(RowsRead(path).has_value());
+    EXPECT_FALSE(RowsLayerReads(path).has_value());
 }
 
 // An RLE bitmap is decoded whole before its first row: its codes are heard
@@ -617,7 +551,8 @@ TEST_F(BmpRowsTest, AnRleBitmapsCodesAreHeardAndMayBeCancelled) {
     spec.pixels = MoveBy(0, 0).repeated(1 << 22) + RunOf(64, 9) + kEndOfBitmap;
     QString const path = Put(QStringLiteral("long.bmp"), MadeBmp(spec));
     std::vector<double> heard;
-    std::optional<Samples> const read = RowsRead(path, [&](double at) { heard.push_back(at); });
+    std::optional<Samples> const read =
+        RowsLayerReads(path, [&](double at) { heard.push_back(at); });
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->samples[std::size_t(7 * 64)], 9);
     ASSERT_GE(heard.size(), 2u);

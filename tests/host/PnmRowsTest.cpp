@@ -15,7 +15,6 @@
 
 #include "QtLayerRows.h"
 #include "host/LayerPictureFile.h"
-#include "host/PhotoFiles.h"
 
 namespace velmo::test {
 namespace {
@@ -69,29 +68,13 @@ std::vector<std::uint32_t> RandomSamples(std::mt19937& random, PnmSpec const& sp
     return samples;
 }
 
-class PnmRowsTest : public PhotoFileTest {
+class PnmRowsTest : public QtLayerRowsTest {
 protected:
-    // The file of `spec` is read as Qt read it, and its header tells the
-    // picture the rows are; what Qt refuses the layer refuses.
     void ReadsAsQt(std::string const& what, QByteArray const& file) {
-        SCOPED_TRACE(what);
-        QString const path = Put(QStringLiteral("made.pnm"), file);
-        std::optional<Samples> const qt = RowsQtGave(path);
-        std::optional<Samples> const read = RowsLayerReads(path);
-        ASSERT_EQ(read.has_value(), qt.has_value());
-        if (!qt) return;
-        LayerPictureHeader const header = ReadLayerPictureHeader(path);
-        ASSERT_TRUE(header.IsPicture());
-        EXPECT_EQ(header.shape.width, qt->width);
-        EXPECT_EQ(header.shape.height, qt->height);
-        EXPECT_EQ(header.shape.Channels(), qt->channels);
-        ASSERT_EQ(read->channels, qt->channels);
-        EXPECT_EQ(read->samples, qt->samples);
-        ++compared;
+        QtLayerRowsTest::ReadsAsQt(what, QStringLiteral("made.pnm"), file);
     }
 
     std::mt19937 random{96};
-    int compared = 0;
 };
 
 TEST_F(PnmRowsTest, EveryKindAndMaxvalGivesTheRowsQtGave) {

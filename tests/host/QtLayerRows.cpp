@@ -1,5 +1,7 @@
 #include "QtLayerRows.h"
 
+#include <gtest/gtest.h>
+
 #include <QImage>
 #include <QImageReader>
 #include <climits>
@@ -51,7 +53,8 @@ std::optional<Samples> RowsQtGave(QString const& path) {
     return rows;
 }
 
-std::optional<Samples> RowsLayerReads(QString const& path) {
+std::optional<Samples> RowsLayerReads(QString const& path,
+                                      std::function<void(double)> const& scans) {
     Samples rows;
     LayerPictureRows to{[&](int w, int h, PixelOrganization const& layout) {
                             rows = {w, h, layout.totalChannels, {}};
@@ -59,9 +62,28 @@ std::optional<Samples> RowsLayerReads(QString const& path) {
                         [&](unsigned char const* row) {
                             rows.samples.insert(rows.samples.end(), row,
                                                 row + rows.width * rows.channels);
-                        }};
+                        },
+                        scans};
     if (!DecodeLayerPicture(path, INT_MAX, INT_MAX, to)) return std::nullopt;
     return rows;
+}
+
+void QtLayerRowsTest::ReadsAsQt(std::string const& what, QString const& name,
+                                QByteArray const& file) {
+    SCOPED_TRACE(what);
+    QString const path = Put(name, file);
+    std::optional<Samples> const qt = RowsQtGave(path);
+    std::optional<Samples> const read = RowsLayerReads(path);
+    ASSERT_EQ(read.has_value(), qt.has_value());
+    if (!qt) return;
+    LayerPictureHeader const header = ReadLayerPictureHeader(path);
+    ASSERT_TRUE(header.IsPicture());
+    EXPECT_EQ(header.shape.width, qt->width);
+    EXPECT_EQ(header.shape.height, qt->height);
+    EXPECT_EQ(header.shape.Channels(), qt->channels);
+    ASSERT_EQ(read->channels, qt->channels);
+    EXPECT_EQ(read->samples, qt->samples);
+    ++compared;
 }
 
 }  // namespace velmo::test

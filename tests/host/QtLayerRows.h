@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
+
+#include "host/PhotoFiles.h"
 
 // A layer picture's rows as Qt's readers gave them to a layer, to hold the
 // project's own readers to.
@@ -26,6 +31,19 @@ struct Samples {
 std::optional<Samples> RowsQtGave(QString const& path);
 
 // The rows a layer reads of the file; none where it is refused or damaged.
-std::optional<Samples> RowsLayerReads(QString const& path);
+// `scans` hears how far a decoder that reads the whole file first has read.
+std::optional<Samples> RowsLayerReads(QString const& path,
+                                      std::function<void(double)> const& scans = {});
+
+// Files made to be read by a layer as Qt read them.
+class QtLayerRowsTest : public PhotoFileTest {
+protected:
+    // The file, named `name`, is read as Qt read it, and its header tells
+    // the picture the rows are; what Qt refuses the layer refuses. Counts
+    // the pictures compared.
+    void ReadsAsQt(std::string const& what, QString const& name, QByteArray const& file);
+
+    int compared = 0;
+};
 
 }  // namespace velmo::test
