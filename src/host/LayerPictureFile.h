@@ -20,7 +20,7 @@ class ScratchFile;
 // JPEG's blocks, an interlaced PNG's samples, an RLE bitmap's indices, an
 // XPM's colour table, a picture its file turns) is held in memory or kept
 // aside (LayerPictureRows::aside); a picture of a few other kinds Qt reads
-// (GIF, icons, X bitmaps, refused) is measured against what its header
+// (GIF and icons; X bitmaps are refused) is measured against what its header
 // tells as its header is read (HoldsEveryByteItsHeaderTells; what it found
 // kept with the header, LayerPictureShape::holdsEveryByte), then decoded
 // whole by Qt within a smaller pixel limit, Qt's own allocation limit set to

@@ -4,7 +4,6 @@
 #include <QLatin1StringView>
 #include <QRandomGenerator>
 #include <algorithm>
-#include <array>
 #include <bit>
 
 #include "host/XpmColourNames.h"
@@ -23,8 +22,9 @@ char Lower(char c) {
 // The colour a value names: hex digits or one of X's names, each up to its
 // first zero byte; black where it names none.
 QRgb ColourOf(std::string& value) {
-    if (value[0] == '#' && (value.size() - 1) % 3 != 0)
+    if (value[0] == '#' && (value.size() - 1) % 3 != 0) {
         value.resize((value.size() - 1) / 4 * 3 + 1);
+    }
     char const* const text = value.c_str();
     if (value[0] == '#') {
         QColor const colour = QColor::fromString(QLatin1StringView(text));

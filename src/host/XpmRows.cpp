@@ -3,8 +3,10 @@
 #include <QRgb>
 #include <QtGlobal>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
