@@ -16,7 +16,9 @@
 # strips of millions of pixels one pixel high or wide (PNG, gray PNG, BMP),
 # and of 65,535, the most a side may have; 100x100 GIFs whose image's codes
 # name a run of 3,839 pixels over and over far past its last pixel, of
-# 156 KB and four times as large again and again up to 256 MB.
+# 156 KB and four times as large again and again up to 256 MB; portable
+# pictures of text and of 16-bit samples, and XPMs of large colour tables,
+# which Qt decoded for seconds.
 # One row per file and build: what the header tells, the processor seconds
 # of the header read (ReadLayerPictureHeader, which reads the orientation
 # too; target: at least 200 MB/s), of the orientation read alone
@@ -89,7 +91,12 @@ files=(jpeg-fill-1m.jpg jpeg-fill-16m.jpg jpeg-fill-64m.jpg jpeg-fill-256m.jpg
   png-wide-100m.png png-wide-gray-100m.png png-wide-36m.png png-tall-100m.png bmp-wide-36m.bmp
   png-wide-65535.png png-tall-65535.png bmp-wide-65535.bmp bmp-tall-65535.bmp
   gif-codes-156k.gif gif-codes-608k.gif gif-codes-2.4m.gif gif-codes-9.6m.gif gif-codes-38m.gif
-  gif-codes-154m.gif gif-codes-256m.gif)
+  gif-codes-154m.gif gif-codes-256m.gif
+  ppm-text-216m.ppm ppm-text-256m.ppm pgm-text16-216m.pgm ppm-raw16-216m.ppm pgm-comment-256m.pgm
+  xpm-colours-65536-145m.xpm xpm-colours-65536-252m.xpm xpm-colours-4096-32m.xpm
+  xpm-colours-4096-128m.xpm xpm-colours-4096-252m.xpm xpm-1px-5m-colours-90m.xpm
+  xpm-1px-14m-colours-252m.xpm xpm-1m-colours-1024.xpm xpm-1m-colours-6000.xpm
+  xpm-256k-colours-6000.xpm xpm-long-lines-67m.xpm)
 [[ -n ${LAYER_HEADER_SPEED_FILES:-} ]] && read -r -a files <<<"$LAYER_HEADER_SPEED_FILES"
 [ -f "$hostile/icon-png-256.ico" ] || im "$work/base.png" -resize '256x256!' "$hostile/icon-png-256.ico"
 [ -f "$hostile/icon-bmp-64-32-16.ico" ] ||

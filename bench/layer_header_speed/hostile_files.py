@@ -243,8 +243,8 @@ def gif_codes_past_image(out, size):
 # tables follow.
 EMPTY_DHT = b'\xff\xc4\x00\x13\x00' + bytes(16)
 MIB = 1 << 20
-# The most bytes a layer picture's file may have (kLayerPictureBytesAtMost):
-# a file named for more pieces than fit holds as many as fit.
+
+
 def png_strip(out, width, height, gray):
     """A PNG of a gray ramp, one row at a time: of millions of pixels on a
     side and few bytes."""
@@ -276,6 +276,73 @@ def bmp_strip(out, width, height):
     write_repeated(out, row, height)
 
 
+def pnm_text(out, kind, width, height, maxval, line):
+    """A text portable picture whose rows each are `line` (its samples as
+    words), repeated."""
+    out.write(b'P%s\n%d %d\n%d\n' % (kind, width, height, maxval))
+    write_repeated(out, line, height)
+
+
+def ppm_text(out, width, height):
+    """A text PPM of 8-bit samples, each row different words."""
+    line = b' '.join(b'%d' % ((x * 37) % 256) for x in range(3 * width)) + b'\n'
+    pnm_text(out, b'3', width, height, 255, line)
+
+
+def pgm_text16(out, width, height):
+    """A text PGM of 16-bit samples, of five digits each."""
+    line = b' '.join(b'%d' % (10_000 + (x * 7919) % 55_536) for x in range(width)) + b'\n'
+    pnm_text(out, b'2', width, height, 65535, line)
+
+
+def ppm_raw16(out, width, height):
+    """A raw PPM of 16-bit samples."""
+    out.write(b'P6\n%d %d\n65535\n' % (width, height))
+    write_repeated(out, bytes((x * 131) % 256 for x in range(6 * width)), height)
+
+
+def pgm_comment(out, size):
+    """A small text PGM whose header holds a comment of size bytes."""
+    out.write(b'P2\n#')
+    write_repeated(out, b'x', size)
+    out.write(b'\n640 400\n255\n')
+    write_repeated(out, b' '.join(b'%d' % (x % 256) for x in range(640)) + b'\n', 400)
+
+
+XPM_CHARS = bytes(c for c in range(35, 127) if c != 92)
+
+
+def xpm_key(number, chars):
+    key = bytearray()
+    for _ in range(chars):
+        key.append(XPM_CHARS[number % len(XPM_CHARS)])
+        number //= len(XPM_CHARS)
+    return bytes(key)
+
+
+def xpm(out, width, height, colours, chars, padding=0):
+    """An XPM of colours keys of chars characters, each colour line with
+    padding spaces inside it, and rows of every key in turn."""
+    out.write(b'/* XPM */\nstatic char *hostile[] = {\n"%d %d %d %d",\n' %
+              (width, height, colours, chars))
+    keys = [xpm_key(i, chars) for i in range(colours)]
+    pad = b' ' * padding
+    lines = []
+    for i, key in enumerate(keys):
+        lines.append(b'"%s c%s #%06x",\n' % (key, pad, (i * 2654435761) & 0xffffff))
+        if len(lines) == 65536:
+            out.write(b''.join(lines))
+            lines = []
+    out.write(b''.join(lines))
+    rows = [b'"' + b''.join(keys[(r * 7919 + x) % colours] for x in range(width)) + b'",\n'
+            for r in range(min(height, 16))]
+    for y in range(height):
+        out.write(rows[y % len(rows)])
+    out.write(b'};\n')
+
+
+# The most bytes a layer picture's file may have (kLayerPictureBytesAtMost):
+# a file named for more pieces than fit holds as many as fit.
 LIMIT = 256_000_000
 
 
@@ -374,6 +441,28 @@ FILES = {
     'gif-codes-38m.gif': lambda b, o: gif_codes_past_image(o, 38_400_000),
     'gif-codes-154m.gif': lambda b, o: gif_codes_past_image(o, 153_600_000),
     'gif-codes-256m.gif': lambda b, o: gif_codes_past_image(o, LIMIT),
+    # Portable and X pictures Qt decodes for seconds, at 4 and 16 times the
+    # size up to the limits: text PPMs and PGMs, a raw 16-bit PPM of 36
+    # megapixels, a comment as large as a file may be; XPMs of 65,536 and of
+    # 4,096 colours, of 5,000,000 and 14,000,000 colours for one pixel, of a
+    # million colours, of 262,144 and of the most a table may have (65,536)
+    # in lines of the most bytes a line may have (1,024).
+    'ppm-text-216m.ppm': lambda b, o: ppm_text(o, 6000, 3360),
+    'ppm-text-256m.ppm': lambda b, o: ppm_text(o, 6000, 3980),
+    'pgm-text16-216m.pgm': lambda b, o: pgm_text16(o, 6000, 6000),
+    'ppm-raw16-216m.ppm': lambda b, o: ppm_raw16(o, 6000, 6000),
+    'pgm-comment-256m.pgm': lambda b, o: pgm_comment(o, LIMIT - 1_000_000),
+    'xpm-colours-65536-145m.xpm': lambda b, o: xpm(o, 6000, 6000, 65536, 4),
+    'xpm-colours-65536-252m.xpm': lambda b, o: xpm(o, 6000, 6000, 65536, 7),
+    'xpm-colours-4096-32m.xpm': lambda b, o: xpm(o, 4000, 4000, 4096, 2),
+    'xpm-colours-4096-128m.xpm': lambda b, o: xpm(o, 6000, 5333, 4096, 4),
+    'xpm-colours-4096-252m.xpm': lambda b, o: xpm(o, 6000, 6000, 4096, 7),
+    'xpm-1px-5m-colours-90m.xpm': lambda b, o: xpm(o, 1, 1, 5_000_000, 4),
+    'xpm-1px-14m-colours-252m.xpm': lambda b, o: xpm(o, 1, 1, 14_000_000, 4),
+    'xpm-1m-colours-1024.xpm': lambda b, o: xpm(o, 1024, 1024, 1 << 20, 4),
+    'xpm-1m-colours-6000.xpm': lambda b, o: xpm(o, 6000, 6000, 1 << 20, 4),
+    'xpm-256k-colours-6000.xpm': lambda b, o: xpm(o, 6000, 6000, 1 << 18, 4),
+    'xpm-long-lines-67m.xpm': lambda b, o: xpm(o, 300, 220, 65_536, 3, 1_000),
 }
 
 

@@ -1304,8 +1304,8 @@ wenn Sie auf der Registerkarte „Vorgaben“ mit der Maus auf die Vorgabe zeige
         <translation>„%1“: Die Ebenendatei [%2] ist zu groß für ein Ebenenbild: %3.</translation>
     </message>
     <message>
-        <source>it may have at most %1 megapixels (%2 if it is neither a JPEG nor a PNG) and %3 pixels on either side, its file at most %4 MB, and a progressive JPEG at most %5 scans, fewer the larger it is</source>
-        <translation>Es darf höchstens %1 Megapixel haben (%2, wenn es weder ein JPEG noch ein PNG ist) und auf jeder Seite höchstens %3 Pixel, seine Datei höchstens %4 MB und ein progressives JPEG höchstens %5 Scans, umso weniger, je größer es ist</translation>
+        <source>it may have at most %1 megapixels (%2 if it is neither a JPEG nor a PNG) and %3 pixels on either side, its file at most %4 MB, a progressive JPEG at most %5 scans, fewer the larger it is, and an XPM at most %6 colours, none more than its pixels</source>
+        <translation>Es darf höchstens %1 Megapixel haben (%2, wenn es weder ein JPEG noch ein PNG ist) und auf jeder Seite höchstens %3 Pixel, seine Datei höchstens %4 MB, ein progressives JPEG höchstens %5 Scans, umso weniger, je größer es ist, und ein XPM höchstens %6 Farben, keine mehr als seine Pixel</translation>
     </message>
     <message>
         <source>... and %1 more.</source>

@@ -21,8 +21,10 @@
 #include "host/JpegCodec.h"
 #include "host/LayerPictureOrientation.h"
 #include "host/PngRows.h"
+#include "host/PnmRows.h"
 #include "host/Translate.h"
 #include "host/WholePictureLength.h"
+#include "host/XpmRows.h"
 #include "platform/ForwardReader.h"
 #include "platform/RegularFile.h"
 #include "platform/ScratchPictures.h"
@@ -47,7 +49,7 @@ private:
     platform::ForwardReader bytes;
 };
 
-enum class Road { kJpeg, kPng, kBmp, kIcon, kGif, kWhole };
+enum class Road { kJpeg, kPng, kBmp, kIcon, kGif, kPnm, kXpm, kWhole };
 
 // Qt holds a picture it decodes whole at four bytes a pixel, or one for a
 // palette or gray picture; a 16-bit one at eight, converted a strip at a
@@ -212,11 +214,49 @@ std::optional<Header> GifHeader(platform::RegularFile const& file) {
                                        .wholeBytes = gif->wholeBytes})};
 }
 
-// The kinds Qt reads that a layer takes from it: those whose files
-// HoldsEveryByteItsHeaderTells measures (GIF) or that hold nothing beyond
-// their pixels (the portable and X pictures).
+// Gray and colour portable pictures, read row by row by the project's own
+// reader (Qt's reads their text a byte at a time), held to the pixels of a
+// picture Qt decodes whole as BMP files are; a bitmap is no picture.
+std::optional<Header> PnmHeader(platform::RegularFile const& file) {
+    std::optional<PnmShape> const pnm = PnmFileShape(file);
+    if (!pnm) return {};
+    return Header{Road::kPnm,
+                  Picture({.width = pnm->width, .height = pnm->height, .gray = pnm->gray})};
+}
+
+// The most colours an XPM of this many pixels may have: no more than it
+// can show.
+int ColoursAtMost(qint64 pixels) {
+    return int(std::min<qint64>(pixels, kLayerPictureColoursAtMost));
+}
+
+// XPM files, read by the project's own reader, their colour table held to
+// the colours the picture can show before it is read.
+std::optional<Header> XpmHeader(platform::RegularFile const& file) {
+    std::optional<XpmValues> const values = XpmFileValues(file);
+    if (!values) return {};
+    qint64 const pixels = qint64{values->width} * values->height;
+    if (values->colours > ColoursAtMost(pixels)) {
+        return Header{Road::kXpm,
+                      TooLarge(LayerPictureLimit::Kind::kColours, ColoursAtMost(pixels))};
+    }
+    if (pixels > kWholeLayerPicturePixelsAtMost) {
+        return Header{Road::kXpm, TooLarge(LayerPictureLimit::Kind::kWholePixels,
+                                           kWholeLayerPicturePixelsAtMost)};
+    }
+    std::optional<XpmShape> const xpm = XpmFileShape(file, kLayerPictureColoursAtMost);
+    if (!xpm) return {};
+    return Header{Road::kXpm, Picture({.width = xpm->width,
+                                       .height = xpm->height,
+                                       .alpha = xpm->alpha,
+                                       .gray = xpm->gray,
+                                       .wholeBytes = xpm->wholeBytes})};
+}
+
+// The kinds Qt reads that a layer takes from it: X bitmaps, refused as
+// bitmaps.
 bool QtMayRead(QByteArray const& format) {
-    static char const* const kTaken[] = {"gif", "pbm", "pgm", "ppm", "xbm", "xpm"};
+    static char const* const kTaken[] = {"xbm"};
     return std::any_of(std::begin(kTaken), std::end(kTaken),
                        [&](char const* kind) { return format == kind; });
 }
@@ -253,11 +293,12 @@ std::optional<Header> QtHeader(platform::RegularFile const& file) {
 }
 
 // The road a file is read by, named by its first bytes as Qt's readers
-// know them: a JPEG, a PNG, a BMP, an icon or a GIF by the project's own,
-// which alone judges it (Qt's libjpeg and libpng have none of its bounds,
-// Qt's BMP reader takes a byte at a time, its icon reader decodes a PNG
-// picture whole whatever its directory tells, and its GIF reader decodes
-// every code of an image), any other by Qt's.
+// know them: a JPEG, a PNG, a BMP, an icon, a GIF, a portable picture or an
+// XPM by the project's own, which alone judges it (Qt's libjpeg and libpng
+// have none of its bounds, Qt's BMP and portable readers take a byte at a
+// time, its icon reader decodes a PNG picture whole whatever its directory
+// tells, its GIF reader decodes every code of an image, and its XPM reader
+// builds any colour table its header tells), any other by Qt's.
 Road RoadOf(QByteArray const& head) {
     if (head.startsWith("\xFF\xD8")) return Road::kJpeg;
     if (head.startsWith("\x89PNG\r\n\x1A\n")) return Road::kPng;
@@ -266,6 +307,8 @@ Road RoadOf(QByteArray const& head) {
         return Road::kIcon;
     }
     if (head.startsWith("GIF87a") || head.startsWith("GIF89a")) return Road::kGif;
+    if (head.size() >= 2 && head[0] == 'P' && head[1] >= '1' && head[1] <= '6') return Road::kPnm;
+    if (head.startsWith("/* XPM")) return Road::kXpm;
     return Road::kWhole;
 }
 
@@ -291,6 +334,10 @@ std::optional<Header> ReadHeader(platform::RegularFile const& file) {
             return IconHeader(file);
         case Road::kGif:
             return GifHeader(file);
+        case Road::kPnm:
+            return PnmHeader(file);
+        case Road::kXpm:
+            return XpmHeader(file);
         case Road::kWhole:
             break;
     }
@@ -310,7 +357,7 @@ void HoldToLimits(Header& header) {
         return;
     }
     qint64 const pixels = qint64{shape.width} * shape.height;
-    bool const whole = header.road == Road::kWhole || header.road == Road::kBmp;
+    bool const whole = header.road != Road::kJpeg && header.road != Road::kPng;
     if (whole && pixels > kWholeLayerPicturePixelsAtMost) {
         header.told =
             TooLarge(LayerPictureLimit::Kind::kWholePixels, kWholeLayerPicturePixelsAtMost);
@@ -355,7 +402,7 @@ public:
     virtual unsigned char const* Next() = 0;
 };
 
-// A JPEG's, a PNG's, a BMP's, an icon's or a GIF's rows as its stream reads them.
+// Rows as a stream of the project's own reads them.
 template <class Stream>
 class StreamedRows : public StoredRows {
 public:
@@ -542,6 +589,16 @@ std::unique_ptr<StoredRows> OpenRows(platform::RegularFile const& file, Header c
         case Road::kGif:
             if (auto stream = GifRowStream::Open(file, kWholeLayerPicturePixelsAtMost)) {
                 return std::make_unique<StreamedRows<GifRowStream>>(std::move(stream));
+            }
+            return nullptr;
+        case Road::kPnm:
+            if (auto stream = PnmRowStream::Open(file)) {
+                return std::make_unique<StreamedRows<PnmRowStream>>(std::move(stream));
+            }
+            return nullptr;
+        case Road::kXpm:
+            if (auto stream = XpmRowStream::Open(file, kLayerPictureColoursAtMost)) {
+                return std::make_unique<StreamedRows<XpmRowStream>>(std::move(stream));
             }
             return nullptr;
         case Road::kWhole:

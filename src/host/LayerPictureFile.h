@@ -13,14 +13,16 @@ class ScratchFile;
 
 // Layer pictures read row by row where their file allows: a JPEG of any
 // colours through the decoder's own scaling (a CMYK one at its own size, as
-// Qt read it), a PNG through libpng, a BMP through the project's own
-// decoder (BmpRows.h), a GIF's first image through giflib as far as it shows
-// (GifRows.h); a file of these kinds is read by them alone, and one they
-// refuse is refused. What a decoder must hold whole (a progressive JPEG's
-// blocks, an interlaced PNG's samples, an RLE bitmap's indices, an
-// interlaced GIF's lines, a picture its file turns) is held in memory or
-// kept aside (LayerPictureRows::aside); a picture of a few other kinds Qt
-// reads (icons, the portable and X pictures) is measured against what its header
+// Qt read it), a PNG through libpng, a BMP, a gray or colour portable
+// picture and an XPM through the project's own decoders (BmpRows.h,
+// PnmRows.h, XpmRows.h), a GIF's first image through giflib as far as it
+// shows (GifRows.h), an icon's or cursor's first picture through the PNG or
+// BMP decoder (IconRows.h); a file of these kinds is read by them alone, and
+// one they refuse is refused. What a decoder must hold whole (a progressive
+// JPEG's blocks, an interlaced PNG's samples, an RLE bitmap's indices, an
+// interlaced GIF's lines, an XPM's colour table, a picture its file turns)
+// is held in memory or kept aside (LayerPictureRows::aside); a picture of a
+// few other kinds Qt reads (X bitmaps, which are refused) is measured against what its header
 // tells as its header is read (HoldsEveryByteItsHeaderTells; what it found
 // kept with the header, LayerPictureShape::holdsEveryByte), then decoded
 // whole by Qt within a smaller pixel limit, Qt's own allocation limit set to
@@ -36,9 +38,15 @@ inline constexpr qint64 kLayerPicturePixelsAtMost = 100'000'000;
 // decoding's memory counts.
 inline constexpr int kLayerPictureSideAtMost = 65'535;
 // A picture Qt decodes whole holds every pixel at four bytes or more at
-// once; a BMP is held to the same, as the limits' words tell of every
-// picture that is neither a JPEG nor a PNG.
+// once; a BMP, a portable picture and an XPM are held to the same, as the
+// limits' words tell of every picture that is neither a JPEG nor a PNG.
 inline constexpr qint64 kWholeLayerPicturePixelsAtMost = 36'000'000;
+// An XPM's colour table is held whole while it is read, read again by every
+// decoding and looked up for every pixel: it may have no more colours than
+// its pixels, nor than this, of which the table (1 MB) stays in the
+// processor's nearer caches. (Looked up for 36 megapixels, a million
+// colours took 9 s of processor a render, 262,144 up to 3.3 s.)
+inline constexpr int kLayerPictureColoursAtMost = 1 << 16;
 // Every scan of a progressive JPEG passes over every block of it: its scans
 // times its pixels bound the work of decoding it. Encoders write about ten.
 inline constexpr int kLayerPictureScansAtMost = 100;

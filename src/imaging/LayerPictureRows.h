@@ -72,6 +72,8 @@ struct LayerPictureLimit {
         kScans,
         // Pixels of either side of the picture.
         kSide,
+        // Colours of an XPM's table, of its size.
+        kColours,
     };
     Kind kind = Kind::kNone;
     qint64 most = 0;

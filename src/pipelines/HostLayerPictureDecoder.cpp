@@ -8,6 +8,6 @@ void InstallHostLayerPictureDecoder() {
         &ReadLayerPictureHeader,
         &DecodeLayerPicture,
         {kLayerPictureBytesAtMost, kLayerPicturePixelsAtMost, kWholeLayerPicturePixelsAtMost,
-         kLayerPictureSideAtMost, kLayerPictureScansAtMost}};
+         kLayerPictureSideAtMost, kLayerPictureScansAtMost, kLayerPictureColoursAtMost}};
     SetLayerPictureDecoder(&host);
 }

@@ -282,8 +282,8 @@ TEST_F(VelmoCommandsTest, ADamagedOrEmptyDoubleExposurePictureIsRefusedWithItsRe
     QString const tooLarge =
         "' cannot be laid over the photo: it is too large for a layer picture: it may have at "
         "most 100 megapixels (36 if it is neither a JPEG nor a PNG) and 65535 pixels on either "
-        "side, its file at most 256 MB, and a progressive JPEG at most 100 scans, fewer the "
-        "larger it is.";
+        "side, its file at most 256 MB, a progressive JPEG at most 100 scans, fewer the larger "
+        "it is, and an XPM at most 65536 colours, none more than its pixels.";
 
     struct Case {
         QStringList chosen;

@@ -157,8 +157,8 @@ TEST(LeftOutLayerPicturesDecoded, APictureDamagedPastItsHeaderIsNamed) {
                   big +
                   "] is too large for a layer picture: it may have at most 100 megapixels (36 if "
                   "it is neither a JPEG nor a PNG) and 65535 pixels on either side, its file at "
-                  "most 256 MB, and a progressive JPEG at most 100 scans, fewer the larger it "
-                  "is.");
+                  "most 256 MB, a progressive JPEG at most 100 scans, fewer the larger it is, and "
+                  "an XPM at most 65536 colours, none more than its pixels.");
     EXPECT_TRUE(opened.Since().contains(QStringLiteral("damaged.jpg")));
 }
 

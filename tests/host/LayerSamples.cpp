@@ -10,28 +10,32 @@
 namespace velmo::test {
 
 Samples SamplesOf(QImage const& picture) {
-    bool const indices = picture.format() == QImage::Format_Indexed8 && picture.isGrayscale() &&
+    bool const palette = picture.format() == QImage::Format_Indexed8 && picture.isGrayscale() &&
                          !picture.hasAlphaChannel();
-    bool const gray = indices || picture.format() == QImage::Format_Grayscale8;
+    bool const gray = palette || picture.format() == QImage::Format_Grayscale8 ||
+                      picture.format() == QImage::Format_Grayscale16;
     bool const alpha = picture.hasAlphaChannel();
-    QImage const colour =
-        gray ? picture
-             : picture.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QImage const form =
+        palette ? picture
+        : gray  ? picture.convertToFormat(QImage::Format_Grayscale8)
+                : picture.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     Samples rows{picture.width(), picture.height(), gray ? 1 : (alpha ? 4 : 3), {}};
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) {
-            if (gray) {
-                int const sample = picture.constScanLine(y)[x];
-                bool const known = !indices || sample < picture.colorCount();
-                rows.samples.push_back(known ? (indices ? qRed(picture.color(sample)) : sample)
-                                             : 0);
-                continue;
+    for (int y = 0; y < form.height(); ++y) {
+        for (int x = 0; x < form.width(); ++x) {
+            if (palette) {
+                int const index = form.constScanLine(y)[x];
+                QRgb const c = index < form.colorCount() ? form.color(index) : qRgb(0, 0, 0);
+                rows.samples.push_back(static_cast<unsigned char>(
+                    (11 * qRed(c) + 16 * qGreen(c) + 5 * qBlue(c)) >> 5));
+            } else if (gray) {
+                rows.samples.push_back(form.constScanLine(y)[x]);
+            } else {
+                QRgb const c = reinterpret_cast<QRgb const*>(form.constScanLine(y))[x];
+                rows.samples.insert(rows.samples.end(), {static_cast<unsigned char>(qRed(c)),
+                                                         static_cast<unsigned char>(qGreen(c)),
+                                                         static_cast<unsigned char>(qBlue(c))});
+                if (alpha) rows.samples.push_back(static_cast<unsigned char>(qAlpha(c)));
             }
-            QRgb const c = reinterpret_cast<QRgb const*>(colour.constScanLine(y))[x];
-            rows.samples.insert(rows.samples.end(), {static_cast<unsigned char>(qRed(c)),
-                                                     static_cast<unsigned char>(qGreen(c)),
-                                                     static_cast<unsigned char>(qBlue(c))});
-            if (alpha) rows.samples.push_back(static_cast<unsigned char>(qAlpha(c)));
         }
     }
     return rows;

@@ -1,10 +1,16 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
+
+#include "host/PhotoFiles.h"
 
 namespace platform {
 class ScratchFile;
@@ -22,9 +28,9 @@ struct Samples {
     bool operator==(Samples const&) const = default;
 };
 
-// A picture Qt gave, as a layer takes it: gray, or a palette of the grays
-// of its indices, as gray (indices past it black), anything else as 32-bit
-// colour, alpha where the picture has it.
+// A picture Qt gave, as a layer takes it: gray as gray, 16-bit gray brought
+// to 8 bits, a palette of the grays of its indices as gray (indices past it
+// black), anything else as 32-bit colour, alpha where the picture has it.
 Samples SamplesOf(QImage const& picture);
 
 // The rows a layer reads of the file, `scans` hearing how far a decode
@@ -42,5 +48,19 @@ std::optional<Samples> RowsQtGave(QString const& path);
 // its rows are: a picture with their samples' form, or none. Whether Qt gave
 // a picture.
 bool ReadsAsQtRead(QString const& path);
+
+// Files made to be read by a layer as Qt read them.
+class QtLayerRowsTest : public PhotoFileTest {
+protected:
+    // The file, named `name`, is read as Qt read it, and its header tells
+    // the picture the rows are; what Qt refuses the layer refuses. Counts
+    // the pictures compared.
+    void ReadsAsQt(std::string const& what, QString const& name, QByteArray const& file) {
+        SCOPED_TRACE(what);
+        if (ReadsAsQtRead(Put(name, file))) ++compared;
+    }
+
+    int compared = 0;
+};
 
 }  // namespace velmo::test

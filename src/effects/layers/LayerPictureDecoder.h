@@ -25,6 +25,7 @@ struct LayerPictureDecoder {
         qint64 wholePixels = 0;
         int side = 0;
         int scans = 0;
+        int colours = 0;
     } limits;
 };
 

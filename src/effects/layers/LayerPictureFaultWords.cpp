@@ -64,13 +64,15 @@ QString Limits() {
     return QCoreApplication::translate(
                "LeftOutLayerPictures",
                "it may have at most %1 megapixels (%2 if it is neither a JPEG nor a PNG) and "
-               "%3 pixels on either side, its file at most %4 MB, and a progressive JPEG at "
-               "most %5 scans, fewer the larger it is")
+               "%3 pixels on either side, its file at most %4 MB, a progressive JPEG at most %5 "
+               "scans, fewer the larger it is, and an XPM at most %6 colours, none more than its "
+               "pixels")
         .arg(limits.pixels / 1'000'000)
         .arg(limits.wholePixels / 1'000'000)
         .arg(limits.side)
         .arg(limits.fileBytes / 1'000'000)
-        .arg(limits.scans);
+        .arg(limits.scans)
+        .arg(limits.colours);
 }
 
 // Words that begin a sentence.
