@@ -71,12 +71,12 @@ std::optional<Samples> RowsQtGave(QString const& path) {
     return SamplesOf(picture);
 }
 
-bool ReadsAsQtRead(QString const& path) {
+bool ReadsAsQtRead(QString const& path, bool headerTellsRefusal) {
     std::optional<Samples> const qt = RowsQtGave(path);
     std::optional<Samples> const read = RowsRead(path);
     LayerPictureHeader const header = ReadLayerPictureHeader(path);
     EXPECT_EQ(read.has_value(), qt.has_value());
-    EXPECT_EQ(header.IsPicture(), qt.has_value());
+    if (headerTellsRefusal || qt) EXPECT_EQ(header.IsPicture(), qt.has_value());
     if (!qt || !read) return false;
     EXPECT_EQ(read->width, qt->width);
     EXPECT_EQ(read->height, qt->height);

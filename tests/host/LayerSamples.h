@@ -45,19 +45,20 @@ std::optional<Samples> RowsRead(QString const& path, std::function<void(double)>
 std::optional<Samples> RowsQtGave(QString const& path);
 
 // Expects the file read as Qt read it, and its header to tell the picture
-// its rows are: a picture with their samples' form, or none. Whether Qt gave
-// a picture.
-bool ReadsAsQtRead(QString const& path);
+// its rows are: a picture with their samples' form, or none where
+// `headerTellsRefusal` (a reader that finds damage only in its rows tells a
+// picture by its header). Whether Qt gave a picture.
+bool ReadsAsQtRead(QString const& path, bool headerTellsRefusal = true);
 
 // Files made to be read by a layer as Qt read them.
 class QtLayerRowsTest : public PhotoFileTest {
 protected:
     // The file, named `name`, is read as Qt read it, and its header tells
-    // the picture the rows are; what Qt refuses the layer refuses. Counts
-    // the pictures compared.
+    // the picture the rows are; what Qt refuses the layer refuses, where
+    // its rows may tell it. Counts the pictures compared.
     void ReadsAsQt(std::string const& what, QString const& name, QByteArray const& file) {
         SCOPED_TRACE(what);
-        if (ReadsAsQtRead(Put(name, file))) ++compared;
+        if (ReadsAsQtRead(Put(name, file), false)) ++compared;
     }
 
     int compared = 0;
