@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
-#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -21,6 +20,7 @@
 #include "host/DecodeRules.h"
 #include "host/JpegBlocksAside.h"
 #include "host/JpegHeaderWalk.h"
+#include "host/JpegIccProfile.h"
 #include "host/JpegMarker.h"
 #include "host/SampleScale.h"
 #include "imaging/LayerPictureRows.h"
@@ -98,16 +98,11 @@ struct Decompression {
     jpeg_decompress_struct info{};
     JpegErrors errors{};
     ScanWatch progress{};
-    JOCTET* iccProfile = nullptr;
-    unsigned int iccProfileSize = 0;
     // Where the blocks of a file of several scans are kept: aside, or held.
     std::unique_ptr<JpegBlocksAside> aside;
 
     Decompression() { RouteErrors(info, errors); }
-    ~Decompression() {
-        std::free(iccProfile);
-        jpeg_destroy_decompress(&info);
-    }
+    ~Decompression() { jpeg_destroy_decompress(&info); }
 
     // After a jump back: what a callback threw, memory short, or a scratch
     // file that failed leaves as it is; anything else was the file's fault.
@@ -130,15 +125,12 @@ bool ReadHeader(Decompression& d, QByteArray const& file) {
     d.info.progress = &d.progress.manager;
     jpeg_mem_src(&d.info, reinterpret_cast<unsigned char const*>(file.constData()),
                  static_cast<unsigned long>(file.size()));
-    // Only the profile's markers: Exif and image resources are read from the
-    // file's markers where they are, and a photo may hold a hundred megabytes
-    // of XMP in APP1 markers, which the decoder would copy.
-    jpeg_save_markers(&d.info, JPEG_APP0 + 2, 0xffff);
+    // No marker is saved: the profile, Exif and image resources are read
+    // from the file's markers where they are. A photo may hold a hundred
+    // megabytes of XMP, which the decoder would copy, and the decoder walks
+    // its list of saved markers to the end to add each one, so that a
+    // million empty ones would cost it a million million steps.
     jpeg_read_header(&d.info, TRUE);
-    if (!jpeg_read_icc_profile(&d.info, &d.iccProfile, &d.iccProfileSize)) {
-        d.iccProfile = nullptr;
-        d.iccProfileSize = 0;
-    }
     return true;
 }
 
@@ -188,10 +180,6 @@ PhotoColours ColoursOf(jpeg_decompress_struct const& info) {
 
 PhotoProperties PropertiesOf(Decompression const& d, QByteArray const& file) {
     PhotoProperties properties;
-    if (d.iccProfile) {
-        properties.iccProfile = QByteArray(reinterpret_cast<char const*>(d.iccProfile),
-                                           static_cast<qsizetype>(d.iccProfileSize));
-    }
     auto const after = [](std::string_view body, QByteArray const& signature) {
         std::string_view const s(signature.constData(), std::size_t(signature.size()));
         return body.substr(0, s.size()) == s
@@ -199,15 +187,19 @@ PhotoProperties PropertiesOf(Decompression const& d, QByteArray const& file) {
                    : QByteArray();
     };
     JpegBytesInMemory bytes{std::string_view(file.constData(), std::size_t(file.size()))};
+    JpegIccProfile icc;
     ForEachJpegHeaderSegment(bytes, [&](JpegSegment const& s) {
         std::string_view const body = bytes.file.substr(s.body, s.length);
-        if (s.marker == JPEG_APP0 + 1 && properties.exif.isEmpty()) {
+        if (s.marker == JPEG_APP0 + 2) {
+            icc.Add(body);
+        } else if (s.marker == JPEG_APP0 + 1 && properties.exif.isEmpty()) {
             properties.exif = after(body, kExifSignature);
         } else if (s.marker == JPEG_APP0 + 13 && properties.photoshopResources.isEmpty()) {
             properties.photoshopResources = after(body, kPhotoshopSignature);
         }
         return true;
     });
+    properties.iccProfile = icc.Profile();
     if (d.info.saw_JFIF_marker && (d.info.density_unit == 1 || d.info.density_unit == 2)) {
         properties.resolution.unit =
             d.info.density_unit == 1 ? PhotoResolution::kInch : PhotoResolution::kCentimetre;

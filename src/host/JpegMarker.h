@@ -56,7 +56,13 @@ void ForEachJpegHeaderSegment(Bytes& bytes, Segment const& segment) {
         if (length.size() < 2) return;
         std::uint64_t const n =
             std::uint64_t(std::uint8_t(length[0])) << 8 | std::uint8_t(length[1]);
-        if (n < 2 || at + n > bytes.Size()) return;
+        // A length that counts not even itself is stepped past, as libjpeg
+        // steps past it in the segments it passes over or saves.
+        if (n < 2) {
+            at += 2;
+            continue;
+        }
+        if (at + n > bytes.Size()) return;
         if (!segment(JpegSegment{b, start, at + 2, n - 2})) return;
         at += n;
     }
