@@ -35,7 +35,7 @@ inline constexpr qint64 kLayerPicturePixelsAtMost = 100'000'000;
 // decoding's memory counts.
 inline constexpr int kLayerPictureSideAtMost = 65'535;
 // The pixels of a picture that is neither a JPEG nor a PNG, as the limits'
-// words tell: what a BMP, an icon's bitmap, a GIF, a portable picture and an
+// words tell: what a BMP, an icon, a GIF, a portable picture and an
 // XPM may have, whose readers hold what they hold whole (an RLE bitmap's
 // indices, an interlaced GIF's lines) in memory alone, and within which Qt
 // decoded such pictures whole at four bytes a pixel before.
