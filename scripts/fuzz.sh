@@ -18,7 +18,6 @@ declare -A corpus=(
   [layer_picture_fuzzer]=layer-picture
   [layer_picture_orientation_fuzzer]=layer-picture-orientation
   [xmp_orientation_fuzzer]=xmp-orientation
-  [whole_picture_length_fuzzer]=whole-picture-length
   [settings_reader_fuzzer]=settings
   [older_settings_fuzzer]=older-settings
   [tone_curve_file_fuzzer]=f1c
@@ -26,13 +25,12 @@ declare -A corpus=(
   [flickr_reply_fuzzer]=flickr-reply
 )
 
-# The readers fuzzed alone (a layer picture's orientation, its XMP packet and
-# the length its header tells) are small, and reach nearly all they reach
-# within seconds: they take half the time, so that they add little to a run.
+# The readers fuzzed alone (a layer picture's orientation and its XMP packet)
+# are small, and reach nearly all they reach within seconds: they take half
+# the time, so that they add little to a run.
 declare -A half=(
   [layer_picture_orientation_fuzzer]=1
   [xmp_orientation_fuzzer]=1
-  [whole_picture_length_fuzzer]=1
 )
 
 "$root/scripts/build_fuzz_tree.sh"

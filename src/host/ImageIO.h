@@ -63,7 +63,7 @@ public:
     // there is no input buffer.
     std::shared_ptr<ZkImageBuffer>& GetoutputZkImageBuffer();
 
-    // Loads a layer picture in any format Qt reads into a new 8-bit image,
+    // Loads a layer picture of any kind a layer reads into a new 8-bit image,
     // gray or RGB, with alpha when the picture has it, turned upright. 0 on
     // success, -1 on failure (out is then not to be used). Thread-safe.
     static int ReadByteImage(std::shared_ptr<Image<unsigned char>>& out, QString const& path);

@@ -1,4 +1,4 @@
-// Layer pictures: any format Qt reads, as 8-bit gray or RGB images.
+// Layer pictures: any kind a layer reads, as 8-bit gray or RGB images.
 #include <climits>
 #include <optional>
 

@@ -1,17 +1,10 @@
 #include "host/LayerPictureFile.h"
 
-#include <QIODevice>
-#include <QImage>
-#include <QImageReader>
+#include <QByteArray>
 #include <algorithm>
 #include <climits>
-#include <cstring>
-#include <iterator>
 #include <memory>
-#include <mutex>
-#include <new>
 #include <optional>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,7 +16,6 @@
 #include "host/PngRows.h"
 #include "host/PnmRows.h"
 #include "host/Translate.h"
-#include "host/WholePictureLength.h"
 #include "host/XpmRows.h"
 #include "platform/ForwardReader.h"
 #include "platform/RegularFile.h"
@@ -31,35 +23,14 @@
 
 namespace {
 
-// A regular file as Qt's image readers read it: as they ask, a piece at a
-// time.
-class RegularFileDevice : public QIODevice {
-public:
-    explicit RegularFileDevice(platform::RegularFile const& file) : bytes(file) {
-        open(QIODevice::ReadOnly);
-    }
-    bool isSequential() const override { return false; }
-    qint64 size() const override { return bytes.Size(); }
-
-protected:
-    qint64 readData(char* data, qint64 count) override { return bytes.Read(pos(), data, count); }
-    qint64 writeData(char const*, qint64) override { return -1; }
-
-private:
-    platform::ForwardReader bytes;
-};
-
-enum class Road { kJpeg, kPng, kBmp, kIcon, kGif, kPnm, kXpm, kWhole };
-
-// Qt holds a picture it decodes whole at four bytes a pixel, or one for a
-// palette or gray picture; a 16-bit one at eight, converted a strip at a
-// time.
-constexpr int kWholeBytesPerPixel = 4;
+// The reader a file is read by; none for any kind the project does not
+// read, which is no picture.
+enum class Road { kNone, kJpeg, kPng, kBmp, kIcon, kGif, kPnm, kXpm };
 
 // How a file is read, told by its content whatever its name says, with what
 // its header gives as stored (not turned).
 struct Header {
-    Road road = Road::kWhole;
+    Road road = Road::kNone;
     LayerPictureHeader told;
     // The orientation its file records, where the walk that read its
     // header read it too; 0 where it did not.
@@ -84,33 +55,6 @@ LayerPictureHeader TooLarge(LayerPictureLimit::Kind kind, qint64 most) {
 
 LayerPictureHeader Picture(LayerPictureShape const& shape) {
     return {LayerPictureHeader::Verdict::kPicture, shape, {}};
-}
-
-// Qt's image readers may allocate what the pictures they decode whole may
-// take within kWholeLayerPicturePixelsAtMost, and no more: its own
-// allocation limit, which is Qt's one for the whole program (where only
-// layer pictures are read by Qt), is set to that, below the bytes a layer
-// picture's file may have.
-constexpr int kQtAllocationMegabytes =
-    int((kWholeLayerPicturePixelsAtMost * kWholeBytesPerPixel) >> 20) + 1;
-static_assert(qint64{kQtAllocationMegabytes} << 20 < kLayerPictureBytesAtMost);
-
-void HoldQtToLayerPictures() {
-    static std::once_flag set;
-    std::call_once(set, [] { QImageReader::setAllocationLimit(kQtAllocationMegabytes); });
-}
-
-// A GIF's logical screen, which Qt decodes it to where it has one: Qt's
-// reader may tell the size of its first frame instead.
-std::optional<QSize> GifScreen(platform::RegularFile const& file) {
-    unsigned char head[10] = {};
-    if (file.ReadAt(0, reinterpret_cast<char*>(head), sizeof head) != qint64(sizeof head) ||
-        std::memcmp(head, "GIF8", 4) != 0) {
-        return std::nullopt;
-    }
-    QSize const screen(head[6] | head[7] << 8, head[8] | head[9] << 8);
-    if (screen.isEmpty()) return std::nullopt;
-    return screen;
 }
 
 // The first bytes of a file, as many as it has up to `count`.
@@ -170,8 +114,8 @@ std::optional<Header> PngHeader(platform::RegularFile const& file) {
 }
 
 // BMP files, read row by row by the project's own decoder, which alone
-// judges them, and held to the pixels of a picture Qt decodes whole, as the
-// limits' words tell of every kind but JPEG and PNG.
+// judges them, and held to kWholeLayerPicturePixelsAtMost, as the limits'
+// words tell of every kind but JPEG and PNG.
 std::optional<Header> BmpHeader(platform::RegularFile const& file) {
     std::optional<BmpShape> const bmp = BmpFileShape(file);
     if (!bmp) return {};
@@ -197,9 +141,9 @@ std::optional<Header> IconHeader(platform::RegularFile const& file) {
 }
 
 // GIF files, their first image decoded by giflib as far as it shows, held
-// to the pixels of a picture Qt decodes whole, both the screen's and those
-// of the image decoded, as the limits' words tell of every kind but JPEG
-// and PNG.
+// to kWholeLayerPicturePixelsAtMost, both the screen's pixels and those of
+// the image decoded, as the limits' words tell of every kind but JPEG and
+// PNG.
 std::optional<Header> GifHeader(platform::RegularFile const& file) {
     std::optional<GifShape> const gif = GifFileShape(file);
     if (!gif) return {};
@@ -215,8 +159,8 @@ std::optional<Header> GifHeader(platform::RegularFile const& file) {
 }
 
 // Gray and colour portable pictures, read row by row by the project's own
-// reader (Qt's reads their text a byte at a time), held to the pixels of a
-// picture Qt decodes whole as BMP files are; a bitmap is no picture.
+// reader (Qt's reads their text a byte at a time), held to
+// kWholeLayerPicturePixelsAtMost as BMP files are; a bitmap is no picture.
 std::optional<Header> PnmHeader(platform::RegularFile const& file) {
     std::optional<PnmShape> const pnm = PnmFileShape(file);
     if (!pnm) return {};
@@ -253,52 +197,15 @@ std::optional<Header> XpmHeader(platform::RegularFile const& file) {
                                        .wholeBytes = xpm->wholeBytes})};
 }
 
-// The kinds Qt reads that a layer takes from it: X bitmaps, refused as
-// bitmaps.
-bool QtMayRead(QByteArray const& format) {
-    static char const* const kTaken[] = {"xbm"};
-    return std::any_of(std::begin(kTaken), std::end(kTaken),
-                       [&](char const* kind) { return format == kind; });
-}
-
-std::optional<Header> QtHeader(platform::RegularFile const& file) {
-    HoldQtToLayerPictures();
-    RegularFileDevice device(file);
-    QImageReader reader(&device);
-    if (!QtMayRead(reader.format())) return {};
-    // Qt's reader tells a GIF's size by walking all of it.
-    std::optional<QSize> const screen = GifScreen(file);
-    QSize const size = screen ? *screen : reader.size();
-    if (!reader.canRead() || size.isEmpty()) return {};
-    QImage const format(1, 1, reader.imageFormat());
-    // A bitmap is no picture a layer draws.
-    if (format.format() == QImage::Format_Mono || format.format() == QImage::Format_MonoLSB) {
-        return {};
-    }
-    // Qt holds it whole in the format its reader tells, or in 32 bits where
-    // it tells none.
-    int const depth = format.isNull() ? 8 * kWholeBytesPerPixel : format.depth();
-    std::size_t const whole =
-        std::size_t(size.width()) * std::size_t(size.height()) * std::size_t(depth) / 8;
-    // Of more bytes a pixel than most (16-bit samples), fewer pixels fit.
-    if (whole > std::size_t{kQtAllocationMegabytes} << 20) {
-        return Header{Road::kWhole, TooLarge(LayerPictureLimit::Kind::kWholePixels,
-                                             kWholeLayerPicturePixelsAtMost)};
-    }
-    return Header{Road::kWhole, Picture({.width = size.width(),
-                                         .height = size.height(),
-                                         .alpha = format.hasAlphaChannel(),
-                                         .gray = format.isGrayscale(),
-                                         .wholeBytes = whole})};
-}
-
 // The road a file is read by, named by its first bytes as Qt's readers
 // know them: a JPEG, a PNG, a BMP, an icon, a GIF, a portable picture or an
 // XPM by the project's own, which alone judges it (Qt's libjpeg and libpng
 // have none of its bounds, Qt's BMP and portable readers take a byte at a
 // time, its icon reader decodes a PNG picture whole whatever its directory
 // tells, its GIF reader decodes every code of an image, and its XPM reader
-// builds any colour table its header tells), any other by Qt's.
+// builds any colour table its header tells); none for any other (an X
+// bitmap, the one further kind Qt reads here, is no picture a layer
+// draws).
 Road RoadOf(QByteArray const& head) {
     if (head.startsWith("\xFF\xD8")) return Road::kJpeg;
     if (head.startsWith("\x89PNG\r\n\x1A\n")) return Road::kPng;
@@ -309,7 +216,7 @@ Road RoadOf(QByteArray const& head) {
     if (head.startsWith("GIF87a") || head.startsWith("GIF89a")) return Road::kGif;
     if (head.size() >= 2 && head[0] == 'P' && head[1] >= '1' && head[1] <= '6') return Road::kPnm;
     if (head.startsWith("/* XPM")) return Road::kXpm;
-    return Road::kWhole;
+    return Road::kNone;
 }
 
 Road RoadOf(platform::RegularFile const& file) {
@@ -319,7 +226,7 @@ Road RoadOf(platform::RegularFile const& file) {
 std::optional<Header> ReadHeader(platform::RegularFile const& file) {
     if (!file.IsOpen() || file.Size() <= 0) return {};
     if (file.Size() > kLayerPictureBytesAtMost) {
-        return Header{Road::kWhole,
+        return Header{Road::kNone,
                       TooLarge(LayerPictureLimit::Kind::kFileBytes, kLayerPictureBytesAtMost)};
     }
     QByteArray const head = Head(file, 8);
@@ -338,10 +245,10 @@ std::optional<Header> ReadHeader(platform::RegularFile const& file) {
             return PnmHeader(file);
         case Road::kXpm:
             return XpmHeader(file);
-        case Road::kWhole:
+        case Road::kNone:
             break;
     }
-    return QtHeader(file);
+    return {};
 }
 
 // Refuses a picture past the limits of its road, by its size.
@@ -370,11 +277,6 @@ std::optional<Header> ReadHeldHeader(platform::RegularFile const& file) {
     std::optional<Header> header = ReadHeader(file);
     if (!header) return header;
     HoldToLimits(*header);
-    // What Qt decodes whole is measured once with its header, which the
-    // check before a batch and the render share.
-    if (header->road == Road::kWhole && header->told.IsPicture()) {
-        header->told.shape.holdsEveryByte = HoldsEveryByteItsHeaderTells(file);
-    }
     return header;
 }
 
@@ -384,11 +286,14 @@ int OrientationOf(platform::RegularFile const& file, Header const& header) {
 }
 
 // The header a caller read of the file, as stored (not turned), on the road
-// the file's first bytes name now; none for a file past the limit of bytes.
+// the file's first bytes name now; none for a file past the limit of bytes
+// or of no kind read.
 std::optional<Header> HeaderAsRead(platform::RegularFile const& file, LayerPictureShape shape) {
     if (!file.IsOpen() || file.Size() <= 0 || file.Size() > kLayerPictureBytesAtMost) return {};
+    Road const road = RoadOf(file);
+    if (road == Road::kNone) return {};
     if (shape.orientation == 6 || shape.orientation == 8) std::swap(shape.width, shape.height);
-    return Header{RoadOf(file), Picture(shape)};
+    return Header{road, Picture(shape)};
 }
 
 // Where a picture's rows come from, as stored (not turned).
@@ -415,144 +320,6 @@ public:
 
 private:
     std::unique_ptr<Stream> stream;
-};
-
-// The picture in one of the forms rows are filled from (RGB32, ARGB32, a
-// gray Indexed8 or Grayscale8), or null for 1-bit pictures. Qt hands gray,
-// 16-bit and further formats as themselves; they are converted rather than
-// dropped. `whole` decides for a strip of it: a palette is gray by its
-// colour table, alpha is the whole picture's.
-QImage InReadableForm(QImage const& strip, QImage const& whole) {
-    switch (whole.format()) {
-        case QImage::Format_Mono:
-        case QImage::Format_MonoLSB:
-            return QImage();
-        case QImage::Format_RGB32:
-        case QImage::Format_ARGB32:
-        case QImage::Format_Grayscale8:
-            return strip;
-        case QImage::Format_Grayscale16:
-            return strip.convertToFormat(QImage::Format_Grayscale8);
-        case QImage::Format_Indexed8:
-            if (whole.isGrayscale() && !whole.hasAlphaChannel()) return strip;
-            break;
-        default:
-            break;
-    }
-    return strip.convertToFormat(whole.hasAlphaChannel() ? QImage::Format_ARGB32
-                                                         : QImage::Format_RGB32);
-}
-
-void FillRow(unsigned char* out, QImage const& picture, int y, PixelOrganization const& layout) {
-    int const width = picture.width();
-    unsigned char const* line = picture.constScanLine(y);
-    if (picture.format() == QImage::Format_Grayscale8) {
-        std::copy_n(line, width, out);
-        return;
-    }
-    if (picture.format() == QImage::Format_Indexed8) {
-        // Qt keeps indices beyond the colour table as stored and shows them black.
-        int const colours = picture.colorCount();
-        for (int x = 0; x < width; ++x) {
-            QRgb const c = line[x] < colours ? picture.color(line[x]) : qRgb(0, 0, 0);
-            out[x] =
-                static_cast<unsigned char>((11 * qRed(c) + 16 * qGreen(c) + 5 * qBlue(c)) >> 5);
-        }
-        return;
-    }
-    int const channels = layout.totalChannels;
-    bool const gray = layout.colorChannels == 1;
-    auto const* rgb = reinterpret_cast<QRgb const*>(line);
-    for (int x = 0; x < width; ++x, out += channels) {
-        QRgb const c = rgb[x];
-        out[0] = static_cast<unsigned char>(qRed(c));
-        if (!gray) {
-            out[1] = static_cast<unsigned char>(qGreen(c));
-            out[2] = static_cast<unsigned char>(qBlue(c));
-        }
-        if (layout.hasAlpha) out[channels - 1] = static_cast<unsigned char>(qAlpha(c));
-    }
-}
-
-// Whether the file holds every byte its header tells of, as measured with
-// the header where it still is a BMP or a GIF: a file written since is told
-// by its stamp once decoded (LayerPictureRead), and Qt hands back what such
-// a file lacks as black rows, allocating nothing it claims. Any other is
-// measured now.
-bool HoldsEveryByte(platform::RegularFile const& file, LayerPictureShape const& told) {
-    QByteArray const head = Head(file, 4);
-    bool const measured = head.startsWith("BM") || head.startsWith("GIF8");
-    if (measured && told.holdsEveryByte) return *told.holdsEveryByte;
-    return HoldsEveryByteItsHeaderTells(file);
-}
-
-// Any picture Qt reads, decoded whole, its rows converted a strip at a time
-// as they are asked for.
-class QtRows : public StoredRows {
-public:
-    // False where Qt cannot read it, it is a bitmap, or it ends before what
-    // its header tells, whose missing rows Qt would hand back black.
-    // `told` is what its header told: its size, for which Qt's GIF reader
-    // walks every frame, and its measure.
-    bool Read(platform::RegularFile const& file, LayerPictureShape const& told) {
-        if (!HoldsEveryByte(file, told)) return false;
-        QSize const size(told.width, told.height);
-        HoldQtToLayerPictures();
-        RegularFileDevice device(file);
-        QImageReader reader(&device);
-        if (!QtMayRead(reader.format())) return false;
-        // Qt tells no shortage of memory from damage: a picture that cannot
-        // be held is told as memory short before Qt tries.
-        std::size_t const bytes = std::size_t(std::max(size.width(), 0)) *
-                                  std::size_t(std::max(size.height(), 0)) *
-                                  std::size_t(kWholeBytesPerPixel);
-        if (std::unique_ptr<char[]> const room(new (std::nothrow) char[bytes]); !room) {
-            throw std::bad_alloc();
-        }
-        // Some of Qt's readers (BMP) leave the pixels they do not reach (those
-        // an RLE bitmap skips) as they find them and still answer a picture:
-        // given a cleared one of the size and form they make, they fill it,
-        // so that such pixels come out the same every time, however memory
-        // stood.
-        if (QImage::Format const form = reader.imageFormat();
-            size.isValid() && form != QImage::Format_Invalid) {
-            picture = QImage(size, form);
-            if (picture.isNull()) throw std::bad_alloc();
-            picture.fill(0);
-        }
-        if (!reader.read(&picture) || picture.sizeInBytes() == 0) return false;
-        QImage const first = InReadableForm(picture.copy(0, 0, 1, 1), picture);
-        if (first.isNull()) return false;
-        width = picture.width();
-        height = picture.height();
-        bool const gray = first.format() == QImage::Format_Grayscale8 ||
-                          first.format() == QImage::Format_Indexed8;
-        layout = PixelOrganization(gray ? kColorSpaceGray : kColorSpaceRGB, gray ? 1 : 3,
-                                   first.hasAlphaChannel());
-        row.resize(std::size_t(width) * std::size_t(layout.totalChannels));
-        return true;
-    }
-
-    unsigned char const* Next() override {
-        if (next >= height) return nullptr;
-        if (next >= stripTop + strip.height()) {
-            stripTop = next;
-            strip = InReadableForm(
-                picture.copy(0, next, width, std::min(kStripRows, height - next)), picture);
-            if (strip.isNull()) throw std::bad_alloc();
-        }
-        FillRow(row.data(), strip, next - stripTop, layout);
-        ++next;
-        return row.data();
-    }
-
-private:
-    static constexpr int kStripRows = 64;
-    QImage picture;
-    QImage strip;
-    int stripTop = 0;
-    int next = 0;
-    std::vector<unsigned char> row;
 };
 
 std::unique_ptr<StoredRows> OpenRows(platform::RegularFile const& file, Header const& header,
@@ -601,16 +368,7 @@ std::unique_ptr<StoredRows> OpenRows(platform::RegularFile const& file, Header c
                 return std::make_unique<StreamedRows<XpmRowStream>>(std::move(stream));
             }
             return nullptr;
-        case Road::kWhole:
-            // Qt's GIF reader may tell one size and decode another: such a
-            // picture is damaged, as what was counted and checked by its
-            // header is not what it holds.
-            LayerPictureShape const& told = header.told.shape;
-            if (auto whole = std::make_unique<QtRows>();
-                whole->Read(file, told) &&
-                QSize(whole->width, whole->height) == QSize(told.width, told.height)) {
-                return whole;
-            }
+        case Road::kNone:
             return nullptr;
     }
     return nullptr;

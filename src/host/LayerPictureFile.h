@@ -21,13 +21,10 @@ class ScratchFile;
 // one they refuse is refused. What a decoder must hold whole (a progressive
 // JPEG's blocks, an interlaced PNG's samples, an RLE bitmap's indices, an
 // interlaced GIF's lines, an XPM's colour table, a picture its file turns)
-// is held in memory or kept aside (LayerPictureRows::aside); a picture of a
-// few other kinds Qt reads (X bitmaps, which are refused) is measured against what its header
-// tells as its header is read (HoldsEveryByteItsHeaderTells; what it found
-// kept with the header, LayerPictureShape::holdsEveryByte), then decoded
-// whole by Qt within a smaller pixel limit, Qt's own allocation limit set to
-// that limit for it. Only regular files are opened (a named pipe would hold
-// the reader), and no file larger than a texture ever is.
+// is held in memory or kept aside (LayerPictureRows::aside). A file of any
+// other kind is no picture, an X bitmap (which Qt reads) among them. Only
+// regular files are opened (a named pipe would hold the reader), and no file
+// larger than a texture ever is.
 
 // No real texture reaches these: a file of more bytes, or a picture of more
 // pixels, is refused by its size before a pixel is decoded.
@@ -37,9 +34,11 @@ inline constexpr qint64 kLayerPicturePixelsAtMost = 100'000'000;
 // millions wide would have rows, and a scale onto the photo, that no
 // decoding's memory counts.
 inline constexpr int kLayerPictureSideAtMost = 65'535;
-// A picture Qt decodes whole holds every pixel at four bytes or more at
-// once; a BMP, a portable picture and an XPM are held to the same, as the
-// limits' words tell of every picture that is neither a JPEG nor a PNG.
+// The pixels of a picture that is neither a JPEG nor a PNG, as the limits'
+// words tell: what a BMP, an icon, a GIF, a portable picture and an
+// XPM may have, whose readers hold what they hold whole (an RLE bitmap's
+// indices, an interlaced GIF's lines) in memory alone, and within which Qt
+// decoded such pictures whole at four bytes a pixel before.
 inline constexpr qint64 kWholeLayerPicturePixelsAtMost = 36'000'000;
 // An XPM's colour table is held whole while it is read, read again by every
 // decoding and looked up for every pixel: it may have no more colours than

@@ -4,7 +4,6 @@
 #include <QtGlobal>
 #include <cstddef>
 #include <functional>
-#include <optional>
 
 #include "imaging/Image.h"
 
@@ -18,8 +17,8 @@ struct LayerPictureShape {
     int width = 0;
     int height = 0;
     bool alpha = false;
-    // One colour channel, by the header (a picture Qt later finds gray is
-    // held gray all the same).
+    // One colour channel, by the header (a colour picture found gray as it
+    // is decoded is held gray all the same).
     bool gray = false;
     // A JPEG, which its decoder reduces by eighths (LayerPictureDecodedSize).
     bool reducible = false;
@@ -30,19 +29,15 @@ struct LayerPictureShape {
     // other picture): its decoding reads no more.
     int scans = 1;
     // Beside a few of its rows, decoding holds wholeBytes whatever size it is
-    // decoded at (a progressive JPEG's coefficients, a picture Qt decodes
-    // whole, an interlaced PNG's samples as stored) and bytesPerDecodedPixel
+    // decoded at (a progressive JPEG's coefficients, an RLE bitmap's
+    // indices, an interlaced PNG's samples as stored) and bytesPerDecodedPixel
     // a pixel of the size it is decoded at (a picture its file turns, held
     // whole to be handed out upright). Kept aside (LayerPictureRows::aside),
     // what its file turns is held in a scratch file instead, and so are the
-    // whole bytes where wholeAside says (all but Qt's).
+    // whole bytes where wholeAside says (a JPEG's, a PNG's and an icon's).
     std::size_t wholeBytes = 0;
     int bytesPerDecodedPixel = 0;
     bool wholeAside = false;
-    // Of a picture Qt decodes whole: whether its file holds every byte its
-    // header tells of, measured as the header was read, so that its
-    // decodings need not walk it again; none where it was not measured.
-    std::optional<bool> holdsEveryByte = std::nullopt;
 
     // What decoding it at `decoded` holds at most in memory beside its rows,
     // with what it holds whole kept aside or not.
@@ -66,7 +61,7 @@ struct LayerPictureLimit {
         kFileBytes,
         // Pixels of the picture.
         kPixels,
-        // Pixels of a picture Qt decodes whole (neither a JPEG nor a PNG).
+        // Pixels of a picture that is neither a JPEG nor a PNG.
         kWholePixels,
         // Scans of a progressive JPEG of its size.
         kScans,

@@ -6,7 +6,6 @@
 #include "host/ImageIO.h"
 #include "host/LayerPictureOrientation.h"
 #include "host/PhotoFiles.h"
-#include "host/WholePictureLength.h"
 #include "platform/RegularFile.h"
 #include "support/XmpPieces.h"
 
@@ -73,21 +72,6 @@ TEST_F(FuzzCorpusTest, EveryXmpSeedReadsAlikeInPieces) {
     for (QString const& seed : seeds) {
         QByteArray const packet = ReadFile(corpus->filePath(seed));
         EXPECT_EQ(XmpPiecesDisagree(std::string_view(packet.constData(), packet.size())), "")
-            << seed.toStdString();
-    }
-}
-
-// Every seed of the whole-length reader's corpus holds every byte its header
-// tells, but for those named as ending early.
-TEST_F(FuzzCorpusTest, EveryWholeLengthSeedIsMeasuredRight) {
-    std::optional<QDir> const corpus = Corpus(QStringLiteral("whole-picture-length"));
-    if (!corpus) GTEST_SKIP() << "VELMO_SOURCE_DIR names no source tree";
-    QStringList const seeds = corpus->entryList(QDir::Files);
-    EXPECT_GT(seeds.size(), 10);
-    for (QString const& seed : seeds) {
-        platform::RegularFile const file(corpus->filePath(seed));
-        ASSERT_TRUE(file.IsOpen()) << seed.toStdString();
-        EXPECT_EQ(HoldsEveryByteItsHeaderTells(file), !seed.contains(QStringLiteral("-ends-early")))
             << seed.toStdString();
     }
 }

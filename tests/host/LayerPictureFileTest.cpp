@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -779,6 +781,68 @@ TEST_F(LayerPictureFileTest, AFileClaimingMoreThanItHoldsIsRefusedHoldingNothing
         SCOPED_TRACE(claim.name);
         QString const path = Put(QStringLiteral("claim"), claim.bytes);
         EXPECT_EXIT(ReadHoldingLittle(path), testing::ExitedWithCode(0), "");
+    }
+}
+
+}  // namespace
+}  // namespace velmo::test
+
+namespace velmo::test {
+namespace {
+
+// The formats Qt names for the kinds a layer reads by readers of its own.
+bool ALayerReads(QByteArray const& format) {
+    static char const* const kRead[] = {"bmp", "cur", "gif", "ico", "jpeg",
+                                        "jpg", "pgm", "png", "ppm", "xpm"};
+    return std::any_of(std::begin(kRead), std::end(kRead),
+                       [&](char const* read) { return format == read; });
+}
+
+// Every kind Qt reads that a layer does not is no picture, as it was when
+// Qt's readers were tried on it: X bitmaps and portable bitmaps, whatever
+// size their header tells, and a picture as each further writer Qt has
+// here writes it (TIFF, WebP, Targa and the like where their plug-ins are
+// installed). None is too large, nor is any decoded.
+TEST_F(LayerPictureFileTest, AKindQtReadsThatALayerDoesNotIsNoPicture) {
+    struct Kind {
+        std::string name;
+        QByteArray bytes;
+    };
+    std::vector<Kind> kinds{
+        {"x bitmap",
+         "#define b_width 8\n#define b_height 2\nstatic unsigned char b_bits[] = {0x0f, 0xf0};\n"},
+        {"x bitmap past the pixels of a picture decoded whole",
+         "#define b_width 6100\n#define b_height 6000\nstatic char b_bits[] = {0x00};\n"},
+        {"x bitmap cut short",
+         "#define b_width 8\n#define b_height 2\nstatic unsigned char b_bits[] = {0x0f"},
+        {"plain portable bitmap", "P1\n2 2\n0 1\n1 0\n"},
+        {"raw portable bitmap", QByteArray("P4\n8 1\n\x55", 9)},
+    };
+    QImage const picture = NoisyPicture(24, 16, QImage::Format_RGB32);
+    for (QByteArray const& format : QImageWriter::supportedImageFormats()) {
+        if (ALayerReads(format)) continue;
+        QBuffer written;
+        written.open(QIODevice::WriteOnly);
+        if (QImageWriter(&written, format).write(picture)) {
+            kinds.push_back({"written as " + format.toStdString(), written.data()});
+        }
+    }
+    for (Kind const& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        QBuffer read;
+        read.setData(kind.bytes);
+        read.open(QIODevice::ReadOnly);
+        // Qt reads it, past any allocation limit of its own.
+        int const limit = QImageReader::allocationLimit();
+        QImageReader::setAllocationLimit(0);
+        QByteArray const format = QImageReader(&read).format();
+        QImageReader::setAllocationLimit(limit);
+        ASSERT_FALSE(format.isEmpty());
+        QString const path = Put(QStringLiteral("picture"), kind.bytes);
+        LayerPictureHeader const header = ReadLayerPictureHeader(path);
+        EXPECT_EQ(header.verdict, LayerPictureHeader::Verdict::kNoPicture);
+        EXPECT_EQ(header.limit.kind, LayerPictureLimit::Kind::kNone);
+        EXPECT_FALSE(RowsDecoded(path).has_value());
     }
 }
 

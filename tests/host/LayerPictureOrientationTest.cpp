@@ -25,7 +25,6 @@
 #include "host/LayerPictureFile.h"
 #include "host/LayerPictureOrientation.h"
 #include "host/PhotoFiles.h"
-#include "host/WholePictureLength.h"
 #include "host/XmpHandles.h"
 #include "host/XmpOrientation.h"
 #include "platform/ForwardReader.h"
@@ -783,16 +782,14 @@ struct WalkCase {
     int orientation;
     // The walks a header read makes over the file: a JPEG's one walk over
     // its markers tells its orientation too (and a progressive one's scans
-    // are counted on from its first); a PNG's chunks are walked for its
-    // orientation again; a picture Qt decodes is walked for its orientation
-    // and measured against what its header tells.
+    // are counted on from its first); a PNG, a GIF and a BMP are walked for
+    // their orientation again.
     int headerWalks;
-    // The walks a decode makes over the file: its header's and its
-    // decoder's; Qt's GIF reader walks it twice, for its size and for its
-    // pixels.
+    // The walks a decode makes over the file at most: its header's and its
+    // decoder's.
     int decodeWalks;
     // The same, given the header a render read before: its decoder's walks
-    // alone, none for its size nor to measure it.
+    // alone, none for its size nor for its turn.
     int toldWalks;
 };
 
@@ -820,10 +817,6 @@ TEST_P(Walk, ReadsAPieceAtATime) {
         EXPECT_EQ(LayerPictureOrientation(file), c.orientation);
     });
     EXPECT_LE(orientation, pieces);
-    qint64 const whole = Reads(path, [](platform::RegularFile const& file) {
-        EXPECT_TRUE(HoldsEveryByteItsHeaderTells(file));
-    });
-    EXPECT_LE(whole, pieces);
     qint64 const header = Reads(path, [&](platform::RegularFile const& file) {
         LayerPictureHeader const told = ReadLayerPictureHeader(file);
         EXPECT_TRUE(told.IsPicture());

@@ -202,8 +202,9 @@ bool FitsInHalfTheRoom(MemoryLedger::Turn const& turn, std::size_t others, std::
 // rather than waiting, where it can and the disc has room for its file
 // beside the stores and other scratch files (read with the ledger let go, so
 // that a stalled folder holds up no render nor check); else in memory beyond
-// the bound, at once, where the process's room holds it (a picture Qt
-// decodes whole cannot keep anything aside); else once it fits. A need
+// the bound, at once, where the process's room holds it (an RLE bitmap's
+// indices, an interlaced GIF's lines and an XPM's colour table cannot be
+// kept aside); else once it fits. A need
 // beyond the bound alone waits until no other check holds anything. A check
 // waits only while another check holds memory, which that check gives back
 // as it ends, and hears `abort` meanwhile. It runs beside `sideBySide` - 1

@@ -319,7 +319,7 @@ TEST_F(LayerPictureCacheTest, TheCheckBeforeABatchAndTheRenderShareTheMeasureOfW
         }
         // The render decoded it (the check decodes apart, keeping nothing).
         EXPECT_EQ(decodes.Calls(), 1);
-        // A piece of 64 KiB more a read for Qt's telling what it is.
+        // A piece of 64 KiB more a read for the first bytes that tell its kind.
         EXPECT_LE(heard, 4 * size + 4 * (qint64{64} << 10));
     }
 }

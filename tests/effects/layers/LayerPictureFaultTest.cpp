@@ -84,6 +84,10 @@ TEST_F(LayerPictureFaults, EachNameIsToldWhyItsPictureIsNotDrawn) {
     Write(textures + "/garbage.png", "these bytes are no picture at all");
     Write(textures + "/header.png", QByteArray("\x89PNG\r\n\x1a\n", 8));
     Write(textures + "/empty.png", QByteArray());
+    // Bitmaps Qt reads, which no layer draws.
+    Write(textures + "/bitmap.xbm",
+          "#define b_width 8\n#define b_height 2\nstatic unsigned char b_bits[] = {0x0f, 0xf0};\n");
+    Write(textures + "/bitmap.pbm", "P1\n2 2\n0 1\n1 0\n");
     ASSERT_TRUE(QDir(textures).mkdir("folder.png"));
     Save(elsewhere + "/private.png", Qt::green);
     Save(factory + "/beside.png", Qt::green);
@@ -116,6 +120,8 @@ TEST_F(LayerPictureFaults, EachNameIsToldWhyItsPictureIsNotDrawn) {
                                   {"garbage.png", F::kUnreadable, false},
                                   {"header.png", F::kUnreadable, false},
                                   {"empty.png", F::kUnreadable, false},
+                                  {"bitmap.xbm", F::kUnreadable, false},
+                                  {"bitmap.pbm", F::kUnreadable, false},
                                   {"truncated.jpg", F::kDamaged, false},
                                   {"folder.png", F::kUnreadable, true},
                                   {"../beside.png", F::kRefused, true},

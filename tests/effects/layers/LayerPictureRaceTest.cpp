@@ -290,10 +290,9 @@ TEST_F(LayerPictureRace, ASameStampRewriteAfterTheDecodeEndsTheRenderAsChanged) 
     }
 }
 
-// A picture Qt decodes whole is measured as its header is read: cut short
-// after that, as its decoding starts, it is not drawn with its missing rows
-// black on the strength of that measure: the render ends told it changed,
-// and the next finds it damaged.
+// A BMP or a GIF cut short after its header is read, as its decoding
+// starts, is not drawn with its missing rows black on the strength of that
+// header: the render ends told it changed, and the next finds it damaged.
 TEST_F(LayerPictureRace, APictureMeasuredWithItsHeaderThenCutShortIsNotDrawn) {
     // The host's decoder, each decoding of the file at `cut` first cutting
     // it to `cutTo` bytes.

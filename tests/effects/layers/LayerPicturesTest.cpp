@@ -336,9 +336,9 @@ TEST_F(LayerPictures, AFileThatIsNoPictureIsTriedOnceForAllItsLayers) {
 }
 
 // Pictures decoded side by side hold at once no more than a render gives
-// their decoding: with room for two pictures that Qt decodes whole (which
-// cannot keep anything aside), two decode at once and never more, however
-// many threads there are.
+// their decoding: with room for two GIFs (whose reader cannot keep
+// anything aside), two decode at once and never more, however many threads
+// there are.
 TEST_F(LayerPictures, PicturesDecodedSideBySideHoldNoMoreThanTheRenderGives) {
     constexpr int kPictures = 6;
     QStringList names;
