@@ -209,9 +209,8 @@ TEST_F(LayerPictureFileTest, ASixteenBitPngQtWouldRefuseIsDrawn) {
 
 // Pictures of 34 megapixels, within what a layer picture that is neither a
 // JPEG nor a PNG may have, are drawn: a BMP, read a row at a time, and a
-// GIF, which takes Qt 134 MB as it decodes it whole, past its own
-// allocation limit (one pixel of it stored, on a background).
-TEST_F(LayerPictureFileTest, APictureQtDecodesWholeWithinTheLimitsIsDrawn) {
+// GIF of one pixel stored on a background, which Qt took 134 MB to decode.
+TEST_F(LayerPictureFileTest, APictureOfEveryKindButJpegAndPngWithinTheLimitsIsDrawn) {
     constexpr int kSide = 5800;
     auto const word = [](std::ofstream& file, std::uint32_t v, int bytes) {
         for (int i = 0; i < bytes; ++i) file.put(char((v >> (8 * i)) & 255));
@@ -361,7 +360,7 @@ QByteArray RleBmp(int width, int height) {
 // answer a picture for a file that ends early, its missing rows black or
 // gray: such a file is damaged wherever it is cut, by whichever reader reads
 // it now, and the whole one is read.
-TEST_F(LayerPictureFileTest, APictureQtDecodesWholeThatEndsEarlyIsDamaged) {
+TEST_F(LayerPictureFileTest, APictureQtDrewBlackWhereItEndsEarlyIsDamaged) {
     QImage const picture = NoisyPicture(300, 200, QImage::Format_RGB32);
     struct Kind {
         char const* name;

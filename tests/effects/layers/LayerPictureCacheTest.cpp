@@ -289,7 +289,7 @@ struct LongAfterEveryStamp {
 // to decode it. Its bytes are read four times over: its orientation's walk
 // and its measure, then the two decodings. A GIF's data is read by each
 // decoding alone, as far as its sub-blocks go.
-TEST_F(LayerPictureCacheTest, TheCheckBeforeABatchAndTheRenderShareTheMeasureOfWhatQtDecodes) {
+TEST_F(LayerPictureCacheTest, TheCheckBeforeABatchAndTheRenderShareTheMeasureOfWhatIsDecodedWhole) {
     QString const gif = root.filePath("noisy.gif");
     ASSERT_TRUE(velmo::test::WritePicture(gif, velmo::test::PictureKind::kGif,
                                           NoisyPicture(1200, 1000, QImage::Format_RGB32)));
