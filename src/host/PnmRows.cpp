@@ -95,7 +95,7 @@ private:
 
 // The header as Qt reads it: 'P', the kind, one whitespace byte, then the
 // width, height and maxval.
-struct PnmHeader {
+struct PnmHeaderValues {
     char kind = 0;
     int width = 0;
     int height = 0;
@@ -114,10 +114,10 @@ struct PnmHeader {
 // Qt takes no side longer than this.
 constexpr int kSideAtMost = 32767;
 
-std::optional<PnmHeader> ReadPnmHeader(platform::ForwardReader& bytes) {
+std::optional<PnmHeaderValues> ReadPnmHeader(platform::ForwardReader& bytes) {
     char head[3] = {};
     if (bytes.Read(0, head, sizeof head) != qint64(sizeof head)) return std::nullopt;
-    PnmHeader header{.kind = head[1]};
+    PnmHeaderValues header{.kind = head[1]};
     if (head[0] != 'P' || !IsSpace(static_cast<unsigned char>(head[2])) ||
         (!header.Raw() && header.kind != '2' && header.kind != '3')) {
         return std::nullopt;
@@ -144,7 +144,7 @@ unsigned char EightOfSixteen(std::uint32_t sample) {
 // where a text sample is larger): a gray one scaled to 255 by the maxval,
 // a colour one to 65535 and cut to 16 bits, then rounded to 8; a colour one
 // of a maxval of 255 is taken as it is, cut to 8 bits.
-std::vector<unsigned char> EightBitSamples(PnmHeader const& header) {
+std::vector<unsigned char> EightBitSamples(PnmHeaderValues const& header) {
     std::vector<unsigned char> samples(std::size_t{1} << 16);
     auto const maxval = std::uint32_t(header.maxval);
     for (std::uint32_t value = 0; value < samples.size(); ++value) {
@@ -173,13 +173,13 @@ void FromRaw(unsigned char const* in, std::size_t count, unsigned char const* sa
 
 std::optional<PnmShape> PnmFileShape(platform::RegularFile const& file) {
     platform::ForwardReader bytes(file);
-    std::optional<PnmHeader> const header = ReadPnmHeader(bytes);
+    std::optional<PnmHeaderValues> const header = ReadPnmHeader(bytes);
     if (!header) return std::nullopt;
     return PnmShape{header->width, header->height, header->Gray()};
 }
 
 struct PnmRowStream::State {
-    State(platform::RegularFile const& file, PnmHeader const& header)
+    State(platform::RegularFile const& file, PnmHeaderValues const& header)
         : bytes(file),
           header(header),
           text(bytes, header.start),
@@ -212,7 +212,7 @@ struct PnmRowStream::State {
     }
 
     platform::ForwardReader bytes;
-    PnmHeader const header;
+    PnmHeaderValues const header;
     PnmText text;
     std::vector<unsigned char> const samples;
     std::vector<unsigned char> stored;
@@ -222,7 +222,7 @@ struct PnmRowStream::State {
 
 std::unique_ptr<PnmRowStream> PnmRowStream::Open(platform::RegularFile const& file) {
     platform::ForwardReader bytes(file);
-    std::optional<PnmHeader> const header = ReadPnmHeader(bytes);
+    std::optional<PnmHeaderValues> const header = ReadPnmHeader(bytes);
     if (!header) return nullptr;
     if (header->Raw() && (header->start > bytes.Size() ||
                           (bytes.Size() - header->start) / header->RowBytes() < header->height)) {
