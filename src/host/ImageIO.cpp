@@ -75,7 +75,7 @@ void CheckWritable(std::shared_ptr<ZkImageBuffer> const& buffer) {
 
 }  // namespace
 
-void ImageIO::ReadImage(QString const& path, Besides const& besides) {
+void ImageIO::ReadImage(QString const& path, Besides const& besides, WorkAsked asked) {
     FormatOfPath(path);
     fileName = QFileInfo(path).fileName();
     // Nothing of the previous photo may reach this photo's copy, even when
@@ -93,8 +93,11 @@ void ImageIO::ReadImage(QString const& path, Besides const& besides) {
         // Read once the decoder took the header, before the pixels are
         // decoded, so that the room counts the copy they are turned into.
         ReadXmp(path, file, metadataRecord, turn);
-        decodingRoom =
-            CheckRoomToDecode(decoding, TurnsUpright(turn), this, besides ? besides(decoding) : 0);
+        // What the caller holds beside the pixels follows them upright.
+        PhotoDecoding upright = decoding;
+        if (TurnsUpright(turn) && turn != 3) std::swap(upright.width, upright.height);
+        decodingRoom = CheckRoomToDecode(decoding, TurnsUpright(turn), this,
+                                         besides ? besides(upright) : 0, asked);
     });
     file.clear();
     QByteArray const profile = UsableRgbProfile(photo.properties.iccProfile);

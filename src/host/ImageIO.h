@@ -46,9 +46,11 @@ public:
     // PhotoRefusedException, with the figures, where the process has too
     // little room for the photo's pixels by its header, and for what
     // `besides` tells the caller will hold beside them once it is read (the
-    // window's forms of it for its preview).
+    // window's forms of it for its preview, or the render of its look), the
+    // refusal naming the work `asked`.
     using Besides = std::function<std::size_t(PhotoDecoding const& decoding)>;
-    void ReadImage(QString const& path, Besides const& besides = {});
+    void ReadImage(QString const& path, Besides const& besides = {},
+                   WorkAsked asked = WorkAsked::kPhoto);
 
     // Writes buffer (the output buffer when buffer is empty) to target as
     // JPEG or TIFF by its suffix, with the kept values of the last read and

@@ -96,6 +96,34 @@ constexpr RefusalWords kPhoto{
                       "The photo needs %1 of memory to be opened with what the program holds "
                       "already, and its data-size limit allows it %2.")};
 
+// A photo and the render of its look, told before the photo is decoded.
+constexpr RefusalWords kPhotoAndLook{
+    "PhotoMemory",
+    QT_TRANSLATE_NOOP("PhotoMemory",
+                      "The photo and its look need %1 of memory, and the computer has only %2 "
+                      "free."),
+    QT_TRANSLATE_NOOP("PhotoMemory",
+                      "The photo and its look need %1 of memory, and the program may take only "
+                      "%2 more within the memory limit of its control group (%3)."),
+    QT_TRANSLATE_NOOP("PhotoMemory",
+                      "The photo and its look need %1 of memory with what the program holds "
+                      "already, and its address-space limit allows it %2."),
+    QT_TRANSLATE_NOOP("PhotoMemory",
+                      "The photo and its look need %1 of memory with what the program holds "
+                      "already, and its data-size limit allows it %2.")};
+
+RefusalWords const& WordsFor(WorkAsked asked) {
+    switch (asked) {
+        case WorkAsked::kLook:
+            return kLook;
+        case WorkAsked::kPhotoAndLook:
+            return kPhotoAndLook;
+        case WorkAsked::kPhoto:
+            break;
+    }
+    return kPhoto;
+}
+
 // What `least` bytes more take against the room, where `output` bytes are
 // mapped and yet to be written.
 QString RefusalText(RefusalWords const& words, std::size_t least, MemoryRoom const& room,
@@ -190,8 +218,8 @@ QString IdleProgramHoldsText(programs_ledger::Others const& others) {
              MemoryText(others.idleHeld));
 }
 
-QString PhotoMemoryRefusalText(std::size_t bytes, MemoryRoom const& room) {
-    return RefusalText(kPhoto, bytes, room, 0);
+QString PhotoMemoryRefusalText(std::size_t bytes, MemoryRoom const& room, WorkAsked asked) {
+    return RefusalText(WordsFor(asked), bytes, room, 0);
 }
 
 QString HeldAgainstOwnLimitText() {
@@ -208,7 +236,7 @@ QString HeldAgainstOwnLimitText() {
         .arg(held, limit);
 }
 
-PhotoMemory TakePhotoMemory(std::size_t bytes, void const* owner) {
+PhotoMemory TakePhotoMemory(std::size_t bytes, void const* owner, WorkAsked asked) {
     PhotoMemory taken;
     try {
         MemoryLedger::Turn turn(MemoryLedger::OfTheProcess(), owner);
@@ -239,7 +267,7 @@ PhotoMemory TakePhotoMemory(std::size_t bytes, void const* owner) {
         }
         if (!room) return taken;
         if (bytes > room->bytes) {
-            taken.refusal = PhotoMemoryRefusalText(bytes, *room);
+            taken.refusal = PhotoMemoryRefusalText(bytes, *room, asked);
             return taken;
         }
         taken.reserved = turn.Reserve(bytes);

@@ -47,19 +47,27 @@ QString IdleProgramHoldsText(programs_ledger::Others const& others);
 // it.
 QString HeldAgainstOwnLimitText();
 
-// Why reading a photo is refused: what it takes (`bytes` more than the
-// process holds) against the room the process has, in the words and form of
-// a look's refusal.
-QString PhotoMemoryRefusalText(std::size_t bytes, MemoryRoom const& room);
+// The work a refusal told before it starts names: a photo to be opened, a
+// look to be rendered on a photo open already, or both, as a render outside
+// the window asks them before the photo is decoded.
+enum class WorkAsked { kPhoto, kLook, kPhotoAndLook };
+
+// Why reading a photo, or the work `asked` names, is refused: what it takes
+// (`bytes` more than the process holds) against the room the process has,
+// in the words and form of a look's refusal.
+QString PhotoMemoryRefusalText(std::size_t bytes, MemoryRoom const& room,
+                               WorkAsked asked = WorkAsked::kPhoto);
 // The room for reading a photo, taken in the process's ledger like a
 // render's: `bytes` reserved for `owner` until the reservation goes (once
 // its pixels are mapped, which every measure sees then), so that no render
 // counts on them meanwhile, nor it on what a render reserved; or, where the
 // process has no room for them beside what the others reserved, even once
 // the buffers kept for reuse are given back, why it is refused, those
-// reservations told as held. Neither where its room cannot be read.
+// reservations told as held. Neither where its room cannot be read. The
+// refusal's words name the work `asked`.
 struct PhotoMemory {
     MemoryLedger::Reservation reserved;
     std::optional<QString> refusal;
 };
-PhotoMemory TakePhotoMemory(std::size_t bytes, void const* owner);
+PhotoMemory TakePhotoMemory(std::size_t bytes, void const* owner,
+                            WorkAsked asked = WorkAsked::kPhoto);
