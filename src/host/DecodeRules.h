@@ -78,6 +78,8 @@ using BeforeDecoding = std::function<void(PhotoDecoding const&)>;
 // `besides` bytes more its reader holds beside them; answers that room,
 // reserved for `reader` in the process's ledger until the pixels are decoded
 // (and turned). A refusal names the work `asked` where `besides` counts any.
+// `unread` bytes of its file yet to be read count beside it all.
 MemoryLedger::Reservation CheckRoomToDecode(PhotoDecoding const& decoding, bool turned,
                                             void const* reader, std::size_t besides = 0,
-                                            WorkAsked asked = WorkAsked::kPhoto);
+                                            WorkAsked asked = WorkAsked::kPhoto,
+                                            std::size_t unread = 0);

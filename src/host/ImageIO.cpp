@@ -86,7 +86,13 @@ void ImageIO::ReadImage(QString const& path, Besides const& besides, WorkAsked a
     orientation = 1;
 
     int turn = 1;
-    QByteArray file = ReadRegularFile(path);
+    QByteArray file;
+    try {
+        file = ReadRegularFile(path);
+    } catch (std::bad_alloc const&) {
+        RefuseByItsHeader(path, besides, asked);
+        throw;
+    }
     // Reserved until the pixels are mapped, turned too.
     MemoryLedger::Reservation decodingRoom;
     DecodedPhoto photo = Decode(file, [&](PhotoDecoding const& decoding) {
@@ -117,6 +123,32 @@ void ImageIO::ReadImage(QString const& path, Besides const& besides, WorkAsked a
     colorProfile = profile;
     renderingIntent = intent;
     orientation = turn;
+}
+
+void ImageIO::RefuseByItsHeader(QString const& path, Besides const& besides, WorkAsked asked) {
+    // Where the header lies beyond these, or they do not fit either, the
+    // photo is told short of memory without a figure.
+    constexpr qint64 kHeaderBytesAtMost = qint64{1} << 20;
+    struct HeaderRead {};
+    try {
+        qint64 size = 0;
+        QByteArray const start = ReadRegularFileStart(path, kHeaderBytesAtMost, size);
+        int turn = 1;
+        PhotoXmp record;
+        ReadXmp(path, start, record, turn);
+        Decode(start, [&](PhotoDecoding const& decoding) {
+            PhotoDecoding upright = decoding;
+            if (TurnsUpright(turn) && turn != 3) std::swap(upright.width, upright.height);
+            // The file whole takes the place of its first bytes.
+            std::size_t const unread = static_cast<std::size_t>(size - start.size());
+            CheckRoomToDecode(decoding, TurnsUpright(turn), this, besides ? besides(upright) : 0,
+                              asked, unread);
+            throw HeaderRead{};
+        });
+    } catch (PhotoRefusedException const&) {
+        throw;
+    } catch (...) {
+    }
 }
 
 void ImageIO::WriteImage(QString const&, QString const& target,

@@ -90,6 +90,11 @@ public:
     int RenderingIntent() const { return renderingIntent; }
 
 private:
+    // Where the file at path is too large for the memory left to read it
+    // whole: throws PhotoRefusedException with the figure of the whole read
+    // (the file, and the photo as ReadImage counts it), told by its header
+    // in the file's first bytes; returns where that cannot be told.
+    void RefuseByItsHeader(QString const& path, Besides const& besides, WorkAsked asked);
     // ReadMetadata of the file's bytes, as they were read from path.
     static bool ReadXmp(QString const& path, QByteArray const& file, PhotoXmp& record,
                         int& orientation);
