@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -247,6 +248,53 @@ std::size_t MappedResult() {
     std::exit(same ? 0 : 5);
 }
 
+// The need a refusal tells ("needs 404 MB", "needs at least 1.2 GB"), in
+// bytes, as a user raising the limit to it would set it; 0 where none is told.
+std::size_t ToldNeed(QString const& why) {
+    QRegularExpressionMatch const found =
+        QRegularExpression(QStringLiteral("needs? (?:at least )?([0-9][0-9.,]*) ([MG])B"))
+            .match(why);
+    if (!found.hasMatch()) return 0;
+    double const unit = found.captured(2) == QLatin1String("G") ? 1e9 : 1e6;
+    return static_cast<std::size_t>(found.captured(1).remove(QLatin1Char(',')).toDouble() * unit);
+}
+
+// In this process, the pool's threads all started: the look once under no
+// limit, then under a limit that leaves its render half the least its plans
+// hold, which refuses it with a figure, then under that figure; exits 0
+// where the render then finished with the same pixels: the figure is the
+// whole render's, its output and its block together, not the first step's.
+[[noreturn]] void RenderUnderTheFigureTold(Case c) {
+    LookRenders const renders(c.look);
+    Executor::Pool().setMaxThreadCount(c.threads);
+    if (!velmo::test::StartEveryPoolThread()) std::exit(2);
+    ZkResult code = kZkFailed;
+    QString why;
+    auto const wide = renders.Render(renders.Photo(), code, why);
+    if (code != kZkSuccess || !wide) std::exit(3);
+    std::size_t const least = std::min(renders.PlanBytes(kNoCeiling), renders.PlanBytes(1));
+    std::size_t told = 0;
+    {
+        std::shared_ptr<ZkImageBuffer> photo = renders.Photo();
+        AddressSpaceCap const cap(test_support::AddressSpaceMapped() + least / 2);
+        std::shared_ptr<ZkImageBuffer> const held = renders.Render(std::move(photo), code, why);
+        std::fprintf(stderr, "under half the least: result %d %s\n", code, qPrintable(why));
+        if (held || code != kZkOutOfMemory) std::exit(5);
+        told = ToldNeed(why);
+    }
+    if (told == 0) std::exit(6);
+    std::shared_ptr<ZkImageBuffer> held;
+    {
+        std::shared_ptr<ZkImageBuffer> photo = renders.Photo();
+        AddressSpaceCap const cap(told);
+        held = renders.Render(std::move(photo), code, why);
+    }
+    bool const same = held && code == kZkSuccess && LookRenders::Same(held, wide);
+    std::fprintf(stderr, "under the figure told, %zu: result %d %s\n", told, code,
+                 same ? "same pixels, finished" : qPrintable(why));
+    std::exit(same ? 0 : 7);
+}
+
 class AcceptedUnderALimit : public testing::TestWithParam<Case> {};
 
 TEST_P(AcceptedUnderALimit, FinishesOrIsRefusedBeforeItsFirstPicture) {
@@ -260,6 +308,18 @@ TEST_P(AcceptedUnderALimit, FinishesOrIsRefusedBeforeItsFirstPicture) {
     } else {
         EXPECT_EXIT(RenderUnderEveryLimit(GetParam()), testing::ExitedWithCode(0), "finished");
     }
+}
+
+using AcceptedUnderTheFigureTold = AcceptedUnderALimit;
+
+TEST_P(AcceptedUnderTheFigureTold, ARefusalsFigureIsOneAtWhichTheRenderFinishes) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the checkers map beside every buffer more than the plan counts";
+#endif
+    if (DataFolder().isEmpty()) GTEST_SKIP() << "no source tree";
+    if (GetParam().onFewer) GTEST_SKIP() << "a limit of its own";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RenderUnderTheFigureTold(GetParam()), testing::ExitedWithCode(0), "finished");
 }
 
 std::string CaseName(testing::TestParamInfo<Case> const& info) {
@@ -278,5 +338,11 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{Look::kCrunchy, 8, true}, Case{Look::kDreamy, 8, true},
                     Case{Look::kBlurEnds, 8, true}),
     CaseName);
+
+INSTANTIATE_TEST_SUITE_P(LooksAndThreads, AcceptedUnderTheFigureTold,
+                         testing::Values(Case{Look::kCrunchy, 1}, Case{Look::kCrunchy, 8},
+                                         Case{Look::kDreamy, 3}, Case{Look::kBlurEnds, 1},
+                                         Case{Look::kBlurEnds, 8}),
+                         CaseName);
 
 }  // namespace
