@@ -180,6 +180,13 @@ QString MemoryRefusalText(std::size_t least, MemoryRoom const& room, std::size_t
     return RefusalText(needsMore ? kLookAtLeast : kLook, least, room, output);
 }
 
+std::pair<QString, bool> MemoryNeedText(std::size_t least, MemoryRoom const& room,
+                                        std::size_t output) {
+    if (room.bound == MemoryRoom::Bound::kMachine || room.bound == MemoryRoom::Bound::kGroup)
+        return {NeedTexts(least + output, room.bytes + output).first, false};
+    return {NeedTexts(room.held + least + ToldFigureLeeway(), room.limit).first, true};
+}
+
 QString OtherProgramHoldsText(programs_ledger::Others const& others) {
     QString const name = QString::fromStdString(others.name);
     if (others.programs <= 1) {

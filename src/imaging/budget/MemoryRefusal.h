@@ -30,6 +30,12 @@ std::pair<QString, QString> NeedTexts(std::size_t need, std::size_t room);
 QString MemoryRefusalText(std::size_t least, MemoryRoom const& room, std::size_t output,
                           bool needsMore = false);
 
+// The need of a refusal of `least` bytes in `room` as MemoryRefusalText
+// tells it, for words that give it beside others; and whether it counts what
+// the program holds already (a limit of its own bounds the room).
+std::pair<QString, bool> MemoryNeedText(std::size_t least, MemoryRoom const& room,
+                                        std::size_t output);
+
 // What other Velmo programs hold reserved, told after a refusal that their
 // room bears on: the one program named with its figure, or, where several
 // hold any, what they hold together and which of them holds the most, with
