@@ -41,12 +41,15 @@ struct Case {
     // The limit leaves room for the render on one thread alone, the pool's
     // other threads not started: it must take one rather than be refused.
     bool onFewer = false;
+    // Rendered as the window saves its photo, through a host that holds the
+    // photo and the result, block by block.
+    bool throughAHost = false;
 };
 
 // Told by its fields, not its bytes, whose padding is any.
 void PrintTo(Case const& c, std::ostream* out) {
     *out << "look " << static_cast<int>(c.look) << ", " << c.threads << " threads"
-         << (c.onFewer ? ", fits on fewer" : "");
+         << (c.onFewer ? ", fits on fewer" : "") << (c.throughAHost ? ", through a host" : "");
 }
 
 QString DataFolder() {
@@ -96,6 +99,22 @@ public:
     std::shared_ptr<ZkImageBuffer> Render(std::shared_ptr<ZkImageBuffer> photo, ZkResult& code,
                                           QString& why) const {
         return film_test::ProcessHandedOver(filter, image, parameters, std::move(photo), code, why);
+    }
+    // The render through a host that reads the photo from `photo` and writes
+    // its result into `result`; the result where it finished.
+    std::shared_ptr<ZkImageBuffer> RenderThroughAHost(std::shared_ptr<ZkImageBuffer> const& photo,
+                                                      std::shared_ptr<ZkImageBuffer> result,
+                                                      ZkResult& code, QString& why) const {
+        ZkProcess::ProcessConfiguration configuration =
+            film_test::WholeImageConfiguration(filter, image, parameters, true);
+        framework_test::TestHostAdapter host(image.organization, layer, 1);
+        host.source = photo;
+        host.result = result;
+        configuration.host = &host;
+        configuration.delegate = &host;
+        code = ZkProcess::ProcessImage(configuration);
+        why = configuration.failure;
+        return code == kZkSuccess ? result : nullptr;
     }
     // The bytes of the render's plan under no ceiling, or the least one holds
     // (ceiling 1), on this many threads (none: the render's own).
@@ -272,12 +291,23 @@ std::size_t ToldNeed(QString const& why) {
     QString why;
     auto const wide = renders.Render(renders.Photo(), code, why);
     if (code != kZkSuccess || !wide) std::exit(3);
+    // The photo (and, through a host, the result) made before the limit.
+    auto const render = [&](std::shared_ptr<ZkImageBuffer> photo,
+                            std::shared_ptr<ZkImageBuffer> result) {
+        return c.throughAHost ? renders.RenderThroughAHost(photo, std::move(result), code, why)
+                              : renders.Render(std::move(photo), code, why);
+    };
+    auto const result = [&] {
+        return c.throughAHost ? std::make_shared<ZkImageBuffer>(IntRect(0, 0, 900, 600), 1, 3)
+                              : nullptr;
+    };
     std::size_t const least = std::min(renders.PlanBytes(kNoCeiling), renders.PlanBytes(1));
     std::size_t told = 0;
     {
         std::shared_ptr<ZkImageBuffer> photo = renders.Photo();
+        std::shared_ptr<ZkImageBuffer> out = result();
         AddressSpaceCap const cap(test_support::AddressSpaceMapped() + least / 2);
-        std::shared_ptr<ZkImageBuffer> const held = renders.Render(std::move(photo), code, why);
+        std::shared_ptr<ZkImageBuffer> const held = render(std::move(photo), std::move(out));
         std::fprintf(stderr, "under half the least: result %d %s\n", code, qPrintable(why));
         if (held || code != kZkOutOfMemory) std::exit(5);
         told = ToldNeed(why);
@@ -286,8 +316,9 @@ std::size_t ToldNeed(QString const& why) {
     std::shared_ptr<ZkImageBuffer> held;
     {
         std::shared_ptr<ZkImageBuffer> photo = renders.Photo();
+        std::shared_ptr<ZkImageBuffer> out = result();
         AddressSpaceCap const cap(told);
-        held = renders.Render(std::move(photo), code, why);
+        held = render(std::move(photo), std::move(out));
     }
     bool const same = held && code == kZkSuccess && LookRenders::Same(held, wide);
     std::fprintf(stderr, "under the figure told, %zu: result %d %s\n", told, code,
@@ -326,7 +357,7 @@ std::string CaseName(testing::TestParamInfo<Case> const& info) {
     char const* const names[] = {"Crunchy", "Dreamy", "BlurEnds"};
     return std::string(names[static_cast<int>(info.param.look)]) +
            (info.param.onFewer ? "OnFewerThan" : "On") + std::to_string(info.param.threads) +
-           "Threads";
+           "Threads" + (info.param.throughAHost ? "ThroughAHost" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -342,7 +373,9 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(LooksAndThreads, AcceptedUnderTheFigureTold,
                          testing::Values(Case{Look::kCrunchy, 1}, Case{Look::kCrunchy, 8},
                                          Case{Look::kDreamy, 3}, Case{Look::kBlurEnds, 1},
-                                         Case{Look::kBlurEnds, 8}),
+                                         Case{Look::kBlurEnds, 8},
+                                         Case{Look::kCrunchy, 1, false, true},
+                                         Case{Look::kBlurEnds, 8, false, true}),
                          CaseName);
 
 }  // namespace
