@@ -147,7 +147,6 @@ private:
         for (IntRect const& block : blocks) params.outputPixelsLeft += Pixels(block);
         std::vector<std::pair<IntRect, IntRect>> counted;
         std::size_t most = 0;
-        std::optional<std::size_t> least;
         for (std::size_t i = 0; i < blocks.size(); ++i) {
             IntRect const& block = blocks[i];
             // The copy of the source the stages read goes before the next
@@ -172,7 +171,7 @@ private:
             params.blockIndex = static_cast<int>(i);
             params.output = Unmade(block);
             params.input = input.IsEmpty() ? nullptr : Unmade(input);
-            least = pipeline.LeastBlockBytes(params);
+            std::optional<std::size_t> const least = pipeline.LeastBlockBytes(params);
             params.input.reset();
             params.output.reset();
             if (!least) return std::nullopt;
