@@ -143,10 +143,17 @@ void FilterDialog::StartThumbnailRead(int id, QString const& path, int itemSize)
     auto read = std::make_shared<PendingThumbnailRead>();
     read->id = id;
     read->itemSize = itemSize;
+    // The photo open in the window is fitted from its pixels in memory: its
+    // file read again would take as much memory again, beyond the room its
+    // opening was told it needs.
+    std::shared_ptr<Image<unsigned char> const> const open = Host()->OpenPhotoBytes(id);
     // Reading a large photo takes far longer than one small thumbnail's
     // render, so it runs on the pool and the next idle ticks pick it up.
-    read->reading = Executor::Start({[copy = read->copy, path, itemSize] {
-                                        *copy = BatchThumbnails::ReadScaledCopy(path, itemSize);
+    read->reading = Executor::Start({[copy = read->copy, path, itemSize, open] {
+                                        *copy =
+                                            open ? BatchThumbnails::MakeScaledCopy(
+                                                       open->buffer, open->organization, itemSize)
+                                                 : BatchThumbnails::ReadScaledCopy(path, itemSize);
                                         return kZkSuccess;
                                     }},
                                     Executor::Plan{.unwaited = true});

@@ -132,6 +132,13 @@ public:
     virtual std::shared_ptr<ZkImageBuffer> ReadImageOnDisk(QString const& path,
                                                            PixelOrganization& organization,
                                                            int id) = 0;
+    // The 8-bit pixels of the photo open in the window where `id` is it and
+    // they are made (a view of its own, or its 8-bit form), with their
+    // layout; none otherwise: a thumbnail of it is fitted from them rather
+    // than from its file read again beside them.
+    virtual std::shared_ptr<Image<unsigned char> const> OpenPhotoBytes(int /*id*/) const {
+        return nullptr;
+    }
     // Ascending, which is the order of adding.
     virtual QList<int> GetAllIDs() = 0;
     // Announced with FilesRemoved(QList<int>).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -66,6 +67,9 @@ private:
         std::vector<IntRect> const blocks = pipeline.DivideIntoBlocks(area, params);
         params.blockCount = static_cast<int>(blocks.size());
         FinalRenderingProgress progress(blocks);
+        // The whole render's figure is told before its output is made, so
+        // that a limit raised to it holds the output and every block.
+        if (ZkResult const r = RefuseWhereTheWorkDoesNotFit(scaledLayer, blocks)) return r;
         if (straightOut) {
             if (ZkResult const r = ChooseOutput(scaledLayer)) return r;
         } else if (c.host) {
@@ -83,6 +87,114 @@ private:
         }
         c.filter->KeepRenderedParameters(c.parameters);
         return kZkSuccess;
+    }
+
+public:
+    // What the render takes beyond what the process holds at the least (see
+    // LeastRenderBytes), its record filled for it.
+    std::optional<std::size_t> LeastBytes() {
+        ProcessConfiguration& c = configuration;
+        if (c.MaskExists()) return std::nullopt;
+        IntRect const scaledLayer = c.layerRect.ScaledWithRounding(c.scale);
+        IntRect const scaledSelection = c.selectionRect.ScaledWithRounding(c.scale);
+        IntRect area;
+        c.filter->OutputAreaDesired(scaledSelection, c.parameters, area);
+        area.Intersect(scaledLayer);
+        context.blocksWriteStraightOut = c.sourceHandedOver && !c.host;
+        FillRecord(scaledLayer, scaledSelection);
+        std::vector<IntRect> const blocks = pipeline.DivideIntoBlocks(area, params);
+        params.blockCount = static_cast<int>(blocks.size());
+        return LeastBytes(scaledLayer, blocks);
+    }
+
+private:
+    // The bytes a buffer of the render's layout over `area` maps.
+    std::size_t BufferBytes(IntRect const& area) const {
+        std::size_t const row = std::size_t(area.Width()) *
+                                std::size_t(configuration.GetBytesPerChannel()) *
+                                std::size_t(configuration.organization.totalChannels);
+        return host_mapped_length((row + 3) / 4 * 4 * std::size_t(area.Height()));
+    }
+
+    // An image of the render's layout over `area` holding no pixels, which
+    // stands for one in a block's count.
+    std::shared_ptr<Image<T>> Unmade(IntRect const& area) const {
+        int const channels = configuration.organization.totalChannels;
+        int const row = area.Width() * channels * int(sizeof(T));
+        return std::make_shared<Image<T>>(
+            configuration.organization,
+            ZkImageBuffer(nullptr, row, area, int(sizeof(T)), channels));
+    }
+
+    // The render's output, made before its blocks, and the block that takes
+    // the most beside it, with the copy of the source it reads and the
+    // image it writes where they are its own; blocks of one size and source
+    // counted once. Its record is filled, its outputs not made yet.
+    std::optional<std::size_t> LeastBytes(IntRect const& scaledLayer,
+                                          std::vector<IntRect> const& blocks) {
+        ProcessConfiguration& c = configuration;
+        bool const straightOut = context.blocksWriteStraightOut;
+        std::size_t output = 0;
+        if (straightOut) {
+            params.outputOverSource = MayWriteOverSource(scaledLayer);
+            if (!params.outputOverSource) output = BufferBytes(scaledLayer);
+        } else if (c.host) {
+            output = BufferBytes(c.layerRect);
+        }
+        Vector2<int> const source(scaledLayer.Width(), scaledLayer.Height());
+        bool const readInPlace = c.UnscaledInput(source) != nullptr;
+        params.outputPixelsLeft = 0;
+        for (IntRect const& block : blocks) params.outputPixelsLeft += Pixels(block);
+        std::vector<std::pair<IntRect, IntRect>> counted;
+        std::size_t most = 0;
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            IntRect const& block = blocks[i];
+            // The copy of the source the stages read goes before the next
+            // stage's is made: the widest is what the block holds of it.
+            IntRect input;
+            std::size_t copy = 0;
+            for (auto const& stage : pipeline.stages) {
+                Vector2<int> size = source;
+                IntRect wanted(0, 0, 0, 0);
+                stage->InputAreaDesired(block, params.scaledSelectionRect, &params, size, wanted);
+                wanted.Intersect(IntRect(0, 0, source.x, source.y));
+                input = wanted;
+                if (!readInPlace && !wanted.IsEmpty()) copy = std::max(copy, BufferBytes(wanted));
+            }
+            std::pair<IntRect, IntRect> const shape{IntRect(0, 0, block.Width(), block.Height()),
+                                                    IntRect(0, 0, input.Width(), input.Height())};
+            if (std::find(counted.begin(), counted.end(), shape) != counted.end()) {
+                params.outputPixelsLeft -= Pixels(block);
+                continue;
+            }
+            counted.push_back(shape);
+            params.blockIndex = static_cast<int>(i);
+            params.output = Unmade(block);
+            params.input = input.IsEmpty() ? nullptr : Unmade(input);
+            std::optional<std::size_t> const least = pipeline.LeastBlockBytes(params);
+            params.input.reset();
+            params.output.reset();
+            if (!least) return std::nullopt;
+            std::size_t const own = straightOut ? 0 : copy + BufferBytes(block);
+            most = std::max(most, own + *least);
+            params.outputPixelsLeft -= Pixels(block);
+        }
+        params.outputOverSource = false;
+        return output + most;
+    }
+
+    // Refuses the render, with the figure of all it takes at the least with
+    // what the process holds, where the process has no room for that: told
+    // at once rather than a figure for its output alone, and another for its
+    // first block once the output is made.
+    ZkResult RefuseWhereTheWorkDoesNotFit(IntRect const& scaledLayer,
+                                          std::vector<IntRect> const& blocks) {
+        std::optional<std::size_t> const least = LeastBytes(scaledLayer, blocks);
+        if (!least) return kZkSuccess;
+        PhotoMemory const taken = TakePhotoMemory(*least, &context, WorkAsked::kLook);
+        if (!taken.refusal) return kZkSuccess;
+        context.TellWhyItFails(*taken.refusal);
+        return kZkOutOfMemory;
     }
 
     // Masks start at 0 (unselected), so pixels a reader leaves alone stay defined.

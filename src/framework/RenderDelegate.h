@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -47,6 +49,15 @@ public:
     QString const& WhyRenderFailed() const { return whyRenderFailed; }
     void TellWhyRenderFailed(QString words) { whyRenderFailed = std::move(words); }
 
+    // What the render of the photo about to be read takes beside its pixels
+    // at the least, by their upright bounds and sample width, where the batch
+    // counts it (none otherwise): ReadImage refuses a photo the process has
+    // no room to render before it is decoded, with the figure of both.
+    using RenderBesides = std::function<std::size_t(IntRect const& bounds, int channelBytes)>;
+    void CountRenderBesides(RenderBesides count) { renderBesides = std::move(count); }
+    RenderBesides const& RenderBesidesThePhoto() const { return renderBesides; }
+
 private:
     QString whyRenderFailed;
+    RenderBesides renderBesides;
 };

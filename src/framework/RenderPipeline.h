@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "framework/RenderContext.h"
@@ -35,6 +37,14 @@ public:
     virtual std::vector<IntRect> DivideIntoBlocks(IntRect const& area,
                                                   RenderRecord<T> const&) const {
         return area.DivideIntoBlocks(1000);
+    }
+    // The least a block of the render takes beyond what the process holds,
+    // as the block's refusal would tell it, counted from the block's record
+    // and the bounds of its images alone (`params.input` and `params.output`
+    // may hold no pixels), before any is read: none where the pipeline does
+    // not count it.
+    virtual std::optional<std::size_t> LeastBlockBytes(RenderParameters<T> const&) const {
+        return std::nullopt;
     }
     // The state a new render's context starts with. `earlier`, when not null,
     // is that of an earlier render through this pipeline, whose prepared

@@ -39,6 +39,30 @@ ZkResult ProcessImage(ProcessConfiguration& configuration) {
     });
 }
 
+std::optional<std::size_t> LeastRenderBytes(ProcessConfiguration& configuration) {
+    if (!configuration.filter || !std::isfinite(configuration.scale) ||
+        configuration.scale <= 0.0 || configuration.CheckBuffers() != kZkSuccess) {
+        return std::nullopt;
+    }
+    try {
+        switch (configuration.GetBytesPerChannel()) {
+            case 1:
+                return LayerRender<unsigned char>(configuration,
+                                                  configuration.filter->Get8BitRenderPipeline())
+                    .LeastBytes();
+            case 2:
+                return LayerRender<unsigned short>(configuration,
+                                                   configuration.filter->Get16BitRenderPipeline())
+                    .LeastBytes();
+            default:
+                return std::nullopt;
+        }
+    } catch (...) {
+        // Uncounted: the render itself tells what stops it.
+        return std::nullopt;
+    }
+}
+
 template <class T>
 ZkResult RenderLayer(ProcessConfiguration& configuration, RenderPipeline<T>& pipeline) {
     return Guarded([&] { return LayerRender<T>(configuration, pipeline).Run(); });

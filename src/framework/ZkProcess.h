@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <optional>
 
 #include "framework/FilterParameters.h"
 #include "imaging/IntRect.h"
@@ -86,6 +88,13 @@ struct ProcessConfiguration {
 // Chooses the 8-bit or 16-bit pipeline by the source's sample width; -1 for
 // any other width.
 ZkResult ProcessImage(ProcessConfiguration& configuration);
+
+// What the render takes beyond what the process holds at the least, as its
+// refusal would tell it, counted from the configuration and the bounds of its
+// buffers before any pixel is read (the source may be a view of no pixels):
+// its output and the block that takes the most. None where its pipeline does
+// not count it, a mask is to be read or the count itself fails.
+std::optional<std::size_t> LeastRenderBytes(ProcessConfiguration& configuration);
 
 // 0 success, 1 cancelled, -1 failed, -108 out of memory, or a host's code.
 // The blocks written before a failure or a cancel stay written.

@@ -49,12 +49,20 @@ public:
         // where they would raise the peak while its file is read whole.
         host_make_room(
             static_cast<unsigned long>(std::max<qint64>(0, QFileInfo(photo.path).size())));
+        int const length = delegate.GetOutputLength();
+        // Where the render works on the photo as it is read, the photo is
+        // refused before it is decoded where its render would not fit.
+        delegate.CountRenderBesides(length >= 1
+                                        ? RenderDelegate::RenderBesides()
+                                        : [&](IntRect const& bounds, int channelBytes) {
+                                              return LeastBesides(photo, bounds, channelBytes);
+                                          });
         std::shared_ptr<ZkImageBuffer> input =
             delegate.ReadImage(messages, organization, layer, document, selection);
+        delegate.CountRenderBesides({});
         if (!input) return std::nullopt;
         // Rebuilt so that the channel count follows the colour channels and alpha.
         organization = PixelOrganization(organization);
-        int const length = delegate.GetOutputLength();
         if (length >= 1) {
             IntRect const bounds = input->bounds;
             int const longer = bounds.Width() >= bounds.Height() ? bounds.Width() : bounds.Height();
@@ -66,6 +74,27 @@ public:
             // At or above the longer side nothing changes, so no resampling is due.
             if (!(reduced == bounds)) input = ReducedCopy(*input, reduced, organization);
         }
+        ZkProcess::ProcessConfiguration configuration =
+            Configuration(photo, input, organization, layer, document, selection);
+        ZkResult const result = ZkProcess::ProcessImage(configuration);
+        finished = true;
+        // Nor while the result is encoded, at most its pixels' size.
+        if (configuration.output) host_make_room(PixelBytes(*configuration.output));
+        delegate.TellWhyRenderFailed(configuration.failure);
+        delegate.FinishedRenderingImage(configuration.output, result, messages);
+        return result;
+    }
+
+    // Whether the delegate has been told the photo's result.
+    bool finished = false;
+
+private:
+    // The render of the photo's pixels `input`.
+    ZkProcess::ProcessConfiguration Configuration(ImageInQueue const& photo,
+                                                  std::shared_ptr<ZkImageBuffer> input,
+                                                  PixelOrganization const& organization,
+                                                  IntRect const& layer, IntRect const& document,
+                                                  IntRect const& selection) const {
         // The only host has no mask, and the engine has no way to pass one on.
         ZkProcess::ProcessConfiguration configuration;
         configuration.host = nullptr;
@@ -83,23 +112,27 @@ public:
         configuration.documentRect = document;
         configuration.seed = photo.randomSeed;
         configuration.renderMode = 0;
-        configuration.input = input;
+        configuration.input = std::move(input);
         // The photo is the batch's own: a look that works pixel by pixel
         // renders over it, which saves a second photo's memory and its copy.
         configuration.sourceHandedOver = true;
-        ZkResult const result = ZkProcess::ProcessImage(configuration);
-        finished = true;
-        // Nor while the result is encoded, at most its pixels' size.
-        if (configuration.output) host_make_room(PixelBytes(*configuration.output));
-        delegate.TellWhyRenderFailed(configuration.failure);
-        delegate.FinishedRenderingImage(configuration.output, result, messages);
-        return result;
+        return configuration;
     }
 
-    // Whether the delegate has been told the photo's result.
-    bool finished = false;
+    // What the render of a photo of these bounds and sample width, read as
+    // files are (three channels of RGB), takes beside its pixels at the
+    // least; nothing where that is not counted.
+    std::size_t LeastBesides(ImageInQueue const& photo, IntRect const& bounds,
+                             int channelBytes) const {
+        constexpr int kChannels = 3;
+        auto const unread = std::make_shared<ZkImageBuffer>(
+            nullptr, bounds.Width() * kChannels * channelBytes, bounds, channelBytes, kChannels);
+        ZkProcess::ProcessConfiguration configuration =
+            Configuration(photo, unread, PixelOrganization(kColorSpaceRGB, kChannels, false),
+                          bounds, bounds, bounds);
+        return ZkProcess::LeastRenderBytes(configuration).value_or(0);
+    }
 
-private:
     static std::shared_ptr<ZkImageBuffer> ReducedCopy(ZkImageBuffer const& source,
                                                       IntRect const& bounds,
                                                       PixelOrganization const& layout) {

@@ -97,15 +97,16 @@ std::size_t EightBitCopyBytes(PhotoDecoding const& decoding) {
 }
 
 MemoryLedger::Reservation CheckRoomToDecode(PhotoDecoding const& decoding, bool turned,
-                                            void const* reader, std::size_t besides) {
+                                            void const* reader, std::size_t besides,
+                                            WorkAsked asked, std::size_t unread) {
     // The checks above hold a photo's pixels well within the address space.
     std::size_t const row = std::size_t(decoding.width) * 3 * std::size_t(decoding.channelBytes);
     std::size_t const pixels = host_mapped_length((row + 3) / 4 * 4 * decoding.height);
     // What the decoder and the turned copy hold goes before the reader's
     // own forms of the pixels are made.
     std::size_t const bytes =
-        pixels + std::max((turned ? pixels : 0) + decoding.decoderBytes, besides);
-    PhotoMemory taken = TakePhotoMemory(bytes, reader);
+        unread + pixels + std::max((turned ? pixels : 0) + decoding.decoderBytes, besides);
+    PhotoMemory taken = TakePhotoMemory(bytes, reader, besides > 0 ? asked : WorkAsked::kPhoto);
     if (taken.refusal) throw PhotoRefusedException(*taken.refusal);
     return std::move(taken.reserved);
 }

@@ -7,6 +7,7 @@
 
 #include "host/ImageIOException.h"
 #include "imaging/budget/MemoryLedger.h"
+#include "imaging/budget/MemoryRefusal.h"
 
 // The rules every photo decoder shares: which files it takes, and what a file
 // may ask of memory before a single pixel is decoded.
@@ -76,6 +77,9 @@ using BeforeDecoding = std::function<void(PhotoDecoding const&)>;
 // where `turned` for a second copy of the pixels turned upright, and for
 // `besides` bytes more its reader holds beside them; answers that room,
 // reserved for `reader` in the process's ledger until the pixels are decoded
-// (and turned).
+// (and turned). A refusal names the work `asked` where `besides` counts any.
+// `unread` bytes of its file yet to be read count beside it all.
 MemoryLedger::Reservation CheckRoomToDecode(PhotoDecoding const& decoding, bool turned,
-                                            void const* reader, std::size_t besides = 0);
+                                            void const* reader, std::size_t besides = 0,
+                                            WorkAsked asked = WorkAsked::kPhoto,
+                                            std::size_t unread = 0);

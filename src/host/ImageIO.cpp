@@ -75,7 +75,7 @@ void CheckWritable(std::shared_ptr<ZkImageBuffer> const& buffer) {
 
 }  // namespace
 
-void ImageIO::ReadImage(QString const& path, Besides const& besides) {
+void ImageIO::ReadImage(QString const& path, Besides const& besides, WorkAsked asked) {
     FormatOfPath(path);
     fileName = QFileInfo(path).fileName();
     // Nothing of the previous photo may reach this photo's copy, even when
@@ -86,15 +86,24 @@ void ImageIO::ReadImage(QString const& path, Besides const& besides) {
     orientation = 1;
 
     int turn = 1;
-    QByteArray file = ReadRegularFile(path);
+    QByteArray file;
+    try {
+        file = ReadRegularFile(path);
+    } catch (std::bad_alloc const&) {
+        RefuseByItsHeader(path, besides, asked);
+        throw;
+    }
     // Reserved until the pixels are mapped, turned too.
     MemoryLedger::Reservation decodingRoom;
     DecodedPhoto photo = Decode(file, [&](PhotoDecoding const& decoding) {
         // Read once the decoder took the header, before the pixels are
         // decoded, so that the room counts the copy they are turned into.
         ReadXmp(path, file, metadataRecord, turn);
-        decodingRoom =
-            CheckRoomToDecode(decoding, TurnsUpright(turn), this, besides ? besides(decoding) : 0);
+        // What the caller holds beside the pixels follows them upright.
+        PhotoDecoding upright = decoding;
+        if (TurnsUpright(turn) && turn != 3) std::swap(upright.width, upright.height);
+        decodingRoom = CheckRoomToDecode(decoding, TurnsUpright(turn), this,
+                                         besides ? besides(upright) : 0, asked);
     });
     file.clear();
     QByteArray const profile = UsableRgbProfile(photo.properties.iccProfile);
@@ -114,6 +123,32 @@ void ImageIO::ReadImage(QString const& path, Besides const& besides) {
     colorProfile = profile;
     renderingIntent = intent;
     orientation = turn;
+}
+
+void ImageIO::RefuseByItsHeader(QString const& path, Besides const& besides, WorkAsked asked) {
+    // Where the header lies beyond these, or they do not fit either, the
+    // photo is told short of memory without a figure.
+    constexpr qint64 kHeaderBytesAtMost = qint64{1} << 20;
+    struct HeaderRead {};
+    try {
+        qint64 size = 0;
+        QByteArray const start = ReadRegularFileStart(path, kHeaderBytesAtMost, size);
+        int turn = 1;
+        PhotoXmp record;
+        ReadXmp(path, start, record, turn);
+        Decode(start, [&](PhotoDecoding const& decoding) {
+            PhotoDecoding upright = decoding;
+            if (TurnsUpright(turn) && turn != 3) std::swap(upright.width, upright.height);
+            // The file whole takes the place of its first bytes.
+            std::size_t const unread = static_cast<std::size_t>(size - start.size());
+            CheckRoomToDecode(decoding, TurnsUpright(turn), this, besides ? besides(upright) : 0,
+                              asked, unread);
+            throw HeaderRead{};
+        });
+    } catch (PhotoRefusedException const&) {
+        throw;
+    } catch (...) {
+    }
 }
 
 void ImageIO::WriteImage(QString const&, QString const& target,

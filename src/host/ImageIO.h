@@ -46,9 +46,11 @@ public:
     // PhotoRefusedException, with the figures, where the process has too
     // little room for the photo's pixels by its header, and for what
     // `besides` tells the caller will hold beside them once it is read (the
-    // window's forms of it for its preview).
+    // window's forms of it for its preview, or the render of its look), the
+    // refusal naming the work `asked`.
     using Besides = std::function<std::size_t(PhotoDecoding const& decoding)>;
-    void ReadImage(QString const& path, Besides const& besides = {});
+    void ReadImage(QString const& path, Besides const& besides = {},
+                   WorkAsked asked = WorkAsked::kPhoto);
 
     // Writes buffer (the output buffer when buffer is empty) to target as
     // JPEG or TIFF by its suffix, with the kept values of the last read and
@@ -88,6 +90,11 @@ public:
     int RenderingIntent() const { return renderingIntent; }
 
 private:
+    // Where the file at path is too large for the memory left to read it
+    // whole: throws PhotoRefusedException with the figure of the whole read
+    // (the file, and the photo as ReadImage counts it), told by its header
+    // in the file's first bytes; returns where that cannot be told.
+    void RefuseByItsHeader(QString const& path, Besides const& besides, WorkAsked asked);
     // ReadMetadata of the file's bytes, as they were read from path.
     static bool ReadXmp(QString const& path, QByteArray const& file, PhotoXmp& record,
                         int& orientation);

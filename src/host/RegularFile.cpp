@@ -27,6 +27,13 @@ QString Describe(platform::FileKind kind) {
     return QStringLiteral("It is not a regular file, so it cannot be a photo.");
 }
 
+void CheckOpen(platform::RegularFile const& file) {
+    if (file.IsOpen()) return;
+    QString const refusal = Describe(file.Kind());
+    throw ImageIOException(
+        refusal.isEmpty() ? QStringLiteral("Please check the filename and permissions.") : refusal);
+}
+
 }  // namespace
 
 QString NotARegularFile(QString const& path) {
@@ -35,15 +42,21 @@ QString NotARegularFile(QString const& path) {
 
 QByteArray ReadRegularFile(QString const& path) {
     platform::RegularFile const file(path);
-    if (!file.IsOpen()) {
-        QString const refusal = Describe(file.Kind());
-        throw ImageIOException(refusal.isEmpty()
-                                   ? QStringLiteral("Please check the filename and permissions.")
-                                   : refusal);
-    }
+    CheckOpen(file);
     CheckFileBudget(file.Size());
     CheckXmpBudget(std::max(JpegXmpBytes(file), TiffXmpLength(file)));
     QByteArray bytes;
     if (!file.ReadAll(bytes)) throw ImageIOException(ImageIOException::kReadError, QString());
+    return bytes;
+}
+
+QByteArray ReadRegularFileStart(QString const& path, qint64 count, qint64& size) {
+    platform::RegularFile const file(path);
+    CheckOpen(file);
+    size = file.Size();
+    QByteArray bytes(static_cast<qsizetype>(std::min(count, size)), Qt::Uninitialized);
+    qint64 const got = file.ReadAt(0, bytes.data(), bytes.size());
+    if (got < 0) throw ImageIOException(ImageIOException::kReadError, QString());
+    bytes.truncate(static_cast<qsizetype>(got));
     return bytes;
 }

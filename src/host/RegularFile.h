@@ -16,3 +16,9 @@ QString NotARegularFile(QString const& path);
 // metadata than a photo may (CheckXmpBudget, told from its markers or its
 // directory before the rest is read).
 QByteArray ReadRegularFile(QString const& path);
+
+// The first `count` bytes of the file at most, and in `size` the size it
+// has, for a reader with too little memory for it whole to read its header:
+// throws as ReadRegularFile does where the file cannot be opened or is not
+// a regular file, and std::bad_alloc.
+QByteArray ReadRegularFileStart(QString const& path, qint64 count, qint64& size);

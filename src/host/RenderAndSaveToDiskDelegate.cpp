@@ -39,7 +39,15 @@ std::shared_ptr<ZkImageBuffer> RenderAndSaveToDiskDelegate::ReadImage(
     organization = PixelOrganization(kColorSpaceAny, 0, false, 1, 1);
     layer = document = selection = IntRect();
     try {
-        imageFile->ReadImage(sourcePath);
+        RenderBesides const& render = RenderBesidesThePhoto();
+        ImageIO::Besides besides;
+        if (render) {
+            besides = [&render](PhotoDecoding const& decoding) {
+                return render(IntRect(0, 0, int(decoding.width), int(decoding.height)),
+                              decoding.channelBytes);
+            };
+        }
+        imageFile->ReadImage(sourcePath, besides, WorkAsked::kPhotoAndLook);
         std::shared_ptr<ZkImageBuffer> buffer = imageFile->InputBuffer();
         // Photos read from files are RGB; the live host may know better.
         organization = pGenFilter && pGenFilter->host

@@ -153,6 +153,7 @@ void StandaloneHostAdapter::GetSourceByteImageUnscaled(std::shared_ptr<Image<uns
 
 void StandaloneHostAdapter::LaunchImagePyramidBuilding() {
     GetSourceByteImageUnscaled(sourceByteImage);
+    byteImageId = currentId;
     BuildImagePyramid();
 }
 

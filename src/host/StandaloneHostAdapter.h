@@ -84,6 +84,9 @@ public:
     std::shared_ptr<ZkImageBuffer> ReadImageOnDisk(QString const& path,
                                                    PixelOrganization& organization,
                                                    int id) override;
+    std::shared_ptr<Image<unsigned char> const> OpenPhotoBytes(int id) const override {
+        return id == byteImageId && id == currentId ? sourceByteImage : nullptr;
+    }
     QList<int> GetAllIDs() override { return queue.keys(); }
     void removeFiles(QList<int>& ids) override;
     void addFiles(QStringList paths) override;
@@ -130,6 +133,9 @@ protected:
     ImagePyramid pyramid;
     std::shared_ptr<ZkImageBuffer> currentBuffer;
     std::shared_ptr<Image<unsigned char>> sourceByteImage;
+    // The photo whose pixels sourceByteImage holds: a photo made current
+    // without the window leaves it as it was.
+    int byteImageId = -1;
     std::shared_ptr<ImageIO> currentImageIO;
     QMap<int, ImageInQueue> queue;
     int currentId = -1;

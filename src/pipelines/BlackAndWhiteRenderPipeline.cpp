@@ -1,6 +1,7 @@
 #include "pipelines/BlackAndWhiteRenderPipeline.h"
 
 #include "pipelines/BlackAndWhiteLook.h"
+#include "pipelines/BlockRoom.h"
 #include "pipelines/FilmBlocks.h"
 #include "pipelines/FilmMainRenderStage.h"
 
@@ -17,6 +18,12 @@ std::vector<IntRect> BlackAndWhiteRenderPipeline<T>::DivideIntoBlocks(
     std::vector<IntRect> const blocks = DivideIntoFilmBlocks(area, 1500, context.speedFavor);
     if (context.blocksWriteStraightOut && FarReadingBlocks(blocks, area, record)) return {area};
     return blocks;
+}
+
+template <class T>
+std::optional<std::size_t> BlackAndWhiteRenderPipeline<T>::LeastBlockBytes(
+    RenderParameters<T> const& params) const {
+    return ::LeastBlockBytes(LookOf(params), params);
 }
 
 template <class T>

@@ -17,6 +17,8 @@ public:
     // around them for blocks to pay (FarReadingBlocks).
     std::vector<IntRect> DivideIntoBlocks(IntRect const& area,
                                           RenderRecord<T> const& record) const override;
+    // As the block's set-up or its look's driver plans it (LeastBlockBytes).
+    std::optional<std::size_t> LeastBlockBytes(RenderParameters<T> const& params) const override;
     // A look not yet made: nothing of an earlier render serves.
     std::unique_ptr<RenderContext::State> NewState(
         RenderContext::State const* earlier) const override;

@@ -373,3 +373,34 @@ template SettledBlockRoom SettleBlockRoom(FilmLook<unsigned short> const&,
                                           LayerPictureReading&);
 template SettledBlockRoom SettleBlockRoom(FilmLook<float> const&, RenderParameters<float> const&,
                                           LayerPictureReading&);
+
+template <class T>
+std::size_t LeastBlockBytes(FilmLook<T> const& look, RenderParameters<T> const& params) {
+    std::size_t const output = params.output ? OutputBytesLeft(params, *params.output) : 0;
+    // Measured only for what the threads beyond the first take.
+    std::optional<MemoryRoom> const measured = MeasureBlockRoom(output, params.threads);
+    if (!measured) return 0;
+    std::vector<MultipleLayers*> lists;
+    for (auto const& [layers, text] : look.layerLists) {
+        layers->SetValueWithText(text);
+        lists.push_back(layers);
+    }
+    LayerPictureReading reading(lists, look.layer, std::max(1, params.threads));
+    std::size_t const already = reading.HeldAlready();
+    std::shared_ptr<LayerPictureStore> const& store = look.layerStore;
+    qint64 const disc = !store || !store->CannotWrite().isEmpty()
+                            ? 0
+                            : store->RoomOnDisc().value_or(std::numeric_limits<qint64>::max());
+    SplitNeeds<T> needs(look, params, reading, already, measured);
+    std::size_t const least = needs.Of(reading.ToDecode(), disc, 0);
+    // The machine's memory holds the output as it is written (MemoryRefusalText).
+    bool const outputUncounted = measured->bound == MemoryRoom::Bound::kMachine ||
+                                 measured->bound == MemoryRoom::Bound::kGroup;
+    return (least > already ? least - already : 0) + (outputUncounted ? output : 0);
+}
+
+template std::size_t LeastBlockBytes(FilmLook<unsigned char> const&,
+                                     RenderParameters<unsigned char> const&);
+template std::size_t LeastBlockBytes(FilmLook<unsigned short> const&,
+                                     RenderParameters<unsigned short> const&);
+template std::size_t LeastBlockBytes(FilmLook<float> const&, RenderParameters<float> const&);

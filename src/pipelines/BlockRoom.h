@@ -123,3 +123,13 @@ struct SettledBlockRoom {
 template <class T>
 SettledBlockRoom SettleBlockRoom(FilmLook<T> const& look, RenderParameters<T> const& params,
                                  LayerPictureReading& reading);
+
+// The least the block `params` describes takes beyond what the process
+// holds, as its refusal (SettleBlockRoom, or the look's driver where no
+// set-up stage settles) would tell it, counted before any of its pixels or
+// pictures is read or made: its images (`params.input` and `params.output`)
+// need bounds alone. Its plan under no room on the threads that hold least,
+// the pictures its layers read held or stored as the least of it allows,
+// what decoding them holds, and its output yet to be written.
+template <class T>
+std::size_t LeastBlockBytes(FilmLook<T> const& look, RenderParameters<T> const& params);

@@ -1,5 +1,6 @@
 #include "pipelines/ColorFilmRenderPipeline.h"
 
+#include "pipelines/BlockRoom.h"
 #include "pipelines/FilmBlocks.h"
 #include "pipelines/FilmMainRenderStage.h"
 #include "pipelines/SetupRenderStage.h"
@@ -21,6 +22,12 @@ std::vector<IntRect> ColorFilmRenderPipeline<T>::DivideIntoBlocks(
     RenderContext const& context = *record.context;
     if (context.blocksWriteStraightOut) return {area};
     return DivideIntoFilmBlocks(area, 1000, context.speedFavor);
+}
+
+template <class T>
+std::optional<std::size_t> ColorFilmRenderPipeline<T>::LeastBlockBytes(
+    RenderParameters<T> const& params) const {
+    return ::LeastBlockBytes(LookOf(params), params);
 }
 
 template <class T>

@@ -20,6 +20,8 @@ public:
     // Blocks of 1000 pixels and up to 2000 more as the user favours speed.
     std::vector<IntRect> DivideIntoBlocks(IntRect const& area,
                                           RenderRecord<T> const& record) const override;
+    // As the block's set-up or its look's driver plans it (LeastBlockBytes).
+    std::optional<std::size_t> LeastBlockBytes(RenderParameters<T> const& params) const override;
     // Copies of the empty lists: pictures are kept from one render to the
     // next only in the cache of layer pictures, which bounds what they take.
     std::unique_ptr<RenderContext::State> NewState(

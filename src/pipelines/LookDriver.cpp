@@ -735,13 +735,22 @@ void DriveLook(FilmLook<T> const& look, RenderParameters<T> const& params, Image
     std::unique_ptr<LayerPictureStore::Plan> discTaken;
     if (plan.stored && plan.discBytes > 0) {
         disc = std::make_unique<LayerPictureStore>();
+        // The least the block holds cut as far as its work allows, in memory
+        // alone.
+        auto const withoutTheDisc = [&]() -> WithoutTheDisc {
+            if (!room) return {};
+            BlockPlan const cut = PlanBlock(look, params, b, most, 0, false, threadBytes());
+            return MemoryNeedText(cut.bytes + cut.threadBytes, *room, output);
+        };
         QString const cannotWrite = disc->CannotWrite();
         if (!cannotWrite.isEmpty()) {
-            throw RenderFailure(StoredWorkingFailedText(disc->Folder(), cannotWrite));
+            throw RenderFailure(
+                StoredWorkingFailedText(disc->Folder(), cannotWrite, withoutTheDisc()));
         }
         qint64 const needed = static_cast<qint64>(plan.discBytes);
-        if (std::optional<qint64> const room = disc->RoomOnDisc(); room && needed > *room) {
-            throw RenderFailure(StoredWorkingDiscShortText(disc->Folder(), needed, *room));
+        if (std::optional<qint64> const onDisc = disc->RoomOnDisc(); onDisc && needed > *onDisc) {
+            throw RenderFailure(
+                StoredWorkingDiscShortText(disc->Folder(), needed, *onDisc, withoutTheDisc()));
         }
         discTaken = std::make_unique<LayerPictureStore::Plan>(*disc, needed);
     }

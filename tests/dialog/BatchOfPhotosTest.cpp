@@ -283,6 +283,22 @@ TEST_F(BatchOfPhotos, ACopyOfTheSameSizeIsNotReadAgain) {
     EXPECT_EQ(standalone.GetAllIDs(), ids);
 }
 
+TEST_F(BatchOfPhotos, TheOpenPhotosThumbnailIsFittedFromItsPixelsNotItsFileReadAgain) {
+    auto dialog = MakeBatchDialog();
+    standalone.addFiles(paths);
+    QList<int> const ids = standalone.GetAllIDs();
+    ASSERT_TRUE(standalone.SetCurrentImage(ids[0], true));
+    IntRect const open = standalone.GetLayerArea();
+    // Its file now holds a photo half its width, which a read of it would fit.
+    QImage const half = QImage(paths[0]).scaledToWidth(open.Width() / 2);
+    ASSERT_TRUE(half.save(paths[0], "JPG", 92));
+    dialog->show();
+    ASSERT_TRUE(ThumbnailsDone(*dialog));
+    ImageInQueue const entry = standalone.GetSourceImageAttributes(ids[0]);
+    EXPECT_TRUE(entry.thumbnailImage);
+    EXPECT_EQ(entry.layerArea, open);
+}
+
 TEST_F(BatchOfPhotos, AFailedRenderShowsThePlaceholder) {
     auto dialog = MakeBatchDialog();
     standalone.addFiles(paths);

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -40,12 +41,15 @@ struct Case {
     // The limit leaves room for the render on one thread alone, the pool's
     // other threads not started: it must take one rather than be refused.
     bool onFewer = false;
+    // Rendered as the window saves its photo, through a host that holds the
+    // photo and the result, block by block.
+    bool throughAHost = false;
 };
 
 // Told by its fields, not its bytes, whose padding is any.
 void PrintTo(Case const& c, std::ostream* out) {
     *out << "look " << static_cast<int>(c.look) << ", " << c.threads << " threads"
-         << (c.onFewer ? ", fits on fewer" : "");
+         << (c.onFewer ? ", fits on fewer" : "") << (c.throughAHost ? ", through a host" : "");
 }
 
 QString DataFolder() {
@@ -95,6 +99,22 @@ public:
     std::shared_ptr<ZkImageBuffer> Render(std::shared_ptr<ZkImageBuffer> photo, ZkResult& code,
                                           QString& why) const {
         return film_test::ProcessHandedOver(filter, image, parameters, std::move(photo), code, why);
+    }
+    // The render through a host that reads the photo from `photo` and writes
+    // its result into `result`; the result where it finished.
+    std::shared_ptr<ZkImageBuffer> RenderThroughAHost(std::shared_ptr<ZkImageBuffer> const& photo,
+                                                      std::shared_ptr<ZkImageBuffer> result,
+                                                      ZkResult& code, QString& why) const {
+        ZkProcess::ProcessConfiguration configuration =
+            film_test::WholeImageConfiguration(filter, image, parameters, true);
+        framework_test::TestHostAdapter host(image.organization, layer, 1);
+        host.source = photo;
+        host.result = result;
+        configuration.host = &host;
+        configuration.delegate = &host;
+        code = ZkProcess::ProcessImage(configuration);
+        why = configuration.failure;
+        return code == kZkSuccess ? result : nullptr;
     }
     // The bytes of the render's plan under no ceiling, or the least one holds
     // (ceiling 1), on this many threads (none: the render's own).
@@ -247,6 +267,65 @@ std::size_t MappedResult() {
     std::exit(same ? 0 : 5);
 }
 
+// The need a refusal tells ("needs 404 MB", "needs at least 1.2 GB"), in
+// bytes, as a user raising the limit to it would set it; 0 where none is told.
+std::size_t ToldNeed(QString const& why) {
+    QRegularExpressionMatch const found =
+        QRegularExpression(QStringLiteral("needs? (?:at least )?([0-9][0-9.,]*) ([MG])B"))
+            .match(why);
+    if (!found.hasMatch()) return 0;
+    double const unit = found.captured(2) == QLatin1String("G") ? 1e9 : 1e6;
+    return static_cast<std::size_t>(found.captured(1).remove(QLatin1Char(',')).toDouble() * unit);
+}
+
+// In this process, the pool's threads all started: the look once under no
+// limit, then under a limit that leaves its render half the least its plans
+// hold, which refuses it with a figure, then under that figure; exits 0
+// where the render then finished with the same pixels: the figure is the
+// whole render's, its output and its block together, not the first step's.
+[[noreturn]] void RenderUnderTheFigureTold(Case c) {
+    LookRenders const renders(c.look);
+    Executor::Pool().setMaxThreadCount(c.threads);
+    if (!velmo::test::StartEveryPoolThread()) std::exit(2);
+    ZkResult code = kZkFailed;
+    QString why;
+    auto const wide = renders.Render(renders.Photo(), code, why);
+    if (code != kZkSuccess || !wide) std::exit(3);
+    // The photo (and, through a host, the result) made before the limit.
+    auto const render = [&](std::shared_ptr<ZkImageBuffer> photo,
+                            std::shared_ptr<ZkImageBuffer> result) {
+        return c.throughAHost ? renders.RenderThroughAHost(photo, std::move(result), code, why)
+                              : renders.Render(std::move(photo), code, why);
+    };
+    auto const result = [&] {
+        return c.throughAHost ? std::make_shared<ZkImageBuffer>(IntRect(0, 0, 900, 600), 1, 3)
+                              : nullptr;
+    };
+    std::size_t const least = std::min(renders.PlanBytes(kNoCeiling), renders.PlanBytes(1));
+    std::size_t told = 0;
+    {
+        std::shared_ptr<ZkImageBuffer> photo = renders.Photo();
+        std::shared_ptr<ZkImageBuffer> out = result();
+        AddressSpaceCap const cap(test_support::AddressSpaceMapped() + least / 2);
+        std::shared_ptr<ZkImageBuffer> const held = render(std::move(photo), std::move(out));
+        std::fprintf(stderr, "under half the least: result %d %s\n", code, qPrintable(why));
+        if (held || code != kZkOutOfMemory) std::exit(5);
+        told = ToldNeed(why);
+    }
+    if (told == 0) std::exit(6);
+    std::shared_ptr<ZkImageBuffer> held;
+    {
+        std::shared_ptr<ZkImageBuffer> photo = renders.Photo();
+        std::shared_ptr<ZkImageBuffer> out = result();
+        AddressSpaceCap const cap(told);
+        held = render(std::move(photo), std::move(out));
+    }
+    bool const same = held && code == kZkSuccess && LookRenders::Same(held, wide);
+    std::fprintf(stderr, "under the figure told, %zu: result %d %s\n", told, code,
+                 same ? "same pixels, finished" : qPrintable(why));
+    std::exit(same ? 0 : 7);
+}
+
 class AcceptedUnderALimit : public testing::TestWithParam<Case> {};
 
 TEST_P(AcceptedUnderALimit, FinishesOrIsRefusedBeforeItsFirstPicture) {
@@ -262,11 +341,23 @@ TEST_P(AcceptedUnderALimit, FinishesOrIsRefusedBeforeItsFirstPicture) {
     }
 }
 
+using AcceptedUnderTheFigureTold = AcceptedUnderALimit;
+
+TEST_P(AcceptedUnderTheFigureTold, ARefusalsFigureIsOneAtWhichTheRenderFinishes) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the checkers map beside every buffer more than the plan counts";
+#endif
+    if (DataFolder().isEmpty()) GTEST_SKIP() << "no source tree";
+    if (GetParam().onFewer) GTEST_SKIP() << "a limit of its own";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RenderUnderTheFigureTold(GetParam()), testing::ExitedWithCode(0), "finished");
+}
+
 std::string CaseName(testing::TestParamInfo<Case> const& info) {
     char const* const names[] = {"Crunchy", "Dreamy", "BlurEnds"};
     return std::string(names[static_cast<int>(info.param.look)]) +
            (info.param.onFewer ? "OnFewerThan" : "On") + std::to_string(info.param.threads) +
-           "Threads";
+           "Threads" + (info.param.throughAHost ? "ThroughAHost" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -278,5 +369,13 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{Look::kCrunchy, 8, true}, Case{Look::kDreamy, 8, true},
                     Case{Look::kBlurEnds, 8, true}),
     CaseName);
+
+INSTANTIATE_TEST_SUITE_P(LooksAndThreads, AcceptedUnderTheFigureTold,
+                         testing::Values(Case{Look::kCrunchy, 1}, Case{Look::kCrunchy, 8},
+                                         Case{Look::kDreamy, 3}, Case{Look::kBlurEnds, 1},
+                                         Case{Look::kBlurEnds, 8},
+                                         Case{Look::kCrunchy, 1, false, true},
+                                         Case{Look::kBlurEnds, 8, false, true}),
+                         CaseName);
 
 }  // namespace

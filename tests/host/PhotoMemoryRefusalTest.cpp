@@ -106,7 +106,73 @@ enum Outcome { kRead, kRefused, kOutOfMemory, kFailed, kNoCap, kUntrueFigures, k
     _exit(kRefused);
 }
 
+// What a render of the photo takes beside its pixels, as its reader is told
+// before decoding it.
+constexpr std::size_t kRenderBeside = std::size_t{96} << 20;
+
+// In this process, its address space capped at what it has mapped and half
+// the photo's pixels more, reads the photo for a render that takes
+// kRenderBeside beside it: refused before a pixel is decoded with the figure
+// of the photo and the render together, which is printed. Then, capped at
+// that figure, reads it and maps what the render takes beside it.
+[[noreturn]] void ReadForARenderUnderTheFigureTold(QString const& path) {
+    {
+        ImageIO warm;
+        warm.ReadImage(path);
+    }
+    host_trim();
+    std::size_t const mapped = test_support::AddressSpaceMapped() + ReservedForThreads(1);
+    auto const render = [](PhotoDecoding const&) { return kRenderBeside; };
+    std::size_t told = 0;
+    {
+        rlimit const cap{.rlim_cur = mapped + PixelBytes() / 2, .rlim_max = RLIM_INFINITY};
+        if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(kNoCap);
+        try {
+            ImageIO reader;
+            reader.ReadImage(path, render, WorkAsked::kPhotoAndLook);
+            _exit(kRead);
+        } catch (PhotoRefusedException const& refused) {
+            std::fprintf(stderr, "%s\n", refused.why.toUtf8().constData());
+            std::vector<double> const amounts = Amounts(refused.why);
+            if (amounts.empty() || amounts[0] < double(mapped + PixelBytes() + kRenderBeside))
+                _exit(kUntrueFigures);
+            told = std::size_t(amounts[0]);
+        } catch (...) {
+            _exit(kFailed);
+        }
+    }
+    rlimit const cap{.rlim_cur = told, .rlim_max = RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(kNoCap);
+    try {
+        ImageIO reader;
+        reader.ReadImage(path, render, WorkAsked::kPhotoAndLook);
+        std::vector<char> rendered(kRenderBeside, 1);
+        _exit(rendered.back() == 1 ? kRead : kFailed);
+    } catch (PhotoRefusedException const&) {
+        _exit(kRefused);
+    } catch (std::bad_alloc const&) {
+        _exit(kOutOfMemory);
+    }
+}
+
 using PhotoMemoryRefusal = PhotoFileTest;
+
+TEST_F(PhotoMemoryRefusal, ForARenderTellsThePhotoAndTheRenderTogetherAndTheirFigureHoldsBoth) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the checkers map their own shadows beside every mapping";
+#endif
+    std::string const style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto const restored = qScopeGuard([&] { GTEST_FLAG_SET(death_test_style, style); });
+    JpegSpec flat;
+    flat.width = kWidth;
+    flat.height = kHeight;
+    flat.quadrants = true;
+    QString const path = Put(QStringLiteral("flat.jpg"), MakeJpeg(flat));
+    EXPECT_EXIT(ReadForARenderUnderTheFigureTold(path), testing::ExitedWithCode(kRead),
+                "The photo and its look need [0-9.,]+ [MG]B of memory with what the program "
+                "holds already, and its address-space limit allows it [0-9.,]+ [MG]B\\.");
+}
 
 TEST_F(PhotoMemoryRefusal, IsToldWithItsFiguresBeforeAPixelIsDecoded) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -96,6 +96,34 @@ constexpr RefusalWords kPhoto{
                       "The photo needs %1 of memory to be opened with what the program holds "
                       "already, and its data-size limit allows it %2.")};
 
+// A photo and the render of its look, told before the photo is decoded.
+constexpr RefusalWords kPhotoAndLook{
+    "PhotoMemory",
+    QT_TRANSLATE_NOOP("PhotoMemory",
+                      "The photo and its look need %1 of memory, and the computer has only %2 "
+                      "free."),
+    QT_TRANSLATE_NOOP("PhotoMemory",
+                      "The photo and its look need %1 of memory, and the program may take only "
+                      "%2 more within the memory limit of its control group (%3)."),
+    QT_TRANSLATE_NOOP("PhotoMemory",
+                      "The photo and its look need %1 of memory with what the program holds "
+                      "already, and its address-space limit allows it %2."),
+    QT_TRANSLATE_NOOP("PhotoMemory",
+                      "The photo and its look need %1 of memory with what the program holds "
+                      "already, and its data-size limit allows it %2.")};
+
+RefusalWords const& WordsFor(WorkAsked asked) {
+    switch (asked) {
+        case WorkAsked::kLook:
+            return kLook;
+        case WorkAsked::kPhotoAndLook:
+            return kPhotoAndLook;
+        case WorkAsked::kPhoto:
+            break;
+    }
+    return kPhoto;
+}
+
 // What `least` bytes more take against the room, where `output` bytes are
 // mapped and yet to be written.
 QString RefusalText(RefusalWords const& words, std::size_t least, MemoryRoom const& room,
@@ -152,6 +180,13 @@ QString MemoryRefusalText(std::size_t least, MemoryRoom const& room, std::size_t
     return RefusalText(needsMore ? kLookAtLeast : kLook, least, room, output);
 }
 
+std::pair<QString, bool> MemoryNeedText(std::size_t least, MemoryRoom const& room,
+                                        std::size_t output) {
+    if (room.bound == MemoryRoom::Bound::kMachine || room.bound == MemoryRoom::Bound::kGroup)
+        return {NeedTexts(least + output, room.bytes + output).first, false};
+    return {NeedTexts(room.held + least + ToldFigureLeeway(), room.limit).first, true};
+}
+
 QString OtherProgramHoldsText(programs_ledger::Others const& others) {
     QString const name = QString::fromStdString(others.name);
     if (others.programs <= 1) {
@@ -197,8 +232,8 @@ QString OtherProgramsNamedText(programs_ledger::Others const& others) {
     return named;
 }
 
-QString PhotoMemoryRefusalText(std::size_t bytes, MemoryRoom const& room) {
-    return RefusalText(kPhoto, bytes, room, 0);
+QString PhotoMemoryRefusalText(std::size_t bytes, MemoryRoom const& room, WorkAsked asked) {
+    return RefusalText(WordsFor(asked), bytes, room, 0);
 }
 
 QString HeldAgainstOwnLimitText() {
@@ -215,7 +250,7 @@ QString HeldAgainstOwnLimitText() {
         .arg(held, limit);
 }
 
-PhotoMemory TakePhotoMemory(std::size_t bytes, void const* owner) {
+PhotoMemory TakePhotoMemory(std::size_t bytes, void const* owner, WorkAsked asked) {
     PhotoMemory taken;
     try {
         MemoryLedger::Turn turn(MemoryLedger::OfTheProcess(), owner);
@@ -246,7 +281,7 @@ PhotoMemory TakePhotoMemory(std::size_t bytes, void const* owner) {
         }
         if (!room) return taken;
         if (bytes > room->bytes) {
-            taken.refusal = PhotoMemoryRefusalText(bytes, *room);
+            taken.refusal = PhotoMemoryRefusalText(bytes, *room, asked);
             // What another program mapped, of its reservation or not, is
             // gone from the machine's room: the photo may lack just that.
             if (room->bound == MemoryRoom::Bound::kMachine)

@@ -30,6 +30,12 @@ std::pair<QString, QString> NeedTexts(std::size_t need, std::size_t room);
 QString MemoryRefusalText(std::size_t least, MemoryRoom const& room, std::size_t output,
                           bool needsMore = false);
 
+// The need of a refusal of `least` bytes in `room` as MemoryRefusalText
+// tells it, for words that give it beside others; and whether it counts what
+// the program holds already (a limit of its own bounds the room).
+std::pair<QString, bool> MemoryNeedText(std::size_t least, MemoryRoom const& room,
+                                        std::size_t output);
+
 // What other Velmo programs hold reserved, told after a refusal that their
 // room bears on: the one program named with its figure, or, where several
 // hold any, what they hold together and which of them holds the most, with
@@ -50,10 +56,16 @@ QString OtherProgramsNamedText(programs_ledger::Others const& others);
 // it.
 QString HeldAgainstOwnLimitText();
 
-// Why reading a photo is refused: what it takes (`bytes` more than the
-// process holds) against the room the process has, in the words and form of
-// a look's refusal.
-QString PhotoMemoryRefusalText(std::size_t bytes, MemoryRoom const& room);
+// The work a refusal told before it starts names: a photo to be opened, a
+// look to be rendered on a photo open already, or both, as a render outside
+// the window asks them before the photo is decoded.
+enum class WorkAsked { kPhoto, kLook, kPhotoAndLook };
+
+// Why reading a photo, or the work `asked` names, is refused: what it takes
+// (`bytes` more than the process holds) against the room the process has,
+// in the words and form of a look's refusal.
+QString PhotoMemoryRefusalText(std::size_t bytes, MemoryRoom const& room,
+                               WorkAsked asked = WorkAsked::kPhoto);
 // The room for reading a photo, taken in the process's ledger like a
 // render's: `bytes` reserved for `owner` until the reservation goes (once
 // its pixels are mapped, which every measure sees then), so that no render
@@ -62,9 +74,10 @@ QString PhotoMemoryRefusalText(std::size_t bytes, MemoryRoom const& room);
 // the buffers kept for reuse are given back, why it is refused, those
 // reservations told as held, and, where the machine's room refuses it, the
 // other Velmo programs named with what they hold. Neither where its room
-// cannot be read.
+// cannot be read. The refusal's words name the work `asked`.
 struct PhotoMemory {
     MemoryLedger::Reservation reserved;
     std::optional<QString> refusal;
 };
-PhotoMemory TakePhotoMemory(std::size_t bytes, void const* owner);
+PhotoMemory TakePhotoMemory(std::size_t bytes, void const* owner,
+                            WorkAsked asked = WorkAsked::kPhoto);
