@@ -1334,6 +1334,14 @@ wenn Sie auf der Registerkarte „Vorgaben“ mit der Maus auf die Vorgabe zeige
         <source>the look&apos;s working image, which does not fit in memory, could not be kept in %1: %2</source>
         <translation>Das Arbeitsbild des Looks, das nicht in den Speicher passt, konnte nicht in %1 abgelegt werden: %2</translation>
     </message>
+    <message>
+        <source>%1; without the disc the look needs %2 of memory at this photo&apos;s size with what the program holds already</source>
+        <translation>%1; ohne den Datenträger braucht der Look bei der Größe dieses Fotos mit dem, was das Programm schon belegt, %2 Speicher</translation>
+    </message>
+    <message>
+        <source>%1; without the disc the look needs %2 of memory at this photo&apos;s size</source>
+        <translation>%1; ohne den Datenträger braucht der Look bei der Größe dieses Fotos %2 Speicher</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -1642,6 +1650,22 @@ wenn Sie auf der Registerkarte „Vorgaben“ mit der Maus auf die Vorgabe zeige
     <message>
         <source>The photo needs %1 of memory to be opened with what the program holds already, and its data-size limit allows it %2.</source>
         <translation>Das Foto braucht zum Öffnen mit dem, was das Programm schon belegt, %1 Speicher, und seine Grenze für die Datengröße erlaubt ihm %2.</translation>
+    </message>
+    <message>
+        <source>The photo and its look need %1 of memory, and the computer has only %2 free.</source>
+        <translation>Das Foto und sein Look brauchen %1 Speicher, und der Computer hat nur %2 frei.</translation>
+    </message>
+    <message>
+        <source>The photo and its look need %1 of memory, and the program may take only %2 more within the memory limit of its control group (%3).</source>
+        <translation>Das Foto und sein Look brauchen %1 Speicher, und das Programm darf innerhalb der Speichergrenze seiner Control Group (%3) nur noch %2 belegen.</translation>
+    </message>
+    <message>
+        <source>The photo and its look need %1 of memory with what the program holds already, and its address-space limit allows it %2.</source>
+        <translation>Das Foto und sein Look brauchen mit dem, was das Programm schon belegt, %1 Speicher, und seine Grenze für den Adressraum erlaubt ihm %2.</translation>
+    </message>
+    <message>
+        <source>The photo and its look need %1 of memory with what the program holds already, and its data-size limit allows it %2.</source>
+        <translation>Das Foto und sein Look brauchen mit dem, was das Programm schon belegt, %1 Speicher, und seine Grenze für die Datengröße erlaubt ihm %2.</translation>
     </message>
 </context>
 <context>

@@ -194,8 +194,15 @@ bool StartedUnderAMemoryLimit() {
     return startedUnderALimit;
 }
 
+// What the heap may grow by between a measure and the next in its own
+// steps (its top pad, a block mapped apart for the refusal's words), by
+// which a figure told within them of its need was refused again at that
+// figure: a render told 781 MB, 42 kB over what it measured, then held
+// 64 kB more.
+constexpr std::size_t kHeapStepsAtMost = std::size_t{1} << 20;
+
 std::size_t ToldFigureLeeway() {
-    if (!shareArenas.load(std::memory_order_relaxed)) return 0;
+    if (!shareArenas.load(std::memory_order_relaxed)) return kHeapStepsAtMost;
     int const pool = std::max(1, Executor::Pool().maxThreadCount());
     std::size_t const poolThreads = ReservedForThreads(pool);
     std::size_t const oneThread = ReservedForThreads(1);

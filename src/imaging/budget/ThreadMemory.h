@@ -58,12 +58,12 @@ void ShareArenasWhereNoneFits(int starting);
 // threads share the allocator's arenas from its start then.
 bool StartedUnderAMemoryLimit();
 
-// What a figure told under a limit leaves beside the need it measured, once
-// the threads share the arenas (none before): what the shared heap keeps
-// free at most, by which what the program holds rises and falls, and what
-// the pool's threads yet to start beyond one map, whoever starts them (the
-// window's thumbnails start them beside the preview's render), so that a
-// limit raised to the figure holds what was refused.
+// What a figure told under a limit leaves beside the need it measured: the
+// heap's own steps and, once the threads share the arenas, what the shared
+// heap keeps free at most, by which what the program holds rises and falls,
+// and what the pool's threads yet to start beyond one map, whoever starts
+// them (the window's thumbnails start them beside the preview's render), so
+// that a limit raised to the figure holds what was refused.
 std::size_t ToldFigureLeeway();
 
 // Whether a thread can start now, under a memory limit (always without

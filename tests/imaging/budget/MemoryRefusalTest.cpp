@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "imaging/budget/MemoryRefusal.h"
+#include "imaging/budget/ThreadMemory.h"
 #include "support/StartedUnderALimit.h"
 
 // The words of a render refused for want of memory tell the user what its
@@ -113,7 +114,8 @@ TEST_P(MemoryRefusalUnderALimit, TellsAllTheRenderWouldTakeAndTheLimit) {
         // Figures are rounded to the decimals that tell them apart, the
         // need up: a limit raised to it holds the render.
         EXPECT_GE(amounts[0], c.needs) << words.toStdString();
-        EXPECT_LT(amounts[0], c.needs + 100e6) << words.toStdString();
+        EXPECT_LT(amounts[0], c.needs + static_cast<double>(ToldFigureLeeway()) + 100e6)
+            << words.toStdString();
         EXPECT_NEAR(amounts[1], c.allows, 10e6) << words.toStdString();
         EXPECT_LE(amounts[1], 1.01 * static_cast<double>(c.limit)) << words.toStdString();
         EXPECT_GT(amounts[0], amounts[1]) << words.toStdString();
@@ -185,8 +187,10 @@ TEST_P(NeedAndRoomFigures, TellTheNeedUpAndTheRoomDown) {
     EXPECT_GE(told[0], static_cast<double>(c.need));
     EXPECT_LE(told[1], static_cast<double>(c.room));
     // A limit under the user's own bound is told the same.
-    MemoryRoom const room{
-        .bytes = 0, .bound = MemoryRoom::Bound::kAddressSpace, .held = c.need, .limit = c.room};
+    MemoryRoom const room{.bytes = 0,
+                          .bound = MemoryRoom::Bound::kAddressSpace,
+                          .held = c.need - ToldFigureLeeway(),
+                          .limit = c.room};
     QString const words = MemoryRefusalText(0, room, 0);
     EXPECT_TRUE(words.contains(QStringLiteral("needs %1 of").arg(c.needs))) << words.toStdString();
     EXPECT_TRUE(words.contains(QStringLiteral("allows it %1.").arg(c.allows)))

@@ -63,9 +63,13 @@ public:
         if (onWillRender) onWillRender(index);
     }
     // Between reading a photo and rendering it.
-    int GetOutputLength() const override {
+    std::shared_ptr<ZkImageBuffer> ReadImage(QString& messages, PixelOrganization& organization,
+                                             IntRect& layer, IntRect& document,
+                                             IntRect& selection) override {
+        std::shared_ptr<ZkImageBuffer> read =
+            SaveDialog::ReadImage(messages, organization, layer, document, selection);
         if (onRead) onRead(imageIndex);
-        return SaveDialog::GetOutputLength();
+        return read;
     }
     std::function<void(int)> onWillRender;
     std::function<void(int)> onRead;
