@@ -19,13 +19,10 @@
 # time and mate-backgrounds (installed when missing).
 set -euo pipefail
 root=$PWD
-builds=("$(cd "${1:-build}" && pwd)")
-[[ -n ${2:-} ]] && builds+=("$(cd "$2" && pwd)")
-for b in "${builds[@]}"; do
-  [ -x "$b/bench/render_photos/render_photos" ] || { echo "no render_photos in $b"; exit 1; }
-done
-need() { dpkg -s "$1" >/dev/null 2>&1 || apt-get install -y -o DPkg::Lock::Timeout=600 "$1" >/dev/null; }
-for p in time mate-backgrounds bc; do need $p; done
+# shellcheck source=bench/lib/renders.sh
+source "$root/bench/lib/renders.sh"
+bench_render_builds "$@"
+bench_need time mate-backgrounds bc
 work=${PHOTO_MARKERS_DIR:-/tmp/photo-markers}
 mkdir -p "$work"
 export VELMO_DATA_DIR=${VELMO_DATA_DIR:-$root/data}

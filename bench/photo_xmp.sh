@@ -44,13 +44,10 @@
 # targets hold on a shared machine.
 set -euo pipefail
 root=$PWD
-builds=("$(cd "${1:-build}" && pwd)")
-[[ -n ${2:-} ]] && builds+=("$(cd "$2" && pwd)")
-for b in "${builds[@]}"; do
-  [ -x "$b/bench/render_photos/render_photos" ] || { echo "no render_photos in $b"; exit 1; }
-done
-need() { dpkg -s "$1" >/dev/null 2>&1 || apt-get install -y -o DPkg::Lock::Timeout=600 "$1" >/dev/null; }
-for p in imagemagick time mate-backgrounds bc; do need $p; done
+# shellcheck source=bench/lib/renders.sh
+source "$root/bench/lib/renders.sh"
+bench_render_builds "$@"
+bench_need imagemagick time mate-backgrounds bc
 work=${PHOTO_XMP_DIR:-/tmp/photo-xmp}
 mkdir -p "$work"
 export VELMO_DATA_DIR=${VELMO_DATA_DIR:-$root/data}

@@ -51,3 +51,23 @@ bench_refusal() {
   [[ -n $needs ]] && echo "$needs ${allows:-0}"
   return 0
 }
+
+# bench_render_builds [BUILD] [EARLIER]: sets `builds` to the build folders
+# given (default build), each with its render_photos; exits where one has
+# none.
+bench_render_builds() {
+  builds=("$(cd "${1:-build}" && pwd)")
+  [[ -n ${2:-} ]] && builds+=("$(cd "$2" && pwd)")
+  local b
+  for b in "${builds[@]}"; do
+    [ -x "$b/bench/render_photos/render_photos" ] || { echo "no render_photos in $b"; exit 1; }
+  done
+}
+
+# bench_need PACKAGE...: installs each Debian package that is missing.
+bench_need() {
+  local p
+  for p in "$@"; do
+    dpkg -s "$p" >/dev/null 2>&1 || apt-get install -y -o DPkg::Lock::Timeout=600 "$p" >/dev/null
+  done
+}

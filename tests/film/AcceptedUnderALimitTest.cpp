@@ -184,6 +184,18 @@ std::size_t MappedResult() {
     return host_mapped_length(LookRenders::kResult);
 }
 
+// The look rendered under no limit on `threads` pool threads, all started
+// first, as every render after it in this process finds them; exits where
+// they cannot start or it fails.
+std::shared_ptr<ZkImageBuffer> RenderedOnEveryThread(LookRenders const& renders, int threads,
+                                                     ZkResult& code, QString& why) {
+    Executor::Pool().setMaxThreadCount(threads);
+    if (!velmo::test::StartEveryPoolThread()) std::exit(2);
+    auto wide = renders.Render(renders.Photo(), code, why);
+    if (code != kZkSuccess || !wide) std::exit(3);
+    return wide;
+}
+
 // In this process, the pool's threads all started: the look once under no
 // limit, then under limits that leave its render half the least its plans
 // hold, the least, between the least and the most, the most and twice that;
@@ -191,12 +203,9 @@ std::size_t MappedResult() {
 // with words, the first refused and some finished.
 [[noreturn]] void RenderUnderEveryLimit(Case c) {
     LookRenders const renders(c.look);
-    Executor::Pool().setMaxThreadCount(c.threads);
-    if (!velmo::test::StartEveryPoolThread()) std::exit(2);
     ZkResult code = kZkFailed;
     QString why;
-    auto const wide = renders.Render(renders.Photo(), code, why);
-    if (code != kZkSuccess || !wide) std::exit(3);
+    auto const wide = RenderedOnEveryThread(renders, c.threads, code, why);
     std::size_t const whole = renders.PlanBytes(kNoCeiling);
     std::size_t const least = std::min(whole, renders.PlanBytes(1));
     int const threads = renders.Threads();
@@ -285,12 +294,9 @@ std::size_t ToldNeed(QString const& why) {
 // whole render's, its output and its block together, not the first step's.
 [[noreturn]] void RenderUnderTheFigureTold(Case c) {
     LookRenders const renders(c.look);
-    Executor::Pool().setMaxThreadCount(c.threads);
-    if (!velmo::test::StartEveryPoolThread()) std::exit(2);
     ZkResult code = kZkFailed;
     QString why;
-    auto const wide = renders.Render(renders.Photo(), code, why);
-    if (code != kZkSuccess || !wide) std::exit(3);
+    auto const wide = RenderedOnEveryThread(renders, c.threads, code, why);
     // The photo (and, through a host, the result) made before the limit.
     auto const render = [&](std::shared_ptr<ZkImageBuffer> photo,
                             std::shared_ptr<ZkImageBuffer> result) {

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QThreadPool>
 #include <cstdio>
 #include <string>
@@ -155,20 +154,37 @@ constexpr std::size_t kRenderBeside = std::size_t{96} << 20;
     }
 }
 
-using PhotoMemoryRefusal = PhotoFileTest;
+// Each child runs afresh, not a fork of this process and its threads; the
+// tests after these run as they were set.
+class PhotoMemoryRefusal : public PhotoFileTest {
+protected:
+    void SetUp() override {
+        PhotoFileTest::SetUp();
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+    }
+    void TearDown() override {
+        GTEST_FLAG_SET(death_test_style, style);
+        PhotoFileTest::TearDown();
+    }
+
+    // A photo of the tests' size in four flat quadrants.
+    static JpegSpec Flat() {
+        JpegSpec flat;
+        flat.width = kWidth;
+        flat.height = kHeight;
+        flat.quadrants = true;
+        return flat;
+    }
+
+private:
+    std::string const style = GTEST_FLAG_GET(death_test_style);
+};
 
 TEST_F(PhotoMemoryRefusal, ForARenderTellsThePhotoAndTheRenderTogetherAndTheirFigureHoldsBoth) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the checkers map their own shadows beside every mapping";
 #endif
-    std::string const style = GTEST_FLAG_GET(death_test_style);
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    auto const restored = qScopeGuard([&] { GTEST_FLAG_SET(death_test_style, style); });
-    JpegSpec flat;
-    flat.width = kWidth;
-    flat.height = kHeight;
-    flat.quadrants = true;
-    QString const path = Put(QStringLiteral("flat.jpg"), MakeJpeg(flat));
+    QString const path = Put(QStringLiteral("flat.jpg"), MakeJpeg(Flat()));
     EXPECT_EXIT(ReadForARenderUnderTheFigureTold(path), testing::ExitedWithCode(kRead),
                 "The photo and its look need [0-9.,]+ [MG]B of memory with what the program "
                 "holds already, and its address-space limit allows it [0-9.,]+ [MG]B\\.");
@@ -178,15 +194,7 @@ TEST_F(PhotoMemoryRefusal, IsToldWithItsFiguresBeforeAPixelIsDecoded) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the checkers map their own shadows beside every mapping";
 #endif
-    // Each child runs afresh, not a fork of this process and its threads;
-    // the tests after this one run as they were set.
-    std::string const style = GTEST_FLAG_GET(death_test_style);
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    auto const restored = qScopeGuard([&] { GTEST_FLAG_SET(death_test_style, style); });
-    JpegSpec flat;
-    flat.width = kWidth;
-    flat.height = kHeight;
-    flat.quadrants = true;
+    JpegSpec const flat = Flat();
     // Turned upright, its pixels are copied whole.
     JpegSpec turned = flat;
     turned.exif = ExifBlock(6);
