@@ -74,6 +74,8 @@ FilterDialog::~FilterDialog() {
     // The controls inside reach the dialog's members while they go.
     delete tabArea;
     tabArea = nullptr;
+    // The host outlives the dialog; its photos are not shown here any more.
+    if (IHostAdapter* const host = Host()) host->SetPreviewShare({});
     // The scene waits for its running tiles; they report to a whole dialog.
     delete previewView;
     previewView = nullptr;

@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QKeySequence>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QShortcut>
@@ -14,6 +15,7 @@
 #include "dialog/DialogShell.h"
 #include "dialog/FilterDialog.h"
 #include "framework/GeneralFilter.h"
+#include "framework/IHostAdapter.h"
 #include "framework/SettingsKeys.h"
 #include "preview/Preview.h"
 #include "preview/PreviewView.h"
@@ -29,6 +31,12 @@ void FilterDialog::CreatePreviewWidget() {
     connect(preview, &Preview::PreviewProcessingDone, this, &FilterDialog::PreviewProcessingDone);
 
     previewView = new PreviewView(host, preview, nullptr);
+    if (host) {
+        host->SetPreviewShare(
+            [view = QPointer<PreviewView>(previewView)](Vector2<int> const& photo) {
+                return view ? view->BytesToShow(photo) : std::size_t{0};
+            });
+    }
     connect(zoomInAction, &QAction::triggered, previewView, &PreviewView::ZoomIn);
     auto zoomKey = [this](QKeySequence const& keys, void (PreviewView::*slot)()) {
         auto* const shortcut = new QShortcut(keys, this);

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
+#include <functional>
 #include <memory>
 
 #include "framework/FilterParameters.h"
@@ -112,6 +114,12 @@ public:
     // failures go to the host's log. False for an id not queued or a file that
     // cannot be read, which then leaves the queue.
     virtual bool SetCurrentImage(int id, bool interactive) = 0;
+    // What the window's preview takes to show a photo of the given size once
+    // it is current, told by the window that shows it: an interactive read
+    // counts it in the room it asks, and in the figure a refusal tells. A
+    // host that opens no photo itself has no use for it.
+    using PreviewShare = std::function<std::size_t(Vector2<int> const& photo)>;
+    virtual void SetPreviewShare(PreviewShare /*share*/) {}
     // Keeps the set as the photo's, its numbers held to their keys' ranges
     // (ParameterTypeRegistry::HoldToRanges).
     virtual void SetParametersMap(int id, FilterParametersMap const& parameters) = 0;

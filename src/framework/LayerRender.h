@@ -91,8 +91,9 @@ private:
 
 public:
     // What the render takes beyond what the process holds at the least (see
-    // LeastRenderBytes), its record filled for it.
-    std::optional<std::size_t> LeastBytes() {
+    // LeastRenderBytes), its record filled for it; or, `asPreview`, what a
+    // preview's tile of it takes, which renders its whole area as one block.
+    std::optional<std::size_t> LeastBytes(bool asPreview = false) {
         ProcessConfiguration& c = configuration;
         if (c.MaskExists()) return std::nullopt;
         IntRect const scaledLayer = c.layerRect.ScaledWithRounding(c.scale);
@@ -101,10 +102,11 @@ public:
         c.filter->OutputAreaDesired(scaledSelection, c.parameters, area);
         area.Intersect(scaledLayer);
         context.blocksWriteStraightOut = c.sourceHandedOver && !c.host;
-        FillRecord(scaledLayer, scaledSelection);
-        std::vector<IntRect> const blocks = pipeline.DivideIntoBlocks(area, params);
+        FillRecord(scaledLayer, scaledSelection, asPreview);
+        std::vector<IntRect> const blocks =
+            asPreview ? std::vector<IntRect>{area} : pipeline.DivideIntoBlocks(area, params);
         params.blockCount = static_cast<int>(blocks.size());
-        return LeastBytes(scaledLayer, blocks);
+        return LeastBytes(scaledLayer, blocks, asPreview);
     }
 
 private:
@@ -131,7 +133,8 @@ private:
     // image it writes where they are its own; blocks of one size and source
     // counted once. Its record is filled, its outputs not made yet.
     std::optional<std::size_t> LeastBytes(IntRect const& scaledLayer,
-                                          std::vector<IntRect> const& blocks) {
+                                          std::vector<IntRect> const& blocks,
+                                          bool asPreview = false) {
         ProcessConfiguration& c = configuration;
         bool const straightOut = context.blocksWriteStraightOut;
         std::size_t output = 0;
@@ -142,7 +145,8 @@ private:
             output = BufferBytes(c.layerRect);
         }
         Vector2<int> const source(scaledLayer.Width(), scaledLayer.Height());
-        bool const readInPlace = c.UnscaledInput(source) != nullptr;
+        // A preview's tile reads its source through a copy of its own.
+        bool const readInPlace = !asPreview && c.UnscaledInput(source) != nullptr;
         params.outputPixelsLeft = 0;
         for (IntRect const& block : blocks) params.outputPixelsLeft += Pixels(block);
         std::vector<std::pair<IntRect, IntRect>> counted;
@@ -302,10 +306,11 @@ private:
 
     // The render's record, the same for every block; its blocks are counted
     // once they are cut.
-    void FillRecord(IntRect const& scaledLayer, IntRect const& scaledSelection) {
+    void FillRecord(IntRect const& scaledLayer, IntRect const& scaledSelection,
+                    bool asPreview = false) {
         static_cast<RenderRecord<T>&>(params) = RenderRecordOf<T>(
             configuration, {scaledLayer, scaledSelection, 1.0 / configuration.scale},
-            {mask.get(), unscaledMask.get()}, abort, context, 0, false);
+            {mask.get(), unscaledMask.get()}, abort, context, asPreview ? 1 : 0, asPreview);
     }
 
     ZkResult RenderBlock(int index, IntRect const& block, FinalRenderingProgress& progress) {

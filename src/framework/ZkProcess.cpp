@@ -39,7 +39,9 @@ ZkResult ProcessImage(ProcessConfiguration& configuration) {
     });
 }
 
-std::optional<std::size_t> LeastRenderBytes(ProcessConfiguration& configuration) {
+namespace {
+
+std::optional<std::size_t> LeastBytes(ProcessConfiguration& configuration, bool asPreview) {
     if (!configuration.filter || !std::isfinite(configuration.scale) ||
         configuration.scale <= 0.0 || configuration.CheckBuffers() != kZkSuccess) {
         return std::nullopt;
@@ -49,11 +51,11 @@ std::optional<std::size_t> LeastRenderBytes(ProcessConfiguration& configuration)
             case 1:
                 return LayerRender<unsigned char>(configuration,
                                                   configuration.filter->Get8BitRenderPipeline())
-                    .LeastBytes();
+                    .LeastBytes(asPreview);
             case 2:
                 return LayerRender<unsigned short>(configuration,
                                                    configuration.filter->Get16BitRenderPipeline())
-                    .LeastBytes();
+                    .LeastBytes(asPreview);
             default:
                 return std::nullopt;
         }
@@ -61,6 +63,16 @@ std::optional<std::size_t> LeastRenderBytes(ProcessConfiguration& configuration)
         // Uncounted: the render itself tells what stops it.
         return std::nullopt;
     }
+}
+
+}  // namespace
+
+std::optional<std::size_t> LeastRenderBytes(ProcessConfiguration& configuration) {
+    return LeastBytes(configuration, false);
+}
+
+std::optional<std::size_t> LeastPreviewBytes(ProcessConfiguration& configuration) {
+    return LeastBytes(configuration, true);
 }
 
 template <class T>

@@ -95,6 +95,9 @@ ZkResult ProcessImage(ProcessConfiguration& configuration);
 // its output and the block that takes the most. None where its pipeline does
 // not count it, a mask is to be read or the count itself fails.
 std::optional<std::size_t> LeastRenderBytes(ProcessConfiguration& configuration);
+// The same for a preview's tile of the render, which renders the whole area
+// in one block at the configuration's scale.
+std::optional<std::size_t> LeastPreviewBytes(ProcessConfiguration& configuration);
 
 // 0 success, 1 cancelled, -1 failed, -108 out of memory, or a host's code.
 // The blocks written before a failure or a cancel stay written.

@@ -90,12 +90,14 @@ bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive) {
     auto reader = std::make_shared<ImageIO>();
     try {
         // The window holds beside the photo its 8-bit form (a copy of a
-        // 16-bit one) and that form's pyramid: the room told is the room
-        // the photo opens in.
-        reader->ReadImage(path, [interactive](PhotoDecoding const& decoding) -> std::size_t {
+        // 16-bit one), that form's pyramid and the preview of the look
+        // shown: the room told is the room the photo opens and shows in.
+        reader->ReadImage(path, [this, interactive](PhotoDecoding const& decoding) -> std::size_t {
             if (!interactive) return 0;
             IntRect const bounds(0, 0, int(decoding.width), int(decoding.height));
-            return EightBitCopyBytes(decoding) + ImagePyramid::LevelsBytes(bounds, 3);
+            std::size_t const preview =
+                previewShare ? previewShare({bounds.Width(), bounds.Height()}) : 0;
+            return EightBitCopyBytes(decoding) + ImagePyramid::LevelsBytes(bounds, 3) + preview;
         });
     } catch (ImageIOException const& error) {
         readerError = error;

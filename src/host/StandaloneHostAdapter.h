@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <utility>
 
 #include "framework/IHostAdapter.h"
 #include "framework/ImageInQueue.h"
@@ -93,6 +94,7 @@ public:
     QObject* GetAsQObject() override { return this; }
     QString GetHostBundleIdentifier() override;
     void SetFilterDialog(QObject const* dialog) override;
+    void SetPreviewShare(PreviewShare share) override { previewShare = std::move(share); }
 
     // Exchanges the first and third byte of every 4-byte pixel.
     static void SwapBytes0and2(QImage& image);
@@ -150,4 +152,5 @@ private:
     ZkResult ScaleCurrentPhoto(ZkImageBuffer& destination, Vector2<int> const& size);
 
     DisplayCorrection displayCorrection;
+    PreviewShare previewShare;
 };

@@ -54,12 +54,25 @@ PreviewTile::~PreviewTile() {
 
 Vector2<int> PreviewTile::CalculatePreviewSize(double zoom, double divisor) {
     IntRect const layer = RequiredLiveHost().GetLayerArea();
+    return PreviewSizeOf({layer.Width(), layer.Height()}, zoom, divisor);
+}
+
+Vector2<int> PreviewTile::PreviewSizeOf(Vector2<int> const& layer, double zoom, double divisor) {
     int const d = zoom >= 2.0 ? 1 : static_cast<int>(divisor);
-    int w = RoundHalfUp(layer.Width() * zoom);
-    int h = RoundHalfUp(layer.Height() * zoom);
+    int w = RoundHalfUp(layer.x * zoom);
+    int h = RoundHalfUp(layer.y * zoom);
     w = std::max(1, (w / d) * d);
     h = std::max(1, (h / d) * d);
     return {w, h};
+}
+
+IntRect PreviewTile::TargetAreaOf(Vector2<int> const& size, double zoom, Vector2<int> const& layer,
+                                  double divisor) {
+    int const d = static_cast<int>(divisor);
+    if (zoom < 2.0 && d != 1)
+        return IntRect(0, 0, std::max(1, size.x / d), std::max(1, size.y / d));
+    if (zoom > 1.0) return IntRect(0, 0, layer.x, layer.y);
+    return IntRect(0, 0, std::max(1, size.x), std::max(1, size.y));
 }
 
 void PreviewTile::SetGeometryParameters(QRectF visible, QRectF render, Vector2<int> size,
@@ -77,14 +90,7 @@ void PreviewTile::SetGeometryParameters(QRectF visible, QRectF render, Vector2<i
 
 void PreviewTile::SetTargetPreviewSize(Vector2<int> const& size, double newZoom) {
     IntRect const layer = RequiredLiveHost().GetLayerArea();
-    int const d = static_cast<int>(divisor);
-    if (newZoom < 2.0 && d != 1) {
-        targetArea = IntRect(0, 0, std::max(1, size.x / d), std::max(1, size.y / d));
-    } else if (newZoom > 1.0) {
-        targetArea = IntRect(0, 0, layer.Width(), layer.Height());
-    } else {
-        targetArea = IntRect(0, 0, std::max(1, size.x), std::max(1, size.y));
-    }
+    targetArea = TargetAreaOf(size, newZoom, {layer.Width(), layer.Height()}, divisor);
     previewArea = IntRect(0, 0, std::max(1, size.x), std::max(1, size.y));
 }
 

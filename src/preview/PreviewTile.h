@@ -45,6 +45,12 @@ public:
     // The zoomed photo's size in preview pixels; below zoom 2 a multiple of
     // the divisor (at least 1), so low-resolution pixels map onto whole blocks.
     static Vector2<int> CalculatePreviewSize(double zoom, double divisor);
+    // The same for a photo of `layer` pixels.
+    static Vector2<int> PreviewSizeOf(Vector2<int> const& layer, double zoom, double divisor);
+    // The tile's target area (tile pixels) for that preview size, zoom and
+    // photo.
+    static IntRect TargetAreaOf(Vector2<int> const& size, double zoom, Vector2<int> const& layer,
+                                double divisor);
 
     // A new geometry: visible rect (photo pixels), render rect (preview
     // pixels), preview size and zoom (view pixels per photo pixel). Marks both

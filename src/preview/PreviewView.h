@@ -5,9 +5,12 @@
 #include <QList>
 #include <QPoint>
 #include <QPointF>
+#include <QSizeF>
 #include <QTimer>
 #include <QUrl>
+#include <cstddef>
 
+#include "imaging/Vector2.h"
 #include "preview/RedrawReason.h"
 
 class IHostAdapter;
@@ -34,6 +37,11 @@ public:
 
     // A new photo: the scene takes it, and the view fits it when the filter asks.
     void NewImage();
+    // The zoom at which a photo of `photo` pixels fits the view, never enlarged.
+    double FitZoom(QSizeF const& photo) const;
+    // What the preview takes to show a new photo of `photo` pixels, fitted in
+    // this view with the live look (PreviewBytes).
+    std::size_t BytesToShow(Vector2<int> const& photo) const;
     // The cursor and drag mode of the tool in effect.
     void LoadProperCursor();
     // The band's corners ordered and clamped to the photo on screen.

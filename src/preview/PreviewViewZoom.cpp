@@ -6,6 +6,7 @@
 
 #include "framework/GeneralFilter.h"
 #include "preview/Preview.h"
+#include "preview/PreviewMemory.h"
 #include "preview/PreviewView.h"
 
 double const PreviewView::ZoomFactorList[25] = {
@@ -81,13 +82,25 @@ void PreviewView::setZoomLevel(double zoom) {
     emit geometryChanged(kRedrawGeometry);
 }
 
+double PreviewView::FitZoom(QSizeF const& photo) const {
+    Preview* const preview = scene();
+    double const name = preview ? preview->NameSize().height() : 0.0;
+    double const zx = (width() - 20) / photo.width();
+    double const zy = (height() - 25 - name) / photo.height();
+    return std::min({zx, zy, 1.0});
+}
+
+std::size_t PreviewView::BytesToShow(Vector2<int> const& photo) const {
+    if (photo.x < 1 || photo.y < 1) return 0;
+    // A new photo is fitted, as the looks ask (NewImage), however the last
+    // one was shown.
+    return PreviewBytes(photo, std::max(FitZoom(QSizeF(photo.x, photo.y)), 0.0));
+}
+
 void PreviewView::ZoomFit() {
     Preview* const preview = scene();
     if (!preview) return;
-    QRectF const photo = preview->sceneRect();
-    double const zx = (width() - 20) / photo.width();
-    double const zy = (height() - 25 - preview->NameSize().height()) / photo.height();
-    ApplyZoom(std::min({zx, zy, 1.0}));
+    ApplyZoom(FitZoom(preview->sceneRect().size()));
     UpdateScene();
     fitMode = true;
     emit geometryChanged(kRedrawGeometry);

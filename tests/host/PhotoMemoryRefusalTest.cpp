@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QThreadPool>
 #include <cstdio>
 #include <string>
 
+#include "host/HostFixture.h"
 #include "host/ImageIO.h"
 #include "host/PhotoFiles.h"
 #include "host/StandaloneHostAdapter.h"
@@ -154,6 +156,52 @@ constexpr std::size_t kRenderBeside = std::size_t{96} << 20;
     }
 }
 
+// What the window's preview takes to show a photo, as the window tells its
+// host.
+constexpr std::size_t kPreviewShare = std::size_t{96} << 20;
+
+// In this process, its address space capped at what it has mapped and twice
+// the photo's pixels more (room to read the photo and build its pyramid, not
+// to show it too), the host opens the photo for a person whose window's
+// preview takes kPreviewShare: refused before a pixel is decoded, the box
+// telling the figure of the photo and its preview, which is printed. Capped
+// at that figure, it opens, and the preview's share can then be mapped.
+[[noreturn]] void OpenForAPersonUnderTheFigureTold(QString const& path) {
+    {
+        ImageIO warm;
+        warm.ReadImage(path);
+    }
+    InspectableHost host;
+    host.SetPreviewShare([](Vector2<int> const&) { return kPreviewShare; });
+    host.addFiles({path, path});
+    host_trim();
+    std::size_t const mapped = test_support::AddressSpaceMapped() + ReservedForThreads(1);
+    std::size_t told = 0;
+    {
+        rlimit const cap{.rlim_cur = mapped + 2 * PixelBytes(), .rlim_max = RLIM_INFINITY};
+        if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(kNoCap);
+        ModalCloser closer;
+        if (host.SetCurrentImage(0, true)) _exit(kRead);
+        std::fprintf(stderr, "%s\n", closer.text.toUtf8().constData());
+        std::vector<double> const amounts = Amounts(closer.text);
+        if (amounts.empty() || amounts[0] < double(mapped + PixelBytes() + kPreviewShare))
+            _exit(kUntrueFigures);
+        told = std::size_t(amounts[0]);
+    }
+    rlimit const cap{.rlim_cur = told, .rlim_max = RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(kNoCap);
+    ModalCloser closer;
+    if (!host.SetCurrentImage(1, true)) _exit(closer.closed > 0 ? kRefused : kFailed);
+    QSignalSpy built(&host.pyramid, &ImagePyramid::PyramidCompleted);
+    if (host.pyramid.level == 0 && !built.wait(60000)) _exit(kFailed);
+    try {
+        std::vector<char> shown(kPreviewShare, 1);
+        _exit(shown.back() == 1 ? kRead : kFailed);
+    } catch (std::bad_alloc const&) {
+        _exit(kOutOfMemory);
+    }
+}
+
 // Each child runs afresh, not a fork of this process and its threads; the
 // tests after these run as they were set.
 class PhotoMemoryRefusal : public PhotoFileTest {
@@ -230,6 +278,17 @@ TEST_F(PhotoMemoryRefusal, IsToldWithItsFiguresBeforeAPixelIsDecoded) {
         EXPECT_EXIT(ReadWithRoom(path, c.room, c.beside), testing::ExitedWithCode(c.outcome),
                     c.outcome == kRefused ? refusal.toStdString() : std::string());
     }
+}
+
+// The window's opening of a photo counts what its preview takes to show it,
+// so that the photo opened under the figure told is shown too.
+TEST_F(PhotoMemoryRefusal, ForTheWindowTellsThePhotoAndItsPreviewTogetherAndTheirFigureHoldsBoth) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the checkers map their own shadows beside every mapping";
+#endif
+    QString const path = Put(QStringLiteral("flat.jpg"), MakeJpeg(Flat()));
+    EXPECT_EXIT(OpenForAPersonUnderTheFigureTold(path), testing::ExitedWithCode(kRead),
+                "cannot be opened: .*[0-9.,]+ [MG]B");
 }
 
 }  // namespace
