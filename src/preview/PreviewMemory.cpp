@@ -4,11 +4,9 @@
 #include <memory>
 
 #include "framework/GeneralFilter.h"
-#include "framework/RenderThreads.h"
 #include "framework/ZkProcess.h"
 #include "imaging/HostMemory.h"
 #include "imaging/IntRect.h"
-#include "imaging/budget/ProcessMemory.h"
 #include "preview/PreviewTile.h"
 
 namespace {
@@ -64,6 +62,5 @@ std::size_t PreviewBytes(Vector2<int> const& photo, double zoom) {
     // render's copy and output too, as the full-resolution one renders.
     std::size_t const kept = 3 * ImageBytes(full) + 5 * ImageBytes(low) +
                              2 * (ImageBytes(shown) + 2 * PixmapBytes(shown));
-    std::size_t const threads = ReservedForThreads(RenderThreads(true));
-    return kept + LeastToRender(photo, full) + (threads - std::min(threads, ReservedForThreads(1)));
+    return kept + LeastToRender(photo, full);
 }

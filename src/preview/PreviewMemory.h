@@ -6,9 +6,9 @@
 
 // What the preview takes to show a photo it is yet to read, of `photo`
 // pixels, fitted at `zoom` (at most 1), with the live look: the images and
-// pixmaps both tiles keep, the least the look takes to render the
-// full-resolution tile beside them, and the stacks and arenas of the pool's
-// threads it renders on beyond the one a photo's reading counts. The figure
-// told for opening a photo counts it, so that the photo opened under it is
-// shown with its look too. 0 without a live look.
+// pixmaps both tiles keep and the least the look takes to render the
+// full-resolution tile beside them. The figure told for opening a photo
+// counts it, so that the photo opened under it is shown with its look too
+// (the pool's threads it renders on are in every figure's leeway). 0
+// without a live look.
 std::size_t PreviewBytes(Vector2<int> const& photo, double zoom);
