@@ -349,7 +349,7 @@ std::unique_ptr<StoredRows> OpenRows(platform::RegularFile const& file, Header c
             // An RLE bitmap, decoded whole before its first row, is heard
             // as a JPEG's scans are.
             if (auto stream =
-                    BmpRowStream::Open(file, kWholeLayerPicturePixelsAtMost, rows.scans)) {
+                    BmpRowStream::Open(file, kWholeLayerPicturePixelsAtMost, rows.scans, whole)) {
                 return std::make_unique<StreamedRows<BmpRowStream>>(std::move(stream));
             }
             return nullptr;

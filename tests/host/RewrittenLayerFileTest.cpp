@@ -21,6 +21,7 @@
 #include "host/PhotoFiles.h"
 #include "support/NoisyPicture.h"
 #include "support/PictureKinds.h"
+#include "support/RleBitmap.h"
 
 namespace velmo::test {
 namespace {
@@ -136,17 +137,23 @@ protected:
 // Written since its header was read as a picture of the same size and form
 // that holds more whole than the header counted, a file is refused before
 // its decoder holds it (an interlaced GIF's lines, an interlaced PNG's
-// samples, a larger XPM table); one of other channels, before a layer takes
-// rows wider than it counted.
+// samples, a larger XPM table, an RLE bitmap's indices); one of other
+// channels, before a layer takes rows wider than it counted.
 TEST_F(RewrittenLayerFileTest, AFileWrittenAsOneThatHoldsMoreIsRefused) {
     struct Case {
         char const* what;
         QString name;
         QByteArray read;
         QByteArray written;
+        // Of the same channels, so that only what it holds whole refuses it.
+        bool sameForm = true;
     };
     int const w = 96;
     int const h = 64;
+    QImage grayRows(1024, 1024, QImage::Format_Grayscale8);
+    grayRows.fill(9);
+    QString const bmp = Path(QStringLiteral("rows.bmp"));
+    ASSERT_TRUE(grayRows.save(bmp));
     std::vector<Case> const cases = {
         {"GIF, then interlaced", "p.gif", Written(PictureKind::kGif, w, h, 1),
          Written(PictureKind::kInterlacedGif, w, h, 1)},
@@ -154,18 +161,24 @@ TEST_F(RewrittenLayerFileTest, AFileWrittenAsOneThatHoldsMoreIsRefused) {
         {"icon of a PNG, then of an interlaced one", "p.ico", IconOf(Png(w, h, false), w, h),
          IconOf(Png(w, h, true), w, h)},
         {"XPM of 2 colours, then of 4,096", "p.xpm", XpmOf(w, h, 2), XpmOf(w, h, 4096)},
+        {"BMP of rows, then RLE", "p.bmp", Bytes(bmp), RleBitmap()},
         {"PGM, then PPM", "p.pgm", Written(PictureKind::kPgm, w, h, 1),
-         Written(PictureKind::kPpm, w, h, 1)},
-        {"XPM of RGB, then of RGBA", "c.xpm", XpmOf(w, h, 2), XpmOf(w, h, 2, true)},
+         Written(PictureKind::kPpm, w, h, 1), false},
+        {"XPM of RGB, then of RGBA", "c.xpm", XpmOf(w, h, 2), XpmOf(w, h, 2, true), false},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         QString const path = Put(c.name, c.read);
+        LayerPictureHeader told;
         ASSERT_TRUE(Read(
-            path, [] {}, 0))
+            path, [] {}, 0, &told))
             << "unchanged, it is read";
         QString const written = Put("written-" + c.name, c.written);
-        ASSERT_TRUE(ReadLayerPictureHeader(written).IsPicture()) << "it is a picture itself";
+        LayerPictureHeader const now = ReadLayerPictureHeader(written);
+        ASSERT_TRUE(now.IsPicture()) << "it is a picture itself";
+        EXPECT_EQ(now.shape.width, told.shape.width);
+        EXPECT_EQ(now.shape.height, told.shape.height);
+        EXPECT_EQ(now.shape.Channels() == told.shape.Channels(), c.sameForm);
         EXPECT_FALSE(Read(
             path, [&] { std::rename(QFile::encodeName(written), QFile::encodeName(path)); }, 0));
     }
