@@ -13,7 +13,10 @@
 #   xpm16  4000x4000 XPM of 65,536 colours (a file of 64 MB)
 #   icon   256x256 icon holding an interlaced PNG
 # One row per picture and thread count: the least cap in kB under which the
-# render finishes (to within 1%), whether its output is the uncapped one's,
+# render finishes (to within 1%), how many renders of the search neither
+# finished nor were refused with a figure (a cap under which the program's
+# own libraries cannot be mapped not counted), whether its output is the
+# uncapped one's,
 # what a cap 2% below it does and the figure it tells (MB), how long that
 # took, and whether a cap of that figure then finishes with the uncapped
 # output.
@@ -119,7 +122,8 @@ for name, w, h in (('many', 1024, 1024), ('large', 4000, 4000)):
 EOF
 
 # One render of the picture under a cap in kB (none: no cap): "finished|
-# refused|failed seconds needsMB md5".
+# refused|unloaded|failed seconds needsMB md5", unloaded where the program
+# could not be loaded.
 render() {
   local picture=$1 cap=$2 threads=$3 limit="" status=0 wall needs sum=-
   [[ $cap != none ]] && limit="ulimit -v $cap;"
@@ -135,37 +139,42 @@ render() {
     echo "finished $wall 0 $sum"
   elif [[ ${needs:-0} != 0 ]]; then
     echo "refused $wall $needs -"
+  elif ((status == 127)); then
+    echo "unloaded $wall 0 -"
   else
     echo "failed $wall 0 -"
   fi
 }
 
-# The least cap in kB the render finishes under: up from a low cap by what
-# its refusals say is missing, then down by halves to within 1%.
+# The least cap in kB the render finishes under, up from a low cap by a
+# quarter at a time, then down by halves to within 1%; and how many renders
+# failed.
 least() {
-  local picture=$1 threads=$2 cap=60000 low=0 high state
+  local picture=$1 threads=$2 cap=60000 low=0 high state failed=0
   for _ in 1 2 3 4 5 6 7 8; do
     read -r state _ < <(render "$picture" "$cap" "$threads")
+    [[ $state == failed ]] && failed=$((failed + 1))
     [[ $state == finished ]] && break
     low=$cap
     cap=$((cap * 5 / 4))
   done
-  [[ $state == finished ]] || { echo 0; return; }
+  [[ $state == finished ]] || { echo "0 $failed"; return; }
   high=$cap
   while ((high - low > high / 100)); do
     cap=$(((low + high) / 2))
     read -r state _ < <(render "$picture" "$cap" "$threads")
+    [[ $state == failed ]] && failed=$((failed + 1))
     if [[ $state == finished ]]; then high=$cap; else low=$cap; fi
   done
-  echo "$high"
+  echo "$high $failed"
 }
 
-printf '%-6s %3s %10s %5s | %-9s %8s %6s | %-9s %5s\n' picture thr "least kB" same \
-  below "told MB" "s" "at told" same
+printf '%-6s %3s %10s %5s %5s | %-9s %8s %6s | %-9s %5s\n' picture thr "least kB" fails \
+  same below "told MB" "s" "at told" same
 for picture in "${pictures[@]}"; do
   for threads in $threadCounts; do
     read -r _ _ _ whole < <(render "$picture" none "$threads")
-    low=$(least "$picture" "$threads")
+    read -r low fails < <(least "$picture" "$threads")
     read -r state _ _ sum < <(render "$picture" "$low" "$threads")
     same=no
     [[ $sum == "$whole" ]] && same=yes
@@ -177,7 +186,7 @@ for picture in "${pictures[@]}"; do
       toldSame=no
       [[ $sum == "$whole" ]] && toldSame=yes
     fi
-    printf '%-6s %3s %10s %5s | %-9s %8s %6s | %-9s %5s\n' "$picture" "$threads" "$low" "$same" \
-      "$below" "$told" "$wall" "$atTold" "$toldSame"
+    printf '%-6s %3s %10s %5s %5s | %-9s %8s %6s | %-9s %5s\n' "$picture" "$threads" "$low" \
+      "$fails" "$same" "$below" "$told" "$wall" "$atTold" "$toldSame"
   done
 done
