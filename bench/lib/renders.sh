@@ -44,7 +44,7 @@ bench_ratio() {
 # 1.2 GB ... allows it 0.9 GB"), in decimal MB; empty where it holds none.
 bench_refusal() {
   local needs allows
-  needs=$(sed -n 's/.*needs \(at least \)\{0,1\}\([0-9.]*\) \([MG]B\).*/\2 \3/p' "$1" | head -n1 |
+  needs=$(sed -n 's/.*needs\{0,1\} \(at least \)\{0,1\}\([0-9.]*\) \([MG]B\).*/\2 \3/p' "$1" | head -n1 |
     awk '{print ($2 == "GB" ? $1 * 1000 : $1)}')
   allows=$(sed -n 's/.*allows it \([0-9.]*\) \([MG]B\).*/\1 \2/p' "$1" | head -n1 |
     awk '{print ($2 == "GB" ? $1 * 1000 : $1)}')

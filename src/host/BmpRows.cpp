@@ -102,9 +102,13 @@ struct BmpRowStream::State {
 
 std::unique_ptr<BmpRowStream> BmpRowStream::Open(platform::RegularFile const& file,
                                                  qint64 pixelsAtMost,
-                                                 std::function<void(double read)> const& heard) {
+                                                 std::function<void(double read)> const& heard,
+                                                 std::size_t wholeBytesAtMost) {
     std::optional<BmpLayout> const layout = ReadBmpLayout(file);
-    if (!layout || qint64{layout->width} * layout->height > pixelsAtMost) return nullptr;
+    if (!layout || qint64{layout->width} * layout->height > pixelsAtMost ||
+        ShapeOf(*layout).wholeBytes > wholeBytesAtMost) {
+        return nullptr;
+    }
     return Open(file, *layout, heard);
 }
 

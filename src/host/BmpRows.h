@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,13 +41,16 @@ std::optional<BmpShape> BmpFileShape(platform::RegularFile const& file);
 // (std::bad_alloc), not taken for damage.
 class BmpRowStream {
 public:
-    // None for any other file, one of more than pixelsAtMost pixels, one
-    // whose rows its file does not hold whole, and an RLE bitmap whose codes
-    // end early. `heard`, while an RLE bitmap is decoded, hears how far, 0
-    // to 1; what it throws leaves here.
+    // None for any other file, one of more than pixelsAtMost pixels or that
+    // would hold more than wholeBytesAtMost whole (BmpShape::wholeBytes: a
+    // file written since its shape was read as another), one whose rows its
+    // file does not hold whole, and an RLE bitmap whose codes end early.
+    // `heard`, while an RLE bitmap is decoded, hears how far, 0 to 1; what it
+    // throws leaves here.
     static std::unique_ptr<BmpRowStream> Open(platform::RegularFile const& file,
                                               qint64 pixelsAtMost,
-                                              std::function<void(double read)> const& heard = {});
+                                              std::function<void(double read)> const& heard = {},
+                                              std::size_t wholeBytesAtMost = SIZE_MAX);
     // The same of a bitmap laid out within file as `layout` tells (an
     // icon's pictures, of 1 bit a pixel too).
     static std::unique_ptr<BmpRowStream> Open(platform::RegularFile const& file,

@@ -195,10 +195,14 @@ struct GifRowStream::State {
 };
 
 std::unique_ptr<GifRowStream> GifRowStream::Open(platform::RegularFile const& file,
-                                                 qint64 pixelsAtMost) {
+                                                 qint64 pixelsAtMost,
+                                                 std::size_t wholeBytesAtMost) {
     auto reading = std::make_unique<GifReading>(file);
     std::optional<GifImage> image = ReadGifImage(*reading);
-    if (!image || image->DecodedPixels() > pixelsAtMost) return nullptr;
+    if (!image || image->DecodedPixels() > pixelsAtMost ||
+        WholeBytesOf(*image) > wholeBytesAtMost) {
+        return nullptr;
+    }
     // Where no line shows, none is decoded.
     if (image->places.empty() && !AfterGifSubBlocks(reading->bytes, image->dataStart)) {
         return nullptr;

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -49,10 +50,13 @@ std::optional<GifShape> GifFileShape(platform::RegularFile const& file);
 class GifRowStream {
 public:
     // None for any other file, one whose decoded pixels are more than
-    // pixelsAtMost, one that does not hold its image's data whole, and an
+    // pixelsAtMost or that would hold more than wholeBytesAtMost whole
+    // (GifShape::wholeBytes: a file written since its shape was read as
+    // another), one that does not hold its image's data whole, and an
     // interlaced one whose codes are damaged.
     static std::unique_ptr<GifRowStream> Open(platform::RegularFile const& file,
-                                              qint64 pixelsAtMost);
+                                              qint64 pixelsAtMost,
+                                              std::size_t wholeBytesAtMost = SIZE_MAX);
     ~GifRowStream();
     GifRowStream(GifRowStream const&) = delete;
     GifRowStream& operator=(GifRowStream const&) = delete;

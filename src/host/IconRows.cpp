@@ -146,6 +146,10 @@ IconShape ShapeOf(Picture const& picture) {
 
 using Rgba = std::array<unsigned char, 4>;
 
+int ComponentsOf(IconShape const& shape) {
+    return (shape.gray ? 1 : 3) + (shape.alpha ? 1 : 0);
+}
+
 }  // namespace
 
 std::optional<IconShape> IconFileShape(platform::RegularFile const& file) {
@@ -212,7 +216,8 @@ struct IconRowStream::State {
 };
 
 std::unique_ptr<IconRowStream> IconRowStream::Open(platform::RegularFile const& file,
-                                                   platform::ScratchFile* aside) {
+                                                   platform::ScratchFile* aside,
+                                                   std::size_t wholeBytesAtMost) {
     std::optional<Picture> picture = FirstPicture(file);
     if (!picture) return nullptr;
     auto state = std::make_unique<State>();
@@ -221,7 +226,15 @@ std::unique_ptr<IconRowStream> IconRowStream::Open(platform::RegularFile const& 
     platform::RegularFile const& bytes = *state->picture.bytes;
     if (state->picture.png) {
         state->png = PngRowStream::Open(bytes, aside);
-        if (!state->png) return nullptr;
+        // The PNG reader reads its header again: a file written meanwhile
+        // gives rows of another size or form than those handed out, or holds
+        // more whole.
+        PngRowStream const* const png = state->png.get();
+        if (!png || png->Width() != state->shape.width || png->Height() != state->shape.height ||
+            png->Components() != ComponentsOf(state->shape) ||
+            png->WholeBytes() > wholeBytesAtMost) {
+            return nullptr;
+        }
         return std::unique_ptr<IconRowStream>(new IconRowStream(std::move(state)));
     }
     BmpLayout const& layout = *state->picture.bitmap;
@@ -260,7 +273,7 @@ int IconRowStream::Height() const {
 }
 
 int IconRowStream::Components() const {
-    return (state->shape.gray ? 1 : 3) + (state->shape.alpha ? 1 : 0);
+    return ComponentsOf(state->shape);
 }
 
 unsigned char const* IconRowStream::Next() {

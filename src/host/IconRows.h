@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -41,9 +42,12 @@ std::optional<IconShape> IconFileShape(platform::RegularFile const& file);
 // thrown (std::bad_alloc), not taken for damage.
 class IconRowStream {
 public:
-    // None for any other file and for a damaged header.
+    // None for any other file, for a damaged header, and for one that would
+    // hold more than wholeBytesAtMost whole (IconShape::wholeBytes: a file
+    // written since its shape was read as another).
     static std::unique_ptr<IconRowStream> Open(platform::RegularFile const& file,
-                                               platform::ScratchFile* aside = nullptr);
+                                               platform::ScratchFile* aside = nullptr,
+                                               std::size_t wholeBytesAtMost = SIZE_MAX);
     ~IconRowStream();
     IconRowStream(IconRowStream const&) = delete;
     IconRowStream& operator=(IconRowStream const&) = delete;

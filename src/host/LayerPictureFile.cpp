@@ -322,9 +322,13 @@ private:
     std::unique_ptr<Stream> stream;
 };
 
+// The rows of the file on the road its header names, none where they would
+// hold more whole than that header counted (a file written since it was
+// read).
 std::unique_ptr<StoredRows> OpenRows(platform::RegularFile const& file, Header const& header,
                                      int atLeastWidth, int atLeastHeight,
                                      LayerPictureRows const& rows) {
+    std::size_t const whole = header.told.shape.wholeBytes;
     switch (header.road) {
         case Road::kJpeg:
             // A JPEG the header tells not reducible is decoded at its own size.
@@ -336,7 +340,8 @@ std::unique_ptr<StoredRows> OpenRows(platform::RegularFile const& file, Header c
             }
             return nullptr;
         case Road::kPng:
-            if (auto stream = PngRowStream::Open(file, rows.aside)) {
+            if (auto stream = PngRowStream::Open(file, rows.aside);
+                stream && stream->WholeBytes() <= whole) {
                 return std::make_unique<StreamedRows<PngRowStream>>(std::move(stream));
             }
             return nullptr;
@@ -344,17 +349,17 @@ std::unique_ptr<StoredRows> OpenRows(platform::RegularFile const& file, Header c
             // An RLE bitmap, decoded whole before its first row, is heard
             // as a JPEG's scans are.
             if (auto stream =
-                    BmpRowStream::Open(file, kWholeLayerPicturePixelsAtMost, rows.scans)) {
+                    BmpRowStream::Open(file, kWholeLayerPicturePixelsAtMost, rows.scans, whole)) {
                 return std::make_unique<StreamedRows<BmpRowStream>>(std::move(stream));
             }
             return nullptr;
         case Road::kIcon:
-            if (auto stream = IconRowStream::Open(file, rows.aside)) {
+            if (auto stream = IconRowStream::Open(file, rows.aside, whole)) {
                 return std::make_unique<StreamedRows<IconRowStream>>(std::move(stream));
             }
             return nullptr;
         case Road::kGif:
-            if (auto stream = GifRowStream::Open(file, kWholeLayerPicturePixelsAtMost)) {
+            if (auto stream = GifRowStream::Open(file, kWholeLayerPicturePixelsAtMost, whole)) {
                 return std::make_unique<StreamedRows<GifRowStream>>(std::move(stream));
             }
             return nullptr;
@@ -364,7 +369,7 @@ std::unique_ptr<StoredRows> OpenRows(platform::RegularFile const& file, Header c
             }
             return nullptr;
         case Road::kXpm:
-            if (auto stream = XpmRowStream::Open(file, kLayerPictureColoursAtMost)) {
+            if (auto stream = XpmRowStream::Open(file, kLayerPictureColoursAtMost, whole)) {
                 return std::make_unique<StreamedRows<XpmRowStream>>(std::move(stream));
             }
             return nullptr;
@@ -372,6 +377,15 @@ std::unique_ptr<StoredRows> OpenRows(platform::RegularFile const& file, Header c
             return nullptr;
     }
     return nullptr;
+}
+
+// Whether the rows are of the form its header told, and of its size where
+// the decoder does not reduce it: a file written since its header was read
+// may give others, which its reader holds and whoever counted by that header
+// would take.
+bool AsTold(StoredRows const& stored, LayerPictureShape const& told) {
+    return stored.layout.totalChannels == told.Channels() &&
+           (told.reducible || (stored.width == told.width && stored.height == told.height));
 }
 
 // Every row as stored, into rows.
@@ -545,7 +559,10 @@ bool DecodeLayerPicture(platform::RegularFile const& file, int atLeastWidth, int
     std::unique_ptr<StoredRows> const stored =
         OpenRows(file, *header, across ? atLeastHeight : atLeastWidth,
                  across ? atLeastWidth : atLeastHeight, rows);
-    if (!stored || stored->width <= 0 || stored->height <= 0) return false;
+    if (!stored || stored->width <= 0 || stored->height <= 0 ||
+        !AsTold(*stored, header->told.shape)) {
+        return false;
+    }
     if (!turns) return HandOn(*stored, rows);
     return rows.aside ? HandOnTurnedAside(*stored, orientation, rows)
                       : HandOnTurned(*stored, orientation, rows);

@@ -438,6 +438,10 @@ int PngRowStream::Components() const {
     return state->mapping.channels;
 }
 
+std::size_t PngRowStream::WholeBytes() const {
+    return state->mapping.interlaced ? state->storedRowBytes * std::size_t(state->height) : 0;
+}
+
 unsigned char const* PngRowStream::Next() {
     State& s = *state;
     if (s.next >= s.height) return nullptr;

@@ -51,6 +51,9 @@ public:
     int Height() const;
     // Gray, gray and alpha, RGB or RGBA: 1 to 4.
     int Components() const;
+    // What it holds whole before its first row, in memory or aside: an
+    // interlaced file's samples as stored, else nothing.
+    std::size_t WholeBytes() const;
     // The next row, valid until the next call; null where the data is
     // damaged, and past the last row.
     unsigned char const* Next();

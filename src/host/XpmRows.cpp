@@ -186,10 +186,10 @@ struct XpmRowStream::State {
 };
 
 std::unique_ptr<XpmRowStream> XpmRowStream::Open(platform::RegularFile const& file,
-                                                 int coloursAtMost) {
+                                                 int coloursAtMost, std::size_t wholeBytesAtMost) {
     auto state = std::make_unique<State>(file);
     std::optional<XpmValues> const values = ReadValues(file, state->strings);
-    if (!values) return nullptr;
+    if (!values || XpmColourTable::BytesFor(values->colours) > wholeBytesAtMost) return nullptr;
     state->values = *values;
     state->table = ReadTable(state->strings, *values, coloursAtMost);
     if (!state->table) return nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -49,7 +50,11 @@ std::optional<XpmShape> XpmFileShape(platform::RegularFile const& file, int colo
 // Memory short is thrown (std::bad_alloc).
 class XpmRowStream {
 public:
-    static std::unique_ptr<XpmRowStream> Open(platform::RegularFile const& file, int coloursAtMost);
+    // None where XpmFileShape would tell none, and where the table would
+    // hold more than wholeBytesAtMost (XpmShape::wholeBytes: a file written
+    // since its shape was read as another).
+    static std::unique_ptr<XpmRowStream> Open(platform::RegularFile const& file, int coloursAtMost,
+                                              std::size_t wholeBytesAtMost = SIZE_MAX);
     ~XpmRowStream();
     XpmRowStream(XpmRowStream const&) = delete;
     XpmRowStream& operator=(XpmRowStream const&) = delete;

@@ -260,6 +260,14 @@ char const* NameOf(PictureKind kind) {
             return "interlaced GIF";
         case PictureKind::kBmp:
             return "BMP";
+        case PictureKind::kPgm:
+            return "PGM";
+        case PictureKind::kPpm:
+            return "PPM";
+        case PictureKind::kXpm:
+            return "XPM";
+        case PictureKind::kIcon:
+            return "icon";
     }
     return "";
 }
@@ -276,6 +284,14 @@ char const* SuffixOf(PictureKind kind) {
             return "gif";
         case PictureKind::kBmp:
             return "bmp";
+        case PictureKind::kPgm:
+            return "pgm";
+        case PictureKind::kPpm:
+            return "ppm";
+        case PictureKind::kXpm:
+            return "xpm";
+        case PictureKind::kIcon:
+            return "ico";
         default:
             return "png";
     }
@@ -328,6 +344,14 @@ bool WritePicture(QString const& path, PictureKind kind, QImage const& picture) 
             return WriteGif(path, colour, true);
         case PictureKind::kBmp:
             return WriteWithQt(path, colour, "bmp");
+        case PictureKind::kPgm:
+            return WriteWithQt(path, picture.convertToFormat(QImage::Format_Grayscale8), "pgm");
+        case PictureKind::kPpm:
+            return WriteWithQt(path, colour, "ppm");
+        case PictureKind::kXpm:
+            return WriteWithQt(path, colour, "xpm");
+        case PictureKind::kIcon:
+            return WriteWithQt(path, picture.convertToFormat(QImage::Format_ARGB32), "ico");
     }
     return false;
 }

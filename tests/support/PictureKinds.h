@@ -46,6 +46,14 @@ enum class PictureKind {
     // Held whole as it is decoded, in memory alone.
     kInterlacedGif,
     kBmp,
+    // Kinds read by the project's own readers that EveryPictureKind leaves
+    // out, as not every picture can be one: a gray and a colour portable
+    // picture, an XPM (of at most 65,536 colours) and an icon (at most 256
+    // pixels a side), all written by Qt.
+    kPgm,
+    kPpm,
+    kXpm,
+    kIcon,
 };
 std::vector<PictureKind> const& EveryPictureKind();
 char const* NameOf(PictureKind kind);

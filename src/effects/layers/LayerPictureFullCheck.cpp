@@ -1,7 +1,9 @@
 #include "effects/layers/LayerPictureFullCheck.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <utility>
 
@@ -30,19 +32,23 @@ struct FullChecks {
 };
 
 // One job for each picture.
-Executor::Handle StartChecks(std::shared_ptr<FullChecks> const& checks) {
+std::vector<Executor::Job> ChecksOf(std::shared_ptr<FullChecks> const& checks) {
     checks->faults.assign(checks->pictures.size(), LayerPictureFault::kNone);
-    return Executor::Start(checks->pictures.size(), [checks](std::size_t i) {
-        NamedLayerPicture const& picture = checks->pictures[i];
-        try {
-            checks->faults[i] =
-                LayerPictureFullFaultOf(picture.baseFolder, picture.fileName, &checks->askerGone,
-                                        static_cast<int>(checks->pictures.size()));
-        } catch (RenderAbortException const&) {
-            return kZkAborted;
-        }
-        return kZkSuccess;
-    });
+    std::vector<Executor::Job> jobs;
+    for (std::size_t i = 0; i < checks->pictures.size(); ++i) {
+        jobs.emplace_back([checks, i] {
+            NamedLayerPicture const& picture = checks->pictures[i];
+            try {
+                checks->faults[i] = LayerPictureFullFaultOf(
+                    picture.baseFolder, picture.fileName, &checks->askerGone,
+                    static_cast<int>(checks->pictures.size()));
+            } catch (RenderAbortException const&) {
+                return kZkAborted;
+            }
+            return kZkSuccess;
+        });
+    }
+    return jobs;
 }
 
 }  // namespace
@@ -56,7 +62,7 @@ void CheckLayerPicturesFully(QObject* context, std::vector<NamedLayerPicture> pi
         QObject::connect(context, &QObject::destroyed, [weak = std::weak_ptr(checks)] {
             if (std::shared_ptr<FullChecks> const left = weak.lock()) left->askerGone.gone = true;
         });
-    StartChecks(checks).WhenFinished(context, [checks, gone, done = std::move(done)] {
+    Executor::Start(ChecksOf(checks)).WhenFinished(context, [checks, gone, done = std::move(done)] {
         QObject::disconnect(gone);
         done(checks->faults);
     });
@@ -75,12 +81,11 @@ std::vector<LayerPictureFault> LayerPictureFullFaults(
     if (pictures.empty()) return {};
     auto const checks = std::make_shared<FullChecks>();
     checks->pictures = pictures;
-    Executor::Handle handle = StartChecks(checks);
-    {
-        QEventLoop loop;
-        handle.WhenFinished(&loop, [&loop] { loop.quit(); });
-        if (!handle.Finished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    handle.Wait();
+    // Where the address space leaves no room for a thread of the pool, Qt
+    // keeps the jobs' tasks for threads it never starts: the waiting thread
+    // then runs them itself, rather than wait for ever.
+    Executor::RunWaiting(ChecksOf(checks), {}, std::chrono::milliseconds(10), [] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
     return checks->faults;
 }

@@ -26,8 +26,8 @@ void CheckLayerPicturesFully(QObject* context, std::vector<NamedLayerPicture> pi
 void CheckLayerPictureFully(QObject* context, QString const& baseFolder, QString const& fileName,
                             std::function<void(LayerPictureFault)> done);
 
-// Waits for them while the calling thread's loop goes on, its user input held
-// back: the window paints but takes no input. A loop the program's end stops
-// leaves the checks not yet begun to the calling thread.
+// Waits for them while the calling thread's events go on, its user input held
+// back: the window paints but takes no input. Where the pool could start no
+// thread for them, the calling thread runs them itself.
 std::vector<LayerPictureFault> LayerPictureFullFaults(
     std::vector<NamedLayerPicture> const& pictures);

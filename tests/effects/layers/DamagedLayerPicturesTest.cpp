@@ -29,6 +29,7 @@
 #include "imaging/ImageTestSupport.h"
 #include "imaging/RenderException.h"
 #include "support/NoisyPicture.h"
+#include "support/PictureKinds.h"
 #include "support/ReadInARender.h"
 #include "support/RowHookedLayerDecoder.h"
 
@@ -158,24 +159,42 @@ TEST_F(DamagedLayerPictures, GoingOnWithoutADamagedPictureLeavesItOutOfTheBatch)
 
 // A picture rewritten in place (as `dd conv=notrunc` writes) while it is
 // decoded would be drawn torn: the rows read before by the old header and
-// tables, the rest from the new data. It is not drawn: a render ends told
-// it changed, a read outside one leaves its layers a placeholder, and the
-// next read draws the file as it is now.
+// tables, the rest from the new data. It is not drawn, whatever reads its
+// kind: a render ends told it changed, a read outside one leaves its layers
+// a placeholder, and the next read draws the file as it is now.
 TEST_F(DamagedLayerPictures, APictureRewrittenWhileItIsDecodedIsNotDrawn) {
+    using velmo::test::PictureKind;
     IntRect const area(0, 0, 300, 200);
-    for (QString const name : {"rewritten.jpg", "rewritten.bmp"}) {
-        SCOPED_TRACE(name.toStdString());
+    struct Rewritten {
+        PictureKind kind;
+        // An icon has at most 256 pixels a side, an XPM so many colours.
+        QSize size;
+    };
+    for (Rewritten const& kind :
+         {Rewritten{PictureKind::kJpeg, {1200, 800}}, Rewritten{PictureKind::kBmp, {1200, 800}},
+          Rewritten{PictureKind::kGif, {1200, 800}},
+          Rewritten{PictureKind::kInterlacedGif, {1200, 800}},
+          Rewritten{PictureKind::kPgm, {1200, 800}}, Rewritten{PictureKind::kPpm, {1200, 800}},
+          Rewritten{PictureKind::kXpm, {160, 120}}, Rewritten{PictureKind::kIcon, {160, 120}}}) {
+        SCOPED_TRACE(velmo::test::NameOf(kind.kind));
         LayerPictureCache::Shared().Clear();
+        auto const write = [&](QString const& name, unsigned seed) {
+            QString const path = root.filePath(name + '.' + velmo::test::SuffixOf(kind.kind));
+            EXPECT_TRUE(velmo::test::WritePicture(
+                path, kind.kind,
+                NoisyPicture(kind.size.width(), kind.size.height(), QImage::Format_RGB32, seed)));
+            AllowChosenLayerPicture(path);
+            return path;
+        };
         // Another picture of the same size: the same headers and tables, the
         // data of other pixels.
-        QString const other =
-            Save("other-" + name, NoisyPicture(1200, 800, QImage::Format_RGB32, 8));
+        QString const other = write("other", 8);
         QFile otherFile(other);
         ASSERT_TRUE(otherFile.open(QIODevice::ReadOnly));
         QByteArray const written = otherFile.readAll();
         for (bool const inRender : {true, false}) {
             SCOPED_TRACE(inRender ? "in a render" : "outside");
-            QString const rewritten = Save(name, NoisyPicture(1200, 800, QImage::Format_RGB32, 7));
+            QString const rewritten = write("rewritten", 7);
             MultipleLayers list = ListOf(rewritten);
             {
                 velmo::test::RowHookedLayerDecoder const writing([&](QString const& path, int row) {

@@ -1,6 +1,7 @@
 // Why a layer's picture is not drawn, and where a name may lead: a link inside
 // the data folders reaches nothing outside them.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -9,6 +10,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <optional>
@@ -19,7 +22,9 @@
 #include "effects/layers/LayerPictureFullCheck.h"
 #include "effects/layers/MultipleLayers.h"
 #include "framework/support/LiveFilterKit.h"
+#include "imaging/Executor.h"
 #include "imaging/ImageTestSupport.h"
+#include "support/AddressSpaceMapped.h"
 #include "support/RowHookedLayerDecoder.h"
 #include "support/WaitUntil.h"
 
@@ -243,6 +248,34 @@ TEST_F(LayerPictureFaults, FullChecksAnswerInTheOrderOfThePictures) {
     EXPECT_EQ(*one, F::kUnreadable);
     QCoreApplication::processEvents();
     EXPECT_EQ(toldTheGone, 0);
+}
+
+// In a process whose address space leaves no room for another thread
+// (ulimit -v), the pool keeps the checks' tasks for threads it never starts:
+// the thread that waits for the checks runs them, and a render refused for
+// its memory is told so, rather than wait for them for ever.
+[[noreturn]] void CheckWhereNoThreadStarts(QString const& picture) {
+    // A wait that never ends fails the test rather than hold it.
+    alarm(120);
+    // No stack this size fits in what the limit leaves.
+    Executor::Pool().setStackSize(256 << 20);
+    rlimit const cap{.rlim_cur = test_support::AddressSpaceMapped() + (32 << 20),
+                     .rlim_max = RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &cap) != 0) std::exit(2);
+    std::vector<LayerPictureFault> const faults = LayerPictureFullFaults({{QString(), picture}});
+    std::fprintf(stderr, "checked: %d\n", int(faults.at(0)));
+    std::exit(0);
+}
+
+TEST_F(LayerPictureFaults, FullChecksWhereNoThreadStartsRunOnTheThreadThatWaits) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the checkers map their own shadows beside every mapping";
+#endif
+    framework_test::LiveFilterScope live(root.path() + "/data");
+    Save(textures + "/good.png", Qt::red);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(CheckWhereNoThreadStarts(textures + "/good.png"), testing::ExitedWithCode(0),
+                "checked: 0");
 }
 
 // Where a name leads counts, not how it reads: a link inside the textures or

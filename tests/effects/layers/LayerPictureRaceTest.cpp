@@ -290,9 +290,12 @@ TEST_F(LayerPictureRace, ASameStampRewriteAfterTheDecodeEndsTheRenderAsChanged) 
     }
 }
 
-// A BMP or a GIF cut short after its header is read, as its decoding
-// starts, is not drawn with its missing rows black on the strength of that
-// header: the render ends told it changed, and the next finds it damaged.
+// A picture of a kind the project's own readers read (a BMP, a GIF, a
+// portable picture, an XPM, an icon) cut short after its header is read, as
+// its decoding starts, is not drawn with its missing rows black on the
+// strength of that header: the render ends told it changed, and the next
+// finds it damaged (an icon, whose header tells where its bytes end, no
+// picture now).
 TEST_F(LayerPictureRace, APictureMeasuredWithItsHeaderThenCutShortIsNotDrawn) {
     // The host's decoder, each decoding of the file at `cut` first cutting
     // it to `cutTo` bytes.
@@ -308,7 +311,9 @@ TEST_F(LayerPictureRace, APictureMeasuredWithItsHeaderThenCutShortIsNotDrawn) {
         },
         host->limits};
     using velmo::test::PictureKind;
-    for (PictureKind const kind : {PictureKind::kBmp, PictureKind::kGif}) {
+    for (PictureKind const kind :
+         {PictureKind::kBmp, PictureKind::kGif, PictureKind::kInterlacedGif, PictureKind::kPgm,
+          PictureKind::kPpm, PictureKind::kXpm, PictureKind::kIcon}) {
         SCOPED_TRACE(velmo::test::NameOf(kind));
         LayerPictureCache::Shared().Clear();
         QString const path =
@@ -325,7 +330,9 @@ TEST_F(LayerPictureRace, APictureMeasuredWithItsHeaderThenCutShortIsNotDrawn) {
         EXPECT_EQ(ended, LayerPictureChangedText(path).toStdString());
         EXPECT_FALSE(list.GetLayer(0)->IsLoaded());
         MultipleLayers again = ListOf(path);
-        EXPECT_EQ(EndsWith(again), LayerPictureDamagedText(path).toStdString());
+        EXPECT_EQ(EndsWith(again), kind == PictureKind::kIcon
+                                       ? LayerPictureNoLongerText(path).toStdString()
+                                       : LayerPictureDamagedText(path).toStdString());
     }
 }
 
