@@ -683,7 +683,8 @@ JpegRowStream::~JpegRowStream() = default;
 std::unique_ptr<JpegRowStream> JpegRowStream::Open(platform::RegularFile const& file,
                                                    int atLeastWidth, int atLeastHeight, int scans,
                                                    std::function<void(double read)> const& heard,
-                                                   platform::ScratchFile* aside) {
+                                                   platform::ScratchFile* aside,
+                                                   std::size_t wholeBytesAtMost) {
     auto state = std::make_unique<State>(file);
     Decompression& d = state->d;
     if (!ReadHeaderFrom(d, state->source)) {
@@ -691,6 +692,7 @@ std::unique_ptr<JpegRowStream> JpegRowStream::Open(platform::RegularFile const& 
         return nullptr;
     }
     if (ColoursOf(d.info) == PhotoColours::kOther) return nullptr;
+    if (!OneScan(d) && CoefficientBytes(d.info) > wholeBytesAtMost) return nullptr;
     if (!OneScan(d)) {
         d.aside = std::make_unique<JpegBlocksAside>(aside);
         d.aside->Install(d.info);

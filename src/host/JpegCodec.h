@@ -78,11 +78,14 @@ public:
     // is short. The blocks of a file of several scans are kept in the
     // scratch file `aside` where one is given (JpegBlocksAside), else in
     // memory; a scratch file that cannot be written or read throws
-    // platform::ScratchFileFailure.
+    // platform::ScratchFileFailure. None either where those blocks would be
+    // more than wholeBytesAtMost (JpegShape::coefficientBytes: a file
+    // written since its shape was read as one that holds more).
     static std::unique_ptr<JpegRowStream> Open(platform::RegularFile const& file, int atLeastWidth,
                                                int atLeastHeight, int scans = 1,
                                                std::function<void(double read)> const& heard = {},
-                                               platform::ScratchFile* aside = nullptr);
+                                               platform::ScratchFile* aside = nullptr,
+                                               std::size_t wholeBytesAtMost = SIZE_MAX);
     ~JpegRowStream();
     JpegRowStream(JpegRowStream const&) = delete;
     JpegRowStream& operator=(JpegRowStream const&) = delete;

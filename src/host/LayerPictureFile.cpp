@@ -335,7 +335,7 @@ std::unique_ptr<StoredRows> OpenRows(platform::RegularFile const& file, Header c
             if (!header.told.shape.reducible) atLeastWidth = atLeastHeight = INT_MAX;
             if (auto stream =
                     JpegRowStream::Open(file, atLeastWidth, atLeastHeight, header.told.shape.scans,
-                                        rows.scans, rows.aside)) {
+                                        rows.scans, rows.aside, whole)) {
                 return std::make_unique<StreamedRows<JpegRowStream>>(std::move(stream));
             }
             return nullptr;

@@ -6,6 +6,8 @@
 // that holds more whole than the header counted.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,12 +15,15 @@
 #include <QtEndian>
 #include <cstdio>
 #include <functional>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/LayerPictureFile.h"
 #include "host/PhotoFiles.h"
+#include "imaging/HostMemory.h"
+#include "support/AddressSpaceMapped.h"
 #include "support/NoisyPicture.h"
 #include "support/PictureKinds.h"
 #include "support/RleBitmap.h"
@@ -76,6 +81,30 @@ QByteArray XpmOf(int width, int height, int colours, bool clear = false) {
     return xpm + "};\n";
 }
 
+// Under an address-space limit of what the process maps and a little more,
+// decodes the picture at `path` after its header was read and the file at
+// `written` was renamed over it: 0 where it is refused, 1 where it is drawn,
+// 2 where memory ran short, 3 for any other failure.
+[[noreturn]] void DecodeRenamedUnderALimit(QString const& path, QString const& written) {
+    LayerPictureHeader const header = ReadLayerPictureHeader(path);
+    host_trim();
+    rlimit const cap{.rlim_cur = test_support::AddressSpaceMapped() + (std::size_t{32} << 20),
+                     .rlim_max = RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(4);
+    if (std::rename(QFile::encodeName(written), QFile::encodeName(path)) != 0) _exit(5);
+    LayerPictureRows rows;
+    rows.header = &header.shape;
+    rows.start = [](int, int, PixelOrganization const&) {};
+    rows.row = [](unsigned char const*) {};
+    try {
+        _exit(DecodeLayerPicture(path, 1, 1, rows) ? 1 : 0);
+    } catch (std::bad_alloc const&) {
+        _exit(2);
+    } catch (...) {
+        _exit(3);
+    }
+}
+
 class RewrittenLayerFileTest : public PhotoFileTest {
 protected:
     static QByteArray Bytes(QString const& path) {
@@ -103,7 +132,7 @@ protected:
     // header is read and before its rows where `atRow` is 0, else as that
     // row is handed on; its header as read, and what was handed on, none
     // where the decode failed. Whatever was handed on is of the header's
-    // size and channels.
+    // size (its reduction's, for a JPEG) and channels.
     std::optional<Handed> Read(QString const& path, std::function<void()> const& change, int atRow,
                                LayerPictureHeader* told = nullptr) {
         LayerPictureHeader const header = ReadLayerPictureHeader(path);
@@ -116,8 +145,11 @@ protected:
         rows.header = &shape;
         rows.start = [&](int width, int height, PixelOrganization const& layout) {
             EXPECT_FALSE(handed.started);
-            EXPECT_EQ(width, shape.width);
-            EXPECT_EQ(height, shape.height);
+            // A JPEG's decoder reduces it to the least eighth asked for.
+            if (!shape.reducible) {
+                EXPECT_EQ(width, shape.width);
+                EXPECT_EQ(height, shape.height);
+            }
             EXPECT_EQ(layout.totalChannels, shape.Channels());
             handed = {true, width, height, layout.totalChannels, 0, {}};
         };
@@ -129,14 +161,14 @@ protected:
             if (++handed.rows == atRow) change();
         };
         if (!DecodeLayerPicture(path, 1, 1, rows)) return std::nullopt;
-        EXPECT_EQ(handed.rows, shape.height);
+        EXPECT_EQ(handed.rows, handed.height);
         return handed;
     }
 };
 
 // Written since its header was read as a picture of the same size and form
 // that holds more whole than the header counted, a file is refused before
-// its decoder holds it (an interlaced GIF's lines, an interlaced PNG's
+// its decoder holds it (a progressive JPEG's blocks, an interlaced GIF's lines, an interlaced PNG's
 // samples, a larger XPM table, an RLE bitmap's indices); one of other
 // channels, before a layer takes rows wider than it counted.
 TEST_F(RewrittenLayerFileTest, AFileWrittenAsOneThatHoldsMoreIsRefused) {
@@ -154,7 +186,13 @@ TEST_F(RewrittenLayerFileTest, AFileWrittenAsOneThatHoldsMoreIsRefused) {
     grayRows.fill(9);
     QString const bmp = Path(QStringLiteral("rows.bmp"));
     ASSERT_TRUE(grayRows.save(bmp));
+    JpegSpec baseline;
+    baseline.width = w;
+    baseline.height = h;
+    JpegSpec progressive = baseline;
+    progressive.progressive = true;
     std::vector<Case> const cases = {
+        {"JPEG, then progressive", "p.jpg", MakeJpeg(baseline), MakeJpeg(progressive)},
         {"GIF, then interlaced", "p.gif", Written(PictureKind::kGif, w, h, 1),
          Written(PictureKind::kInterlacedGif, w, h, 1)},
         {"PNG, then interlaced", "p.png", Png(w, h, false), Png(w, h, true)},
@@ -249,6 +287,29 @@ TEST_F(RewrittenLayerFileTest, AFileChangedAsItIsReadGivesTheRowsItsHeaderToldOr
             }
         }
     }
+}
+
+// A JPEG of one scan, written since its header was read as a progressive
+// one of the same size, is refused before its decoder makes the arrays of
+// every block: those were not counted, and under a limit that leaves room
+// for the picture as it was they ran out of memory.
+TEST_F(RewrittenLayerFileTest, AJpegWrittenAsAProgressiveOneIsRefusedBeforeItsBlocksAreHeld) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the checkers map their own shadows beside every mapping";
+#else
+    JpegSpec baseline;
+    baseline.width = 4000;
+    baseline.height = 4000;
+    baseline.quadrants = true;
+    JpegSpec progressive = baseline;
+    progressive.progressive = true;
+    QString const path = Put("p.jpg", MakeJpeg(baseline));
+    QString const written = Put("written.jpg", MakeJpeg(progressive));
+    std::string const style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(DecodeRenamedUnderALimit(path, written), testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
+#endif
 }
 
 }  // namespace
