@@ -32,10 +32,10 @@ void FilterDialog::CreatePreviewWidget() {
 
     previewView = new PreviewView(host, preview, nullptr);
     if (host) {
-        host->SetPreviewShare(
-            [view = QPointer<PreviewView>(previewView)](Vector2<int> const& photo) {
-                return view ? view->BytesToShow(photo) : std::size_t{0};
-            });
+        host->SetPreviewShare([view = QPointer<PreviewView>(previewView)](
+                                  Vector2<int> const& photo, FilterParametersMap const& look) {
+            return view ? view->BytesToShow(photo, look) : std::size_t{0};
+        });
     }
     connect(zoomInAction, &QAction::triggered, previewView, &PreviewView::ZoomIn);
     auto zoomKey = [this](QKeySequence const& keys, void (PreviewView::*slot)()) {

@@ -114,30 +114,38 @@ int GeneralFilter::Render() {
 }
 
 int GeneralFilter::SetParameters(FilterParametersMap const& map) {
+    std::optional<FilterParameters> set = ParametersWith(map);
+    if (!set) return -1;
+    currentParameters = std::move(*set);
+    return 0;
+}
+
+std::optional<FilterParameters> GeneralFilter::ParametersWith(FilterParametersMap const& map) {
     FilterParametersMap set = map;
     if (IsStoredSettingReference(set)) {
         bool const user = set.map.value("SEus"_key).toBool();
         QString const folder = user ? GetUserSettingsFolderPath() : GetFactorySettingsFolderPath();
         ISettingsXml* const xml = SettingsXml();
         // Without its folder a reference would name a file under the root.
-        if (folder.isEmpty() || !xml) return -1;
+        if (folder.isEmpty() || !xml) return std::nullopt;
         QString const path = PathFromCategoryAndName(set.map.value("SEca"_key).toString(),
                                                      set.map.value("SEna"_key).toString(), folder,
                                                      filter->GetInternalFilterName());
-        if (!xml->ReadSettingsFromFile(path, set)) return -1;
+        if (!xml->ReadSettingsFromFile(path, set)) return std::nullopt;
         set.map.insert("SEus"_key, user);
     }
     // Whoever hands the set in (a host, a stored set, a look made of stored
     // ones), its numbers reach the renders only within their ranges.
+    FilterParameters parameters = currentParameters;
     ParameterTypeRegistry const& registry = ParameterTypeRegistry::single;
     for (auto entry = set.map.cbegin(); entry != set.map.cend(); ++entry) {
         bool const localeText = entry->typeId() == QMetaType::QString &&
                                 registry.GetTypeForKey(entry.key()) == QMetaType::QVariantMap;
-        currentParameters.SetParameter(entry.key(),
-                                       localeText ? QVariant(LocaleMapFromText(entry->toString()))
-                                                  : registry.HeldValue(entry.key(), *entry));
+        parameters.SetParameter(entry.key(), localeText
+                                                 ? QVariant(LocaleMapFromText(entry->toString()))
+                                                 : registry.HeldValue(entry.key(), *entry));
     }
-    return 0;
+    return parameters;
 }
 
 int GeneralFilter::UseTheseParameters(FilterParametersMap const& map) {

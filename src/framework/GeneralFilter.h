@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "framework/Filter.h"
 #include "framework/FilterParameters.h"
@@ -39,6 +40,9 @@ public:
     // the set names (exactly SEca, SEus, SEna and one more key) and merges
     // that. 0 done, -1 when a named setting cannot be read (nothing changed).
     virtual int SetParameters(FilterParametersMap const& map);
+    // The current parameters as SetParameters would leave them with the set,
+    // left as they are; none where a named setting cannot be read.
+    std::optional<FilterParameters> ParametersWith(FilterParametersMap const& map);
     // SetParameters, then newSettingLoaded() when it succeeded.
     int UseTheseParameters(FilterParametersMap const& map) override;
     int GetCurrentParameters(FilterParametersMap& out) override;

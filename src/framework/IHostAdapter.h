@@ -114,11 +114,13 @@ public:
     // failures go to the host's log. False for an id not queued or a file that
     // cannot be read, which then leaves the queue.
     virtual bool SetCurrentImage(int id, bool interactive) = 0;
-    // What the window's preview takes to show a photo of the given size once
-    // it is current, told by the window that shows it: an interactive read
-    // counts it in the room it asks, and in the figure a refusal tells. A
-    // host that opens no photo itself has no use for it.
-    using PreviewShare = std::function<std::size_t(Vector2<int> const& photo)>;
+    // What the window's preview takes to show a photo of the given size with
+    // the given parameter set once it is current, told by the window that
+    // shows it: an interactive read counts it, with the photo's own set, in
+    // the room it asks and in the figure a refusal tells. A host that opens
+    // no photo itself has no use for it.
+    using PreviewShare =
+        std::function<std::size_t(Vector2<int> const& photo, FilterParametersMap const& look)>;
     virtual void SetPreviewShare(PreviewShare /*share*/) {}
     // Keeps the set as the photo's, its numbers held to their keys' ranges
     // (ParameterTypeRegistry::HoldToRanges).

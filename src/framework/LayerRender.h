@@ -23,6 +23,7 @@
 #include "imaging/Executor.h"
 #include "imaging/HostMemory.h"
 #include "imaging/Image.h"
+#include "imaging/ZkImageBuffer.h"
 #include "imaging/budget/MemoryRefusal.h"
 #include "imaging/budget/ProcessMemory.h"
 
@@ -112,10 +113,8 @@ public:
 private:
     // The bytes a buffer of the render's layout over `area` maps.
     std::size_t BufferBytes(IntRect const& area) const {
-        std::size_t const row = std::size_t(area.Width()) *
-                                std::size_t(configuration.GetBytesPerChannel()) *
-                                std::size_t(configuration.organization.totalChannels);
-        return host_mapped_length((row + 3) / 4 * 4 * std::size_t(area.Height()));
+        return ZkImageBuffer::MappedBytes(area, configuration.GetBytesPerChannel(),
+                                          configuration.organization.totalChannels);
     }
 
     // An image of the render's layout over `area` holding no pixels, which
@@ -257,10 +256,7 @@ private:
     // the room does not show (the system's count of mappings, strict
     // overcommit), which is told as memory short, no more.
     void TellWhyTheOutputDoesNotFit(IntRect const& area, int channelBytes, int channels) {
-        std::size_t const row =
-            std::size_t(area.Width()) * std::size_t(channelBytes) * std::size_t(channels);
-        std::size_t const bytes =
-            host_mapped_length((row + 3) / 4 * 4 * std::size_t(area.Height()));
+        std::size_t const bytes = ZkImageBuffer::MappedBytes(area, channelBytes, channels);
         try {
             std::optional<MemoryRoom> const room = MemoryRoomIn(MemoryAccounts::OfThisProcess());
             if (!room) return;

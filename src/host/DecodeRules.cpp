@@ -8,6 +8,7 @@
 
 #include "imaging/FiguresApart.h"
 #include "imaging/HostMemory.h"
+#include "imaging/ZkImageBuffer.h"
 #include "imaging/budget/MemoryRefusal.h"
 
 namespace {
@@ -93,7 +94,8 @@ QString TooLargeWords(ImageIOException::TooLarge const& size) {
 
 std::size_t EightBitCopyBytes(PhotoDecoding const& decoding) {
     if (decoding.channelBytes == 1) return 0;
-    return host_mapped_length((decoding.width * 3 + 3) / 4 * 4 * decoding.height);
+    return ZkImageBuffer::MappedBytes(IntRect(0, 0, int(decoding.width), int(decoding.height)), 1,
+                                      3);
 }
 
 MemoryLedger::Reservation CheckRoomToDecode(PhotoDecoding const& decoding, bool turned,

@@ -9,6 +9,7 @@
 
 #include "framework/RenderThreads.h"
 #include "imaging/HostMemory.h"
+#include "imaging/ZkImageBuffer.h"
 
 namespace {
 
@@ -54,9 +55,7 @@ std::size_t ImagePyramid::LevelsBytes(IntRect bounds, int channels) {
     std::size_t bytes = 0;
     for (int k = 1; k < LevelCount(ShorterSide(bounds)); ++k) {
         bounds.ZoomOut(2);
-        // Rows padded to whole words, as an image's buffer holds them.
-        std::size_t const row = (std::size_t(bounds.Width()) * std::size_t(channels) + 3) / 4 * 4;
-        bytes += host_mapped_length(row * std::size_t(bounds.Height()));
+        bytes += ZkImageBuffer::MappedBytes(bounds, 1, channels);
     }
     return bytes;
 }

@@ -83,6 +83,7 @@ bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive) {
     // the room its opening was told it needs is the room it opens in.
     if (interactive && id == currentId && currentImageIO && sourceByteImage) return true;
     QString const path = entry->path;
+    FilterParametersMap const look = entry->parameters;
     QString failure;
     std::optional<ImageIOException> readerError;
     bool outOfMemory = false;
@@ -90,15 +91,15 @@ bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive) {
     auto reader = std::make_shared<ImageIO>();
     try {
         // The window holds beside the photo its 8-bit form (a copy of a
-        // 16-bit one), that form's pyramid and the preview of the look
-        // shown: the room told is the room the photo opens and shows in.
-        reader->ReadImage(path, [this, interactive](PhotoDecoding const& decoding) -> std::size_t {
-            if (!interactive) return 0;
-            IntRect const bounds(0, 0, int(decoding.width), int(decoding.height));
-            std::size_t const preview =
-                previewShare ? previewShare({bounds.Width(), bounds.Height()}) : 0;
-            return EightBitCopyBytes(decoding) + ImagePyramid::LevelsBytes(bounds, 3) + preview;
-        });
+        // 16-bit one), that form's pyramid and the preview of its own look:
+        // the room told is the room the photo opens and shows in.
+        reader->ReadImage(
+            path, [this, interactive, &look](PhotoDecoding const& decoding) -> std::size_t {
+                if (!interactive) return 0;
+                IntRect const bounds(0, 0, int(decoding.width), int(decoding.height));
+                return EightBitCopyBytes(decoding) + ImagePyramid::LevelsBytes(bounds, 3) +
+                       PreviewShareOf({bounds.Width(), bounds.Height()}, look);
+            });
     } catch (ImageIOException const& error) {
         readerError = error;
         failure = tr("Unable to load '%1': %2").arg(path, error.message);

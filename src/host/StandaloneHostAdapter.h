@@ -95,6 +95,11 @@ public:
     QString GetHostBundleIdentifier() override;
     void SetFilterDialog(QObject const* dialog) override;
     void SetPreviewShare(PreviewShare share) override { previewShare = std::move(share); }
+    // What the window's preview takes to show a photo of this size with this
+    // set (PreviewShare); 0 without a window.
+    std::size_t PreviewShareOf(Vector2<int> const& photo, FilterParametersMap const& look) const {
+        return previewShare ? previewShare(photo, look) : 0;
+    }
 
     // Exchanges the first and third byte of every 4-byte pixel.
     static void SwapBytes0and2(QImage& image);

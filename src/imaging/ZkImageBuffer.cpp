@@ -25,6 +25,12 @@ ZkImageBuffer::ZkImageBuffer(IntRect bounds_, int channelBytes_, int channels_)
     }
 }
 
+std::size_t ZkImageBuffer::MappedBytes(IntRect const& bounds, int channelBytes, int channels) {
+    std::size_t const row =
+        std::size_t(bounds.Width()) * std::size_t(channelBytes) * std::size_t(channels);
+    return host_mapped_length((row + 3) / 4 * 4 * std::size_t(bounds.Height()));
+}
+
 ZkImageBuffer::ZkImageBuffer(void* data_, int rowBytes_, IntRect const& bounds_, int channelBytes_,
                              int channels_)
     : data(static_cast<std::uint8_t*>(data_)),

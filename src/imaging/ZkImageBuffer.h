@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "imaging/IntRect.h"
@@ -22,6 +23,9 @@ public:
 
     // Owning buffer; the pixels are not initialised. Throws std::bad_alloc.
     ZkImageBuffer(IntRect bounds, int channelBytes, int channels);
+    // What a buffer made so maps: its rows padded to whole words, in the
+    // host memory's whole pages.
+    static std::size_t MappedBytes(IntRect const& bounds, int channelBytes, int channels);
     // View over pixels owned elsewhere (a host's memory, a render's output tile).
     ZkImageBuffer(void* data, int rowBytes, IntRect const& bounds, int channelBytes, int channels);
     // View of the part of source inside rect (clipped to source's bounds).

@@ -5,21 +5,17 @@
 
 #include "framework/GeneralFilter.h"
 #include "framework/ZkProcess.h"
-#include "imaging/HostMemory.h"
 #include "imaging/IntRect.h"
+#include "imaging/ZkImageBuffer.h"
 #include "preview/PreviewTile.h"
 
 namespace {
 
 // Every photo is read as RGB; the preview shows its 8-bit form.
 constexpr int kChannels = 3;
-// The tiles' divisors, and the one their preview size is a multiple of.
-constexpr double kLowResDivisor = 3.0;
-constexpr double kFullResDivisor = 1.0;
 
 std::size_t ImageBytes(IntRect const& area) {
-    std::size_t const row = (std::size_t(area.Width()) * kChannels + 3) / 4 * 4;
-    return host_mapped_length(row * std::size_t(area.Height()));
+    return ZkImageBuffer::MappedBytes(area, 1, kChannels);
 }
 
 // A screen pixmap holds four bytes a pixel.
@@ -27,13 +23,14 @@ std::size_t PixmapBytes(IntRect const& area) {
     return std::size_t(area.Width()) * std::size_t(area.Height()) * 4;
 }
 
-// The least the live look takes to render a tile of `target` tile pixels of
-// the photo, its copy of the source and its output included.
-std::size_t LeastToRender(Vector2<int> const& photo, IntRect const& target) {
+// The least the live filter takes to render a tile of `target` tile pixels
+// of the photo with `look`, its copy of the source and its output included.
+std::size_t LeastToRender(Vector2<int> const& photo, IntRect const& target,
+                          FilterParameters const& look) {
     IntRect const layer(0, 0, photo.x, photo.y);
     ZkProcess::ProcessConfiguration configuration;
     configuration.filter = pGenFilter->filter;
-    configuration.parameters = pGenFilter->currentParameters;
+    configuration.parameters = look;
     configuration.organization = PixelOrganization(kColorSpaceRGB, kChannels, false);
     configuration.layerRect = layer;
     configuration.selectionRect = layer;
@@ -49,18 +46,18 @@ std::size_t LeastToRender(Vector2<int> const& photo, IntRect const& target) {
 
 }  // namespace
 
-std::size_t PreviewBytes(Vector2<int> const& photo, double zoom) {
+std::size_t PreviewBytes(Vector2<int> const& photo, double zoom, FilterParameters const& look) {
     if (!pGenFilter || !pGenFilter->filter || photo.x < 1 || photo.y < 1) return 0;
     zoom = std::min(zoom, 1.0);
     // Both tiles share the preview's size, which the low-resolution one divides.
-    Vector2<int> const size = PreviewTile::PreviewSizeOf(photo, zoom, kLowResDivisor);
+    Vector2<int> const size = PreviewTile::PreviewSizeOf(photo, zoom, PreviewTile::kLowResolution);
     IntRect const shown(0, 0, size.x, size.y);
-    IntRect const full = PreviewTile::TargetAreaOf(size, zoom, photo, kFullResDivisor);
-    IntRect const low = PreviewTile::TargetAreaOf(size, zoom, photo, kLowResDivisor);
+    IntRect const full = PreviewTile::TargetAreaOf(size, zoom, photo, PreviewTile::kFullResolution);
+    IntRect const low = PreviewTile::TargetAreaOf(size, zoom, photo, PreviewTile::kLowResolution);
     // Each keeps its source, its result and their colour-corrected copy, the
     // enlarged image shown and the two pixmaps; the low-resolution one its
     // render's copy and output too, as the full-resolution one renders.
     std::size_t const kept = 3 * ImageBytes(full) + 5 * ImageBytes(low) +
                              2 * (ImageBytes(shown) + 2 * PixmapBytes(shown));
-    return kept + LeastToRender(photo, full);
+    return kept + LeastToRender(photo, full, look);
 }

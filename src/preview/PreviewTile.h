@@ -36,7 +36,11 @@ class PreviewTile : public QObject {
     Q_OBJECT
 
 public:
-    // 3 for the low-resolution tile, 1 for the full-resolution one.
+    // The divisors of the preview's two tiles.
+    static constexpr double kLowResolution = 3.0;
+    static constexpr double kFullResolution = 1.0;
+
+    // kLowResolution or kFullResolution.
     explicit PreviewTile(double divisor);
     // Cancels a running stage and waits until its tasks have let go of the
     // tile; the owner may first let the tile's notifications run.

@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <cstddef>
 
+#include "framework/FilterParameters.h"
 #include "imaging/Vector2.h"
 #include "preview/RedrawReason.h"
 
@@ -40,8 +41,9 @@ public:
     // The zoom at which a photo of `photo` pixels fits the view, never enlarged.
     double FitZoom(QSizeF const& photo) const;
     // What the preview takes to show a new photo of `photo` pixels, fitted in
-    // this view with the live look (PreviewBytes).
-    std::size_t BytesToShow(Vector2<int> const& photo) const;
+    // this view, with the live look and the photo's own set laid over it as
+    // it will be shown (PreviewBytes).
+    std::size_t BytesToShow(Vector2<int> const& photo, FilterParametersMap const& look) const;
     // The cursor and drag mode of the tool in effect.
     void LoadProperCursor();
     // The band's corners ordered and clamped to the photo on screen.

@@ -90,11 +90,14 @@ double PreviewView::FitZoom(QSizeF const& photo) const {
     return std::min({zx, zy, 1.0});
 }
 
-std::size_t PreviewView::BytesToShow(Vector2<int> const& photo) const {
-    if (photo.x < 1 || photo.y < 1) return 0;
+std::size_t PreviewView::BytesToShow(Vector2<int> const& photo,
+                                     FilterParametersMap const& look) const {
+    if (photo.x < 1 || photo.y < 1 || !pGenFilter || !pGenFilter->filter) return 0;
+    std::optional<FilterParameters> const shown = pGenFilter->ParametersWith(look);
     // A new photo is fitted, as the looks ask (NewImage), however the last
     // one was shown.
-    return PreviewBytes(photo, std::max(FitZoom(QSizeF(photo.x, photo.y)), 0.0));
+    return PreviewBytes(photo, std::max(FitZoom(QSizeF(photo.x, photo.y)), 0.0),
+                        shown.value_or(pGenFilter->currentParameters));
 }
 
 void PreviewView::ZoomFit() {

@@ -80,8 +80,8 @@ private:
 
     bool progressive = false;
     bool lowResPending = false;
-    PreviewTile lowResTile{3.0};
-    PreviewTile fullResTile{1.0};
+    PreviewTile lowResTile{PreviewTile::kLowResolution};
+    PreviewTile fullResTile{PreviewTile::kFullResolution};
     ZkTimer lowResTimer;
     ZkTimer fullResTimer;
     QTimer pollTimer;

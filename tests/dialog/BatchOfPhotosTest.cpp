@@ -299,6 +299,18 @@ TEST_F(BatchOfPhotos, TheOpenPhotosThumbnailIsFittedFromItsPixelsNotItsFileReadA
     EXPECT_EQ(entry.layerArea, open);
 }
 
+// The window tells its host what its preview takes to show a photo, which
+// the host counts in the figure for opening one; once the window is gone,
+// nothing.
+TEST_F(BatchOfPhotos, TheWindowTellsItsHostWhatItsPreviewTakesWhileItLives) {
+    {
+        auto dialog = MakeBatchDialog();
+        dialog->show();
+        EXPECT_GT(standalone.PreviewShareOf({6000, 4000}, {}), std::size_t{1} << 20);
+    }
+    EXPECT_EQ(standalone.PreviewShareOf({6000, 4000}, {}), 0u);
+}
+
 TEST_F(BatchOfPhotos, AFailedRenderShowsThePlaceholder) {
     auto dialog = MakeBatchDialog();
     standalone.addFiles(paths);

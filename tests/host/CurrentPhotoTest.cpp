@@ -2,6 +2,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <utility>
+#include <vector>
 
 #include "host/HostFixture.h"
 
@@ -68,6 +70,30 @@ TEST_F(CurrentPhotoTest, AnInteractiveReadBuildsThePyramidFromThe8BitForm) {
 // The window that asks again for the photo it shows keeps it as it is: a
 // second copy read beside the first would take the room its opening was
 // told it needs twice.
+// A photo opened for a person counts what the window's preview takes to show
+// it, at its size and with its own parameter set, which the window lays
+// over the live look only once the photo is read; a read for a render does
+// not.
+TEST_F(CurrentPhotoTest, AnInteractiveReadCountsThePreviewOfThePhotoWithItsOwnSet) {
+    QList<int> const ids = Queue({Jpeg("a.jpg", 200, 130)});
+    constexpr int kKey = "Tlok"_key;
+    FilterParametersMap own;
+    own.map.insert(kKey, 7);
+    host.SetParametersMap(ids[0], own);
+    std::vector<std::pair<Vector2<int>, FilterParametersMap>> asked;
+    host.SetPreviewShare([&](Vector2<int> const& photo, FilterParametersMap const& look) {
+        asked.emplace_back(photo, look);
+        return std::size_t{0};
+    });
+    ASSERT_TRUE(host.SetCurrentImage(ids[0], false));
+    EXPECT_TRUE(asked.empty());
+    ASSERT_TRUE(host.SetCurrentImage(ids[0], true));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, Vector2<int>(200, 130));
+    EXPECT_EQ(asked[0].second.map.value(kKey).toInt(), 7);
+    host.SetPreviewShare({});
+}
+
 TEST_F(CurrentPhotoTest, AnInteractiveReadOfThePhotoShownReadsItNoMore) {
     QList<int> const ids = Queue({Jpeg("a.jpg", 200, 130)});
     ASSERT_TRUE(host.SetCurrentImage(ids[0], true));

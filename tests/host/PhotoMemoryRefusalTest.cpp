@@ -172,7 +172,8 @@ constexpr std::size_t kPreviewShare = std::size_t{96} << 20;
         warm.ReadImage(path);
     }
     InspectableHost host;
-    host.SetPreviewShare([](Vector2<int> const&) { return kPreviewShare; });
+    host.SetPreviewShare(
+        [](Vector2<int> const&, FilterParametersMap const&) { return kPreviewShare; });
     host.addFiles({path, path});
     host_trim();
     std::size_t const mapped = test_support::AddressSpaceMapped() + ReservedForThreads(1);

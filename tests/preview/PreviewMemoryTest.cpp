@@ -57,7 +57,11 @@ TEST(PreviewMemoryDeathTest, BothTilesOfALookRenderUnderALimitOfWhatItCounts) {
                                             ZkImageUtils::kInterpolateLinear);
     original.reset();
     LivePreview live(photo, 1);
+    FilterParameters const plain = live.Parameters();
     Crunchy(live.Parameters());
+    // The look counted is the one given, not the live one.
+    EXPECT_GT(PreviewBytes({kWidth, kHeight}, kZoom, live.Parameters()),
+              PreviewBytes({kWidth, kHeight}, kZoom, plain));
     // Once uncapped, so that the pool's threads run and the libraries have
     // set themselves up: what is counted then is the preview's own.
     {
@@ -68,7 +72,7 @@ TEST(PreviewMemoryDeathTest, BothTilesOfALookRenderUnderALimitOfWhatItCounts) {
     }
     PreviewTile low(3.0);
     PreviewTile full(1.0);
-    std::size_t const counted = PreviewBytes({kWidth, kHeight}, kZoom);
+    std::size_t const counted = PreviewBytes({kWidth, kHeight}, kZoom, live.Parameters());
     host_trim();
     // The one thread a photo's reading counts is beside the preview's.
     rlimit const limit{test_support::AddressSpaceMapped() + ReservedForThreads(1) + counted,

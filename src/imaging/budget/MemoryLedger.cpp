@@ -74,7 +74,7 @@ void MemoryLedger::Reservation::Release() {
 }
 
 MemoryLedger::Turn::Turn(MemoryLedger& ledger, void const* owner, AbortTester const* abort)
-    : ledger(ledger), owner(owner), held(ledger.turn, std::defer_lock) {
+    : ledger(ledger), owner(owner), abort(abort), held(ledger.turn, std::defer_lock) {
     Take(abort);
 }
 
@@ -183,11 +183,11 @@ void MemoryLedger::Turn::WaitForARelease(AbortTester const* abort,
 }
 
 MemoryLedger::Reservation MemoryLedger::Turn::Reserve(std::size_t bytes) {
-    return ledger.Reserve(owner, bytes, Kind::kRender);
+    return ledger.Reserve(owner, bytes, Kind::kRender, abort);
 }
 
 MemoryLedger::Reservation MemoryLedger::Turn::ReserveBriefly(std::size_t bytes) {
-    return ledger.Reserve(owner, bytes, Kind::kBrief);
+    return ledger.Reserve(owner, bytes, Kind::kBrief, abort);
 }
 
 MemoryLedger::Reservation MemoryLedger::Turn::ReserveHeld(std::size_t bytes) {
@@ -223,7 +223,8 @@ std::map<void const*, std::size_t>& MemoryLedger::Of(Kind kind) {
     return reserved;
 }
 
-MemoryLedger::Reservation MemoryLedger::Reserve(void const* owner, std::size_t bytes, Kind kind) {
+MemoryLedger::Reservation MemoryLedger::Reserve(void const* owner, std::size_t bytes, Kind kind,
+                                                AbortTester const* abort) {
     if (bytes == 0) return {};
     // Its work maps what it reserved through its buffers: what they grow by
     // from here is spent of it, and what the process maps elsewhere is not.
@@ -241,7 +242,7 @@ MemoryLedger::Reservation MemoryLedger::Reserve(void const* owner, std::size_t b
     Reservation reservation{this, owner, bytes, kind, std::move(buffers), base};
     // A render's cancel heard as it is told goes on, and the reservation
     // goes back.
-    if (kind != Kind::kHeld) Publish(true);
+    if (kind != Kind::kHeld) Publish(true, abort);
     return reservation;
 }
 
@@ -281,7 +282,7 @@ std::size_t MemoryLedger::Spent() const {
     return spent;
 }
 
-void MemoryLedger::Publish(bool passesCancel) {
+void MemoryLedger::Publish(bool passesCancel, AbortTester const* abort) {
     if (this != &OfTheProcess()) return;
     static bool const reads =
         (programs_ledger::ReadSpentWith([] { return OfTheProcess().Spent(); }), true);
@@ -291,7 +292,7 @@ void MemoryLedger::Publish(bool passesCancel) {
             std::lock_guard const guard(publishing);
             programs_ledger::Tell(Reserved());
         }
-        programs_ledger::Publish();
+        programs_ledger::PublishHearing(abort);
     } catch (RenderAbortException const&) {
         if (passesCancel) throw;
     } catch (...) {

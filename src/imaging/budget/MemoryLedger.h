@@ -127,6 +127,8 @@ public:
 
         MemoryLedger& ledger;
         void const* const owner;
+        // Heard while what it reserves is told the programs side by side.
+        AbortTester const* const abort = nullptr;
         std::unique_lock<std::mutex> held;
         mutable std::size_t releasesSeen = 0;
     };
@@ -145,16 +147,18 @@ public:
     static void ReadRoomWith(RoomReader reader);
 
 private:
-    Reservation Reserve(void const* owner, std::size_t bytes, Kind kind);
+    Reservation Reserve(void const* owner, std::size_t bytes, Kind kind,
+                        AbortTester const* abort = nullptr);
     void Release(void const* owner, std::size_t bytes, Kind kind, HostBuffers buffers,
                  std::size_t base);
     std::map<void const*, std::size_t>& Of(Kind kind);
     // Tells the programs side by side what this process's ledger holds
     // reserved (ProgramsLedger.h). Within a render's turn the telling waits
-    // for the file, hearing the render's cancel, which goes on from here
-    // where `passesCancel` (a reservation), else is left to the render's
-    // next test of it (a release, which never throws).
-    void Publish(bool passesCancel);
+    // for the file, hearing the render's cancel, and a reservation grown
+    // elsewhere for the telling under way, hearing `abort`; the cancel goes
+    // on from here where `passesCancel` (a reservation), else is left to the
+    // render's next test of it (a release, which never throws).
+    void Publish(bool passesCancel, AbortTester const* abort = nullptr);
 
     // Held by a turn for as long as it lives but while it waits.
     std::mutex turn;

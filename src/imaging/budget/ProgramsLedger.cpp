@@ -465,7 +465,7 @@ public:
     // left to it, it was written only after this returned (a photo's
     // decoding under way uncounted by the others, the program not present
     // yet), or a second later where it was told as that thread finished.
-    void Publish() {
+    void Publish(AbortTester const* abort) {
         Turn* const turn = TurnAccess::current;
         bool starts = false;
         bool grown = false;
@@ -481,7 +481,7 @@ public:
             // own render allows.
             TakeHearing(writer, TurnAccess::Abort(turn));
         } else if (grown) {
-            writer.lock();
+            TakeHearing(writer, abort);
         } else if (!writer.try_lock()) {
             // The one writing now writes what was told after it read.
             return;
@@ -640,7 +640,11 @@ void Tell(std::size_t reserved) {
 }
 
 void Publish() {
-    ThePublishing().Publish();
+    ThePublishing().Publish(nullptr);
+}
+
+void PublishHearing(AbortTester const* abort) {
+    ThePublishing().Publish(abort);
 }
 
 void Publish(std::size_t reserved) {

@@ -69,10 +69,13 @@ private:
 void Tell(std::size_t reserved);
 // Writes what was told last, and renews it every second while it holds any.
 // Within a render's turn it waits for the file, hearing the render's
-// cancel; elsewhere (a release) it never waits: where the file is held, the
-// renewal writes it a second later.
+// cancel; elsewhere a release never waits (where the file is held, the
+// renewal writes it a second later), and a reservation grown waits for the
+// writing under way.
 void Publish();
-// Both.
+// The same, hearing `abort` (where given) in that last wait.
+void PublishHearing(AbortTester const* abort);
+// Tell and Publish.
 void Publish(std::size_t reserved);
 
 // Whether the thread that renews this program's entry is yet to start: it

@@ -130,7 +130,7 @@ private:
     int file = -1;
 };
 
-enum class Telling { kAReservationMade, kWhatIsHeld };
+enum class Telling { kAReservationMade, kWhatIsHeld, kABriefReservationOutsideATurn };
 
 class ProgramsLedgerWriterWait : public testing::TestWithParam<Telling> {};
 
@@ -154,11 +154,17 @@ TEST_P(ProgramsLedgerWriterWait, HearsTheRendersCancel) {
     std::thread telling([&] {
         int const own = 0;
         try {
-            programs_ledger::Turn const turn(&cancel);
+            // A layer picture's check reserves its decoding outside the
+            // render's turn of the programs' ledger, with its cancel.
+            if (GetParam() == Telling::kABriefReservationOutsideATurn) {
+                MemoryLedger::Turn(ledger, &own, &cancel).ReserveBriefly(64 * kMiB);
+            }
+            std::optional<programs_ledger::Turn> turn;
+            if (GetParam() != Telling::kABriefReservationOutsideATurn) turn.emplace(&cancel);
             if (GetParam() == Telling::kAReservationMade) {
                 MemoryLedger::Turn reserving(ledger, &own, &cancel);
                 reserving.Reserve(64 * kMiB);
-            } else {
+            } else if (GetParam() == Telling::kWhatIsHeld) {
                 programs_ledger::Publish(2 * kMiB);
             }
         } catch (RenderAbortException const&) {
@@ -182,6 +188,7 @@ TEST_P(ProgramsLedgerWriterWait, HearsTheRendersCancel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Telling, ProgramsLedgerWriterWait,
-                         testing::Values(Telling::kAReservationMade, Telling::kWhatIsHeld));
+                         testing::Values(Telling::kAReservationMade, Telling::kWhatIsHeld,
+                                         Telling::kABriefReservationOutsideATurn));
 
 }  // namespace
