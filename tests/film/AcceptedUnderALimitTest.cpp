@@ -8,7 +8,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +25,9 @@
 #include "framework/GeneralFilter.h"
 #include "framework/ParameterKey.h"
 #include "framework/support/LiveFilterKit.h"
+#include "host/ImageIO.h"
+#include "host/RenderAndSaveToDiskDelegate.h"
+#include "host/StandaloneHostAdapter.h"
 #include "imaging/Executor.h"
 #include "imaging/HostMemory.h"
 #include "imaging/budget/ProcessMemory.h"
@@ -29,6 +36,7 @@
 #include "pipelines/LookBuilders.h"
 #include "settings/XMLSettingReader.h"
 #include "support/AddressSpaceMapped.h"
+#include "support/NoisyPicture.h"
 #include "support/PoolThreads.h"
 
 namespace {
@@ -57,21 +65,12 @@ QString DataFolder() {
     return source.isEmpty() ? QString() : source + QStringLiteral("/data");
 }
 
-// The Color Film filter's defaults with a factory look's setting over them,
-// or the glow, film blur and sharpening at their widest.
-FilterParameters LookParameters(Look look, framework_test::LiveFilterScope& live) {
+// The Color Film filter's defaults with a factory look's setting over them;
+// the defaults alone for the blur's ends, which no setting holds.
+FilterParametersMap LookSetting(Look look, framework_test::LiveFilterScope& live) {
     FilterParametersMap current;
     if (live.live->GetCurrentParameters(current) != 0) std::exit(2);
-    if (look == Look::kBlurEnds) {
-        FilterParameters parameters(current);
-        parameters.SetParameter("IRho"_key, 60);
-        parameters.SetParameter("IRhg"_key, 100.0);
-        parameters.SetParameter("CFbo"_key, 40);
-        parameters.SetParameter("CFbr"_key, 100.0);
-        parameters.SetParameter("CFsa"_key, 60.0);
-        parameters.SetParameter("CFsr"_key, 100.0);
-        return parameters;
-    }
+    if (look == Look::kBlurEnds) return current;
     FilterParametersMap stored;
     QString const file = look == Look::kCrunchy ? QStringLiteral("Mood__Crunchy.f1s")
                                                 : QStringLiteral("Mood__Dreamy.f1s");
@@ -82,7 +81,22 @@ FilterParameters LookParameters(Look look, framework_test::LiveFilterScope& live
     for (auto entry = stored.map.cbegin(); entry != stored.map.cend(); ++entry) {
         current.map.insert(entry.key(), *entry);
     }
-    return FilterParameters(current);
+    return current;
+}
+
+// The look's parameters as a render takes them: its setting, or the glow,
+// film blur and sharpening at their widest.
+FilterParameters LookParameters(Look look, framework_test::LiveFilterScope& live) {
+    FilterParameters parameters(LookSetting(look, live));
+    if (look == Look::kBlurEnds) {
+        parameters.SetParameter("IRho"_key, 60);
+        parameters.SetParameter("IRhg"_key, 100.0);
+        parameters.SetParameter("CFbo"_key, 40);
+        parameters.SetParameter("CFbr"_key, 100.0);
+        parameters.SetParameter("CFsa"_key, 60.0);
+        parameters.SetParameter("CFsr"_key, 100.0);
+    }
+    return parameters;
 }
 
 // A look set up in this process on a pattern photo, rendered as a batch
@@ -359,6 +373,89 @@ TEST_P(AcceptedUnderTheFigureTold, ARefusalsFigureIsOneAtWhichTheRenderFinishes)
     EXPECT_EXIT(RenderUnderTheFigureTold(GetParam()), testing::ExitedWithCode(0), "finished");
 }
 
+// The save delegate, keeping the batch's closing words.
+class ClosingWordsKept : public RenderAndSaveToDiskDelegate {
+public:
+    using RenderAndSaveToDiskDelegate::RenderAndSaveToDiskDelegate;
+    void FinishedRenderingAllImages(QString const& messages) override { words = messages; }
+    QString words;
+};
+
+constexpr int kSavedWidth = 3000;
+constexpr int kSavedHeight = 2000;
+
+// In this process, the pool's threads all started: the photo file saved
+// with the look through the program's own host, as the window saves it, once
+// under no limit, then under a limit that leaves it half its pixels' room,
+// which refuses it before it is decoded with the figure of the whole save,
+// then under that figure; exits 0 where the photo was then written whole.
+[[noreturn]] void SaveUnderTheFigureTold(Case c, QString const& photo, QString const& folder) {
+    QCoreApplication::setOrganizationName(QStringLiteral("Tarnwick"));
+    QCoreApplication::setApplicationName(QStringLiteral("Velmo"));
+    RegisterFilmFilters();
+    framework_test::LiveFilterScope live{DataFolder(), 2};
+    StandaloneHostAdapter host;
+    live.live->host = &host;
+    host.addFiles({photo});
+    QList<int> const ids = host.GetAllIDs();
+    if (ids.size() != 1) std::exit(2);
+    host.SetParametersMap(ids[0], LookSetting(c.look, live));
+    Executor::Pool().setMaxThreadCount(c.threads);
+    if (!velmo::test::StartEveryPoolThread()) std::exit(2);
+    QString const saved =
+        QDir(folder).filePath(QFileInfo(photo).completeBaseName() + QStringLiteral("_film.jpg"));
+    auto const save = [&] {
+        ClosingWordsKept delegate(nullptr, folder, QStringLiteral("_film"));
+        host.RenderAllImagesWithDelegate(&delegate, ids);
+        std::fprintf(stderr, "%s", qPrintable(delegate.words));
+        return delegate.words;
+    };
+    if (!save().isEmpty() || !QFile::remove(saved)) std::exit(3);
+    host_trim();
+    std::size_t told = 0;
+    {
+        AddressSpaceCap const cap(test_support::AddressSpaceMapped() +
+                                  std::size_t{kSavedWidth} * kSavedHeight * 3 / 2);
+        told = ToldNeed(save());
+    }
+    if (told == 0 || QFileInfo::exists(saved)) std::exit(5);
+    QString words;
+    {
+        AddressSpaceCap const cap(told);
+        words = save();
+    }
+    bool whole = false;
+    try {
+        ImageIO written;
+        written.ReadImage(saved);
+        IntRect const bounds = written.InputBuffer()->bounds;
+        whole = words.isEmpty() && bounds.Width() == kSavedWidth && bounds.Height() == kSavedHeight;
+    } catch (...) {
+    }
+    std::fprintf(stderr, "under the figure told, %zu: %s\n", told,
+                 whole ? "written whole" : "not written whole");
+    std::exit(whole ? 0 : 6);
+}
+
+using SavedUnderTheFigureTold = AcceptedUnderALimit;
+
+TEST_P(SavedUnderTheFigureTold, ASavesFigureIsOneAtWhichThePhotoIsWrittenWhole) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the checkers map beside every buffer more than the plan counts";
+#endif
+    if (DataFolder().isEmpty()) GTEST_SKIP() << "no source tree";
+    QTemporaryDir const folder;
+    ASSERT_TRUE(folder.isValid());
+    QString const photo = folder.filePath(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(
+        velmo::test::NoisyPicture(kSavedWidth, kSavedHeight, QImage::Format_RGB32).save(photo));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(SaveUnderTheFigureTold(GetParam(), photo, folder.path()),
+                testing::ExitedWithCode(0),
+                "The photo and its look need [0-9.,]+ [MG]B of memory with what the program "
+                "holds already(.|\n)*written whole");
+}
+
 std::string CaseName(testing::TestParamInfo<Case> const& info) {
     char const* const names[] = {"Crunchy", "Dreamy", "BlurEnds"};
     return std::string(names[static_cast<int>(info.param.look)]) +
@@ -382,6 +479,11 @@ INSTANTIATE_TEST_SUITE_P(LooksAndThreads, AcceptedUnderTheFigureTold,
                                          Case{Look::kBlurEnds, 8},
                                          Case{Look::kCrunchy, 1, false, true},
                                          Case{Look::kBlurEnds, 8, false, true}),
+                         CaseName);
+
+INSTANTIATE_TEST_SUITE_P(LooksAndThreads, SavedUnderTheFigureTold,
+                         testing::Values(Case{Look::kCrunchy, 1}, Case{Look::kCrunchy, 8},
+                                         Case{Look::kDreamy, 3}),
                          CaseName);
 
 }  // namespace
