@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "framework/CallerCancel.h"
 #include "framework/Filter.h"
 #include "framework/FinalRenderingAbort.h"
 #include "framework/FinalRenderingProgress.h"
@@ -189,12 +190,14 @@ private:
     // Refuses the render, with the figure of all it takes at the least with
     // what the process holds, where the process has no room for that: told
     // at once rather than a figure for its output alone, and another for its
-    // first block once the output is made.
+    // first block once the output is made. Its waits for the ledgers hear
+    // the caller's cancel.
     ZkResult RefuseWhereTheWorkDoesNotFit(IntRect const& scaledLayer,
                                           std::vector<IntRect> const& blocks) {
         std::optional<std::size_t> const least = LeastBytes(scaledLayer, blocks);
         if (!least) return kZkSuccess;
-        PhotoMemory const taken = TakePhotoMemory(*least, &context, WorkAsked::kLook);
+        CallerCancel const cancel(configuration, abort);
+        PhotoMemory const taken = TakePhotoMemory(*least, &context, WorkAsked::kLook, &cancel);
         if (!taken.refusal) return kZkSuccess;
         context.TellWhyItFails(*taken.refusal);
         return kZkOutOfMemory;

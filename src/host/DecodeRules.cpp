@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "imaging/FiguresApart.h"
-#include "imaging/HostMemory.h"
 #include "imaging/ZkImageBuffer.h"
 #include "imaging/budget/MemoryRefusal.h"
 
@@ -102,8 +101,8 @@ MemoryLedger::Reservation CheckRoomToDecode(PhotoDecoding const& decoding, bool 
                                             void const* reader, std::size_t besides,
                                             WorkAsked asked, std::size_t unread) {
     // The checks above hold a photo's pixels well within the address space.
-    std::size_t const row = std::size_t(decoding.width) * 3 * std::size_t(decoding.channelBytes);
-    std::size_t const pixels = host_mapped_length((row + 3) / 4 * 4 * decoding.height);
+    std::size_t const pixels = ZkImageBuffer::MappedBytes(
+        IntRect(0, 0, int(decoding.width), int(decoding.height)), int(decoding.channelBytes), 3);
     // What the decoder and the turned copy hold goes before the reader's
     // own forms of the pixels are made.
     std::size_t const bytes =

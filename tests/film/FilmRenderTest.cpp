@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QSettings>
+#include <atomic>
+#include <optional>
+#include <thread>
 
 #include "FilmRenderSupport.h"
 #include "effects/FlattenedToneCurve.h"
@@ -14,7 +17,9 @@
 #include "framework/ZkProcess.h"
 #include "framework/support/LiveFilterKit.h"
 #include "imaging/ImageTestSupport.h"
+#include "imaging/budget/MemoryLedger.h"
 #include "pipelines/BlockRoom.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -352,6 +357,51 @@ TEST_F(FilmRender, ASecondRenderOfTheSamePipelineWhileOneRunsRendersToo) {
     Image<unsigned char> const alone = Render(bytes, EveryEffect());
     ExpectSame(result, alone, "the first render");
     ExpectSame(nestedResult, alone, "the second render");
+}
+
+// A render measures all it takes in the process's ledger before its first
+// block: while another holds the ledger's turn, the render waits there
+// hearing its caller's cancel, and ends with it, nothing written.
+TEST_F(FilmRender, ARenderWaitingToMeasureItsWorkEndsWithItsCancel) {
+    Image<unsigned char> const bytes = Converted<unsigned char>(*photo, IntRect(0, 0, 400, 300));
+    Image<unsigned char> result(bytes.organization, bytes.Bounds());
+    TestHostAdapter host(bytes.organization, bytes.Bounds(), 1);
+    host.source = std::make_shared<ZkImageBuffer>(bytes.buffer);
+    host.result = std::make_shared<ZkImageBuffer>(result.buffer);
+    std::atomic<int> asked{0};
+    std::atomic<bool> cancelled{false};
+    host.checkAbort = [&] {
+        ++asked;
+        return cancelled.load();
+    };
+    ZkProcess::ProcessConfiguration configuration{.host = &host,
+                                                  .delegate = &host,
+                                                  .filter = filter,
+                                                  .standalone = true,
+                                                  .parameters = defaults,
+                                                  .organization = bytes.organization,
+                                                  .layerRect = bytes.Bounds(),
+                                                  .selectionRect = bytes.Bounds(),
+                                                  .documentRect = bytes.Bounds()};
+    int const other = 0;
+    std::optional<MemoryLedger::Turn> held(std::in_place, MemoryLedger::OfTheProcess(), &other);
+    std::atomic<bool> done{false};
+    ZkResult rendered = kZkSuccess;
+    std::thread rendering([&] {
+        rendered = ZkProcess::ProcessImage(configuration);
+        done = true;
+    });
+    // Asked again and again: it waits, and hears the caller while it does.
+    bool const hearing = velmo::test::WaitUntil([&] { return asked > 3; });
+    EXPECT_TRUE(hearing) << "waits without asking its caller";
+    cancelled = true;
+    if (hearing) EXPECT_TRUE(velmo::test::WaitUntil([&] { return done.load(); }));
+    EXPECT_TRUE(done) << "still waits for the turn, cancelled";
+    held.reset();
+    rendering.join();
+    EXPECT_EQ(rendered, kZkAborted);
+    EXPECT_TRUE(host.writtenBlocks.empty());
+    EXPECT_EQ(MemoryLedger::OfTheProcess().Reserved(), 0u);
 }
 
 // The tone step of a Velmo task with the Film gate closed works on a copy of

@@ -1,7 +1,7 @@
 #include "effects/layers/LayerPicture.h"
 
-#include "imaging/HostMemory.h"
 #include "imaging/LayerPictureRows.h"
+#include "imaging/ZkImageBuffer.h"
 
 std::shared_ptr<LayerPicture const> LayerPicture::Whole(
     std::shared_ptr<Image<unsigned char> const> pixels) {
@@ -57,8 +57,7 @@ IntRect LayerPictureHeldBounds(int width, int height, IntRect const& destination
 
 std::size_t LayerPictureHeldBytes(IntRect const& bounds, int channels) {
     if (bounds.IsEmpty() || channels <= 0) return 0;
-    std::size_t const row = std::size_t(bounds.Width()) * std::size_t(channels);
-    return host_mapped_length((row + 3) / 4 * 4 * std::size_t(bounds.Height()));
+    return ZkImageBuffer::MappedBytes(bounds, 1, channels);
 }
 
 LayerPicturePasses LayerPicturePassesFor(int width, int height, IntRect const& destination) {

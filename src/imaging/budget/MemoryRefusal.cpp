@@ -250,10 +250,11 @@ QString HeldAgainstOwnLimitText() {
         .arg(held, limit);
 }
 
-PhotoMemory TakePhotoMemory(std::size_t bytes, void const* owner, WorkAsked asked) {
+PhotoMemory TakePhotoMemory(std::size_t bytes, void const* owner, WorkAsked asked,
+                            AbortTester const* abort) {
     PhotoMemory taken;
     try {
-        MemoryLedger::Turn turn(MemoryLedger::OfTheProcess(), owner);
+        MemoryLedger::Turn turn(MemoryLedger::OfTheProcess(), owner, abort);
         std::size_t others = 0;
         auto const measure = [&]() {
             // The pool's threads yet to start count as they do for a

@@ -74,10 +74,13 @@ QString PhotoMemoryRefusalText(std::size_t bytes, MemoryRoom const& room,
 // the buffers kept for reuse are given back, why it is refused, those
 // reservations told as held, and, where the machine's room refuses it, the
 // other Velmo programs named with what they hold. Neither where its room
-// cannot be read. The refusal's words name the work `asked`.
+// cannot be read. The refusal's words name the work `asked`. A render's
+// measure hears its `abort` (RenderAbortException) while it waits for the
+// ledger's turn and for the telling of the programs' ledger.
 struct PhotoMemory {
     MemoryLedger::Reservation reserved;
     std::optional<QString> refusal;
 };
 PhotoMemory TakePhotoMemory(std::size_t bytes, void const* owner,
-                            WorkAsked asked = WorkAsked::kPhoto);
+                            WorkAsked asked = WorkAsked::kPhoto,
+                            AbortTester const* abort = nullptr);
