@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QSemaphore>
 #include <QThreadPool>
+#include <memory>
 
 #include "imaging/budget/MemoryRefusal.h"
 #include "imaging/budget/ThreadMemory.h"
@@ -25,13 +26,16 @@ std::optional<QString> HoldQtsPoolUnderALimit() {
     pool->setMaxThreadCount(1);
     pool->setExpiryTimeout(-1);
     // Waited for by its work alone: the pool's own wait ends its threads.
-    // The thread just started and ended left its stack for this one.
-    QSemaphore ran;
+    // The thread just started and ended left its stack for this one. The
+    // work may run after the wait has given up: it holds what it releases.
+    auto const ran = std::make_shared<QSemaphore>();
     int const threads = ProcessThreads();
-    pool->start([&ran] { ran.release(); });
+    pool->start([ran] { ran->release(); });
     // Qt drops a thread it could not start with a warning alone, and its
-    // work with it: no thread more, and the wait below would be for nothing.
-    if (ProcessThreads() <= threads) return NoRoomForAThread();
-    if (!ran.tryAcquire(1, 60000)) return NoRoomForAThread();
+    // work with it. With no thread more counted the work is waited for a
+    // moment only: a thread that ended elsewhere meanwhile would hide a new
+    // one from the count, but not its work's run.
+    bool const counted = ProcessThreads() > threads;
+    if (!ran->tryAcquire(1, counted ? 60000 : 1000)) return NoRoomForAThread();
     return std::nullopt;
 }
