@@ -395,7 +395,9 @@ TEST_F(FilmRender, ARenderWaitingToMeasureItsWorkEndsWithItsCancel) {
     bool const hearing = velmo::test::WaitUntil([&] { return asked > 3; });
     EXPECT_TRUE(hearing) << "waits without asking its caller";
     cancelled = true;
-    if (hearing) EXPECT_TRUE(velmo::test::WaitUntil([&] { return done.load(); }));
+    if (hearing) {
+        EXPECT_TRUE(velmo::test::WaitUntil([&] { return done.load(); }));
+    }
     EXPECT_TRUE(done) << "still waits for the turn, cancelled";
     held.reset();
     rendering.join();

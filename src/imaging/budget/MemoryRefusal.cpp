@@ -286,7 +286,7 @@ PhotoMemory TakePhotoMemory(std::size_t bytes, void const* owner, WorkAsked aske
             // What another program mapped, of its reservation or not, is
             // gone from the machine's room: the photo may lack just that.
             if (room->bound == MemoryRoom::Bound::kMachine)
-                *taken.refusal += OtherProgramsNamedText(programs_ledger::ReadOthers());
+                *taken.refusal += OtherProgramsNamedText(programs_ledger::ReadOthers(abort));
             return taken;
         }
         taken.reserved = turn.Reserve(bytes);

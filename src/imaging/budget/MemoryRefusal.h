@@ -76,7 +76,8 @@ QString PhotoMemoryRefusalText(std::size_t bytes, MemoryRoom const& room,
 // other Velmo programs named with what they hold. Neither where its room
 // cannot be read. The refusal's words name the work `asked`. A render's
 // measure hears its `abort` (RenderAbortException) while it waits for the
-// ledger's turn and for the telling of the programs' ledger.
+// ledger's turn, for the telling of the programs' ledger and for its file
+// as it names them.
 struct PhotoMemory {
     MemoryLedger::Reservation reserved;
     std::optional<QString> refusal;
