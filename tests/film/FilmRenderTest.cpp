@@ -53,6 +53,17 @@ public:
     }
 
 protected:
+    // A render of the whole of `bytes` through the tests' `host`.
+    ZkProcess::ProcessConfiguration ThroughHost(TestHostAdapter& host,
+                                                Image<unsigned char> const& bytes,
+                                                FilterParameters const& parameters) const {
+        ZkProcess::ProcessConfiguration configuration =
+            film_test::WholeImageConfiguration(filter, bytes, parameters, true);
+        configuration.host = &host;
+        configuration.delegate = &host;
+        return configuration;
+    }
+
     // Every effect of the Color Film look, the resize shrinking.
     FilterParameters EveryEffect(double resize = 0.9) const {
         FilterParameters p = defaults;
@@ -254,15 +265,8 @@ TEST_F(FilmRender, PixelsOutsideTheSelectionKeepTheirValues) {
     host.source = std::make_shared<ZkImageBuffer>(bytes.buffer);
     host.result = std::make_shared<ZkImageBuffer>(result.buffer);
     host.hasMask = true;  // its mask reads as nothing selected
-    ZkProcess::ProcessConfiguration configuration{.host = &host,
-                                                  .delegate = &host,
-                                                  .filter = filter,
-                                                  .standalone = true,
-                                                  .parameters = EveryEffect(),
-                                                  .organization = bytes.organization,
-                                                  .layerRect = bytes.Bounds(),
-                                                  .selectionRect = IntRect(50, 40, 250, 160),
-                                                  .documentRect = bytes.Bounds()};
+    ZkProcess::ProcessConfiguration configuration = ThroughHost(host, bytes, EveryEffect());
+    configuration.selectionRect = IntRect(50, 40, 250, 160);
     ASSERT_EQ(ZkProcess::ProcessImage(configuration), kZkSuccess);
     Image<unsigned char> const selected(result, IntRect(50, 40, 250, 160));
     Image<unsigned char> const original(bytes, IntRect(50, 40, 250, 160));
@@ -293,15 +297,7 @@ TEST_F(FilmRender, ARenderIsRefusedAtItsFirstBlockOrNever) {
             std::size_t const left = available - written;
             return MemoryRoom{left > untouched ? left - untouched : 0};
         });
-        ZkProcess::ProcessConfiguration configuration{.host = &host,
-                                                      .delegate = &host,
-                                                      .filter = filter,
-                                                      .standalone = true,
-                                                      .parameters = defaults,
-                                                      .organization = bytes.organization,
-                                                      .layerRect = bytes.Bounds(),
-                                                      .selectionRect = bytes.Bounds(),
-                                                      .documentRect = bytes.Bounds()};
+        ZkProcess::ProcessConfiguration configuration = ThroughHost(host, bytes, defaults);
         ZkResult const rendered = ZkProcess::ProcessImage(configuration);
         if (rendered == kZkSuccess) {
             ++finished;
@@ -326,16 +322,7 @@ TEST_F(FilmRender, ASecondRenderOfTheSamePipelineWhileOneRunsRendersToo) {
     TestHostAdapter host(bytes.organization, bytes.Bounds(), 1);
     host.source = std::make_shared<ZkImageBuffer>(bytes.buffer);
     host.result = std::make_shared<ZkImageBuffer>(result.buffer);
-    ZkProcess::ProcessConfiguration configuration{.host = &host,
-                                                  .delegate = &host,
-                                                  .filter = filter,
-                                                  .standalone = true,
-                                                  .parameters = EveryEffect(),
-                                                  .organization = bytes.organization,
-                                                  .layerRect = bytes.Bounds(),
-                                                  .selectionRect = bytes.Bounds(),
-                                                  .documentRect = bytes.Bounds(),
-                                                  .seed = film_test::kSeed};
+    ZkProcess::ProcessConfiguration configuration = ThroughHost(host, bytes, EveryEffect());
     // An event handled while the render waits starts another one on the same filter.
     std::optional<ZkResult> nested;
     host.checkAbort = [&] {
@@ -374,15 +361,7 @@ TEST_F(FilmRender, ARenderWaitingToMeasureItsWorkEndsWithItsCancel) {
         ++asked;
         return cancelled.load();
     };
-    ZkProcess::ProcessConfiguration configuration{.host = &host,
-                                                  .delegate = &host,
-                                                  .filter = filter,
-                                                  .standalone = true,
-                                                  .parameters = defaults,
-                                                  .organization = bytes.organization,
-                                                  .layerRect = bytes.Bounds(),
-                                                  .selectionRect = bytes.Bounds(),
-                                                  .documentRect = bytes.Bounds()};
+    ZkProcess::ProcessConfiguration configuration = ThroughHost(host, bytes, defaults);
     int const other = 0;
     std::optional<MemoryLedger::Turn> held(std::in_place, MemoryLedger::OfTheProcess(), &other);
     std::atomic<bool> done{false};
